@@ -1,0 +1,106 @@
+#pragma once
+
+// What the code at work on one partition reads all the time: how many nodes of each kind it holds, its
+// position mode and its length tolerance. A `partition_scope` makes those of one partition current.
+
+#include "foundation/box.h"
+
+#include <cstdint>
+
+namespace rkn {
+
+class partition;
+enum class d_type : std::uint32_t;
+enum class geometry_kind : std::uint32_t;
+enum class position_mode : std::uint32_t;
+
+struct partition_settings {
+    position_mode mode{1}; // which transform records of the geometry are read and written
+    position_mode saved_mode{
+        0}; // the mode of the last solve, kept while the geometry shows the host's positions
+    double length_tolerance = 0; // rounding noise in a length at the size of this partition
+    double step_bound_a = 0;     // bounds on one step of the numeric solve
+    double step_bound_b = 0;
+    box extent; // of the origin and the geometry, before the solve
+    bool incremental_help_points = false;
+    bool in_subdiagram = false; // a numeric sub-problem is being solved
+    bool chirality_flag = true; // sign codes and alignments may be stored
+    bool check_mode = false;    // a dimension check is making its trial solve
+};
+
+// Counted afresh for every evaluation. A rule returns at once when the count of its kind is zero.
+struct kind_counts {
+    int fixed_geometry = 0; // help points included
+    int frozen_geometry = 0;
+    int variables = 0;
+    int circles = 0;
+    int ellipses = 0;
+    int parametric_curves = 0;
+    int splines = 0;
+    int offsets = 0;
+    int tangents = 0;
+    int parallels = 0; // and perpendiculars
+    int symmetries = 0;
+    int equal_radii = 0;
+    int equal_distances = 0;
+    int equal_parameters = 0;
+    int equal_derivatives = 0; // equal direction, curvature, first and second derivative
+    int patterned = 0;
+    int pattern_members = 0;
+    int midpoints = 0; // centre edges of decomposed midpoints
+    int normals = 0;
+    int scalable_sets = 0;
+    int profiles = 0;
+    int dimension_position_records = 0;
+    int rigid_dimensions = 0;
+    bool subproblem_built = false;
+    int biased_geometry = 0;
+};
+
+struct partition_counts : kind_counts {
+    explicit partition_counts(partition& owner) : owner(owner) {}
+
+    void count_constraint_kind(d_type type);
+    void count_geometry_kind(geometry_kind kind);
+    void reset();
+
+    partition& owner;
+    partition_settings settings;
+};
+
+// Makes a partition current for as long as it lives. Scopes nest.
+class partition_scope {
+public:
+    explicit partition_scope(partition& entered);
+    // A scope in which no partition is current, for a call that a host callback makes into the library.
+    explicit partition_scope(decltype(nullptr));
+    ~partition_scope();
+    partition_scope(const partition_scope&) = delete;
+    partition_scope& operator=(const partition_scope&) = delete;
+
+    // No open scope refers to these counts any more; they are about to be freed.
+    static void forget(const partition_counts& counts);
+
+    // Outside every scope these are neutral: no nodes, the host's own positions.
+    static partition_counts* counts_or_null() { return counts_; }
+    static partition_settings& settings() { return *settings_; }
+
+private:
+    static void make_current(partition_counts* counts);
+
+    partition_scope* outer_;
+    partition_counts* entered_;
+
+    static partition_scope* innermost_;
+    static partition_counts* counts_;
+    static partition_settings* settings_;
+};
+
+// Only inside a scope.
+inline partition_counts& current_counts() { return *partition_scope::counts_or_null(); }
+inline partition& current_partition() { return current_counts().owner; }
+
+inline partition_settings& current_settings() { return partition_scope::settings(); }
+inline double length_tolerance() { return current_settings().length_tolerance; }
+
+} // namespace rkn
