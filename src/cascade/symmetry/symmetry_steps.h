@@ -1,0 +1,30 @@
+// The steps of the solve cascade that reason about symmetries. A step that answers true has changed the
+// partition; a pass only takes out what the rest of the sketch already implies.
+#pragma once
+
+#include "pending/symmetry.h"
+
+namespace rkn {
+
+class constraint_ring;
+class partition;
+
+// A pair whose members coincide becomes one geometry that is its own mirror image.
+bool degenerate_symmetry_step(partition& part);
+// Double mirrors, mirrored circles that touch, and axes that fixed members determine.
+bool anchored_pairs_axis_step(partition& part);
+// Runs the rules that add what the symmetries imply, in their fixed order.
+bool symmetry_sub_driver(partition& part);
+// Geometries that hang alike on the two members of a symmetry are symmetric too.
+bool symmetry_deduction_step(partition& part);
+
+// Prunes the tangency of two mirrored circles of which one touches the axis.
+void mirrored_circles_pass(partition& part);
+// Releases the symmetries that a pattern repeats.
+void pattern_symmetry_pass(partition& part);
+// Prunes the mirror images of constraints and of symmetries, starting from those of `ordering_ring`.
+void mirrored_constraint_pass(partition& part, constraint_ring& ordering_ring);
+// Releases the direction and position parts of symmetries that other constraints state.
+void axis_edge_pass(partition& part);
+
+} // namespace rkn
