@@ -1,0 +1,78 @@
+#include "foundation/ring.h"
+
+#include "foundation/traversal_mark.h"
+
+namespace rkn {
+
+// A null position is the end of the ring.
+void ring_member::link_before(ring_owner& owner, ring_member* position) {
+    owner_ = &owner;
+    ++owner.size_;
+    if (!owner.first_) {
+        owner.first_ = next_ = previous_ = this;
+        return;
+    }
+    next_ = position ? position : owner.first_;
+    previous_ = next_->previous_;
+    previous_->next_ = next_->previous_ = this;
+}
+
+void ring_member::leave_ring() {
+    if (!is_linked()) return;
+    if (owner_->first_ == this) owner_->first_ = next_ == this ? nullptr : next_;
+    --owner_->size_;
+    previous_->next_ = next_;
+    next_->previous_ = previous_;
+    next_ = previous_ = nullptr;
+}
+
+void ring_member::set_owner(ring_owner* owner, ring_member* position) {
+    if (position == this || (owner == owner_ && !position && is_linked())) return;
+    leave_ring();
+    if (!owner) return;
+    link_before(position ? *position->owner_ : *owner, position);
+    if (!position) owner->first_ = this;
+}
+
+void ring_member::move_first() {
+    move_last();
+    owner_->first_ = this;
+}
+
+void ring_member::move_last() {
+    leave_ring();
+    link_before(*owner_, nullptr);
+}
+
+ring_owner::~ring_owner() {
+    while (ring_member* member = first_) {
+        member->leave_ring();
+        member->owner_ = nullptr;
+    }
+}
+
+void ring_owner::move_all(ring_owner* target) {
+    if (target == this) return;
+    while (first_) first_->set_owner(target);
+}
+
+void ring_owner::move_members_to(ring_owner* target) {
+    if (target == this) return;
+    while (ring_member* member = first_) {
+        member->leave_ring();
+        if (target) member->link_before(*target, nullptr);
+    }
+}
+
+void ring_owner::clear_mark(const traversal_mark& mark) {
+    ring_member* member = first_;
+    for (int i = 0; i < size_; ++i, member = member->next_) mark.clear(*member);
+}
+
+int ring_owner::number_members(int start) {
+    ring_member* member = first_;
+    for (int i = 0; i < size_; ++i, member = member->next_) member->number = ++start;
+    return start;
+}
+
+} // namespace rkn

@@ -1,0 +1,147 @@
+// Intrusive circular lists whose members know their owner. Nodes and half-edges move between such rings as
+// they change partition, list or status.
+//
+// A member linked without a position goes to the FRONT; with one, BEFORE it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+namespace rkn {
+
+class ring_owner;
+class traversal_mark;
+
+class ring_member {
+public:
+    ring_member() = default;
+    explicit ring_member(ring_owner* owner, ring_member* position = nullptr) { set_owner(owner, position); }
+    ring_member(const ring_member&) = delete;
+    ring_member& operator=(const ring_member&) = delete;
+    // A member leaves its ring when it is destroyed.
+    virtual ~ring_member() { leave_ring(); }
+
+    // The ring that holds the member, or that held it last.
+    ring_owner* owner() const { return owner_; }
+    bool is_linked() const { return next_ != nullptr; }
+    // Circular; null when the member is in no ring.
+    ring_member* next_member() const { return next_; }
+    ring_member* previous_member() const { return previous_; }
+
+    // Moves to the front of `owner`, or before `position` in that member's ring. Without a position, a member
+    // of `owner` stays where it is. A null owner takes the member out of its ring.
+    void set_owner(ring_owner* owner, ring_member* position = nullptr);
+    void move_first();
+    void move_last();
+    // Keeps `owner()`. Does nothing to a member that is in no ring.
+    void leave_ring();
+
+    // One bit for each walk that has visited the member; see `traversal_mark`.
+    std::uint64_t marks = 0;
+    // The running number given by `number_members`.
+    int number = 0;
+
+private:
+    friend class ring_owner;
+    void link_before(ring_owner& owner, ring_member* position);
+
+    ring_owner* owner_ = nullptr;
+    ring_member* next_ = nullptr;
+    ring_member* previous_ = nullptr;
+};
+
+class ring_owner {
+public:
+    ring_owner() = default;
+    ring_owner(const ring_owner&) = delete;
+    ring_owner& operator=(const ring_owner&) = delete;
+    // Members that are left are let go, not destroyed.
+    virtual ~ring_owner();
+
+    ring_member* first_member() const { return first_; }
+    bool empty() const { return !first_; }
+    int size() const { return size_; }
+
+    // Moves every member to the front of `target`, which REVERSES them; a null target lets them go.
+    void move_all(ring_owner* target);
+    // Moves every member to the end of `target`, in order; a null target lets them go.
+    void move_members_to(ring_owner* target);
+    void clear_mark(const traversal_mark& mark);
+    // Numbers the members start + 1, start + 2, ... and answers the last number given.
+    int number_members(int start);
+
+private:
+    friend class ring_member;
+    ring_member* first_ = nullptr;
+    int size_ = 0;
+};
+
+// A ring whose members are all of type T.
+template <class T>
+class ring : public ring_owner {
+public:
+    // Visits from the first member to the last. The body of a loop may move or destroy the member being
+    // visited, but not the one after it; members that it links are not visited.
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using reference = T&;
+        using pointer = T*;
+
+        iterator() = default;
+        explicit iterator(const ring_owner& owner) : remaining_(owner.size()) {
+            arrive_at(owner.first_member());
+        }
+        T& operator*() const { return static_cast<T&>(*current_); }
+        T* operator->() const { return &**this; }
+        iterator& operator++() { return arrive_at(--remaining_ > 0 ? following_ : nullptr), *this; }
+        iterator operator++(int) {
+            iterator before = *this;
+            return ++*this, before;
+        }
+        bool operator==(const iterator& other) const { return current_ == other.current_; }
+
+    private:
+        void arrive_at(ring_member* member) {
+            current_ = member;
+            following_ = member ? member->next_member() : nullptr;
+        }
+        ring_member* current_ = nullptr;
+        ring_member* following_ = nullptr;
+        int remaining_ = 0;
+    };
+
+    iterator begin() const { return iterator(*this); }
+    iterator end() const { return {}; }
+
+    T* first() const { return static_cast<T*>(first_member()); }
+    T* last() const { return empty() ? nullptr : static_cast<T*>(first_member()->previous_member()); }
+    // Null after the last member.
+    T* after(const T& member) const {
+        ring_member* next = static_cast<const ring_member&>(member).next_member();
+        return next == first_member() ? nullptr : static_cast<T*>(next);
+    }
+    bool holds(const T& member) const {
+        const ring_member& m = member;
+        return m.is_linked() && m.owner() == this;
+    }
+
+    void push_front(T& member) {
+        ring_member& m = member;
+        m.set_owner(this);
+        m.move_first();
+    }
+    void push_back(T& member) {
+        ring_member& m = member;
+        m.set_owner(this);
+        m.move_last();
+    }
+    void delete_members() {
+        while (!empty()) delete first_member();
+    }
+};
+
+} // namespace rkn
