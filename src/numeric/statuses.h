@@ -1,0 +1,33 @@
+// The statuses that a numeric sub-problem gives to its members and entries.
+#pragma once
+
+#include "graph/node_status.h"
+
+namespace rkn {
+
+class node_list;
+class subproblem;
+
+// Gives `status` to the members and, capped at resolved, to the entries; then returns the members to
+// `list` when one is given.
+void subproblem_member_pass(subproblem& sub, node_status status, node_list* list = nullptr);
+
+// Moves the members, and the fixed members that could move, into `list`.
+void subproblem_return_members(subproblem& sub, node_list& list);
+
+// Marks everything not changed, and the dependent rows over-defined. With `spread`, over-definition also
+// runs along location and direction relations.
+void subproblem_mark_members(subproblem& sub, bool spread);
+
+void subproblem_return_and_mark(subproblem& sub, node_list& list);
+
+// Declares the sub-problem non-algebraic; the members move to `unresolvable`.
+void subproblem_mark_non_algebraic(subproblem& sub, node_list& unresolvable, node_list& unknown);
+
+// Marks the dependent rows of a failed analysis; true when something is left that is not over-defined.
+bool subproblem_partial_solve(subproblem& sub);
+
+// The number of rows that were bound to a value instead of solved.
+int subproblem_count_configurations(const subproblem& sub);
+
+} // namespace rkn
