@@ -1,0 +1,300 @@
+// A constraint between two nodes: a dimension, a logical constraint, or an edge that the engine adds.
+//
+// A constraint is made with `new`, belongs to the ring it is made in, and is erased by `unlink`. Its maker
+// calls `reset` or `activate` before it is used. "First" and "second" are the nodes at its half-edges, which
+// an analysis may move to proxies; `end_1` and `end_2` stay the nodes it was made between.
+//
+// Questions that any constraint answers alike are free functions: d_predicates.h, sides.h, measure.h.
+#pragma once
+
+#include <array>
+
+#include "foundation/vec2.h"
+#include "graph/constraints/d_node_base.h"
+#include "graph/dimensions/dimension_data.h"
+#include "graph/dimensions/sign_code.h"
+
+namespace rkn {
+
+class equal_derivative_link;
+class internal_unknown;
+class p_node;
+class relation_d_node;
+class shared_value_d_node;
+class spline_condition;
+class structure_node;
+enum class fixity;
+
+// The equivalence classes that a constraint can merge between its ends.
+enum class relation_class {
+    rigid_pair, // a bundle, or a distance between two lines
+    location,
+    bundle,
+    direction,
+    radius,
+    major_radius,
+    minor_radius,
+    none,
+};
+
+// How many of a dimension's help points still have to be placed, and on what.
+enum class help_layout { none, one_on_circle, two_on_circles, general };
+
+// All are cleared by `reset`.
+struct constraint_flags {
+    bool bundle = false;       // a coincidence that makes its two ends one geometry
+    bool retired = false;      // an analysis found it implied by others or between fixed nodes
+    bool related_ends = false; // the ends are different members of one offset family
+    bool has_p_node = false;
+    bool has_p_node_edge = false;    // a parameter node on it is fixed, and has an edge that says so
+    bool p_node_edge_at_end = false; // a parameter node on it shares its parameter with another
+    bool has_p_node_variable = false;
+    bool merging = false; // holds its ends rigidly together
+    bool marked = false;
+    bool proxy_dependence = false;
+    bool switched_off = false;
+    bool rigid = false;
+
+    // As the dump file shows them.
+    std::uint32_t flags_word() const;
+};
+
+// Where a constraint's value comes from. With neither holder nor item it has none.
+struct value_source {
+    std::unique_ptr<value_holder> holder;
+    void* host_item = nullptr;
+    bool extension_owned = false;
+};
+
+// The curve parameters at the two ends of a constraint; an end whose parameter is unknown has none.
+struct help_parameters {
+    std::optional<double> first;
+    std::optional<double> second;
+    bool found = false;
+};
+
+class d_node : public d_node_base, public constraint_flags {
+public:
+    d_node(d_type type, g_node& first, g_node& second, constraint_ring& owner, value_source source = {});
+
+    // ---- Ends
+
+    half_edge& first_edge() const { return *first_half_edge; }
+    half_edge& second_edge() const;
+    g_node& first() const;
+    g_node& second() const;
+    // Null when `node` is at neither end.
+    g_node* other_end(const g_node& node) const;
+    // Tests the first half-edge.
+    bool is_attached() const;
+    bool is_fully_attached() const;
+    bool is_fully_detached() const;
+    void attach_halves();
+    void detach_halves();
+    // Moves the half-edge that is at `from`.
+    void move_end(g_node& from, g_node& to);
+    // Changes the recorded ends and the geometry of the data; the half-edges stay.
+    virtual void replace_end(g_node& old_node, g_node& new_node);
+    // The midpoint geometry, the third and fourth geometry of an equality, and the nodes of an equal
+    // parameter.
+    virtual g_node* mid_geometry() const { return nullptr; }
+    virtual g_node* third_end() const { return nullptr; }
+    virtual g_node* fourth_end() const { return nullptr; }
+    virtual p_node* first_p_node() const { return nullptr; }
+    virtual p_node* second_p_node() const { return nullptr; }
+    // The last of the chain of equivalents, which answers for all of them.
+    d_node& chain_tail();
+
+    // ---- Kind
+
+    bool is_d_node() const final { return true; }
+    d_node* as_d_node() final { return this; }
+    d_type measure_kind() const { return rkn::measure_kind(type()); }
+    bool is_dimension() const { return is_dimension_d_type(type()); }
+    bool is_dependence() const { return is_dependence_d_type(type()); }
+    bool is_equal_derivative() const { return is_equal_derivative_d_type(type()); }
+    bool merges(relation_class which) const { return (class_bits_ >> static_cast<int>(which) & 1u) != 0; }
+    std::uint32_t class_bits() const { return class_bits_; }
+    virtual bool is_angular() const { return is_angular_d_type(type()); }
+    // `node` is a circle and only its centre is constrained.
+    virtual bool acts_on_centre(const g_node& node) const;
+    virtual bool is_extension_constraint() const { return false; }
+    virtual bool is_profile_constraint() const { return false; }
+    // A trial distance that is to be approached, not met.
+    virtual bool constrained_solve_flag() const { return false; }
+    virtual relation_d_node* relation() { return nullptr; }
+    virtual equal_derivative_link* derivative_link() { return nullptr; }
+    // What a copy was made from; otherwise the constraint itself.
+    virtual d_node& source_d_node() { return *this; }
+    // What a constraint of a proxy model stands for.
+    virtual d_node* proxied_d_node() const { return nullptr; }
+    // The normal constraint that this one helps to decompose.
+    virtual d_node* helper_object() const { return nullptr; }
+    // The interpolation condition that gives a spline's condition edge its value.
+    virtual spline_condition* condition_object() const { return nullptr; }
+    // Which control point a control-point edge holds.
+    virtual std::optional<int> condition_index() const { return std::nullopt; }
+    virtual g_node* curve_length_node() const { return nullptr; }
+
+    // ---- Constraints among three geometries, and the edges into which they are decomposed
+
+    // The structure node that this edge leads to.
+    virtual structure_node* structure() const { return nullptr; }
+    // The same, or the structure node into which this constraint was decomposed.
+    virtual structure_node* decomposition() const { return structure(); }
+    // These four are null unless this is an edge of a structure.
+    g_node* structure_axis() const;
+    g_node* structure_member_1() const;
+    g_node* structure_member_2() const;
+    g_node* structure_partner(const g_node& member) const;
+    bool relates_positions() const;
+    bool relates_directions() const;
+    virtual g_node* symmetry_axis() const { return structure_axis(); }
+    virtual g_node* pattern_node() const { return structure_axis(); }
+    // The number of pattern steps from one member to the other.
+    virtual int pattern_multiplier(const g_node& /*from*/, const g_node& /*to*/) { return 0; }
+    // The data of the constraint that this edge is a part of; otherwise its own.
+    dimension_data& governing_data();
+
+    // ---- Constraints whose value is an unknown that several share
+
+    virtual shared_value_d_node* shared_value() { return nullptr; }
+    // The half-edge in the ring of the shared unknown.
+    virtual half_edge* value_link() const { return nullptr; }
+    // Also answered by the equality that was decomposed onto it.
+    virtual internal_unknown* shared_unknown() const { return nullptr; }
+    // The number of the shared unknown, or 0.
+    int shared_value_key() const;
+    // The parameter node whose parameter is the shared value.
+    virtual p_node* valued_p_node() const { return nullptr; }
+    // The parameter node that this edge ties to a variable.
+    virtual p_node* edge_p_node() const { return nullptr; }
+    virtual void detach_if_unknown_owner() {}
+    virtual void attach_if_unknown_owner() {}
+
+    // ---- Lifecycle
+
+    void unlink() override;
+    int compare(const graph_element& other) const override;
+    void reset(bool keep_help_positions = false) override;
+    // Attaches and counts the constraint and records the sides that it is to keep.
+    virtual void activate();
+    // Counts the freedoms that the constraint removes.
+    virtual void prepare();
+    virtual void reattach();
+    void refresh(bool full = true) override;
+    void restore_ends() override;
+    void notify_erased() override;
+    void collect_nodes(small_vector<g_node*>& nodes) override;
+    void recompute_bundle();
+    void compute_class_bits();
+    // Gives the constraint new data over other geometry, keeping its sides, and moves it to `owner`.
+    void transfer_dimension_data(std::unique_ptr<value_holder> holder, g_node& first, g_node& second,
+                                 constraint_ring& owner);
+    // Whether this is the dimension that `other` would be between the given nodes.
+    virtual bool same_dimension_as(dimension_data& other, const g_node& first, const g_node& second,
+                                   const g_node* axis = nullptr);
+    // Adds what the constraint implies, such as that two lines at a distance are parallel.
+    virtual bool add_implied_constraints(constraint_ring& implied, bool even_if_same_class);
+
+    // ---- Status
+
+    void set_change_state(change_longevity state) override;
+    bool status_still_valid(bool recheck) override;
+    // Before another solve: forgets a failure and moves the help positions into the new position mode.
+    virtual void reset_status_and_data(record_shift shift, bool keep_help_positions);
+
+    // ---- Value
+
+    double current_value() override;
+    std::optional<double> target_value() override;
+    // The value that the help points follow.
+    virtual double tracked_value() { return current_value(); }
+    std::optional<double> measure() override;
+    std::optional<double> measured_value(measure_options how = {}) override;
+    std::optional<double> solve_one_unknown(half_edge& term) override;
+    void set_value(double value, bool final = false) override;
+    // The measurement that an implied constraint makes for the one it replaces.
+    virtual std::optional<double> rule_value(bool /*use_hint*/, vec2 /*direction*/ = {}) {
+        return std::nullopt;
+    }
+    // The displacement that a relative-position constraint keeps.
+    virtual vec2 relation_point(bool /*reversed*/) { return {}; }
+    // The data that holds the side to keep.
+    virtual dimension_data& sign_record() { return *data(); }
+    bool check_satisfied(check_options how = {}) override;
+    bool is_not_plain_length() override;
+    bool value_fixed_by_ends() override;
+
+    // ---- How the ends stand to each other
+
+    virtual fixity ends_fixed_relation();
+    virtual bool ends_in_same_cluster();
+    bool ends_in_same_set() const;
+    // Moving the set that holds the ends cannot change the constraint.
+    virtual bool ends_in_same_group() { return ends_in_same_set(); }
+    // Nor can scaling it.
+    virtual bool group_internal_logical();
+
+    // ---- Help points
+
+    virtual help_parameters help_points() { return {}; }
+    // Moves the help positions to where the solved geometry meets the constraint.
+    virtual void update_help_points();
+    // The help position of an edge that ties help geometry to a curve, brought up to date.
+    virtual position_record* help_point_for_end() { return nullptr; }
+    // The help parameter on the geometry of `node`.
+    virtual std::optional<double> value_at_end(const g_node& node);
+    virtual void compute_help_configuration();
+    virtual void report_help_positions();
+    virtual void clear_positions_reported();
+    // Undoing. The mark keeps a part that several constraints share from being turned twice.
+    virtual void flip_increments(traversal_mark& done);
+    virtual void swap_mode_offsets(traversal_mark& done);
+    virtual void unmark_parts(traversal_mark&) {}
+
+    // ---- Resolution
+
+    bool set_status_and_detach(node_status status) override;
+    // The constraint is satisfied by others.
+    void prune(node_list& revisit);
+    void retire_resolved() override;
+    void notify_ends(node_list& revisit) override;
+    void release_unknown() override;
+    void pass_to_unknown(node_list& revisit) override;
+    void pass_if_unlinked(node_list& revisit) override;
+    void set_status_and_release(node_status status) override;
+    void detach_outside(subproblem& problem) override;
+    void notify_outside(subproblem& problem, node_list& revisit) override;
+    constraint_entry* solver_record() override;
+    // The freedoms removed. Differs from the field only for an equal-derivative link.
+    virtual int configuration() { return freedoms_removed; }
+    // A cascade step of the constraint's own.
+    virtual bool has_rule_step() const { return false; }
+    virtual void rule_step() {}
+
+    g_node* end_1 = nullptr;
+    g_node* end_2 = nullptr;
+    d_node* equivalent = nullptr; // a constraint that was made to say the same
+    sign_code sign;
+    sign_code stored_sign;
+    int freedoms_removed = 0;
+    help_layout help_configuration = help_layout::none;
+
+protected:
+    // A constraint without ends or data.
+    explicit d_node(constraint_ring& owner);
+
+    void set_own_status_and_detach(node_status status);
+
+private:
+    void classify_ends();
+
+    std::uint32_t class_bits_ = 0;
+};
+
+// The data, of the class that suits it, for a constraint between the two nodes.
+std::unique_ptr<dimension_data> create_dimension_data(d_type type, g_node& first, g_node& second,
+                                                      value_source source);
+
+} // namespace rkn

@@ -1,0 +1,195 @@
+// What constraints, radius dimensions and equations have in common: each removes freedoms from the nodes it
+// touches, has a status for the host, and may be tied to a variable.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "foundation/ring.h"
+#include "foundation/small_vector.h"
+#include "graph/constraints/d_status.h"
+#include "graph/constraints/d_type.h"
+#include "graph/graph_element.h"
+#include "graph/half_edge.h"
+
+namespace rkn {
+
+class component_visitor;
+class d_node;
+class dimension_data;
+class e_node;
+class g_node;
+class node_list;
+class r_node;
+class subproblem;
+class traversal_mark;
+class v_node;
+struct constraint_entry;
+
+enum class check_pass {
+    analysis,
+    first,
+    second,
+    shared_value_only, // a shared value is never replaced by the constraint's own
+    rounding_only,     // an angular equation must hold to rounding error
+};
+
+struct check_options {
+    check_pass pass = check_pass::analysis;
+    bool warn = false; // a failure writes a line to the warning stream
+    bool use_recorded_ends =
+        false; // test the ends given at construction, not the proxies that took their place
+};
+
+struct measure_options {
+    bool use_hint = false;       // of several possible measurements, take the one nearest the target
+    bool signed_by_side = false; // negative when the geometry has changed sides
+    bool use_recorded_ends = false;
+};
+
+class d_node_base : public graph_element {
+public:
+    ~d_node_base() override;
+
+    // ---- Kind
+
+    bool is_d_node_base() const final { return true; }
+    virtual d_node* as_d_node() { return nullptr; }
+    virtual r_node* as_r_node() { return nullptr; }
+    virtual e_node* as_e_node() { return nullptr; }
+    d_type type() const { return type_; }
+    bool is(d_type type) const { return type_ == type; }
+    // A stand-in for a relation that holds elsewhere: walks pass through it to the other side.
+    virtual bool walk_through() const { return false; }
+
+    // ---- Lifecycle
+
+    void unlink() override;
+    partition* owner_partition() const override;
+    std::uint32_t get_number() const override { return number_; }
+    bool set_number(std::uint32_t number) override;
+    // Makes the node ready for a new evaluation. With `keep_help_positions` they are not read again.
+    virtual void reset(bool keep_help_positions = false);
+    // Reads the value from the host again; with `full`, the direction and pattern multiplier too.
+    virtual void refresh(bool full = true);
+    // Undoes what an analysis did to the node: forgets its decomposition and returns to its own ends.
+    virtual void restore_ends() {}
+    virtual void set_application_pointer(void* pointer);
+    virtual void* application_pointer() const;
+    // Tells the host that the node is going.
+    virtual void notify_erased() = 0;
+    // Adds every node that must lie in the same partition as this one.
+    virtual void collect_nodes(small_vector<g_node*>& nodes) = 0;
+
+    // ---- Status
+
+    void save_status() override;
+    void save_previous_status();
+    void swap_saved_status();
+    void swap_previous_status();
+    // Statuses only go down through this.
+    void lower_status(node_status status);
+    // The worse of `status` and what the node, with any parts it was decomposed into, stands at.
+    virtual d_status worse_status(d_status status);
+    // Stores and returns `worse_status`.
+    virtual d_status merge_status(d_status status);
+    // Tells the host when the public status differs from the previous one, or else from the saved one.
+    virtual void notify_status(bool against_previous);
+    // Forgets a failure of the last solve.
+    void reset_public_status();
+    bool public_status_unset() const;
+    // Records that the host changed the node, and reports its status as unknown.
+    virtual void set_change_state(change_longevity state) = 0;
+    // With `re_evaluation`, a change that lasts until the next full evaluation stays.
+    void clear_change_state(bool re_evaluation);
+    // Whether the public status can stand without solving again; `recheck` measures a solved node.
+    virtual bool status_still_valid(bool recheck) = 0;
+
+    // ---- Value
+
+    // Null for equations and profile constraints.
+    dimension_data* data() const { return data_.get(); }
+    void set_dimension_data(std::unique_ptr<dimension_data> data);
+    // The value asked for by the host or by the tied variable.
+    virtual double current_value() { return 0.0; }
+    // The value to solve for, signed by the side that is kept. Its kind is `measure_kind(type())`.
+    virtual std::optional<double> target_value() { return current_value(); }
+    // What the geometry measures now, as a tied variable would read it.
+    virtual std::optional<double> measure() { return std::nullopt; }
+    // What the geometry measures now, as the satisfaction test reads it.
+    virtual std::optional<double> measured_value(measure_options = {}) { return std::nullopt; }
+    // The error of a radius or an equation.
+    virtual std::optional<double> value() { return std::nullopt; }
+    virtual double residual() { return value().value_or(0.0); }
+    // The value that the unknown at `term` must take when all else is known.
+    virtual std::optional<double> solve_one_unknown(half_edge& term);
+    // Takes a value from the tied variable. Unless `final`, the parameter nodes follow too.
+    virtual void set_value(double value, bool final = false);
+    virtual bool check_satisfied(check_options how = {}) = 0;
+    // False for a length that the host prescribes: such a length stops a cluster from being scaled.
+    virtual bool is_not_plain_length() { return false; }
+    // Nothing that the solver may move can change the value.
+    virtual bool value_fixed_by_ends() { return false; }
+
+    // ---- Help positions
+
+    virtual void set_position_state(bool state);
+    virtual void reset_help_increments();
+    void commit_dimension_positions();
+
+    // ---- Variable
+
+    v_node* variable() const;
+    // Forgets `link` if it is the tie to the variable, or a term.
+    virtual bool release_variable_link(half_edge& link);
+    // 1 when the value comes from an unknown that the solve in the current mode has changed, else 2.
+    virtual int variable_mode();
+
+    // ---- Resolution. The list receives the nodes that have to be analysed again.
+
+    // Takes the node out of the graph. Returns whether it was still there to take.
+    virtual bool set_status_and_detach(node_status status) = 0;
+    // The tied variable gives way to this node: it is detached and counts as resolved.
+    virtual void retire_resolved() {}
+    // Queues the nodes at the ends.
+    virtual void notify_ends(node_list&) {}
+    // The variable or shared unknown no longer counts this node.
+    virtual void release_unknown() {}
+    virtual void attach_unknown() {}
+    // Queues the variable or shared unknown.
+    virtual void pass_to_unknown(node_list&) {}
+    virtual void pass_if_unlinked(node_list&) {}
+    virtual void set_status_and_release(node_status) {}
+    // Detaches the node from, or queues, the end that is no member of the sub-problem.
+    virtual void detach_outside(subproblem&) {}
+    virtual void notify_outside(subproblem&, node_list&) {}
+    // The node's place in the numeric sub-problem being solved, or null.
+    virtual constraint_entry* solver_record() { return entry; }
+
+    half_edge* first_half_edge = nullptr; // null for equations and profile constraints
+    half_edge* variable_link = nullptr;   // in the term ring of the tied variable
+    constraint_entry* entry = nullptr;
+    change_longevity change_state = change_longevity::not_changed;
+    bool bounded_by_inequality = false; // an inequality reaches it through shared variables
+    d_status public_status = d_status::unknown;
+    d_status previous_public_status = d_status::unknown;
+    d_status saved_public_status = d_status::unknown;
+
+protected:
+    d_node_base(constraint_ring& owner, d_type type);
+
+    // The status words and data of a node that is about to be evaluated.
+    void reset_status_words(bool keep_help_positions);
+    d_status reported_status(bool previous) const {
+        return previous ? previous_public_status : saved_public_status;
+    }
+
+    d_type type_;
+
+private:
+    std::unique_ptr<dimension_data> data_;
+    std::uint32_t number_ = 0;
+};
+
+} // namespace rkn
