@@ -1,0 +1,111 @@
+// A number that carries its own derivatives. A residual is written once, as a formula over jets, and yields
+// its value, its exact gradient or its exact Hessian according to what its inputs carry.
+#pragma once
+
+#include "foundation/vec2.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace rkn {
+
+enum class derivative_order { none, first, second };
+
+class jet {
+public:
+    // Three geometries, each with six freedoms and a curve parameter.
+    static constexpr int max_variables = 21;
+
+    jet(double constant = 0.0) : value_(constant) {}
+    jet(const jet& other) { *this = other; }
+    jet& operator=(const jet& other) {
+        value_ = other.value_;
+        count_ = other.count_;
+        std::copy_n(other.gradient_, count_, gradient_);
+        hessian_ = other.hessian_;
+        return *this;
+    }
+
+    // Variable `index` of `count`, at the value zero.
+    static jet variable(int index, int count, derivative_order order);
+
+    // The partial derivatives of a function of two arguments.
+    struct partials {
+        double a = 0, b = 0;
+        double aa = 0, ab = 0, bb = 0;
+    };
+    // The chain rule: f(a, b), given its value and partial derivatives.
+    static jet apply(const jet& a, const jet& b, double value, const partials& f);
+
+    double value() const { return value_; }
+    bool is_constant() const { return count_ == 0; }
+    double derivative(int i) const { return i < count_ ? gradient_[i] : 0.0; }
+    double second_derivative(int i, int j) const {
+        return hessian_.empty() ? 0.0 : hessian_[static_cast<std::size_t>(i * count_ + j)];
+    }
+
+    // The same derivatives at another value, as when an angle is moved by whole turns.
+    jet with_value(double value) const {
+        jet result = *this;
+        result.value_ = value;
+        return result;
+    }
+
+private:
+    double value_;
+    int count_ = 0;
+    double gradient_[max_variables];
+    std::vector<double> hessian_;
+};
+
+inline jet operator+(const jet& a, const jet& b) { return jet::apply(a, b, a.value() + b.value(), {1, 1}); }
+inline jet operator-(const jet& a, const jet& b) { return jet::apply(a, b, a.value() - b.value(), {1, -1}); }
+inline jet operator-(const jet& a) { return 0.0 - a; }
+inline jet operator*(const jet& a, const jet& b) {
+    return jet::apply(a, b, a.value() * b.value(), {b.value(), a.value(), 0, 1, 0});
+}
+jet operator/(const jet& a, const jet& b);
+
+jet sine(const jet& angle);
+jet cosine(const jet& angle);
+
+struct jet_vec {
+    jet_vec() = default;
+    jet_vec(vec2 v) : x(v.x), y(v.y) {}
+    jet_vec(const jet& x_part, const jet& y_part) : x(x_part), y(y_part) {}
+
+    vec2 value() const { return {x.value(), y.value()}; }
+    const jet& operator[](int axis) const { return axis == 0 ? x : y; }
+
+    jet x, y;
+};
+
+inline jet_vec operator+(const jet_vec& a, const jet_vec& b) { return {a.x + b.x, a.y + b.y}; }
+inline jet_vec operator-(const jet_vec& a, const jet_vec& b) { return {a.x - b.x, a.y - b.y}; }
+inline jet_vec operator*(const jet& k, const jet_vec& v) { return {k * v.x, k * v.y}; }
+inline jet dot(const jet_vec& a, const jet_vec& b) { return a.x * b.x + a.y * b.y; }
+inline jet cross(const jet_vec& a, const jet_vec& b) { return a.x * b.y - a.y * b.x; }
+inline jet_vec perp(const jet_vec& v) { return {v.y, -v.x}; }
+inline jet_vec left_of(const jet_vec& v) { return {-v.y, v.x}; }
+
+// A vanishing vector has no direction, so its length and angle are then given no derivatives.
+jet length(const jet_vec& v);
+jet angle_of(const jet_vec& v);
+
+// A vanishing vector is left as it is.
+jet_vec unit(const jet_vec& v);
+
+// Turned counter-clockwise.
+jet_vec turned(const jet_vec& v, const jet& angle);
+
+// The angle moved by whole turns into [-pi, pi), [0, 2 pi) and [-pi, pi] (where both ends stay).
+double wrap_angle_pi(double angle);
+double wrap_angle_2pi(double angle);
+double reduce_angle(double angle);
+inline jet wrap_angle_pi(const jet& angle) { return angle.with_value(wrap_angle_pi(angle.value())); }
+inline jet reduce_angle(const jet& angle) { return angle.with_value(reduce_angle(angle.value())); }
+
+// The angle of v in [0, 2 pi); 0 when v vanishes.
+double angle_of_vector(vec2 v);
+
+} // namespace rkn
