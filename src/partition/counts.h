@@ -4,6 +4,7 @@
 // position mode and its length tolerance. A `partition_scope` makes those of one partition current.
 
 #include "foundation/box.h"
+#include "foundation/resolutions.h"
 
 #include <cstdint>
 
@@ -14,12 +15,11 @@ enum class d_type : std::uint32_t;
 enum class geometry_kind : std::uint32_t;
 enum class position_mode : std::uint32_t;
 
-struct partition_settings {
+struct partition_settings : partition_tolerance {
     position_mode mode{1}; // which transform records of the geometry are read and written
     position_mode saved_mode{
-        0}; // the mode of the last solve, kept while the geometry shows the host's positions
-    double length_tolerance = 0; // rounding noise in a length at the size of this partition
-    double step_bound_a = 0;     // bounds on one step of the numeric solve
+        0};                  // the mode of the last solve, kept while the geometry shows the host's positions
+    double step_bound_a = 0; // bounds on one step of the numeric solve
     double step_bound_b = 0;
     box extent; // of the origin and the geometry, before the solve
     bool incremental_help_points = false;
@@ -101,6 +101,5 @@ inline partition_counts& current_counts() { return *partition_scope::counts_or_n
 inline partition& current_partition() { return current_counts().owner; }
 
 inline partition_settings& current_settings() { return partition_scope::settings(); }
-inline double length_tolerance() { return current_settings().length_tolerance; }
 
 } // namespace rkn

@@ -1,0 +1,36 @@
+#pragma once
+
+// The evaluation of one partition, from the analysis to the publication of statuses. Every function here is
+// called inside the partition's scope.
+
+#include "partition/evaluation_state.h"
+
+#include <span>
+
+namespace rkn {
+
+class g_node;
+class partition;
+
+// The nodes that the host handed to an evaluation, as far as they lie in one partition.
+using node_span = std::span<g_node* const>;
+
+// A failure or an abort leaves the partition reset.
+void evaluate_partition(partition& p, node_span listed, solving_mode mode);
+
+// Solves again by the plan of the last evaluation, where that still stands; the answer is whether it did.
+bool re_evaluate_partition(partition& p, node_span listed, bool want_statuses, solving_mode mode);
+// The same, always starting from the positions that the geometry had before the last full evaluation.
+bool old_re_evaluate_partition(partition& p, node_span listed, bool want_statuses, solving_mode mode);
+
+// Ends the planning: fixes the placements and applies the queued chirality requests.
+void partition_commit_evaluation(partition& p);
+
+// Sets up a solve pass in the current position mode. `pass` is 1 for the first pass of a call and 2 for a
+// later one.
+void partition_begin_solve_pass(partition& p, int pass, bool keep_data = false);
+
+// Measures the dimensions that touch curves and records their curve parameters.
+void refresh_curve_dimension_records(partition& p);
+
+} // namespace rkn

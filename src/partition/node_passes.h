@@ -1,0 +1,61 @@
+#pragma once
+
+// One operation applied to every node of a partition. Members of sets are visited too.
+
+#include "partition/partition.h"
+
+namespace rkn {
+
+// The start of a full evaluation: counts the nodes afresh, resets them and takes each constraint's side from
+// the present geometry.
+void partition_reset_nodes(partition& p, bool keep_data = false);
+void partition_sort_lists(partition& p);
+void partition_reset_transforms(partition& p);
+void partition_free_geometry_buffers(partition& p);
+void partition_mark_all_nodes(partition& p);
+// Lets every resolved node count itself into the statistics.
+void partition_notify_resolved(partition& p);
+// Works `change_kind` out again when it is unknown.
+void partition_refresh_change_kind(partition& p);
+void partition_update_sign_codes(partition& p);
+// Forgets the flips that the host asked for.
+void partition_reset_dimension_flags(partition& p);
+
+// Each node keeps its present status, that of the previous step, and that saved before the first.
+void partition_save_previous_statuses(partition& p);
+void partition_swap_previous_statuses(partition& p);
+void partition_swap_saved_statuses(partition& p);
+void partition_clear_public_statuses(partition& p);
+
+// Likewise, each circle keeps whether it is inside out now, at the previous step and at the start.
+void clear_inversions(partition& p);
+void restore_previous_inversions(partition& p); // now = previous
+void keep_inversions_as_previous(partition& p); // previous = now
+void swap_previous_inversions(partition& p);
+void swap_initial_inversions(partition& p);
+void clear_inversion_caches(partition& p);
+
+// Parametric curves.
+void partition_enable_curve_caches(partition& p);
+void partition_disable_curve_caches(partition& p);
+void partition_refresh_parametric(partition& p);
+
+// Splines. False when a dependent spline could not be brought up to date.
+bool partition_refresh_splines(partition& p, bool undoing, bool report);
+void refresh_spline_data(partition& p);
+void refresh_dependent_splines(partition& p);
+void capture_previous_spline_records(partition& p, bool force = false);
+void capture_initial_spline_records(partition& p, bool force = false);
+void swap_spline_mode_records(partition& p);
+void reset_spline_mode_records(partition& p);
+void restore_initial_spline_records(partition& p);
+void partition_swap_spline_records(partition& p);
+
+// Calls `visit` for each node of the three lists that hold the geometry between evaluations.
+template <class Visit>
+void for_each_node(partition& p, Visit visit) {
+    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
+        for (g_node& node : list->deep()) visit(node);
+}
+
+} // namespace rkn

@@ -1,0 +1,186 @@
+#pragma once
+
+// A partition is a part of the model that no constraint links to the rest, and that is solved on its own. It
+// owns its nodes, each of which sits in exactly one of its lists, and remembers how it was last evaluated.
+
+#include "foundation/ordered_queue.h"
+#include "foundation/ring.h"
+#include "foundation/stack.h"
+#include "foundation/transform.h"
+#include "graph/node_list.h"
+#include "partition/balance.h"
+#include "partition/counts.h"
+#include "partition/evaluation_state.h"
+
+#include <memory>
+#include <vector>
+
+namespace rkn {
+
+class chirality_request;
+class component_transform_record;
+class engine_core;
+class proxy_model;
+class traversal_mark;
+class value_stepping;
+enum class move_kind : std::uint32_t;
+
+// A node that the host moves in a drag or a move, with what it asked for.
+struct listed_node {
+    g_node* node;
+    move_kind kind;
+    transform motion{};
+    double value = 0; // a radius or an offset distance
+};
+
+// The solving mode and the nodes handed to the last evaluation.
+struct evaluation_request {
+    enum class match { same, other_mode, other_nodes };
+
+    match compare(solving_mode other_mode, const std::vector<g_node*>& other_nodes) const;
+
+    solving_mode mode = solving_mode::standard;
+    std::vector<g_node*> nodes;
+};
+
+// The request that began the drag in progress. Any other request begins a new drag.
+struct drag_request {
+    struct entry {
+        g_node* node;
+        int number; // tells the node from a later one at the same address
+        move_kind kind;
+        bool operator==(const entry&) const = default;
+    };
+    bool operator==(const drag_request&) const = default;
+
+    std::vector<entry> entries;
+    int option = 0;
+    solving_mode mode = solving_mode::standard;
+    bool common_transform = true;
+    bool dynamic = false;
+};
+
+// A node waiting for its turn in the resolution loop.
+struct level_entry {
+    g_node* node;
+    double key;
+    int bias_rank; // 0 the host wants it changed, 1 no bias, 2 the host wants it kept
+    double bias_value;
+};
+
+class partition : public ring_member {
+public:
+    explicit partition(engine_core& core);
+    ~partition() override;
+
+    partition_settings& settings() { return counts.settings; }
+    bool is_empty() const;
+
+    // The next evaluation analyses the partition afresh.
+    void forget_evaluation();
+    // As `forget_evaluation`, and the queued chirality requests are dropped.
+    void forget_evaluation_and_requests();
+    // As `forget_evaluation`, and internal nodes are dropped even if nothing was solved.
+    void forget_evaluation_and_analysis();
+    // Drops the plan and the statuses, but keeps the announced changes, the request and the evaluation kind.
+    void invalidate();
+    // Takes back everything that analysis and resolution added, and leaves all geometry in `unknown_list`.
+    void clear_status_data();
+    // The clean-up after an evaluation has failed or was aborted.
+    void reset_evaluation();
+    void drop_chirality_requests();
+    // Measures the geometry of `unknown_list` and derives the length tolerance from its size.
+    void update_extent();
+
+    // Nodes are numbered in the order in which they are resolved.
+    int next_resolution_number() { return resolution_counter++; }
+    int fresh_identity_id() { return ++identity_cluster_count; }
+    // For a location, direction or radius class.
+    int fresh_class_id() { return ++class_count; }
+
+    engine_core& core;
+    partition_counts counts{*this};
+
+    // Geometry, variables and internal nodes.
+    node_list unknown_list{*this};      // not placed by the evaluation in progress
+    node_list level_1_list{*this};      // waiting in `level_queue`
+    node_list resolved_list{*this};     // from the node resolved last to the first; solved in this order
+    node_list unresolved_list{*this};   // the resolution loop found no way to place them
+    node_list unresolvable_list{*this}; // a numeric sub-problem proved that there is none
+    node_list chain_list{*this};
+
+    // The host's nodes, those that the engine makes for itself, and those of automatic dimensioning.
+    constraint_ring constraint_list{*this};
+    constraint_ring internal_constraint_list{*this};
+    constraint_ring extension_constraint_list{*this};
+    constraint_ring autodim_constraint_list{*this};
+    radius_ring radius_list{*this};
+    radius_ring internal_radius_list{*this};
+    radius_ring autodim_radius_list{*this};
+    equation_ring equation_list{*this};
+    equation_ring internal_equation_list{*this};
+
+    ring<chirality_request> chirality_requests;
+    // How each component is carried along with the nodes that the host handed to an evaluation.
+    ring<component_transform_record> move_records;
+
+    // The last evaluation.
+    evaluation_kind kind = evaluation_kind::none;
+    solving_mode order_mode = solving_mode::standard;
+    solve_stage stage = solve_stage::none;
+    solve_stage previous_stage = solve_stage::none;
+    publication_mode publication = publication_mode::against_saved;
+    evaluation_request request;
+    bool status_done = false;   // well and under defined geometry have been told apart
+    bool statuses_stale = true; // the geometry has moved since
+
+    // What the host has changed since.
+    pending_change change_kind = pending_change::unknown;
+    pending_change saved_change_kind = pending_change::unknown;
+    changed_values value_state = changed_values::idle;
+    bool touched = false;                // listed among the core's touched partitions
+    bool identical_classes_dirty = true; // what a deduction found is out of date
+    bool holds_copies = false;           // some geometry here may be, or have, a copy in another partition
+
+    // The drag or move in progress.
+    std::vector<listed_node> listed;
+    drag_request drag;
+    bool common_transform = true;
+
+    // The analysis.
+    int constraint_counter = 0; // the running number of the newest constraint
+    int identity_cluster_count = 0;
+    int class_count = 0;
+    int radius_class_count = 0;
+    int internal_variable_counter = 1;
+    bool bias_refreshed = false;
+    d_node_base* automatic_candidate = nullptr; // offered to the host, which may add it from its callback
+
+    // The constraint balance; while `balance_accounting` holds, it is up to date.
+    constraint_balance balance;
+    bool balance_accounting = false;
+    int set_pruned_count = 0; // pairs of constraints that the resolution of sets has pruned
+
+    // The resolution loop.
+    std::unique_ptr<ordered_queue<level_entry>> level_queue;
+    int resolution_counter = 1;
+
+    // The solve passes.
+    bool solve_ok = true; // every node of the pass has been solved so far
+    bool growth_search_allowed = true;
+    int step_index = 0;                    // of a stepped solve, from 1; 0 outside it
+    traversal_mark* solved_mark = nullptr; // on the nodes that the pass in progress has solved
+    std::unique_ptr<value_stepping> length_stepper;
+    std::unique_ptr<value_stepping> angle_stepper;
+
+    // While a curve regenerates: the nodes that answer the host's enquiries in place of their originals.
+    stack<g_node*> node_stack;
+    proxy_model* group_proxy_model = nullptr; // the model being run, if any
+
+private:
+    void drop_internal_nodes();
+    void forget_changes_and_request();
+    void mark_not_evaluated();
+};
+
+} // namespace rkn

@@ -1,0 +1,32 @@
+#pragma once
+
+// The passes that compute positions by the plan of the resolution loop, in the current position mode, and the
+// jig that takes the geometry out of special positions before a trial pass.
+
+namespace rkn {
+
+class g_node;
+class partition;
+class traversal_mark;
+
+struct solve_options {
+    bool report_failures = true; // a node that cannot be solved becomes not consistent
+    bool mark_changes = false;   // what moves is marked changed, and so is what depends on it
+    bool direct = false;         // large changes of angle are not stepped
+};
+
+// Solves every resolved node. False only when the host aborts; a node that fails clears the partition's
+// `solve_ok`.
+bool partition_solve_stepped(partition& p, solve_options options);
+
+// Solves one node, with a growth search as the second attempt.
+bool partition_solve_node(partition& p, g_node& node, bool report_failures, bool mark_changes);
+
+// Displaces free geometry and dimension values by small amounts that are always the same.
+void jig_partition(partition& p);
+// The same, with `limit` different amounts in place of ten.
+void jig_partition_limited(partition& p, int limit);
+// Only the resolved nodes, and of those only the marked ones when a mark is given.
+void jig_resolved(partition& p, double factor = 1, const traversal_mark* only = nullptr);
+
+} // namespace rkn

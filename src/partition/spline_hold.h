@@ -1,0 +1,31 @@
+#pragma once
+
+// A spline that is solved locally should change only near the edit. Its points are held fixed while the rest
+// is resolved, and are then released a few at a time, nearest to the change first.
+
+#include "foundation/stack.h"
+
+namespace rkn {
+
+class g_node;
+class partition;
+
+class spline_hold {
+public:
+    enum class release { nothing, some, last };
+
+    explicit spline_hold(partition& p);
+
+    bool holds_points() const;
+    // Frees the held points that are nearest to the change; the resolution loop must then run again.
+    release release_next();
+
+private:
+    void hold_points();
+
+    partition& partition_;
+    stack<g_node*> held_;
+    int steps_ = 0;
+};
+
+} // namespace rkn

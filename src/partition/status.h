@@ -1,0 +1,29 @@
+#pragma once
+
+// Gives every node of a solved partition its final status and stores the public statuses that the host will
+// see.
+
+#include "partition/evaluation_state.h"
+
+namespace rkn {
+
+class partition;
+
+// Geometry that the trial pass and the real pass placed differently is under defined; the rest is well
+// defined.
+void compute_partition_status(partition& p);
+
+struct publication_result {
+    bool republished = false; // something failed its re-check, or a spline could not be brought up to date
+    bool all_hold = true; // no constraint is violated or unsolved; only found out when `judge` is asked for
+};
+
+publication_result publish_partition_statuses(partition& p, publication_mode mode, bool judge = false);
+
+// The publication alone, without the updates of splines, sign codes and circles.
+void publish_and_recheck_statuses(partition& p);
+
+// Every node of `unresolved_list` is given its own status once more, so that proxies hand it on.
+void reapply_unresolved_statuses(partition& p);
+
+} // namespace rkn
