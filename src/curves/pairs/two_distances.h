@@ -1,0 +1,19 @@
+// Placement of a geometry at given distances from two known ones.
+//
+// The two records usually place the same geometry. When they place two, those belong to one rigid body and
+// move together.
+#pragma once
+
+#include "curves/pairs/pair_problem.h"
+
+namespace rkn {
+
+// The code that makes pair_problem_distance choose the solution on the side where the geometry is now.
+configuration_result pair_problem_compare(const pair_problem& a, const pair_problem& b,
+                                          bool translate_only = false);
+
+// Composes the motion to the solution that `code` names. Nothing is composed when there is none.
+readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,
+                                bool translate_only = false);
+
+} // namespace rkn

@@ -1,0 +1,28 @@
+// Keeping the side of a circle against a line or curve right when its help point has crossed over, and
+// tests that the help points of several constraints lie on like sides.
+#pragma once
+
+#include "curves/pairs/pair_problem.h"
+
+namespace rkn {
+
+// Measuring afresh would give another side, and the dimension does not accept that.
+bool circle_curve_help_point_rejected(const internal_geometry& first, const internal_geometry& second,
+                                      dimension_data& dimension);
+
+// Moves the dimension to its other side where the sign code allows it; returns the new sign code.
+unsigned circle_curve_side_flip(const internal_geometry& first, const internal_geometry& second,
+                                dimension_data& dimension, unsigned signs);
+
+// Flips the pair's side and sign code when its help point is rejected.
+void refresh_circle_curve_side(pair_problem& pair);
+
+// The help point on the given geometry: the dimension's, else the point nearest to the placed geometry.
+vec2 record_help_position(const pair_problem& pair);
+
+// The help points lie all on the near sides of the given geometries, or all on the far sides.
+bool help_sides_agree_three(const pair_problem& a, const pair_problem& b, const pair_problem& c);
+// The help points lie on one side of the line through the two given centres.
+bool help_sides_agree_two(const pair_problem& a, const pair_problem& b);
+
+} // namespace rkn
