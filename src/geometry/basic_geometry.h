@@ -1,0 +1,99 @@
+// Points, lines and circles that keep a copy of their shape: the host's items when its answers may be
+// cached, and the engine's own constructions.
+#pragma once
+
+#include "geometry/internal_geometry.h"
+
+namespace rkn {
+
+class internal_point : public internal_geometry {
+public:
+    explicit internal_point(vec2 point) : internal_geometry(geometry_kind::point), point_(point) {}
+    explicit internal_point(void* application_pointer)
+        : internal_geometry(geometry_kind::point, application_pointer) {}
+
+    vec2 point_point(coords where = coords::current) const override;
+    vec2 generic_point(coords where = coords::current) const override {
+        return internal_point::point_point(where);
+    }
+    void set_point(vec2 point) override { point_ = point; }
+    void copy_value_from(const internal_geometry& other) override {
+        point_ = other.point_point(coords::base);
+    }
+    void fetch_value() override { point_ = point_point(); }
+    void refresh_from_host() override;
+
+private:
+    vec2 point_{};
+};
+
+class internal_line : public internal_geometry {
+public:
+    internal_line(vec2 point, vec2 direction) : internal_geometry(geometry_kind::line) {
+        set_line(point, direction);
+    }
+    explicit internal_line(void* application_pointer)
+        : internal_geometry(geometry_kind::line, application_pointer) {}
+    // The same host item, stored values and records as `source`.
+    explicit internal_line(const internal_geometry& source);
+    internal_line(const internal_line& source)
+        : internal_line(static_cast<const internal_geometry&>(source)) {}
+    // The mirror image of `line` in `axis`, both where they are now.
+    internal_line(const internal_geometry& line, const internal_geometry& axis);
+
+    vec2 line_point(coords where = coords::current) const override;
+    vec2 line_direction(coords where = coords::current) const override;
+    vec2 generic_point(coords where = coords::current) const override {
+        return internal_line::line_point(where);
+    }
+    vec2 generic_direction(coords where = coords::current) const override {
+        return internal_line::line_direction(where);
+    }
+    pose transformed_value(record_slot slot) const override;
+    void set_line_point(vec2 point) override { point_ = point; }
+    void set_line_direction(vec2 direction) override;
+    void copy_value_from(const internal_geometry& other) override;
+    void fetch_value() override { set_line(line_point(), line_direction()); }
+    void refresh_from_host() override;
+
+private:
+    vec2 point_{};
+    vec2 direction_{1.0, 0.0}; // as given
+    vec2 unit_direction_{1.0, 0.0};
+};
+
+// The line of a proxy for parallel lines, whose transform keeps its scale.
+class owned_internal_line : public internal_line {
+public:
+    using internal_line::internal_line;
+
+    bool is_owned_line() const override { return true; }
+    void absorb_scale(transform& t, coords where) const override;
+};
+
+class internal_circle : public internal_geometry {
+public:
+    internal_circle(vec2 centre, double radius)
+        : internal_geometry(geometry_kind::circle), centre_(centre), radius_(radius) {}
+    explicit internal_circle(void* application_pointer)
+        : internal_geometry(geometry_kind::circle, application_pointer) {}
+
+    vec2 circle_center(coords where = coords::current) const override;
+    double circle_radius(coords where = coords::current) const override;
+    vec2 generic_point(coords where = coords::current) const override {
+        return internal_circle::circle_center(where);
+    }
+    bool same_size_in_records() const override;
+    void set_circle(vec2 centre, double radius) override {
+        centre_ = centre;
+        radius_ = radius;
+    }
+    void fetch_value() override { set_circle(circle_center(), circle_radius()); }
+    void refresh_from_host() override;
+
+private:
+    vec2 centre_{};
+    double radius_ = 1.0;
+};
+
+} // namespace rkn

@@ -1,0 +1,375 @@
+// The solver's side of a geometry node: its kind, the host's item, and where the solver has moved it.
+//
+// This class answers by asking the host at every read. Subclasses keep a copy of the shape, add curve data,
+// or stand for another geometry. Any geometry may be asked anything; a kind that lacks the value gives a
+// neutral answer. Readers give the value under the current position mode unless asked for coords::base.
+//
+// Every editing operation takes `track`: in the incremental mode a tracked change is also added to the
+// running account of the geometry's motion (its side buffer).
+#pragma once
+
+#include "foundation/transform.h"
+#include "foundation/vec2.h"
+#include "geometry/curved/curve_frame.h"
+#include "geometry/geometry_kind.h"
+#include "geometry/position_mode.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace rkn {
+
+class curve_extensions;
+class g_snapshot;
+class parameter_interval;
+class pattern_geometry;
+class position_record;
+class spline_geometry;
+struct parametric_extension;
+
+// What a geometry leaves unchanged: decides how two placements of it are compared.
+enum class pose_form { general = 0, line_like = 1, point_like = 2 };
+
+struct pose {
+    vec2 point{};
+    vec2 direction{};
+    pose_form form = pose_form::general;
+};
+
+// The side of its base on which an offset curve runs. Left and inside are the negative distances.
+enum class offset_placement { left = 0, right = 1, inside = 2, outside = 3 };
+
+// Whether a circle has been turned inside out, kept in step with the three records.
+struct inversion_state {
+    bool now = false;
+    bool settled = false; // as of the last analysis
+    bool saved = false;   // for undoing
+};
+
+// Chords serve to check a length that quadrature has solved for.
+enum class length_method { chords, quadrature };
+
+class internal_geometry {
+public:
+    // A geometry of the engine's own, with no host item. Also stands for the parameter-like kinds.
+    explicit internal_geometry(geometry_kind kind) : kind_(kind) {}
+    // A geometry for a host item; with `keep` set the pointer is only carried and the host is never asked.
+    internal_geometry(geometry_kind kind, void* application_pointer, bool keep = false)
+        : kind_(kind), application_item_(!keep), application_pointer_(application_pointer) {}
+    internal_geometry(const internal_geometry&) = delete;
+    internal_geometry& operator=(const internal_geometry&) = delete;
+    virtual ~internal_geometry();
+
+    // ---- Kind and identity
+
+    geometry_kind kind() const { return kind_; }
+    void set_kind(geometry_kind kind) { kind_ = kind; }
+    bool is(geometry_kind kind) const { return kind_ == kind; }
+    bool is_point() const { return kind_ == geometry_kind::point; }
+    bool is_line() const { return kind_ == geometry_kind::line; }
+    bool is_circle() const { return rkn::is_circle(kind_); } // of either sort
+    bool is_ellipse() const { return kind_ == geometry_kind::ellipse; }
+    bool is_curve() const { return rkn::is_curve(kind_); }
+    bool is_offset() const { return rkn::is_offset(kind_); }
+    virtual shape_class shape() const { return shape_class_of(kind_); }
+    virtual bool is_owned_line() const { return false; }
+
+    // The geometry that a copy stands for; any other answers itself.
+    virtual internal_geometry& copy_source() const { return self(); }
+
+    int number = 0; // the node's running number, the last tie-break of every ordering
+    inversion_state inversion;
+    g_snapshot* snapshot = nullptr; // destroyed with the geometry
+
+    // ---- The host's item
+
+    void* application_pointer() const { return application_pointer_; }
+    void* extension_item() const { return extension_item_; }
+    bool is_application_item() const { return application_item_; }
+    bool is_extension_item() const { return extension_owned_; }
+    bool is_made_for_extension() const { return made_for_extension_; }
+    // No host item at all: nobody is asked about it and nobody is told.
+    virtual bool is_unflagged() const {
+        return !application_item_ && !extension_owned_ && !made_for_extension_;
+    }
+
+    void set_application_pointer(void* pointer) { application_pointer_ = pointer; }
+    void set_extension_item(void* item) { extension_item_ = item; }
+    void set_application_item(bool on) { application_item_ = on; }
+    void set_extension_owned(bool on) { extension_owned_ = on; }
+    void set_made_for_extension(bool on) { made_for_extension_ = on; }
+    void hand_over_to_extension(); // the application pointer becomes the extension's item
+    void forget_host_item() { application_item_ = extension_owned_ = made_for_extension_ = false; }
+
+    // Set when the base value is taken to be up to date, so that an incremental pass starts from the
+    // identity.
+    bool state_flag() const { return state_flag_; }
+    virtual void set_state_flag(bool on) { state_flag_ = on; }
+
+    // ---- Shape values. Directions are of unit length.
+
+    virtual vec2 point_point(coords where = coords::current) const;
+    virtual vec2 line_point(coords where = coords::current) const;
+    virtual vec2 line_direction(coords where = coords::current) const;
+    virtual vec2 circle_center(coords where = coords::current) const;
+    virtual double circle_radius(coords where = coords::current) const;
+    virtual vec2 ellipse_center(coords where = coords::current) const;
+    virtual vec2 ellipse_direction(coords where = coords::current) const;
+    virtual double ellipse_major_radius(coords where = coords::current) const;
+    virtual double ellipse_minor_radius(coords where = coords::current) const;
+    virtual double scalar_value() const { return 0.0; } // of a scalar unknown
+
+    // The point, line point, centre or curve start; (0, 0) for a kind without one.
+    virtual vec2 generic_point(coords where = coords::current) const;
+    vec2 generic_point_by_kind(coords where = coords::current) const; // the same, ignoring overrides
+    // The direction of a line, curve or linear pattern; (0, 0) for a kind without one.
+    virtual vec2 generic_direction(coords where = coords::current) const;
+    vec2 tangent_at(const position_record& position) const; // unit; clockwise on a circle
+    virtual pose transformed_value(record_slot slot) const; // under that one record, whatever the mode
+    virtual bool same_size_in_records() const;              // in the solved and the trial record
+
+    virtual bool circle_allow_zero_radius() const;
+    bool circle_allow_inversion() const; // asks the host once, until the cache is cleared
+    std::optional<bool> cached_inversion_answer() const { return inversion_allowed_; }
+    void clear_inversion_cache() { inversion_allowed_.reset(); }
+
+    // ---- Sizes at the current mode. These edit the mode's record, never the stored value.
+
+    void set_circle_radius(double radius, bool track = false);
+    void set_ellipse_major_radius(double radius,
+                                  bool track = false); // ignored unless old and new are positive
+    void set_ellipse_minor_radius(double radius, bool track = false);
+    virtual void set_pattern_value(double /*value*/, bool /*track*/ = false) {}
+    virtual void move_offset_distance(double /*distance*/, bool /*track*/ = false) {}
+
+    // ---- Placing at given values, by editing the mode's record
+
+    virtual void move_point_to(vec2 point, bool track = false);
+    virtual void move_line_to(vec2 point, vec2 direction, bool track = false);
+    void move_circle_to(vec2 centre, double radius, bool track = false);
+    void move_ellipse_to(vec2 centre, double major, double minor, vec2 direction, bool track = false);
+
+    // ---- Stored values. A geometry that stores none ignores these.
+
+    virtual void set_point(vec2) {}
+    virtual void set_line_point(vec2) {}
+    virtual void set_line_direction(vec2) {}
+    void set_line(vec2 point, vec2 direction) {
+        set_line_point(point);
+        set_line_direction(direction);
+    }
+    virtual void set_circle(vec2 /*centre*/, double /*radius*/) {}
+    virtual void set_ellipse(vec2 /*centre*/, double /*major*/, double /*minor*/, vec2 /*direction*/) {}
+    virtual void set_offset_distance(double) {}
+    virtual void copy_value_from(const internal_geometry&) {} // points and lines take the other's base value
+    virtual void fetch_value() {}                             // stores the current value; the records stay
+    virtual void refresh_from_host() {}                       // reads the base value again
+    virtual void reset(); // the current value becomes the base value, and the records the identity
+
+    // ---- The records: reading
+
+    transform mode_transform() const; // the current transform, composed as the mode demands
+    const transform& record(record_slot slot) const { return records_[record_index(slot)]; }
+    const transform& mode_record() const { return record(slot_of(current_position_mode())); } // not composed
+    transform reported_mode_record() const; // the same, but the snapshot's while snapshots are in force
+    double mode_scale() const;
+    // The transform to use when this geometry is placed against `other`.
+    transform pair_mode_transform(const internal_geometry& other) const;
+    const transform* side_buffer() const { return side_buffer_.get(); } // tracked motion so far, or null
+    const transform* settled_side_buffer() const { return settled_side_buffer_.get(); } // of the last pass
+
+    // A base value as `where` asks for it.
+    vec2 map_point(vec2 base, coords where = coords::current) const;
+    vec2 map_vector(vec2 base, coords where = coords::current) const;          // turned only
+    double map_size(double base, coords where = coords::current) const;        // plus the first offset
+    double map_second_size(double base, coords where = coords::current) const; // plus the second offset
+    curve_frame map_frame(const curve_frame& base, coords where = coords::current) const;
+
+    // ---- The records: editing
+
+    transform& record(record_slot slot) { return records_[record_index(slot)]; }
+    transform& mode_record() { return record(slot_of(current_position_mode())); }
+    void set_mode_transform(const transform& t, bool track = false);     // so that mode_transform() answers t
+    void set_mode_transform_absorbing(transform t, bool track = false);  // the same, after absorb_scale
+    void compose_mode_transform(const transform& t, bool track = false); // t after the mode's record
+    void compose_mode_transform_absorbing(transform t, bool track = false);
+    void apply_transform(const transform& t, bool track = false); // the mode's record becomes t
+    void translate_mode_transform(vec2 shift, bool track = false);
+    void rotate_mode_transform(vec2 centre, double sine, double cosine,
+                               bool track = false);             // sine > 0: clockwise
+    void shift_mode_offset0(double change, bool track = false); // radius, major radius, step, offset distance
+    void shift_mode_offset1(double change, bool track = false); // minor radius
+    void scale_position_about(vec2 centre, double factor, bool track = false); // moves the generic point only
+    void compose_into_side_buffer(const transform& t);
+
+    // Rewrites t with scale 1 so that it moves this geometry, whose values are read as `where` says, alike.
+    virtual void absorb_scale(transform& t, coords where) const;
+
+    void invert_mode_record();
+    void swap_inverted_records();               // the solved and previous records become each other's inverse
+    void settle_mode_records(bool keep_solved); // ends the work of the current mode
+    void refresh_mode_transform(bool keep = false); // back to where the current mode starts
+    void reset_mode_transform();                    // the mode's record becomes the identity
+    void reset_transforms();
+    void reset_transforms_and_buffers();
+    void free_side_buffers();
+    bool take_source_records(); // a copy takes its source's records; false for any other geometry
+
+    // ---- Curves
+
+    // `side` matters only at a discontinuity or where an extension joins the curve.
+    virtual curve_frame evaluate_curve(double t, frame_parts wanted = whole_frame,
+                                       coords where = coords::current,
+                                       eval_side side = eval_side::none) const;
+    // The curve's own formula, with no regard for extensions or discontinuities.
+    virtual curve_frame evaluate_curve_direct(double t, frame_parts wanted, coords where) const;
+    curve_frame frame_at(double t, eval_side side = eval_side::none, coords where = coords::current) const {
+        return evaluate_curve(t, whole_frame, where, side);
+    }
+    vec2 point_at(double t, eval_side side = eval_side::none, coords where = coords::current) const {
+        return evaluate_curve(t, point_only, where, side).point;
+    }
+    vec2 derivative_at(double t, eval_side side = eval_side::none, coords where = coords::current) const {
+        return evaluate_curve(t, first_only, where, side).first;
+    }
+    vec2 second_derivative_at(double t, eval_side side = eval_side::none,
+                              coords where = coords::current) const {
+        return evaluate_curve(t, second_only, where, side).second;
+    }
+    virtual vec2 curve_direction(coords where = coords::current) const; // the reference direction
+
+    virtual curve_range parameter_range() const;  // enabled extensions included
+    virtual curve_range parameter_limits() const; // the same, read afresh from the host or the knots
+    virtual curve_range usable_parameter_limits() const {
+        return parameter_range();
+    }                                // less any gap at an end
+    virtual bool is_bounded() const; // has ends or extensions
+    virtual double parametric_period() const;
+    virtual double parameter_resolution() const; // parameters closer than this are the same
+    virtual void update_parameter_resolution() {}
+    virtual bool same_parameter_point(double t1, double t2) const;
+
+    virtual int discontinuity_count() const;
+    // Discontinuity i, counted from 1, seen from one side. The frame's t is that side's parameter.
+    virtual curve_frame discontinuity_data(int i, discontinuity_side side, frame_parts wanted = whole_frame,
+                                           coords where = coords::current) const;
+    double discontinuity_parameter(int i, discontinuity_side side) const {
+        return discontinuity_data(i, side, {false, false, false}, coords::base).t;
+    }
+    virtual void rebuild_discontinuities() {}
+
+    // The gapless parameter closes every jump of the host's (raw) parameter to a point.
+    virtual double gapless_parameter(double raw) const { return raw; }
+    virtual double raw_parameter(double gapless) const { return gapless; }
+    virtual double normalise_parameter(double t) const { return t; } // moved out of any gap
+    virtual std::optional<parameter_gap> parameter_in_gap(double) const { return std::nullopt; }
+
+    // |C'(t)|. At a discontinuity a positive `direction` takes the side above it, any other the side below.
+    virtual double curve_speed(double direction, double t, coords where = coords::current) const;
+    // For t1 <= t2 within the curve's own range; curve_length_between takes any two parameters.
+    virtual std::optional<double> curve_length(double t1, double t2, length_method method,
+                                               coords where) const;
+
+    virtual parameter_interval* curve_parameter_interval() const { return nullptr; } // for the solvers
+    virtual void refresh_parameter_bounds() {}
+    virtual void rebuild_parameter_bounds() {}
+
+    virtual curve_extensions* extensions() const {
+        return nullptr;
+    } // null for a kind that cannot be extended
+    parametric_extension* lower_extension() const;
+    parametric_extension* upper_extension() const;
+    bool has_extension() const { return lower_extension() || upper_extension(); }
+    bool is_parametric_or_extended() const;
+    virtual void refresh_extensions() {}
+    // Asks how both ends are extended. Answers the host's error bits for data that were refused, else 0.
+    virtual unsigned update_extensions(bool /*ask_extension_object*/) { return 0; }
+
+    virtual void set_extension_routing(bool) {}
+    virtual bool extension_routing() const { return false; }
+    virtual bool is_extension_routed() const { return false; } // the extension object evaluates this curve
+    virtual bool is_extension_only() const { return false; }
+
+    // Only a host's parametric curve remembers its evaluations.
+    virtual bool cache_enabled() const { return false; }
+    virtual void set_cache_enabled(bool) {}
+    virtual void cache_clear() {}
+
+    // ---- Offset curves
+
+    virtual internal_geometry& underlying_geometry() const {
+        return self();
+    } // the first curve that is no offset
+    virtual internal_geometry& offset_base_geometry() const { return self(); } // the curve directly beneath
+    virtual void set_offset_geometries(internal_geometry& /*base*/, internal_geometry& /*root*/) {}
+    void set_offset_base(internal_geometry& base) { set_offset_geometries(base, base.underlying_geometry()); }
+    // From the underlying curve, positive to its right.
+    virtual double offset_distance(coords = coords::current) const { return 0.0; }
+    virtual vec2 offset_displacement(double /*t*/, coords = coords::current) const { return {1.0, 0.0}; }
+    virtual offset_placement offset_side() const { return offset_placement::right; }
+    virtual int offset_side_sign(coords = coords::current) const { return 1; }
+    virtual void refresh_offset_side() {}
+    virtual void report_offset_change(bool /*force*/, bool /*to_extension*/) {}
+
+    // ---- Patterns
+
+    virtual pattern_geometry* as_pattern() const { return nullptr; } // a copy answers its source's
+    virtual double pattern_value(coords = coords::current) const { return 0.0; } // step: distance or angle
+    virtual vec2 pattern_direction(coords = coords::current) const { return {}; }
+    virtual vec2 pattern_centre(coords = coords::current) const { return {}; }
+    int pattern_count() const;       // 0 for a free step
+    int pattern_orientation() const; // +1 counter-clockwise, -1 clockwise
+
+    // ---- Splines
+
+    virtual spline_geometry* as_spline() const { return nullptr; } // a copy answers its source's
+    int spline_control_point_count() const;
+    vec2 spline_control_point(int i, coords where = coords::current) const;
+
+protected:
+    // Takes over the kind, host item and flags of `source`, and the records of its underlying geometry.
+    void copy_header(const internal_geometry& source);
+    internal_geometry& self() const { return const_cast<internal_geometry&>(*this); }
+
+private:
+    template <class Edit>
+    void edit_mode_record(bool track, Edit edit);
+    transform& made_side_buffer();
+    transform& made_settled_side_buffer();
+    bool pair_uses_side_buffer(const internal_geometry& other) const;
+
+    geometry_kind kind_;
+    bool application_item_ = false;
+    bool extension_owned_ = false;
+    bool made_for_extension_ = false;
+    bool state_flag_ = true;
+    mutable std::optional<bool> inversion_allowed_;
+    void* application_pointer_ = nullptr;
+    void* extension_item_ = nullptr;
+    std::array<transform, 3> records_{};
+    std::unique_ptr<transform> side_buffer_;
+    std::unique_ptr<transform> settled_side_buffer_;
+};
+
+// What differs between a geometry's trial position and its current one.
+struct geometry_change {
+    bool radius = false;
+    bool major_radius = false;
+    bool minor_radius = false;
+    bool turned = false;
+    bool moved = false;
+    bool scaled = false;
+    bool value = false; // a pattern's step or an offset's distance
+
+    // As the host's change codes have them: 1, 2, 4 ... in the order above.
+    unsigned bits() const {
+        return radius * 1u | major_radius * 2u | minor_radius * 4u | turned * 8u | moved * 16u |
+               scaled * 32u | value * 64u;
+    }
+    bool any() const { return bits() != 0; }
+};
+
+geometry_change change_code(const internal_geometry& g, double length_tolerance, double angle_tolerance);
+
+} // namespace rkn

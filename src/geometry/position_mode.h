@@ -1,0 +1,99 @@
+// The solver never changes the host's geometry. Each geometry carries three transforms instead, and the
+// position mode of the partition in scope says which of them, alone or composed, is "where it is now".
+#pragma once
+
+namespace rkn {
+
+// The three transforms of a geometry, and likewise the three increments of a position or a variable.
+enum class record_slot {
+    solved = 0,   // the real solution
+    previous = 1, // the step back to where the last evaluation started, or a second trial
+    trial = 2,    // the jigged position in which the analysis tries things out
+};
+
+// S, P and T below are the solved, previous and trial records.
+enum class position_mode {
+    original = 0,          // reads the base values untransformed; writes S
+    solved = 1,            // S
+    trial = 2,             // T
+    second_trial = 3,      // P
+    previous = 4,          // P
+    incremental = 5,       // S after P
+    incremental_trial = 6, // T after P
+    trial_from_solved = 7, // T after the inverse of S
+};
+
+// The record that a mode writes.
+constexpr record_slot slot_of(position_mode mode) {
+    switch (mode) {
+    case position_mode::second_trial:
+    case position_mode::previous: return record_slot::previous;
+    case position_mode::trial:
+    case position_mode::incremental_trial:
+    case position_mode::trial_from_solved: return record_slot::trial;
+    default: return record_slot::solved;
+    }
+}
+
+constexpr int record_index(record_slot slot) { return static_cast<int>(slot); }
+constexpr int record_index(position_mode mode) { return record_index(slot_of(mode)); }
+
+// The four modes whose positions are never shown to the host.
+constexpr bool is_trial(position_mode mode) {
+    return slot_of(mode) == record_slot::trial || mode == position_mode::second_trial;
+}
+
+// The two modes that compose their record after the previous one.
+constexpr bool is_incremental(position_mode mode) {
+    return mode == position_mode::incremental || mode == position_mode::incremental_trial;
+}
+
+// What geometry needs to know of the partition in scope. Every partition's settings hold one.
+struct position_settings {
+    position_mode mode = position_mode::solved;
+    bool re_evaluating = false;  // help points and records are being updated incrementally
+    bool reduced_starts = false; // a numeric solve is running: multi-start searches try fewer starts
+};
+
+// Serves while no partition is in scope.
+inline position_settings default_position_settings;
+
+// Never null. The partition scope points it at its partition's record.
+inline position_settings* current_position_settings = &default_position_settings;
+
+inline position_mode current_position_mode() { return current_position_settings->mode; }
+inline void set_position_mode(position_mode mode) { current_position_settings->mode = mode; }
+inline bool in_trial_mode() { return is_trial(current_position_mode()); }
+inline bool in_incremental_mode() { return is_incremental(current_position_mode()); }
+
+// Switches the position mode for the length of a block.
+class position_mode_scope {
+public:
+    explicit position_mode_scope(position_mode mode) : saved_(current_position_mode()) {
+        set_position_mode(mode);
+    }
+    position_mode_scope(const position_mode_scope&) = delete;
+    position_mode_scope& operator=(const position_mode_scope&) = delete;
+    ~position_mode_scope() {
+        if (armed_) restore();
+    }
+
+    position_mode saved_mode() const { return saved_; }
+    void restore() const { set_position_mode(saved_); }
+    void restore_to(position_mode mode) { saved_ = mode; } // changes the mode that the scope goes back to
+    void keep_mode() { armed_ = false; }                   // the mode in force at the end stays
+
+private:
+    position_mode saved_;
+    bool armed_ = true;
+};
+
+// Which value a reader wants: the one the host gave, or the one under the current position mode.
+enum class coords { base, current };
+
+// Whether a transform has to be applied to give the value asked for.
+inline bool is_mapped(coords where) {
+    return where == coords::current && current_position_mode() != position_mode::original;
+}
+
+} // namespace rkn
