@@ -1,0 +1,94 @@
+// The rules of the cascade that recognise implied constraints among points, lines, circles and curves.
+//
+// `nodes` is the partition's geometry, `constraints` the host's constraints, and `implied` the list that owns
+// the engine's own. A rule answers whether it changed the partition. One that takes a pointer to that list
+// serves both phases: with the list it adds what is implied, without it it prunes what is redundant.
+#pragma once
+
+#include "cascade/match/rule_context.h"
+
+#include <vector>
+
+namespace rkn {
+
+class constraint_list;
+class node_list;
+
+// Identities.
+void same_cluster_pass(constraint_list& constraints, constraint_list& implied);
+void duplicate_constraint_pass(node_list& nodes);
+bool location_point_rule(node_list& nodes, constraint_list& implied);
+bool circle_identity_rule(node_list& nodes, constraint_list& implied);
+bool pattern_circle_concentric_rule(node_list& nodes, constraint_list* implied);
+bool ellipse_identity_rule(node_list& nodes, constraint_list& implied);
+// `between_fixed` holds the temporary constraints that tie the fixed geometry together.
+bool deduce_identical_lines(constraint_list& constraints, constraint_list& implied,
+                            constraint_list& between_fixed);
+bool zero_diamond_step(node_list& nodes, constraint_list& implied);
+
+// Lines and circles.
+bool rule_tangency_perpendiculars(node_list& nodes, constraint_list& constraints, constraint_list& implied);
+bool rule_tangency_centres(node_list& nodes, constraint_list* implied);
+void circle_ellipse_configuration_pass(node_list& nodes);
+void rule_redundant_incidences(node_list& nodes);
+// Each bucket holds the nodes of one direction or location class; those of negative classes come last.
+void tangency_cycle_pass(const std::vector<std::vector<g_node*>>& buckets);
+
+// Configurations that no construction can place.
+void rule_lines_circles(node_list& nodes);
+void rule_constraint_pass(constraint_list& implied);
+void rule_fixed_contradictions(node_list& nodes);
+
+// Ellipses.
+bool rule_ellipse_quadrants(node_list& nodes, constraint_list* implied);
+
+// Places on curves.
+struct parameter_coincidence {
+    d_node* implied; // made because two geometries share a parameter
+    d_node* source;  // the parameter edge that it stands for
+};
+using parameter_coincidences = std::vector<parameter_coincidence>;
+bool equal_parameter_coincidence_rule(constraint_list& implied, parameter_coincidences& made);
+void prune_sources_of_pruned(parameter_coincidences& made);
+bool rule_parametric_end_points(node_list& nodes, constraint_list& implied);
+bool rule_equal_direction_tangent(constraint_list& implied, rule_mode mode);
+void rule_curve_attachments(node_list& nodes, constraint_list& implied);
+void curve_parameter_pass(node_list& nodes, constraint_list& implied);
+void fixed_curve_pass(node_list& nodes, constraint_list& implied);
+// When it answers true the identity clusters must be numbered again.
+bool rule_curve_tangency_points(node_list& nodes);
+
+// Offsets.
+bool rule_offset_family(node_list& nodes, constraint_list& implied, rule_mode mode);
+bool rule_tangent_chains(node_list& nodes, constraint_list* implied);
+void rule_offset_prune(node_list& nodes, constraint_list& constraints, constraint_list& implied);
+void offset_coincidence_pass(node_list& nodes, constraint_list& implied);
+
+// Splines.
+bool rule_spline_knots(node_list& nodes, constraint_list& implied, rule_mode mode);
+bool rule_coincident_splines(constraint_list& constraints, constraint_list& implied);
+bool rule_spline_tangent_parameters(node_list& nodes, constraint_list* implied);
+void rule_same_curve_splines(constraint_list& constraints, node_list& nodes, constraint_list& implied);
+void rule_scalable_spline_tangents(node_list& nodes, constraint_list& implied);
+// When it answers true the equivalence classes must be numbered again.
+bool rule_symmetric_set_splines(node_list& nodes);
+// Prunes the symmetries between members that the symmetry of two splines implies, keeping two points.
+void rule_curve_pair(d_node& spline_symmetry);
+// Of splines that are one curve, only one keeps its natural condition at each end.
+void spline_end_condition_dedup(const std::vector<g_node*>& splines);
+
+// Sets.
+void rigid_set_circle_pass(node_list& nodes);
+void set_spline_rule(node_list& nodes, constraint_list& implied);
+void rigid_set_rule(node_list& nodes, constraint_list& implied);
+// The node bundled with `node`, itself included, that lies in the set of `fellow`.
+g_node* find_neighbour_by_key(g_node& fellow, g_node& node);
+
+// Cycles of mirrorings and pattern steps that come back to where they began.
+bool rule_pattern_symmetry(node_list& nodes);
+
+// Of two constraints that say the same, makes the weaker redundant.
+enum class duplicate_verdict { both_kept, first_retired, second_retired };
+duplicate_verdict retire_duplicate_constraint(d_node& first, d_node& second);
+
+} // namespace rkn

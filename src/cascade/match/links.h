@@ -1,0 +1,188 @@
+// How a rule looks at the graph: a `link` is one constraint seen from one of its ends, and `links` lists
+// those of a node. A link stands for the node it leads to wherever a node is wanted, and for its constraint
+// wherever a constraint is, so that a rule can say
+//
+//     for (link point : points_on(circle))
+//         if (lies_on(point, line)) prune(point);
+//
+// Lists are snapshots, in the order that decides which of several equal candidates a rule takes.
+#pragma once
+
+#include "graph/constraints/d_type.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace rkn {
+
+class d_node;
+class g_node;
+class half_edge;
+enum class geometry_kind : std::uint32_t;
+
+// A set of geometry kinds.
+enum class kinds : std::uint32_t {
+    point = 1u << 0,
+    line = 1u << 1,
+    circle = 1u << 2 | 1u << 8, // both sorts of circle
+    ellipse = 1u << 3,
+    parametric = 1u << 4,
+    spline = 1u << 5,
+    scalable_set = 1u << 6,
+    rigid_set = 1u << 7,
+    offset = 1u << 14 | 1u << 15,
+    curve = ellipse | parametric | spline | offset,
+    any = ~0u,
+};
+
+constexpr kinds operator|(kinds a, kinds b) {
+    return static_cast<kinds>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+
+// A constraint seen from one end. The empty link, false as a condition, is what a failed search gives.
+struct link {
+    half_edge* edge = nullptr;
+    d_node* constraint = nullptr;
+    g_node* from = nullptr; // the node asked, or one bundled with it
+    g_node* to = nullptr;
+
+    link() = default;
+    explicit link(half_edge& own_edge);
+
+    explicit operator bool() const { return edge != nullptr; }
+    operator g_node&() const { return *to; }
+    g_node* operator->() const { return to; }
+    bool operator==(const link& other) const { return edge == other.edge; }
+
+    link reversed() const;
+    bool is(d_type type) const;
+    // As things stand now, which may differ from when the link was collected.
+    bool attached() const;
+    bool attached_at_either_end() const;
+};
+
+// A constraint seen from its first end.
+link first_link(d_node& constraint);
+
+// A node or none, given as a reference, a pointer or a link. Every query finds nothing at no node.
+class node_ref {
+public:
+    node_ref() = default;
+    node_ref(std::nullptr_t) {}
+    node_ref(g_node* node) : node_(node) {}
+    node_ref(g_node& node) : node_(&node) {}
+    node_ref(const link& leading_to) : node_(leading_to.to) {}
+
+    explicit operator bool() const { return node_ != nullptr; }
+    g_node* get() const { return node_; }
+    g_node* operator->() const { return node_; }
+    g_node& operator*() const { return *node_; }
+
+private:
+    g_node* node_ = nullptr;
+};
+
+// A constraint or none, likewise.
+class constraint_ref {
+public:
+    constraint_ref() = default;
+    constraint_ref(std::nullptr_t) {}
+    constraint_ref(d_node* constraint) : constraint_(constraint) {}
+    constraint_ref(d_node& constraint) : constraint_(&constraint) {}
+    constraint_ref(const link& through) : constraint_(through.constraint) {}
+
+    explicit operator bool() const { return constraint_ != nullptr; }
+    d_node* get() const { return constraint_; }
+    d_node* operator->() const { return constraint_; }
+    d_node& operator*() const { return *constraint_; }
+
+private:
+    d_node* constraint_ = nullptr;
+};
+
+// What the equivalence classes already say. None of these looks at positions.
+bool is_a(node_ref node, kinds wanted);
+bool identical(node_ref a, node_ref b); // in one identity cluster
+bool parallel(node_ref a, node_ref b);
+bool perpendicular(node_ref a, node_ref b);
+bool aligned(node_ref a, node_ref b);    // parallel or perpendicular
+bool concentric(node_ref a, node_ref b); // also a point at a centre
+bool same_radius(node_ref a, node_ref b);
+
+template <class... Nodes>
+bool identical_to_any(node_ref node, Nodes&&... others) {
+    return (identical(node, others) || ...);
+}
+
+// The filters judge the far nodes when they are applied; a rule that merges classes as it goes tests again.
+class link_list {
+public:
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    link operator[](std::size_t index) const { return items_[index]; }
+    link first() const { return empty() ? link() : items_.front(); }
+    void push_back(const link& item) { items_.push_back(item); }
+
+    template <class Test>
+    link_list where(Test&& test) const {
+        link_list kept;
+        for (const link& item : items_)
+            if (test(item)) kept.push_back(item);
+        return kept;
+    }
+
+    template <class Test>
+    link first_where(Test&& test) const {
+        for (const link& item : items_)
+            if (test(item)) return item;
+        return {};
+    }
+
+    template <class... Nodes>
+    link_list outside(Nodes&&... nodes) const {
+        return where([&](link item) { return !identical_to_any(item, nodes...); });
+    }
+
+    link_list of_kind(kinds wanted) const;
+    link_list inside(node_ref cluster) const;
+    link_list parallel_to(node_ref other) const;
+    link_list perpendicular_to(node_ref other) const;
+    link_list concentric_with(node_ref other) const;
+    link_list with_radius_of(node_ref circle) const;
+    link_list after(const link& item) const;
+    link_list except(const link& item) const;
+    link first_to(node_ref cluster) const;
+
+private:
+    friend link_list newest_first(std::vector<link> collected);
+
+    std::vector<link> items_;
+};
+
+// Turns links gathered by a walk into a list: the last one gathered comes first.
+link_list newest_first(std::vector<link> collected);
+
+// The attached constraints of a node and of the nodes bundled with it, except those that stay inside its
+// identity cluster.
+link_list links(node_ref node, d_type type, kinds far_kinds = kinds::any);
+link_list links(node_ref node, d_type type, d_type other_type);
+link_list all_links(node_ref node);
+
+// The same with the pruned constraints too, which remain true; without those found redundant or between fixed
+// geometry.
+link_list active_links(node_ref node, d_type type, kinds far_kinds = kinds::any);
+link_list all_active_links(node_ref node);
+
+// The node's own ring in ring order, bundle edges included and not crossed.
+link_list own_links(node_ref node);
+link_list own_links_with_detached(node_ref node);
+
+// The first of `links(a, type)` that leads into b's identity cluster.
+link link_between(node_ref a, d_type type, node_ref b);
+link active_link_between(node_ref a, d_type type, node_ref b);
+
+} // namespace rkn

@@ -1,0 +1,116 @@
+// The walks that rules share. All keep their own stacks, since a pattern or a chain of parallels may be as
+// long as the sketch.
+#pragma once
+
+#include "cascade/match/links.h"
+#include "foundation/traversal_mark.h"
+
+#include <cstddef>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace rkn {
+
+class constraint_list;
+class node_list;
+
+// Snapshots in ring order, so that a rule may add and move nodes as it goes.
+std::vector<g_node*> nodes_of(node_list& list, kinds wanted = kinds::any);
+// With the members of each set in its place.
+std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds::any);
+std::vector<g_node*> members_of_set(node_ref set, kinds wanted = kinds::any);
+std::vector<d_node*> constraints_of(constraint_list& list);
+std::vector<d_node*> constraints_of(constraint_list& list, d_type type);
+
+// The node and those joined to it by attached bundle edges, depth first in ring order.
+std::vector<g_node*> bundle_of(node_ref node);
+
+// Nodes that a pass has dealt with. It holds one of the traversal marks, and clears it when it goes.
+class visited_nodes {
+public:
+    visited_nodes();
+    ~visited_nodes();
+    visited_nodes(const visited_nodes&) = delete;
+    visited_nodes& operator=(const visited_nodes&) = delete;
+
+    bool contains(node_ref node) const;
+    // Whether the node is new.
+    bool add(node_ref node);
+    void add_bundle(node_ref node);
+
+private:
+    traversal_mark mark_;
+    std::vector<g_node*> marked_;
+};
+
+// Calls `rule` with the first node, in ring order, of every bundle of the wanted kinds. A bundle is taken as
+// it stands after its call, so nodes that the rule joins to it get no call of their own.
+template <class Rule>
+void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
+    visited_nodes done;
+    for (g_node* node : nodes_of(list, wanted)) {
+        if (done.contains(node)) continue;
+        rule(*node);
+        done.add_bundle(node);
+    }
+}
+
+enum class walk { descend, skip, stop };
+
+// Depth-first search. `steps(place)` lists the places that follow one, in order; `arrive(place)` is called
+// when a place's turn comes, after everything behind its elder siblings, and says how to go on. The start is
+// not arrived at. Gives the path to the place that stopped the walk, without the start, or nothing.
+template <class Place, class Steps, class Arrive>
+std::optional<std::vector<Place>> depth_first(const Place& start, Steps&& steps, Arrive&& arrive) {
+    struct level {
+        decltype(steps(start)) places;
+        std::size_t next = 0;
+    };
+    std::vector<level> levels;
+    levels.push_back({steps(start)});
+    while (!levels.empty()) {
+        level& top = levels.back();
+        if (top.next == top.places.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const Place place = top.places[top.next++];
+        const walk verdict = arrive(place);
+        if (verdict == walk::descend) levels.push_back({steps(place)});
+        if (verdict != walk::stop) continue;
+        std::vector<Place> path;
+        for (const level& passed : levels) path.push_back(passed.places[passed.next - 1]);
+        return path;
+    }
+    return std::nullopt;
+}
+
+// The first path of attached constraints that `crosses` accepts, from `start` to a node that `arrived`
+// accepts. Each node is entered once; the start itself is not tested.
+template <class Crosses, class Arrived>
+std::optional<std::vector<link>> find_path(g_node& start, Crosses&& crosses, Arrived&& arrived) {
+    visited_nodes entered;
+    entered.add(start);
+    link origin;
+    origin.to = &start;
+    return depth_first(
+        origin, [&](link at) { return own_links(at).where(crosses); },
+        [&](link step) {
+            if (!entered.add(step)) return walk::skip;
+            return arrived(*step.to) ? walk::stop : walk::descend;
+        });
+}
+
+// Unordered pairs of identity clusters. A node in no cluster is in no pair.
+class cluster_pairs {
+public:
+    bool contains(node_ref a, node_ref b) const;
+    void add(node_ref a, node_ref b);
+
+private:
+    std::unordered_set<std::uint64_t> keys_;
+};
+
+} // namespace rkn
