@@ -9,7 +9,7 @@
 namespace rkn {
 
 class constraint_equation;
-class constraint_node;
+class d_node_base;
 class g_node;
 struct member_record;
 
@@ -64,9 +64,9 @@ enum class entry_state : std::uint8_t {
 // One constraint, radius or equation of a sub-problem.
 struct equation_entry {
     equation_entry() = default;
-    explicit equation_entry(constraint_node& constraint) : node(&constraint) {}
+    explicit equation_entry(d_node_base& constraint) : node(&constraint) {}
 
-    constraint_node* node = nullptr;
+    d_node_base* node = nullptr;
     entry_state state = entry_state::to_solve;
     bool without_equation = false; // repeats another entry, or is released for this attempt
     int served_by = -1;            // the entry that it repeats, if one is known

@@ -69,7 +69,7 @@ public:
 
     void add_member(g_node& node) { members.emplace_back(node); }
     void add_fixed_member(g_node& node) { fixed_members.emplace_back(node); }
-    void add_entry(constraint_node& node) { entries.emplace_back(node); }
+    void add_entry(d_node_base& node) { entries.emplace_back(node); }
 
     int dimension() const { return row_count > unknown_count ? row_count : unknown_count; }
 
@@ -155,7 +155,7 @@ void subproblem_detect_constrained(subproblem& sub);
 bool subproblem_has_member(const subproblem& sub, const g_node& node);
 bool subproblem_has_fixed_member(const subproblem& sub, const g_node& node);
 // Also true for an equal-derivative constraint one of whose links is an entry.
-bool subproblem_has_entry(const subproblem& sub, const constraint_node& constraint);
+bool subproblem_has_entry(const subproblem& sub, const d_node_base& constraint);
 
 // The derivative record (scales and origin) of a node of the assembled sub-problem, else null.
 derivative_record* node_equation_data(const g_node& node);
