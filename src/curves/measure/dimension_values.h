@@ -14,12 +14,12 @@ struct measured_value {
 
 // The signed distance. When `expected` can be realised in the present geometry it is the answer.
 measured_value measure_value(const internal_geometry& first, const internal_geometry& second,
-                             dimension_data& dimension, unsigned signs,
+                             dimension_data& dimension, sign_code signs,
                              std::optional<double> expected = std::nullopt);
 
 // The same, allowing for a circle that has crossed its line or curve.
 measured_value measure_value_flipped(const internal_geometry& first, const internal_geometry& second,
-                                     dimension_data& dimension, unsigned signs);
+                                     dimension_data& dimension, sign_code signs);
 bool circle_curve_help_changes(const internal_geometry& first, const internal_geometry& second,
                                dimension_data& dimension);
 
@@ -33,11 +33,8 @@ bool point_at_curve_end(const internal_geometry& point, const internal_geometry&
 
 // The angle or distance to reach, circles taken by their centres. `found` is false when the value does not
 // fit the sign code.
-measured_value dimension_target_value(unsigned signs, const internal_geometry& first,
+measured_value dimension_target_value(sign_code signs, const internal_geometry& first,
                                       const internal_geometry& second, const dimension_data& dimension);
-
-// Angle for parallel and perpendicular; distance for coincident, tangent and normal; else the type itself.
-d_type value_d_type(d_type type);
 
 // The radius that a radius, major-radius or minor-radius dimension measures.
 std::optional<double> radius_dimension_value(d_type type, const internal_geometry& geometry);
@@ -51,7 +48,7 @@ double signed_radius_offset(const pair_problem& rim);
 double radius_from_centre_distance(const pair_problem& rim, double distance, double given_radius);
 
 // The inverse: the value that holds between `circle` and a circle of `other_radius` at that distance.
-double signed_radius_sum(const internal_geometry& circle, unsigned signs, bool first_end, double distance,
+double signed_radius_sum(const internal_geometry& circle, sign_code signs, bool first_end, double distance,
                          double other_radius = 0.0);
 
 } // namespace rkn

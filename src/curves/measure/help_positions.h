@@ -3,19 +3,20 @@
 #pragma once
 
 #include "foundation/vec2.h"
+#include "graph/dimensions/sign_code.h"
 
 namespace rkn {
 
 class dimension_data;
 class internal_geometry;
-class position_holder;
+class position_record;
 
 // Fill `position`; true when a help position was used. The second form also serves dimensions that have
 // both ends on one curve.
 bool measure_pair_core(const internal_geometry& geometry, const dimension_data& dimension,
-                       position_holder& position);
+                       position_record& position);
 bool measure_pair_core_by_side(const internal_geometry& geometry, const dimension_data& dimension,
-                               bool first_end, position_holder& position);
+                               bool first_end, position_record& position);
 
 // The same position as a point.
 vec2 attach_point(const internal_geometry& geometry, const dimension_data* dimension);
@@ -31,7 +32,7 @@ bool measure_help_point(const internal_geometry& first, const internal_geometry&
 // One of three dimensions that join four geometries in a row.
 struct measured_link {
     const dimension_data& dimension;
-    unsigned signs;
+    sign_code signs;
 };
 
 // Links a (g1 to g2), b (g2 to g4) and c (g3 to g4) meet g2 at one place, g4 at one place, and g1 where
@@ -41,7 +42,7 @@ bool positions_agree_three(const internal_geometry& g1, const internal_geometry&
                            measured_link b, measured_link c);
 
 // Two positions on a circle or ellipse lie within a degree of each other. Any two on a line agree.
-bool positions_coincide_on(const internal_geometry& geometry, const position_holder& p,
-                           const position_holder& q);
+bool positions_coincide_on(const internal_geometry& geometry, const position_record& p,
+                           const position_record& q);
 
 } // namespace rkn

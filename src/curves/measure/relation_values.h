@@ -4,6 +4,7 @@
 
 #include "foundation/vec2.h"
 #include "graph/constraints/d_type.h"
+#include "graph/dimensions/sign_code.h"
 
 #include <optional>
 
@@ -52,11 +53,11 @@ bool help_points_same_side(const internal_geometry& circle, const internal_geome
 
 // The two geometries touch where the sign code and the help positions say.
 bool touch_agrees_with_sign_code(const internal_geometry& first, const internal_geometry& second,
-                                 unsigned signs, const dimension_data& dimension);
+                                 sign_code signs, const dimension_data& dimension);
 
 // The tangents at the contact run as the host asked, if it asked. A first circle smaller than `tolerance`
 // always passes.
 bool tangent_alignment_holds(const dimension_data& dimension, const internal_geometry& first,
-                             const internal_geometry& second, unsigned signs, double tolerance);
+                             const internal_geometry& second, sign_code signs, double tolerance);
 
 } // namespace rkn

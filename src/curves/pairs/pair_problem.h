@@ -8,6 +8,7 @@
 #include "curves/pairs/readiness.h"
 #include "foundation/transform.h"
 #include "foundation/vec2.h"
+#include "graph/dimensions/sign_code.h"
 
 #include <optional>
 
@@ -22,7 +23,7 @@ struct pair_problem {
     const internal_geometry* given = nullptr;     // the geometry that the value is measured from
     dimension_data* dimension = nullptr;          // keeps the side and the help positions; may be null
     bool first_end = true;                        // `placed` is the constraint's first end
-    unsigned signs = 0;                           // the constraint's sign code: which side of each circle
+    sign_code signs{};                            // the constraint's sign code: which side of each circle
     const internal_geometry* auxiliary = nullptr; // the axis, pattern or second member of a structure edge
 
     // The same constraint seen from its other end.

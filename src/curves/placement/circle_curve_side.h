@@ -11,8 +11,8 @@ bool circle_curve_help_point_rejected(const internal_geometry& first, const inte
                                       dimension_data& dimension);
 
 // Moves the dimension to its other side where the sign code allows it; returns the new sign code.
-unsigned circle_curve_side_flip(const internal_geometry& first, const internal_geometry& second,
-                                dimension_data& dimension, unsigned signs);
+sign_code circle_curve_side_flip(const internal_geometry& first, const internal_geometry& second,
+                                 dimension_data& dimension, sign_code signs);
 
 // Flips the pair's side and sign code when its help point is rejected.
 void refresh_circle_curve_side(pair_problem& pair);
