@@ -1,0 +1,95 @@
+// Dense and sparse matrices for the numeric solve and for spline fitting.
+#pragma once
+
+#include "foundation/small_vector.h"
+
+#include <span>
+#include <vector>
+
+namespace rkn {
+
+using dense_vector = std::vector<double>;
+
+double dot(std::span<const double> a, std::span<const double> b);
+inline double norm_squared(std::span<const double> v) { return dot(v, v); }
+double sum_abs(std::span<const double> v);
+// target += factor * v
+void add_scaled(std::span<double> target, double factor, std::span<const double> v);
+
+// Stored row by row; `m[i][j]` is an entry. A new matrix is zero.
+class dense_matrix {
+public:
+    dense_matrix() = default;
+    dense_matrix(int rows, int cols) : rows_(rows), cols_(cols), entries_(rows * cols) {}
+    dense_matrix(std::initializer_list<std::initializer_list<double>> rows);
+    static dense_matrix identity(int order);
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    std::span<double> operator[](int row) {
+        return {entries_.data() + row * cols_, static_cast<std::size_t>(cols_)};
+    }
+    std::span<const double> operator[](int row) const {
+        return {entries_.data() + row * cols_, static_cast<std::size_t>(cols_)};
+    }
+
+    void set_zero();
+    dense_matrix& operator*=(double factor);
+    // Adds `block` with its first entry at (row, col); does nothing when it does not fit.
+    void add_block(const dense_matrix& block, int row, int col);
+    dense_matrix transposed() const;
+    double max_abs() const;
+
+private:
+    int rows_ = 0;
+    int cols_ = 0;
+    small_vector<double, 36> entries_;
+};
+
+dense_matrix operator*(const dense_matrix& a, const dense_matrix& b);
+dense_vector operator*(const dense_matrix& a, std::span<const double> x);
+
+// Each row lists its entries by increasing column.
+class sparse_matrix {
+public:
+    struct entry {
+        int col;
+        double value;
+    };
+    using row_entries = small_vector<entry, 8>;
+
+    sparse_matrix() = default;
+    sparse_matrix(int rows, int cols) : cols_(cols), rows_(static_cast<std::size_t>(rows)) {}
+    explicit sparse_matrix(const dense_matrix& dense);
+
+    int rows() const { return static_cast<int>(rows_.size()); }
+    int cols() const { return cols_; }
+    const row_entries& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+    row_entries& row(int i) { return rows_[static_cast<std::size_t>(i)]; }
+
+    double get(int i, int j) const;
+    // The entry, which is made if it is missing.
+    double& at(int i, int j);
+    // Adding zero makes no entry.
+    void add(int i, int j, double value) {
+        if (value != 0) at(i, j) += value;
+    }
+    // Keeps the structure.
+    void clear_values();
+
+    dense_matrix to_dense() const;
+    sparse_matrix transposed() const;
+    // A times its transpose.
+    sparse_matrix gram() const;
+    double max_abs() const;
+
+private:
+    int cols_ = 0;
+    std::vector<row_entries> rows_;
+};
+
+dense_vector operator*(const sparse_matrix& a, std::span<const double> x);
+// The transpose of A, times y.
+dense_vector transposed_product(const sparse_matrix& a, std::span<const double> y);
+
+} // namespace rkn

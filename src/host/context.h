@@ -1,0 +1,77 @@
+// What the solver knows of a model's surroundings: resolutions, options, callbacks and journal. Each model
+// has one context, which is current during every call on that model.
+#pragma once
+
+#include "foundation/resolutions.h"
+#include "foundation/scoped_value.h"
+#include "host/options.h"
+#include "host/statistics.h"
+
+#include <rkn/frustum.h>
+
+namespace rkn {
+
+class extension;
+class snapshot_manager;
+
+struct engine_context {
+    void* application = nullptr;
+    rkn::resolutions resolutions;
+    option_table options;
+    rkn::statistics statistics;
+    // As the host registered it: the wrappers supply the defaults.
+    RKN_frustum_functions frustum_functions{};
+
+    bool journaling = false; // registered with the journal file
+    bool journal_frustum_calls = true;
+
+    // The rest is set through the direct interface only.
+    rkn::extension* extension = nullptr;
+    snapshot_manager* snapshots = nullptr;
+    bool snapshot_mode = false; // positions are read from, and stored in, snapshot records
+    bool hold = false;          // an evaluation keeps the marks on its geometry
+    bool regeneration_suspended = false;
+};
+
+// Stands in outside every call, with the default options and no callbacks.
+inline engine_context idle_context;
+inline engine_context* current_context = &idle_context;
+
+inline option_table& current_options() { return current_context->options; }
+inline statistics& current_statistics() { return current_context->statistics; }
+
+// Geometry keeps what it read from the host, and does not ask again for each use.
+inline bool cache_frustum_on() { return current_options().cache_frustum || current_context->extension; }
+
+// Makes a context current for as long as it lives. Scopes nest, so a callback may call any model.
+class context_scope {
+public:
+    explicit context_scope(engine_context& entered);
+    ~context_scope();
+    context_scope(const context_scope&) = delete;
+    context_scope& operator=(const context_scope&) = delete;
+
+    // No open scope refers to this context any more; it is about to be freed.
+    static void forget(const engine_context& context);
+
+private:
+    static void make_current();
+
+    context_scope* outer_;
+    engine_context* entered_;
+    scoped_value<bool> abort_latch_;
+    scoped_value<bool> walk_flag_;
+};
+
+class snapshot_mode_scope : scoped_value<bool> {
+public:
+    explicit snapshot_mode_scope(bool on)
+        : scoped_value(current_context->snapshot_mode, on && current_context->snapshots) {}
+};
+
+// Whether the host wants the work to stop. Once it has said so it is not asked again during the call.
+bool abort_requested();
+// The first poll of a piece of work, which forgets an earlier answer.
+bool abort_requested_afresh();
+
+} // namespace rkn
