@@ -1,0 +1,58 @@
+// The links of a geometry node that the host made and that no analysis changes: the set it was put in, the
+// constraints that name it, and the nodes attached to it.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace rkn {
+
+class d_node_base;
+class g_node;
+
+// Distinct pointers in the order of insertion.
+template <class T>
+class ordered_set {
+public:
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+    int size() const { return static_cast<int>(items_.size()); }
+    bool empty() const { return items_.empty(); }
+    T* front() const { return items_.front(); }
+    T* back() const { return items_.back(); }
+    T* operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
+
+    bool contains(const T& item) const {
+        return index_ ? index_->contains(&item) : std::find(begin(), end(), &item) != end();
+    }
+    void add(T& item) {
+        if (contains(item)) return;
+        items_.push_back(&item);
+        if (index_)
+            index_->insert(&item);
+        else if (size() > longest_search)
+            index_ = std::make_unique<index>(begin(), end());
+    }
+    void remove(const T& item) {
+        if (index_ && index_->erase(&item) == 0) return;
+        // What was added last is usually erased first.
+        const auto found = std::find(items_.rbegin(), items_.rend(), &item);
+        if (found != items_.rend()) items_.erase(std::next(found).base());
+    }
+
+private:
+    using index = std::unordered_set<const T*>;
+    static constexpr int longest_search = 32;
+    std::vector<T*> items_;
+    std::unique_ptr<index> index_;
+};
+
+struct dependants_record {
+    g_node* set = nullptr;
+    ordered_set<d_node_base> constraints; // and radius nodes
+    ordered_set<g_node> attached;         // for a set, what the host put into it
+};
+
+} // namespace rkn

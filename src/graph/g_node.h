@@ -1,0 +1,508 @@
+// A geometry node: the handle of a point, line, circle, curve, set or variable of the host, and the base of
+// the internal nodes that the analysis adds. It holds the node's place in the graph, its statuses and its
+// classes; the position is in its internal geometry.
+//
+// Only what some kind of node overrides, or what everybody asks, is a member. The rest are free functions in
+// the headers of this folder, by subject.
+#pragma once
+
+#include <rkn/rkn.h>
+
+#include "foundation/vec2.h"
+#include "geometry/geometry_kind.h"
+#include "graph/class_aliases.h"
+#include "graph/dependants_record.h"
+#include "graph/move_record.h"
+#include "graph/node_list.h"
+#include "graph/resolution_codes.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rkn {
+
+class growth_lists;
+class help_geometry_rule;
+class internal_geometry;
+class iteration_limit;
+class member_record;
+class proxy_model;
+class subproblem;
+class walk_plan;
+struct box;
+struct change_record;
+struct related_nodes;
+struct transform;
+
+// The classes that derive from `g_node`. Each names its own in a `static constexpr node_class class_tag` and
+// calls `add_class(class_tag)` when it is constructed; see `node_cast`.
+enum class node_class : std::uint32_t {
+    variable,
+    linked_variable,
+    set,
+    scalable_set,
+    spline,
+    offset,
+    pattern,
+    linear_pattern,
+    circular_pattern,
+    chain,
+    profile,
+    radius_carrier,
+    curve_length,
+    structure,
+    symmetry_structure,
+    pattern_structure,
+    midpoint_structure,
+    internal_unknown,
+    length_unknown,
+    parameter_unknown,
+    angle_unknown,
+    magnitude_unknown,
+    vector_unknown,
+    first_derivative_unknown,
+    second_derivative_unknown,
+    partition_copy,
+    member_proxy,
+    group_proxy,
+    parallel_proxy,
+    radius_proxy,
+    centre_proxy,
+    cluster_proxy,
+    split_marker,
+    split_marker_pair,
+    scale_wrap,
+    derived,
+    subproblem,
+    kept_subproblem,
+    rigid_cluster,
+    mirror,
+    step_chain,
+    condition_replay,
+};
+
+// Cleared before every evaluation.
+struct node_flags {
+    bool changed = false;            // has moved, so what follows from it must be solved again
+    bool relaxed_parameters = false; // solvable only with its curve parameters relaxed
+    bool solved_in_trial = false;    // the trial pass placed it
+    bool marked = false;             // its whole partition was marked
+    bool near_circle = false;        // an ellipse that is treated as a circle
+    bool moved = false;              // the host's transform has been applied to it
+    bool chain_interior = false;
+};
+
+// The host's wish that a geometry should, or should not, be the one that moves.
+enum class bias_code : std::uint32_t { change, none, dont_change };
+struct transform_bias {
+    bias_code code = bias_code::none;
+    double value = 0;
+};
+
+// How a numeric solve turns and scales a node: about `pivot`, by arcs of radius `length_scale`.
+struct step_frame {
+    vec2 pivot;
+    double length_scale = 1;
+};
+
+struct freedom_split {
+    int open = 0;  // freedoms that are left to the solver
+    int rigid = 0; // freedoms of rigid motion that the node takes away by being held
+};
+
+// The under-defined status is a set of `change_code` bits, or this.
+inline constexpr int under_defined_unknown = -1;
+// The orientation of a node that something else places.
+inline constexpr int no_orientation = -1;
+
+class g_node : public graph_element {
+public:
+    // geometry_factory.h makes the geometry of a host's item, and copies.
+    g_node(node_list& list, std::unique_ptr<internal_geometry> geometry);
+    // A node without a shape.
+    g_node(node_list& list, geometry_kind kind);
+    ~g_node() override;
+    // Erases the node with its constraints, radius nodes, offsets and terms, and tells the host.
+    void unlink() override;
+
+    // ---- Kind and class
+
+    internal_geometry& geometry() const { return *geometry_; }
+    geometry_kind kind() const { return kind_; }
+    // Also recounts the freedoms.
+    void set_kind(geometry_kind kind);
+    using graph_element::is;
+    bool is(geometry_kind k) const { return kind_ == k; }
+    bool is_point() const { return kind_ == geometry_kind::point; }
+    bool is_line() const { return kind_ == geometry_kind::line; }
+    // A circle, or one whose radius is kept elsewhere.
+    bool is_circle() const {
+        return kind_ == geometry_kind::circle || kind_ == geometry_kind::circle_variant;
+    }
+    bool is_ellipse() const { return kind_ == geometry_kind::ellipse; }
+    bool is_parametric_or_spline() const {
+        return is(geometry_kind::parametric) || is(geometry_kind::spline);
+    }
+    bool is_set() const { return is(geometry_kind::set) || is(geometry_kind::scalable_set); }
+    // Has no shape: an unknown, a structure or another internal node.
+    bool is_parameter_like() const { return rkn::is_parameter_like(kind_); }
+
+    bool is_a(node_class c) const { return classes_ >> static_cast<std::uint32_t>(c) & 1; }
+    bool is_variable() const { return is_a(node_class::variable); }
+    bool is_offset_node() const { return is_a(node_class::offset); }
+    bool is_spline_node() const { return is_a(node_class::spline); }
+    bool is_parallel_proxy() const { return is_a(node_class::parallel_proxy); }
+    bool is_midpoint_node() const { return is_a(node_class::midpoint_structure); }
+    bool is_subproblem_node() const { return is_a(node_class::subproblem); }
+
+    // Made by the engine: neither the host nor the extension has an item for it.
+    virtual bool is_internal() const;
+    virtual bool not_application_owned() const;
+    virtual bool has_orientation() const;
+    void* application_pointer() const;
+
+    int get_number() const override;
+    bool set_number(int value) override;
+    // Takes the model's next running number. The constructor does this for a node with a shape.
+    void number_in_partition();
+
+    // ---- Being held
+
+    // "A fixed geometry": has a shape, and its own state says so. Likewise frozen, and either.
+    bool is_fixed_geometry() const { return fixity == fixed_state::fixed && !is_parameter_like(); }
+    bool is_frozen_geometry() const { return fixity == fixed_state::frozen && !is_parameter_like(); }
+    bool is_held_geometry() const { return fixity != fixed_state::free && !is_parameter_like(); }
+    // As `is_fixed_geometry`, but a set is fixed when one of its members is.
+    virtual bool is_fixed() const { return is_fixed_geometry(); }
+    // Held by its own state or by that of its set.
+    virtual bool is_fixed_or_frozen() const { return fixed_level() != fixed_state::free || is_fixed(); }
+    // The fixed state as seen from outside the node's set.
+    fixed_state fixed_level() const;
+
+    virtual freedom_split freedoms() const;
+    // The freedoms that the node's radius dimensions take.
+    virtual int removed_freedoms() const;
+    void refresh_freedom_count();
+
+    // ---- Links
+
+    edge_range attached_edges() const { return incident.attached(); }
+    edge_range all_edges() const { return incident.all(); }
+
+    node_list* list() const { return static_cast<node_list*>(owner()); }
+    g_node* parent_set() const { return owner() ? owner_ring()->owner_node() : nullptr; }
+    g_node& containing_set_or_self() const { return parent_set() ? *parent_set() : self(); }
+    // Null for all but sets.
+    node_list* member_list() const { return members_; }
+    // Unless the node is resolved already.
+    virtual void move_to_list(node_list& target);
+
+    // The proxies that stand for the node, newest first; null past the last.
+    g_node* sub_node_at(int i) const {
+        return i < static_cast<int>(sub_nodes.size()) ? sub_nodes[static_cast<std::size_t>(i)] : nullptr;
+    }
+    void add_proxy(g_node& proxy) { sub_nodes.insert(sub_nodes.begin(), &proxy); }
+    void remove_proxy(const g_node& proxy) { std::erase(sub_nodes, &proxy); }
+
+    // The node that a member proxy stands for directly.
+    virtual g_node* proxied_node() const { return nullptr; }
+    virtual void set_proxied_node(g_node&) {}
+    // The node whose direction or radius this proxy carries.
+    virtual g_node* proxy_source() const { return nullptr; }
+    // The node at the end of any chain of proxies within the partition.
+    virtual g_node& original_node() const { return self(); }
+    // The host's own node, for its copy in another partition.
+    virtual g_node& proxy_original() const { return self(); }
+    // The node that a proxy of a proxy model stands for.
+    virtual g_node* group_original() const { return nullptr; }
+    virtual void set_group_original(g_node*) {}
+    virtual g_node& offset_root_node() const { return self(); }
+    virtual g_node& offset_base_node() const { return self(); }
+
+    // A member proxy hands its constraints, proxies and terms to `target` and erases itself.
+    virtual void merge_into(g_node& /*target*/) {}
+    // Whether a member proxy has been moved onto its source in this pass.
+    virtual bool proxy_flag() const { return false; }
+    virtual void set_proxy_flag(bool) {}
+
+    void attach_node(g_node& other) { dependants.attached.add(other); }
+    void release_node(const g_node& other) { dependants.attached.remove(other); }
+    // An attached node is being erased.
+    virtual void release_attachment(g_node& erased) { release_node(erased); }
+    // An attached node has been merged into another.
+    virtual void replace_reference(g_node& /*old_node*/, g_node& /*new_node*/) {}
+
+    // ---- Equivalence classes. Zero is no class; see class_ids.h.
+
+    // The same geometry. Only ids above zero count.
+    int cluster_id() const { return ids_.cluster; }
+    // Equal ids are parallel, opposite ids perpendicular.
+    int direction_id() const {
+        return open_aliases ? open_aliases->directions.find(ids_.direction) : ids_.direction;
+    }
+    int location_id() const {
+        return open_aliases ? open_aliases->locations.find(ids_.location) : ids_.location;
+    }
+    // The radius of a circle, the major radius of an ellipse.
+    int radius_id() const { return open_aliases ? open_aliases->radii.find(ids_.radius) : ids_.radius; }
+    int minor_radius_id() const { return ids_.minor_radius; }
+    // Lines at given distances from each other.
+    int offset_group_id() const { return ids_.offset_group; }
+    void set_cluster_id(int id) { ids_.cluster = id; }
+    void set_direction_id(int id) { ids_.direction = id; }
+    void set_location_id(int id) { ids_.location = id; }
+    void set_radius_id(int id) { ids_.radius = id; }
+    void set_minor_radius_id(int id) { ids_.minor_radius = id; }
+    void set_offset_group_id(int id) { ids_.offset_group = id; }
+    void copy_class_ids(const g_node& source) { ids_ = source.ids_; }
+    void clear_class_ids() { ids_ = {}; }
+    // All but the identity cluster.
+    void clear_direction_and_radius_ids() { ids_ = {.cluster = ids_.cluster}; }
+
+    // ---- Statuses
+
+    // What the fixed state and the internal status amount to for the host.
+    g_node_status public_g_status() const;
+    // Keeps the worse of the present public status and this one.
+    void lower_public_status(g_node_status status);
+    // The same, but a held geometry stays fixed or frozen. A proxy passes it on to its source.
+    virtual void combine_status(g_node_status status);
+    virtual void set_status_plain(node_status s) { set_status(s); }
+    virtual void set_members_status(node_status) {}
+    void save_status() override;
+    void commit_status(bool sync_record) override;
+    // The previous statuses take the current ones.
+    virtual void copy_status();
+    // Exchange the current statuses with the previous, or the saved, ones.
+    virtual void swap_first_status();
+    virtual void swap_second_status();
+    virtual void reset_public_status();
+    // Starts the solve of a plan that stands; `keep_first` is for `settle_mode_records`.
+    virtual void begin_status(bool keep_first);
+    virtual void notify_status_change(bool against_previous);
+
+    // The node is left where it was because something that it follows from has failed.
+    virtual void set_not_changed(bool move_back);
+    // A numeric solve takes the node over; curves that depend on it go to `unknown`.
+    virtual void mark_resolved(subproblem& solver, node_list& unknown);
+    // Lowers the node to a not-consistent status, which it chooses itself when given `unknown`.
+    virtual node_status classify_not_consistent(node_status code);
+    // The node could not be solved: classifies it and what follows from it.
+    virtual void mark_not_consistent();
+    // Hands a not-consistent status to the constraints and nodes that over-constrain this one.
+    virtual void spread_status(node_status code);
+    // Sets NOT_CHANGED on everything that follows from this node and from `second`. Nodes are moved back at
+    // once with `move_back`, or only marked for `refresh_marked_component` when a mark is given.
+    virtual void walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark);
+    virtual void refresh_marked_component(traversal_mark& mark);
+    // Well defined when the trial pass and the real pass agree on the position, else under defined.
+    virtual void classify_definedness(bool widen);
+    // Corrects that verdict from the constraints around the node.
+    virtual void analyse_definedness();
+    virtual bool counts_as_well_defined() { return false; }
+    virtual bool unchanged_between_modes();
+    // Where the node stands under one of its transform records.
+    virtual bool get_change_record(change_record& out, int record);
+
+    // ---- Life cycle
+
+    // Before every evaluation.
+    virtual void reset_solving_state();
+    // When the plan is dropped. An internal node erases itself.
+    virtual void reset_internal_geometry();
+    virtual void count_statistics();
+    // Recounts what a set or a pattern derives from its members.
+    virtual void recount_fixed_members() {}
+    virtual void notify_erased();
+    // Sets take back the members that proxies have stood for; splines their control points.
+    virtual void restore_originals() {}
+    virtual void use_original_control_points() {}
+    void attach_p_nodes();
+    void mark_changed();
+    // 1 when this node comes first in a sorted list, -1 when the other does, else 0.
+    int compare(const g_node& other) const;
+    virtual int order_against(const g_node& other) const;
+    void sort_rings() override;
+
+    // ---- Position. Nodes without a shape do nothing. With `account`, a change in the real pass is also
+    // added to the geometry's running account of that pass.
+
+    mode_result current_mode_word() const;
+    void set_mode_value(mode_result value);
+    void lower_mode_value(mode_result value);
+    // A scalable set sets it on its members too.
+    virtual void flag_mode_value(mode_result) {}
+    void reset_mode_word() { set_mode_value(mode_result::full); }
+    virtual void reset_mode_word_and_geometry(bool keep_first);
+    int flip_orientation();
+
+    virtual void compose_transform(const transform& t, bool account);
+    virtual void apply_snapshot_transform(const transform& t);
+    virtual void refresh_mode_transform(bool keep);
+    virtual void reset_geometry_transforms();
+    virtual void free_geometry_side_buffers();
+    virtual void invert_mode_transform();
+    virtual void swap_inverted_transforms();
+    virtual bool mode_transform_negligible() const;
+    // Displaces a free node a little and says whether it did.
+    virtual bool jig(iteration_limit& counter, double size);
+    virtual void add_to_box(box& bounds, bool apply) const;
+    // Sets or clears the geometry's state flag; clearing can spread to its constraints and its sets.
+    virtual void refresh_geometry(bool flag, bool with_constraints, bool with_parent_sets);
+    // Reads the host's geometry again.
+    virtual void propagate_geometry(bool with_offsets);
+    // Geometry without a host item stores its present position.
+    virtual void fetch_geometry();
+    virtual void report_positions();
+    // Asks the host to rebuild a curve from what it depends on.
+    virtual bool regenerate(bool with_frame, bool undo);
+
+    // ---- Dragging
+
+    // A node without a record reads as one with the default values.
+    const move_record& move() const { return move_ ? *move_ : no_move; }
+    bool has_move_record() const { return move_ != nullptr; }
+    move_record* move_record_or_null() const { return move_.get(); }
+    move_record& ensure_move_record();
+    bool is_moved() const { return move().state != move_state::none; }
+    // Applies the host's transform, or value, to a node that is dragged.
+    virtual void apply_transform(move_kind kind, const transform* t, const double* value, bool direct);
+    virtual void set_drag_level(int new_level, g_node* origin);
+
+    // ---- Walks and enquiries
+
+    // Lists what a component walk tries after it has entered the node; see component_walk.h.
+    virtual void plan_walk(walk_plan& plan);
+    // Lists the half-edges along which `component_search` goes on; true when it also asks their unknowns.
+    virtual bool search_edges(edge_stack& edges);
+    // Marks, or unmarks, the nodes that drive a dependent curve.
+    virtual void mark_drivers(traversal_mark& mark, bool with_bundles);
+    virtual void unmark_drivers(traversal_mark& mark, bool with_bundles);
+    // The geometry that the host would call related; see enquiries.h.
+    virtual void collect_related_geometry(related_nodes& found);
+
+    // ---- Resolution: planning the order of solving
+
+    virtual solve_code solvability(g_node** representative = nullptr, edge_stack* edges = nullptr,
+                                   bool may_split_centre = true);
+    virtual resolution_level update_solvability(g_node** representative, bool grade, bool may_relax);
+    virtual double ordering_key();
+    virtual bool resolve(node_list& resolved, node_list& unknown, constraint_ring& internal);
+    // Chooses a closed-form solution and answers its orientation code, or `no_orientation` for none.
+    virtual int place(bool* exact);
+    virtual void placed_nodes(node_stack& nodes);
+    // Gives the node's constraints the status and detaches their far ends.
+    virtual void mark_resolved_status(node_status s);
+    virtual void requeue_neighbours(node_list& unknown);
+    virtual g_node* queue_for_resolution(node_list& unknown);
+    virtual bool fits_subproblem(subproblem&) { return true; }
+    // That of the internal node that places this geometry; an internal node answers its own.
+    virtual internal_node_kind resolving_kind() const {
+        return resolving_node ? resolving_node->resolving_kind() : internal_node_kind::none;
+    }
+    virtual bool holds_constraint(const d_node&) const { return false; }
+    virtual subproblem* subproblem_object() const { return nullptr; }
+
+    // ---- Resolution: solving
+
+    virtual bool apply_solution(const solve_request& request);
+    virtual mode_result apply_own_dimension();
+    virtual mode_result recompose(bool move);
+    virtual void demote_resolved();
+    virtual void notify_constraints();
+    virtual void reevaluate_dependants(bool deep);
+    virtual bool snap_to_neighbours(bool profile);
+    // Take the links to shared unknowns out of the graph, and put them back.
+    virtual void detach_constraints();
+    virtual void attach_constraints();
+    // A rigid cluster lets go of its outer half-edges, and takes them back.
+    virtual void detach_edges() {}
+    virtual void attach_edges() {}
+    virtual void clear_bound_flags() {}
+    virtual void finish_members() {}
+    virtual void record_statistics() {}
+
+    // ---- Numeric solve
+
+    virtual void add_step(std::span<const double> increments);
+    virtual void set_step_pivot(vec2 pivot, const transform& t);
+    // An unknown takes its start value from the geometry.
+    virtual void initial_value() {}
+    virtual bool grow_from_node(growth_lists& lists);
+    virtual bool add_growth_member(growth_lists& lists);
+    virtual bool growth_seed(traversal_mark& members, node_stack& free_nodes, g_node** seed);
+    virtual bool growth_eligible() const;
+
+    // ---- Data
+
+    edge_ring incident{*this};
+    edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"
+    edge_ring terms{*this};        // of the equations that name it
+    p_node_list p_nodes{*this};
+    std::vector<g_node*> offsets;          // built on this geometry, newest first; erased with it
+    std::vector<g_node*> sub_nodes;        // its proxies, newest first
+    std::vector<g_node*> partition_copies; // stand for it in other partitions
+    dependants_record dependants;
+
+    fixed_state fixity = fixed_state::free;
+    int freedom_count = 0;
+    status_history<g_node_status> public_status{G_UNKNOWN};
+    status_history<int> under_defined{under_defined_unknown};
+    change_longevity longevity = change_longevity::unchanged;
+    node_flags flags;
+    transform_bias bias;
+
+    int orientation = 0; // which of the closed-form solutions is taken
+    solve_code code = solve_code::none;
+    cluster_relation reason = cluster_relation::none;
+    double priority = 0;       // the stored `ordering_key()`
+    int level = -1;            // constraints between the node and the nearest dragged one; -1 for none
+    double level_distance = 0; // from that dragged node
+    int serial = 0;            // its place in the order of resolution; -1 while it has none
+    int array_index = -1;      // among the nodes that the host listed
+    g_node* resolving_node = nullptr;
+
+    member_record* member = nullptr; // while a numeric solve holds the node
+    step_frame* step = nullptr;      // likewise
+    std::unique_ptr<help_geometry_rule> help_rule;
+    std::unique_ptr<proxy_model> model;
+    std::string text_label;
+
+protected:
+    void add_class(node_class c) { classes_ |= std::uint64_t{1} << static_cast<std::uint32_t>(c); }
+    void set_member_list(node_list* members) { members_ = members; }
+    // The graph is not part of a node's constness.
+    g_node& self() const { return const_cast<g_node&>(*this); }
+
+private:
+    struct class_ids {
+        int cluster = 0, direction = 0, location = 0, radius = 0, minor_radius = 0, offset_group = 0;
+    };
+    static constexpr move_record no_move{};
+
+    std::unique_ptr<internal_geometry> geometry_;
+    geometry_kind kind_;
+    std::uint64_t classes_ = 0;
+    class_ids ids_;
+    node_list* members_ = nullptr;
+    mode_result mode_words_[3] = {mode_result::full, mode_result::full, mode_result::full};
+    std::unique_ptr<move_record> move_;
+};
+
+// The node as a T, or null when it is none.
+template <class T>
+T* node_cast(const g_node* node) {
+    return node && node->is_a(T::class_tag) ? static_cast<T*>(const_cast<g_node*>(node)) : nullptr;
+}
+template <class T>
+T* node_cast(const g_node& node) {
+    return node_cast<T>(&node);
+}
+
+inline g_node& half_edge::node_or_set() const { return node().containing_set_or_self(); }
+inline void half_edge::move_to(g_node& node) { move_to(node.incident); }
+
+} // namespace rkn

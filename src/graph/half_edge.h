@@ -1,0 +1,155 @@
+// A constraint joins two nodes through two half-edges, each in a ring of its end node. A half-edge that is
+// DETACHED stays in its ring, behind the attached ones, but no longer counts for its node.
+//
+// The order of visiting, which the engine relies on: a new or re-attached half-edge goes to the FRONT of its
+// ring and a detached one to the END; loops run from the front. The body of a loop may detach, move or erase
+// the half-edge being visited, but not the one after it; half-edges that it adds are not visited.
+#pragma once
+
+#include "graph/graph_element.h"
+
+namespace rkn {
+
+// The first members of a ring.
+template <class T>
+class ring_range {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using reference = T&;
+        using pointer = T*;
+
+        iterator() = default;
+        iterator(ring_member* first, int count) : remaining_(count) { arrive_at(first); }
+        T& operator*() const { return static_cast<T&>(*current_); }
+        T* operator->() const { return &**this; }
+        iterator& operator++() { return --remaining_, arrive_at(following_), *this; }
+        iterator operator++(int) {
+            iterator before = *this;
+            return ++*this, before;
+        }
+        bool operator==(const iterator& other) const { return remaining_ == other.remaining_; }
+
+    private:
+        void arrive_at(ring_member* member) {
+            current_ = member;
+            following_ = remaining_ > 1 ? member->next_member() : nullptr;
+        }
+        ring_member* current_ = nullptr;
+        ring_member* following_ = nullptr;
+        int remaining_ = 0;
+    };
+
+    ring_range(ring_member* first, int count) : first_(first), count_(count) {}
+    iterator begin() const { return {first_, count_}; }
+    iterator end() const { return {}; }
+    int size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    T& front() const { return static_cast<T&>(*first_); }
+
+private:
+    ring_member* first_;
+    int count_;
+};
+
+using edge_range = ring_range<half_edge>;
+
+// The half-edges that end at one node.
+class edge_ring : public ring_owner {
+public:
+    explicit edge_ring(g_node& node) : node_(node) {}
+
+    g_node& node() const { return node_; }
+    int attached_count() const { return attached_; }
+    int total_count() const { return size(); }
+    edge_range attached() const { return {first_member(), attached_}; }
+    edge_range all() const { return {first_member(), size()}; }
+    // Null when the ring is empty.
+    half_edge* first() const;
+    half_edge* last() const;
+
+    void attach_all();
+    // Moves every half-edge, first to last, to another ring.
+    void move_edges_to(edge_ring& target);
+    // Puts the half-edges into the order of their constraints; attached ones stay ahead of detached ones.
+    void sort();
+
+private:
+    friend class half_edge;
+    g_node& node_;
+    int attached_ = 0;
+};
+
+// Belongs to its constraint, and leaves its ring when it is destroyed.
+class half_edge : public ring_member {
+public:
+    // In no ring until `link` is called.
+    explicit half_edge(d_node_base& holder) : holder_(&holder) {}
+    half_edge(d_node_base& holder, edge_ring& ring) : holder_(&holder) { link(ring); }
+    ~half_edge() override { unlink(); }
+
+    // Joins the front of a ring, attached.
+    void link(edge_ring& ring);
+    void unlink();
+    void pair_with(half_edge& other) { partner_ = &other, other.partner_ = this; }
+
+    // The constraint, radius node or equation that the half-edge belongs to.
+    d_node_base& holder() const { return *holder_; }
+    // The same by its class: a `d_node` in every incident ring, an `r_node` among the radius edges.
+    template <class T = d_node>
+    T& constraint() const {
+        return static_cast<T&>(*holder_);
+    }
+
+    // Radius edges and terms have no partner.
+    bool has_partner() const { return partner_ != nullptr; }
+    half_edge& partner() const { return *partner_; }
+    edge_ring& end_ring() const { return *static_cast<edge_ring*>(owner()); }
+    // The node at this end and the node at the other. These never answer a set for its member.
+    g_node& node() const { return end_ring().node(); }
+    g_node& far_node() const { return partner_->node(); }
+    // The same, but a member of a set is answered by its set.
+    g_node& node_or_set() const;
+    g_node& far_node_or_set() const { return partner_->node_or_set(); }
+
+    bool is_attached() const { return !detached_; }
+    bool is_detached() const { return detached_; }
+    bool both_attached() const { return !detached_ && !partner_->detached_; }
+    bool both_detached() const { return detached_ && partner_->detached_; }
+    void attach();
+    void detach();
+
+    // Changes the end: to the front of the new ring when attached, else to its end.
+    void move_to(edge_ring& ring);
+    // To the node's incident ring.
+    void move_to(g_node& node);
+
+private:
+    d_node_base* holder_;
+    half_edge* partner_ = nullptr;
+    bool detached_ = false;
+};
+
+inline half_edge* edge_ring::first() const { return static_cast<half_edge*>(first_member()); }
+inline half_edge* edge_ring::last() const {
+    return empty() ? nullptr : static_cast<half_edge*>(first_member()->previous_member());
+}
+
+// For a pattern member edge, the pattern node; null for any other.
+g_node* pattern_member_node(const half_edge& edge);
+// For a pattern member edge, its structure node; null for any other.
+g_node* pattern_member_value(const half_edge& edge);
+// The node that the edge's structure pairs with the node at this end, if any.
+g_node* structure_partner_of_end(const half_edge& edge);
+// Crosses the constraint and goes on through free nodes that hang on one resolved constraint. Answers the
+// half-edge at the last node reached.
+half_edge& follow_free_chain(const half_edge& edge);
+// False only at a circle that the constraint does not hold by its centre.
+bool half_edge_circle_test(const half_edge& edge);
+// Whether `node` is a circle and the edge constrains no more than its centre.
+bool is_circle_end_fixed(const half_edge& edge, const g_node& node);
+
+} // namespace rkn

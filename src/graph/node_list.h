@@ -1,0 +1,85 @@
+// The lists in which nodes live: those of a partition, the members of a set, and temporary ones.
+//
+// A node that joins a list goes to its FRONT, and loops run from the front. The body of a loop may move or
+// erase the node being visited, but not the one after it: loop over `snapshot()` where that can happen.
+#pragma once
+
+#include "graph/half_edge.h"
+
+#include <vector>
+
+namespace rkn {
+
+template <class T>
+class element_list : public element_ring {
+public:
+    using element_ring::element_ring;
+
+    auto begin() const { return ring_range<T>(first_member(), size()).begin(); }
+    auto end() const { return typename ring_range<T>::iterator(); }
+
+    T* first() const { return static_cast<T*>(first_member()); }
+    T* last() const { return empty() ? nullptr : static_cast<T*>(first_member()->previous_member()); }
+    // Null after the last member.
+    T* after(const graph_element& member) const {
+        return member.next_member() == first_member() ? nullptr : static_cast<T*>(member.next_member());
+    }
+    bool holds(const graph_element& member) const { return member.is_in(*this); }
+    void push_front(graph_element& member) { member.set_owner(this), member.move_first(); }
+    void push_back(graph_element& member) { member.move_to_end_of(*this); }
+
+    // The members as they stand now, first to last.
+    std::vector<T*> snapshot() const {
+        std::vector<T*> members;
+        members.reserve(static_cast<std::size_t>(size()));
+        for (T& member : *this) members.push_back(&member);
+        return members;
+    }
+};
+
+using constraint_ring = element_list<d_node>;
+using radius_ring = element_list<r_node>;
+using equation_ring = element_list<e_node>;
+using p_node_list = element_list<p_node>;
+
+class node_list;
+
+// The nodes of a list with, after each set, its members.
+class deep_range {
+public:
+    class iterator {
+    public:
+        iterator() = default;
+        explicit iterator(const node_list& list);
+        g_node& operator*() const { return *current_; }
+        iterator& operator++();
+        bool operator==(const iterator& other) const { return current_ == other.current_; }
+
+    private:
+        void take_next();
+        g_node* current_ = nullptr;
+        ring_range<g_node>::iterator outer_, inner_;
+    };
+
+    explicit deep_range(const node_list& list) : list_(list) {}
+    iterator begin() const { return iterator(list_); }
+    iterator end() const { return {}; }
+
+private:
+    const node_list& list_;
+};
+
+class node_list : public element_list<g_node> {
+public:
+    using element_list::element_list;
+
+    // for (g_node& node : list.deep()) ...
+    deep_range deep() const { return deep_range(*this); }
+    // Also from the members of sets.
+    void clear_mark_deep(const traversal_mark& mark) const;
+};
+
+// Orders by decreasing running number.
+void sort_by_number(element_ring& list);
+
+} // namespace rkn
