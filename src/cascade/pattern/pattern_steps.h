@@ -2,11 +2,11 @@
 // true has changed the partition.
 #pragma once
 
+#include "graph/node_list.h"
 #include "pending/pattern.h"
 
 namespace rkn {
 
-class constraint_ring;
 class partition;
 
 // Prunes a patterned relation that another states, and merges the patterns that state it.

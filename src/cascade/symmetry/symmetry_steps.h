@@ -2,11 +2,11 @@
 // partition; a pass only takes out what the rest of the sketch already implies.
 #pragma once
 
+#include "graph/node_list.h"
 #include "pending/symmetry.h"
 
 namespace rkn {
 
-class constraint_ring;
 class partition;
 
 // A pair whose members coincide becomes one geometry that is its own mirror image.

@@ -11,7 +11,7 @@
 
 namespace rkn {
 
-class band_solver;
+class banded_solver;
 
 // A B-spline as plain numbers: `points.size()` weights and `points.size() + order` knots.
 struct spline_shape {
@@ -64,7 +64,7 @@ public:
 
 private:
     std::vector<int> columns_;
-    std::unique_ptr<band_solver> solver_;
+    std::unique_ptr<banded_solver> solver_;
     int row_count_ = 0;
 };
 
