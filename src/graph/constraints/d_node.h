@@ -21,7 +21,7 @@ class internal_unknown;
 class p_node;
 class relation_d_node;
 class shared_value_d_node;
-class spline_condition;
+class interpolation_condition;
 class structure_node;
 enum class fixity;
 
@@ -131,7 +131,7 @@ public:
     // The normal constraint that this one helps to decompose.
     virtual d_node* helper_object() const { return nullptr; }
     // The interpolation condition that gives a spline's condition edge its value.
-    virtual spline_condition* condition_object() const { return nullptr; }
+    virtual interpolation_condition* condition_object() const { return nullptr; }
     // Which control point a control-point edge holds.
     virtual std::optional<int> condition_index() const { return std::nullopt; }
     virtual g_node* curve_length_node() const { return nullptr; }
@@ -185,7 +185,6 @@ public:
     void refresh(bool full = true) override;
     void restore_ends() override;
     void notify_erased() override;
-    void collect_nodes(small_vector<g_node*>& nodes) override;
     void recompute_bundle();
     void compute_class_bits();
     // Gives the constraint new data over other geometry, keeping its sides, and moves it to `owner`.
@@ -266,7 +265,7 @@ public:
     void set_status_and_release(node_status status) override;
     void detach_outside(subproblem& problem) override;
     void notify_outside(subproblem& problem, node_list& revisit) override;
-    constraint_entry* solver_record() override;
+    equation_entry* solver_record() override;
     // The freedoms removed. Differs from the field only for an equal-derivative link.
     virtual int configuration() { return freedoms_removed; }
     // A cascade step of the constraint's own.

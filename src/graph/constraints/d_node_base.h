@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "foundation/ring.h"
-#include "foundation/small_vector.h"
 #include "graph/constraints/d_status.h"
 #include "graph/constraints/d_type.h"
 #include "graph/graph_element.h"
@@ -25,7 +24,7 @@ class r_node;
 class subproblem;
 class traversal_mark;
 class v_node;
-struct constraint_entry;
+struct equation_entry;
 
 enum class check_pass {
     analysis,
@@ -79,8 +78,6 @@ public:
     virtual void* application_pointer() const;
     // Tells the host that the node is going.
     virtual void notify_erased() = 0;
-    // Adds every node that must lie in the same partition as this one.
-    virtual void collect_nodes(small_vector<g_node*>& nodes) = 0;
 
     // ---- Status
 
@@ -165,11 +162,11 @@ public:
     virtual void detach_outside(subproblem&) {}
     virtual void notify_outside(subproblem&, node_list&) {}
     // The node's place in the numeric sub-problem being solved, or null.
-    virtual constraint_entry* solver_record() { return entry; }
+    virtual equation_entry* solver_record() { return entry; }
 
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
-    constraint_entry* entry = nullptr;
+    equation_entry* entry = nullptr;
     change_longevity change_state = change_longevity::not_changed;
     bool bounded_by_inequality = false; // an inequality reaches it through shared variables
     d_status public_status = d_status::unknown;

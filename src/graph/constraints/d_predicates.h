@@ -1,0 +1,71 @@
+// The small questions that the analysis and the rules ask of a constraint.
+#pragma once
+
+#include "foundation/stack.h"
+#include "graph/constraints/d_node.h"
+
+namespace rkn {
+
+// ---- What it is
+
+bool is_angular_d_node(d_node_base& node);
+bool is_parallel_or_coincident(const d_node& edge);
+// A distance, coincidence or tangency between two lines.
+bool is_line_line_constraint(const d_node& edge);
+// Has the given type and takes its value from a shared unknown.
+bool is_shared_value_edge(const d_node& edge, d_type type);
+inline bool is_shared_distance(const d_node& edge) { return is_shared_value_edge(edge, d_type::distance); }
+inline bool is_shared_parameter(const d_node& edge) {
+    return is_shared_value_edge(edge, d_type::curve_parameter);
+}
+// The edge of a parameter node that sits on a curve length.
+bool is_pnode_curve_length_edge(const d_node& edge);
+// Says nothing about where its ends are.
+bool is_size_constraint(const d_node& edge);
+bool is_direction_only_constraint(const d_node& edge);
+// A bundle or concentricity between geometry that a cluster can hold.
+bool d_node_clusterable(const d_node& edge);
+// It alone gives its shared unknown a value.
+bool is_single_owner_of_unknown(const d_node& edge);
+// A length inside a set: scaling the set changes it.
+bool group_internal_distance(d_node& edge);
+// Not one of the host's constraints.
+bool is_internal_constraint(const d_node& edge);
+// Made by automatic dimensioning.
+bool in_extra_constraint_list(const d_node& edge);
+// `node` is a circle at an end whose side can be flipped.
+bool circle_end_settled(const d_node& edge, const g_node& node);
+bool line_end_parallel_to(const d_node& edge, vec2 direction);
+bool solve_all_over_rigid_applies(const d_node& edge);
+bool length_dimension_between_clusters(d_node& edge);
+// A stand-in relation inside one set; with `unless_scaled`, not a length inside a scalable set.
+bool walk_through_same_parent_set(const d_node& edge, bool unless_scaled = false);
+// The class that the constraint merges above all.
+relation_class main_relation_class(const d_node& edge);
+
+// ---- How two nodes can be held together
+
+enum class end_relation { same_centre, identical, same_place, parallel_offset, same_offset_family, none };
+
+// Whether the constraint itself holds its ends together in that way.
+bool d_end_test_by_kind(const d_node& edge, end_relation relation);
+// Whether the class ids of its ends say so. For `same_place` it is also true when they share no location.
+bool d_pair_relation_test(const d_node& edge, end_relation relation);
+
+// ---- Partners
+
+// Another parallel between the same ends.
+d_node* parallel_partner(const d_node& edge);
+bool has_dependence_to_end_2(const d_node& edge);
+// The shared-parameter edge whose parameter node sits on `end`; with `within`, one that it holds.
+d_node* find_p_node_edge(const half_edge& end, subproblem* within = nullptr);
+// One is a circle and the other a point at its centre.
+bool circle_with_linked_point(g_node& a, g_node& b);
+// Marks and pushes what concentricities and bundles join to `start`.
+void mark_concentric_component(g_node& start, traversal_mark& mark, stack<g_node*>& found);
+// An equation says a - b = 0.
+bool variables_equal_by_equation(const g_node& a, const g_node& b);
+// The end that is a profile node, or null.
+g_node* profile_node_end(const d_node& edge);
+
+} // namespace rkn

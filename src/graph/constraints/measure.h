@@ -1,0 +1,25 @@
+// Reading a constraint's direction and help positions.
+#pragma once
+
+#include "graph/constraints/d_node.h"
+
+namespace rkn {
+
+// Undirected for all but a directed distance. The line is the one in the constraint's own partition.
+directed_distance_record distance_direction(d_node& edge);
+// The unit vector along which a directed distance is measured.
+vec2 measuring_direction(const directed_distance_record& directed);
+
+which_end end_of(const half_edge& end);
+// The help position, its parameter and its side at one end of a constraint.
+position_record* help_position_for_end(const half_edge& end);
+std::optional<double> help_parameter_for_end(const half_edge& end);
+curve_side help_side_for_end(const half_edge& end);
+
+// Where the dimension meets `node`; nothing unless that is an end. With `reread`, asks the host first.
+std::optional<vec2> help_point_position(d_node& edge, g_node& node, bool reread);
+
+// Whether a distance to a circle measures `measured` on the side that it is to keep.
+bool distance_sign_check(d_node& edge, double measured);
+
+} // namespace rkn

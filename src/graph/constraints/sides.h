@@ -1,0 +1,28 @@
+// A dimension can be met in several configurations. These find the one that the sketch shows, record it in
+// the constraint, and flip it on request.
+#pragma once
+
+#include "graph/constraints/d_node.h"
+
+namespace rkn {
+
+// Finds the constraint's sign code from the present positions.
+void d_node_setup_flags(d_node& edge);
+// Records the present sides in the constraint's data.
+void refresh_sign_code(d_node& edge);
+// These two do nothing while the partition does not record sides. The first sets the stored code too.
+void record_sign(d_node& edge, sign_code code);
+void set_current_sign(d_node& edge, sign_code code);
+// Flips the side at the end where `node` is, or all sides, and returns the new code.
+sign_code toggle_end_flag(d_node& edge, const g_node* node);
+// Asks the host how two tangent curves are aligned, or how those of the equal-derivative `source` are.
+void set_tangent_alignment(d_node& edge, const d_node* source = nullptr);
+// Flips the side on the circle `node`, or else that of the whole dimension.
+void flip_help_side(d_node& edge, const g_node* node);
+void clear_help_flags(d_node& edge);
+// Whether a tangency to a circle now touches on the other side.
+bool tangent_flip_changes_sign(d_node& edge);
+// Forgets, or else measures again, the curve pieces on which the help positions lie.
+void refresh_curve_dimension_records(d_node& edge, bool forget);
+
+} // namespace rkn
