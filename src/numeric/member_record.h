@@ -62,9 +62,9 @@ enum class entry_state : std::uint8_t {
 };
 
 // One constraint, radius or equation of a sub-problem.
-struct equation_entry {
-    equation_entry() = default;
-    explicit equation_entry(d_node_base& constraint) : node(&constraint) {}
+struct constraint_entry {
+    constraint_entry() = default;
+    explicit constraint_entry(d_node_base& constraint) : node(&constraint) {}
 
     d_node_base* node = nullptr;
     entry_state state = entry_state::to_solve;

@@ -78,7 +78,7 @@ public:
     gather_scope scope;
     std::vector<member_record> members;
     std::vector<member_record> fixed_members;
-    std::vector<equation_entry> entries;
+    std::vector<constraint_entry> entries;
     std::vector<d_node*> relations;
 
     // Size.
@@ -95,8 +95,8 @@ public:
     bool fully_determined = false;
     bool pre_solved = false;
     bool has_external_profile = false;
-    bool nearly_singular = false;    // a member calls for the strict rank test
-    bool inexact_directions = false; // fixed geometry is only nearly parallel or perpendicular
+    bool nearly_singular = false; // a member calls for the strict rank test
+    bool inexact_data = false;    // what the solve relies on agrees only within the resolutions
     std::optional<bool> chirality_decided;
     std::vector<bool> independent_rows;
 
@@ -125,7 +125,6 @@ public:
     bool use_extra_entries = false;
     bool after_parameter_limit = true;
     bool parameter_limit_reached = false;
-    bool parameter_attached = false;
 };
 
 // ---- Filling and sizing
@@ -207,13 +206,13 @@ enum class solve_result {
 
 constexpr bool is_solved(solve_result result) { return result >= solve_result::solved_loosely; }
 
-struct solve_options {
+struct subdiagram_options {
     bool report_rank_deficiency = false; // mark dependent rows over-defined
     bool realign = false;                // start by following the motion of the fixed members
     bool restore_first = false;          // on failure go back to the start, not to the best attempt
     bool allow_offset_group = true;
 };
 
-solve_result subdiagram_solve(subproblem& sub, solve_options options);
+solve_result subdiagram_solve(subproblem& sub, subdiagram_options options);
 
 } // namespace rkn
