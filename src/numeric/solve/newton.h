@@ -1,0 +1,14 @@
+// The two ways of iterating an assembled system to its solution. Both leave the system assembled.
+#pragma once
+
+#include "numeric/subproblem.h"
+
+namespace rkn {
+
+// Damped Newton steps. With `rank_retry` a singular Jacobian is answered by a least-squares step.
+solve_result subdiagram_iterate(subproblem& sub, bool report_rank_deficiency, bool rank_retry);
+
+// Newton steps on the Lagrange conditions for the least value of the objective under the equations.
+solve_result subproblem_constrained_solve(subproblem& sub);
+
+} // namespace rkn

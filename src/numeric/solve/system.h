@@ -1,0 +1,40 @@
+// What every numeric solve does with an assembled system: evaluate it, linearise it, move it and test it.
+#pragma once
+
+#include "numeric/equations/equation.h"
+#include "numeric/solve/linearisation.h"
+
+#include <span>
+#include <vector>
+
+namespace rkn {
+
+// Sets the fine tolerances: the rounding error at the sub-problem's size, but never above the resolutions.
+void set_fine_tolerances(subproblem& sub);
+tolerances fine_tolerances(const subproblem& sub);
+
+// Evaluates every numbered row and answers the sum of their squares.
+double residual_norm2(subproblem& sub, std::vector<double>& residual);
+
+linearisation subproblem_fill_jacobian(subproblem& sub);
+row_ranking rank_of_rows(subproblem& sub, ranking_options options = {});
+
+enum class accuracy { fine, resolution };
+bool subdiagram_converged(subproblem& sub, std::span<const double> residual, accuracy wanted);
+
+void scale_step(std::span<double> step, double factor);
+void apply_step_to_members(subproblem& sub, std::span<const double> step);
+
+// Moves every unknown by a small amount that looks random but is always the same.
+void jig_unknowns(subproblem& sub, double factor);
+
+// Keeps the solution; `loosely` when it holds within the resolutions only.
+void subdiagram_finish(subproblem& sub, bool loosely);
+// Sends the members back to where the current position mode starts.
+void abandon_positions(subproblem& sub);
+
+// Re-evaluates the members that depend on other geometry, each after those that it depends on.
+bool update_dependent_members(subproblem& sub);
+bool subproblem_member_update(g_node& curve, traversal_mark& done);
+
+} // namespace rkn
