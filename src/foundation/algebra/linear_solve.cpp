@@ -1,0 +1,120 @@
+#include "foundation/algebra/linear_solve.h"
+
+#include "foundation/algebra/sparse_lu.h"
+#include "foundation/resolutions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rkn {
+namespace {
+
+// Up to this order, looking for zeros costs more than it saves.
+constexpr int largest_dense_order = 40;
+
+bool negligible_determinant(double det, const dense_matrix& a) {
+    const double largest = a.max_abs();
+    return largest < res_epsilon || std::abs(det) <= res_epsilon * largest;
+}
+
+bool solve_2x2(const dense_matrix& a, std::span<const double> b, std::span<double> x) {
+    const double det = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+    if (negligible_determinant(det, a)) return false;
+    const double first = -(b[0] * a[1][1] - b[1] * a[0][1]) / det;
+    x[1] = -(b[1] * a[0][0] - b[0] * a[1][0]) / det;
+    x[0] = first;
+    return true;
+}
+
+bool solve_square(const dense_matrix& a, std::span<const double> b, std::span<double> x) {
+    if (a.rows() == 2) return solve_2x2(a, b, x);
+    const std::optional<dense_lu> lu = dense_lu::factor(a, res_epsilon);
+    if (!lu) return false;
+    for (int i = 0; i < a.rows(); ++i) x[i] = b[i];
+    lu->solve(x);
+    return true;
+}
+
+bool solve_square(const sparse_matrix& a, std::span<const double> b, std::span<double> x) {
+    if (a.rows() <= largest_dense_order) return solve_square(a.to_dense(), b, x);
+    const std::optional<sparse_lu> lu = sparse_lu::factor(a, res_epsilon);
+    if (lu) lu->solve(b, x);
+    return lu.has_value();
+}
+
+} // namespace
+
+bool solve_linear_system(const dense_matrix& a, std::span<const double> b, std::span<double> x) {
+    if (a.rows() == a.cols() && a.rows() <= largest_dense_order) return solve_square(a, b, x);
+    return solve_linear_system(sparse_matrix(a), b, x);
+}
+
+bool solve_linear_system(const sparse_matrix& a, std::span<const double> b, std::span<double> x) {
+    if (a.rows() == a.cols()) return solve_square(a, b, x);
+    dense_vector y(a.rows());
+    if (!solve_square(a.gram(), b, y)) return false;
+    const dense_vector shortest = transposed_product(a, y);
+    std::copy(shortest.begin(), shortest.end(), x.begin());
+    return true;
+}
+
+bool solve_3x3(const dense_matrix& a, std::span<const double> b, std::span<double> x) {
+    const auto cofactor = [&](int i, int j) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+        return a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+    };
+    const double det = a[0][0] * cofactor(0, 0) + a[0][1] * cofactor(0, 1) + a[0][2] * cofactor(0, 2);
+    if (negligible_determinant(det, a)) return false;
+    const double b0 = b[0], b1 = b[1], b2 = b[2];
+    for (int j = 0; j < 3; ++j)
+        x[j] = -(b0 * cofactor(0, j) + b1 * cofactor(1, j) + b2 * cofactor(2, j)) / det;
+    return true;
+}
+
+std::optional<dense_lu> dense_lu::factor(dense_matrix a, double tolerance) {
+    const int n = a.rows();
+    const double largest = a.max_abs();
+    small_vector<double> scales(n);
+    for (int i = 0; i < n; ++i) {
+        for (double value : a[i]) scales[i] = std::max(scales[i], std::abs(value));
+        if (scales[i] < tolerance || scales[i] <= tolerance * largest) return std::nullopt;
+    }
+
+    dense_lu lu;
+    for (int k = 0; k < n; ++k) {
+        int pivot = k;
+        for (int i = k + 1; i < n; ++i)
+            if (std::abs(a[i][k]) / scales[i] > std::abs(a[pivot][k]) / scales[pivot]) pivot = i;
+        if (std::abs(a[pivot][k]) <= tolerance * scales[pivot]) return std::nullopt;
+        if (pivot != k) std::swap_ranges(a[k].begin(), a[k].end(), a[pivot].begin());
+        std::swap(scales[k], scales[pivot]);
+        lu.pivots_.push_back(pivot);
+        for (int i = k + 1; i < n; ++i) {
+            const double multiplier = a[i][k] /= a[k][k];
+            if (multiplier != 0) add_scaled(a[i].subspan(k + 1), -multiplier, a[k].subspan(k + 1));
+        }
+    }
+    lu.factors_ = std::move(a);
+    return lu;
+}
+
+void dense_lu::solve(std::span<double> b) const {
+    const int n = factors_.rows();
+    for (int i = 0; i < n; ++i) {
+        std::swap(b[i], b[pivots_[i]]);
+        b[i] -= dot(factors_[i].first(i), b);
+    }
+    for (int i = n - 1; i >= 0; --i)
+        b[i] = (-b[i] - dot(factors_[i].subspan(i + 1), b.subspan(i + 1))) / factors_[i][i];
+}
+
+std::optional<dense_matrix> inverse(const dense_matrix& a) {
+    const std::optional<dense_lu> lu = dense_lu::factor(a);
+    if (!lu) return std::nullopt;
+    dense_matrix columns = dense_matrix::identity(a.rows());
+    columns *= -1;
+    for (int j = 0; j < a.rows(); ++j) lu->solve(columns[j]);
+    return columns.transposed();
+}
+
+} // namespace rkn

@@ -1,0 +1,148 @@
+#include "foundation/algebra/matrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rkn {
+
+double dot(std::span<const double> a, std::span<const double> b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+double sum_abs(std::span<const double> v) {
+    double sum = 0;
+    for (double value : v) sum += std::abs(value);
+    return sum;
+}
+
+void add_scaled(std::span<double> target, double factor, std::span<const double> v) {
+    for (std::size_t i = 0; i < v.size(); ++i) target[i] += factor * v[i];
+}
+
+dense_matrix::dense_matrix(std::initializer_list<std::initializer_list<double>> rows)
+    : rows_(static_cast<int>(rows.size())) {
+    for (const auto& row : rows) {
+        cols_ = static_cast<int>(row.size());
+        for (double value : row) entries_.push_back(value);
+    }
+}
+
+dense_matrix dense_matrix::identity(int order) {
+    dense_matrix m(order, order);
+    for (int i = 0; i < order; ++i) m[i][i] = 1;
+    return m;
+}
+
+void dense_matrix::set_zero() { std::fill(entries_.begin(), entries_.end(), 0.0); }
+
+dense_matrix& dense_matrix::operator*=(double factor) {
+    for (double& value : entries_) value *= factor;
+    return *this;
+}
+
+void dense_matrix::add_block(const dense_matrix& block, int row, int col) {
+    if (row + block.rows_ > rows_ || col + block.cols_ > cols_) return;
+    for (int i = 0; i < block.rows_; ++i) add_scaled((*this)[row + i].subspan(col), 1, block[i]);
+}
+
+dense_matrix dense_matrix::transposed() const {
+    dense_matrix t(cols_, rows_);
+    for (int i = 0; i < rows_; ++i)
+        for (int j = 0; j < cols_; ++j) t[j][i] = (*this)[i][j];
+    return t;
+}
+
+double dense_matrix::max_abs() const {
+    double largest = 0;
+    for (double value : entries_) largest = std::max(largest, std::abs(value));
+    return largest;
+}
+
+dense_matrix operator*(const dense_matrix& a, const dense_matrix& b) {
+    dense_matrix product(a.rows(), b.cols());
+    for (int i = 0; i < a.rows(); ++i)
+        for (int k = 0; k < a.cols(); ++k) add_scaled(product[i], a[i][k], b[k]);
+    return product;
+}
+
+dense_vector operator*(const dense_matrix& a, std::span<const double> x) {
+    dense_vector y(a.rows());
+    for (int i = 0; i < a.rows(); ++i) y[i] = dot(a[i], x);
+    return y;
+}
+
+sparse_matrix::sparse_matrix(const dense_matrix& dense) : sparse_matrix(dense.rows(), dense.cols()) {
+    for (int i = 0; i < rows(); ++i)
+        for (int j = 0; j < cols_; ++j) add(i, j, dense[i][j]);
+}
+
+double sparse_matrix::get(int i, int j) const {
+    for (const entry& e : row(i))
+        if (e.col == j) return e.value;
+    return 0;
+}
+
+double& sparse_matrix::at(int i, int j) {
+    row_entries& entries = row(i);
+    int place = entries.size();
+    while (place > 0 && entries[place - 1].col >= j) --place;
+    if (place == entries.size() || entries[place].col != j) {
+        entries.push_back({j, 0});
+        std::rotate(entries.begin() + place, entries.end() - 1, entries.end());
+    }
+    return entries[place].value;
+}
+
+void sparse_matrix::clear_values() {
+    for (row_entries& entries : rows_)
+        for (entry& e : entries) e.value = 0;
+}
+
+dense_matrix sparse_matrix::to_dense() const {
+    dense_matrix dense(rows(), cols_);
+    for (int i = 0; i < rows(); ++i)
+        for (const entry& e : row(i)) dense[i][e.col] = e.value;
+    return dense;
+}
+
+sparse_matrix sparse_matrix::transposed() const {
+    sparse_matrix t(cols_, rows());
+    for (int i = 0; i < rows(); ++i)
+        for (const entry& e : row(i)) t.add(e.col, i, e.value);
+    return t;
+}
+
+sparse_matrix sparse_matrix::gram() const {
+    const sparse_matrix columns = transposed();
+    sparse_matrix product(rows(), rows());
+    // Filling a column of the symmetric product at a time keeps every row sorted as it grows.
+    for (int k = 0; k < rows(); ++k)
+        for (const entry& e : row(k))
+            for (const auto [i, value] : columns.row(e.col)) product.add(i, k, value * e.value);
+    return product;
+}
+
+double sparse_matrix::max_abs() const {
+    double largest = 0;
+    for (const row_entries& entries : rows_)
+        for (const entry& e : entries) largest = std::max(largest, std::abs(e.value));
+    return largest;
+}
+
+dense_vector operator*(const sparse_matrix& a, std::span<const double> x) {
+    dense_vector y(a.rows());
+    for (int i = 0; i < a.rows(); ++i)
+        for (const auto [j, value] : a.row(i)) y[i] += value * x[j];
+    return y;
+}
+
+dense_vector transposed_product(const sparse_matrix& a, std::span<const double> y) {
+    dense_vector x(a.cols());
+    for (int i = 0; i < a.rows(); ++i)
+        for (const auto [j, value] : a.row(i)) x[j] += value * y[i];
+    return x;
+}
+
+} // namespace rkn

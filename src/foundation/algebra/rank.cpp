@@ -1,0 +1,155 @@
+#include "foundation/algebra/rank.h"
+
+#include "foundation/algebra/svd.h"
+#include "foundation/resolutions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace rkn {
+namespace {
+
+// Rows and columns that share no entry with the rest of the matrix, decomposed on their own.
+struct block {
+    std::vector<int> rows;
+    std::vector<int> cols;
+    decomposition parts;
+};
+
+std::vector<block> connected_blocks(const sparse_matrix& a) {
+    const sparse_matrix columns = a.transposed();
+    std::vector<bool> row_seen(a.rows()), col_seen(a.cols());
+    const auto reach = [](int index, std::vector<bool>& seen, std::vector<int>& reached) {
+        if (seen[index]) return false;
+        seen[index] = true;
+        reached.push_back(index);
+        return true;
+    };
+    std::vector<block> blocks;
+    for (int start = 0; start < a.rows(); ++start) {
+        block found;
+        if (!reach(start, row_seen, found.rows)) continue;
+        for (std::size_t next = 0; next < found.rows.size(); ++next)
+            for (const auto [col, value] : a.row(found.rows[next]))
+                if (value != 0 && reach(col, col_seen, found.cols))
+                    for (const auto& entry : columns.row(col)) reach(entry.col, row_seen, found.rows);
+        std::sort(found.rows.begin(), found.rows.end());
+        std::sort(found.cols.begin(), found.cols.end());
+        blocks.push_back(std::move(found));
+    }
+    return blocks;
+}
+
+// Padded with zeros to a square.
+dense_matrix entries_of(const block& part, const sparse_matrix& a) {
+    const int order = static_cast<int>(std::max(part.rows.size(), part.cols.size()));
+    dense_matrix dense(order, order);
+    int i = 0;
+    for (int row : part.rows) {
+        for (const auto [col, value] : a.row(row))
+            if (value != 0)
+                dense[i][std::lower_bound(part.cols.begin(), part.cols.end(), col) - part.cols.begin()] =
+                    value;
+        ++i;
+    }
+    return dense;
+}
+
+struct spectrum {
+    std::vector<block> blocks;
+    dense_vector values; // max(rows, cols) of them, decreasing
+};
+
+// Nothing for a matrix that is as good as zero, or that does not decompose.
+std::optional<spectrum> spectrum_of(const sparse_matrix& a, singular_vectors wanted) {
+    if (a.max_abs() < res_epsilon) return std::nullopt;
+    spectrum result{connected_blocks(a), {}};
+    for (block& part : result.blocks) {
+        std::optional<decomposition> parts = dense_decomposition(entries_of(part, a), wanted);
+        if (!parts) return std::nullopt;
+        part.parts = std::move(*parts);
+        result.values.insert(result.values.end(), part.parts.values.begin(), part.parts.values.end());
+    }
+    std::sort(result.values.begin(), result.values.end(), std::greater());
+    result.values.resize(std::max(a.rows(), a.cols()));
+    if (result.values[0] < res_angular()) return std::nullopt;
+    return result;
+}
+
+struct cut {
+    int last_significant = 0;
+    int lesser_gap = 0;
+};
+
+// Climbs from the smallest value until one exceeds 1, and cuts at the highest jump by more than `wide`.
+cut find_cut(const dense_vector& values, double wide, double lesser) {
+    cut found;
+    double below = 0;
+    for (int i = static_cast<int>(values.size()) - 1; i >= 0 && below <= 1; below = values[i--]) {
+        if (below < res_angular())
+            found.last_significant = i;
+        else if (below < 1 && values[i] / below > wide)
+            found = {i, 0};
+        else if (below < 1 && values[i] / below > lesser)
+            found.lesser_gap = i - found.last_significant;
+    }
+    return found;
+}
+
+// Values this close below the last significant one are taken to equal it.
+constexpr double cut_margin = 0.99;
+
+void flag_dependent_rows(const block& part, double threshold, std::vector<bool>& independent) {
+    for (int k = 0; k < part.parts.left.rows(); ++k) {
+        if (part.parts.values[k] >= threshold) continue;
+        for (std::size_t i = 0; i < part.rows.size(); ++i)
+            if (std::abs(part.parts.left[k][i]) > res_angular()) independent[part.rows[i]] = false;
+    }
+}
+
+} // namespace
+
+rank_result rank_analysis(const sparse_matrix& a, rank_options options) {
+    const int order = std::max(a.rows(), a.cols());
+    rank_result result;
+    if (options.want_flags) result.independent.assign(order, false);
+    const std::optional<spectrum> found =
+        spectrum_of(a, options.want_flags ? singular_vectors::left : singular_vectors::none);
+    if (!found) return result;
+
+    const double caution = options.strict ? 100 : a.cols() < 5 ? 10 : 1;
+    const auto [last, gap] = find_cut(found->values, 500 * a.max_abs() * caution, 5 * caution);
+    result.rank = last + 1;
+    result.gap = gap;
+    result.ratio = found->values[last] / found->values[0];
+    if (!options.want_flags) return result;
+
+    std::fill_n(result.independent.begin(), result.rank < order ? a.rows() : order, true);
+    if (result.rank == order) return result;
+    const double threshold = cut_margin * found->values[options.cut_at_gap ? last + gap : last];
+    for (const block& part : found->blocks) flag_dependent_rows(part, threshold, result.independent);
+    return result;
+}
+
+bool solve_truncated(const sparse_matrix& a, std::span<const double> b, std::span<double> x) {
+    const int order = std::max(a.rows(), a.cols());
+    if (static_cast<int>(x.size()) < order) return false;
+    const std::optional<spectrum> found = spectrum_of(a, singular_vectors::both);
+    if (!found) return false;
+
+    const double wide = 500 * a.max_abs() * (a.rows() < 5 ? 100 : 1);
+    const double threshold = cut_margin * found->values[find_cut(found->values, wide, wide).last_significant];
+    std::fill_n(x.begin(), order, 0.0);
+    for (const auto& [rows, cols, parts] : found->blocks)
+        for (int k = 0; k < parts.left.rows(); ++k) {
+            if (parts.values[k] < threshold) continue;
+            double along = 0;
+            for (std::size_t i = 0; i < rows.size(); ++i) along += parts.left[k][i] * b[rows[i]];
+            for (std::size_t j = 0; j < cols.size(); ++j)
+                x[cols[j]] -= along / parts.values[k] * parts.right[k][j];
+        }
+    return true;
+}
+
+} // namespace rkn

@@ -1,0 +1,111 @@
+#include "foundation/algebra/sparse_lu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace rkn {
+
+// Always eliminates the column with the fewest entries left, by the shortest of the rows that are safe
+// pivots.
+class sparse_lu::elimination {
+public:
+    explicit elimination(sparse_lu& result)
+        : result_(result), a_(result.upper_), scales_(a_.rows()), rows_of_(a_.cols()) {
+        for (int i = 0; i < a_.rows(); ++i)
+            for (const auto [j, value] : a_.row(i)) {
+                scales_[i] = std::max(scales_[i], std::abs(value));
+                rows_of_[j].push_back(i);
+            }
+        for (int j = 0; j < a_.cols(); ++j) columns_.insert(key(j));
+    }
+
+    bool run(double tolerance) {
+        const double largest = a_.max_abs();
+        for (double scale : scales_)
+            if (scale < tolerance || scale <= tolerance * largest) return false;
+        while (!columns_.empty()) {
+            const int col = columns_.extract(columns_.begin()).value().second;
+            const int row = choose_row(col, tolerance);
+            if (row < 0) return false;
+            eliminate({row, col, a_.get(row, col)});
+        }
+        return true;
+    }
+
+private:
+    // A pivot may be this much smaller than the best one for the sake of sparsity.
+    static constexpr double pivot_threshold = 0.5;
+
+    std::pair<std::size_t, int> key(int col) const { return {rows_of_[col].size(), col}; }
+    double scaled(int row, int col) const { return std::abs(a_.get(row, col)) / scales_[row]; }
+
+    int choose_row(int col, double tolerance) const {
+        double best = 0;
+        for (int row : rows_of_[col]) best = std::max(best, scaled(row, col));
+        if (best <= tolerance) return -1;
+        int chosen = -1;
+        for (int row : rows_of_[col])
+            if (scaled(row, col) >= pivot_threshold * best &&
+                (chosen < 0 || a_.row(row).size() < a_.row(chosen).size()))
+                chosen = row;
+        return chosen;
+    }
+
+    void eliminate(pivot p) {
+        result_.pivots_.push_back(p);
+        for (const auto& e : a_.row(p.row))
+            if (e.col != p.col) columns_.erase(key(e.col));
+        for (int row : rows_of_[p.col])
+            if (row != p.row) subtract_pivot_row(row, p);
+        for (const auto& e : a_.row(p.row)) {
+            if (e.col == p.col) continue;
+            std::erase(rows_of_[e.col], p.row);
+            columns_.insert(key(e.col));
+        }
+    }
+
+    void subtract_pivot_row(int row, pivot p) {
+        const double factor = a_.get(row, p.col) / p.value;
+        result_.operations_.push_back({row, p.row, factor});
+        const sparse_matrix::row_entries& target = a_.row(row);
+        const sparse_matrix::entry* own = target.begin();
+        merged_.clear();
+        for (const auto [col, value] : a_.row(p.row)) {
+            while (own != target.end() && own->col < col) merged_.push_back(*own++);
+            const bool shared = own != target.end() && own->col == col;
+            const double before = shared ? own++->value : 0;
+            if (!shared) rows_of_[col].push_back(row);
+            if (col != p.col) merged_.push_back({col, before - factor * value});
+        }
+        while (own != target.end()) merged_.push_back(*own++);
+        a_.row(row) = merged_;
+    }
+
+    sparse_lu& result_;
+    sparse_matrix& a_;
+    dense_vector scales_;
+    std::vector<std::vector<int>> rows_of_; // by column, the rows with an entry that are not yet pivots
+    std::set<std::pair<std::size_t, int>> columns_;
+    sparse_matrix::row_entries merged_;
+};
+
+std::optional<sparse_lu> sparse_lu::factor(sparse_matrix a, double tolerance) {
+    sparse_lu lu;
+    lu.upper_ = std::move(a);
+    if (!elimination(lu).run(tolerance)) return std::nullopt;
+    return lu;
+}
+
+void sparse_lu::solve(std::span<const double> b, std::span<double> x) const {
+    dense_vector y(b.begin(), b.end());
+    for (const row_operation& step : operations_) y[step.target] -= step.factor * y[step.source];
+    for (auto p = pivots_.rbegin(); p != pivots_.rend(); ++p) {
+        double sum = y[p->row];
+        for (const auto [col, value] : upper_.row(p->row))
+            if (col != p->col) sum += value * x[col];
+        x[p->col] = -sum / p->value;
+    }
+}
+
+} // namespace rkn

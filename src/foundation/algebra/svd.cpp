@@ -1,0 +1,172 @@
+#include "foundation/algebra/svd.h"
+
+#include "foundation/vec2.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+constexpr int most_sweeps = 30;
+
+// The reflection that maps a vector onto its first axis. It acts on the last entries of longer vectors.
+class reflector {
+public:
+    explicit reflector(dense_vector x) : v_(std::move(x)) {
+        const double scale = sum_abs(v_);
+        if (scale == 0) return;
+        for (double& value : v_) value /= scale;
+        const double squared = norm_squared(v_), g = -std::copysign(std::sqrt(squared), v_[0]);
+        h_ = v_[0] * g - squared;
+        v_[0] -= g;
+        image_ = scale * g;
+    }
+
+    double image() const { return image_; }
+
+    void apply_to_rows(dense_matrix& m, int first_row) const {
+        if (h_ == 0) return;
+        for (int i = first_row; i < m.rows(); ++i) {
+            const std::span<double> tail = m[i].last(v_.size());
+            add_scaled(tail, dot(v_, tail) / h_, v_);
+        }
+    }
+
+    void apply_to_columns(dense_matrix& m, int first_col) const {
+        if (h_ == 0) return;
+        const int offset = m.rows() - static_cast<int>(v_.size());
+        dense_vector projections(m.cols() - first_col);
+        for (int i = offset; i < m.rows(); ++i)
+            add_scaled(projections, v_[i - offset], m[i].subspan(first_col));
+        for (int i = offset; i < m.rows(); ++i)
+            add_scaled(m[i].subspan(first_col), v_[i - offset] / h_, projections);
+    }
+
+private:
+    dense_vector v_;
+    double h_ = 0;
+    double image_ = 0;
+};
+
+// The plane rotation that maps (a, b) onto its first axis.
+struct rotation {
+    rotation(double a, double b)
+        : size(length({a, b})), c(size > 0 ? a / size : 1), s(size > 0 ? b / size : 0) {}
+
+    void apply(double& a, double& b) const {
+        const double turned = c * a + s * b;
+        b = c * b - s * a;
+        a = turned;
+    }
+    void apply_to_rows(dense_matrix& m, int i, int k) const {
+        for (int j = 0; j < m.cols(); ++j) apply(m[i][j], m[k][j]);
+    }
+
+    double size, c, s;
+};
+
+class bidiagonal_form {
+public:
+    bidiagonal_form(dense_matrix a, singular_vectors wanted) : n_(a.rows()), w_(n_), e_(n_) {
+        if (wanted != singular_vectors::none) left_ = dense_matrix::identity(n_);
+        if (wanted == singular_vectors::both) right_ = dense_matrix::identity(n_);
+        for (int i = 0; i < n_; ++i) {
+            reduce_column(a, i);
+            if (i + 1 < n_) reduce_row(a, i);
+            norm_ = std::max(norm_, std::abs(w_[i]) + std::abs(e_[i]));
+        }
+    }
+
+    std::optional<decomposition> diagonalise() && {
+        for (int last = n_ - 1; last >= 0; --last) {
+            for (int pass = 1, first; (first = split_point(last)) != last; ++pass) {
+                if (pass == most_sweeps) return std::nullopt;
+                sweep(first, last);
+            }
+            if (w_[last] < 0)
+                for (int j = 0; j < right_.cols(); ++j) right_[last][j] *= -1;
+            w_[last] = std::abs(w_[last]);
+        }
+        return decomposition{std::move(w_), std::move(left_), std::move(right_)};
+    }
+
+private:
+    void reduce_column(dense_matrix& a, int i) {
+        dense_vector column;
+        for (int k = i; k < n_; ++k) column.push_back(a[k][i]);
+        const reflector mirror(std::move(column));
+        mirror.apply_to_columns(a, i + 1);
+        if (left_.rows() > 0) mirror.apply_to_columns(left_, 0);
+        w_[i] = mirror.image();
+    }
+
+    void reduce_row(dense_matrix& a, int i) {
+        const reflector mirror(dense_vector(a[i].begin() + i + 1, a[i].end()));
+        mirror.apply_to_rows(a, i + 1);
+        if (right_.rows() > 0) mirror.apply_to_columns(right_, 0);
+        e_[i + 1] = mirror.image();
+    }
+
+    bool negligible(double value) const { return std::abs(value) <= res_epsilon * norm_; }
+
+    // The start of the unbroken block that ends at `last`.
+    int split_point(int last) {
+        for (int first = last; first > 0; --first) {
+            if (negligible(e_[first])) return e_[first] = 0, first;
+            if (negligible(w_[first - 1])) return cancel_superdiagonal(first, last), first;
+        }
+        return 0;
+    }
+
+    void cancel_superdiagonal(int first, int last) {
+        double c = 0, s = 1;
+        for (int i = first; i <= last; ++i) {
+            const double stray = s * e_[i];
+            e_[i] *= c;
+            if (negligible(stray)) break;
+            const rotation turn(w_[i], -stray);
+            w_[i] = turn.size, c = turn.c, s = turn.s;
+            turn.apply_to_rows(left_, first - 1, i);
+        }
+    }
+
+    // Chases the bulge of one shifted QR step down the block.
+    void sweep(int first, int last) {
+        const double x = w_[first], y = w_[last - 1], z = w_[last], g = e_[last - 1], h = e_[last];
+        const double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
+        double lead = ((x - z) * (x + z) + h * (y / (f + std::copysign(length({f, 1}), f)) - h)) / x;
+        double bulge = e_[first + 1];
+        for (int i = first; i < last; ++i) {
+            const rotation columns(lead, bulge);
+            if (i > first) e_[i] = columns.size;
+            double below = 0;
+            columns.apply(w_[i], e_[i + 1]);
+            columns.apply(below, w_[i + 1]);
+            columns.apply_to_rows(right_, i, i + 1);
+
+            const rotation rows(w_[i], below);
+            w_[i] = rows.size;
+            rows.apply(e_[i + 1], w_[i + 1]);
+            lead = e_[i + 1], bulge = 0;
+            if (i + 1 < last) rows.apply(bulge, e_[i + 2]);
+            rows.apply_to_rows(left_, i, i + 1);
+        }
+    }
+
+    int n_;
+    dense_vector w_; // the diagonal
+    dense_vector e_; // e_[i] lies above w_[i]
+    dense_matrix left_;
+    dense_matrix right_;
+    double norm_ = 0;
+};
+
+} // namespace
+
+std::optional<decomposition> dense_decomposition(const dense_matrix& a, singular_vectors wanted) {
+    for (int i = 0; i < a.rows(); ++i)
+        if (!std::isfinite(sum_abs(a[i]))) return std::nullopt;
+    return bidiagonal_form(a, wanted).diagonalise();
+}
+
+} // namespace rkn

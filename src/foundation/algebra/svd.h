@@ -1,0 +1,22 @@
+// The singular value decomposition A = U W V^T, by Householder reduction and implicitly shifted QR sweeps.
+#pragma once
+
+#include "foundation/algebra/matrix.h"
+
+#include <optional>
+
+namespace rkn {
+
+enum class singular_vectors { none, left, both };
+
+struct decomposition {
+    dense_vector values; // not negative, in no order
+    // Row k is the singular vector of value k; empty when not asked for.
+    dense_matrix left;
+    dense_matrix right;
+};
+
+// Of a square matrix. Nothing when a value does not converge.
+std::optional<decomposition> dense_decomposition(const dense_matrix& a, singular_vectors wanted);
+
+} // namespace rkn

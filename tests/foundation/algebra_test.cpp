@@ -1,0 +1,141 @@
+#include "foundation/algebra/banded_solver.h"
+#include "foundation/algebra/linear_solve.h"
+#include "foundation/algebra/polynomial_roots.h"
+#include "foundation/algebra/rank.h"
+#include "foundation/algebra/svd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace rkn {
+namespace {
+
+double random_entry() {
+    static std::mt19937 generator(1);
+    return std::uniform_real_distribution(-1.0, 1.0)(generator);
+}
+
+dense_vector random_vector(int n) {
+    dense_vector v(n);
+    std::generate(v.begin(), v.end(), random_entry);
+    return v;
+}
+
+sparse_matrix random_band(int rows, int cols, int lower, int upper, bool wraps) {
+    sparse_matrix a(rows, cols);
+    for (int i = 0; i < rows; ++i)
+        for (int j = i - lower; j <= i + upper; ++j)
+            if (wraps || (j >= 0 && j < cols)) a.add(i, (j + cols) % cols, random_entry() + (i == j ? 2 : 0));
+    return a;
+}
+
+double residual(const sparse_matrix& a, const dense_vector& x, const dense_vector& b) {
+    dense_vector r = a * x;
+    add_scaled(r, 1, b);
+    return sum_abs(r);
+}
+
+TEST(LinearSolve, AnswersMinusTheInverseAtEverySize) {
+    for (int rows : {1, 2, 3, 12, 41, 500})
+        for (int spare : {0, 3}) {
+            const sparse_matrix a = random_band(rows, rows + spare, std::min(2, rows - 1), 3, true);
+            const dense_vector b = random_vector(rows);
+            dense_vector x(rows + spare);
+            ASSERT_TRUE(solve_linear_system(a, b, x));
+            EXPECT_LT(residual(a, x, b), 1e-9) << rows;
+        }
+    const dense_matrix a{{1, 2, 0}, {3, 4, 1}, {0, 5, 2}};
+    const dense_vector b{1, 2, 3};
+    dense_vector x(3);
+    ASSERT_TRUE(solve_3x3(a, b, x));
+    EXPECT_LT(residual(sparse_matrix(a), x, b), 1e-14);
+}
+
+TEST(LinearSolve, RefusesASingularSystem) {
+    for (int n : {2, 5, 100}) {
+        sparse_matrix a = random_band(n, n, 1, 1, false);
+        a.row(n - 1) = a.row(0);
+        dense_vector x(n);
+        EXPECT_FALSE(solve_linear_system(a, random_vector(n), x)) << n;
+    }
+    EXPECT_FALSE(inverse(dense_matrix{{1, 2}, {2, 4}}));
+}
+
+TEST(BandedSolver, SolvesPlainAndWrappedBands) {
+    for (int n : {3, 4, 5, 20}) {
+        band_lu_solver plain(2, 1, n);
+        cyclic_band_solver cyclic(2, 1, n);
+        for (banded_solver* solver : std::initializer_list<banded_solver*>{&plain, &cyclic}) {
+            const sparse_matrix a = random_band(n, n, 2, 1, solver == &cyclic);
+            const dense_vector b = random_vector(n);
+            dense_vector x = b;
+            ASSERT_TRUE(solver->assign(a) && solver->factor());
+            solver->solve(x);
+            EXPECT_LT(residual(a, x, b), 1e-11) << n;
+        }
+    }
+    EXPECT_FALSE(band_lu_solver(1, 1, 6).assign(random_band(6, 6, 1, 1, true)));
+}
+
+TEST(Decomposition, MultipliesBackToTheMatrix) {
+    for (int n : {1, 2, 5, 30})
+        for (int zero_rows : {0, 1, n / 2}) {
+            dense_matrix a = random_band(n, n, n, n, false).to_dense();
+            for (int i = 0; i < zero_rows; ++i) std::fill_n(a[2 * i].begin(), n, 0.0);
+            const auto parts = dense_decomposition(a, singular_vectors::both);
+            ASSERT_TRUE(parts);
+            for (int k = 0; k < n; ++k) {
+                EXPECT_NEAR(norm_squared(parts->left[k]), 1, 1e-13);
+                for (int i = 0; i < n; ++i)
+                    add_scaled(a[i], -parts->values[k] * parts->left[k][i], parts->right[k]);
+            }
+            EXPECT_LT(a.max_abs(), 1e-13) << n << " " << zero_rows;
+        }
+}
+
+TEST(Rank, FlagsOnlyTheEquationsOfADependency) {
+    const dense_matrix a{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 2}, {1, 1, 0, 0}};
+    const rank_result found = rank_analysis(a, {.want_flags = true});
+    EXPECT_EQ(found.rank, 3);
+    EXPECT_EQ(found.independent, (std::vector{false, false, true, false}));
+    EXPECT_EQ(rank_analysis(dense_matrix(2, 2)).rank, 0);
+
+    dense_vector x(2);
+    ASSERT_TRUE(solve_truncated(dense_matrix{{2, 0}, {0, 1e-14}}, dense_vector{2, 1}, x));
+    EXPECT_EQ(x, (dense_vector{-1, 0}));
+}
+
+TEST(Roots, OfAQuarticAreAllFound) {
+    const struct {
+        double a, b, c, d;
+        std::vector<double> expected;
+    } cases[] = {{0, 3, 0, -4, {-1, 1}}, {0, -5, 0, 4, {-2, -1, 1, 2}},
+                 {0, 0, 0, 1, {}},       {-8, 24, -32, 16, {2, 2}},
+                 {-2, 2, -2, 1, {1}},    {1e5, 0, -2e4, -1, {-1e5, -0.44719, -5e-5, 0.44724}}};
+    for (const auto& [a, b, c, d, expected] : cases) {
+        roots found = quartic_roots_scaled(a, b, c, d);
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found.size(), static_cast<int>(expected.size())) << a << " " << b;
+        for (int i = 0; i < found.size(); ++i)
+            EXPECT_NEAR(found[i], expected[i], 1e-4 * std::abs(expected[i]));
+    }
+}
+
+TEST(Roots, SatisfyTheirPolynomial) {
+    for (int trial = 0; trial < 500; ++trial) {
+        const double a = 9 * random_entry(), b = 9 * random_entry(), c = 9 * random_entry(),
+                     d = random_entry();
+        for (double x : quadratic_roots(1, a, b)) EXPECT_NEAR((x + a) * x + b, 0, 1e-12);
+        for (double x : cubic_roots(a, b, c)) EXPECT_NEAR(((x + a) * x + b) * x + c, 0, 1e-10);
+        const roots found = quartic_roots(a, b, c, d);
+        for (double x : found) EXPECT_NEAR((((x + a) * x + b) * x + c) * x + d, 0, 1e-10);
+        EXPECT_EQ(found.size() % 2, 0);
+        EXPECT_TRUE(d > 0 || !found.empty());
+    }
+}
+
+} // namespace
+} // namespace rkn

@@ -1,0 +1,66 @@
+#include "foundation/box.h"
+#include "foundation/bspline.h"
+#include "foundation/quadrature.h"
+#include "foundation/transform.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn {
+namespace {
+
+TEST(Transform, TurnsClockwiseAndComposesInvertsAndRepeats) {
+    EXPECT_LT(distance(transform::rotation_about({1, 0}, 1, 0).apply_point({2, 0}), {1, -1}), 1e-15);
+
+    transform step = transform::rotation_about({1, 2}, 0.3, 1);
+    step.scale_about({-3, 1}, 1.2);
+    const vec2 p{4, 5}, thrice = step.apply_point(step.apply_point(step.apply_point(p)));
+    EXPECT_LT(distance(power(step, 3).apply_point(p), thrice), 1e-13);
+    EXPECT_LT(distance(compose(power(step, 0.5), power(step, 2.5)).apply_point(p), thrice), 1e-13);
+    EXPECT_TRUE(compose(*inverse(step), step).is_identity(precision::resolution));
+    EXPECT_FALSE(inverse(transform{.scale = 1e-20}));
+}
+
+TEST(Box, IsRightFarFromTheOrigin) {
+    box extent;
+    EXPECT_LT(extent.size(), 0);
+    extent.add({2e6, 0});
+    extent.add({2e6 + 1, 0});
+    EXPECT_EQ(extent.size(), 1);
+}
+
+TEST(Quadrature, IsExactUpToItsDegree) {
+    for (int order = 1; order <= highest_gauss_order; ++order) {
+        const auto highest_power = [&](double t, gauss_node) { return std::pow(t, 2 * order - 1); };
+        EXPECT_NEAR(gauss_integrate(order, 0, 1, highest_power), 0.5 / order, 1e-14);
+    }
+}
+
+TEST(BSpline, ReproducesAStraightLineAndItsOwnDerivatives) {
+    for (int degree = 1; degree <= 6; ++degree) {
+        bspline_record spline;
+        spline.set_knots(degree, std::vector{0, 0.7, 1, 2.5, 3.0},
+                         std::vector{degree + 1, 1, 1, 1, degree + 1});
+        // With x at the knot averages, x(t) is t.
+        std::vector<homogeneous_point> points(spline.control_count());
+        for (int i = 0; i < spline.control_count(); ++i) {
+            for (int k = 1; k <= degree; ++k) points[i].xy.x += spline.knots()[i + k] / degree;
+            points[i].xy.y = std::sin(3.0 * i);
+        }
+        spline.set_control_points(points);
+        for (double t : {0.0, 0.3, 1.0, 1.9, 3.0})
+            EXPECT_NEAR(spline.evaluate(t, knot_side::upper, 0)[0].x, t, 1e-14);
+
+        spline.set_control_point(2, {2 * points[2].xy, 2});
+        const double t = 0.85, h = 1e-6;
+        const auto at = [&](double u) { return spline.evaluate(u, knot_side::lower, 4); };
+        for (int order = 0; order < 4; ++order) {
+            const vec2 derivative = at(t)[order + 1],
+                       difference = (at(t + h)[order] - at(t - h)[order]) / (2 * h);
+            EXPECT_LT(distance(derivative, difference), 1e-6 * (1 + length(derivative))) << degree;
+        }
+        EXPECT_EQ(spline.find_span(1, knot_side::lower) + 1, spline.find_span(1, knot_side::upper));
+    }
+}
+
+} // namespace
+} // namespace rkn
