@@ -20,7 +20,7 @@ class v_node;
 struct contact_takeovers;
 struct parameter_unknown;
 
-enum class equation_kind {
+enum class equation_form {
     dimension = 1,
     radius,
     linear,
@@ -107,7 +107,7 @@ public:
     constraint_equation& operator=(const constraint_equation&) = delete;
     virtual ~constraint_equation() = default;
 
-    equation_kind kind() const { return kind_; }
+    equation_form form() const { return form_; }
     virtual d_node* constraint() const { return nullptr; }
 
     // ---- Rows
@@ -202,7 +202,7 @@ public:
     bool readmitted = false; // was forced back in, and must not be dropped again
 
 protected:
-    constraint_equation(const equation_site& site, equation_kind kind, int rows);
+    constraint_equation(const equation_site& site, equation_form form, int rows);
 
     virtual row_subjects subjects() const { return {}; }
     virtual jet formula(row_shapes&, int /*row*/) const { return {}; }
@@ -220,7 +220,7 @@ protected:
     subproblem& sub;
 
 private:
-    equation_kind kind_;
+    equation_form form_;
     std::vector<std::unique_ptr<parameter_unknown>> unknowns_;
 };
 

@@ -20,7 +20,7 @@ constraint_equation* measured_partner(subproblem& sub, const inequality_equation
 
 void append_rows(subproblem& sub, constraint_equation& equation, int& next_row) {
     next_row = equation.take_rows(next_row);
-    if (equation.kind() != equation_kind::inequality) move_to_end(equation, sub.equations);
+    if (equation.form() != equation_form::inequality) move_to_end(equation, sub.equations);
 }
 
 } // namespace
@@ -76,7 +76,7 @@ bool settle_oscillating_inequalities(subproblem& sub, bool report) {
 
 bool rows_dependent(subproblem& sub, bool report) {
     if (sub.row_count == 0) return false;
-    row_ranking ranking = rank_of_rows(sub, {.mark_rows = true});
+    rank_result ranking = rank_of_rows(sub, {.want_flags = true});
     sub.independent_rows = std::move(ranking.independent);
     const bool dependent = ranking.rank != sub.row_count;
     if (dependent && report) subproblem_mark_members(sub, true);

@@ -2,44 +2,29 @@
 // may take before they stop being a fair guide.
 #pragma once
 
+#include "foundation/algebra/rank.h"
+
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace rkn {
 
-struct row_ranking {
-    int rank = 0;
-    int gap = 0;      // zero or negative: how many singular values lie below a lesser gap
-    double ratio = 0; // of the smallest significant singular value to the largest
-    std::vector<bool> independent;
-};
-
-struct ranking_options {
-    bool mark_rows = false;
-    bool strict = false;
-    bool cut_at_gap = false;
-};
-
 class linearisation {
 public:
-    struct entry {
-        int column;
-        double value;
-    };
+    linearisation(int rows, int columns, double step_limit)
+        : matrix_(rows, columns), step_limits_(static_cast<std::size_t>(columns), step_limit) {}
 
-    linearisation(int rows, int columns, double step_limit);
+    int rows() const { return matrix_.rows(); }
+    int columns() const { return matrix_.cols(); }
 
-    int rows() const { return static_cast<int>(rows_.size()); }
-    int columns() const { return static_cast<int>(step_limits_.size()); }
-
-    // Both ignore a row or column that does not exist.
+    // These ignore a row or column that does not exist.
     void add(int row, int column, double value);
-    void limit(int column, double step_limit);
+    void lower_limit(int column, double step_limit);
     void set_limit(int column, double step_limit);
 
-    double at(int row, int column) const;
-    std::span<const entry> row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+    double at(int row, int column) const { return matrix_.get(row, column); }
+    const sparse_matrix::row_entries& row(int i) const { return matrix_.row(i); }
 
     // The factor that brings a step within the limits; above 1 when it is within them already.
     double limit_ratio(std::span<const double> step) const;
@@ -49,10 +34,14 @@ public:
     // The same in the least-squares sense, ignoring the directions in which J is singular.
     std::optional<std::vector<double>> rank_reduced_step(std::span<const double> residual) const;
 
-    row_ranking rank(ranking_options options = {}) const;
+    rank_result rank(rank_options options = {}) const { return rank_analysis(squared_up(), options); }
 
 private:
-    std::vector<std::vector<entry>> rows_;
+    bool has_column(int column) const { return column >= 0 && column < columns(); }
+    // Filled up with zeros.
+    sparse_matrix squared_up() const;
+
+    sparse_matrix matrix_;
     std::vector<double> step_limits_;
 };
 

@@ -1,4 +1,4 @@
-#include "host/abort.h"
+#include "host/context.h"
 #include "numeric/solve/inequalities.h"
 #include "numeric/solve/newton.h"
 #include "numeric/solve/radius_guard.h"
@@ -96,8 +96,7 @@ private:
         gradient_ = objective_gradient();
         for (int row = 0; row < jacobian_.rows(); ++row)
             for (const auto& [column, value] : jacobian_.row(row))
-                gradient_[static_cast<std::size_t>(column)] -=
-                    value * multipliers_[static_cast<std::size_t>(row)];
+                gradient_[column] -= value * multipliers_[row];
         for (double g : gradient_) merit_ += g * g;
     }
 
@@ -112,7 +111,7 @@ private:
         for (const auto& e : sub_.equations) e->active = true;
 
         std::vector<double> gradient(static_cast<std::size_t>(n_));
-        for (const auto& [column, value] : row.row(0)) gradient[static_cast<std::size_t>(column)] = value;
+        for (const auto& [column, value] : row.row(0)) gradient[column] = value;
         return gradient;
     }
 
@@ -127,7 +126,7 @@ private:
                 conditions.add(column, n_ + row, -value);
                 conditions.add(n_ + row, column, -value);
             }
-            right.push_back(-residual_[static_cast<std::size_t>(row)]);
+            right.push_back(-residual_[row]);
         }
         std::optional<std::vector<double>> step = conditions.newton_step(right);
         if (!step) step = conditions.rank_reduced_step(right);

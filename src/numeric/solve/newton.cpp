@@ -1,7 +1,6 @@
 #include "numeric/solve/newton.h"
 
-#include "host/abort.h"
-#include "host/statistics.h"
+#include "host/context.h"
 #include "numeric/solve/ellipse_seed.h"
 #include "numeric/solve/inequalities.h"
 #include "numeric/solve/radius_guard.h"
@@ -46,10 +45,10 @@ public:
         }
         if (!result_) measure();
 
-        statistic_add(statistic::subdiagram_num_calls, 1);
+        current_statistics().add(counter::subdiagram_num_calls, 1);
         const int steps = result_ ? 0 : take_steps(limit);
-        statistic_add(statistic::subdiagram_num_tot_loops, steps);
-        statistic_raise_to(statistic::worst_num_subdiagram_steps, steps);
+        current_statistics().add(counter::subdiagram_num_tot_loops, steps);
+        current_statistics().raise_to(counter::worst_num_subdiagram_steps, steps);
 
         const solve_result result = result_ ? *result_ : final_test();
         if (is_solved(result)) {

@@ -17,7 +17,7 @@ tolerances fine_tolerances(const subproblem& sub);
 double residual_norm2(subproblem& sub, std::vector<double>& residual);
 
 linearisation subproblem_fill_jacobian(subproblem& sub);
-row_ranking rank_of_rows(subproblem& sub, ranking_options options = {});
+rank_result rank_of_rows(subproblem& sub, rank_options options = {});
 
 enum class accuracy { fine, resolution };
 bool subdiagram_converged(subproblem& sub, std::span<const double> residual, accuracy wanted);
