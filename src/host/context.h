@@ -11,6 +11,7 @@
 
 namespace rkn {
 
+class dimension_record_list;
 class extension;
 class snapshot_manager;
 
@@ -28,6 +29,7 @@ struct engine_context {
     // The rest is set through the direct interface only.
     rkn::extension* extension = nullptr;
     snapshot_manager* snapshots = nullptr;
+    dimension_record_list* dimension_records = nullptr; // exists while `snapshots` does
     bool snapshot_mode = false; // positions are read from, and stored in, snapshot records
     bool hold = false;          // an evaluation keeps the marks on its geometry
     bool regeneration_suspended = false;

@@ -13,6 +13,7 @@
 #include "graph/constraints/d_node_base.h"
 #include "graph/dimensions/dimension_data.h"
 #include "graph/dimensions/sign_code.h"
+#include "graph/g_node.h"
 
 namespace rkn {
 
@@ -80,15 +81,15 @@ public:
     // ---- Ends
 
     half_edge& first_edge() const { return *first_half_edge; }
-    half_edge& second_edge() const;
-    g_node& first() const;
-    g_node& second() const;
+    half_edge& second_edge() const { return first_half_edge->partner(); }
+    g_node& first() const { return first_half_edge->node(); }
+    g_node& second() const { return first_half_edge->far_node(); }
     // Null when `node` is at neither end.
     g_node* other_end(const g_node& node) const;
     // Tests the first half-edge.
-    bool is_attached() const;
-    bool is_fully_attached() const;
-    bool is_fully_detached() const;
+    bool is_attached() const { return first_half_edge->is_attached(); }
+    bool is_fully_attached() const { return first_half_edge->both_attached(); }
+    bool is_fully_detached() const { return first_half_edge->both_detached(); }
     void attach_halves();
     void detach_halves();
     // Moves the half-edge that is at `from`.
@@ -107,7 +108,6 @@ public:
 
     // ---- Kind
 
-    bool is_d_node() const final { return true; }
     d_node* as_d_node() final { return this; }
     d_type measure_kind() const { return rkn::measure_kind(type()); }
     bool is_dimension() const { return is_dimension_d_type(type()); }
@@ -175,7 +175,7 @@ public:
     // ---- Lifecycle
 
     void unlink() override;
-    int compare(const graph_element& other) const override;
+    int compare(const d_node_base& other) const override;
     void reset(bool keep_help_positions = false) override;
     // Attaches and counts the constraint and records the sides that it is to keep.
     virtual void activate();
@@ -185,6 +185,7 @@ public:
     void refresh(bool full = true) override;
     void restore_ends() override;
     void notify_erased() override;
+    void plan_walk(walk_plan& plan) override;
     void recompute_bundle();
     void compute_class_bits();
     // Gives the constraint new data over other geometry, keeping its sides, and moves it to `owner`.
@@ -201,7 +202,7 @@ public:
     void set_change_state(change_longevity state) override;
     bool status_still_valid(bool recheck) override;
     // Before another solve: forgets a failure and moves the help positions into the new position mode.
-    virtual void reset_status_and_data(record_shift shift, bool keep_help_positions);
+    virtual void reset_status_and_data(trial_start start, bool keep_help_positions);
 
     // ---- Value
 
@@ -284,11 +285,11 @@ protected:
     // A constraint without ends or data.
     explicit d_node(constraint_ring& owner);
 
-    void set_own_status_and_detach(node_status status);
-
 private:
     void classify_ends();
 
+    half_edge first_edge_{*this};
+    half_edge second_edge_{*this};
     std::uint32_t class_bits_ = 0;
 };
 

@@ -6,24 +6,18 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/ring.h"
 #include "graph/constraints/d_status.h"
 #include "graph/constraints/d_type.h"
-#include "graph/graph_element.h"
-#include "graph/half_edge.h"
+#include "graph/node_list.h"
+#include "graph/resolution_codes.h"
 
 namespace rkn {
 
-class component_visitor;
-class d_node;
 class dimension_data;
-class e_node;
-class g_node;
-class node_list;
-class r_node;
 class subproblem;
 class traversal_mark;
 class v_node;
+class walk_plan;
 struct equation_entry;
 
 enum class check_pass {
@@ -53,10 +47,10 @@ public:
 
     // ---- Kind
 
-    bool is_d_node_base() const final { return true; }
     virtual d_node* as_d_node() { return nullptr; }
     virtual r_node* as_r_node() { return nullptr; }
     virtual e_node* as_e_node() { return nullptr; }
+    using graph_element::is;
     d_type type() const { return type_; }
     bool is(d_type type) const { return type_ == type; }
     // A stand-in for a relation that holds elsewhere: walks pass through it to the other side.
@@ -65,9 +59,10 @@ public:
     // ---- Lifecycle
 
     void unlink() override;
-    partition* owner_partition() const override;
-    std::uint32_t get_number() const override { return number_; }
-    bool set_number(std::uint32_t number) override;
+    int get_number() const override { return number_; }
+    bool set_number(int value) override { return number_ = value, true; }
+    // 1 when this node comes first in a sorted ring, -1 when the other does, else 0.
+    virtual int compare(const d_node_base& /*other*/) const { return 0; }
     // Makes the node ready for a new evaluation. With `keep_help_positions` they are not read again.
     virtual void reset(bool keep_help_positions = false);
     // Reads the value from the host again; with `full`, the direction and pattern multiplier too.
@@ -78,6 +73,8 @@ public:
     virtual void* application_pointer() const;
     // Tells the host that the node is going.
     virtual void notify_erased() = 0;
+    // Enters the nodes that a component walk reaches through this one.
+    virtual void plan_walk(walk_plan& plan) = 0;
 
     // ---- Status
 
@@ -85,8 +82,6 @@ public:
     void save_previous_status();
     void swap_saved_status();
     void swap_previous_status();
-    // Statuses only go down through this.
-    void lower_status(node_status status);
     // The worse of `status` and what the node, with any parts it was decomposed into, stands at.
     virtual d_status worse_status(d_status status);
     // Stores and returns `worse_status`.
@@ -140,8 +135,8 @@ public:
     v_node* variable() const;
     // Forgets `link` if it is the tie to the variable, or a term.
     virtual bool release_variable_link(half_edge& link);
-    // 1 when the value comes from an unknown that the solve in the current mode has changed, else 2.
-    virtual int variable_mode();
+    // How well the unknown that gives the value was placed in the current mode.
+    virtual mode_result variable_mode();
 
     // ---- Resolution. The list receives the nodes that have to be analysed again.
 
@@ -167,14 +162,14 @@ public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
     equation_entry* entry = nullptr;
-    change_longevity change_state = change_longevity::not_changed;
+    change_longevity change_state = change_longevity::unchanged;
     bool bounded_by_inequality = false; // an inequality reaches it through shared variables
     d_status public_status = d_status::unknown;
     d_status previous_public_status = d_status::unknown;
     d_status saved_public_status = d_status::unknown;
 
 protected:
-    d_node_base(constraint_ring& owner, d_type type);
+    d_node_base(element_family family, element_ring& owner, d_type type);
 
     // The status words and data of a node that is about to be evaluated.
     void reset_status_words(bool keep_help_positions);
@@ -186,7 +181,7 @@ protected:
 
 private:
     std::unique_ptr<dimension_data> data_;
-    std::uint32_t number_ = 0;
+    int number_ = 0;
 };
 
 } // namespace rkn

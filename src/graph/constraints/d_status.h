@@ -5,6 +5,8 @@
 
 #include "graph/node_status.h"
 
+#include <rkn/enums.h>
+
 namespace rkn {
 
 // The values are those of the public enumeration.
@@ -23,10 +25,12 @@ enum class d_status : std::uint32_t {
     solved,
 };
 
+constexpr d_node_status for_host(d_status status) { return static_cast<d_node_status>(status); }
+
 d_status public_d_status(node_status status);
 
 // The status that a constraint takes from a geometry or an unknown that stands for it.
-d_status d_status_of(g_status status);
+d_status d_status_of(g_node_status status);
 
 // On a tie, the second.
 d_status worse_d_status(d_status a, d_status b);

@@ -14,7 +14,7 @@ which_end end_of(const half_edge& end);
 // The help position, its parameter and its side at one end of a constraint.
 position_record* help_position_for_end(const half_edge& end);
 std::optional<double> help_parameter_for_end(const half_edge& end);
-curve_side help_side_for_end(const half_edge& end);
+eval_side help_side_for_end(const half_edge& end);
 
 // Where the dimension meets `node`; nothing unless that is an end. With `reread`, asks the host first.
 std::optional<vec2> help_point_position(d_node& edge, g_node& node, bool reread);

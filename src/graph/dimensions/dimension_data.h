@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "foundation/vec2.h"
+#include "geometry/curved/curve_frame.h"
 #include "graph/constraints/d_type.h"
 #include "graph/dimensions/sign_code.h"
 #include "graph/dimensions/value_holder.h"
@@ -19,10 +20,7 @@
 namespace rkn {
 
 class internal_geometry;
-class iteration_counter;
-class position_record;
-enum class curve_side;
-enum class record_shift;
+class iteration_limit;
 
 enum class which_end { first, second };
 
@@ -67,9 +65,8 @@ enum class help_ends { none, first, second, both };
 class help_position {
 public:
     help_position(internal_geometry& curve, internal_geometry& other, d_type type);
-    ~help_position();
 
-    position_record& record() const { return *record_; }
+    recorded_position& record() { return record_; }
     // These two leave a held position alone.
     void follow(const position_record& source);
     void move_to(double parameter);
@@ -81,11 +78,11 @@ public:
     bool changed = false;     // by the solver, in this step
     bool changed_before_swap = false;
     bool changed_before_flip = false;
-    bool locked = false; // not to be read from the host
-    curve_side side;     // when it lies at a discontinuity
+    bool locked = false;              // not to be read from the host
+    eval_side side = eval_side::none; // when it lies at a discontinuity
 
 private:
-    std::unique_ptr<position_record> record_;
+    recorded_position record_;
 };
 
 class dimension_data : public dimension_flags {
@@ -163,9 +160,9 @@ public:
     std::optional<double> help_parameter_of_end(which_end end) const;
     std::optional<double> help_parameter_for(which_end end, const internal_geometry& geometry) const;
     // The side of a discontinuity on which the help position lies.
-    curve_side side_on(const internal_geometry& geometry) const;
-    curve_side side_of_end(which_end end) const;
-    curve_side side_for(which_end end, const internal_geometry& geometry) const;
+    eval_side side_on(const internal_geometry& geometry) const;
+    eval_side side_of_end(which_end end) const;
+    eval_side side_for(which_end end, const internal_geometry& geometry) const;
 
     // ---- Moving help positions. Where there is none, nothing happens.
 
@@ -182,14 +179,14 @@ public:
     void reset_help_increments();
     void set_position_state(bool state);
     // Shakes the positions that are not held.
-    void jig_positions(iteration_counter& iteration, double size);
+    void jig_positions(iteration_limit& iteration, double size);
     void flip_increments();
     void swap_mode_offsets();
     void save_changes();
 
     // ---- Help positions and the host
 
-    void update_help_positions(record_shift shift, bool force, bool keep);
+    void update_help_positions(trial_start start, bool force, bool keep);
     void reload_help_positions();
     // Only those on parametric curves and splines.
     void reload_curve_help_positions(bool as_increment);

@@ -7,12 +7,12 @@
 
 #include "foundation/vec2.h"
 #include "graph/constraints/d_type.h"
+#include "graph/dimensions/dimension_record.h"
 
 namespace rkn {
 
 class g_node;
 class internal_geometry;
-class position_record;
 
 // The values are those of the public enumeration.
 enum class directed_type { not_directed, fixed_direction, perpendicular_to_line, parallel_to_line };
@@ -34,11 +34,10 @@ public:
     explicit value_holder(d_type kind, double value = 0.0);
     // A directed distance.
     value_holder(double value, const directed_distance_record& directed);
-    ~value_holder();
 
     // Where on a curve the dimension is measured.
-    void set_first_position(std::unique_ptr<position_record> position, internal_geometry& geometry);
-    void set_second_position(std::unique_ptr<position_record> position, internal_geometry& geometry);
+    void set_first_position(const position_record& position, internal_geometry& geometry);
+    void set_second_position(const position_record& position, internal_geometry& geometry);
     position_record* first_position() const { return ends_[0].position.get(); }
     position_record* second_position() const { return ends_[1].position.get(); }
     position_record* position_on(const internal_geometry& geometry) const;
@@ -63,7 +62,7 @@ public:
 
 private:
     struct end {
-        std::unique_ptr<position_record> position;
+        std::unique_ptr<recorded_position> position;
         internal_geometry* geometry = nullptr;
     };
 

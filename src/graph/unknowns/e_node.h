@@ -23,7 +23,7 @@ struct equation_source {
 
 class e_node : public d_node_base {
 public:
-    e_node(constraint_ring& owner, equation_source source);
+    e_node(equation_ring& owner, equation_source source);
 
     e_node* as_e_node() final { return this; }
     equation_kind kind() const { return kind_; }
@@ -71,6 +71,7 @@ public:
     void* application_pointer() const override { return source_.host_item; }
     void set_application_pointer(void* pointer) override { source_.host_item = pointer; }
     void notify_erased() override;
+    void plan_walk(walk_plan& plan) override;
     void notify_status(bool against_previous) override;
     void set_change_state(change_longevity state) override;
     bool status_still_valid(bool recheck) override;
@@ -102,7 +103,7 @@ private:
 // Keeps one variable between bounds that the host gives. Its value is by how much they are passed.
 class inequality_node final : public e_node {
 public:
-    inequality_node(constraint_ring& owner, void* host_item);
+    inequality_node(equation_ring& owner, void* host_item);
 
     double minimum() const;
     double maximum() const;

@@ -10,7 +10,7 @@ class radius_carrier_node;
 
 class r_node : public d_node_base {
 public:
-    r_node(d_type type, g_node& geometry, constraint_ring& owner, value_source source = {});
+    r_node(d_type type, g_node& geometry, radius_ring& owner, value_source source = {});
 
     r_node* as_r_node() final { return this; }
     // The node at the half-edge, which may be a proxy of `geometry`.
@@ -20,7 +20,7 @@ public:
     // The geometry when it is a profile node.
     g_node* profile_geometry() const;
     // Makes the node the host's, under its pointer.
-    void rebind(void* host_item, constraint_ring& owner);
+    void rebind(void* host_item, radius_ring& owner);
     bool same_dimension_as(dimension_data& other, const g_node& on) const;
     // Changes a value that the engine holds, unless a variable is tied.
     bool set_held_value(double value);
@@ -42,11 +42,12 @@ public:
     virtual bool ties_to_set(bool /*any*/) const { return false; }
 
     void unlink() override;
-    int compare(const graph_element& other) const override;
+    int compare(const d_node_base& other) const override;
     partition* owner_partition() const override;
     void reset(bool keep_help_positions = false) override;
     void restore_ends() override;
     void notify_erased() override;
+    void plan_walk(walk_plan& plan) override;
     void set_change_state(change_longevity state) override;
     bool status_still_valid(bool recheck) override;
     double current_value() override;
@@ -66,6 +67,9 @@ public:
     g_node* geometry;
     bool marked = false;
     bool rigid = false; // outlasts `reset`
+
+private:
+    half_edge edge_{*this};
 };
 
 } // namespace rkn

@@ -46,7 +46,7 @@ public:
     void set_position_state(bool state) override;
     void prepare() override;
     int configuration() override;
-    void reset_status_and_data(record_shift shift, bool keep_help_positions) override;
+    void reset_status_and_data(trial_start start, bool keep_help_positions) override;
     void update_help_points() override;
 
     half_edge& source_end; // of the equal-derivative constraint, at this link's curve

@@ -19,6 +19,7 @@ public:
     void unlink() override;
     void reset(bool keep_help_positions = false) override;
     void prepare() override;
+    void plan_walk(walk_plan& plan) override;
     bool set_status_and_detach(node_status status) override;
     void notify_ends(node_list& revisit) override;
     std::optional<double> measure() override;

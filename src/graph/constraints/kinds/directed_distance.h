@@ -14,7 +14,7 @@ public:
     void unlink() override;
     void reset(bool keep_help_positions = false) override;
     d_status merge_status(d_status status) override;
-    void reset_status_and_data(record_shift shift, bool keep_help_positions) override;
+    void reset_status_and_data(trial_start start, bool keep_help_positions) override;
     void update_help_points() override;
     std::optional<double> rule_value(bool use_hint, vec2 direction = {}) override;
     bool has_rule_step() const override { return true; }

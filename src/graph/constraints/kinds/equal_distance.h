@@ -47,7 +47,7 @@ public:
     void refresh(bool full = true) override;
     void restore_ends() override;
     void reset_help_increments() override;
-    void reset_status_and_data(record_shift shift, bool keep_help_positions) override;
+    void reset_status_and_data(trial_start start, bool keep_help_positions) override;
     void report_help_positions() override;
     void clear_positions_reported() override;
     void update_help_points() override;

@@ -23,6 +23,7 @@ public:
     void reset(bool keep_help_positions = false) override { reset_status_words(keep_help_positions); }
     void set_change_state(change_longevity state) override { change_state = state; }
     void prepare() override {}
+    void plan_walk(walk_plan&) override {}
     void activate() override { set_status(node_status::unresolved); }
 
     void* item;   // the extension object's

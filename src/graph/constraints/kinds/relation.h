@@ -22,11 +22,12 @@ public:
     relation_d_node* relation() override { return this; }
     bool walk_through() const override { return true; }
     bool acts_on_centre(const g_node& node) const override;
+    void plan_walk(walk_plan& plan) override;
     bool ends_in_same_cluster() override;
     std::optional<double> target_value() override;
     vec2 relation_point(bool reversed) override;
     dimension_data& sign_record() override;
-    int variable_mode() override;
+    mode_result variable_mode() override;
     void release_unknown() override;
     void attach_unknown() override;
     void pass_to_unknown(node_list& revisit) override;

@@ -31,7 +31,7 @@ public:
     d_status worse_status(d_status status) override;
     d_status merge_status(d_status status) override;
     bool check_satisfied(check_options how = {}) override;
-    void reset_status_and_data(record_shift shift, bool keep_help_positions) override;
+    void reset_status_and_data(trial_start start, bool keep_help_positions) override;
     void update_help_points() override;
     std::optional<double> value_at_end(const g_node& node) override;
     void flip_increments(traversal_mark& done) override;

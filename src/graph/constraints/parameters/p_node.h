@@ -24,9 +24,7 @@ public:
     // Belongs to the ring of the node at `referenced`, or to that of `curve`.
     explicit p_node(half_edge& referenced, g_node* curve = nullptr);
 
-    bool is_p_node() const override { return true; }
     void unlink() override;
-    partition* owner_partition() const override;
 
     g_node& curve() const { return *curve_; }
     d_node& constraint() const;
@@ -42,7 +40,7 @@ public:
     position_record& position() const { return help()->record(); }
     double parameter() const;
     vec2 point() const;
-    curve_side side() const;
+    eval_side side() const;
     void set_parameter_increment(double value);
     // The parameter at which the constraint, as the geometry now stands, would touch the curve.
     std::optional<double> evaluate() const;
@@ -61,7 +59,7 @@ public:
     // ---- Status
 
     // What the internal status comes to.
-    g_status current_public_status() const;
+    g_node_status current_public_status() const;
     // Follows the status of the constraint.
     void update_public_status();
     // Well or under defined, by how far the parameter moved. With `widen`, by the model's resolution.
@@ -86,9 +84,9 @@ public:
     void* application_pointer = nullptr;
     curve_end at_end = curve_end::none;
     fixed_state fixed = fixed_state::free;
-    g_status public_status = g_status::unknown;
-    g_status previous_public_status = g_status::unknown;
-    g_status saved_public_status = g_status::unknown;
+    g_node_status public_status = G_UNKNOWN;
+    g_node_status previous_public_status = G_UNKNOWN;
+    g_node_status saved_public_status = G_UNKNOWN;
 
 private:
     void make_variable();

@@ -1,0 +1,43 @@
+// What the kinds of move mean, and the small questions and state changes around a node that the host drags.
+#pragma once
+
+#include "graph/constraints/d_node.h"
+#include "graph/move_record.h"
+
+namespace rkn {
+
+// A transform is applied.
+constexpr bool is_position_move(move_kind kind) {
+    return kind == move_kind::general || kind == move_kind::translation ||
+           kind == move_kind::transform_and_radius || kind == move_kind::old_general;
+}
+
+// A radius is set.
+constexpr bool is_radius_move(move_kind kind) {
+    return kind == move_kind::radius || kind == move_kind::major_radius || kind == move_kind::minor_radius ||
+           kind == move_kind::transform_and_radius;
+}
+
+constexpr d_type radius_type_of(move_kind kind) {
+    if (kind == move_kind::major_radius) return d_type::major_radius;
+    return kind == move_kind::minor_radius ? d_type::minor_radius : d_type::radius;
+}
+
+// The radius node that carries the dragged value, on the node or on the proxy that took its radius.
+r_node* find_value_constraint(g_node& node, d_type radius_type);
+// The distance that carries the dragged distance of an offset.
+d_node* offset_distance_constraint(g_node& offset);
+d_node* helper_line_parallel_constraint(const g_node& node);
+
+// Constraints of the class lead from the node to fixed geometry that is not being moved.
+bool tied_to_fixed_unmoved_node(g_node& node, relation_class through);
+bool parent_set_holds_fixed_spline(const g_node& node);
+// The node, or something that stands for a part of it, was not solved.
+bool drag_left_unsolved(g_node& node, move_kind kind);
+
+// Readies the node, its proxies and the carrier of its radius to receive their move.
+void mark_released_chain(g_node& node, move_kind kind);
+// Takes back what was done to hold the node, when a drag is abandoned.
+void undo_change_preparation(g_node& node, move_kind kind);
+
+} // namespace rkn
