@@ -1,19 +1,19 @@
 // Stand-ins for rules of cascade/implied that are still to be written. Each finds nothing.
 #pragma once
 
+#include "graph/node_list.h"
+
 namespace rkn {
 
-class constraint_list;
 class g_node;
-class node_list;
 
-inline bool rule_zero_radius_circle(node_list&, constraint_list&) { return false; }
-inline bool rule_fixed_points_on_placed_line(node_list&, constraint_list&) { return false; }
-inline bool rule_axis_aligned_lines(node_list&, constraint_list&) { return false; }
-inline bool rule_tangent_line_pairs(node_list&, constraint_list&) { return false; }
-inline bool rule_tangent_circle_symmetry(node_list&, constraint_list&) { return false; }
-inline bool rule_common_tangents(node_list&, constraint_list&) { return false; }
-inline bool rule_radial_tangency(node_list&, constraint_list*) { return false; }
+inline bool rule_zero_radius_circle(node_list&, constraint_ring&) { return false; }
+inline bool rule_fixed_points_on_placed_line(node_list&, constraint_ring&) { return false; }
+inline bool rule_axis_aligned_lines(node_list&, constraint_ring&) { return false; }
+inline bool rule_tangent_line_pairs(node_list&, constraint_ring&) { return false; }
+inline bool rule_tangent_circle_symmetry(node_list&, constraint_ring&) { return false; }
+inline bool rule_common_tangents(node_list&, constraint_ring&) { return false; }
+inline bool rule_radial_tangency(node_list&, constraint_ring*) { return false; }
 
 inline void rule_common_contact_tangencies(node_list&) {}
 inline void rule_shared_tangent_lines(node_list&) {}

@@ -2,18 +2,17 @@
 // the partition.
 #pragma once
 
+#include "graph/node_list.h"
+
 namespace rkn {
 
-class constraint_list;
-class node_list;
-
-bool imply_from_equal_radii(node_list& nodes, constraint_list& implied);
+bool imply_from_equal_radii(node_list& nodes, constraint_ring& implied);
 bool prune_by_equal_radii(node_list& nodes);
 
 // Lines that equal distances put in one place.
-bool identify_equidistant_lines(node_list& nodes, constraint_list& implied);
-bool imply_from_equal_distances(node_list& nodes, constraint_list& implied);
-bool prune_by_equal_distances(node_list& nodes, constraint_list& implied);
+bool identify_equidistant_lines(node_list& nodes, constraint_ring& implied);
+bool imply_from_equal_distances(node_list& nodes, constraint_ring& implied);
+bool prune_by_equal_distances(node_list& nodes, constraint_ring& implied);
 
 // Two spans between the same geometry are one length: joins their classes and prunes the second.
 void merge_duplicate_spans(node_list& nodes);

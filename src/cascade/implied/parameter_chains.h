@@ -2,14 +2,14 @@
 // their parameter chain. An equal-parameter constraint has no equation of its own; it only joins chains.
 #pragma once
 
+#include "graph/node_list.h"
+
 namespace rkn {
 
-class constraint_list;
 class d_node;
 class equal_parameter_d_node;
 class g_node;
 class internal_unknown_chain;
-class node_list;
 class p_node;
 class partition;
 
@@ -17,13 +17,13 @@ class partition;
 d_node* add_equal_parameter(partition& owner, void* application_pointer, p_node* a, p_node* b);
 
 // Binds both parameter nodes to one chain and makes the constraint redundant.
-void activate_equal_parameter(equal_parameter_d_node& constraint, node_list& nodes, constraint_list& implied);
+void activate_equal_parameter(equal_parameter_d_node& constraint, node_list& nodes, constraint_ring& implied);
 
 // Activates the host's equal-parameter constraints and checks every internal unknown.
 void equal_parameter_preparation(partition& prepared);
 
 // Gives the new parameter edge.
-d_node& bind_p_node_to_chain(p_node& parameter, internal_unknown_chain& chain, constraint_list& implied,
+d_node& bind_p_node_to_chain(p_node& parameter, internal_unknown_chain& chain, constraint_ring& implied,
                              d_node* source);
 
 // The chain behind the first parameter edge from `node` to `other` that belongs to `parameter`, or to any

@@ -5,30 +5,29 @@
 // serves both phases: with the list it adds what is implied, without it it prunes what is redundant.
 #pragma once
 
+#include "graph/node_list.h"
+
 #include "cascade/match/rule_context.h"
 
 #include <vector>
 
 namespace rkn {
 
-class constraint_list;
-class node_list;
-
 // Identities.
-void same_cluster_pass(constraint_list& constraints, constraint_list& implied);
+void same_cluster_pass(constraint_ring& constraints, constraint_ring& implied);
 void duplicate_constraint_pass(node_list& nodes);
-bool location_point_rule(node_list& nodes, constraint_list& implied);
-bool circle_identity_rule(node_list& nodes, constraint_list& implied);
-bool pattern_circle_concentric_rule(node_list& nodes, constraint_list* implied);
-bool ellipse_identity_rule(node_list& nodes, constraint_list& implied);
+bool location_point_rule(node_list& nodes, constraint_ring& implied);
+bool circle_identity_rule(node_list& nodes, constraint_ring& implied);
+bool pattern_circle_concentric_rule(node_list& nodes, constraint_ring* implied);
+bool ellipse_identity_rule(node_list& nodes, constraint_ring& implied);
 // `between_fixed` holds the temporary constraints that tie the fixed geometry together.
-bool deduce_identical_lines(constraint_list& constraints, constraint_list& implied,
-                            constraint_list& between_fixed);
-bool zero_diamond_step(node_list& nodes, constraint_list& implied);
+bool deduce_identical_lines(constraint_ring& constraints, constraint_ring& implied,
+                            constraint_ring& between_fixed);
+bool zero_diamond_step(node_list& nodes, constraint_ring& implied);
 
 // Lines and circles.
-bool rule_tangency_perpendiculars(node_list& nodes, constraint_list& constraints, constraint_list& implied);
-bool rule_tangency_centres(node_list& nodes, constraint_list* implied);
+bool rule_tangency_perpendiculars(node_list& nodes, constraint_ring& constraints, constraint_ring& implied);
+bool rule_tangency_centres(node_list& nodes, constraint_ring* implied);
 void circle_ellipse_configuration_pass(node_list& nodes);
 void rule_redundant_incidences(node_list& nodes);
 // Each bucket holds the nodes of one direction or location class; those of negative classes come last.
@@ -36,11 +35,11 @@ void tangency_cycle_pass(const std::vector<std::vector<g_node*>>& buckets);
 
 // Configurations that no construction can place.
 void rule_lines_circles(node_list& nodes);
-void rule_constraint_pass(constraint_list& implied);
+void rule_constraint_pass(constraint_ring& implied);
 void rule_fixed_contradictions(node_list& nodes);
 
 // Ellipses.
-bool rule_ellipse_quadrants(node_list& nodes, constraint_list* implied);
+bool rule_ellipse_quadrants(node_list& nodes, constraint_ring* implied);
 
 // Places on curves.
 struct parameter_coincidence {
@@ -48,28 +47,28 @@ struct parameter_coincidence {
     d_node* source;  // the parameter edge that it stands for
 };
 using parameter_coincidences = std::vector<parameter_coincidence>;
-bool equal_parameter_coincidence_rule(constraint_list& implied, parameter_coincidences& made);
+bool equal_parameter_coincidence_rule(constraint_ring& implied, parameter_coincidences& made);
 void prune_sources_of_pruned(parameter_coincidences& made);
-bool rule_parametric_end_points(node_list& nodes, constraint_list& implied);
-bool rule_equal_direction_tangent(constraint_list& implied, rule_mode mode);
-void rule_curve_attachments(node_list& nodes, constraint_list& implied);
-void curve_parameter_pass(node_list& nodes, constraint_list& implied);
-void fixed_curve_pass(node_list& nodes, constraint_list& implied);
+bool rule_parametric_end_points(node_list& nodes, constraint_ring& implied);
+bool rule_equal_direction_tangent(constraint_ring& implied, rule_mode mode);
+void rule_curve_attachments(node_list& nodes, constraint_ring& implied);
+void curve_parameter_pass(node_list& nodes, constraint_ring& implied);
+void fixed_curve_pass(node_list& nodes, constraint_ring& implied);
 // When it answers true the identity clusters must be numbered again.
 bool rule_curve_tangency_points(node_list& nodes);
 
 // Offsets.
-bool rule_offset_family(node_list& nodes, constraint_list& implied, rule_mode mode);
-bool rule_tangent_chains(node_list& nodes, constraint_list* implied);
-void rule_offset_prune(node_list& nodes, constraint_list& constraints, constraint_list& implied);
-void offset_coincidence_pass(node_list& nodes, constraint_list& implied);
+bool rule_offset_family(node_list& nodes, constraint_ring& implied, rule_mode mode);
+bool rule_tangent_chains(node_list& nodes, constraint_ring* implied);
+void rule_offset_prune(node_list& nodes, constraint_ring& constraints, constraint_ring& implied);
+void offset_coincidence_pass(node_list& nodes, constraint_ring& implied);
 
 // Splines.
-bool rule_spline_knots(node_list& nodes, constraint_list& implied, rule_mode mode);
-bool rule_coincident_splines(constraint_list& constraints, constraint_list& implied);
-bool rule_spline_tangent_parameters(node_list& nodes, constraint_list* implied);
-void rule_same_curve_splines(constraint_list& constraints, node_list& nodes, constraint_list& implied);
-void rule_scalable_spline_tangents(node_list& nodes, constraint_list& implied);
+bool rule_spline_knots(node_list& nodes, constraint_ring& implied, rule_mode mode);
+bool rule_coincident_splines(constraint_ring& constraints, constraint_ring& implied);
+bool rule_spline_tangent_parameters(node_list& nodes, constraint_ring* implied);
+void rule_same_curve_splines(constraint_ring& constraints, node_list& nodes, constraint_ring& implied);
+void rule_scalable_spline_tangents(node_list& nodes, constraint_ring& implied);
 // When it answers true the equivalence classes must be numbered again.
 bool rule_symmetric_set_splines(node_list& nodes);
 // Prunes the symmetries between members that the symmetry of two splines implies, keeping two points.
@@ -79,8 +78,8 @@ void spline_end_condition_dedup(const std::vector<g_node*>& splines);
 
 // Sets.
 void rigid_set_circle_pass(node_list& nodes);
-void set_spline_rule(node_list& nodes, constraint_list& implied);
-void rigid_set_rule(node_list& nodes, constraint_list& implied);
+void set_spline_rule(node_list& nodes, constraint_ring& implied);
+void rigid_set_rule(node_list& nodes, constraint_ring& implied);
 // The node bundled with `node`, itself included, that lies in the set of `fellow`.
 g_node* find_neighbour_by_key(g_node& fellow, g_node& node);
 

@@ -20,7 +20,6 @@ namespace rkn {
 class d_node;
 class g_node;
 class half_edge;
-enum class geometry_kind : std::uint32_t;
 
 // A set of geometry kinds.
 enum class kinds : std::uint32_t {

@@ -2,14 +2,14 @@
 // implies; in the second it prunes the constraint that the rest of the configuration makes redundant.
 #pragma once
 
+#include "graph/node_list.h"
+
 #include "cascade/match/links.h"
 
 #include <initializer_list>
 #include <vector>
 
 namespace rkn {
-
-class constraint_list;
 
 // Constraints that justify a pruning, and so must outlive its images. Absent ones are passed over.
 using witnesses = std::vector<constraint_ref>;
@@ -30,13 +30,13 @@ enum class rule_mode { add, prune };
 class rule_context {
 public:
     // Without a list to own new constraints the rule prunes.
-    explicit rule_context(constraint_list* implied = nullptr) : implied_(implied) {}
-    explicit rule_context(constraint_list& implied) : implied_(&implied) {}
+    explicit rule_context(constraint_ring* implied = nullptr) : implied_(implied) {}
+    explicit rule_context(constraint_ring& implied) : implied_(&implied) {}
 
     rule_mode mode() const { return implied_ ? rule_mode::add : rule_mode::prune; }
     bool adding() const { return mode() == rule_mode::add; }
     bool pruning() const { return mode() == rule_mode::prune; }
-    constraint_list& implied() const { return *implied_; }
+    constraint_ring& implied() const { return *implied_; }
 
     // Adds a constraint and merges the classes that it relates.
     d_node* imply(d_type type, node_ref a, node_ref b);
@@ -61,7 +61,7 @@ public:
     bool changed() const { return changes_ > 0; }
 
 private:
-    constraint_list* implied_;
+    constraint_ring* implied_;
     int changes_ = 0;
 };
 

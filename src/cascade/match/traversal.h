@@ -2,6 +2,8 @@
 // long as the sketch.
 #pragma once
 
+#include "graph/node_list.h"
+
 #include "cascade/match/links.h"
 #include "foundation/traversal_mark.h"
 
@@ -13,16 +15,13 @@
 
 namespace rkn {
 
-class constraint_list;
-class node_list;
-
 // Snapshots in ring order, so that a rule may add and move nodes as it goes.
 std::vector<g_node*> nodes_of(node_list& list, kinds wanted = kinds::any);
 // With the members of each set in its place.
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds::any);
 std::vector<g_node*> members_of_set(node_ref set, kinds wanted = kinds::any);
-std::vector<d_node*> constraints_of(constraint_list& list);
-std::vector<d_node*> constraints_of(constraint_list& list, d_type type);
+std::vector<d_node*> constraints_of(constraint_ring& list);
+std::vector<d_node*> constraints_of(constraint_ring& list, d_type type);
 
 // The node and those joined to it by attached bundle edges, depth first in ring order.
 std::vector<g_node*> bundle_of(node_ref node);
