@@ -56,7 +56,7 @@ struct RKN_frustum_functions {
     int (*equal_distance_dimension_point)(double point[2], void* d, void* g, void* other);
     // Optional: where that help point has moved to.
     void (*equal_distance_dimension_point_update)(const double point[2], void* d, void* g, void* other);
-    // Optional: makes a distance directed. Fill `direction`, or `line` with the host's pointer of a line.
+    // Optional: makes a distance directed. Fill `direction`, or `line` with the node of a line.
     RKN_directed_type (*directed_distance)(void* d, double direction[2], void** line);
     // How many steps of its pattern lead from the first geometry to the second.
     int (*pattern_multiplier)(void* d, void* first, void* second);

@@ -20,7 +20,7 @@ struct transform_bias {
 struct directed_distance_answer {
     RKN_directed_type type = RKN_NOT_DIRECTED;
     vec2 direction;       // of a fixed direction
-    void* line = nullptr; // else the host's pointer of the reference line
+    void* line = nullptr; // else the node of the reference line
 };
 
 struct parameter_pair {
