@@ -1,0 +1,18 @@
+// Why a node could not be solved. The trial pass placed it, so if what it is placed from stands the same way
+// to itself in the real pass, only the values of the dimensions can be to blame.
+#pragma once
+
+#include "graph/g_node.h"
+
+namespace rkn {
+
+// Whether the nodes stand in the real pass as they do in the trial pass, but for one rigid motion.
+bool moved_rigidly(const node_stack& nodes);
+// The same, and the variables have one value in both.
+bool values_unchanged(const node_stack& geometry, const node_stack& variables);
+
+// The half-edges are those from which `node` was to be placed. Hands the status to the constraints and nodes
+// of the loop that they close.
+void propagate_over_cycle(g_node& node, const edge_stack& edges, node_status code);
+
+} // namespace rkn

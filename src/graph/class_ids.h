@@ -1,0 +1,61 @@
+// Nodes that a chain of constraints makes parallel, concentric, of equal radius or one and the same carry the
+// same id, so that a rule can ask by comparing two numbers. Nothing here looks at positions, and an id of
+// zero equals nothing. The ids are numbered in class_numbering.h.
+#pragma once
+
+#include "graph/constraints/d_type.h"
+#include "graph/g_node.h"
+
+namespace rkn {
+
+// One geometry: "in one identity cluster".
+inline bool same_cluster(const g_node& a, const g_node& b) {
+    return a.cluster_id() > 0 && a.cluster_id() == b.cluster_id();
+}
+inline bool same_location_id(const g_node& a, const g_node& b) {
+    return a.location_id() != 0 && a.location_id() == b.location_id();
+}
+inline bool same_direction_id(const g_node& a, const g_node& b) {
+    return a.direction_id() != 0 && a.direction_id() == b.direction_id();
+}
+inline bool opposite_direction_id(const g_node& a, const g_node& b) {
+    return a.direction_id() != 0 && a.direction_id() == -b.direction_id();
+}
+inline bool same_or_opposite_direction_id(const g_node& a, const g_node& b) {
+    return same_direction_id(a, b) || opposite_direction_id(a, b);
+}
+inline bool same_equal_radius_id(const g_node& a, const g_node& b) {
+    return a.radius_id() != 0 && a.radius_id() == b.radius_id();
+}
+inline bool same_minor_radius_id(const g_node& a, const g_node& b) {
+    return a.minor_radius_id() != 0 && a.minor_radius_id() == b.minor_radius_id();
+}
+inline bool same_offset_group(const g_node& a, const g_node& b) {
+    return a.offset_group_id() != 0 && a.offset_group_id() == b.offset_group_id();
+}
+
+// Whether the ids already say what a concentric, parallel or perpendicular constraint would.
+bool related_by_direction_ids(const g_node& a, const g_node& b, d_type type);
+bool related_by_ids(const g_node& a, const g_node& b, cluster_relation relation);
+enum class id_relation { none, location, cluster, direction };
+bool related_by_id_code(const g_node& a, const g_node& b, id_relation relation);
+// Concentric points and circles, or parallel lines.
+bool same_position_by_ids(const g_node& a, const g_node& b);
+// Concentric points and circles, identical lines and ellipses, or one and the same curve or set.
+bool same_geometry_by_ids(const g_node& a, const g_node& b);
+
+// The id that a concentric, parallel, identical or equal-radius constraint keeps; 0 for other types.
+int class_id_for_d_type(const g_node& node, d_type type);
+void set_class_id_for_d_type(g_node& node, d_type type, int id);
+// The location id of a point or circle, the direction id of a line; 0 for curves.
+int kind_class_id(const g_node& node);
+
+// Each gives the node's whole class a new id. A node in no class takes it alone.
+void renumber_direction_class(g_node& node, int new_id);
+void renumber_location_class(g_node& node, int new_id);
+void renumber_radius_class(g_node& node, int new_id);
+
+// The end b of a constraint unless it is in the cluster of `node`; then the end a.
+g_node& end_outside_cluster(const d_node& constraint, const g_node& node);
+
+} // namespace rkn

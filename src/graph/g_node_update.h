@@ -1,0 +1,42 @@
+// Changes to a geometry node that come from the host, or keep the node in line with it.
+#pragma once
+
+#include "graph/constraints/d_type.h"
+#include "graph/g_node.h"
+
+namespace rkn {
+
+// A fixed geometry becomes free, and any other fixed; likewise frozen. The host is told of the new status.
+void toggle_fixed(g_node& node);
+void toggle_frozen(g_node& node);
+// The host has changed the node, whose status is unknown from now on.
+void set_change_longevity(g_node& node, change_longevity longevity);
+// A re-evaluation leaves a change that lasts until the next full evaluation.
+void clear_change_longevity(g_node& node, bool re_evaluation);
+// Unless `quiet`, the extension is told about a curve of its own.
+void set_application_pointer(g_node& node, void* pointer, bool quiet);
+void refresh_transform_bias(g_node& node);
+
+// Puts the node at t, and its proxies too unless it is held.
+void set_position_recursive(g_node& node, const transform& t);
+// These do nothing to a node without a shape; see `internal_geometry` for what they do to one with.
+void node_apply_mode_transform_record(g_node& node, const transform& t, bool track = false);
+void node_set_mode_transform(g_node& node, const transform& t, bool track = false);
+void node_set_mode_transform_absorbing(g_node& node, const transform& t, bool track = false);
+// For a parametric curve: whether it remembers its evaluations.
+void set_curve_cache(g_node& node, bool on);
+
+// The node that carries this radius of the geometry, which is made if need be. Null for a circle whose radius
+// is kept elsewhere.
+g_node* radius_carrier_of(g_node& node, node_list& carriers, radius_ring& records, d_type type);
+
+// The parameter nodes of the node's constraints become well defined, if they can.
+void update_p_nodes_at_node(g_node& node);
+// The parameter lies where the curve's tangent jumps, and has chosen no side.
+bool p_node_at_corner(p_node& parameter);
+
+// Regenerates the dependent parametric curves of the group, each after the curves it depends on.
+enum class refresh_group;
+void refresh_parametric_nodes(node_list& list, refresh_group group);
+
+} // namespace rkn

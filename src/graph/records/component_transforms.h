@@ -1,0 +1,36 @@
+// When the host has moved some geometry before an evaluation, whatever is connected to it and not pinned down
+// is carried along rigidly, so that the sketch follows instead of being pulled back.
+#pragma once
+
+#include "curves/placement/reference_pick.h"
+#include "graph/graph_element.h"
+
+#include <span>
+
+namespace rkn {
+
+class component_transform_record : public ring_member {
+public:
+    component_transform_record(g_node& start, const reference_pick& anchors, bool crosses_angles)
+        : start_(start), anchors_(anchors), crosses_angles_(crosses_angles) {}
+
+    // The record must be dropped when such a node is erased.
+    bool contains(const g_node& node) const;
+    // Moves the component so that its anchors are where the host put them.
+    void apply();
+
+private:
+    g_node& start_;
+    reference_pick anchors_;
+    bool crosses_angles_;
+};
+
+// Adds to the partition's `move_records` one record for each free component of the nodes, and numbers the
+// nodes. `host_transforms` is empty or has one entry for each. False when the host aborts.
+bool partition_incremental_check(partition& part, std::span<g_node* const> nodes,
+                                 std::span<const transform> host_transforms = {});
+// Applies the records, which are first made again if the nodes have changed, unless `keep`.
+void partition_reapply_transforms(partition& part, std::span<g_node* const> nodes, bool keep,
+                                  std::span<const transform> host_transforms = {});
+
+} // namespace rkn

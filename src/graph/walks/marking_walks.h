@@ -1,0 +1,52 @@
+// Small walks made for one purpose each. One that is handed a mark leaves the clearing to its caller, unless
+// it says otherwise.
+#pragma once
+
+#include "foundation/traversal_mark.h"
+#include "graph/g_node.h"
+
+namespace rkn {
+
+enum class relation_class;
+
+// Marks the node's bundle, and pushes the nodes that were not marked.
+void mark_component(g_node& node, traversal_mark& mark, node_stack* nodes = nullptr,
+                    const half_edge* arrived_by = nullptr);
+void unmark_component(g_node& node, traversal_mark& mark, const half_edge* arrived_by = nullptr);
+
+// The "marked component": what the constraints that the cluster search may merge lead to. The start is pushed
+// first.
+node_stack marked_component(g_node& node);
+void mark_marked_component(g_node& node, traversal_mark& mark, node_stack* nodes = nullptr);
+void unmark_marked_component(g_node& node, traversal_mark& mark);
+
+// The point that stands at the node's location, which may be the node itself.
+g_node* walk_linked_nodes(g_node& node);
+// Marks what attached or retired parallels and perpendiculars lead to. True when it met a node marked
+// already.
+bool mark_direction_component(g_node& node, traversal_mark& mark);
+void unmark_direction_component(g_node& node, traversal_mark& mark);
+// The nodes at one location, with their proxies, and the attached half-edges that lead away from them.
+void collect_rigid_group(g_node& node, traversal_mark& mark, node_stack& nodes, edge_stack& boundary);
+// The parallels that the engine has added within the node's identity cluster.
+void collect_implied_parallels(g_node& node, constraint_stack& parallels);
+
+// The node itself if it is a fixed geometry, else the first one in its bundle; `avoided` is not passed
+// through.
+g_node* find_fixed_through_bundles(g_node& node, const g_node* avoided = nullptr);
+// The same question, also through the distances between lines.
+bool reaches_fixed_through_bundles(g_node& node);
+// The same through the constraints that merge a class. Nodes that carry `avoided` are not entered.
+g_node* find_fixed_through_mask(g_node& node, relation_class through,
+                                const traversal_mark* avoided = nullptr);
+
+// A constraint from a's bundle to b's; with `both_ways`, also one that is attached at b's only.
+d_node* component_link(g_node& a, g_node& b, bool both_ways);
+d_node* first_link_into_mark(const node_stack& nodes, const traversal_mark& mark);
+// Whether a and b stand rigidly to each other, and by which constraint if by one.
+bool nodes_joined_rigidly(g_node& a, g_node& b, d_node** link = nullptr);
+
+// Gives the scratch numbers the distance, in constraints, from the nearest dimension or dragged node.
+void propagate_level(g_node& node, int level, const traversal_mark* mark = nullptr);
+
+} // namespace rkn
