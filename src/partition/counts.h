@@ -5,6 +5,8 @@
 
 #include "foundation/box.h"
 #include "foundation/resolutions.h"
+#include "geometry/geometry_kind.h"
+#include "geometry/position_mode.h"
 
 #include <cstdint>
 
@@ -12,20 +14,24 @@ namespace rkn {
 
 class partition;
 enum class d_type : std::uint32_t;
-enum class geometry_kind : std::uint32_t;
-enum class position_mode : std::uint32_t;
 
-struct partition_settings : partition_tolerance {
-    position_mode mode{1}; // which transform records of the geometry are read and written
-    position_mode saved_mode{
-        0};                  // the mode of the last solve, kept while the geometry shows the host's positions
+struct partition_settings : partition_tolerance, position_settings {
+    // The mode of the last solve, kept while the geometry shows the host's positions.
+    position_mode saved_mode = position_mode::original;
     double step_bound_a = 0; // bounds on one step of the numeric solve
     double step_bound_b = 0;
-    box extent; // of the origin and the geometry, before the solve
-    bool incremental_help_points = false;
-    bool in_subdiagram = false; // a numeric sub-problem is being solved
+    box extent;                 // of the origin and the geometry, before the solve
     bool chirality_flag = true; // sign codes and alignments may be stored
     bool check_mode = false;    // a dimension check is making its trial solve
+};                              // which transform records of the geometry are read and written
+position_mode saved_mode{0}; // the mode of the last solve, kept while the geometry shows the host's positions
+double step_bound_a = 0;     // bounds on one step of the numeric solve
+double step_bound_b = 0;
+box extent; // of the origin and the geometry, before the solve
+bool incremental_help_points = false;
+bool in_subdiagram = false; // a numeric sub-problem is being solved
+bool chirality_flag = true; // sign codes and alignments may be stored
+bool check_mode = false;    // a dimension check is making its trial solve
 };
 
 // Counted afresh for every evaluation. A rule returns at once when the count of its kind is zero.

@@ -7,7 +7,7 @@
 #include "foundation/ring.h"
 #include "foundation/stack.h"
 #include "foundation/transform.h"
-#include "graph/node_list.h"
+#include "graph/g_node.h"
 #include "partition/balance.h"
 #include "partition/counts.h"
 #include "partition/evaluation_state.h"
@@ -19,11 +19,10 @@ namespace rkn {
 
 class chirality_request;
 class component_transform_record;
-class engine_core;
+class partitioned_model;
 class proxy_model;
 class traversal_mark;
 class value_stepping;
-enum class move_kind : std::uint32_t;
 
 // A node that the host moves in a drag or a move, with what it asked for.
 struct listed_node {
@@ -64,13 +63,12 @@ struct drag_request {
 struct level_entry {
     g_node* node;
     double key;
-    int bias_rank; // 0 the host wants it changed, 1 no bias, 2 the host wants it kept
-    double bias_value;
+    transform_bias bias;
 };
 
 class partition : public ring_member {
 public:
-    explicit partition(engine_core& core);
+    explicit partition(partitioned_model& core);
     ~partition() override;
 
     partition_settings& settings() { return counts.settings; }
@@ -98,7 +96,7 @@ public:
     // For a location, direction or radius class.
     int fresh_class_id() { return ++class_count; }
 
-    engine_core& core;
+    partitioned_model& core;
     partition_counts counts{*this};
 
     // Geometry, variables and internal nodes.

@@ -9,7 +9,7 @@ class g_node;
 class partition;
 class traversal_mark;
 
-struct solve_options {
+struct pass_options {
     bool report_failures = true; // a node that cannot be solved becomes not consistent
     bool mark_changes = false;   // what moves is marked changed, and so is what depends on it
     bool direct = false;         // large changes of angle are not stepped
@@ -17,7 +17,7 @@ struct solve_options {
 
 // Solves every resolved node. False only when the host aborts; a node that fails clears the partition's
 // `solve_ok`.
-bool partition_solve_stepped(partition& p, solve_options options);
+bool partition_solve_stepped(partition& p, pass_options options);
 
 // Solves one node, with a growth search as the second attempt.
 bool partition_solve_node(partition& p, g_node& node, bool report_failures, bool mark_changes);

@@ -6,26 +6,26 @@
 
 namespace rkn {
 
-class engine_core;
+class partitioned_model;
 class partition;
 
 // Brings the partitions up to date. False when there was nothing to do.
-bool evaluate_partitions(engine_core& core);
+bool evaluate_partitions(partitioned_model& core);
 
 // The first partition itself while partitioning is off.
-partition& new_partition(engine_core& core);
+partition& new_partition(partitioned_model& core);
 
 // The partition will be folded into the pool and split again before the next evaluation.
-void note_touched_partition(engine_core& core, partition& touched);
+void note_touched_partition(partitioned_model& core, partition& touched);
 
 struct merged_partition {
     partition& target; // holds every node of the partitions given; the others are deleted
     bool merged;       // false when they were one already
 };
 
-merged_partition merge_partitions(engine_core& core, partition& first, partition& second,
+merged_partition merge_partitions(partitioned_model& core, partition& first, partition& second,
                                   partition* third = nullptr, partition* fourth = nullptr);
-merged_partition merge_all_partitions(engine_core& core);
+merged_partition merge_all_partitions(partitioned_model& core);
 
 // Moves the host's nodes and the chirality requests.
 void partition_fold_nodes(partition& from, partition& into);

@@ -1,0 +1,61 @@
+#pragma once
+
+// Places the two members of a symmetry together. The constraints on the second member are reflected onto the
+// first, which is placed from all of them; the second is then its image.
+
+#include "curves/placement/placement_types.h"
+#include "resolution/internal/internal_node.h"
+
+namespace rkn {
+
+class structure_node;
+struct dimensioned_mirror;
+
+class mirror_node final : public internal_node, private configuration_image {
+public:
+    static constexpr node_class class_tag = node_class::mirror;
+
+    // The half-edges are at the two members.
+    mirror_node(const edge_stack& placing, structure_node& symmetry, node_list& resolved);
+
+    // False when the pair cannot be placed; the node must then be erased.
+    bool install(node_list& revisit);
+
+    const std::vector<half_edge*>& placing_edges() const { return edges_; }
+    structure_node& symmetry() const { return symmetry_; }
+
+    int place(bool* exact) override;
+    bool apply_solution(const solve_request& request) override;
+    mode_result apply_own_dimension() override;
+    mode_result recompose(bool move) override;
+    void demote_resolved() override;
+    void spread_status(node_status code) override;
+    void walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) override;
+    void refresh_marked_component(traversal_mark& mark) override;
+    void detach_constraints() override;
+    void attach_constraints() override;
+
+private:
+    void image_of_far_geometry(const half_edge& edge, internal_geometry& copy) override;
+    void image_of_far_geometry_and_value(const half_edge& edge, internal_geometry& copy,
+                                         double& value) override;
+    void image_of_near_geometry(const half_edge& edge, internal_geometry& copy) override;
+    void image_of_radius(g_node& partner) override;
+
+    bool joins_members(const half_edge& edge) const;
+    half_edge* outside_radius_edge() const;
+    small_vector<half_edge*, 3> usable_edges() const;
+    bool has_free_radius() const;
+    unsigned alignment() const;
+    void reflect_onto(g_node& image, g_node& moved);
+    mode_result replace_dimensioned_pair();
+    mode_result replace_first_member(transform& motion);
+
+    std::vector<half_edge*> edges_;
+    structure_node& symmetry_;
+    d_node* equal_radius_ = nullptr; // between the two members
+    bool dimensioned_ = false;       // the first edge joins the two members
+    bool spare_angle_ = false;       // of three edges on a line, the last only repeats the symmetry
+};
+
+} // namespace rkn

@@ -1,0 +1,52 @@
+#pragma once
+
+// Nodes that one relation holds together (coincident points, concentric circles, parallel lines at given
+// distances) move as one body. This node places that body from the one to three constraints that leave it.
+
+#include "curves/placement/placement_types.h"
+#include "resolution/internal/internal_node.h"
+
+namespace rkn {
+
+class rigid_cluster_node final : public internal_node {
+public:
+    static constexpr node_class class_tag = node_class::rigid_cluster;
+
+    // The half-edges are at the cluster's own nodes.
+    rigid_cluster_node(const edge_stack& leaving, cluster_relation relation, node_list& resolved);
+
+    // False when the cluster cannot be placed; the node must then be erased.
+    bool install(node_list& revisit);
+
+    const std::vector<half_edge*>& leaving_edges() const { return edges_; }
+    cluster_relation relation() const { return relation_; }
+
+    int place(bool* exact) override;
+    bool apply_solution(const solve_request& request) override;
+    node_status classify_not_consistent(node_status code) override;
+    void spread_status(node_status code) override;
+    void walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) override;
+    void refresh_marked_component(traversal_mark& mark) override;
+    void notify_constraints() override;
+    bool holds_constraint(const d_node& constraint) const override;
+    void plan_walk(walk_plan& plan) override;
+    bool search_edges(edge_stack& edges) override;
+    void detach_constraints() override;
+    void attach_constraints() override;
+    void detach_edges() override;
+    void attach_edges() override;
+
+private:
+    void choose_placement_mode();
+    small_vector<half_edge*, 4> placing_edges() const;
+    g_node& placed_node() const;
+    mode_result find_motion(bool follow, transform& motion);
+    void mark_stale_members_changed();
+
+    std::vector<half_edge*> edges_;
+    cluster_relation relation_;
+    placement_mode mode_ = placement_mode::position;
+    g_node* sized_circle_ = nullptr; // the one whose radius is sought too
+};
+
+} // namespace rkn
