@@ -23,17 +23,7 @@ struct partition_settings : partition_tolerance, position_settings {
     box extent;                 // of the origin and the geometry, before the solve
     bool chirality_flag = true; // sign codes and alignments may be stored
     bool check_mode = false;    // a dimension check is making its trial solve
-};                              // which transform records of the geometry are read and written
-position_mode saved_mode{0}; // the mode of the last solve, kept while the geometry shows the host's positions
-double step_bound_a = 0;     // bounds on one step of the numeric solve
-double step_bound_b = 0;
-box extent; // of the origin and the geometry, before the solve
-bool incremental_help_points = false;
-bool in_subdiagram = false; // a numeric sub-problem is being solved
-bool chirality_flag = true; // sign codes and alignments may be stored
-bool check_mode = false;    // a dimension check is making its trial solve
 };
-
 // Counted afresh for every evaluation. A rule returns at once when the count of its kind is zero.
 struct kind_counts {
     int fixed_geometry = 0; // help points included

@@ -100,23 +100,23 @@ public:
     partition_counts counts{*this};
 
     // Geometry, variables and internal nodes.
-    node_list unknown_list{*this};      // not placed by the evaluation in progress
-    node_list level_1_list{*this};      // waiting in `level_queue`
-    node_list resolved_list{*this};     // from the node resolved last to the first; solved in this order
-    node_list unresolved_list{*this};   // the resolution loop found no way to place them
-    node_list unresolvable_list{*this}; // a numeric sub-problem proved that there is none
-    node_list chain_list{*this};
+    node_list unknown_list{this};      // not placed by the evaluation in progress
+    node_list level_1_list{this};      // waiting in `level_queue`
+    node_list resolved_list{this};     // from the node resolved last to the first; solved in this order
+    node_list unresolved_list{this};   // the resolution loop found no way to place them
+    node_list unresolvable_list{this}; // a numeric sub-problem proved that there is none
+    node_list chain_list{this};
 
     // The host's nodes, those that the engine makes for itself, and those of automatic dimensioning.
-    constraint_ring constraint_list{*this};
-    constraint_ring internal_constraint_list{*this};
-    constraint_ring extension_constraint_list{*this};
-    constraint_ring autodim_constraint_list{*this};
-    radius_ring radius_list{*this};
-    radius_ring internal_radius_list{*this};
-    radius_ring autodim_radius_list{*this};
-    equation_ring equation_list{*this};
-    equation_ring internal_equation_list{*this};
+    constraint_ring constraint_list{this};
+    constraint_ring internal_constraint_list{this};
+    constraint_ring extension_constraint_list{this};
+    constraint_ring autodim_constraint_list{this};
+    radius_ring radius_list{this};
+    radius_ring internal_radius_list{this};
+    radius_ring autodim_radius_list{this};
+    equation_ring equation_list{this};
+    equation_ring internal_equation_list{this};
 
     ring<chirality_request> chirality_requests;
     // How each component is carried along with the nodes that the host handed to an evaluation.
