@@ -38,7 +38,7 @@ TEST(Quadrature, IsExactUpToItsDegree) {
 TEST(BSpline, ReproducesAStraightLineAndItsOwnDerivatives) {
     for (int degree = 1; degree <= 6; ++degree) {
         bspline_record spline;
-        spline.set_knots(degree, std::vector{0, 0.7, 1, 2.5, 3.0},
+        spline.set_knots(degree, dense_vector{0, 0.7, 1, 2.5, 3},
                          std::vector{degree + 1, 1, 1, 1, degree + 1});
         // With x at the knot averages, x(t) is t.
         std::vector<homogeneous_point> points(spline.control_count());
