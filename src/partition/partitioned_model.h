@@ -4,7 +4,7 @@
 
 #include "foundation/ring.h"
 #include "foundation/stack.h"
-#include "partition/iteration_limit.h"
+#include "graph/records/iteration_limit.h"
 
 #include <vector>
 

@@ -38,7 +38,7 @@ public:
 
 private:
     small_vector<d_node*, 3> present() const;
-    g_node& start() const { return present().front()->first(); }
+    g_node& start() const;
     bool stretch(bool mark_changed);
 
     constraint_triple all_;
