@@ -1,0 +1,37 @@
+// Whether two geometries agree, where they are now. Every comparison is strict.
+#pragma once
+
+#include "geometry/internal_geometry.h"
+
+namespace rkn {
+
+// These three read the generic points and directions. Opposite directions are parallel.
+bool points_coincide(const internal_geometry& a, const internal_geometry& b, double tolerance = res_linear());
+bool directions_parallel(const internal_geometry& a, const internal_geometry& b,
+                         double tolerance = res_angular());
+bool directions_perpendicular(const internal_geometry& a, const internal_geometry& b,
+                              double tolerance = res_angular());
+
+// Circles or ellipses; false when a is neither.
+bool same_radii(const internal_geometry& a, const internal_geometry& b, double tolerance = res_linear());
+bool ellipse_major_radii_equal(const internal_geometry& a, const internal_geometry& b,
+                               double tolerance = res_linear());
+bool ellipse_minor_radii_equal(const internal_geometry& a, const internal_geometry& b,
+                               double tolerance = res_linear());
+
+bool geometries_identical(const internal_geometry& a, const internal_geometry& b,
+                          double linear = res_linear(), double angular = res_angular());
+
+// Two of one kind are identical, or the one that is a point lies on the other. Only in the second case is
+// the distance written.
+bool point_coincides_with_g(const internal_geometry& a, const internal_geometry& b,
+                            double linear = res_linear(), double angular = res_angular(),
+                            double* distance = nullptr);
+
+// Of one shape class and placed alike: the same point or centre, parallel lines, identical curves.
+bool geometries_match_by_kind(const internal_geometry& a, const internal_geometry& b);
+
+bool point_on_line(const internal_geometry& line, vec2 point);
+bool vector_perpendicular_to_g(vec2 v, const internal_geometry& g);
+
+} // namespace rkn
