@@ -2,7 +2,10 @@
 // `ZELDimensionSystemKRT`.
 #pragma once
 
+#include <rkn/callback_base.h>
 #include <rkn/enums.h>
+#include <rkn/facade.h>
 #include <rkn/frustum.h>
 #include <rkn/handles.h>
+#include <rkn/solver_bridge.h>
 #include <rkn/spline_data.h>
