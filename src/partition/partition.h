@@ -13,6 +13,7 @@
 #include "partition/evaluation_state.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace rkn {
@@ -36,7 +37,7 @@ struct listed_node {
 struct evaluation_request {
     enum class match { same, other_mode, other_nodes };
 
-    match compare(solving_mode other_mode, const std::vector<g_node*>& other_nodes) const;
+    match compare(solving_mode other_mode, std::span<g_node* const> other_nodes) const;
 
     solving_mode mode = solving_mode::standard;
     std::vector<g_node*> nodes;
@@ -176,9 +177,9 @@ public:
     proxy_model* group_proxy_model = nullptr; // the model being run, if any
 
 private:
+    bool holds_analysis() const;
     void drop_internal_nodes();
     void forget_changes_and_request();
-    void mark_not_evaluated();
 };
 
 } // namespace rkn

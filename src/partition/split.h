@@ -27,8 +27,8 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
                                   partition* third = nullptr, partition* fourth = nullptr);
 merged_partition merge_all_partitions(partitioned_model& core);
 
-// Moves the host's nodes and the chirality requests.
-void partition_fold_nodes(partition& from, partition& into);
+// Moves the host's nodes and the chirality requests to another partition, and deletes the emptied one.
+void fold_partition(partition& folded, partition& into);
 
 // Leaves at most one representative of each shared fixed line in the partition.
 void merge_duplicate_copies(partition& p);

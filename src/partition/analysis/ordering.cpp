@@ -1,0 +1,185 @@
+#include "partition/analysis/ordering.h"
+
+#include "foundation/scoped_value.h"
+#include "graph/node_predicates.h"
+#include "graph/walks/marking_walks.h"
+#include "partition/analysis/implied_contacts.h"
+#include "partition/analysis/implied_relations.h"
+
+#include <vector>
+
+namespace rkn {
+namespace {
+
+bool is_still(const g_node& node) { return node.is_fixed_geometry() && !node.is_moved(); }
+
+bool moves_with_the_rest(const g_node& node) {
+    return node.is_fixed_geometry() && node.move().state == move_state::listed_with_common_transform &&
+           !node.is_set();
+}
+
+bool is_only_translated(const g_node& node) {
+    return node.is_fixed_geometry() && node.move().kind == move_kind::translation;
+}
+
+// The categories into which a list is taken apart. Members of sets are lent to them, and each remembers its
+// set by its number, counted from 1.
+class categories {
+public:
+    explicit categories(node_list& nodes)
+        : fixed(nodes.owner_partition()), moved(nodes.owner_partition()), sets(nodes.owner_partition()),
+          rest(nodes.owner_partition()), nodes_(nodes) {}
+
+    // `choose` answers the category of a node. The rest stay in the list.
+    template <class Choose>
+    void sort(Choose choose) {
+        while (g_node* node = nodes_.first()) node->move_to(choose(*node));
+        rest.move_all(&nodes_);
+    }
+
+    // `choose` answers the category of a member, or null to leave it in its set.
+    template <class Choose>
+    void borrow_members(Choose choose) {
+        for (g_node& set : sets) borrow_members_of(set, choose);
+    }
+
+    template <class Choose>
+    void borrow_members_of(g_node& set, Choose choose) {
+        lenders_.push_back(&set);
+        for (g_node& member : *set.member_list())
+            if (node_list* category = choose(set, member)) {
+                member.number = static_cast<int>(lenders_.size());
+                member.move_to(*category);
+            }
+    }
+
+    void return_members() {
+        for (g_node& node : fixed)
+            if (const int lender = std::exchange(node.number, 0))
+                node.move_to(*lenders_[static_cast<std::size_t>(lender - 1)]->member_list());
+    }
+
+    void reassemble() {
+        for (node_list* category : {&fixed, &sets, &moved}) category->move_all(&nodes_);
+    }
+
+    node_list fixed, moved, sets, rest;
+
+private:
+    node_list& nodes_;
+    std::vector<g_node*> lenders_;
+    scoped_value<bool> numbers_in_use_{walk_flag, true};
+};
+
+// Leaves one node of each bundle in the list.
+void set_aside_duplicates(node_list& nodes, node_list& duplicates) {
+    node_set seen;
+    for (g_node& node : nodes) {
+        if (seen.is_set(node)) node.move_to(duplicates);
+        mark_component(node, seen);
+    }
+}
+
+void relate_members(g_node& set, constraint_ring& implied, bool unconstrained_too) {
+    implied_directions(*set.member_list(), implied, unconstrained_too);
+    implied_centres(*set.member_list(), implied, unconstrained_too);
+}
+
+void relate_members_in_place(g_node& set, constraint_ring& implied, bool unconstrained_too) {
+    const std::vector<g_node*> order = set.member_list()->snapshot();
+    relate_members(set, implied, unconstrained_too);
+    for (g_node* member : order) set.member_list()->push_back(*member);
+}
+
+} // namespace
+
+void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_options options) {
+    implied.unlink_members();
+    categories by(nodes);
+    by.sort([&](g_node& node) -> node_list& {
+        if (node.is_moved()) return moves_with_the_rest(node) ? by.moved : by.rest;
+        if (node.is_set()) return by.sets;
+        return node.is_fixed_geometry() ? by.fixed : by.rest;
+    });
+    by.borrow_members([&](g_node& set, g_node& member) {
+        return member.is_fixed_geometry() || is_still(set) ? &by.fixed : nullptr;
+    });
+    implied_identities(by.fixed, implied, false);
+    implied_identities(by.moved, implied, false);
+    by.return_members();
+    if (options.within_sets)
+        for (g_node& set : by.sets)
+            if (!set.is_fixed_geometry()) implied_identities(*set.member_list(), implied, true);
+    by.reassemble();
+}
+
+void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_only, bool within_sets) {
+    implied.unlink_members();
+    {
+        categories by(nodes);
+        by.sort([&](g_node& node) -> node_list& {
+            if (is_still(node) && !node.is_set()) return by.fixed;
+            return moves_with_the_rest(node) ? by.moved : by.rest;
+        });
+        for (node_list* category : {&by.fixed, &by.moved}) {
+            implied_point_curve_coincidences(*category, implied, live_only);
+            implied_tangencies(*category, implied);
+        }
+        by.reassemble();
+    }
+    if (within_sets)
+        for (g_node& set : nodes) {
+            if (!set.is_set()) continue;
+            implied_set_coincidences(*set.member_list(), implied);
+            implied_set_tangencies(*set.member_list(), implied);
+        }
+    implied_spline_overlaps(nodes, implied);
+    implied_spline_point_coincidences(nodes, implied);
+}
+
+void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_options options) {
+    categories by(nodes);
+    node_list translated(nodes.owner_partition()); // these keep their directions
+    by.sort([&](g_node& node) -> node_list& {
+        if (!node.is_moved()) return node.is_set() ? by.sets : node.is_fixed_geometry() ? by.fixed : by.rest;
+        if (node.is_set() && is_only_translated(node)) return by.sets;
+        if (moves_with_the_rest(node)) return by.moved;
+        if (is_only_translated(node) && shape_has_direction(node)) return translated;
+        if (options.within_sets && node.is_set() && !node.is_fixed_geometry())
+            relate_members_in_place(node, implied, options.unconstrained_too);
+        return by.rest;
+    });
+    by.borrow_members([&](g_node& set, g_node& member) -> node_list* {
+        if (is_still(member) || is_still(set)) return &by.fixed;
+        return is_only_translated(member) || is_only_translated(set) ? &translated : nullptr;
+    });
+
+    node_list duplicates(nodes.owner_partition());
+    set_aside_duplicates(by.fixed, duplicates);
+    implied_centres(by.fixed, implied, false);
+    translated.move_all(&by.fixed);
+    implied_directions(by.fixed, implied, false);
+    implied_directions(by.moved, implied, false);
+    implied_centres(by.moved, implied, false);
+    duplicates.move_all(&by.fixed);
+
+    by.return_members();
+    if (options.within_sets)
+        for (g_node& set : by.sets)
+            if (!set.is_fixed_geometry()) relate_members(set, implied, options.unconstrained_too);
+    by.reassemble();
+}
+
+void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied) {
+    categories by(nodes);
+    by.sort([&](g_node& node) -> node_list& {
+        if (!node.is_set()) return node.is_fixed_geometry() ? by.fixed : by.rest;
+        by.borrow_members_of(node, [&](g_node&, g_node&) { return &by.fixed; });
+        return by.sets;
+    });
+    implied_equal_radii(by.fixed, implied);
+    by.return_members();
+    by.reassemble();
+}
+
+} // namespace rkn

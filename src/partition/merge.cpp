@@ -1,0 +1,124 @@
+#include "partition/split.h"
+
+#include "foundation/traversal_mark.h"
+#include "graph/node_links.h"
+#include "partition/chirality.h"
+#include "partition/edit.h"
+#include "partition/partition.h"
+#include "partition/partitioned_model.h"
+
+#include <algorithm>
+#include <array>
+
+namespace rkn {
+namespace {
+
+void forget_in_scope(partition& p) {
+    const partition_scope scope(p);
+    p.forget_evaluation();
+}
+
+// One representative of the line stays in the partition; the others hand it their constraints.
+void merge_copies_of(g_node& line, partition& p, node_stack& emptied) {
+    g_node* keeper = line.owner_partition() == &p ? &line : nullptr;
+    std::erase_if(line.partition_copies, [&](g_node* copy) {
+        if (copy->owner_partition() != &p) return false;
+        if (!keeper) {
+            keeper = copy;
+            return false;
+        }
+        merge_node_into(*copy, *keeper);
+        emptied.push(copy);
+        return true;
+    });
+}
+
+} // namespace
+
+partition& new_partition(partitioned_model& core) {
+    if (!core.partitioning_enabled) return *core.first_partition;
+    auto* added = new partition(core);
+    if (core.partition_ring.first() == core.first_partition)
+        core.partition_ring.push_back(*added);
+    else
+        added->set_owner(&core.partition_ring, core.first_partition);
+    return *added;
+}
+
+void note_touched_partition(partitioned_model& core, partition& touched) {
+    if (&touched == core.first_partition || touched.touched) return;
+    touched.touched = true;
+    core.touched_partitions.push_back(&touched);
+}
+
+void fold_partition(partition& folded, partition& into) {
+    forget_in_scope(folded);
+    folded.unknown_list.move_members_to(&into.unknown_list);
+    folded.constraint_list.move_members_to(&into.constraint_list);
+    folded.extension_constraint_list.move_members_to(&into.extension_constraint_list);
+    folded.radius_list.move_members_to(&into.radius_list);
+    folded.equation_list.move_members_to(&into.equation_list);
+    folded.chirality_requests.move_members_to(&into.chirality_requests);
+    into.constraint_counter = std::max(into.constraint_counter, folded.constraint_counter);
+    into.holds_copies |= folded.holds_copies;
+    into.core.delete_partition(folded);
+}
+
+void merge_duplicate_copies(partition& p) {
+    if (!p.holds_copies) return;
+    const partition_scope scope(p);
+    node_stack emptied;
+    {
+        node_set seen;
+        p.holds_copies = false;
+        for (g_node& node : p.unknown_list.deep()) {
+            g_node& line = node.proxy_original();
+            if (line.partition_copies.empty()) continue;
+            p.holds_copies = true;
+            if (seen.set(line)) merge_copies_of(line, p, emptied);
+        }
+    }
+    for (g_node* copy : emptied) partition_erase_g(p, *copy);
+}
+
+merged_partition merge_partitions(partitioned_model& core, partition& first, partition& second,
+                                  partition* third, partition* fourth) {
+    if (!core.partitioning_enabled) return {first, false};
+    std::array<partition*, 4> given{&first, &second, third, fourth};
+    if (const auto pool = std::find(given.begin(), given.end(), core.first_partition); pool != given.end())
+        std::iter_swap(given.begin(), pool);
+
+    partition& target = *given[0];
+    bool merged = false;
+    bool brings_copies = false;
+    for (auto other = given.begin() + 1; other != given.end(); ++other) {
+        partition* const folded = *other;
+        if (!folded || folded == &target) continue;
+        std::replace(other, given.end(), folded, static_cast<partition*>(nullptr));
+        if (!std::exchange(merged, true)) forget_in_scope(target);
+        brings_copies |= folded->holds_copies;
+        fold_partition(*folded, target);
+    }
+    if (brings_copies) merge_duplicate_copies(target);
+    if (merged) note_touched_partition(core, target);
+    return {target, merged};
+}
+
+merged_partition merge_all_partitions(partitioned_model& core) {
+    partition& pool = *core.first_partition;
+    if (core.partition_ring.size() == 1) return {pool, false};
+    forget_in_scope(pool);
+    core.touched_partitions.clear();
+    for (partition& folded : core.partition_ring)
+        if (&folded != &pool) fold_partition(folded, pool);
+    merge_duplicate_copies(pool);
+    return {pool, true};
+}
+
+void partitioned_model::delete_all_partitions() {
+    if (!first_partition) return;
+    delete_partition(merge_all_partitions(*this).target);
+    first_partition = nullptr;
+}
+
+} // namespace rkn

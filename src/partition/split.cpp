@@ -1,0 +1,269 @@
+#include "partition/split.h"
+
+#include "foundation/scoped_value.h"
+#include "geometry/internal_geometry.h"
+#include "graph/class_numbering.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/g_node_update.h"
+#include "graph/implied_constraints.h"
+#include "graph/node_links.h"
+#include "graph/node_predicates.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/r_node.h"
+#include "host/context.h"
+#include "host/extension.h"
+#include "partition/analysis/ordering.h"
+#include "partition/chirality.h"
+#include "partition/edit.h"
+#include "partition/partition.h"
+#include "partition/partitioned_model.h"
+#include "partition/split_walk.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace rkn {
+namespace {
+
+// A model of few partitions gives each component its own. Beyond that, small components share one.
+constexpr int few_partitions = 12;
+constexpr int packed_geometry = 50;
+
+// A fixed line that bisects two fixed points is about to matter to their midpoint, so it must not be parted
+// from them.
+void tie_bisectors_to_midpoints(partition& pool) {
+    std::vector<g_node*> lines;
+    for (g_node& node : pool.unknown_list)
+        if (node.is_line() && node.is_fixed_geometry()) lines.push_back(&node);
+    const auto is_fixed_point = [](const g_node& node) {
+        return node.is_point() && node.is_fixed_geometry();
+    };
+
+    for (d_node& midpoint : pool.constraint_list) {
+        if (!midpoint.is(d_type::midpoint) || !is_fixed_point(midpoint.first()) ||
+            !is_fixed_point(midpoint.second()))
+            continue;
+        const vec2 a = midpoint.first().geometry().point_point(),
+                   b = midpoint.second().geometry().point_point();
+        if (distance(a, b) < res_linear()) continue;
+        for (g_node* line : lines) {
+            const vec2 along = line->geometry().line_direction();
+            if (std::abs(dot(along, unit(b - a))) < res_angular() &&
+                std::abs(cross(along, 0.5 * (a + b) - line->geometry().line_point())) < res_linear())
+                add_internal_d_node(midpoint.first(), d_type::coincident, *line,
+                                    pool.internal_constraint_list)
+                    .retired = true;
+        }
+    }
+}
+
+// Links the fixed geometry between which some relation holds, so that the split keeps it together.
+void prepare_pool(partition& pool) {
+    const position_mode_scope as_drawn(position_mode::original);
+    node_list& nodes = pool.unknown_list;
+    constraint_ring& implied = pool.internal_constraint_list;
+    number_list_clusters(nodes);
+    order_identical_nodes(nodes, implied, {});
+    order_incident_nodes(nodes, implied, false, false);
+    order_aligned_nodes(nodes, implied, {});
+    order_equal_radius_nodes(nodes, implied);
+    tie_bisectors_to_midpoints(pool);
+}
+
+int host_geometry_count(partition& p) {
+    int count = 0;
+    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
+        for (g_node& node : list->deep())
+            count +=
+                !node.is_parameter_like() && !node.not_application_owned() && &node.proxy_original() == &node;
+    return count;
+}
+
+// Numbers every node of the pool with the partition that it is to go to, from 1, and then moves it there.
+class pool_splitter {
+public:
+    explicit pool_splitter(partition& pool)
+        : pool_(pool), last_(static_cast<partition&>(*pool.previous_member())), walk_(pool, reached_) {
+        if (&last_ == &pool_) return;
+        target_count_ = 1;
+        load_ = host_geometry_count(last_);
+    }
+
+    void number_components();
+    void distribute();
+
+private:
+    void number_component(graph_element& start, bool share_lines);
+    void choose_target(int geometry_count);
+    void give_copies_of_shared_lines();
+    g_node& make_copy(g_node& line);
+
+    partition& pool_;
+    partition& last_; // takes the first components while it has room
+    traversal_mark reached_;
+    traversal_mark shareable_;
+    split_walk walk_;
+    int target_count_ = 0;
+    int load_ = 0;
+    bool last_receives_ = false;
+};
+
+void pool_splitter::choose_target(int geometry_count) {
+    const bool few = pool_.core.partition_ring.size() + target_count_ + 1 < few_partitions;
+    if (target_count_ == 0 || load_ + geometry_count > (few ? 1 : packed_geometry)) {
+        ++target_count_;
+        load_ = 0;
+    }
+    load_ += geometry_count;
+    last_receives_ |= target_count_ == 1;
+}
+
+void pool_splitter::number_component(graph_element& start, bool share_lines) {
+    walk_.run(start, share_lines ? &shareable_ : nullptr);
+    choose_target(walk_.geometry.size());
+    for (d_node_base* constraint : walk_.constraints) constraint->number = target_count_;
+    for (g_node* node : walk_.geometry) node->number = target_count_;
+    if (share_lines) give_copies_of_shared_lines();
+}
+
+g_node& pool_splitter::make_copy(g_node& line) {
+    g_node& original = line.proxy_original();
+    auto& copy = *new g_node_proxy(original, pool_.unknown_list);
+    original.partition_copies.push_back(&copy);
+    original.owner_partition()->holds_copies = pool_.holds_copies = true;
+    copy.set_owner(&pool_.unknown_list, &line);
+    copy.geometry().copy_value_from(original.geometry());
+    toggle_fixed(copy);
+
+    reached_.set(copy);
+    copy.number = std::exchange(line.number, 0);
+    reached_.clear(line);
+    return copy;
+}
+
+// A fixed line joins nothing: the component takes a copy of it, and the line is free to be reached again.
+void pool_splitter::give_copies_of_shared_lines() {
+    std::unordered_map<const g_node*, g_node*> copies;
+    for (g_node* line : walk_.geometry) {
+        if (!shareable_.is_set(*line)) continue;
+        g_node& copy = *(copies[line] = &make_copy(*line));
+        const std::vector<g_node*> attached(line->dependants.attached.begin(),
+                                            line->dependants.attached.end());
+        for (g_node* node : attached) {
+            if (!reached_.is_set(*node) || node->not_application_owned()) continue;
+            node->release_node(*line);
+            line->release_node(*node);
+            node->attach_node(copy);
+            copy.attach_node(*node);
+            node->replace_reference(*line, copy);
+        }
+    }
+    if (copies.empty()) return;
+
+    for (d_node_base* reached : walk_.constraints) {
+        d_node* constraint = reached->as_d_node();
+        if (!constraint) continue;
+        for (g_node* line : named_geometries(*constraint)) {
+            const auto found = copies.find(line);
+            if (found == copies.end()) continue;
+            g_node& copy = *found->second;
+            constraint->move_end(*line, copy);
+            constraint->replace_end(*line, copy);
+            line->dependants.constraints.remove(*constraint);
+            copy.dependants.constraints.add(*constraint);
+        }
+    }
+}
+
+void pool_splitter::number_components() {
+    const std::vector<g_node*> nodes = pool_.unknown_list.snapshot();
+    for (g_node* node : nodes)
+        if (is_plain_fixed_line(*node)) shareable_.set(*node);
+    for (g_node* node : nodes)
+        if (!reached_.is_set(*node) && !shareable_.is_set(*node)) number_component(*node, true);
+
+    // A copy from an earlier split that has handed on all its constraints is not needed any more.
+    for (g_node* node : nodes) {
+        if (reached_.is_set(*node) || &node->proxy_original() == node) continue;
+        if (!node->dependants.constraints.empty() || !node->dependants.attached.empty()) continue;
+        std::erase(node->proxy_original().partition_copies, node);
+        const int erasures_in_progress = pool_.core.pending_nodes.size();
+        node->unlink();
+        pool_.core.pending_nodes.truncate(erasures_in_progress);
+    }
+
+    for (g_node& node : pool_.unknown_list)
+        if (!reached_.is_set(node)) number_component(node, false);
+    for (e_node& equation : pool_.equation_list)
+        if (!reached_.is_set(equation)) number_component(equation, false);
+    for (chirality_request& request : pool_.chirality_requests) request.number = request.constraint.number;
+}
+
+void pool_splitter::distribute() {
+    pool_.internal_constraint_list.unlink_members();
+    std::vector<partition*> targets;
+    if (&last_ != &pool_) targets.push_back(&last_);
+    if (&last_ != &pool_ && last_receives_) {
+        const partition_scope scope(last_);
+        last_.forget_evaluation();
+    }
+    while (static_cast<int>(targets.size()) < target_count_) targets.push_back(&new_partition(pool_.core));
+
+    const auto release = [&](ring_member& member) {
+        reached_.clear(member);
+        shareable_.clear(member);
+        return std::exchange(member.number, 0);
+    };
+    for (g_node& node : pool_.unknown_list.deep()) {
+        if (node.parent_set()) release(node);
+        for (p_node& parameter : node.p_nodes) release(parameter);
+    }
+    const auto hand_out = [&](auto list) {
+        for (auto& member : pool_.*list)
+            (targets[static_cast<std::size_t>(std::max(release(member), 1) - 1)]->*list).push_back(member);
+    };
+    hand_out(&partition::unknown_list);
+    hand_out(&partition::constraint_list);
+    hand_out(&partition::radius_list);
+    hand_out(&partition::equation_list);
+    hand_out(&partition::chirality_requests);
+
+    for (partition* target : targets) {
+        if (target == &last_ && !last_receives_) continue;
+        target->constraint_counter = std::max(target->constraint_counter, pool_.constraint_counter);
+        target->holds_copies |= pool_.holds_copies;
+        merge_duplicate_copies(*target);
+    }
+    pool_.holds_copies = false;
+}
+
+// An extension that evaluates the model itself needs it in one piece.
+void follow_extension(partitioned_model& core) {
+    const bool one_piece = current_context->extension && current_context->extension->is_active();
+    if (one_piece && core.partitioning_enabled) merge_all_partitions(core);
+    core.partitioning_enabled = !one_piece;
+}
+
+} // namespace
+
+bool evaluate_partitions(partitioned_model& core) {
+    follow_extension(core);
+    partition& pool = *core.first_partition;
+    if (!core.partitioning_enabled || (core.touched_partitions.empty() && pool.is_empty())) return false;
+
+    const partition_scope scope(pool);
+    pool.forget_evaluation();
+    const std::vector<partition*> touched = std::exchange(core.touched_partitions, {});
+    for (auto folded = touched.rbegin(); folded != touched.rend(); ++folded) fold_partition(**folded, pool);
+    merge_duplicate_copies(pool);
+    prepare_pool(pool);
+    if (abort_requested()) return true;
+
+    const scoped_value numbers_in_use(walk_flag, true);
+    pool_splitter splitter(pool);
+    splitter.number_components();
+    splitter.distribute();
+    return true;
+}
+
+} // namespace rkn

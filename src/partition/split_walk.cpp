@@ -1,0 +1,88 @@
+#include "partition/split_walk.h"
+
+#include "graph/constraints/measure.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/r_node.h"
+#include "graph/unknowns/v_node.h"
+#include "kinds/patterns/pattern_node.h"
+#include "kinds/splines/spline_node.h"
+#include "partition/partition.h"
+
+namespace rkn {
+
+small_vector<g_node*, 6> named_geometries(d_node& constraint) {
+    small_vector<g_node*, 6> named;
+    for (g_node* node : {constraint.end_1, constraint.end_2, constraint.mid_geometry(),
+                         constraint.third_end(), constraint.fourth_end(), constraint.symmetry_axis(),
+                         constraint.pattern_node(), distance_direction(constraint).line})
+        if (node && !named.contains(node)) named.push_back(node);
+    return named;
+}
+
+void split_walk::run(graph_element& start, const traversal_mark* boundary) {
+    geometry.clear();
+    constraints.clear();
+    reach(&start);
+    while (!waiting_.empty()) {
+        graph_element& element = *waiting_.pop();
+        if (element.is_p_node()) {
+            expand(static_cast<p_node&>(element));
+        } else if (element.is_d_node_base()) {
+            constraints.push(&static_cast<d_node_base&>(element));
+            expand(*constraints.top());
+        } else {
+            geometry.push(&static_cast<g_node&>(element));
+            if (!boundary || !boundary->is_set(element)) expand(*geometry.top());
+        }
+    }
+}
+
+void split_walk::reach(graph_element* element) {
+    if (element && element->owner_partition() == &pool_ && reached_.set(*element)) waiting_.push(element);
+}
+
+void split_walk::expand(g_node& node) {
+    reach(node.dependants.set);
+    for (d_node_base* dependant : node.dependants.constraints) reach(dependant);
+    for (g_node* attached : node.dependants.attached) reach(attached);
+    for (half_edge& term : node.terms.all()) reach(&term.holder());
+    for (p_node& parameter : node.p_nodes) reach(&parameter);
+    for (g_node* offset : node.offsets) reach(offset);
+    // This is how the relations that hold between fixed geometry keep their ends together.
+    for (half_edge& edge : node.all_edges())
+        if (!edge.far_node().not_application_owned()) reach(&edge.far_node());
+
+    reach(&node.offset_base_node());
+    if (const auto* pattern = node_cast<pattern_node>(node)) reach(pattern->reference());
+    if (const auto* variable = node_cast<v_node>(node); variable && variable->condition)
+        reach(&variable->condition->spline());
+    if (const auto* spline = node_cast<spline_g_node>(node))
+        for (const interpolation_condition* condition : spline->conditions()) {
+            reach(condition->host_variable_a);
+            reach(condition->host_variable_b);
+        }
+    if (node_list* members = node.member_list())
+        for (g_node& member : *members) reach(&member);
+}
+
+void split_walk::expand(d_node_base& constraint) {
+    reach(constraint.variable());
+    if (d_node* edge = constraint.as_d_node()) {
+        for (g_node* node : named_geometries(*edge)) reach(node);
+    } else if (r_node* radius = constraint.as_r_node()) {
+        reach(radius->geometry);
+    } else if (e_node* equation = constraint.as_e_node()) {
+        for (equation_term* term : equation->terms) reach(&term->node());
+        for (p_node* parameter : equation->parameters) reach(parameter);
+    }
+}
+
+void split_walk::expand(p_node& parameter) {
+    reach(&parameter.curve().original_node());
+    reach(&parameter.constraint());
+    for (d_node* equality : parameter.equal_parameters) reach(equality);
+    for (const parameter_use& use : parameter.equations) reach(use.equation);
+}
+
+} // namespace rkn

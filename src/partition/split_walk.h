@@ -1,0 +1,35 @@
+#pragma once
+
+// Finds one connected component of the pool: everything that has to be evaluated together with a given node.
+
+#include "foundation/traversal_mark.h"
+#include "graph/g_node.h"
+
+namespace rkn {
+
+// The geometries that a constraint names, each of which lists it among its dependants.
+small_vector<g_node*, 6> named_geometries(d_node& constraint);
+
+class split_walk {
+public:
+    // What a walk reaches gets the mark and is not reached again.
+    split_walk(partition& pool, traversal_mark& reached) : pool_(pool), reached_(reached) {}
+
+    // Geometry that carries `boundary` is reached but leads no further.
+    void run(graph_element& start, const traversal_mark* boundary = nullptr);
+
+    node_stack geometry;
+    stack<d_node_base*> constraints; // radius nodes and equations too
+
+private:
+    void reach(graph_element* element);
+    void expand(g_node& node);
+    void expand(d_node_base& constraint);
+    void expand(p_node& parameter);
+
+    partition& pool_;
+    traversal_mark& reached_;
+    stack<graph_element*> waiting_;
+};
+
+} // namespace rkn
