@@ -93,7 +93,7 @@ public:
     int add_v_to_e(double coefficient, e_node* e, v_node* v);
     int add_g_to_e(void* term, e_node* e, g_node* g);
     int add_p_to_e(void* term, e_node* e, p_node* p);
-    // Puts a geometry into a set, or with a null set takes it out. Answers 1 when it is in a set afterwards.
+    // Puts a geometry into a set, or with a null set takes it out. Answers 0 when that is refused.
     int move_to_set(g_node* g, g_node* set);
 
     // ---- Editing ----
@@ -123,9 +123,9 @@ public:
     void change_pointer(v_node* v, void* item);
     void change_pointer(e_node* e, void* item);
     void change_pointer(p_node* p, void* item);
-    // Forgets every analysis, so that the next evaluation is a full one; with a non-zero argument also what
-    // `changed` said.
-    void reset(int forget_changes);
+    // Forgets every analysis and what `changed` said, so that the next evaluation is a full one; with a
+    // non-zero argument also what `change_chirality` asked for.
+    void reset(int forget_chirality);
     // Forgets the analysis of the part of the model that holds the node.
     void reset(g_node* g);
     void reset(d_node* d);
@@ -192,7 +192,8 @@ public:
     // The value of a variable; inside a callback, the one being tried.
     double value(v_node* v);
     // How the evaluation in progress has moved a geometry so far. Outputs may be null. The answer has a bit
-    // for each that changed: 1 the matrix, 2 the (major) radius, 4 the minor radius, 8 the scale.
+    // for each that changed: 1 the matrix, 2 the (major) radius, 4 the minor radius, 8 the scale; 16 says
+    // that a circle is inside out.
     int transform(g_node* g, double (*const matrix)[3], double* radius_change, double* minor_radius_change,
                   double* scale);
     // Likewise, since before the first of a run of incremental evaluations.
@@ -250,8 +251,9 @@ public:
     RKN_bs_status update_spline(g_node* g, RKN_bs_data* data);
     // Multiplies the control points by the matrix; a host calls it from its `transform` callback.
     RKN_bs_status transform_spline(g_node* g, double (*const matrix)[3]);
-    // The number of corners, and the parameters of up to `size` of them.
-    RKN_bs_status spline_discontinuities(g_node* g, int size, int* count, double* parameters);
+    // The number of places where the derivative of that order jumps, and their parameters. Outputs may be
+    // null.
+    RKN_bs_status spline_discontinuities(g_node* g, int derivative, int* count, double* parameters);
     // Writes x and y of the point and of each derivative: 2 * (derivatives + 1) values.
     RKN_bs_status spline_evaluator(g_node* g, double parameter, int derivatives, RKN_discontinuity_side side,
                                    double* values);

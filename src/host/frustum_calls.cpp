@@ -189,8 +189,8 @@ RKN_allow_circle_inversion frustum_circle_allow_inversion(void* g) {
     return call_or(OPTIONAL(circle_allow_inversion), answer(RKN_ALLOW_CIRCLE_INVERSION_DEFAULT), g);
 }
 
-transform_bias frustum_g_transform_bias(void* g) {
-    transform_bias bias;
+bias_answer frustum_g_transform_bias(void* g) {
+    bias_answer bias;
     bias.kind = call(OPTIONAL(g_transform_bias), g, value_out(bias.value));
     return bias;
 }

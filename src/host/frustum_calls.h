@@ -12,7 +12,7 @@
 
 namespace rkn {
 
-struct transform_bias {
+struct bias_answer {
     RKN_transform_bias kind = RKN_TRANSFORM_BIAS_NONE;
     double value = 0;
 };
@@ -65,7 +65,7 @@ double frustum_ellipse_major_radius(void* g);
 double frustum_ellipse_minor_radius(void* g);
 RKN_allow_zero_radius frustum_circle_allow_zero_radius(void* g);
 RKN_allow_circle_inversion frustum_circle_allow_inversion(void* g);
-transform_bias frustum_g_transform_bias(void* g);
+bias_answer frustum_g_transform_bias(void* g);
 
 RKN_d_type frustum_dimension_type(void* d);
 double frustum_dimension_value(void* d);

@@ -87,10 +87,9 @@ RKN_allow_circle_inversion routed_circle_allow_inversion(item_ref g) {
     return settled ? *settled : frustum_circle_allow_inversion(g.host);
 }
 
-transform_bias routed_g_transform_bias(item_ref g) {
+bias_answer routed_g_transform_bias(item_ref g) {
     const RKN_transform_bias bias = extension_bias(g);
-    return bias == RKN_TRANSFORM_BIAS_NONE && g.host ? frustum_g_transform_bias(g.host)
-                                                     : transform_bias{bias};
+    return bias == RKN_TRANSFORM_BIAS_NONE && g.host ? frustum_g_transform_bias(g.host) : bias_answer{bias};
 }
 
 RKN_diamond_type routed_resolve_zero_diamond(item_ref g1, item_ref g2, item_ref g3, item_ref g4,

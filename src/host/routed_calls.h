@@ -28,7 +28,7 @@ double routed_circle_radius(item_ref g);
 // For these the extension is asked whenever it has a handle, and the host when that leaves the question open.
 RKN_allow_zero_radius routed_circle_allow_zero_radius(item_ref g);
 RKN_allow_circle_inversion routed_circle_allow_inversion(item_ref g);
-transform_bias routed_g_transform_bias(item_ref g);
+bias_answer routed_g_transform_bias(item_ref g);
 RKN_diamond_type routed_resolve_zero_diamond(item_ref g1, item_ref g2, item_ref g3, item_ref g4,
                                              RKN_diamond_type proposal);
 // Whether the host has no say in the answer.

@@ -70,7 +70,7 @@ public:
     void change_v_pointer(v_node* v, void* item);
     void change_e_pointer(e_node* e, void* item);
     void change_p_pointer(p_node* p, void* item);
-    void reset(int forget_changes);
+    void reset(int forget_chirality);
     void reset_g(g_node* g);
     void reset_d(d_node* d);
     void reset_r(r_node* r);
@@ -162,7 +162,7 @@ public:
     RKN_bs_status enquire_spline(g_node* g, RKN_bs_data* data);
     RKN_bs_status update_spline(g_node* g, RKN_bs_data* data);
     RKN_bs_status transform_spline(g_node* g, double (*matrix)[3]);
-    RKN_bs_status spline_discontinuities(g_node* g, int size, int* count, double* parameters);
+    RKN_bs_status spline_discontinuities(g_node* g, int derivative, int* count, double* parameters);
     RKN_bs_status spline_evaluator(g_node* g, double parameter, int derivatives, RKN_discontinuity_side side,
                                    double* values);
     RKN_bs_status spline_parameter_limits(g_node* g, double* lower, double* upper);

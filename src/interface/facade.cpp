@@ -213,8 +213,8 @@ void facade::change_pointer(e_node* e, void* item) { call(engine(), &api::change
 
 void facade::change_pointer(p_node* p, void* item) { call(engine(), &api::change_p_pointer, p, item); }
 
-void facade::reset(int forget_changes) {
-    external() ? plug::reset(external_, forget_changes) : call(engine(), &api::reset, forget_changes);
+void facade::reset(int forget_chirality) {
+    external() ? plug::reset(external_, forget_chirality) : call(engine(), &api::reset, forget_chirality);
 }
 
 void facade::reset(g_node* g) { call(engine(), &api::reset_g, g); }
@@ -500,8 +500,8 @@ RKN_bs_status facade::transform_spline(g_node* g, double (*const matrix)[3]) {
     return call(engine(), &api::transform_spline, g, matrix);
 }
 
-RKN_bs_status facade::spline_discontinuities(g_node* g, int size, int* count, double* parameters) {
-    return call(engine(), &api::spline_discontinuities, g, size, count, parameters);
+RKN_bs_status facade::spline_discontinuities(g_node* g, int derivative, int* count, double* parameters) {
+    return call(engine(), &api::spline_discontinuities, g, derivative, count, parameters);
 }
 
 RKN_bs_status facade::spline_evaluator(g_node* g, double parameter, int derivatives,

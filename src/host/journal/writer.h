@@ -22,6 +22,11 @@ enum class dump_moment {
     start_journal
 };
 
+// The moment that closes a call.
+constexpr dump_moment end_of(dump_moment start) {
+    return static_cast<dump_moment>(static_cast<int>(start) + 1);
+}
+
 class journal_writer {
 public:
     explicit journal_writer(file_handle file) : file_(std::move(file)) {}

@@ -1,0 +1,92 @@
+#include "core/automation_entries.h"
+
+#include "core/add_nodes.h"
+#include "core/evaluation_call.h"
+#include "partition/split.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+bool ready_for_autodimension(const partition& part) {
+    return part.stage == solve_stage::published &&
+           (part.kind == evaluation_kind::full || part.kind == evaluation_kind::old_re_evaluation ||
+            part.kind == evaluation_kind::re_evaluation);
+}
+
+// False when the host aborts.
+bool begin_automatic_operation(engine_core& core) {
+    core.drop_evaluation_requests();
+    core.last_evaluation_type = RKN_NOT_EVAL;
+    return !abort_requested_afresh();
+}
+
+// The search may bring in geometry from anywhere.
+bool needs_whole_model(const deduction_request& request) {
+    const bool needs_a_third =
+        request.type == RKN_SYMMETRIC || request.type == RKN_EQUAL_DISTANCE || request.type == RKN_MIDPOINT;
+    return request.nodes.size() < 2 || (request.nodes.size() == 2 && needs_a_third);
+}
+
+} // namespace
+
+RKN_autodim_status autodimension(engine_core& core) {
+    const evaluation_call call(core);
+    if (!begin_automatic_operation(core)) return RKN_AUTODIM_ABORTED;
+    const bool all_ready =
+        std::all_of(core.partition_ring.begin(), core.partition_ring.end(), ready_for_autodimension);
+    const merged_partition whole = merge_all_partitions(core);
+    return within(whole.target, [&](partition& part) {
+        if (all_ready && whole.merged && partition_prepare_autodim(part)) {
+            for (g_node& node : part.resolved_list.deep()) node.notify_status_change(false);
+            part.kind = evaluation_kind::full;
+        }
+        return partition_autodimension(part);
+    });
+}
+
+void add_autodimension_mask(engine_core& core, const autodimension_mask& mask) {
+    core.drop_evaluation_requests();
+    within(*core.first_partition, [&](partition& part) { make_autodimension_mask(part, mask); });
+}
+
+RKN_autocon_result autoconstrain(engine_core& core, const autoconstrain_request& request) {
+    const evaluation_call call(core);
+    if (!begin_automatic_operation(core)) return RKN_AUTOCON_ABORTED;
+    return within(merge_all_partitions(core).target,
+                  [&](partition& part) { return partition_autoconstrain(part, request); });
+}
+
+int deduce_constraints(engine_core& core, deduction_request request) {
+    if (request.nodes.contains(nullptr)) return 0;
+    core.all_reset = false;
+    if (needs_whole_model(request) && merge_all_partitions(core).merged) core.drop_evaluation_requests();
+    partition& target =
+        needs_whole_model(request) ? *core.first_partition : join_geometry(core, request.nodes);
+    return within(target, [&](partition& part) { return partition_deduce_constraints(part, request); });
+}
+
+constraint_balance model_constraint_balance(engine_core& core) {
+    core.drop_evaluation_requests();
+    core.all_reset = false;
+    if (abort_requested_afresh()) return {};
+    const auto counted = [](const partition& part) { return part.balance_accounting; };
+    if (!std::all_of(core.partition_ring.begin(), core.partition_ring.end(), counted)) {
+        evaluate_partitions(core);
+        if (abort_requested()) return {};
+    }
+
+    constraint_balance total;
+    for (partition& part : core.partition_ring) {
+        const std::optional<constraint_balance> share = within(part, partition_constraint_balance);
+        if (!share || abort_requested()) break;
+        total.freedoms += share->freedoms;
+        total.removed += share->removed;
+        total.record.combine(share->record);
+    }
+    total.rigid_freedoms = total.record.rigid_freedoms();
+    return total;
+}
+
+} // namespace rkn

@@ -1,0 +1,17 @@
+// The calls that work on the model as a whole without evaluating it.
+#pragma once
+
+#include "core/engine_core.h"
+#include "pending/automation.h"
+
+namespace rkn {
+
+RKN_autodim_status autodimension(engine_core& core);
+void add_autodimension_mask(engine_core& core, const autodimension_mask& mask);
+RKN_autocon_result autoconstrain(engine_core& core, const autoconstrain_request& request);
+int deduce_constraints(engine_core& core, deduction_request request);
+
+// All zero when the host aborts at the start.
+constraint_balance model_constraint_balance(engine_core& core);
+
+} // namespace rkn

@@ -1,0 +1,104 @@
+#include "core/evaluate.h"
+
+#include "partition/selection.h"
+#include "partition/undo.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+bool has_announced_change(const partition& part) {
+    return part.change_kind != pending_change::none && part.change_kind != pending_change::unknown;
+}
+
+// Solved twice over, with no change announced either time.
+bool is_at_rest(const partition& part) {
+    return part.stage == solve_stage::published && part.previous_stage == solve_stage::published &&
+           part.change_kind == pending_change::none && part.saved_change_kind == pending_change::none &&
+           part.chirality_requests.empty();
+}
+
+} // namespace
+
+RKN_evaluation_type evaluate(engine_core& core, node_span listed, RKN_solving_mode mode) {
+    evaluation_call call(core);
+    core.drop_evaluation_requests();
+    core.last_evaluation_type = RKN_EVAL_ABORTED;
+    if (!call.begin()) return RKN_EVAL_ABORTED;
+
+    const partition_stack partitions = all_partitions(core);
+    read_host_values(core, partitions, evaluation_flow::evaluate);
+    call.dump_around_full_evaluation(dump_moment::start_eval);
+    call.note_listed(listed);
+    const partition_selection selection(listed);
+    const auto solve = [&](partition& part) {
+        evaluate_partition(part, selection.nodes(part), engine_mode(mode));
+    };
+    return call.solve_each(partitions.oldest_first(), solve) ? call.complete(partitions) : RKN_EVAL_ABORTED;
+}
+
+RKN_evaluation_type re_evaluate(engine_core& core, node_span listed, bool want_statuses,
+                                RKN_solving_mode mode) {
+    evaluation_call call(core);
+    core.dynamic_request.drop();
+    core.last_evaluation_type = RKN_EVAL_ABORTED;
+    if (!call.begin()) return RKN_EVAL_ABORTED;
+
+    const bool mode_changed = core.re_evaluation_request.mode_differs(mode);
+    const int uses = core.re_evaluation_request.repeat({listed, {}, want_statuses, mode}, mode);
+    // A host that announces its changes, and keeps asking the same, is trusted to have changed nothing else.
+    const bool may_skip = uses >= 3 && std::any_of(core.partition_ring.begin(), core.partition_ring.end(),
+                                                   has_announced_change);
+    const auto skipped = [&](const partition& part) { return may_skip && is_at_rest(part); };
+    partition_stack partitions;
+    for (partition* part : all_partitions(core))
+        skipped(*part) ? call.count_skipped() : partitions.push(part);
+    std::vector<g_node*> kept;
+    for (g_node* node : listed)
+        if (node && (!skipped(*node->owner_partition()) || !node->partition_copies.empty()))
+            kept.push_back(node);
+
+    read_host_values(core, partitions, evaluation_flow::re_evaluate);
+    call.dump_around_incremental_evaluation(dump_moment::start_re_eval, mode_changed);
+    call.note_listed(kept);
+    const partition_selection selection(kept);
+    const auto solve = [&](partition& part) {
+        call.count(part,
+                   re_evaluate_partition(part, selection.nodes(part), want_statuses, engine_mode(mode)));
+    };
+    return call.solve_each(partitions, solve) ? call.complete(partitions) : RKN_EVAL_ABORTED;
+}
+
+RKN_evaluation_type old_re_evaluate(engine_core& core, node_span listed, bool want_statuses,
+                                    RKN_solving_mode mode) {
+    evaluation_call call(core);
+    core.drop_evaluation_requests();
+    core.last_evaluation_type = RKN_EVAL_ABORTED;
+    if (!call.begin()) return RKN_EVAL_ABORTED;
+
+    const partition_stack partitions = all_partitions(core);
+    read_host_values(core, partitions, evaluation_flow::old_re_evaluate);
+    call.dump_around_incremental_evaluation(dump_moment::start_re_eval);
+    call.note_listed(listed);
+    const partition_selection selection(listed);
+    const auto solve = [&](partition& part) {
+        call.count(part,
+                   old_re_evaluate_partition(part, selection.nodes(part), want_statuses, engine_mode(mode)));
+    };
+    return call.solve_each(partitions.oldest_first(), solve) ? call.complete(partitions) : RKN_EVAL_ABORTED;
+}
+
+void undo_evaluation(engine_core& core, RKN_undo_mode mode, bool publish) {
+    const auto how = static_cast<undo_mode>(mode);
+    partition_stack partitions;
+    for (partition& part : core.partition_ring)
+        if (partition_takes_part_in_undo(part, how)) partitions.push(&part);
+    read_host_values(core, partitions, evaluation_flow::undo);
+    for (partition* part : partitions)
+        within(*part, [&](partition& p) { partition_undo_evaluation(p, how); });
+    if (publish) publish_results(partitions);
+    core.drop_evaluation_requests();
+}
+
+} // namespace rkn

@@ -1,0 +1,95 @@
+#include "core/evaluation_call.h"
+
+#include "core/transmit_driver.h"
+#include "foundation/traversal_mark.h"
+#include "partition/node_passes.h"
+#include "partition/notify.h"
+#include "partition/split.h"
+#include "partition/undo.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+template <class Pass>
+void run_pass(const partition_stack& partitions, Pass&& pass) {
+    for (partition* part : partitions) within(*part, pass);
+}
+
+void sync_geometry(const partition_stack& partitions) {
+    node_set refreshed;
+    run_pass(partitions, [&](partition& part) { partition_sync_geometry(part, refreshed); });
+}
+
+bool all_statuses_computed(const engine_core& core) {
+    return std::all_of(core.partition_ring.begin(), core.partition_ring.end(),
+                       [](const partition& part) { return part.stage == solve_stage::published; });
+}
+
+} // namespace
+
+partition_stack all_partitions(engine_core& core) {
+    partition_stack partitions;
+    for (partition& part : core.partition_ring) partitions.push(&part);
+    return partitions;
+}
+
+void read_host_values(engine_core& core, const partition_stack& partitions, evaluation_flow flow) {
+    sync_geometry(partitions);
+    run_pass(partitions, [&](partition& part) { refresh_dimension_values(part, flow); });
+    if (!core.context.hold) run_pass(partitions, clear_inversion_caches);
+    core.occ_used = core.last_chance_used = false;
+}
+
+void publish_results(const partition_stack& partitions) {
+    for (const auto pass : {notify_dimension_values, notify_geometry_transforms, notify_geometry_statuses,
+                            notify_constraint_statuses, notify_extension_statuses})
+        run_pass(partitions, pass);
+    sync_geometry(partitions);
+}
+
+evaluation_call::evaluation_call(engine_core& core)
+    : core_(core), full_analysis_(core.full_analysis_enabled, core.full_analysis_enabled) {
+    core.context.statistics.reset();
+    core.all_reset = false;
+}
+
+evaluation_call::~evaluation_call() { core_.context.statistics.freeze(); }
+
+bool evaluation_call::begin() {
+    if (abort_requested_afresh()) return false;
+    evaluate_partitions(core_);
+    return !abort_requested();
+}
+
+void evaluation_call::dump_around_full_evaluation(dump_moment start) {
+    if (core_.journal.has(RKN_JOU_OPT_XMIT)) dump_around(start);
+}
+
+void evaluation_call::dump_around_incremental_evaluation(dump_moment start, bool mode_changed) {
+    if (!core_.journal.has(RKN_JOU_OPT_XMIT)) return;
+    if (core_.journal.has(RKN_JOU_OPT_XMIT_INC) || mode_changed || !all_statuses_computed(core_))
+        dump_around(start);
+}
+
+void evaluation_call::dump_around(dump_moment start) {
+    write_transmit_for_journal(core_, start);
+    closing_dump_ = end_of(start);
+}
+
+void evaluation_call::count(const partition& part, bool incremental) {
+    if (&part == core_.first_partition && core_.partitioning_enabled) return;
+    ++counted_;
+    incremental_ += incremental;
+}
+
+RKN_evaluation_type evaluation_call::complete(const partition_stack& partitions) {
+    publish_results(partitions);
+    if (closing_dump_) write_transmit_for_journal(core_, *closing_dump_);
+    return core_.last_evaluation_type = incremental_ == 0         ? RKN_FULL_EVAL
+                                        : incremental_ < counted_ ? RKN_PARTIALLY_INCREMENTAL_EVAL
+                                                                  : RKN_FULLY_INCREMENTAL_EVAL;
+}
+
+} // namespace rkn
