@@ -1,6 +1,7 @@
 #include "core/add_nodes.h"
 
 #include "automation/drag/changes.h"
+#include "cascade/implied/parameter_chains.h"
 #include "core/edit_nodes.h"
 #include "curves/measure/kind_rules.h"
 #include "graph/constraints/kinds/equal_distance.h"
@@ -146,9 +147,8 @@ d_node* add_d4(engine_core& core, void* item, g_node* first, g_node* second, g_n
 
 d_node* add_dp(engine_core& core, void* item, p_node* first, p_node* second) {
     if (!first || !second) return nullptr;
-    return create_in(core, join(core, *first, *second), [&](partition& part) {
-        return make_parameter_pair_d_node(part, item, *first, *second);
-    });
+    return create_in(core, join(core, *first, *second),
+                     [&](partition& part) { return add_equal_parameter(part, item, first, second); });
 }
 
 r_node* add_r(engine_core& core, void* item, g_node* geometry) {
@@ -174,6 +174,9 @@ v_node* add_tied_v(engine_core& core, void* item, d_node_base* dimension) {
     return create_in(core, *dimension->owner_partition(), [&](partition& part) {
         if (v_node* tied = dimension->variable()) return tied;
         part.forget_evaluation();
+        if (d_node* constraint = dimension->as_d_node(); constraint && constraint->is_profile_constraint())
+            return &static_cast<profile_constraint*>(constraint)
+                        ->get_or_make_variable(item, part.unknown_list);
         return new v_node(part.unknown_list, std::make_unique<vnode_record>(item, true), *dimension);
     });
 }

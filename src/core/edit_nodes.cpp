@@ -100,7 +100,7 @@ RKN_chirality_status change_chirality(d_node* constraint, g_node* first, g_node*
 void change_pointer(g_node* geometry_or_variable, void* item) {
     if (!geometry_or_variable) return;
     for (g_node* node : with_copies(*geometry_or_variable))
-        within_owner_of(*node, [&](partition&) { set_g_application_pointer(*node, item); });
+        within_owner_of(*node, [&](partition&) { set_application_pointer(*node, item, false); });
 }
 
 void change_pointer(d_node_base* node, void* item) {

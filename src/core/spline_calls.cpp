@@ -19,7 +19,7 @@ struct record_counts {
 bool passes_through_node(const RKN_bs_data& record, int index, const spline_g_node* spline) {
     if (record.mask & RKN_BS_INTERP_TYPES) return record.interp_types[index] == RKN_BS_ITYPE_G_COI;
     const interpolation_condition* kept = spline ? spline->condition_at(index) : nullptr;
-    return !kept || kept->type == condition_type::g_coi;
+    return !kept || kept->type == condition_type::through_point;
 }
 
 // A variable may drive one value only.

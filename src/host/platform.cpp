@@ -48,6 +48,9 @@ std::optional<unsigned> floating_point_control_word() {
     return std::nullopt;
 }
 
+const char* build_date() { return __DATE__; }
+const char* build_time() { return __TIME__; }
+
 std::string compiler_name() {
 #if defined(__clang__)
     return "LLVM Clang " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__);

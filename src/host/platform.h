@@ -33,4 +33,9 @@ std::optional<unsigned> floating_point_control_word();
 // Maker, product and version.
 std::string compiler_name();
 
+// As journals and dumps name this build.
+inline constexpr const char* engine_version = "50.3.18";
+const char* build_date();
+const char* build_time();
+
 } // namespace rkn

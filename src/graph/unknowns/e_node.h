@@ -91,6 +91,7 @@ public:
     std::vector<half_edge*> dimension_unknowns;
     double constant_offset = 0.0;
     int scratch = 0;
+    bool marked = false;
 
 private:
     void report(d_status from, d_status to) const;

@@ -1,0 +1,17 @@
+// Whether a constraint could be added to an evaluated model without over-defining it.
+#pragma once
+
+#include "core/engine_core.h"
+#include "pending/automation.h"
+
+namespace rkn {
+
+// The request has four entries in `nodes`, of which the unused ones are null. With an item, its type is asked
+// of the host.
+RKN_check_result check_constraint(engine_core& core, check_request request);
+
+// What the classes and statuses say without a trial solve; nothing when only a trial can tell. A coincidence
+// of parallel lines is turned into a distance.
+std::optional<RKN_check_result> quick_verdict(check_request& request);
+
+} // namespace rkn
