@@ -16,6 +16,9 @@ inline link_list tangents_of(node_ref node, kinds far_kinds = kinds::any) {
     return links(node, d_type::tangent, far_kinds);
 }
 
+// The incidences of every line through the point.
+link_list collinear_with(node_ref point);
+
 // Either node may be the point; the link runs from `a`.
 inline link lies_on(node_ref a, node_ref b) { return link_between(a, d_type::coincident, b); }
 inline link touches(node_ref a, node_ref b) { return link_between(a, d_type::tangent, b); }
@@ -42,6 +45,9 @@ inline g_node* meet(node_ref a, node_ref b) { return find_common_point(a, b).fir
 // A distance whose value the host gives outright: not a shared length, a relation or a variable.
 bool is_plain_distance(constraint_ref constraint);
 link_list plain_distances(node_ref node, kinds far_kinds = kinds::any);
+
+// The tangencies of a circle and of the circles concentric with it.
+link_list concentric_tangents(node_ref circle);
 
 // Geometry fixed in its own right, whatever set it is in.
 bool is_anchor(node_ref node);

@@ -8,10 +8,12 @@
 // Lists are snapshots, in the order that decides which of several equal candidates a rule takes.
 #pragma once
 
+#include "foundation/stack.h"
 #include "graph/constraints/d_type.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -109,6 +111,8 @@ bool perpendicular(node_ref a, node_ref b);
 bool aligned(node_ref a, node_ref b);    // parallel or perpendicular
 bool concentric(node_ref a, node_ref b); // also a point at a centre
 bool same_radius(node_ref a, node_ref b);
+// Distinct, and parallel lines or concentric circles.
+bool runs_beside(node_ref a, node_ref b);
 
 template <class... Nodes>
 bool identical_to_any(node_ref node, Nodes&&... others) {
@@ -120,11 +124,13 @@ class link_list {
 public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
-    std::size_t size() const { return items_.size(); }
+    std::size_t size() const { return static_cast<std::size_t>(items_.size()); }
     bool empty() const { return items_.empty(); }
-    link operator[](std::size_t index) const { return items_[index]; }
+    link operator[](std::size_t index) const { return items_[static_cast<int>(index)]; }
     link first() const { return empty() ? link() : items_.front(); }
     void push_back(const link& item) { items_.push_back(item); }
+    void append(const link_list& others);
+    void reverse();
 
     template <class Test>
     link_list where(Test&& test) const {
@@ -157,13 +163,29 @@ public:
     link first_to(node_ref cluster) const;
 
 private:
-    friend link_list newest_first(std::vector<link> collected);
-
-    std::vector<link> items_;
+    small_vector<link, 6> items_;
 };
 
 // Turns links gathered by a walk into a list: the last one gathered comes first.
-link_list newest_first(std::vector<link> collected);
+link_list newest_first(const std::vector<link>& collected);
+link_list newest_first(const stack<half_edge*>& collected);
+
+// Finds the links of a long list by the cluster they lead to, so that a rule need not try every pair.
+class link_index {
+public:
+    explicit link_index(const link_list& indexed);
+
+    // The indexed links that lead where one of `candidates` does, in their own order.
+    link_list among(const link_list& candidates) const;
+    // The same, of those that come after `item`.
+    link_list among_after(const link& item, const link_list& candidates) const;
+
+private:
+    link_list select(const link_list& candidates, std::size_t first_place) const;
+
+    link_list indexed_;
+    std::unordered_multimap<int, std::size_t> places_;
+};
 
 // The attached constraints of a node and of the nodes bundled with it, except those that stay inside its
 // identity cluster.

@@ -8,6 +8,8 @@
 
 namespace rkn {
 
+class node_list;
+
 bool is_span(constraint_ref constraint);
 
 // The unknown that carries the constraint's value; none for a constraint with a value of its own.
@@ -22,6 +24,9 @@ link span_like(node_ref node, constraint_ref model);
 
 // The attached constraints of a length class in ring order, each seen from its first end.
 link_list members(node_ref length);
+
+// The length classes among the nodes, in ring order.
+std::vector<g_node*> length_classes(node_list& nodes);
 
 // Gives `kept` the members of `absorbed`, which is destroyed.
 void merge_length_classes(g_node& kept, g_node& absorbed);
