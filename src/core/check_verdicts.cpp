@@ -27,13 +27,13 @@ bool unparallel_lines(const g_node& a, const g_node& b) {
 
 bool is_ready(const g_node& node) {
     const partition& part = *node.owner_partition();
-    const bool analysed = node.status() >= node_status::unresolved && node.status() <= node_status::over_def;
-    const bool solved = node.status() >= node_status::resolved && node.status() <= node_status::under_def;
+    const bool analysed =
+        node.status() >= node_status::unresolved && node.status() <= node_status::over_defined;
     return (part.stage == solve_stage::published || part.kind == evaluation_kind::autoconstrain) &&
-           (node.is_fixed_geometry() || analysed || solved);
+           (node.is_fixed_geometry() || analysed || status_is_resolved_or_defined(node.status()));
 }
 
-bool cannot_move(const g_node& node) { return node.is(node_status::well_def) || node.is_fixed(); }
+bool cannot_move(const g_node& node) { return node.is(node_status::well_defined) || node.is_fixed(); }
 
 bool has_fixed_direction(g_node& line) {
     const node_stack at_an_angle = neighbours(line, d_type::angle);
