@@ -1,23 +1,22 @@
 // The fixed geometry that holds each component of one relation, found once for the whole component.
 #pragma once
 
-#include <cstdint>
 #include <unordered_map>
 
 namespace rkn {
 
 class g_node;
-enum class relation : std::uint32_t;
+enum class relation_class;
 
 class anchor_index {
 public:
-    explicit anchor_index(relation joined_by) : joined_by_(joined_by) {}
+    explicit anchor_index(relation_class joined_by) : joined_by_(joined_by) {}
 
     // Null when the node's component holds no fixed geometry.
     g_node* anchor(g_node& node);
 
 private:
-    relation joined_by_;
+    relation_class joined_by_;
     std::unordered_map<const g_node*, g_node*> anchors_;
 };
 

@@ -6,17 +6,12 @@
 
 namespace rkn {
 
-struct parameter_span {
-    double lower;
-    double upper;
-};
-
 // On a periodic curve the windows may lie whole periods apart.
-bool parameter_windows_overlap(const internal_geometry& curve, parameter_span a, parameter_span b);
+bool parameter_windows_overlap(const internal_geometry& curve, parameter_range a, parameter_range b);
 
 // Compares the places that realise the distance between the geometries, then their parameter windows.
 bool contacts_at_same_place(const end_record& a, const end_record& b);
-// Compares the places where the geometries meet or come closest; any two places of a line count as one.
+// Compares the places of a normal relation; any two places of a line count as one.
 bool contacts_meet_at_same_place(const end_record& a, const end_record& b);
 // Compares the parameter windows on the far curves.
 bool far_contacts_overlap(const end_record& a, const end_record& b);

@@ -4,6 +4,7 @@
 #include "cascade/match/links.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -49,6 +50,9 @@ std::vector<orbit_member> pattern_orbit(g_node& node, g_node& pattern, int first
 enum class pattern_sorts { linear = 1, circular = 2, both = 3 };
 // The same through every pattern of the given sorts.
 std::vector<g_node*> pattern_component(g_node& node, pattern_sorts sorts);
+
+// The images of a pair of nodes under every whole number of steps but zero.
+std::vector<std::pair<g_node*, g_node*>> pattern_image_pairs(g_node& a, g_node& b, g_node& pattern);
 
 // The node that so many steps take `node` to. Pruned member edges count.
 g_node* pattern_image(g_node& node, g_node& pattern, int steps);

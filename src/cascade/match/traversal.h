@@ -29,19 +29,13 @@ std::vector<g_node*> bundle_of(node_ref node);
 // Nodes that a pass has dealt with. It holds one of the traversal marks, and clears it when it goes.
 class visited_nodes {
 public:
-    visited_nodes();
-    ~visited_nodes();
-    visited_nodes(const visited_nodes&) = delete;
-    visited_nodes& operator=(const visited_nodes&) = delete;
-
     bool contains(node_ref node) const;
     // Whether the node is new.
     bool add(node_ref node);
     void add_bundle(node_ref node);
 
 private:
-    traversal_mark mark_;
-    std::vector<g_node*> marked_;
+    node_set marked_;
 };
 
 // Calls `rule` with the first node, in ring order, of every bundle of the wanted kinds. A bundle is taken as

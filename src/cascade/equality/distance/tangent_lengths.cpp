@@ -1,7 +1,7 @@
 // Radii and tangent segments that their circle already makes equal.
 #include "cascade/equality/distance/span_rules.h"
 #include "cascade/match/geometry_sides.h"
-#include "graph/queries/relations.h"
+#include "graph/queries/relation_queries.h"
 
 #include <cmath>
 

@@ -1,0 +1,166 @@
+#include "cascade/match/links.h"
+
+#include "graph/class_ids.h"
+#include "graph/constraints/d_node.h"
+#include "graph/incident_queries.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+// Above this many constraints it pays to look for a link from its other end.
+constexpr int crowded_ring = 12;
+
+link_list to_links(const edge_stack& collected, kinds far_kinds) {
+    link_list found;
+    for (half_edge* edge : collected)
+        if (is_a(edge->far_node(), far_kinds)) found.push_back(link(*edge));
+    return found;
+}
+
+link_list to_links(edge_range ring) {
+    link_list found;
+    for (half_edge& edge : ring) found.push_back(link(edge));
+    return found;
+}
+
+} // namespace
+
+link::link(half_edge& own_edge)
+    : edge(&own_edge), constraint(&own_edge.constraint()), from(&own_edge.node()), to(&own_edge.far_node()) {}
+
+link link::reversed() const { return edge ? link(edge->partner()) : link(); }
+bool link::is(d_type type) const { return constraint && constraint->is(type); }
+bool link::attached() const { return edge && edge->is_attached(); }
+bool link::attached_at_either_end() const { return edge && !edge->both_detached(); }
+
+link first_link(d_node& constraint) { return link(constraint.first_edge()); }
+
+bool is_a(node_ref node, kinds wanted) {
+    return node && (static_cast<std::uint32_t>(wanted) >> static_cast<int>(node->kind()) & 1u);
+}
+
+bool identical(node_ref a, node_ref b) { return a && b && same_cluster(*a, *b); }
+bool parallel(node_ref a, node_ref b) { return a && b && same_direction_id(*a, *b); }
+bool perpendicular(node_ref a, node_ref b) { return a && b && opposite_direction_id(*a, *b); }
+bool aligned(node_ref a, node_ref b) { return parallel(a, b) || perpendicular(a, b); }
+bool concentric(node_ref a, node_ref b) { return a && b && same_location_id(*a, *b); }
+bool same_radius(node_ref a, node_ref b) { return a && b && same_equal_radius_id(*a, *b); }
+bool runs_beside(node_ref a, node_ref b) {
+    return a && b && !identical(a, b) && same_position_by_ids(*a, *b);
+}
+
+void link_list::append(const link_list& others) {
+    for (link item : others) push_back(item);
+}
+
+void link_list::reverse() { std::reverse(items_.begin(), items_.end()); }
+
+link_list link_list::of_kind(kinds wanted) const {
+    return where([&](link item) { return is_a(item, wanted); });
+}
+
+link_list link_list::inside(node_ref cluster) const {
+    return where([&](link item) { return identical(item, cluster); });
+}
+
+link_list link_list::parallel_to(node_ref other) const {
+    return where([&](link item) { return parallel(item, other); });
+}
+
+link_list link_list::perpendicular_to(node_ref other) const {
+    return where([&](link item) { return perpendicular(item, other); });
+}
+
+link_list link_list::concentric_with(node_ref other) const {
+    return where([&](link item) { return concentric(item, other); });
+}
+
+link_list link_list::with_radius_of(node_ref circle) const {
+    return where([&](link item) { return same_radius(item, circle); });
+}
+
+link_list link_list::after(const link& item) const {
+    bool passed = false;
+    return where([&](link other) { return std::exchange(passed, passed || other == item); });
+}
+
+link_list link_list::except(const link& item) const {
+    return where([&](link other) { return other != item; });
+}
+
+link link_list::first_to(node_ref cluster) const {
+    return first_where([&](link item) { return identical(item, cluster); });
+}
+
+link_list newest_first(const std::vector<link>& collected) {
+    link_list list;
+    for (auto item = collected.rbegin(); item != collected.rend(); ++item) list.push_back(*item);
+    return list;
+}
+
+link_list newest_first(const edge_stack& collected) { return to_links(collected, kinds::any); }
+
+link_index::link_index(const link_list& indexed) : indexed_(indexed) {
+    for (std::size_t place = 0; place < indexed.size(); ++place)
+        if (indexed[place]->cluster_id() > 0) places_.emplace(indexed[place]->cluster_id(), place);
+}
+
+link_list link_index::among(const link_list& candidates) const { return select(candidates, 0); }
+
+link_list link_index::among_after(const link& item, const link_list& candidates) const {
+    for (auto [entry, last] = places_.equal_range(item->cluster_id()); entry != last; ++entry)
+        if (indexed_[entry->second] == item) return select(candidates, entry->second + 1);
+    return {};
+}
+
+link_list link_index::select(const link_list& candidates, std::size_t first_place) const {
+    small_vector<std::size_t> places;
+    for (link candidate : candidates)
+        for (auto [entry, last] = places_.equal_range(candidate->cluster_id()); entry != last; ++entry)
+            if (entry->second >= first_place) places.push_back(entry->second);
+    std::sort(places.begin(), places.end());
+    link_list found;
+    std::for_each(places.begin(), std::unique(places.begin(), places.end()),
+                  [&](std::size_t place) { found.push_back(indexed_[place]); });
+    return found;
+}
+
+link_list links(node_ref node, d_type type, kinds far_kinds) {
+    edge_stack collected;
+    if (node) collect_incident_edges_of_type(*node, type, collected);
+    return to_links(collected, far_kinds);
+}
+
+link_list links(node_ref node, d_type type, d_type other_type) {
+    edge_stack collected;
+    if (node) collect_incident_edges_of_two_types(*node, type, other_type, collected);
+    return newest_first(collected);
+}
+
+link_list all_links(node_ref node) { return node ? newest_first(incident_edges(*node)) : link_list(); }
+
+link_list active_links(node_ref node, d_type type, kinds far_kinds) {
+    return node ? to_links(active_edges(*node, type), far_kinds) : link_list();
+}
+
+link_list all_active_links(node_ref node) { return node ? newest_first(active_edges(*node)) : link_list(); }
+
+link_list own_links(node_ref node) { return node ? to_links(node->attached_edges()) : link_list(); }
+link_list own_links_with_detached(node_ref node) { return node ? to_links(node->all_edges()) : link_list(); }
+
+link link_between(node_ref a, d_type type, node_ref b) {
+    if (!a || !b) return {};
+    const int at_a = a->incident.attached_count();
+    if (at_a > crowded_ring && b->incident.attached_count() < at_a) {
+        const link_list back = links(b, type).inside(a);
+        if (back.size() < 2) return back.first().reversed();
+    }
+    half_edge* edge = first_edge_into_cluster(incident_edges(*a, type), *b);
+    return edge ? link(*edge) : link();
+}
+
+link active_link_between(node_ref a, d_type type, node_ref b) { return active_links(a, type).first_to(b); }
+
+} // namespace rkn

@@ -1,0 +1,169 @@
+#include "cascade/match/mirror_queries.h"
+
+#include "cascade/match/match.h"
+#include "graph/edge_walk.h"
+#include "graph/walks/relation_regions.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+edge_range edges_of(const g_node& node, detached_edges detached) {
+    return detached == detached_edges::included ? node.all_edges() : node.attached_edges();
+}
+
+link incidence_of_point(const g_node& node, node_ref other, detached_edges detached) {
+    if (node.is_point())
+        for (half_edge& edge : edges_of(node, detached))
+            if (edge.constraint().is(d_type::coincident) && identical(edge.far_node(), other))
+                return link(edge);
+    return {};
+}
+
+link_list member_links(node_ref node, detached_edges pruned) {
+    return pruned == detached_edges::included ? active_links(node, d_type::symmetry_member)
+                                              : mirror_links(node);
+}
+
+bool mirrors(const link& member, node_ref image, node_ref axis) {
+    return identical(image_across(member), image) && identical(axis_of(member), axis);
+}
+
+bool keeps_location(const half_edge& edge) {
+    const kinds located = kinds::point | kinds::circle;
+    return edge.constraint().bundle || (edge.constraint().is(d_type::concentric) &&
+                                        is_a(edge.node(), located) && is_a(edge.far_node(), located));
+}
+
+link_list member_edges_around(g_node& node, detached_edges wanted) {
+    edge_stack found;
+    visited_nodes entered;
+    entered.add(node);
+    for (edge_walk walk(edges_of(node, wanted)); half_edge* edge = walk.next();) {
+        if (edge->constraint().is(d_type::symmetry_member)) {
+            if (edge->is_detached() == (wanted == detached_edges::included)) found.push(edge);
+        } else if (edge->is_attached() && keeps_location(*edge) && entered.add(edge->far_node())) {
+            walk.descend(edges_of(edge->far_node(), wanted));
+        }
+    }
+    return newest_first(found);
+}
+
+node_stack lines_on_side(g_node& line, line_side side) {
+    node_stack lines;
+    collect_line_component(line, lines,
+                           side == line_side::parallel ? d_type::parallel : d_type::perpendicular);
+    return lines;
+}
+
+} // namespace
+
+g_node* image_across(const link& member) { return member ? structure_partner_of_end(*member.edge) : nullptr; }
+g_node* axis_of(constraint_ref edge) { return edge ? edge->symmetry_axis() : nullptr; }
+
+link mirror_link(node_ref node, node_ref axis) {
+    return mirror_links(node).first_where([&](link member) { return identical(axis_of(member), axis); });
+}
+
+g_node* symmetry_axis_between(node_ref a, node_ref b) {
+    return axis_of(
+        mirror_links(a).first_where([&](link member) { return identical(image_across(member), b); }));
+}
+
+link coincident_with_cluster(node_ref node, node_ref other, detached_edges detached) {
+    if (!node || !other) return {};
+    if (const link own = incidence_of_point(*node, other, detached)) return own;
+    visited_nodes entered;
+    entered.add(node);
+    for (edge_walk walk(edges_of(*node, detached)); half_edge* edge = walk.next();) {
+        if (!edge->constraint().merges(relation_class::location) || !entered.add(edge->far_node())) continue;
+        if (const link found = incidence_of_point(edge->far_node(), other, detached)) return found;
+        walk.descend(edges_of(edge->far_node(), detached));
+    }
+    return {};
+}
+
+self_image self_symmetric_about(node_ref node, node_ref axis, detached_edges detached) {
+    if (!node) return {};
+    if (node->is_line()) return {perpendicular(node, axis) || identical(node, axis)};
+    if (!node->is_point() && !node->is(geometry_kind::circle) && !(node->is_ellipse() && aligned(node, axis)))
+        return {};
+    const link on_axis = coincident_with_cluster(node, axis, detached);
+    return {static_cast<bool>(on_axis), on_axis.constraint};
+}
+
+bool symmetric_about(node_ref a, node_ref b, node_ref axis) {
+    if (identical(a, b)) return self_symmetric_about(a, axis).holds;
+    const link_list members = member_links(a, detached_edges::included);
+    return std::any_of(members.begin(), members.end(), [&](link member) { return mirrors(member, b, axis); });
+}
+
+mirror_image mirror_image_about(node_ref node, node_ref axis, detached_edges pruned) {
+    if (self_symmetric_about(node, axis)) return {node.get()};
+    for (link member : member_links(node, pruned))
+        if (identical(axis_of(member), axis) && image_across(member))
+            return {image_across(member), member.constraint};
+    return {};
+}
+
+d_node* find_symmetry_link(node_ref a, node_ref b, node_ref axis) {
+    if (identical_to_any(a, b, axis)) return nullptr;
+    for (g_node* node : bundle_of(a))
+        for (half_edge& edge : node->attached_edges())
+            if (edge.constraint().is(d_type::symmetry_member) && mirrors(link(edge), b, axis))
+                return &edge.constraint();
+    return nullptr;
+}
+
+bool has_symmetric_constraint(node_ref a, node_ref b, node_ref axis) {
+    const link_list pairs = active_links(a, d_type::symmetric).inside(b);
+    return std::any_of(pairs.begin(), pairs.end(), [&](link pair) { return identical(axis_of(pair), axis); });
+}
+
+link_list attached_member_edges(g_node& node) { return member_edges_around(node, detached_edges::ignored); }
+link_list detached_member_edges(g_node& node) { return member_edges_around(node, detached_edges::included); }
+
+std::vector<g_node*> mirror_family(g_node& node) {
+    std::vector<g_node*> family{&node};
+    visited_nodes entered;
+    entered.add(node);
+    for (edge_walk walk(node.attached_edges()); half_edge* edge = walk.next();) {
+        const d_node& constraint = edge->constraint();
+        g_node* next = constraint.bundle                        ? &edge->far_node()
+                       : constraint.is(d_type::symmetry_member) ? structure_partner_of_end(*edge)
+                                                                : nullptr;
+        if (!entered.add(next)) continue;
+        family.push_back(next);
+        walk.descend(next->attached_edges());
+    }
+    return family;
+}
+
+std::vector<mirrored_line> mirrored_lines(g_node& line, line_side side, node_ref axis) {
+    if (!line.is_line()) return {};
+    // Walked from the member edge collected last, so the lines come in the order in which they were reached.
+    const node_stack lines = lines_on_side(line, side);
+    std::vector<mirrored_line> found;
+    visited_nodes listed;
+    for (g_node* own : lines.oldest_first())
+        for (link member : mirror_links(own)) {
+            g_node* image = image_across(member);
+            if (!image || !member.constraint->relates_directions()) continue;
+            if (axis && !parallel(axis_of(member), axis)) continue;
+            if (side == line_side::parallel && listed.contains(image)) continue;
+            for (g_node* other : lines_on_side(*image, side))
+                if (listed.add(other)) found.push_back({other, member.constraint});
+        }
+    std::reverse(found.begin(), found.end());
+    return found;
+}
+
+std::vector<mirrored_line> mirrored_lines(g_node& line, node_ref axis) {
+    std::vector<mirrored_line> found = mirrored_lines(line, line_side::perpendicular, axis);
+    const std::vector<mirrored_line> parallels = mirrored_lines(line, line_side::parallel, axis);
+    found.insert(found.end(), parallels.begin(), parallels.end());
+    return found;
+}
+
+} // namespace rkn

@@ -1,0 +1,69 @@
+#include "cascade/match/traversal.h"
+
+#include "graph/constraints/d_node.h"
+#include "graph/queries/collections.h"
+#include "graph/walks/marking_walks.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+std::optional<std::uint64_t> pair_key(node_ref a, node_ref b) {
+    if (!a || !b || a->cluster_id() < 1 || b->cluster_id() < 1) return std::nullopt;
+    const auto [low, high] = std::minmax({a->cluster_id(), b->cluster_id()});
+    return static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint64_t>(high);
+}
+
+} // namespace
+
+std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
+    std::vector<g_node*> found;
+    for (g_node& node : list)
+        if (is_a(node, wanted)) found.push_back(&node);
+    return found;
+}
+
+std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
+    std::vector<g_node*> found;
+    for (g_node& node : list.deep())
+        if (is_a(node, wanted)) found.push_back(&node);
+    return found;
+}
+
+std::vector<g_node*> members_of_set(node_ref set, kinds wanted) {
+    return set && set->member_list() ? nodes_of(*set->member_list(), wanted) : std::vector<g_node*>();
+}
+
+std::vector<d_node*> constraints_of(constraint_ring& list) { return list.snapshot(); }
+
+std::vector<d_node*> constraints_of(constraint_ring& list, d_type type) {
+    std::vector<d_node*> found;
+    for (d_node& constraint : list)
+        if (constraint.is(type)) found.push_back(&constraint);
+    return found;
+}
+
+std::vector<g_node*> bundle_of(node_ref node) {
+    if (!node) return {};
+    const node_stack nodes = bundle_nodes(*node);
+    return {nodes.oldest_first().begin(), nodes.oldest_first().end()};
+}
+
+bool visited_nodes::contains(node_ref node) const { return node && marked_.is_set(*node); }
+bool visited_nodes::add(node_ref node) { return node && marked_.set(*node); }
+
+void visited_nodes::add_bundle(node_ref node) {
+    if (node) mark_component(*node, marked_);
+}
+
+bool cluster_pairs::contains(node_ref a, node_ref b) const {
+    const auto key = pair_key(a, b);
+    return key && keys_.contains(*key);
+}
+
+void cluster_pairs::add(node_ref a, node_ref b) {
+    if (const auto key = pair_key(a, b)) keys_.insert(*key);
+}
+
+} // namespace rkn
