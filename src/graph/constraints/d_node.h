@@ -199,7 +199,7 @@ public:
 
     // ---- Status
 
-    void set_change_state(change_longevity state) override;
+    
     bool status_still_valid(bool recheck) override;
     // Before another solve: forgets a failure and moves the help positions into the new position mode.
     virtual void reset_status_and_data(trial_start start, bool keep_help_positions);
@@ -215,9 +215,7 @@ public:
     std::optional<double> solve_one_unknown(half_edge& term) override;
     void set_value(double value, bool final = false) override;
     // The measurement that an implied constraint makes for the one it replaces.
-    virtual std::optional<double> rule_value(bool /*use_hint*/, vec2 /*direction*/ = {}) {
-        return std::nullopt;
-    }
+    virtual std::optional<double> rule_value(bool use_hint, vec2 direction = {});
     // The displacement that a relative-position constraint keeps.
     virtual vec2 relation_point(bool /*reversed*/) { return {}; }
     // The data that holds the side to keep.
@@ -266,7 +264,7 @@ public:
     void set_status_and_release(node_status status) override;
     void detach_outside(subproblem& problem) override;
     void notify_outside(subproblem& problem, node_list& revisit) override;
-    equation_entry* solver_record() override;
+    constraint_entry* solver_record() override;
     // The freedoms removed. Differs from the field only for an equal-derivative link.
     virtual int configuration() { return freedoms_removed; }
     // A cascade step of the constraint's own.
@@ -275,6 +273,7 @@ public:
 
     g_node* end_1 = nullptr;
     g_node* end_2 = nullptr;
+    std::array<p_node*, 2> p_nodes{}; // that stand on its half-edges, or that it fixes
     d_node* equivalent = nullptr; // a constraint that was made to say the same
     sign_code sign;
     sign_code stored_sign;
@@ -287,6 +286,7 @@ protected:
 
 private:
     void classify_ends();
+    half_edge* end_outside(const subproblem& problem);
 
     half_edge first_edge_{*this};
     half_edge second_edge_{*this};

@@ -18,7 +18,7 @@ class subproblem;
 class traversal_mark;
 class v_node;
 class walk_plan;
-struct equation_entry;
+struct constraint_entry;
 
 enum class check_pass {
     analysis,
@@ -58,7 +58,7 @@ public:
 
     // ---- Lifecycle
 
-    void unlink() override;
+    
     int get_number() const override { return number_; }
     bool set_number(int value) override { return number_ = value, true; }
     // 1 when this node comes first in a sorted ring, -1 when the other does, else 0.
@@ -92,7 +92,7 @@ public:
     void reset_public_status();
     bool public_status_unset() const;
     // Records that the host changed the node, and reports its status as unknown.
-    virtual void set_change_state(change_longevity state) = 0;
+    virtual void set_change_state(change_longevity state);
     // With `re_evaluation`, a change that lasts until the next full evaluation stays.
     void clear_change_state(bool re_evaluation);
     // Whether the public status can stand without solving again; `recheck` measures a solved node.
@@ -157,11 +157,11 @@ public:
     virtual void detach_outside(subproblem&) {}
     virtual void notify_outside(subproblem&, node_list&) {}
     // The node's place in the numeric sub-problem being solved, or null.
-    virtual equation_entry* solver_record() { return entry; }
+    virtual constraint_entry* solver_record() { return entry; }
 
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
-    equation_entry* entry = nullptr;
+    constraint_entry* entry = nullptr;
     change_longevity change_state = change_longevity::unchanged;
     bool bounded_by_inequality = false; // an inequality reaches it through shared variables
     d_status public_status = d_status::unknown;
@@ -176,6 +176,8 @@ protected:
     d_status reported_status(bool previous) const {
         return previous ? previous_public_status : saved_public_status;
     }
+
+    virtual void report_status(d_status from, d_status to) const;
 
     d_type type_;
 

@@ -45,12 +45,12 @@ relation_class main_relation_class(const d_node& edge);
 
 // ---- How two nodes can be held together
 
-enum class end_relation { same_centre, identical, same_place, parallel_offset, same_offset_family, none };
+
 
 // Whether the constraint itself holds its ends together in that way.
-bool d_end_test_by_kind(const d_node& edge, end_relation relation);
-// Whether the class ids of its ends say so. For `same_place` it is also true when they share no location.
-bool d_pair_relation_test(const d_node& edge, end_relation relation);
+bool d_end_test_by_kind(const d_node& edge, cluster_relation relation);
+// Whether the class ids of its ends say so. For `rigid_centres` it is also true when they share no location.
+bool d_pair_relation_test(const d_node& edge, cluster_relation relation);
 
 // ---- Partners
 

@@ -12,9 +12,13 @@ vec2 measuring_direction(const directed_distance_record& directed);
 
 which_end end_of(const half_edge& end);
 // The help position, its parameter and its side at one end of a constraint.
+help_position* help_for_end(const half_edge& end);
 position_record* help_position_for_end(const half_edge& end);
 std::optional<double> help_parameter_for_end(const half_edge& end);
 eval_side help_side_for_end(const half_edge& end);
+
+// Lets go of a position that a solve held, and moves it to the parameter.
+void move_help_to(help_position& help, double parameter);
 
 // Where the dimension meets `node`; nothing unless that is an end. With `reread`, asks the host first.
 std::optional<vec2> help_point_position(d_node& edge, g_node& node, bool reread);

@@ -6,6 +6,14 @@
 
 namespace rkn {
 
+struct pair_problem;
+
+// The constraint as the measurements see it.
+pair_problem pair_of(d_node& edge);
+
+// The side on which the second of two offsets of one curve runs from the first.
+inline sign_code offset_order(double first, double second) { return sign_code{second >= first ? 1u : 2u}; }
+
 // Finds the constraint's sign code from the present positions.
 void d_node_setup_flags(d_node& edge);
 // Records the present sides in the constraint's data.

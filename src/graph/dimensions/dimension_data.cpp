@@ -88,7 +88,7 @@ double dimension_data::ask_value() const {
 
 double dimension_data::current_value() const {
     if (!has_value) return 0.0;
-    const double value = ask_host_values && host_item ? ask_value() : value_ + value_offset;
+    const double value = current_context->ask_host_values && host_item ? ask_value() : value_ + value_offset;
     return absolute_value ? std::abs(value) : value;
 }
 
@@ -146,7 +146,7 @@ void dimension_data::refresh_directed_record() {
 }
 
 directed_distance_record dimension_data::directed_distance() const {
-    if (ask_host_values && host_item)
+    if (current_context->ask_host_values && host_item)
         return directable ? ask_direction(host_item) : directed_distance_record{};
     return directed_ ? *directed_ : directed_distance_record{};
 }
@@ -165,7 +165,7 @@ int dimension_data::ask_pattern_multiplier() const {
 }
 
 int dimension_data::pattern_multiplier() const {
-    return type_ == d_type::patterned && ask_host_values ? ask_pattern_multiplier() : pattern_multiplier_;
+    return type_ == d_type::patterned && current_context->ask_host_values ? ask_pattern_multiplier() : pattern_multiplier_;
 }
 
 int dimension_data::pattern_multiplier(const internal_geometry& from, const internal_geometry& to) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/small_vector.h"
 #include "foundation/vec2.h"
 #include "geometry/curved/curve_frame.h"
 #include "graph/constraints/d_type.h"
@@ -64,7 +65,7 @@ enum class help_ends { none, first, second, both };
 // One place on a curve that a dimension is measured to.
 class help_position {
 public:
-    help_position(internal_geometry& curve, internal_geometry& other, d_type type);
+    help_position(internal_geometry& curve, internal_geometry* other, d_type type);
 
     recorded_position& record() { return record_; }
     // These two leave a held position alone.
@@ -141,6 +142,7 @@ public:
 
     bool is_one_sided() const { return one_sided_; }
     int help_position_count() const { return (helps_[0] ? 1 : 0) + (helps_[1] ? 1 : 0); }
+    small_vector<help_position*, 2> helps() const;
     help_position* help_on(const internal_geometry& geometry) const;
     help_position* help_of_end(which_end end) const;
     // By end when the data is one-sided, else by geometry.
@@ -194,13 +196,15 @@ public:
     void reload_held_help_position(const internal_geometry* geometry = nullptr);
     void report_help_positions();
     bool positions_locked() const;
-    void lock_positions(which_end end);
-    void unlock_positions(which_end end);
+    void lock_positions(which_end end) { set_locked(end, true); }
+    void unlock_positions(which_end end) { set_locked(end, false); }
 
     void* host_item;
     double value_offset = 0.0; // perturbs the value for one evaluation
 
 private:
+    double ask_value() const;
+    void set_locked(which_end end, bool locked);
     bool ends_same_as(const dimension_data& other) const;
     void refresh_directed_record();
     int ask_pattern_multiplier() const;
@@ -237,6 +241,9 @@ private:
 // Asks the holder, or else the host, where a dimension between the two geometries is measured.
 help_ends find_help_ends(d_type type, void* host_item, const value_holder* holder, internal_geometry* first,
                          internal_geometry* second, bool extension_owned);
+
+// One geometry, or copies of one.
+bool same_item(const internal_geometry& a, const internal_geometry& b);
 
 // Whether such a dimension can have help positions at all.
 bool dimension_pair_supported(const internal_geometry& first, const dimension_data& data,

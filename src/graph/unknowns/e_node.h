@@ -72,8 +72,8 @@ public:
     void set_application_pointer(void* pointer) override { source_.host_item = pointer; }
     void notify_erased() override;
     void plan_walk(walk_plan& plan) override;
-    void notify_status(bool against_previous) override;
-    void set_change_state(change_longevity state) override;
+    
+    
     bool status_still_valid(bool recheck) override;
     // Nothing when the host fails.
     std::optional<double> value() override;
@@ -94,7 +94,7 @@ public:
     bool marked = false;
 
 private:
-    void report(d_status from, d_status to) const;
+    void report_status(d_status from, d_status to) const override;
     void note_proxies() const;
 
     equation_source source_;

@@ -59,8 +59,7 @@ public:
     role state = role::undecided;
 };
 
-// The geometry's carrier of that radius, made if need be. Null for a circle whose radius is no freedom.
-radius_carrier_node* radius_carrier_of(g_node& geometry, d_type type, node_list& nodes, radius_ring& radii);
+
 
 // Whether an internal radius node is a row of a numeric sub-problem.
 bool takes_part_in_subproblem(const r_node& radius);

@@ -52,6 +52,9 @@ public:
     half_edge& source_end; // of the equal-derivative constraint, at this link's curve
 };
 
+// The direction or derivative that a constraint of the type compares; nothing where there is none.
+std::optional<vec2> compared_vector(d_type type, const internal_geometry& geometry, double t, eval_side side);
+
 // Orders four shared-value edges so that the first two share one unknown and the last two another.
 std::optional<std::array<half_edge*, 4>> match_pairs_of_four(std::array<half_edge*, 4> edges);
 // Both ends are curves, and nothing but other links holds the parameters.

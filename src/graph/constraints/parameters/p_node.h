@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/stack.h"
+#include "geometry/curved/extension.h"
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 
@@ -17,7 +18,7 @@ struct parameter_use {
     void* coefficient_item;
 };
 
-enum class curve_end { none, start, end };
+
 
 class p_node final : public graph_element {
 public:
@@ -76,13 +77,14 @@ public:
     half_edge* own_edge = nullptr;
     std::vector<parameter_use> equations;  // newest last
     std::vector<d_node*> equal_parameters; // newest first
+    std::vector<d_node*> users; // the constraints that are erased with it
     v_node* variable = nullptr;
     p_node* source = nullptr; // whose parameter this one copies
     p_node* derived = nullptr;
     bool made_by_host = false;
     bool changed = false;
     void* application_pointer = nullptr;
-    curve_end at_end = curve_end::none;
+    std::optional<curve_end> at_end;
     fixed_state fixed = fixed_state::free;
     g_node_status public_status = G_UNKNOWN;
     g_node_status previous_public_status = G_UNKNOWN;
@@ -112,6 +114,10 @@ void fix_p_node(partition& part, p_node& node);
 // Holds or frees the help position on `geometry`, or all of the constraint's.
 void mark_help_parameters_fixed(d_node& edge, const internal_geometry* geometry = nullptr);
 void mark_help_parameters_free(d_node& edge, const internal_geometry* geometry = nullptr);
+// The attached edges by which the constraint's parameter nodes share their parameters, seen from its first end.
+constraint_stack shared_parameter_edges(const d_node& edge);
+// The constraint is being erased, and takes the nodes that stand on it along.
+void release_p_nodes(d_node& edge);
 // Notes in the constraint whether a shared-parameter edge refers to it.
 void mark_p_node_edges(d_node& edge);
 // Its constraint, or the edge that fixes it, is not the host's.

@@ -1,0 +1,370 @@
+// The life of a constraint: how it is made, activated, taken out of the graph and erased.
+#include "graph/constraints/d_node.h"
+
+#include "curves/measure/kind_rules.h"
+#include "geometry/internal_geometry.h"
+#include "graph/component_walk.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/measure.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/constraints/sides.h"
+#include "graph/erased_notices.h"
+#include "graph/node_links.h"
+#include "graph/node_predicates.h"
+#include "graph/unknowns/v_node.h"
+#include "numeric/subproblem.h"
+#include "partition/partition.h"
+#include "partition/partitioned_model.h"
+#include "resolution/internal/structure_node.h"
+#include "resolution/proxy/internal_unknown.h"
+
+namespace rkn {
+namespace {
+
+bool ends_are_related(const g_node& a, const g_node& b) {
+    return &a != &b && (a.is_offset_node() || b.is_offset_node()) && &a.offset_root_node() == &b.offset_root_node();
+}
+
+// Sets, patterns and unknowns have nothing to measure to.
+internal_geometry* measurable_geometry(const g_node& node) {
+    return node.is_line() || is_point_or_circle(node.kind()) || is_curve(node.kind()) ? &node.geometry() : nullptr;
+}
+
+// The constraint may have been registered with any copy of its reference line.
+void leave_reference_line(d_node& edge, g_node* line) {
+    if (!line) return;
+    g_node& original = line->proxy_original();
+    original.dependants.constraints.remove(edge);
+    for (g_node* copy : original.partition_copies) copy->dependants.constraints.remove(edge);
+}
+
+void prune_own_p_node_edges(d_node& edge) {
+    for (p_node* parameter : edge.p_nodes)
+        if (parameter && &parameter->constraint() == &edge && parameter->own_edge)
+            parameter->own_constraint()->set_status_and_detach(node_status::pruned);
+}
+
+half_edge* dependence_beside(const d_node& edge) {
+    for (half_edge& other : edge.first().attached_edges())
+        if (other.constraint().is_dependence() && &other.far_node() == &edge.second()) return &other;
+    return nullptr;
+}
+
+// The parameters that the constraint shares go with it, unless a dependence between the same ends holds them.
+void release_shared_parameters(d_node& edge) {
+    half_edge* dependence = dependence_beside(edge);
+    for (d_node* shared : shared_parameter_edges(edge)) {
+        if (dependence)
+            shared->valued_p_node()->own_edge = dependence;
+        else
+            shared->set_status_and_detach(node_status::pruned);
+    }
+}
+
+} // namespace
+
+std::uint32_t constraint_flags::flags_word() const {
+    const bool bits[] = {bundle, retired, related_ends, false, has_p_node, has_p_node_edge, p_node_edge_at_end,
+                         has_p_node_variable, merging, marked, proxy_dependence, switched_off, rigid};
+    std::uint32_t word = 0, bit = 1;
+    for (bool set : bits) word |= set ? bit : 0, bit <<= 1;
+    return word;
+}
+
+std::unique_ptr<dimension_data> create_dimension_data(d_type type, g_node& first, g_node& second,
+                                                      value_source source) {
+    internal_geometry* a = type == d_type::patterned ? &first.geometry() : measurable_geometry(first);
+    internal_geometry* b = type == d_type::patterned ? &second.geometry() : measurable_geometry(second);
+    help_ends ends = help_ends::none;
+    if (type != d_type::patterned && !ends_are_related(first, second)) {
+        ends = find_help_ends(type, source.host_item, source.holder.get(), a, b, source.extension_owned);
+        if (!source.holder && !source.host_item) a = b = nullptr;
+    }
+    auto data = std::make_unique<dimension_data>(type, source.host_item, std::move(source.holder), a, b, ends);
+    data->extension_owned = source.extension_owned;
+    return data;
+}
+
+d_node::d_node(constraint_ring& owner) : d_node_base(element_family::constraint, owner, d_type::distance) {
+    register_snapshot();
+}
+
+d_node::d_node(d_type type, g_node& first, g_node& second, constraint_ring& owner, value_source source)
+    : d_node_base(element_family::constraint, owner, type), end_1(&first), end_2(&second) {
+    register_snapshot();
+    set_dimension_data(create_dimension_data(type, first, second, std::move(source)));
+    reset_status_words(false);
+    first_edge_.link(first.incident);
+    second_edge_.link(second.incident);
+    first_edge_.pair_with(second_edge_);
+    first_half_edge = &first_edge_;
+    classify_ends();
+    compute_class_bits();
+}
+
+void d_node::classify_ends() {
+    related_ends = ends_are_related(first(), second());
+    recompute_bundle();
+    merging = bundle || is(d_type::concentric) || is(d_type::relative_position) ||
+              (is(d_type::distance) && first().is_line() && second().is_line());
+}
+
+void d_node::recompute_bundle() {
+    if (is(d_type::coincident)) bundle = first().kind() == second().kind() || related_ends;
+}
+
+void d_node::compute_class_bits() {
+    const g_node& end = first();
+    const bool merged[] = {
+        bundle || (is(d_type::distance) && end.is_line() && second().is_line()),
+        is(d_type::concentric) || (bundle && shape_has_centre(end)),
+        bundle,
+        is(d_type::parallel) || is(d_type::perpendicular) || (bundle && is_curve_node(end)),
+        is(d_type::equal_radius) || (bundle && end.is_circle()),
+        is(d_type::equal_major_radius) || (bundle && end.is_ellipse()),
+        is(d_type::equal_minor_radius) || (bundle && end.is_ellipse()),
+    };
+    class_bits_ = 0;
+    for (std::size_t k = 0; k < std::size(merged); ++k) class_bits_ |= merged[k] ? 1u << k : 0;
+}
+
+// ---- Ends
+
+g_node* d_node::other_end(const g_node& node) const {
+    if (&node == &first()) return &second();
+    return &node == &second() ? &first() : nullptr;
+}
+
+void d_node::attach_halves() {
+    first_edge_.attach();
+    second_edge_.attach();
+}
+
+void d_node::detach_halves() {
+    first_edge_.detach();
+    second_edge_.detach();
+}
+
+void d_node::move_end(g_node& from, g_node& to) {
+    if (&first() == &from)
+        first_edge_.move_to(to);
+    else if (&second() == &from)
+        second_edge_.move_to(to);
+}
+
+void d_node::restore_ends() {
+    equivalent = nullptr;
+    if (&first() != end_1) first_edge_.move_to(*end_1);
+    if (&second() != end_2) second_edge_.move_to(*end_2);
+}
+
+void d_node::replace_end(g_node& old_node, g_node& new_node) {
+    if (end_1 == &old_node) end_1 = &new_node;
+    if (end_2 == &old_node) end_2 = &new_node;
+    if (directed_distance_record directed = data()->directed_distance(); directed.line == &old_node) {
+        directed.line = &new_node;
+        data()->set_directed_record(directed);
+    }
+    data()->replace_geometry(&old_node.geometry(), &new_node.geometry());
+}
+
+d_node& d_node::chain_tail() {
+    d_node* last = this;
+    while (last->equivalent) last = last->equivalent;
+    return *last;
+}
+
+void d_node::plan_walk(walk_plan& plan) {
+    plan.enter(first());
+    plan.enter(second());
+}
+
+bool d_node::acts_on_centre(const g_node& node) const { return node.is_circle() && acts_on_centre_d_type(type()); }
+
+// ---- Structures and shared values
+
+g_node* d_node::structure_axis() const { return structure() ? &structure()->reference() : nullptr; }
+
+g_node* d_node::structure_member_1() const { return structure() ? &structure()->first() : nullptr; }
+
+g_node* d_node::structure_member_2() const { return structure() ? &structure()->second() : nullptr; }
+
+g_node* d_node::structure_partner(const g_node& member) const {
+    return structure() ? structure()->other_end(member) : nullptr;
+}
+
+bool d_node::relates_positions() const { return structure() && structure()->relates_positions(); }
+
+bool d_node::relates_directions() const { return structure() && structure()->relates_directions(); }
+
+dimension_data& d_node::governing_data() { return *(structure() ? structure()->decomposed_constraint() : *this).data(); }
+
+int d_node::shared_value_key() const { return value_link() ? shared_unknown()->index : 0; }
+
+// ---- Activation
+
+void d_node::reset(bool keep_help_positions) {
+    reset_status_words(keep_help_positions);
+    equivalent = nullptr;
+    static_cast<constraint_flags&>(*this) = {};
+    if (is(d_type::concentric) && first().is_point() && second().is_point()) type_ = d_type::coincident;
+    classify_ends();
+    activate();
+}
+
+void d_node::activate() {
+    prepare();
+    attach_halves();
+    if (variable_link) variable_link->attach();
+    set_status(node_status::unresolved);
+    if (partition_counts* counts = partition_scope::counts_or_null()) {
+        counts->count_constraint_kind(type());
+        counts->dimension_position_records += data()->help_position_count();
+    }
+    data()->reload_held_help_position();
+    set_tangent_alignment(*this);
+    refresh_sign_code(*this);
+    d_node_setup_flags(*this);
+    clear_help_flags(*this);
+    compute_help_configuration();
+    compute_class_bits();
+    retired = false;
+}
+
+void d_node::prepare() {
+    freedoms_removed = freedoms_removed_by_kind(first().geometry(), second().geometry(), data()->type());
+}
+
+void d_node::reattach() {
+    attach_halves();
+    set_status(node_status::unresolved);
+}
+
+void d_node::refresh(bool full) {
+    g_node* const line_before = data()->directed_distance().line;
+    data()->refresh(full);
+    if (equivalent && distance_direction(*this)) equivalent->data()->set_value(data()->current_value());
+    if (!full) return;
+
+    g_node* const line = distance_direction(*this).line;
+    if (line == line_before) return;
+    leave_reference_line(*this, line_before);
+    if (line) line->dependants.constraints.add(*this);
+}
+
+void d_node::transfer_dimension_data(std::unique_ptr<value_holder> holder, g_node& first, g_node& second,
+                                     constraint_ring& owner) {
+    std::unique_ptr<dimension_data> fresh = create_dimension_data(type(), first, second, {std::move(holder)});
+    fresh->reset_flags();
+    fresh->refresh();
+    fresh->copy_signs_from(*data());
+    set_dimension_data(std::move(fresh));
+    move_to(owner);
+}
+
+bool d_node::same_dimension_as(dimension_data& other, const g_node& first, const g_node& second, const g_node*) {
+    return &first == end_1 && &second == end_2 && data()->same_as(other);
+}
+
+// ---- Status
+
+bool d_node::status_still_valid(bool recheck) {
+    if (is_internal_constraint(*this)) return true;
+    if (public_status == d_status::solved) return !recheck || check_satisfied();
+    return d_status_is_satisfied(public_status) && ends_fixed_relation() != fixity::free;
+}
+
+void d_node::reset_status_and_data(trial_start start, bool keep_help_positions) {
+    reset_public_status();
+    if (!data()) return;
+    data()->update_help_positions(start, false, keep_help_positions);
+    if (!keep_help_positions) data()->reload_held_help_position();
+}
+
+// ---- Resolution
+
+bool d_node::set_status_and_detach(node_status status) {
+    const bool acts = is_attached() || status == node_status::resolved;
+    if (acts && retired) return false;
+    if (has_p_node_edge) prune_own_p_node_edges(*this);
+    if (p_node_edge_at_end) release_shared_parameters(*this);
+    set_status(status);
+    detach_halves();
+    return acts;
+}
+
+void d_node::prune(node_list& revisit) {
+    set_status_and_detach(node_status::pruned);
+    set_status(node_status::resolved);
+    release_unknown();
+    pass_to_unknown(revisit);
+}
+
+void d_node::retire_resolved() {
+    if (equivalent) return chain_tail().retire_resolved();
+    set_status_and_detach(node_status::pruned);
+    data()->retired = true;
+    set_status(node_status::resolved);
+}
+
+void d_node::notify_ends(node_list& revisit) {
+    if (equivalent) return chain_tail().notify_ends(revisit);
+    first_edge_.node_or_set().queue_for_resolution(revisit);
+    second_edge_.node_or_set().queue_for_resolution(revisit);
+}
+
+void d_node::release_unknown() {
+    if (is(d_type::curve_parameter))
+        if (const p_node* parameter = p_node_at(first_edge_); parameter && parameter->is_fixed()) return;
+    if (is_resolved() && variable_link) variable_link->detach();
+}
+
+void d_node::pass_to_unknown(node_list& revisit) {
+    if (variable_link && !variable_link->node().is_resolved()) variable_link->node().queue_for_resolution(revisit);
+}
+
+void d_node::pass_if_unlinked(node_list& revisit) {
+    if (!variable_link) pass_to_unknown(revisit);
+}
+
+void d_node::set_status_and_release(node_status status) {
+    set_status(status);
+    if (!variable_link) release_unknown();
+}
+
+half_edge* d_node::end_outside(const subproblem& problem) {
+    for (half_edge* end : {&first_edge_, &second_edge_})
+        if (!subproblem_has_member(problem, end->node_or_set())) return end;
+    return nullptr;
+}
+
+void d_node::detach_outside(subproblem& problem) {
+    if (half_edge* end = end_outside(problem)) end->detach();
+}
+
+void d_node::notify_outside(subproblem& problem, node_list& revisit) {
+    if (half_edge* end = end_outside(problem)) end->node_or_set().queue_for_resolution(revisit);
+}
+
+constraint_entry* d_node::solver_record() { return chain_tail().entry; }
+
+// ---- Erasure
+
+void d_node::notify_erased() {
+    if (!is_internal_constraint(*this)) notify_d_erased(*this);
+}
+
+void d_node::unlink() {
+    if (!is_internal_constraint(*this)) owner_partition()->core.begin_erasing(*this);
+    release_p_nodes(*this);
+    first().dependants.constraints.remove(*this);
+    second().dependants.constraints.remove(*this);
+    leave_reference_line(*this, data()->directed_distance().line);
+    second_edge_.unlink();
+    first_edge_.unlink();
+    if (v_node* tied = variable()) tied->release_link();
+    notify_erased();
+    delete this;
+}
+
+} // namespace rkn

@@ -1,0 +1,132 @@
+#include "graph/constraints/d_node_base.h"
+
+#include "graph/dimensions/dimension_data.h"
+#include "graph/unknowns/v_node.h"
+#include "host/routed_calls.h"
+#include "partition/partition.h"
+
+namespace rkn {
+
+d_node_base::d_node_base(element_family family, element_ring& owner, d_type type)
+    : graph_element(family, &owner), type_(type) {
+    if (partition* part = owner.owner_partition()) number_ = ++part->constraint_counter;
+}
+
+d_node_base::~d_node_base() = default;
+
+void d_node_base::set_dimension_data(std::unique_ptr<dimension_data> data) { data_ = std::move(data); }
+
+void d_node_base::reset(bool keep_help_positions) { reset_status_words(keep_help_positions); }
+
+void d_node_base::refresh(bool) { data_->refresh(); }
+
+void d_node_base::set_application_pointer(void* pointer) { data_->host_item = pointer; }
+
+void* d_node_base::application_pointer() const { return data_ ? data_->host_item : nullptr; }
+
+// ---- Status
+
+void d_node_base::reset_status_words(bool keep_help_positions) {
+    save_status();
+    set_status(node_status::unresolved);
+    public_status = d_status::unknown;
+    if (data_) data_->reset_flags(keep_help_positions);
+    bounded_by_inequality = false;
+    entry = nullptr;
+}
+
+void d_node_base::save_status() {
+    previous_public_status = saved_public_status = public_status;
+    statuses.save();
+}
+
+void d_node_base::save_previous_status() {
+    statuses.previous = statuses.current;
+    previous_public_status = public_status;
+    if (data_) data_->save_changes();
+}
+
+void d_node_base::swap_saved_status() {
+    std::swap(statuses.current, statuses.saved);
+    std::swap(public_status, saved_public_status);
+}
+
+void d_node_base::swap_previous_status() {
+    std::swap(statuses.current, statuses.previous);
+    std::swap(public_status, previous_public_status);
+}
+
+d_status d_node_base::worse_status(d_status status) { return worse_d_status(public_status, status); }
+
+d_status d_node_base::merge_status(d_status status) { return public_status = worse_status(status); }
+
+void d_node_base::notify_status(bool against_previous) {
+    report_status(reported_status(against_previous), public_status);
+}
+
+void d_node_base::report_status(d_status from, d_status to) const {
+    if (from != to && data_->host_item)
+        routed_d_status(for_host(from), for_host(to), item_ref::of(data_->host_item, data_->extension_owned));
+}
+
+void d_node_base::reset_public_status() {
+    if (is(node_status::over_defined) || status_is_failed(status())) set_status(node_status::resolved);
+    public_status = d_status::unknown;
+}
+
+bool d_node_base::public_status_unset() const {
+    return public_status == d_status::unknown && previous_public_status == d_status::unknown &&
+           saved_public_status == d_status::unknown;
+}
+
+void d_node_base::set_change_state(change_longevity state) {
+    change_state = state;
+    report_status(public_status, d_status::unknown);
+    public_status = previous_public_status = d_status::unknown;
+    if (v_node* tied = variable()) tied->set_change_state(state);
+}
+
+void d_node_base::clear_change_state(bool re_evaluation) {
+    if (!re_evaluation || change_state == change_longevity::until_re_evaluate)
+        change_state = change_longevity::unchanged;
+}
+
+// ---- Value
+
+std::optional<double> d_node_base::solve_one_unknown(half_edge&) {
+    const std::optional<double> measured = measure();
+    const v_node* tied = variable();
+    return measured && tied && tied->record().negative ? -*measured : measured;
+}
+
+void d_node_base::set_value(double value, bool) { data_->set_value(value); }
+
+void d_node_base::set_position_state(bool state) {
+    if (data_) data_->set_position_state(state);
+}
+
+void d_node_base::reset_help_increments() {
+    if (data_) data_->reset_help_increments();
+}
+
+void d_node_base::commit_dimension_positions() {
+    if (data_) data_->commit_positions(false);
+}
+
+// ---- Variable
+
+v_node* d_node_base::variable() const { return variable_link ? node_cast<v_node>(variable_link->node()) : nullptr; }
+
+bool d_node_base::release_variable_link(half_edge& link) {
+    if (variable_link != &link) return false;
+    variable_link = nullptr;
+    return true;
+}
+
+mode_result d_node_base::variable_mode() {
+    const bool partial = variable_link && variable_link->is_detached() &&
+                         variable_link->node().current_mode_word() == mode_result::partial;
+    return partial ? mode_result::partial : mode_result::full;
+}
+
+} // namespace rkn

@@ -1,0 +1,305 @@
+// What a constraint asks for, and what the geometry gives.
+#include "graph/constraints/measure.h"
+
+#include "curves/measure/dependence.h"
+#include "curves/measure/dimension_positions.h"
+#include "curves/measure/dimension_values.h"
+#include "curves/measure/extreme_points.h"
+#include "curves/measure/help_positions.h"
+#include "curves/measure/relation_values.h"
+#include "geometry/basic_geometry.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/pair_positions.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/constraints/sides.h"
+#include "graph/unknowns/v_node.h"
+#include "host/routed_calls.h"
+#include "kinds/splines/conditions/interpolation_condition.h"
+
+#include <cmath>
+
+namespace rkn {
+namespace {
+
+std::optional<double> if_found(measured_value measured) {
+    return measured.found ? std::optional(measured.value) : std::nullopt;
+}
+
+// Two points have no sides, so a flipped distance between them changes its sign.
+double with_point_flip(const d_node& edge, double value) {
+    return edge.data()->side_flipped && edge.first().is_point() && edge.second().is_point() ? -value : value;
+}
+
+double measure_offset_pair(d_node& edge) {
+    const double first = edge.first().geometry().offset_distance(), second = edge.second().geometry().offset_distance();
+    const double gap = std::abs(second - first);
+    return edge.data()->current_sign() == offset_order(first, second) ? gap : -gap;
+}
+
+double condition_value(const d_node& edge) {
+    const vec2 value = edge.condition_object()->value_on_curve();
+    if (edge.is(d_type::derivative_direction)) return std::atan2(value.y, value.x);
+    return edge.is(d_type::first_derivative_y) || edge.is(d_type::second_derivative_y) ? value.y : value.x;
+}
+
+bool lines_changed_sides(d_node& edge) {
+    const sign_snapshot before(edge.data());
+    const sign_code side = edge.data()->current_sign();
+    refresh_sign_code(edge);
+    const bool changed = edge.data()->current_sign() != side;
+    before.restore();
+    return changed;
+}
+
+// Every circle is now met on the side opposite to the recorded one.
+bool circles_changed_sides(d_node& edge, internal_geometry& a, internal_geometry& b) {
+    const sign_code now = sign_code_of_pair(a, b, *edge.data());
+    if (!edge.sign.is_set() || now == edge.sign) return false;
+    const sign_triple kept = edge.sign.signs(), found = now.signs();
+    return (!a.is_circle() || kept.first == -found.first) && (!b.is_circle() || kept.second == -found.second);
+}
+
+double signed_by_side(d_node& edge, internal_geometry& a, internal_geometry& b, double value) {
+    bool changed = false;
+    if (a.is_circle() || b.is_circle()) {
+        if (!edge.sign.is_table()) return value;
+        changed = circles_changed_sides(edge, a, b);
+    } else {
+        changed = a.is_line() && b.is_line() ? lines_changed_sides(edge) : measure_help_point(a, b, *edge.data());
+    }
+    return changed ? -std::abs(value) : std::abs(value);
+}
+
+std::optional<double> measure_distance(d_node& edge, internal_geometry& a, internal_geometry& b, measure_options how) {
+    if (const directed_distance_record directed = distance_direction(edge)) {
+        const vec2 along = measuring_direction(directed);
+        if (edge.equivalent) return edge.equivalent->rule_value(how.use_hint, along);
+        return extreme_gap_along_direction(a, b, *edge.data(), along);
+    }
+    const std::optional<double> hint = how.use_hint ? std::optional(edge.current_value()) : std::nullopt;
+    const std::optional<double> value = if_found(measure_value(a, b, edge.sign_record(), edge.sign, hint));
+    if (!value) return std::nullopt;
+    return with_point_flip(edge, how.signed_by_side ? signed_by_side(edge, a, b, *value) : *value);
+}
+
+std::optional<double> measure_contact(d_node& edge, internal_geometry& a, internal_geometry& b, bool use_hint) {
+    return if_found(measure_value(a, b, *edge.data(), edge.sign, use_hint ? std::optional(0.0) : std::nullopt));
+}
+
+std::optional<double> measure_normal(const d_node& edge, const internal_geometry& a, const internal_geometry& b) {
+    position_record on_a(a), on_b(b);
+    measure_pair_core(a, *edge.data(), on_a);
+    measure_pair_core(b, *edge.data(), on_b);
+    if (!g_normal_positions_near({a, on_a}, {b, on_b})) return std::nullopt;
+    return distance(on_a.point(), on_b.point());
+}
+
+double measure_control_point(const d_node& edge) {
+    const g_node *spline = dependence_first_end(edge), *point = dependence_second_end(edge);
+    if (!spline->is_spline_node()) std::swap(spline, point);
+    return distance(spline->geometry().spline_control_point(*edge.condition_index()), point->geometry().point_point());
+}
+
+// The parameter at which the host has fixed the node that all of this one's sources copy.
+double host_parameter_of_chain(const p_node* parameter) {
+    while (parameter->source) parameter = parameter->source;
+    const dimension_data& data = *parameter->constraint().data();
+    if (!data.host_item || data.is_one_sided()) return parameter->parameter();
+    return routed_dimension_parameter(item_ref::of(data.host_item, data.extension_owned),
+                                      item_of(parameter->curve().geometry()));
+}
+
+g_node* representative_in(const partition* part, g_node& line) {
+    g_node& original = line.proxy_original();
+    if (original.owner_partition() == part) return &original;
+    for (g_node* copy : original.partition_copies)
+        if (copy->owner_partition() == part) return copy;
+    return &original;
+}
+
+} // namespace
+
+directed_distance_record distance_direction(d_node& edge) {
+    if (!edge.is(d_type::distance) || !edge.data() || edge.has_rule_step()) return {};
+    directed_distance_record directed = edge.data()->directed_distance();
+    if (!directed.follows_line()) return directed;
+    if (!directed.line || !directed.line->is_line()) return {};
+    directed.line = representative_in(edge.owner_partition(), *directed.line);
+    edge.data()->set_directed_record(directed);
+    return directed;
+}
+
+vec2 measuring_direction(const directed_distance_record& directed) {
+    if (!directed.line) return unit(directed.direction);
+    const vec2 along = directed.line->geometry().line_direction();
+    return directed.type == directed_type::perpendicular_to_line ? perp(along) : along;
+}
+
+// ---- Values
+
+double d_node::current_value() {
+    double value = 0.0;
+    if (walk_through())
+        value = target_value().value_or(0.0);
+    else
+        value = variable() ? variable()->signed_value() : data()->current_value();
+    return related_ends && data()->current_sign() != sign_code{1} ? -value : value;
+}
+
+std::optional<double> d_node::target_value() {
+    return if_found(dimension_target_value(sign, first().geometry(), second().geometry(), *data()));
+}
+
+std::optional<double> d_node::measure() {
+    if (related_ends) return measure_offset_pair(*this);
+    if (is(d_type::curve_parameter)) {
+        const p_node* parameter = p_node_at(first_edge());
+        return parameter ? parameter->evaluate() : 0.0;
+    }
+    internal_geometry &a = first().geometry(), &b = second().geometry();
+    if (measure_kind() == d_type::angle) return direction_angle(a, b);
+    if (condition_object()) return condition_value(*this);
+    if (const directed_distance_record directed = distance_direction(*this))
+        return extreme_gap_along_direction(a, b, *data(), measuring_direction(directed));
+    return measure_contact(*this, a, b, false);
+}
+
+std::optional<double> d_node::measured_value(measure_options how) {
+    if (related_ends) return measure_offset_pair(*this);
+    internal_geometry& a = (how.use_recorded_ends ? *end_1 : first()).geometry();
+    internal_geometry& b = (how.use_recorded_ends ? *end_2 : second()).geometry();
+    switch (type()) {
+    case d_type::distance: return measure_distance(*this, a, b, how);
+    case d_type::angle: return current_relation_value(d_type::angle, a, b);
+    case d_type::concentric: return distance(a.generic_point(), b.generic_point());
+    case d_type::parallel: return std::abs(cross(b.generic_direction(), a.generic_direction()));
+    case d_type::perpendicular: return std::abs(dot(b.generic_direction(), a.generic_direction()));
+    case d_type::coincident:
+        if (bundle) return geometries_identical(a, b) ? 0.0 : 2 * res_linear();
+        return measure_contact(*this, a, b, how.use_hint);
+    case d_type::tangent:
+        return equivalent ? equivalent->rule_value(how.use_hint) : measure_contact(*this, a, b, how.use_hint);
+    case d_type::equal_radius: return std::abs(a.circle_radius() - b.circle_radius());
+    case d_type::equal_major_radius: return std::abs(a.ellipse_major_radius() - b.ellipse_major_radius());
+    case d_type::equal_minor_radius: return std::abs(a.ellipse_minor_radius() - b.ellipse_minor_radius());
+    case d_type::normal: return measure_normal(*this, a, b);
+    case d_type::curve_length: return measure();
+    case d_type::control_point: return measure_control_point(*this);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<double> d_node::rule_value(bool use_hint, vec2) {
+    return measure_contact(*this, first().geometry(), second().geometry(), use_hint);
+}
+
+std::optional<double> d_node::solve_one_unknown(half_edge& term) {
+    if (equivalent) return chain_tail().solve_one_unknown(term);
+    if (is(d_type::curve_parameter))
+        if (const p_node* parameter = p_node_at(first_edge()); parameter && parameter->is_fixed())
+            return host_parameter_of_chain(parameter);
+    return condition_object() ? condition_value(*this) : d_node_base::solve_one_unknown(term);
+}
+
+void d_node::set_value(double value, bool final) {
+    if (!is(d_type::curve_parameter)) {
+        data()->set_value(value);
+        if (equivalent && distance_direction(*this)) equivalent->set_value(value, final);
+        return;
+    }
+    const p_node* parameter = p_node_at(first_edge());
+    if (final || !parameter || parameter->is_fixed()) return;
+    for (; parameter; parameter = parameter->source)
+        if (help_position* help = parameter->help()) help->hold_at(value);
+}
+
+bool distance_sign_check(d_node& edge, double measured) {
+    const bool on_circle = edge.first().is_circle() || edge.second().is_circle();
+    if (!edge.is(d_type::distance) || !on_circle || !edge.sign.is_table() || distance_direction(edge)) return true;
+    const double on_side = measure_pair_general(pair_of(edge));
+    return std::abs(std::abs(measured) - std::abs(on_side)) < res_linear();
+}
+
+// ---- Help points
+
+which_end end_of(const half_edge& end) {
+    return &end == end.holder().first_half_edge ? which_end::first : which_end::second;
+}
+
+help_position* help_for_end(const half_edge& end) {
+    return end.holder().data()->help_for(end_of(end), end.node().geometry());
+}
+
+position_record* help_position_for_end(const half_edge& end) {
+    help_position* help = help_for_end(end);
+    return help ? &help->record() : nullptr;
+}
+
+std::optional<double> help_parameter_for_end(const half_edge& end) {
+    return end.holder().data()->help_parameter_for(end_of(end), end.node().geometry());
+}
+
+eval_side help_side_for_end(const half_edge& end) {
+    const help_position* help = help_for_end(end);
+    return help ? help->side : eval_side::none;
+}
+
+void move_help_to(help_position& help, double parameter) {
+    position_record target = help.record();
+    target.reset_increments();
+    target.set_parameter(parameter);
+    help.record().held = false;
+    help.follow(target);
+}
+
+std::optional<vec2> help_point_position(d_node& edge, g_node& node, bool reread) {
+    if (reread)
+        for (const g_node* end : {&edge.first(), &edge.second()})
+            end->original_node().offset_root_node().propagate_geometry(true);
+    if (const std::optional<vec2> point = edge.data()->help_point_if_defined(node.geometry())) return point;
+
+    const g_node* other = &node == edge.end_1 ? edge.end_2 : &node == edge.end_2 ? edge.end_1 : edge.other_end(node);
+    if (!other) return std::nullopt;
+    const directed_distance_record directed = distance_direction(edge);
+    if (!directed) return g_nearest_points(node.geometry(), other->geometry()).first;
+    const internal_line witness(other->geometry().generic_point(), perp(measuring_direction(directed)));
+    return g_nearest_points(node.geometry(), witness).first;
+}
+
+std::optional<double> d_node::value_at_end(const g_node& node) {
+    return data()->help_parameter_on(node.geometry()).value_or(0.0);
+}
+
+void d_node::update_help_points() {
+    if (!data() || data()->help_position_count() == 0) return;
+    if (!distance_direction(*this)) {
+        const bool tracks = public_status == d_status::solved && first().public_status.current != G_OVER_DEFINED &&
+                            second().public_status.current != G_OVER_DEFINED;
+        refresh_help_positions(first().geometry(), second().geometry(), *data(), sign,
+                               tracks ? std::optional(tracked_value()) : std::nullopt);
+    }
+    d_node& last = chain_tail();
+    if (&last == this || !is_fully_detached() || last.is_fully_detached()) return;
+    last.update_help_points();
+    for (const g_node* end : {&first(), &second()})
+        if (const position_record* position = last.data()->help_position_on(end->geometry()))
+            data()->follow_position_on(end->geometry(), *position);
+}
+
+void d_node::report_help_positions() {
+    if (data()) data()->report_help_positions();
+}
+
+void d_node::clear_positions_reported() {
+    if (data()) data()->positions_reported = false;
+}
+
+void d_node::flip_increments(traversal_mark&) {
+    if (data()) data()->flip_increments();
+}
+
+void d_node::swap_mode_offsets(traversal_mark&) {
+    if (data()) data()->swap_mode_offsets();
+}
+
+} // namespace rkn

@@ -1,0 +1,259 @@
+// Whether the geometry, where it is now, meets a constraint. Every comparison is strict.
+#include "curves/measure/relation_values.h"
+#include "geometry/curved/curvature.h"
+#include "geometry/relations/curve_length.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/symmetry_tests.h"
+#include "graph/constraints/derivatives/equal_derivative.h"
+#include "graph/constraints/kinds/equal_distance.h"
+#include "graph/constraints/measure.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/unknowns/v_node.h"
+#include "host/warnings.h"
+#include "kinds/splines/conditions/interpolation_condition.h"
+#include "partition/partition.h"
+#include "resolution/proxy/internal_unknown.h"
+
+#include <cmath>
+
+namespace rkn {
+namespace {
+
+constexpr int spline_sample_intervals = 10;
+
+bool within_linear(double error) { return std::abs(error) < res_linear(); }
+
+bool within_angular(double error) { return std::abs(error) < res_angular(); }
+
+bool same_angle(double a, double b) {
+    const double difference = std::abs(a - b);
+    return within_angular(difference - std::floor(difference / two_pi + 0.5) * two_pi);
+}
+
+// A derivative that is only rounding noise is left as it is.
+vec2 direction_of(vec2 derivative) { return length(derivative) > length_tolerance() ? unit(derivative) : derivative; }
+
+bool is_free_form(const internal_geometry& g) { return g.is(geometry_kind::parametric) || g.is(geometry_kind::spline); }
+
+bool splines_agree(const internal_geometry& a, const internal_geometry& b) {
+    const curve_range range = a.parameter_range();
+    for (int i = 0; i <= spline_sample_intervals; ++i) {
+        const double t = range.lower + range.width() * i / spline_sample_intervals;
+        if (distance(a.point_at(t), b.point_at(t)) > res_linear()) return false;
+    }
+    return true;
+}
+
+// One test of one constraint.
+class satisfaction {
+public:
+    satisfaction(d_node& edge, check_options how)
+        : edge_(edge), data_(*edge.data()), how_(how),
+          a_((how.use_recorded_ends ? *edge.end_1 : edge.first()).geometry()),
+          b_((how.use_recorded_ends ? *edge.end_2 : edge.second()).geometry()) {}
+
+    bool holds() const;
+
+private:
+    double target() const;
+    bool measurement_holds() const;
+    bool symmetry_edge_holds() const;
+    bool pattern_edge_holds() const;
+    bool parameters_equal() const;
+    bool normal_stays_at_fixed_parameters() const;
+    bool derivatives_equal() const;
+    bool parameter_edge_holds() const;
+    bool curve_length_holds() const;
+    bool condition_holds() const;
+
+    d_node& edge_;
+    dimension_data& data_;
+    check_options how_;
+    const internal_geometry& a_;
+    const internal_geometry& b_;
+};
+
+bool satisfaction::holds() const {
+    switch (edge_.type()) {
+    case d_type::dependence:
+    case d_type::simple_dependence: return true;
+    case d_type::relative_position:
+        return within_linear(distance(generic_point_difference(b_, a_), edge_.relation_point(true)));
+    case d_type::symmetric:
+        return a_.is(geometry_kind::parametric) || is_mirror_image(a_, b_, edge_.symmetry_axis()->geometry());
+    case d_type::symmetry_member:
+    case d_type::symmetry_axis: return symmetry_edge_holds();
+    case d_type::midpoint: return equidistant_from_point(a_, b_, edge_.mid_geometry()->geometry(), res_linear());
+    case d_type::midpoint_end:
+    case d_type::midpoint_centre:
+        return equidistant_from_point(edge_.structure_member_1()->geometry(), edge_.structure_member_2()->geometry(),
+                                      edge_.structure_axis()->geometry(), res_linear());
+    case d_type::patterned:
+        return is_free_form(a_) ||
+               is_pattern_instance(a_, b_, edge_.pattern_node()->geometry(), data_.pattern_multiplier(a_, b_));
+    case d_type::pattern_member: return pattern_edge_holds();
+    case d_type::equal_distance: return within_linear(static_cast<equal_distance_d_node&>(edge_).distance_difference());
+    case d_type::equal_parameter: return parameters_equal();
+    case d_type::normal: return normal_stays_at_fixed_parameters();
+    case d_type::curve_parameter: return parameter_edge_holds();
+    case d_type::curve_length: return curve_length_holds();
+    default: break;
+    }
+    if (edge_.is_equal_derivative()) return derivatives_equal();
+    if (equal_derivative_link* link = edge_.derivative_link()) return link->source->check_satisfied({how_.pass, how_.warn});
+    return is_spline_condition_d_type(edge_.type()) ? condition_holds() : measurement_holds();
+}
+
+double satisfaction::target() const {
+    if (!edge_.value_link()) return edge_.current_value();
+    const internal_unknown& unknown = *edge_.shared_unknown();
+    return unknown.has_value() || how_.pass == check_pass::shared_value_only ? unknown.value : edge_.current_value();
+}
+
+bool satisfaction::measurement_holds() const {
+    const std::optional<double> measured = edge_.measured_value({true, true, how_.use_recorded_ends});
+    if (!measured) return false;
+    if (edge_.is(d_type::angle)) return same_angle(*measured, target());
+    if (edge_.is_angular()) return within_angular(*measured);
+    if (edge_.measure_kind() != d_type::distance) return within_linear(*measured);
+    return distance_sign_check(edge_, *measured) && within_linear(std::abs(*measured) - std::abs(target())) &&
+           tangent_alignment_holds(data_, a_, b_, edge_.sign, res_linear());
+}
+
+bool satisfaction::symmetry_edge_holds() const {
+    const g_node& member = edge_.is(d_type::symmetry_member) ? edge_.first() : *edge_.structure_member_1();
+    const internal_geometry &own = member.geometry(), &image = edge_.structure_partner(member)->geometry();
+    const internal_geometry& axis = edge_.symmetry_axis()->geometry();
+    if (own.is(geometry_kind::parametric)) return true;
+    if (own.is_point() && edge_.relates_positions() && edge_.relates_directions())
+        return within_linear(distance(point_mirror_in_line(own.point_point(), axis), image.point_point()));
+    return (!edge_.relates_positions() || symmetric_positions(own, image, axis, res_linear())) &&
+           (!edge_.relates_directions() || symmetric_directions(own, image, axis, res_angular()));
+}
+
+bool satisfaction::pattern_edge_holds() const {
+    const g_node &first = *edge_.structure_member_1(), &second = *edge_.structure_member_2();
+    const internal_geometry &from = first.geometry(), &to = second.geometry();
+    if (is_free_form(from)) return true;
+    const internal_geometry& pattern = edge_.pattern_node()->geometry();
+    const int steps = edge_.pattern_multiplier(first, second);
+    return (!edge_.relates_positions() || pattern_spacing_test(from, to, pattern, steps, res_linear())) &&
+           (!edge_.relates_directions() ||
+            pattern_alignment_test(from, to, pattern, steps, res_linear(), res_angular()));
+}
+
+// A parameter that cannot be evaluated is not judged.
+bool satisfaction::parameters_equal() const {
+    const p_node &p = *edge_.first_p_node(), &q = *edge_.second_p_node();
+    const bool smooth = p.side() == eval_side::none && q.side() == eval_side::none;
+    const std::optional<double> s = smooth ? p.evaluate() : p.parameter(), t = smooth ? q.evaluate() : q.parameter();
+    if (!s || !t) return true;
+    const curve_frame at_p = a_.frame_at(*s, p.side()), at_q = a_.frame_at(*t, q.side());
+    return within_linear(distance(at_p.point, at_q.point)) &&
+           (!smooth || within_angular(cross(direction_of(at_p.first), direction_of(at_q.first))));
+}
+
+bool satisfaction::normal_stays_at_fixed_parameters() const {
+    for (const g_node* end : {&edge_.first(), &edge_.second()}) {
+        const p_node* parameter = p_node_at_end(*end, edge_);
+        if (!parameter || !parameter->is_fixed()) continue;
+        if (!end->geometry().same_parameter_point(edge_.value_at_end(*end).value_or(0.0), parameter->parameter()))
+            return false;
+    }
+    return true;
+}
+
+bool satisfaction::derivatives_equal() const {
+    const help_parameters found = edge_.help_points();
+    const auto parameter = [&](std::optional<double> t, const half_edge& end) {
+        return t ? *t : help_parameter_for_end(end).value_or(0.0);
+    };
+    const double s = parameter(found.first, edge_.first_edge()), t = parameter(found.second, edge_.second_edge());
+    const eval_side side_a = data_.side_for(which_end::first, a_), side_b = data_.side_for(which_end::second, b_);
+    const double sense = data_.aligned ? 1.0 : -1.0;
+    if (edge_.is(d_type::equal_curvature))
+        return within_linear(sense * curvature_at(a_, s, side_a) - curvature_at(b_, t, side_b));
+
+    const std::optional<vec2> u = compared_vector(edge_.type(), a_, s, side_a);
+    const std::optional<vec2> v = compared_vector(edge_.type(), b_, t, side_b);
+    if (!u || !v) return false;
+    if (edge_.is(d_type::equal_direction)) return same_angle(angle_of(sense * *u), angle_of(*v));
+    const vec2 error = sense * *u - *v;
+    return within_linear(error.x) && within_linear(error.y);
+}
+
+bool satisfaction::parameter_edge_holds() const {
+    const p_node* parameter = p_node_at(edge_.first_edge());
+    if (!parameter) return true;
+    d_node& owner = parameter->constraint();
+    for (const g_node* end : {&owner.first(), &owner.second()})
+        if (owner.data()->side_on(end->geometry()) != eval_side::none) return owner.check_satisfied();
+
+    const double t = parameter->parameter();
+    const std::optional<double> s = parameter->evaluate();
+    if (!s) return true;
+    if (equal_derivative_link* link = owner.derivative_link())
+        return link->same_quantity_at(t, *s, res_linear(), res_angular());
+    if (!within_linear(distance(position_record(a_, t).point(), position_record(a_, *s).point()))) return false;
+    return a_.parameter_in_gap(t) || a_.parameter_in_gap(*s) ||
+           within_angular(cross(direction_of(a_.derivative_at(t)), direction_of(a_.derivative_at(*s))));
+}
+
+bool satisfaction::curve_length_holds() const {
+    const help_parameters found = edge_.help_points();
+    if (!found.first || !found.second) return false;
+    const std::optional<double> length = curve_length_between(a_, *found.first, *found.second, length_method::chords);
+    return length && within_linear(target() - *length);
+}
+
+bool satisfaction::condition_holds() const {
+    const interpolation_condition& condition = *edge_.condition_object();
+    const curve_frame frame = a_.frame_at(condition.parameter);
+    const v_node* variable = edge_.variable();
+    const double wanted = variable ? variable->value() : condition.vector.x;
+    switch (edge_.type()) {
+    case d_type::derivative_direction: {
+        const vec2 direction = variable ? vec2{std::cos(wanted), std::sin(wanted)} : unit(condition.vector);
+        return within_angular(cross(direction_of(frame.first), direction));
+    }
+    case d_type::derivative_length: return within_linear(length(frame.first) - wanted);
+    case d_type::curvature: {
+        const double speed = length(frame.first);
+        return within_linear(cross(frame.first, frame.second) / (speed * speed * speed) - wanted);
+    }
+    case d_type::first_derivative: return within_linear(distance(frame.first, condition.vector));
+    case d_type::second_derivative: return within_linear(distance(frame.second, condition.vector));
+    case d_type::first_derivative_x: return within_linear(frame.first.x - wanted);
+    case d_type::first_derivative_y: return within_linear(frame.first.y - wanted);
+    case d_type::second_derivative_x: return within_linear(frame.second.x - wanted);
+    default: return within_linear(frame.second.y - wanted);
+    }
+}
+
+// A re-evaluation may leave a node behind the proxy that was solved in its place.
+bool left_behind_by_proxy(const d_node& edge) {
+    const partition* part = edge.owner_partition();
+    if (!part || (part->kind != evaluation_kind::re_evaluation && part->kind != evaluation_kind::old_re_evaluation))
+        return false;
+    const auto differs = [](const g_node& at_edge, const g_node* recorded) {
+        return at_edge.proxied_node() == recorded && !geometries_identical(recorded->geometry(), at_edge.geometry());
+    };
+    return differs(edge.first(), edge.end_1) || differs(edge.second(), edge.end_2);
+}
+
+} // namespace
+
+bool d_node::check_satisfied(check_options how) {
+    if (!how.use_recorded_ends && left_behind_by_proxy(*this) && !check_satisfied({how.pass, how.warn, true}))
+        return false;
+    if (constrained_solve_flag()) return true;
+    if (bundle && first().is_parametric_or_spline()) {
+        const bool splines = first().is(geometry_kind::spline) && second().is(geometry_kind::spline);
+        return !splines || splines_agree(first().geometry(), second().geometry());
+    }
+    const bool holds = satisfaction(*this, how).holds();
+    if (!holds && how.warn) write_warning("*** WARNING - Internal d_node not satisfied ***");
+    return holds;
+}
+
+} // namespace rkn

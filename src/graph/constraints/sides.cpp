@@ -1,0 +1,219 @@
+#include "graph/constraints/sides.h"
+
+#include "curves/measure/curve_parameters.h"
+#include "curves/measure/help_positions.h"
+#include "curves/measure/relation_values.h"
+#include "curves/pairs/pair_sides.h"
+#include "curves/solve/curve_solution.h"
+#include "geometry/internal_geometry.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/kinds/directed_distance.h"
+#include "graph/constraints/measure.h"
+#include "host/frustum_calls.h"
+#include "partition/chirality.h"
+#include "partition/counts.h"
+#include "resolution/internal/structure_node.h"
+#include "resolution/resolve.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+bool records_sides() { return current_settings().chirality_flag; }
+
+sign_code chirality_of(const d_node& edge) {
+    return sign_code{chirality_of_pair(edge.first().geometry(), edge.second().geometry())};
+}
+
+// A length shared with others must stay a length from the inner geometry outwards.
+sign_code nested_shared_distance(const d_node& edge, sign_code code) {
+    g_node &a = edge.first(), &b = edge.second();
+    if (a.is_circle() && b.is_circle()) {
+        const double excess = a.geometry().circle_radius() - b.geometry().circle_radius();
+        if (excess > res_linear()) return circle_pair::second_inside;
+        if (excess < -res_linear()) return circle_pair::first_inside;
+    }
+    if (!circle_with_linked_point(a, b)) return code;
+    return a.is_circle() ? circle_pair::second_inside : circle_pair::first_inside;
+}
+
+// Nothing for a constraint that has no sides.
+std::optional<sign_code> present_sign(d_node& edge) {
+    if (edge.related_ends) return sign_code{};
+    if (edge.merges(relation_class::direction) || is_line_line_constraint(edge)) return chirality_of(edge);
+    if (edge.walk_through()) return sign_code{};
+    if (edge.bundle) {
+        const bool oriented = edge.first().is_ellipse() || edge.first().is_parametric_or_spline();
+        return oriented ? std::optional(chirality_of(edge)) : std::nullopt;
+    }
+    if (edge.measure_kind() != d_type::distance || edge.is(d_type::normal)) return std::nullopt;
+    const sign_code code = sign_code_of_pair(edge.first().geometry(), edge.second().geometry(), *edge.data());
+    return code.is_table() && is_shared_distance(edge) ? nested_shared_distance(edge, code) : code;
+}
+
+bool is_at_first(const d_node& edge, const g_node* node) { return node == &edge.first() || node == edge.end_1; }
+
+bool is_at_second(const d_node& edge, const g_node* node) { return node == &edge.second() || node == edge.end_2; }
+
+bool has_tangent(const g_node& node) { return node.is_circle() || is_oriented_curve(node.kind()); }
+
+void toggle(bool& flag) { flag = !flag; }
+
+help_layout layout_of(const d_node& edge) {
+    const auto [low, high] = std::minmax({edge.first().kind(), edge.second().kind()});
+    switch (edge.data()->help_position_count()) {
+    case 0: return help_layout::none;
+    case 1: {
+        const bool simple = (low <= geometry_kind::line && high == geometry_kind::circle) ||
+                            (low == geometry_kind::line && high == geometry_kind::ellipse);
+        return simple ? help_layout::one_on_circle : help_layout::general;
+    }
+    default:
+        return low == geometry_kind::circle && high == low ? help_layout::two_on_circles : help_layout::general;
+    }
+}
+
+bool touches_parametric_curve(const d_node& edge) {
+    const bool has_places = (edge.measure_kind() == d_type::distance && !edge.is(d_type::normal)) ||
+                            edge.is_equal_derivative() || edge.is(d_type::curve_length);
+    return has_places && &edge.first().offset_root_node() != &edge.second().offset_root_node() &&
+           (edge.first().is_parametric_or_spline() || edge.second().is_parametric_or_spline());
+}
+
+} // namespace
+
+pair_problem pair_of(d_node& edge) {
+    return {.placed = &edge.first().geometry(), .given = &edge.second().geometry(), .dimension = edge.data(),
+            .signs = edge.sign};
+}
+
+void d_node_setup_flags(d_node& edge) {
+    edge.sign = {};
+    const std::optional<sign_code> code = present_sign(edge);
+    if (!code) return;
+    edge.sign = *code;
+    if (records_sides()) edge.stored_sign = *code;
+}
+
+void refresh_sign_code(d_node& edge) {
+    if (edge.is(d_type::curve_length) || edge.is(d_type::curve_parameter) || edge.is(d_type::profile_tie) ||
+        is_spline_condition_d_type(edge.type()))
+        return;
+    if (edge.related_ends)
+        edge.data()->record_sign(
+            offset_order(edge.first().geometry().offset_distance(), edge.second().geometry().offset_distance()));
+    else
+        place_by_one_constraint(edge.first_edge());
+
+    const auto keep_as_initial = [](d_node& part) { part.data()->record_sign(part.data()->current_sign()); };
+    if (!edge.structure()) return keep_as_initial(edge);
+    for (d_node* part : edge.structure()->edges()) keep_as_initial(*part);
+}
+
+void record_sign(d_node& edge, sign_code code) {
+    if (records_sides()) edge.sign = edge.stored_sign = code;
+}
+
+void set_current_sign(d_node& edge, sign_code code) {
+    if (records_sides()) edge.sign = code;
+}
+
+sign_code toggle_end_flag(d_node& edge, const g_node* node) {
+    which_sign which = which_sign::all;
+    if (is_at_first(edge, node)) {
+        toggle(edge.data()->first_end_flipped);
+        which = which_sign::first;
+    } else if (is_at_second(edge, node)) {
+        toggle(edge.data()->second_end_flipped);
+        which = which_sign::second;
+    }
+    return edge.sign = edge.sign.negated(which);
+}
+
+void set_tangent_alignment(d_node& edge, const d_node* source) {
+    if (!edge.is(d_type::tangent) || !has_tangent(edge.first()) || !has_tangent(edge.second())) return;
+    void* const item = (source ? *source : edge).application_pointer();
+    if (!item || is_line_line_constraint(edge)) return;
+
+    // The two enumerations agree on the values that they share.
+    const int answer = source ? int{frustum_equal_derivative_alignment(item)} : int{frustum_tangent_alignment(item)};
+    dimension_data& data = *edge.data();
+    if (answer == RKN_TAN_ALIGNMENT_EQUAL || answer == RKN_TAN_ALIGNMENT_OPPOSITE) {
+        data.tangent_kept = data.tangent_prescribed = true;
+        data.tangent_equal = answer == RKN_TAN_ALIGNMENT_EQUAL;
+    } else if (answer == RKN_TAN_ALIGNMENT_CURRENT) {
+        data.tangent_kept = true;
+        data.tangent_prescribed = false;
+    } else if (answer == RKN_TAN_ALIGNMENT_FREE && !source) {
+        data.tangent_kept = false;
+    }
+}
+
+void flip_help_side(d_node& edge, const g_node* node) {
+    const bool at_first = node && node->is_circle() && is_at_first(edge, node);
+    const bool at_second = node && node->is_circle() && !at_first && is_at_second(edge, node);
+    dimension_data& data = *edge.data();
+    if (implied_distance_d_node* implied = implied_distance_of(edge)) {
+        if (at_first || at_second)
+            flip_help_side(at_first ? *implied->first_value_edge : *implied->second_value_edge, node);
+        else
+            flip_help_side(*implied, nullptr);
+    } else {
+        toggle(at_first ? data.flip_first_circle : at_second ? data.flip_second_circle : data.flip_side);
+    }
+    update_dimension_chirality(edge);
+}
+
+void clear_help_flags(d_node& edge) {
+    dimension_data& data = *edge.data();
+    data.flip_side = data.flip_first_circle = data.flip_second_circle = false;
+    if (implied_distance_d_node* implied = implied_distance_of(edge)) {
+        clear_help_flags(*implied->first_value_edge);
+        clear_help_flags(*implied->second_value_edge);
+        clear_help_flags(*implied);
+    }
+    update_dimension_chirality(edge);
+}
+
+bool tangent_flip_changes_sign(d_node& edge) {
+    const bool first_is_circle = edge.first().is_circle(), second_is_circle = edge.second().is_circle();
+    if (!edge.is(d_type::tangent) || (!first_is_circle && !second_is_circle)) return false;
+    const sign_triple signs = edge.sign.signs();
+    if ((first_is_circle && signs.first == 1) || (second_is_circle && signs.second == -1)) return false;
+
+    const sign_snapshot before(edge.data());
+    const sign_code side = edge.data()->current_sign();
+    second_is_circle ? capture_side_line_point(pair_of(edge)) : capture_side_point_line(pair_of(edge));
+    const bool changed = edge.data()->current_sign() != side;
+    before.restore();
+    return changed;
+}
+
+void d_node::compute_help_configuration() {
+    if (data()->is_one_sided()) return;
+    help_configuration = layout_of(*this);
+    if (help_configuration != help_layout::none &&
+        touch_agrees_with_sign_code(first().geometry(), second().geometry(), sign, *data()))
+        help_configuration = help_layout::none;
+}
+
+void refresh_curve_dimension_records(d_node& edge, bool forget) {
+    if (!touches_parametric_curve(edge) || edge.data()->help_position_count() == 0) return;
+    if (forget) {
+        for (help_position* help : edge.data()->helps()) help->record().set_limit(limit_reached::none);
+        return;
+    }
+    const pair_problem pair = pair_of(edge);
+    curve_solution solution(edge.data());
+    if (pair.placed->is_curve() && pair.given->is_curve())
+        measure_distance(*pair.placed, *pair.given, edge.data(), &solution);
+    else if (pair.placed->is_curve())
+        curve_parameter_of_point(*pair.placed, edge.data(), *pair.given, &solution);
+    else
+        curve_parameter_of_point(*pair.given, edge.data(), *pair.placed, &solution);
+    for (const internal_geometry* end : {pair.placed, pair.given})
+        if (end->is_curve()) mark_help_limit_side(pair, *end, solution);
+}
+
+} // namespace rkn
