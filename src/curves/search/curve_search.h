@@ -27,7 +27,7 @@ bool curve_intersection_near(search_end curve, search_end other);
 bool curve_distance_pair(search_end curve, search_end other, curve_solution* record = nullptr);
 bool curve_normal_positions(search_end curve, search_end other, curve_solution* record = nullptr);
 
-struct found_parameters {
+struct curve_parameter_pair {
     bool found = false;
     double t1 = 0.0;
     double t2 = 0.0;
@@ -36,8 +36,9 @@ struct found_parameters {
 
 // Where two curves have a common normal. When one runs out first, nothing is found, but the parameters are
 // that end and its foot on the other curve.
-found_parameters curve_pair_extreme_distance(const internal_geometry& first, const internal_geometry& second,
-                                             double start1, double start2, curve_solution* record = nullptr);
+curve_parameter_pair curve_pair_extreme_distance(const internal_geometry& first,
+                                                 const internal_geometry& second, double start1,
+                                                 double start2, curve_solution* record = nullptr);
 
 // The closest of all the pairs at which a normal of one touches the other.
 bool nearest_extreme_distance_pair(const internal_geometry& first, const internal_geometry& second,

@@ -29,7 +29,8 @@ bool ellipse_normal_positions_near(search_end ellipse, search_end other);
 bool ellipse_offset_distance_pair(search_end offset, search_end other, curve_solution* record = nullptr);
 
 // A start for two ellipses that touch: the nearest of the sampled pairs whose tangents roughly agree.
-found_parameters ellipse_pair_tangency_start(const internal_geometry& first, const internal_geometry& second);
+curve_parameter_pair ellipse_pair_tangency_start(const internal_geometry& first,
+                                                 const internal_geometry& second);
 
 // Solves for the angles of two whole ellipses. The normal that touches is the second's.
 solve_result_2d solve_ellipse_pair(const internal_geometry& first, const internal_geometry& second,
