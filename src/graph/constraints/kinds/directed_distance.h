@@ -32,6 +32,9 @@ private:
 // The implied distance that replaces `edge`, or null.
 implied_distance_d_node* implied_distance_of(d_node& edge);
 
+// Hands a fixed parameter of `source` on to the part of its decomposition that touches the curve.
+void pass_fixed_position(const d_node& source, const g_node& curve, d_node* part, trial_start start);
+
 // Decomposes the host's directed distances and those of automatic dimensioning.
 void prepare_directed_distances(partition& part);
 // Returns whether there was any.

@@ -19,6 +19,7 @@ public:
     // The scalable set that a length would lie in.
     g_node* governing_scalable_set();
 
+    void unlink() override;
     relation_d_node* relation() override { return this; }
     bool walk_through() const override { return true; }
     bool acts_on_centre(const g_node& node) const override;
@@ -44,7 +45,7 @@ private:
     relation_d_node* only_active_member();
 };
 
-// Undoes the split: joins the ends of `kept` and of the relation after it, and erases both.
-void merge_relation_ring(relation_d_node& kept);
+// Undoes the split: merges the ends of `split` into those of the relation after it, and erases both.
+void merge_relation_ring(relation_d_node& split);
 
 } // namespace rkn

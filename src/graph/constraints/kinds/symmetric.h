@@ -10,6 +10,7 @@ class image_d_node : public d_node {
 public:
     void unlink() override;
     void restore_ends() override;
+    void replace_end(g_node& old_node, g_node& new_node) override;
     d_status worse_status(d_status status) override;
     fixity ends_fixed_relation() override;
     structure_node* decomposition() const override { return structure_; }
@@ -22,6 +23,8 @@ protected:
     image_d_node(d_type type, g_node& first, g_node& second, g_node& reference, constraint_ring& owner,
                  value_source source);
 
+    // False when it was done before.
+    bool decompose();
     void imply_equal_sizes();
 
     g_node* reference_;
@@ -35,7 +38,7 @@ public:
 
     void activate() override;
     g_node* symmetry_axis() const override { return reference_; }
-    void replace_end(g_node& old_node, g_node& new_node) override;
+    
     bool same_dimension_as(dimension_data& other, const g_node& first, const g_node& second,
                            const g_node* axis = nullptr) override;
 };

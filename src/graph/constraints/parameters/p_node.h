@@ -27,13 +27,16 @@ public:
 
     void unlink() override;
 
-    g_node& curve() const { return *curve_; }
+    g_node& curve() const { return *owner_ring()->owner_node(); }
     d_node& constraint() const;
     g_node& far_geometry() const;
     which_end end() const;
     bool is_fixed() const { return fixed == fixed_state::fixed; }
     // The edge that holds a fixed parameter.
     d_node* own_constraint() const;
+
+    // The first one given becomes the `source`.
+    void copy_of(p_node& original);
 
     // ---- The parameter
 
@@ -94,7 +97,10 @@ private:
     void make_variable();
     void hold_position(bool held);
 
-    g_node* curve_;
+    double movement_tolerance(bool widen) const;
+
+    std::vector<p_node*> originals_;
+    std::vector<p_node*> copies_;
 };
 
 // ---- Finding and making
