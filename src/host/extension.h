@@ -17,10 +17,10 @@ enum class extension_section { before_geometry = 64, before_constraints = 768, a
 
 // The running numbers of a dump.
 struct transmit_counters {
-    int objects = 0;
-    int geometries = 0;
-    int constraints = 0;
-    int picking_tags = 0;
+    int lines = 0;
+    int next_position = 1;
+    int next_picking_tag = 1;
+    int next_object = 1;
 };
 
 // An operation named like a callback of `RKN_frustum_functions` has its meaning, with the extension's own
