@@ -1,0 +1,148 @@
+#include "cascade/implied/rules.h"
+#include "cascade/implied/zero_diamond/diamond.h"
+#include "cascade/match/match.h"
+#include "geometry/relations/identity_tests.h"
+#include "graph/implied_constraints.h"
+#include "partition/partition.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <tuple>
+#include <unordered_map>
+
+namespace rkn {
+namespace {
+
+// The clusters of lines and of the points (or circles) on them, as a graph in which to look for cycles of
+// four. Taking the vertices by falling degree, and leaving out those already taken, keeps the search near
+// linear however many points a line has or lines a point.
+class incidence_graph {
+public:
+    incidence_graph(const std::vector<g_node*>& lines, d_type type) {
+        for (g_node* line : lines)
+            for (link contact : links(line, type, kinds::point | kinds::circle)) {
+                if (contact->cluster_id() < 1) continue;
+                const std::size_t from = vertex(*line), to = vertex(contact);
+                edges_[from].push_back({to, contact});
+                edges_[to].push_back({from, contact});
+            }
+    }
+
+    std::vector<diamond> diamonds() const {
+        std::vector<std::size_t> order(edges_.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](auto a, auto b) { return edges_[a].size() > edges_[b].size(); });
+        std::vector<bool> taken(edges_.size());
+        std::vector<diamond> found;
+        std::vector<way> ways;
+        for (std::size_t start : order) {
+            taken[start] = true;
+            ways.clear();
+            for (const edge& out : edges_[start])
+                if (!taken[out.to])
+                    for (const edge& on : edges_[out.to])
+                        if (!taken[on.to]) ways.push_back({on.to, out.to, out.contact, on.contact});
+            std::stable_sort(ways.begin(), ways.end(),
+                             [](const way& a, const way& b) { return a.to < b.to; });
+            for (auto a = ways.begin(); a != ways.end(); ++a)
+                for (auto b = a + 1; b != ways.end() && b->to == a->to; ++b)
+                    if (a->through != b->through) add_diamond({a->out, a->on, b->out, b->on}, found);
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const diamond& a, const diamond& b) { return key(a) < key(b); });
+        return found;
+    }
+
+private:
+    struct edge {
+        std::size_t to;
+        link contact;
+    };
+
+    struct way {
+        std::size_t to, through;
+        link out, on;
+    };
+
+    std::size_t vertex(const g_node& node) {
+        const auto [entry, is_new] = vertices_.try_emplace(node.cluster_id(), edges_.size());
+        if (is_new) edges_.emplace_back();
+        return entry->second;
+    }
+
+    static std::tuple<int, int, int, int> key(const diamond& d) {
+        return {d.p().cluster_id(), d.q().cluster_id(), d.l().cluster_id(), d.m().cluster_id()};
+    }
+
+    static void add_diamond(std::array<link, 4> sides, std::vector<diamond>& found) {
+        const auto rank = [](link side) { return std::pair(side.from->cluster_id(), side->cluster_id()); };
+        std::sort(sides.begin(), sides.end(), [&](link a, link b) { return rank(a) < rank(b); });
+        if (sides[0]->kind() == sides[1]->kind()) found.push_back({sides[0], sides[1], sides[2], sides[3]});
+    }
+
+    std::unordered_map<int, std::size_t> vertices_;
+    std::vector<std::vector<edge>> edges_;
+};
+
+// Ties the fixed lines together by angles for the length of the step, so that the searches for a given angle
+// can cross from one to another. It also brings the fixed geometry to the front of the list, where it stays.
+class angle_frame {
+public:
+    explicit angle_frame(node_list& nodes) : angles_(&current_partition()) {
+        std::vector<g_node*> fixed = nodes.snapshot();
+        std::erase_if(fixed, [](g_node* node) { return !is_anchor(node) || node->is_set(); });
+        g_node* hub = nullptr;
+        for (auto next = fixed.rbegin(); next != fixed.rend(); ++next) {
+            g_node& node = **next;
+            nodes.push_front(node);
+            if (!node.is_line()) continue;
+            if (hub && !directions_parallel(hub->geometry(), node.geometry()) &&
+                !directions_perpendicular(hub->geometry(), node.geometry()))
+                make_internal_d_node(*hub, node, d_type::angle, angles_);
+            if (!hub && node.incident.attached_count() > 0) hub = &node;
+        }
+    }
+    ~angle_frame() { angles_.unlink_members(); }
+
+private:
+    constraint_ring angles_;
+};
+
+} // namespace
+
+// Diamonds whose points are known to be distinct come first, since they leave no choice.
+std::vector<diamond> find_diamonds(node_list& nodes) {
+    std::vector<g_node*> lines;
+    visited_nodes listed;
+    for (g_node* line : nodes_and_members_of(nodes, kinds::line)) {
+        if (!listed.contains(line)) lines.push_back(line);
+        listed.add_bundle(line);
+    }
+    std::vector<diamond> found = incidence_graph(lines, d_type::coincident).diamonds();
+    if (current_counts().tangents >= 4)
+        for (const diamond& tangent : incidence_graph(lines, d_type::tangent).diamonds())
+            found.push_back(tangent);
+    std::reverse(found.begin(), found.end());
+    std::stable_partition(found.begin(), found.end(), [](const diamond& d) {
+        return prove_points_distinct({d.l(), d.m(), d.p(), d.q()}).has_value();
+    });
+    return found;
+}
+
+bool zero_diamond_step(node_list& nodes, constraint_ring& implied) {
+    if (nodes.empty()) return false;
+    rule_context rule(implied);
+    const angle_frame frame(nodes);
+    for (const diamond& found : find_diamonds(nodes)) resolve_diamond(found, rule);
+    visited_nodes done;
+    for (g_node* circle : nodes_of(nodes, kinds::circle)) {
+        if (done.contains(circle)) continue;
+        circles_through_common_points(*circle, done, rule);
+        done.add_bundle(circle);
+    }
+    return rule.changed();
+}
+
+} // namespace rkn
