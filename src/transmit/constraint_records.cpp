@@ -7,6 +7,7 @@
 #include "graph/unknowns/v_node.h"
 #include "host/routed_calls.h"
 #include "kinds/splines/spline_node.h"
+#include "partition/partition.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "transmit/geometry_records.h"
 
-#include "geometry/host_item.h"
 #include "graph/unknowns/v_node.h"
+#include "host/routed_calls.h"
 #include "kinds/patterns/pattern_node.h"
 #include "kinds/splines/spline_node.h"
 
@@ -36,7 +36,7 @@ std::vector<g_node*> writing_order(const transmit_contents& contents) {
 }
 
 transform_bias bias_to_write(const transmit_writer& out, const g_node& node) {
-    const item_ref item = item_of(node.geometry());
+    const item_ref item = node.geometry().item();
     if (!out.settings.ask_host && !transform_bias_is_settled(item)) return node.bias;
     const bias_answer answer = routed_g_transform_bias(item);
     return {answer.kind == RKN_TRANSFORM_BIAS_CHANGE        ? bias_code::change
@@ -51,7 +51,7 @@ void write_bias(transmit_writer& out, const g_node& node) {
     out.put("TRANSFORM_BIAS",
             bias.code == bias_code::change ? RKN_TRANSFORM_BIAS_CHANGE : RKN_TRANSFORM_BIAS_DONT_CHANGE);
     out.put("TRANSFORM_BIAS_VALUE", bias.value);
-    out.flag_if(transform_bias_is_settled(item_of(node.geometry())), "TRANSFORM_BIAS_BXR_INTERNAL");
+    out.flag_if(transform_bias_is_settled(node.geometry().item()), "TRANSFORM_BIAS_BXR_INTERNAL");
 }
 
 void write_labels(transmit_writer& out, const g_node& node) {
@@ -100,7 +100,7 @@ RKN_allow_circle_inversion known_inversion_setting(const internal_geometry& circ
 
 void write_circle(transmit_writer& out, const g_node& node) {
     const internal_geometry& circle = node.geometry();
-    const item_ref item = item_of(circle);
+    const item_ref item = circle.item();
     const bool ask = out.settings.ask_host;
     const int values = begin_values(out, "CIRCLE", node);
     out.put("FCENTRE", circle.circle_center());

@@ -1,0 +1,111 @@
+#include "support/host.h"
+#include "support/text_file.h"
+
+#include <gmock/gmock.h>
+
+namespace rkn::test {
+namespace {
+
+std::string dump_of(host& h, int samples = 0) {
+    const text_file file;
+    EXPECT_EQ(h.solver().debug_xmit(file.name(), samples), 1);
+    return file.masked();
+}
+
+void expect_lines(const std::string& dump, std::initializer_list<const char*> runs) {
+    for (const char* lines : runs) EXPECT_THAT(dump, testing::HasSubstr(std::string("\n") + lines + "\n"));
+}
+
+TEST(Dump, OfAnEmptyModelHasItsOptionsAndEndsEachLineWithABlank) {
+    const text_file file;
+    ASSERT_EQ(host().solver().debug_xmit(file.name(), 0), 1);
+    EXPECT_THAT(file.raw(),
+                testing::HasSubstr("\n# Number of partitions 1 \n# \nCLASS DISPLAY_LIST 0 \nRKN_VERSION "
+                                   "50.3.18 \nRES_LINEAR 1e-08 \nRES_SIZE 1000 \nFCACHEING 1 \n"));
+    EXPECT_THAT(file.raw(),
+                testing::EndsWith(
+                    "\nFSOLVE_ALL_OVER_RIGID 1 \nFVERSION_NUMBER RKN_OP_STATUS_420 \n# \n# end of data \n"));
+}
+
+TEST(Dump, ReportsAFileThatCannotBeOpenedOrFilled) {
+    host h("point a 0 0");
+    for (const char* name : {"/no/such/folder/dump", "/dev/full", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(h.solver().debug_xmit(name, 0), 0);
+}
+
+TEST(Dump, WritesEachKindThatAScriptCanMake) {
+    const struct {
+        const char* script;
+        const char* lines;
+    } cases[] = {
+        {"point a 1.5 2 \n fix a",
+         "CLASS POINT 1\nFVALUE 1.5 2\n#\nCLASS VERTEX 2\nPOSITION 1\nVISIBLE 2\nFVIS 1\nPICKING_TAG "
+         "1\nSTATUS G_FIXD (UNKNOWN)\nFIXED 1\n"
+         "USER_LABEL %P\nRKN_LABEL %P\nFMY_POINT TAG 1\nFDEBUG_INT 1\nFPARTITION 1\n#"},
+        {"line l 1 2 0 1", "CLASS LINE 1\nFBASE_POINT 1 2\nFDIRECTION 0 1\n#\nCLASS BOUNDED_LINE 2"},
+        {"ellipse e 1 2 1 0 5 3",
+         "CLASS ELLIPSE 1\nFIS_PERIODIC 1\nFCENTRE 1 2\nFDIRECTION 1 0\nFMAJOR_RADIUS 5\nFMINOR_RADIUS 3\n#"},
+        {"point a 0 0 \n point b 4 0 \n distance d a b 4",
+         "CLASS POINT 5\nFVALUE 2 0\n#\nCLASS RKN_IDIMENSION 6\nTYPE 0\nVALUE 4\n#\nCLASS DIMENSION_INFO "
+         "7\nFRKN_IDIM TAG 6\n#\nCLASS DIMENSION 8"},
+        {"point a 0 0 \n point b 4 0 \n distance d a b 4 along 1 0",
+         "FCENTRE TAG 5\nN_ROOT 0\nDISTANCE 0.5\nRATIO 0.5\nFANTICLOCKWISE 1\nFDIRECTION 1 0\nFDIRECTED "
+         "1\n#"},
+        {"circle c 1 2 5 \n radius r c 5",
+         "FEND_1 TAG 2\nFDIMENSION TAG 4\nFDIMENSION_INFO TAG 5\nFCENTRE TAG 3\nRATIO 0.5\nDISTANCE 5"},
+        {"circle c 0 1 1 \n line l 0 0 1 0 \n tangent t c l",
+         "CLASS CONSTRAINT 7\nALIGNMENT ALIGNMENT_FREE\nPOSITION 3\nVISIBLE 0"},
+        {"line l 0 0 0 1 \n point a 1 0 \n point b -1 0 \n symmetric s a b l",
+         "FEND_1 TAG 4\nFEND_2 TAG 2\nFDIMENSION TAG 7\nFDIMENSION_INFO TAG 8\nFMID_G TAG 6"},
+        {"point a 0 0 \n point b 4 2 \n set s a b", "CLASS SET_GEOM 5\nPOS 2 1\nDIR 0 1\n#\nCLASS SET 6"},
+        {"point o 1 2 \n pattern p o", "FPATTERN TAG 3\nFPATREF TAG 2"},
+        {"point a 0 0 \n point b 2 0 \n spline s 1 a b",
+         "DEGREE 1\nKNOT_VECTOR 0 0 1 1\nN_CPOINTS 2\nCP_VECTORS 0 0\n 2 0\nCP_WEIGHTS 1 1"},
+        {"variable x 7 \n equation e -3 2.5 x", "TERMS 2.5 2\nFCONST -3\nFSTRING 2.5*v1-3=0\nFGIVEN 3"},
+    };
+    for (const auto& [script, lines] : cases) {
+        host h(script);
+        expect_lines(dump_of(h), {lines});
+    }
+}
+
+TEST(Dump, SamplesACurveAndFollowsItWithItsOffsets) {
+    host h("point p 1 1");
+    h.add_curve("c", {[](double t, RKN_discontinuity_side) {
+                          return curve_point{{t, t * t}, {1, 2 * t}, {0, 2}};
+                      },
+                      parameter_range{0, 2}});
+    h.add_offset("o", "c", RKN_OFFSET_LEFT, 0.25);
+    h.run("coincident k p c at 1");
+    h.solver().parameter_node(&h.add_item({}), h.g("c"), h.d("k"));
+    expect_lines(dump_of(h, 4), {"NO OF HELP PARAMS 1\nHELP PARAM DATA\n 1 1 1\n 1 2\n 0 2",
+                                 "NO OF POINTS 5\nSAMPLE POINTS\n 0 0 0\n 1 0\n 0 2\n\n\n 0.5 0.5 0.25",
+                                 "OFFSET  0.25\nSIDE  0", "IS PNODE 1\nTMP FIXED 0", "FPARAMETER 1"});
+    expect_lines(dump_of(h, -3), {"NO OF POINTS 1\nSAMPLE POINTS\n 2 2 4"});
+}
+
+TEST(Dump, SpellsOutInequalitiesAndNonLinearEquations) {
+    host h("variable x 1 \n point p 0 0");
+    h.add_relation("bounds", {"x"}, {.minimum = 1, .maximum = 2});
+    h.add_relation("unattached", {}, {.maximum = 3});
+    h.solver().add_g_to_e(&h["p"], h.add_relation("f", {"x"}, {.residual = [] { return 0.0; }}).as<e_node>(),
+                          h.g("p"));
+    const std::string dump = dump_of(h);
+    expect_lines(dump, {"FSTRING 1<=v1<=2", "FSTRING <=3", "VALUE p2"});
+    EXPECT_THAT(dump, testing::ContainsRegex("FSTRING f\\(p2.[xy],p2.[xy],v1\\)=0"));
+}
+
+TEST(Dump, ChangesNoLaterResult) {
+    const char* sketch = "line x 0 0 1 0 \n fix x \n circle c 3 2 2 \n point p 4 5 \n point q 9 1 \n tangent "
+                         "t c x \n coincident k p c \n distance d p q 5 \n evaluate \n change d 6";
+    host dumped(sketch), plain(sketch);
+    dump_of(dumped);
+    for (host* h : {&dumped, &plain}) h->run("re_evaluate \n drag q 1 1 3 \n evaluate");
+    for (const char* name : {"c", "p", "q"}) {
+        EXPECT_EQ(dumped.at(name), plain.at(name));
+        EXPECT_EQ(dumped.status(name), plain.status(name));
+    }
+}
+
+} // namespace
+} // namespace rkn::test
