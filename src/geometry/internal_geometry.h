@@ -26,6 +26,7 @@ class parameter_interval;
 class pattern_geometry;
 class position_record;
 class spline_geometry;
+struct item_ref;
 struct parametric_extension;
 
 // What a geometry leaves unchanged: decides how two placements of it are compared.
@@ -84,6 +85,8 @@ public:
 
     // ---- The host's item
 
+    item_ref item() const;       // for a routed call about its values
+    item_ref curve_item() const; // for one about its curve
     void* application_pointer() const { return application_pointer_; }
     void* extension_item() const { return extension_item_; }
     bool is_application_item() const { return application_item_; }
@@ -265,7 +268,7 @@ public:
     virtual double normalise_parameter(double t) const { return t; } // moved out of any gap
     virtual std::optional<parameter_gap> parameter_in_gap(double) const { return std::nullopt; }
 
-    // |C'(t)|. At a discontinuity a positive `direction` takes the side above it, any other the side below.
+    // |C'(t)|. At a discontinuity a positive `direction` takes the lower side, any other the upper.
     virtual double curve_speed(double direction, double t, coords where = coords::current) const;
     // For t1 <= t2 within the curve's own range; curve_length_between takes any two parameters.
     virtual std::optional<double> curve_length(double t1, double t2, length_method method,

@@ -26,6 +26,9 @@ struct engine_context {
     bool journaling = false; // registered with the journal file
     bool journal_frustum_calls = true;
 
+    // Geometry asks the host even for what it has stored; set while a model is dumped.
+    bool ask_host_values = false;
+
     // The rest is set through the direct interface only.
     rkn::extension* extension = nullptr;
     snapshot_manager* snapshots = nullptr;

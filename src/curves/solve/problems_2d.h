@@ -13,6 +13,9 @@ evaluation_record common_normal_terms(const curve_frame& first, const curve_fram
 // The normal of the second touches the first.
 evaluation_record touching_normal_terms(const curve_frame& first, const curve_frame& second);
 
+// The same equations with the roles of the two parameters exchanged.
+evaluation_record with_unknowns_exchanged(const evaluation_record& terms);
+
 class common_point_problem : public curve_problem_2d {
 public:
     common_point_problem(const internal_geometry& first, const internal_geometry& second)

@@ -71,6 +71,10 @@ tangent_frame tangent_of(const curve_frame& frame);
 // The second derivative of the unit tangent.
 vec2 tangent_second_rate(const internal_geometry& curve, const curve_frame& frame);
 
+// The frame of the curve that runs `distance` to the right of `curve`, from the frame of that.
+curve_frame offset_frame(const internal_geometry& curve, const curve_frame& frame, double distance,
+                         frame_parts wanted);
+
 class parameter_interval;
 
 // The third derivative, by a one-sided difference that stays inside `interval` (the curve's own when null)

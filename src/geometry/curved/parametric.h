@@ -18,7 +18,7 @@ public:
     pose transformed_value(record_slot slot) const override;
     void fetch_value() override;
     void refresh_from_host() override;
-    void reset() override {} // the host holds the shape, so the records are all there is
+    void reset() override; // the host holds the shape, so the records are all there is
 
     curve_frame evaluate_curve(double t, frame_parts wanted = whole_frame, coords where = coords::current,
                                eval_side side = eval_side::none) const override;

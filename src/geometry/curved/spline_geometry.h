@@ -73,6 +73,7 @@ public:
     spline_geometry* as_spline() const override { return const_cast<spline_geometry*>(this); }
     vec2 generic_point(coords where = coords::current) const override;
     void refresh_from_host() override;
+    void reset() override;
     curve_frame evaluate_curve(double t, frame_parts wanted = whole_frame, coords where = coords::current,
                                eval_side side = eval_side::none) const override;
     curve_frame evaluate_curve_direct(double t, frame_parts wanted, coords where) const override;

@@ -41,6 +41,7 @@ bool geometries_touch(const internal_geometry& a, const internal_geometry& b,
 struct crossing_points {
     int count = 0;
     vec2 points[2];
+    vec2 middle{};
     vec2 second_side{}; // points from the first towards the second
 
     // The one on the same side as `start`; the first when it is on neither.

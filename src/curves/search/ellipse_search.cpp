@@ -1,0 +1,256 @@
+#include "curves/search/ellipse_search.h"
+
+#include "curves/search/curve_search.h"
+#include "curves/solve/problem.h"
+
+namespace rkn {
+namespace {
+
+// The foot of a normal from a point on a whole ellipse.
+class ellipse_foot_problem : public curve_problem_1d {
+public:
+    ellipse_foot_problem(vec2 point, const internal_geometry& ellipse)
+        : curve_problem_1d(&ellipse), axes_(axes_of(ellipse)), angles_(ellipse) {
+        axes_.centre -= point;
+    }
+
+    std::optional<value_and_slope> evaluate(double t) override {
+        const curve_frame frame = axes_.frame(t);
+        const double speed = length(frame.first);
+        if (speed < res_epsilon) return std::nullopt;
+        const auto [tangent, rate] = tangent_of(frame);
+        return value_and_slope{dot(frame.point, tangent), dot(frame.point, rate) + speed};
+    }
+    parameter_interval* interval() override { return &angles_; }
+    std::optional<double> maximum_step() const override { return half_pi; }
+
+private:
+    ellipse_axes axes_; // as seen from the point
+    ellipse_interval angles_;
+};
+
+// The radius of curvature of an ellipse is a given distance.
+class cusp_problem : public curve_problem_1d {
+public:
+    cusp_problem(const internal_geometry& ellipse, double distance) : curve_problem_1d(&ellipse), distance_(distance) {}
+
+    std::optional<value_and_slope> value_and_derivative(const curve_frame& frame) override {
+        const double speed = length(frame.first), turn = cross(frame.first, frame.second);
+        if (turn == 0) return std::nullopt;
+        return value_and_slope{speed * speed * speed / turn - distance_, 3 * speed * dot(frame.first, frame.second) / turn};
+    }
+    parameter_interval* interval() override { return nullptr; }
+
+private:
+    double distance_;
+};
+
+// Widens a bracket around the start until the function changes sign, and halves it.
+ellipse_foot foot_by_bisection(ellipse_foot_problem& problem, double start) {
+    constexpr double widening = 0.2;
+    constexpr int most_halvings = 100;
+    double low = start, high = start, at_high = 0.0, product = 1.0;
+    while (product > 0 && high - low < pi) {
+        const auto below = problem.evaluate(low -= widening), above = problem.evaluate(high += widening);
+        if (!below || !above) return {start, false};
+        at_high = above->value;
+        product = below->value * at_high;
+    }
+    if (!(product < 0)) return {start, false};
+
+    double middle = start;
+    for (int k = 0; k < most_halvings; ++k) {
+        middle = (low + high) * 0.5;
+        const auto here = problem.evaluate(middle);
+        if (!here) break;
+        if (problem.value_small(here->value)) return {middle, true};
+        (here->value * at_high > 0 ? high : low) = middle;
+    }
+    return {middle, false};
+}
+
+// From the centre every vertex is a foot. The nearest that lies to the right, or else above, is taken, so
+// that the answer does not depend on the sense of the axes.
+double start_from_centre(const ellipse_axes& axes) {
+    const double t = length(axes.minor) <= length(axes.major) ? half_pi : 0.0;
+    const vec2 vertex = axes.point(t) - axes.centre;
+    const bool behind = std::abs(vertex.x) <= res_linear() ? vertex.y < -res_linear() : vertex.x < 0;
+    return behind ? t + pi : t;
+}
+
+double careful_start(vec2 point, const internal_geometry& ellipse) {
+    const ellipse_axes axes = axes_of(ellipse);
+    const vec2 radial = point - axes.centre, along = ellipse.ellipse_direction();
+    if (length(radial) <= (length(point) + length(axes.centre)) * 0.5 * res_epsilon) return start_from_centre(axes);
+    const double t = ellipse_parameter_of_point(ellipse, radial);
+    const bool inside = distance(axes.point(t), axes.centre) - length(radial) > res_linear();
+    if (!inside || std::abs(cross(radial, along)) <= res_linear()) return t;
+
+    // Inside, the way out parallel to an axis leads closer to the nearest foot than the way from the centre.
+    const bool near_minor_axis = std::abs(t - half_pi) < pi / 4 || std::abs(t - 3 * half_pi) < pi / 4;
+    return ellipse_line_intersection_near(ellipse, point, near_minor_axis ? perp(along) : -along, point).value_or(t);
+}
+
+// The nearest parameter so far of a curve to a point.
+struct nearest_so_far {
+    void offer(double candidate) {
+        const double apart = distance(point, curve.point_at(candidate));
+        if (apart >= least) return;
+        least = apart;
+        t = candidate;
+    }
+
+    // Offers every foot that ten samples of the stretch reveal.
+    void offer_feet(double from, double to) {
+        constexpr int samples = 10;
+        const auto foot_function = [&](double at) {
+            const curve_frame frame = curve.evaluate_curve(at, point_and_first);
+            return dot(point - frame.point, unit(frame.first));
+        };
+        const double h = (to - from) / samples;
+        double before = foot_function(from);
+        for (int i = 1; i <= samples; ++i) {
+            const double here = foot_function(from + i * h);
+            if (here * std::exchange(before, here) >= length_tolerance() * length_tolerance()) continue;
+            if (const curve_point foot = point_curve_parameter(point, from + (i - 0.5) * h, curve)) offer(foot.t);
+        }
+    }
+
+    const internal_geometry& curve;
+    vec2 point;
+    double t = 0.0;
+    double least = distance(point, curve.point_at(0.0));
+};
+
+} // namespace
+
+ellipse_foot ellipse_foot_from_start(vec2 point, double start, const internal_geometry& ellipse) {
+    if (ellipse.has_extension()) {
+        const curve_point foot = point_curve_parameter(point, start, ellipse);
+        return {foot.t, foot.found};
+    }
+    ellipse_foot_problem problem(point, ellipse);
+    if (const solve_result_1d result = solve_parameter(problem, start)) return {result.t, true};
+    return foot_by_bisection(problem, start);
+}
+
+ellipse_foot ellipse_foot_from_direction(vec2 point, vec2 towards, const internal_geometry& ellipse) {
+    return ellipse_foot_from_start(point, ellipse_parameter_of_point(ellipse, towards - ellipse.ellipse_center()), ellipse);
+}
+
+ellipse_foot ellipse_foot_parameter(vec2 point, const internal_geometry& ellipse) {
+    return ellipse_foot_from_direction(point, point, ellipse);
+}
+
+ellipse_foot ellipse_foot_search(vec2 point, const internal_geometry& ellipse) {
+    if (ellipse.has_extension()) return ellipse_foot_parameter(point, ellipse);
+    return ellipse_foot_from_start(point, careful_start(point, ellipse), ellipse);
+}
+
+closest_point ellipse_nearest_point(vec2 point, const internal_geometry& ellipse) {
+    const ellipse_foot foot = ellipse_foot_parameter(point, ellipse);
+    return {ellipse_point_at_parameter(ellipse, foot.t), foot.found};
+}
+
+double ellipse_point_distance(vec2 point, const internal_geometry& ellipse) {
+    return distance(ellipse_nearest_point(point, ellipse).point, point);
+}
+
+double ellipse_signed_distance(vec2 point, const internal_geometry& ellipse) {
+    const double t = ellipse_foot_parameter(point, ellipse).t;
+    return cross(point - ellipse_point_at_parameter(ellipse, t), unit(ellipse_tangent_at_parameter(ellipse, t)));
+}
+
+double ellipse_parallel_tangent_nearer(vec2 point, vec2 direction, const internal_geometry& ellipse) {
+    const ellipse_axes axes = axes_of(ellipse);
+    const auto away = [&](double t) { return std::abs(cross(axes.point(t) - point, direction)); };
+    const double t = axes.parallel_to(direction);
+    return away(t) < away(t + pi) ? t : t + pi;
+}
+
+double curve_parallel_tangent_sampled(vec2 point, vec2 direction, const internal_geometry& curve) {
+    constexpr int steps = 100;
+    const curve_range range = curve.parameter_range();
+    const double h = range.width() / steps;
+    std::array<double, steps + 1> aside;
+    for (int i = 0; i <= steps; ++i) aside[i] = cross(curve.point_at(range.lower + i * h) - point, direction);
+
+    int best = 0;
+    for (int i = 1; i < steps; ++i) {
+        const bool extreme = (aside[i] >= aside[i - 1] && aside[i] >= aside[i + 1]) ||
+                             (aside[i] <= aside[i - 1] && aside[i] <= aside[i + 1]);
+        if (extreme && (best == 0 || std::abs(aside[i]) < std::abs(aside[best]))) best = i;
+    }
+    if (best != 0) return range.lower + best * h;
+    return std::abs(aside[steps]) > std::abs(aside[0]) ? range.lower + h / 2 : range.upper - h / 2;
+}
+
+double ellipse_parallel_tangent_search(vec2 point, vec2 direction, const internal_geometry& ellipse) {
+    if (!ellipse.has_extension()) return ellipse_parallel_tangent_nearer(point, direction, ellipse);
+    return tangent_direction_parameter(point, direction, curve_parallel_tangent_sampled(point, direction, ellipse), ellipse).t;
+}
+
+// In u = tan(t / 2) the condition is a u^2 + b u + c = 0.
+std::optional<std::array<double, 2>> ellipse_line_intersections(const internal_geometry& ellipse, vec2 point,
+                                                                vec2 direction) {
+    const ellipse_axes axes = axes_of(ellipse);
+    const double centre = cross(axes.centre - point, direction), major = cross(axes.major, direction);
+    const double a = centre - major, b = 2 * cross(axes.minor, direction), c = centre + major;
+    const double discriminant = b * b - 4 * a * c;
+    if (discriminant < 0) return std::nullopt;
+    if (std::abs(a) < 0.5 * res_linear()) return std::array{pi, b == 0 ? pi : 2 * std::atan(-c / b)};
+    // Each root is taken from the form that does not cancel.
+    const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+    const double larger = 2 * std::atan(q / a), smaller = q == 0 ? larger : 2 * std::atan(c / q);
+    return std::signbit(b) ? std::array{larger, smaller} : std::array{smaller, larger};
+}
+
+std::optional<double> ellipse_line_intersection_near(const internal_geometry& ellipse, vec2 point, vec2 direction,
+                                                     vec2 reference) {
+    const auto cuts = ellipse_line_intersections(ellipse, point, direction);
+    if (!cuts) return std::nullopt;
+    const auto away = [&](double t) { return distance(reference, ellipse_point_at_parameter(ellipse, t)); };
+    return away((*cuts)[1]) > away((*cuts)[0]) ? (*cuts)[0] : (*cuts)[1];
+}
+
+std::optional<std::array<double, 4>> ellipse_offset_cusp_parameters(const internal_geometry& offset) {
+    if (offset.offset_side() == offset_placement::outside) return std::nullopt;
+    cusp_problem problem(offset.underlying_geometry(), std::abs(offset.offset_distance()));
+    const auto at_major = problem.evaluate(0.0), at_minor = problem.evaluate(half_pi);
+    if (!at_major || !at_minor || at_major->value * at_minor->value > res_linear() * res_linear()) return std::nullopt;
+    const solve_result_1d cusp = solve_parameter(problem, 0.5);
+    if (!cusp) return std::nullopt;
+    const double t = std::abs(std::remainder(cusp.t, pi));
+    return std::array{t, pi - t, pi + t, two_pi - t};
+}
+
+double ellipse_offset_parameter_of_point(const internal_geometry& offset, vec2 from_centre) {
+    if (length(from_centre) < res_linear()) return 0.0;
+    nearest_so_far nearest{offset, offset.underlying_geometry().ellipse_center() + from_centre};
+    const auto cusps = ellipse_offset_cusp_parameters(offset);
+    if (!cusps) {
+        nearest.offer_feet(0.0, two_pi);
+        return nearest.t;
+    }
+    const double clearance = 10 * offset.parameter_resolution();
+    double from = cusps->back() - two_pi;
+    for (const double to : *cusps) {
+        nearest.offer(from);
+        nearest.offer(to);
+        nearest.offer_feet(from + clearance, to - clearance);
+        from = to;
+    }
+    return nearest.t;
+}
+
+closest_point offset_closest_point(vec2 point, const internal_geometry& offset) {
+    const internal_geometry& ellipse = offset.underlying_geometry();
+    if (offset.has_extension() || ellipse.has_extension()) {
+        const curve_point foot = point_curve_parameter(point, curve_nearest_sample_parameter(offset, point), offset);
+        return {offset.point_at(foot.t), foot.found};
+    }
+    const ellipse_foot foot = ellipse_foot_parameter(point, ellipse);
+    return {ellipse.point_at(foot.t) + offset.offset_displacement(foot.t), foot.found};
+}
+
+} // namespace rkn

@@ -1,0 +1,59 @@
+#include "curves/solve/corner.h"
+
+#include "geometry/internal_geometry.h"
+#include "pending/snapshots.h"
+
+namespace rkn {
+namespace {
+
+bool accepted_by_extension(const interval_bound& bound) {
+    const internal_geometry* curve = bound.curve();
+    return curve && curve->is_extension_only() &&
+           (extension_accepts_discontinuity(*curve, bound.upper_end_value()) ||
+            extension_accepts_discontinuity(*curve, bound.lower_end_value()));
+}
+
+} // namespace
+
+corner::corner(const interval_bound& bound, const internal_geometry& shape) : bound_(bound) {
+    const curve_frame before = bound.side_frame(discontinuity_side::lower, shape);
+    point_ = before.point;
+    arriving_ = unit(before.first);
+    leaving_ = unit(bound.side_frame(discontinuity_side::upper, shape).first);
+}
+
+vec2 corner::outward_normal() const {
+    const vec2 right = perp(tangent_sum());
+    return dot(leaving_, right) > 0 ? -right : right;
+}
+
+corner::projection corner::takes_point(vec2 q, corner_side side, double on_corner) const {
+    const vec2 v = q - point_;
+    if (length(v) < on_corner || accepted_by_extension(bound_)) return {true};
+
+    const double margin = length_tolerance(), ahead = dot(v, arriving_), onwards = dot(v, leaving_);
+    const bool inside = ahead < margin && onwards > -margin, outside = ahead > -margin && onwards < margin;
+    const corner_side outer_side = cross(outward_normal(), tangent_sum()) < 0 ? corner_side::left : corner_side::right;
+    const bool wants_inside = side != corner_side::outside && side != corner_side::either && side != outer_side;
+    if (wants_inside ? inside : outside || (side == corner_side::either && inside)) return {true};
+    return {false, dot(v, wants_inside ? -tangent_sum() : tangent_sum()) >= margin};
+}
+
+corner::projection corner::takes_direction(vec2 direction) const {
+    const vec2 normal = perp(unit(direction));
+    const double a = dot(normal, arriving_), b = dot(normal, leaving_);
+    if ((a > -res_epsilon && b < res_epsilon) || (a < res_epsilon && b > -res_epsilon)) return {true};
+    return {false, std::abs(b) <= std::abs(a)};
+}
+
+corner::projection corner::takes_point_and_direction(vec2 q, vec2 direction, corner_side side) const {
+    const projection point = takes_point(q, side, res_linear());
+    return point ? takes_direction(direction) : point;
+}
+
+bool bound_on_geometry(const interval_bound* bound, const internal_geometry& g) {
+    const internal_geometry* curve = bound ? bound->curve() : nullptr;
+    return curve && (curve == &g || curve == &g.copy_source() || curve == &g.underlying_geometry());
+}
+
+} // namespace rkn

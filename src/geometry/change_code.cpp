@@ -1,0 +1,71 @@
+#include "geometry/internal_geometry.h"
+
+namespace rkn {
+namespace {
+
+// What can change of a geometry; whatever its kind lacks is zero.
+struct placing {
+    vec2 point;
+    vec2 direction;
+    double size = 0.0;
+    double minor = 0.0;
+    double angle = 0.0;
+};
+
+bool is_placed_by_transform(geometry_kind kind) {
+    return kind == geometry_kind::parametric || kind == geometry_kind::spline || is_set(kind);
+}
+
+placing placing_of(const internal_geometry& g) {
+    if (is_placed_by_transform(g.kind())) {
+        const transform motion = g.mode_transform();
+        return {motion.translation(), {}, motion.scale, 0.0, motion.angle()};
+    }
+    if (g.is_offset()) return {{}, {}, g.offset_distance()};
+    placing p{g.generic_point(), g.generic_direction(),
+              g.is_circle() ? g.circle_radius() : g.pattern_value()};
+    if (g.is_ellipse()) {
+        p.size = g.ellipse_major_radius();
+        p.minor = g.ellipse_minor_radius();
+    }
+    return p;
+}
+
+placing trial_placing_of(const internal_geometry& g) {
+    const position_mode_scope scope(in_incremental_mode() ? position_mode::incremental_trial
+                                                          : position_mode::trial);
+    return placing_of(g);
+}
+
+} // namespace
+
+geometry_change change_code(const internal_geometry& g, double length_tolerance, double angle_tolerance) {
+    if (is_parameter_like(g.kind())) return {};
+    const placing was = trial_placing_of(g), now = placing_of(g);
+    const double growth = std::abs(was.size - now.size);
+
+    geometry_change change;
+    change.moved = distance(was.point, now.point) > length_tolerance;
+    change.turned = std::abs(cross(was.direction, now.direction)) > angle_tolerance;
+    if (g.is_line()) {
+        change.moved =
+            change.turned || std::abs(cross(was.point - now.point, now.direction)) > length_tolerance;
+    } else if (g.is_circle()) {
+        change.radius = growth > length_tolerance;
+    } else if (g.is_ellipse()) {
+        change.major_radius = growth > length_tolerance;
+        change.minor_radius = std::abs(was.minor - now.minor) > length_tolerance;
+    } else if (is_placed_by_transform(g.kind())) {
+        change.turned = std::abs(std::remainder(was.angle - now.angle, two_pi)) > angle_tolerance;
+        change.moved |= change.turned;
+        change.scaled = g.is(geometry_kind::scalable_set) && growth > angle_tolerance;
+    } else if (is_pattern(g.kind())) {
+        change.value = growth > (g.is(geometry_kind::linear_pattern) ? res_linear() : res_angular());
+    } else if (g.is_offset()) {
+        change = change_code(g.underlying_geometry(), length_tolerance, angle_tolerance);
+        change.value = growth > length_tolerance;
+    }
+    return change;
+}
+
+} // namespace rkn

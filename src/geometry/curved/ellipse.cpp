@@ -1,0 +1,102 @@
+#include "geometry/curved/ellipse.h"
+
+#include "geometry/curved/ellipse_terms.h"
+#include "geometry/curved/parameter_interval.h"
+#include "host/context.h"
+#include "host/frustum_calls.h"
+
+namespace rkn {
+namespace {
+
+bool asking_host(const internal_geometry& g) {
+    return current_context->ask_host_values && g.application_pointer();
+}
+
+} // namespace
+
+internal_ellipse::internal_ellipse(void* application_pointer)
+    : internal_parametric(application_pointer, geometry_kind::ellipse) {
+    range_ = {0.0, two_pi, false};
+    period_ = two_pi;
+    resolution_ = two_pi * res_epsilon;
+}
+
+internal_ellipse::internal_ellipse(void* application_pointer, vec2 centre, vec2 direction, double major,
+                                   double minor)
+    : internal_ellipse(application_pointer) {
+    set_ellipse(centre, major, minor, direction);
+}
+
+internal_ellipse internal_ellipse::of_circle(const internal_geometry& circle) {
+    const double radius = circle.circle_radius();
+    return {nullptr, circle.circle_center(), {1, 0}, radius, radius};
+}
+
+vec2 internal_ellipse::ellipse_center(coords where) const {
+    return asking_host(*this) ? internal_geometry::ellipse_center(where) : map_point(centre_, where);
+}
+
+vec2 internal_ellipse::ellipse_direction(coords where) const {
+    return asking_host(*this) ? internal_geometry::ellipse_direction(where)
+                              : unit(map_vector(direction_, where));
+}
+
+double internal_ellipse::ellipse_major_radius(coords where) const {
+    if (asking_host(*this)) return internal_geometry::ellipse_major_radius(where);
+    return is_mapped(where) ? map_size(major_ * mode_scale()) : major_;
+}
+
+double internal_ellipse::ellipse_minor_radius(coords where) const {
+    if (asking_host(*this)) return internal_geometry::ellipse_minor_radius(where);
+    return is_mapped(where) ? map_second_size(minor_ * mode_scale()) : minor_;
+}
+
+void internal_ellipse::set_ellipse(vec2 centre, double major, double minor, vec2 direction) {
+    centre_ = centre;
+    major_ = major;
+    minor_ = minor;
+    direction_ = direction;
+}
+
+void internal_ellipse::fetch_value() {
+    set_ellipse(ellipse_center(), ellipse_major_radius(), ellipse_minor_radius(), ellipse_direction());
+}
+
+void internal_ellipse::refresh_from_host() {
+    if (!is_application_item()) return;
+    centre_ = frustum_ellipse_center(application_pointer());
+    direction_ = unit(frustum_ellipse_direction(application_pointer()));
+    major_ = frustum_ellipse_major_radius(application_pointer());
+    minor_ = frustum_ellipse_minor_radius(application_pointer());
+    update_parameter_resolution();
+    refresh_extensions();
+    refresh_parameter_bounds();
+}
+
+curve_frame internal_ellipse::evaluate_curve(double t, frame_parts wanted, coords where,
+                                             eval_side side) const {
+    if (!current_context->ask_host_values)
+        if (const auto extended = extensions_.evaluate(t, wanted, where, side)) return *extended;
+    return axes_of(*this, where).frame(t);
+}
+
+curve_frame internal_ellipse::evaluate_curve_direct(double t, frame_parts, coords where) const {
+    return axes_of(*this, where).frame(t);
+}
+
+curve_range internal_ellipse::parameter_range() const {
+    curve_range range = extensions_.widen(range_);
+    range.bounded = extensions_.any_enabled();
+    return range;
+}
+
+bool internal_ellipse::same_parameter_point(double t1, double t2) const {
+    return std::abs(t1 - t2) < res_epsilon || distance(point_at(t1), point_at(t2)) < res_linear();
+}
+
+// A whole ellipse has no bounds: the problems posed on it bring an interval of their own.
+void internal_ellipse::rebuild_parameter_bounds() {
+    extended_interval_ = extensions_.any_enabled() ? make_interval_for(*this) : nullptr;
+}
+
+} // namespace rkn

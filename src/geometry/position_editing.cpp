@@ -1,0 +1,321 @@
+// Reading and editing the three transform records of a geometry.
+#include "geometry/geometry_copy.h"
+#include "host/context.h"
+#include "pending/snapshots.h"
+
+namespace rkn {
+namespace {
+
+// A transform that collapses everything has no inverse; it is taken back by doing nothing.
+transform inverted(const transform& t) { return inverse(t).value_or(transform{}); }
+
+record_slot snapshot_slot() { return in_trial_mode() ? record_slot::trial : record_slot::solved; }
+
+bool re_evaluating() { return current_position_settings->re_evaluating; }
+
+bool tracking(bool track) { return track && current_position_mode() == position_mode::incremental; }
+
+// Calls `use` with the current transform, copying a record only in the modes that compose two.
+template <class Use>
+auto with_mode_transform(const internal_geometry& g, Use use) {
+    return current_position_mode() < position_mode::incremental ? use(g.mode_record())
+                                                                : use(g.mode_transform());
+}
+
+// The offset that gives a size the same change as the scale and the offset together.
+double absorbed_offset(double size, double offset, bool negligible, double scale) {
+    return (scale - 1) * size + (negligible ? 0.0 : scale * offset);
+}
+
+void absorb_into_translation(transform& t, vec2 point) {
+    t.translate(t.rotate_vector(point) * (t.scale - 1));
+    t.scale = 1;
+}
+
+} // namespace
+
+transform internal_geometry::mode_transform() const {
+    const position_mode mode = current_position_mode();
+    if (is_incremental(mode)) return compose(mode_record(), record(record_slot::previous));
+    if (mode == position_mode::trial_from_solved)
+        return compose(mode_record(), inverted(record(record_slot::solved)));
+    return mode_record();
+}
+
+transform internal_geometry::reported_mode_record() const {
+    if (!current_context->snapshot_mode) return mode_record();
+    return snapshot ? snapshot_transform(*this, snapshot_slot(), true) : transform{};
+}
+
+double internal_geometry::mode_scale() const {
+    const double scale = mode_record().scale;
+    if (in_incremental_mode()) return scale * record(record_slot::previous).scale;
+    if (current_position_mode() != position_mode::trial_from_solved) return scale;
+    const double solved = record(record_slot::solved).scale;
+    return std::abs(solved) < res_angular() ? 1.0 : scale / solved;
+}
+
+transform internal_geometry::pair_mode_transform(const internal_geometry& other) const {
+    if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source())) return {};
+    if (!in_incremental_mode() || other.state_flag_ || re_evaluating()) return mode_record();
+    transform motion = pair_uses_side_buffer(other) ? *other.settled_side_buffer_ : transform{};
+    motion.then(record(record_slot::previous));
+    motion.then(mode_record());
+    return motion;
+}
+
+// An ellipse that was only resized, in proportion to its distance from a line, has not followed the line.
+bool internal_geometry::pair_uses_side_buffer(const internal_geometry& other) const {
+    if (!other.settled_side_buffer_) return false;
+    if (!settled_side_buffer_ || !is_ellipse() || !other.is_line()) return true;
+    if (!settled_side_buffer_->is_identity(precision::rounding)) return true;
+    const double major = ellipse_major_radius();
+    if (major <= res_epsilon) return true;
+
+    geometry_copy moved_ellipse(*this), moved_line(other);
+    moved_ellipse.compose_mode_transform(*settled_side_buffer_);
+    moved_line.compose_mode_transform(*other.settled_side_buffer_);
+    const vec2 centre = ellipse_center(), along = other.line_direction();
+    const double before = cross(other.line_point() - centre, along);
+    const double after = cross(moved_line.line_point() - centre, along);
+    const bool in_proportion =
+        std::abs(after) > res_epsilon &&
+        std::abs(moved_ellipse.ellipse_major_radius() / major - after / before) < res_angular();
+    return !in_proportion;
+}
+
+vec2 internal_geometry::map_point(vec2 base, coords where) const {
+    if (!is_mapped(where)) return base;
+    return with_mode_transform(*this, [&](const transform& t) { return t.apply_point(base); });
+}
+
+vec2 internal_geometry::map_vector(vec2 base, coords where) const {
+    if (!is_mapped(where)) return base;
+    return with_mode_transform(*this, [&](const transform& t) { return t.rotate_vector(base); });
+}
+
+double internal_geometry::map_size(double base, coords where) const {
+    if (!is_mapped(where)) return base;
+    return with_mode_transform(*this, [&](const transform& t) { return base + t.offset0; });
+}
+
+double internal_geometry::map_second_size(double base, coords where) const {
+    if (!is_mapped(where)) return base;
+    return with_mode_transform(*this, [&](const transform& t) { return base + t.offset1; });
+}
+
+curve_frame internal_geometry::map_frame(const curve_frame& base, coords where) const {
+    if (!is_mapped(where)) return base;
+    return with_mode_transform(*this, [&](const transform& t) { return mapped(base, t); });
+}
+
+transform& internal_geometry::made_side_buffer() {
+    if (!side_buffer_) side_buffer_ = std::make_unique<transform>();
+    return *side_buffer_;
+}
+
+transform& internal_geometry::made_settled_side_buffer() {
+    if (!settled_side_buffer_) settled_side_buffer_ = std::make_unique<transform>();
+    return *settled_side_buffer_;
+}
+
+template <class Edit>
+void internal_geometry::edit_mode_record(bool track, Edit edit) {
+    if (tracking(track)) edit(made_side_buffer());
+    edit(mode_record());
+}
+
+void internal_geometry::set_mode_transform(const transform& t, bool track) {
+    if (tracking(track)) compose_into_side_buffer(compose(t, inverted(mode_transform())));
+    mode_record() = in_incremental_mode() ? compose(t, inverted(record(record_slot::previous))) : t;
+}
+
+void internal_geometry::set_mode_transform_absorbing(transform t, bool track) {
+    if (!t.scale_is_one()) absorb_scale(t, coords::base);
+    set_mode_transform(t, track);
+}
+
+void internal_geometry::compose_mode_transform(const transform& t, bool track) {
+    // By value: t may be the very record that is being edited.
+    edit_mode_record(track, [t](transform& edited) { edited.then(t); });
+}
+
+void internal_geometry::compose_mode_transform_absorbing(transform t, bool track) {
+    if (!t.scale_is_one()) absorb_scale(t, coords::current);
+    compose_mode_transform(t, track);
+}
+
+void internal_geometry::apply_transform(const transform& t, bool track) {
+    if (!current_context->snapshot_mode) {
+        mode_record() = t;
+        return;
+    }
+    if (!snapshot) return;
+    transform change = inverted(snapshot_transform(*this, snapshot_slot(), track));
+    if (!track) change.then(inverted(snapshot_transform(*this, record_slot::previous, false)));
+    change.then(t);
+    mode_record().then(change);
+}
+
+void internal_geometry::translate_mode_transform(vec2 shift, bool track) {
+    edit_mode_record(track, [&](transform& t) { t.translate(shift); });
+}
+
+void internal_geometry::rotate_mode_transform(vec2 centre, double sine, double cosine, bool track) {
+    compose_mode_transform(transform::rotation_about(centre, sine, cosine), track);
+}
+
+void internal_geometry::shift_mode_offset0(double change, bool track) {
+    edit_mode_record(track, [&](transform& t) { t.shift_offset0(change); });
+}
+
+void internal_geometry::shift_mode_offset1(double change, bool track) {
+    edit_mode_record(track, [&](transform& t) { t.shift_offset1(change); });
+}
+
+void internal_geometry::scale_position_about(vec2 centre, double factor, bool track) {
+    const vec2 p = generic_point();
+    translate_mode_transform(factor * (p - centre) + centre - p, track);
+}
+
+void internal_geometry::compose_into_side_buffer(const transform& t) { made_side_buffer().then(t); }
+
+void internal_geometry::set_circle_radius(double radius, bool track) {
+    shift_mode_offset0(radius - circle_radius(), track);
+}
+
+void internal_geometry::set_ellipse_major_radius(double radius, bool track) {
+    const double now = ellipse_major_radius();
+    if (radius > 0 && now > 0) shift_mode_offset0(radius - now, track);
+}
+
+void internal_geometry::set_ellipse_minor_radius(double radius, bool track) {
+    const double now = ellipse_minor_radius();
+    if (radius > 0 && now > 0) shift_mode_offset1(radius - now, track);
+}
+
+void internal_geometry::move_point_to(vec2 point, bool track) {
+    translate_mode_transform(point - point_point(), track);
+}
+
+void internal_geometry::move_line_to(vec2 point, vec2 direction, bool track) {
+    const vec2 through = line_point(), along = line_direction();
+    rotate_mode_transform(through, cross(direction, along), dot(direction, along), track);
+    translate_mode_transform(point - through, track);
+}
+
+void internal_geometry::move_circle_to(vec2 centre, double radius, bool track) {
+    translate_mode_transform(centre - circle_center(), track);
+    set_circle_radius(radius, track);
+}
+
+void internal_geometry::move_ellipse_to(vec2 centre, double major, double minor, vec2 direction, bool track) {
+    const vec2 from = ellipse_center(), along = ellipse_direction();
+    rotate_mode_transform(from, cross(direction, along), dot(direction, along), track);
+    translate_mode_transform(centre - from, track);
+    shift_mode_offset0(major - ellipse_major_radius(), track);
+    shift_mode_offset1(minor - ellipse_minor_radius(), track);
+}
+
+void internal_geometry::absorb_scale(transform& t, coords where) const {
+    const auto first_offset = [&](double size) {
+        return absorbed_offset(size, t.offset0, t.offset0_negligible(), t.scale);
+    };
+    switch (kind_) {
+    case geometry_kind::point:
+    case geometry_kind::line:
+        absorb_into_translation(t, generic_point(where));
+        t.offset0 = t.offset1 = 0;
+        break;
+    case geometry_kind::circle:
+    case geometry_kind::circle_variant:
+        t.offset0 = first_offset(circle_radius(where));
+        absorb_into_translation(t, circle_center(where));
+        break;
+    case geometry_kind::ellipse:
+        t.offset0 = first_offset(ellipse_major_radius(where));
+        t.offset1 = absorbed_offset(ellipse_minor_radius(where), t.offset1, t.offset1_negligible(), t.scale);
+        absorb_into_translation(t, ellipse_center(where));
+        break;
+    case geometry_kind::parametric:
+    case geometry_kind::spline: t = {.cos = t.cos, .sin = t.sin}; break;
+    case geometry_kind::linear_pattern:
+        t = {.offset0 = first_offset(pattern_value(where)), .cos = t.cos, .sin = t.sin};
+        break;
+    case geometry_kind::circular_pattern: t = {}; break;
+    case geometry_kind::curve_offset:
+    case geometry_kind::ellipse_offset: t = {.offset0 = first_offset(offset_distance(where))}; break;
+    default: break;
+    }
+}
+
+void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_record()); }
+
+void internal_geometry::swap_inverted_records() {
+    transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
+    previous = inverted(std::exchange(solved, inverted(previous)));
+    if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
+}
+
+void internal_geometry::settle_mode_records(bool keep_solved) {
+    transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
+    const position_mode mode = current_position_mode();
+    switch (mode) {
+    case position_mode::solved:
+        previous = re_evaluating() ? inverted(solved) : solved;
+        solved = {};
+        return;
+    case position_mode::trial:
+    case position_mode::second_trial: mode_record() = {}; return;
+    case position_mode::incremental: break;
+    case position_mode::incremental_trial: mode_record() = keep_solved ? solved : inverted(previous); break;
+    default: return;
+    }
+
+    previous = inverted(mode_record());
+    if (state_flag_ || re_evaluating()) {
+        mode_record() = {};
+        inversion.now = false;
+    } else if (side_buffer_) {
+        mode_record().then(inverted(*side_buffer_));
+    }
+    if (mode == position_mode::incremental && side_buffer_)
+        made_settled_side_buffer() = std::exchange(*side_buffer_, {});
+}
+
+void internal_geometry::refresh_mode_transform(bool keep) {
+    mode_record() = {};
+    if (!in_incremental_mode() || re_evaluating()) return;
+    if (!keep && state_flag_) {
+        inversion.now = false;
+        return;
+    }
+    mode_record() = inverted(record(record_slot::previous));
+}
+
+void internal_geometry::reset_mode_transform() {
+    if (current_context->snapshot_mode && snapshot) return snapshot_return_to_base(*this);
+    mode_record() = {};
+}
+
+void internal_geometry::reset_transforms() { records_ = {}; }
+
+void internal_geometry::reset_transforms_and_buffers() {
+    reset_transforms();
+    if (side_buffer_) *side_buffer_ = {};
+    if (settled_side_buffer_) *settled_side_buffer_ = {};
+}
+
+void internal_geometry::free_side_buffers() {
+    side_buffer_.reset();
+    settled_side_buffer_.reset();
+}
+
+bool internal_geometry::take_source_records() {
+    const internal_geometry& source = copy_source();
+    if (&source == this) return false;
+    records_ = source.records_;
+    return true;
+}
+
+} // namespace rkn

@@ -1,0 +1,60 @@
+#include "geometry/relations/notices.h"
+
+#include "host/routed_calls.h"
+
+#include <algorithm>
+
+namespace rkn {
+
+geometry_kind g_identify_kind(void* item, bool extension_item) {
+    if (!item) return geometry_kind::internal;
+    return static_cast<geometry_kind>(routed_g_identify(item_ref::of(item, extension_item)));
+}
+
+void notify_g_status_change(g_node_status old_status, g_node_status new_status, const internal_geometry& g) {
+    if (old_status != new_status && g.application_pointer())
+        routed_g_status(old_status, new_status, item_ref::of(g.application_pointer()));
+}
+
+void notify_underdefined_change(int old_code, int new_code, const internal_geometry& g) {
+    if (old_code != new_code && g.application_pointer())
+        routed_new_underdefined_status(std::max(old_code, 0), std::max(new_code, 0),
+                                       item_ref::of(g.application_pointer()));
+}
+
+void notify_p_status_change(g_node_status old_status, g_node_status new_status, void* parameter_item) {
+    if (old_status != new_status) routed_p_status(old_status, new_status, parameter_item);
+}
+
+bool g_node_regenerate(internal_geometry& g, bool undo) {
+    if (g.is(geometry_kind::spline)) {
+        if (!undo) frustum_spline_changed(g.application_pointer());
+        return true;
+    }
+    if (!undo) {
+        routed_parametric_regenerate(g.curve_item());
+    } else if (!routed_parametric_undo_regenerate(g.curve_item())) {
+        return false;
+    }
+    g.rebuild_discontinuities();
+    g.cache_clear();
+    return true;
+}
+
+void report_g_change(internal_geometry& g, bool force, bool to_extension) {
+    if (g.is_offset()) return g.report_offset_change(force, to_extension);
+    const item_ref item{g.application_pointer(), g.extension_item(), to_extension};
+    const transform motion = g.mode_transform();
+    // The host's answers may be what the radii are read from, so both are read before either is reported.
+    const bool resized = !motion.offset0_negligible() && (g.is_circle() || g.is_ellipse());
+    const bool narrowed = !motion.offset1_negligible() && g.is_ellipse();
+    const double size = !resized ? 0.0 : g.is_circle() ? g.circle_radius() : g.ellipse_major_radius();
+    const double minor = narrowed ? g.ellipse_minor_radius() : 0.0;
+
+    if (g.is(geometry_kind::scalable_set) && !motion.scale_is_one()) routed_scale_transform(motion.scale, item);
+    if (!motion.is_identity(precision::rounding)) routed_transform(motion, item);
+    if (resized) (g.is_circle() ? routed_set_radius : routed_set_major_radius)(size, item);
+    if (narrowed) routed_set_minor_radius(minor, item);
+}
+
+} // namespace rkn

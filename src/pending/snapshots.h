@@ -1,0 +1,24 @@
+// Stand-ins for the geometry snapshots of the direct interface. No context has a snapshot list, so no
+// geometry has a record.
+#pragma once
+
+#include "foundation/transform.h"
+#include "geometry/position_mode.h"
+
+namespace rkn {
+
+class internal_geometry;
+
+inline void take_g_snapshot(internal_geometry&) {}
+inline void snapshot_destroy(internal_geometry&) {}
+inline transform snapshot_transform(const internal_geometry&, record_slot, bool /*use_current*/) {
+    return {};
+}
+inline void snapshot_return_to_base(internal_geometry&) {}
+inline void snapshot_replay_curve_motion(internal_geometry&) {}
+inline bool snapshot_holds_curve_motion(const internal_geometry&) { return false; }
+inline void snapshot_store_pattern_value(internal_geometry&, double) {}
+// Whether the extension object accepts any point at this discontinuity of a curve of its own.
+inline bool extension_accepts_discontinuity(const internal_geometry&, double /*parameter*/) { return false; }
+
+} // namespace rkn
