@@ -71,6 +71,12 @@ public:
     void add_fixed_member(g_node& node) { fixed_members.emplace_back(node); }
     void add_entry(d_node_base& node) { entries.emplace_back(node); }
 
+    // To be called when nodes of the three lists are replaced by as many others.
+    void forget_lookup() { lookup_.reset(); }
+    // For the enquiries below.
+    struct lookup_tables;
+    const lookup_tables& lookup() const;
+
     int dimension() const { return row_count > unknown_count ? row_count : unknown_count; }
 
     // Contents.
@@ -114,7 +120,6 @@ public:
     int assembled_row_count = 0; // rows without those of inequalities
     int constant_count = 0;
     int constant_radius_count = 0;
-    bool assembled = false; // the nodes point at their records
     bool partition_mode = false;
     bool has_offset_member = false;
     bool has_merged_members = false;
@@ -123,8 +128,12 @@ public:
     double length_tolerance = 0.0;
     double angle_tolerance = 0.0;
     bool use_extra_entries = false;
+    int merged_extra_count = 0; // of the entries, the last ones
     bool after_parameter_limit = true;
     bool parameter_limit_reached = false;
+
+private:
+    mutable std::unique_ptr<lookup_tables> lookup_;
 };
 
 // ---- Filling and sizing

@@ -1,0 +1,220 @@
+// The driver of a numeric solve: a fixed sequence of attempts, each from the same start.
+#include "curves/measure/dependence.h"
+#include "curves/search/ellipse_pairs.h"
+#include "foundation/scoped_value.h"
+#include "graph/constraints/measure.h"
+#include "numeric/assembly/assembly.h"
+#include "numeric/assembly/gauge.h"
+#include "numeric/assembly/member_setup.h"
+#include "numeric/entries.h"
+#include "numeric/sizing.h"
+#include "numeric/solve/newton.h"
+#include "numeric/solve/system.h"
+#include "numeric/solve/tangent_start.h"
+#include "partition/counts.h"
+#include "resolution/apply_solution.h"
+
+namespace rkn {
+namespace {
+
+// Where the members and the help positions of a sub-problem stand.
+class selection_snapshot {
+public:
+    explicit selection_snapshot(const subproblem& sub) {
+        for (const member_record& member : sub.members) {
+            keep(*member.node);
+            if (member.node->is_set())
+                for (const g_node& item : *member.node->member_list()) keep(item);
+        }
+        for (d_node* constraint : constraints_of(sub))
+            for (const half_edge* end : ends_of(*constraint))
+                if (!end->node().is_parameter_like()) help_positions_.add(help_position_for_end(*end));
+    }
+
+    void restore(const subproblem& sub) const {
+        for (const auto& [geometry, record] : records_) geometry->mode_record() = record;
+        help_positions_.restore();
+        for (const member_record& member : sub.members)
+            if (is_dependence_first_end(*member.node)) node_reevaluate(*member.node, false);
+    }
+
+private:
+    void keep(const g_node& node) {
+        if (!node.is_parameter_like()) records_.emplace_back(&node.geometry(), node.geometry().mode_record());
+    }
+
+    std::vector<std::pair<internal_geometry*, transform>> records_;
+    position_list help_positions_;
+};
+
+struct attempt {
+    bool pin_extra = false;       // a lone node keeps what its constraints leave over
+    bool hold_parameters = false; // help parameters at the ends of their curves stay there
+    bool fresh_tangent_starts = false;
+    bool rank_retry = false;
+    bool keep_failure = false; // its outcome is the best that a failed solve can offer
+    bool alternative_branch = false;
+    bool after_parameter_limit = false;
+};
+
+constexpr attempt attempts[] = {
+    {.pin_extra = true, .hold_parameters = true},
+    {.pin_extra = true},
+    {.hold_parameters = true},
+    {.rank_retry = true, .keep_failure = true},
+    {.rank_retry = true, .after_parameter_limit = true},
+    {.fresh_tangent_starts = true},
+    {.rank_retry = true, .alternative_branch = true},
+};
+
+// An attempt that finds nothing to pin is the one this far down the table.
+constexpr int unpinned_distance = 2;
+
+bool& alternative_branch_switch() { return current_settings().reduced_starts; }
+
+std::optional<vec2> nearest_point_on(const g_node& ellipse, const g_node& circle, bool alternative) {
+    const scoped_value branch(alternative_branch_switch(), alternative);
+    position_record on_ellipse(ellipse.geometry()), on_circle(circle.geometry());
+    if (!ellipse_pair_solve(ellipse.geometry(), circle.geometry(), on_ellipse, on_circle)) return std::nullopt;
+    return on_ellipse.point();
+}
+
+// A lone circle with three constraints could touch a fixed ellipse in another place.
+bool circle_tangent_two_solutions(const subproblem& sub) {
+    if (sub.members.size() != 1) return false;
+    const g_node& circle = *sub.members.front().node;
+    if (!circle.is_circle() || circle.attached_edges().size() != 3) return false;
+    return any_of(circle.attached_edges(), [&](const half_edge& edge) {
+        const g_node& ellipse = edge.far_node();
+        if (!edge.constraint().is(d_type::tangent) || !ellipse.is_ellipse() || !subproblem_has_fixed_member(sub, ellipse) ||
+            edge.constraint().sign_record().has_help_position_on(ellipse.geometry()))
+            return false;
+        const std::optional<vec2> a = nearest_point_on(ellipse, circle, true), b = nearest_point_on(ellipse, circle, false);
+        return a && b && distance(*a, *b) >= res_linear();
+    });
+}
+
+// When all the fixed members have moved, the members start by going along.
+void realign(subproblem& sub) {
+    const auto has_shape = [](const member_record& record) { return !record.node->is_parameter_like(); };
+    const auto reference = std::find_if(sub.members.begin(), sub.members.end(), has_shape);
+    if (reference == sub.members.end()) return;
+
+    transform motion;
+    for (const member_record& fixed : sub.fixed_members) {
+        if (!has_shape(fixed)) continue;
+        const transform own = fixed.node->geometry().pair_mode_transform(reference->node->geometry());
+        if (own.is_identity(precision::rounding)) return;
+        motion = merge(motion, own);
+    }
+    if (motion.is_identity(precision::rounding)) return;
+
+    sub.moved = true;
+    transform rigid = motion;
+    rigid.offset0 = rigid.offset1 = 0;
+    for (const member_record& member : sub.members)
+        if (has_shape(member)) member.node->compose_transform(member.node->is_set() ? rigid : motion, true);
+}
+
+void take_down(subproblem& sub) {
+    delete_equations(sub);
+    subproblem_reset_members(sub);
+}
+
+class attempt_sequence {
+public:
+    attempt_sequence(subproblem& sub, subdiagram_options options)
+        : sub_(sub), options_(options), start_(sub), best_failure_(start_), step_bound_(sub.step_bound) {}
+
+    solve_result run() {
+        const scoped_value bound(sub_.step_bound, step_bound_);
+        const scoped_value branch(alternative_branch_switch(), false);
+        sub_.prepare_solve();
+        return sub_.constrained ? minimise() : try_each();
+    }
+
+    void restore() const { (options_.restore_first ? start_ : best_failure_).restore(sub_); }
+
+private:
+    solve_result minimise() {
+        sub_.partition_mode = false;
+        const bool built = subproblem_build_system(sub_, {}).built;
+        const solve_result result = built ? subproblem_constrained_solve(sub_) : solve_result::failed;
+        take_down(sub_);
+        return result;
+    }
+
+    bool applies(const attempt& next) {
+        return (!next.pin_extra || lone_group_) && (!next.hold_parameters || has_extra_entries_) &&
+               (!next.after_parameter_limit || (sub_.parameter_limit_reached && !sub_.pre_solved)) &&
+               (!next.fresh_tangent_starts || tangent_start_preparation(sub_));
+    }
+
+    solve_result try_each() {
+        lone_group_ = options_.allow_offset_group && subproblem_single_group(sub_);
+        has_extra_entries_ = subproblem_build_extra_entries(sub_);
+        solve_result result = solve_result::failed;
+        for (const attempt* next = std::begin(attempts); next != std::end(attempts); ++next) {
+            if (!applies(*next)) continue;
+            start_afresh(*next);
+            if (next->alternative_branch && !circle_tangent_two_solutions(sub_)) continue;
+            alternative_branch_switch() = next->alternative_branch;
+
+            const std::optional<solve_result> outcome = make_attempt(next);
+            result = outcome.value_or(solve_result::failed);
+            if (!outcome || is_solved(result)) break;
+        }
+        release_extra_entries(sub_);
+        return result;
+    }
+
+    void start_afresh(const attempt& next) {
+        sub_.moved = sub_.partition_mode = false;
+        sub_.step_bound = step_bound_;
+        sub_.use_extra_entries = next.hold_parameters;
+        if (options_.realign) realign(sub_);
+    }
+
+    // Nothing when the system cannot be assembled.
+    std::optional<solve_result> make_attempt(const attempt*& current) {
+        constraint_stack detached;
+        const assembly_result system = subproblem_build_system(sub_, {.pin_extra = current->pin_extra, .detached = &detached});
+        std::optional<solve_result> result;
+        if (system.built) {
+            if (current->pin_extra && !system.pinned) current += unpinned_distance;
+            sub_.after_parameter_limit = current->after_parameter_limit;
+            result = subdiagram_iterate(sub_, options_.report_rank_deficiency, current->rank_retry);
+        }
+        take_down(sub_);
+        release_extra_entries(sub_);
+        if (result && !is_solved(*result)) {
+            if (current->keep_failure) best_failure_ = selection_snapshot(sub_);
+            start_.restore(sub_);
+        }
+        for (d_node* constraint : detached) constraint->reattach();
+        return result;
+    }
+
+    subproblem& sub_;
+    const subdiagram_options options_;
+    const selection_snapshot start_;
+    selection_snapshot best_failure_;
+    const double step_bound_;
+    bool lone_group_ = false;
+    bool has_extra_entries_ = false;
+};
+
+} // namespace
+
+solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
+    sub.parameter_limit_reached = false;
+    adopt_scales(sub);
+    std::optional<solve_links> links(sub);
+    attempt_sequence sequence(sub, options);
+    const solve_result result = sequence.run();
+    links.reset();
+    if (!is_solved(result)) sequence.restore();
+    return update_dependent_members(sub, true) ? result : solve_result::failed;
+}
+
+} // namespace rkn

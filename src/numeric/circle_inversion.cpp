@@ -1,0 +1,54 @@
+#include "numeric/circle_inversion.h"
+
+#include "geometry/internal_geometry.h"
+#include "graph/constraints/sides.h"
+#include "graph/g_node.h"
+#include "host/context.h"
+#include "host/routed_calls.h"
+#include "partition/chirality.h"
+
+namespace rkn {
+namespace {
+
+void set_inversion(g_node& circle, bool inverted) {
+    circle.geometry().inversion.now = inverted;
+    for (half_edge& edge : circle.all_edges()) update_dimension_chirality(edge.constraint());
+}
+
+} // namespace
+
+bool is_solved_circle(const g_node& node) { return node.is_circle() && status_is_defined(node.status()); }
+
+bool circle_flip_inversion(g_node& circle) {
+    if (!circle.geometry().circle_allow_inversion()) return false;
+    set_inversion(circle, !circle.geometry().inversion.now);
+    return true;
+}
+
+void circle_refresh_inversion(g_node& circle) { set_inversion(circle, circle.geometry().inversion.settled); }
+
+void circle_report_inversion(g_node& circle) {
+    const internal_geometry& shape = circle.geometry();
+    if (!shape.inversion.now || current_context->snapshot_mode) return;
+    if (shape.is_application_item()) routed_circle_inverted({shape.application_pointer(), false});
+    if (shape.is_extension_item()) routed_circle_inverted({shape.extension_item(), true});
+}
+
+void circle_report_if_solved(g_node& node) {
+    if (is_solved_circle(node)) circle_report_inversion(node);
+}
+
+void circle_report_or_refresh(g_node& node) {
+    if (is_solved_circle(node)) circle_report_inversion(node);
+    else if (node.is_circle()) circle_refresh_inversion(node);
+}
+
+void dimension_table_sign_code(d_node& constraint) {
+    const dimension_data* data = constraint.data();
+    if (!data || data->is_one_sided() || constraint.sign.is_table()) return;
+    for (const g_node* end : {&constraint.first(), &constraint.second()})
+        if (data->has_help_position_on(end->geometry())) return;
+    set_current_sign(constraint, sign_code::table(constraint.sign.signs()));
+}
+
+} // namespace rkn

@@ -1,0 +1,381 @@
+#include "numeric/solve/damped_solve.h"
+
+#include "curves/measure/dependence.h"
+#include "geometry/relations/jig.h"
+#include "host/context.h"
+#include "numeric/assembly/gauge.h"
+#include "numeric/assembly/unknown_sharing.h"
+#include "numeric/entries.h"
+#include "numeric/solve/radius_guard.h"
+#include "numeric/solve/system.h"
+#include "partition/partition.h"
+
+namespace rkn {
+namespace {
+
+using equation = constraint_equation;
+
+constexpr int max_unknowns_to_solve = 210;
+constexpr int max_unknowns_to_classify = 500;
+constexpr int max_passes = 40;
+constexpr int max_tries = 20;
+constexpr double least_useful_ratio = 1e-4; // of a step that its limits leave
+
+// Numbers the chosen equations in the order in which they were made; the others keep their state.
+template <class Test>
+void number_rows_where(subproblem& sub, Test chosen) {
+    sub.row_count = 0;
+    for (auto e = sub.equations.rbegin(); e != sub.equations.rend(); ++e)
+        if (chosen(**e)) sub.row_count = (*e)->take_rows(sub.row_count);
+}
+
+void number_all_rows(subproblem& sub) {
+    number_rows_where(sub, [](const equation&) { return true; });
+}
+
+// Answers whether any were left out.
+bool number_logical_rows(subproblem& sub) {
+    for (const auto& e : sub.equations) e->state = row_state::deferred;
+    number_rows_where(sub, [](const equation& e) { return e.joins_first(); });
+    return any_of(sub.equations, [](const auto& e) { return !e->has_rows(); });
+}
+
+void append_rows(subproblem& sub, equation& e) { sub.row_count = e.take_rows(sub.row_count); }
+
+bool rows_exceed_freedoms(const subproblem& sub) {
+    if (sub.row_count > sub.unknown_count) return true;
+    return sub.constant_count == sub.constant_radius_count && sub.row_count + 3 > sub.unknown_count &&
+           overdetermined_modulo_rigid(sub);
+}
+
+const constraint_entry* first_unsatisfied_excluded_entry(const subproblem& sub) {
+    for (const constraint_entry& entry : sub.entries)
+        if (entry.equation && entry.equation->is_excluded() && !entry.node->as_e_node() &&
+            !entry.node->check_satisfied({.pass = check_pass::shared_value_only}))
+            return &entry;
+    return nullptr;
+}
+
+// Two host curves with corners that touch or keep a distance can be singular on the way to a solution.
+bool has_coupled_curve_pair(const subproblem& sub) {
+    const auto is_plain_curve = [](const g_node& node) {
+        return node.is(geometry_kind::parametric) && !is_dependent_curve(node);
+    };
+    return any_of(constraints_of(sub), [&](const d_node* constraint) {
+        const g_node &a = constraint->first(), &b = constraint->second();
+        return (constraint->is(d_type::tangent) || constraint->is(d_type::distance)) && is_plain_curve(a) &&
+               is_plain_curve(b) && !same_cluster(a, b) &&
+               a.geometry().discontinuity_count() + b.geometry().discontinuity_count() != 0;
+    });
+}
+
+// The last equation that may go and has only dependent rows, no more of them than `most_rows`.
+equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>& independent, int most_rows) {
+    equation* found = nullptr;
+    for (const auto& e : sub.equations) {
+        if (!e->has_rows() || e->readmitted || e->row_count < 1 || e->row_count > most_rows) continue;
+        const auto rows = independent.begin() + e->first_row;
+        if (std::find(rows, rows + e->row_count, true) != rows + e->row_count) continue;
+        if ((!found || e->first_row > found->first_row) && e->removable()) found = e.get();
+    }
+    return found;
+}
+
+// Takes one dependent equation out of the rows, for the given reason or else by binding its value. Answers
+// how many rows were dependent; 0 when none were, or none could go.
+int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::optional<row_state> reason) {
+    if (sub.scope == gather_scope::restricted) return 0;
+    const bool doubtful_too = reason.has_value();
+    const rank_result ranks = jacobian.rank({.want_flags = true, .cut_at_gap = doubtful_too});
+    const int deficiency = sub.row_count - ranks.rank - (doubtful_too ? ranks.gap : 0);
+    equation* dependent = deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency) : nullptr;
+    if (!dependent) return 0;
+
+    if (reason) dependent->exclude(*reason);
+    else dependent->bind_value();
+    number_rows_where(sub, [](const equation& e) { return e.has_rows(); });
+    return deficiency;
+}
+
+// Newton steps that must each reduce the error by a percent.
+class damped_correction {
+public:
+    // With a `reason`, a dependent row that stops the steps is excluded for it.
+    damped_correction(subproblem& sub, std::optional<row_state> reason, bool check_excluded = true)
+        : sub_(sub), reason_(reason), check_excluded_(check_excluded), coupled_curves_(has_coupled_curve_pair(sub)) {
+        set_fine_tolerances(sub);
+        for (const member_record& member : sub.members) member.node->initial_value();
+    }
+    ~damped_correction() { tell(&equation::release_frozen); }
+
+    bool solve() {
+        while (sub_.equations.empty() || converge()) {
+            const constraint_entry* broken = check_excluded_ ? first_unsatisfied_excluded_entry(sub_) : nullptr;
+            if (!broken) return true;
+            if (broken->state == entry_state::value_bound) return false;
+            append_rows(sub_, *broken->equation);
+            broken->equation->readmitted = true;
+            jig_unknowns(sub_, 1.0);
+        }
+        return false;
+    }
+
+    // Takes the equations in by kind, so that the later kinds are the ones found to be dependent.
+    bool solve_in_stages() {
+        for (const admission_pass pass : {admission_pass::relations, admission_pass::structures, admission_pass::incidences,
+                                          admission_pass::tangencies, admission_pass::shared_values})
+            if (admit(pass) && !solve()) return false;
+        return true;
+    }
+
+private:
+    template <class Operation>
+    void tell(Operation operation) {
+        for_each_equation(sub_.equations, operation);
+    }
+    bool ask(bool (equation::*question)()) { return ask_every_equation(sub_.equations, question); }
+    void measure() { error_ = residual_norm2(sub_, residual_); }
+
+    bool admit(admission_pass pass) {
+        bool admitted = false;
+        for (const auto& e : sub_.equations) {
+            if (e->state != row_state::deferred || e->waits_in_pass(pass)) continue;
+            append_rows(sub_, *e);
+            admitted = true;
+        }
+        sub_.equations.sort([](const auto& a, const auto& b) { return a->has_rows() && !b->has_rows(); });
+        return admitted;
+    }
+
+    bool converge() {
+        tell(&equation::reload_parameters);
+        tell(&equation::attach_parameter_owners);
+        measure();
+        for (int pass = 0; pass < max_passes; ++pass) {
+            tell(&equation::retry_parameters);
+            if (ask(&equation::take_changed)) measure();
+            const bool go_on = !good_enough() && take_step();
+            tell(&equation::drop_seam_links);
+            if (!go_on) break;
+        }
+        return subdiagram_converged(sub_, residual_, accuracy::resolution);
+    }
+
+    bool good_enough() {
+        return subdiagram_converged(sub_, residual_, accuracy::resolution) &&
+               (!first_unsatisfied_excluded_entry(sub_) || subdiagram_converged(sub_, residual_, accuracy::fine));
+    }
+
+    bool jig() {
+        jig_unknowns(sub_, 1.0);
+        measure();
+        return true;
+    }
+
+    bool exclude_a_row(const linearisation& jacobian) {
+        return reason_ && exclude_dependent_row(sub_, jacobian, reason_) > 0 && jig();
+    }
+
+    // False when the correction has come to a stop.
+    bool take_step() {
+        if (ask(&equation::match_end_points)) measure();
+        const linearisation jacobian = subproblem_fill_jacobian(sub_);
+        std::optional<std::vector<double>> step = jacobian.newton_step(residual_);
+        if (!step && !reason_ && coupled_curves_) step = jacobian.rank_reduced_step(residual_);
+        if (!step) return exclude_a_row(jacobian);
+
+        const double ratio = jacobian.limit_ratio(*step);
+        if (ratio < least_useful_ratio && !std::exchange(jigged_, true)) return jig();
+        scale_step(*step, std::min(1.0, ratio));
+        if (!limit_step_for_radii(sub_, *step, false) || !reduce_error(*step)) return exclude_a_row(jacobian);
+
+        tell(&equation::snap_parameters);
+        const bool settled = ask_every_equation(sub_.equations, &equation::settle_parameters, *step, true);
+        if (ask(&equation::take_changed) || settled) measure();
+        return true;
+    }
+
+    bool reduce_error(std::vector<double>& step) {
+        std::vector<double> residual;
+        for (int attempt = 0; attempt < max_tries; ++attempt) {
+            apply_step_to_members(sub_, step);
+            if (const double error = residual_norm2(sub_, residual); error <= 0.99 * error_) {
+                error_ = error;
+                residual_ = std::move(residual);
+                return true;
+            }
+            scale_step(step, -1);
+            apply_step_to_members(sub_, step);
+            scale_step(step, -0.5);
+        }
+        return false;
+    }
+
+    subproblem& sub_;
+    const std::optional<row_state> reason_;
+    const bool check_excluded_;
+    const bool coupled_curves_;
+    std::vector<double> residual_;
+    double error_ = 0;
+    bool jigged_ = false;
+};
+
+// Frozen geometry and the anchors of a drag may be anywhere, so a special position of theirs must not count.
+class pin_jig {
+public:
+    explicit pin_jig(subproblem& sub) : sub_(sub) {
+        for (const member_record& member : sub.members) {
+            if (member.node->member_list())
+                for (const g_node& item : *member.node->member_list()) shake_anchor_of(item);
+            shake_anchor_of(*member.node);
+        }
+        for (const member_record& fixed : sub.fixed_members)
+            if (fixed.node->is_frozen_geometry()) shake(*fixed.node);
+    }
+
+    ~pin_jig() {
+        for (g_node* node : shaken_) {
+            node->refresh_mode_transform(false);
+            propagate_to_sharing_members(sub_, *node);
+        }
+    }
+
+private:
+    void shake_anchor_of(const g_node& node) {
+        g_node* anchor = node.move().anchor;
+        if (anchor && anchor->is_point() && anchor->is_fixed_geometry() && is_member_or_fixed(sub_, *anchor) &&
+            anchor->geometry().mode_transform().is_identity(precision::rounding))
+            shake(*anchor);
+    }
+
+    void shake(g_node& node) {
+        const double ratio = 0.1 * (shaken_.size() % 10 + 1);
+        node.compose_transform(make_jig_transform(sub_.centre, ratio, 1.0, true, true).motion, false);
+        propagate_to_sharing_members(sub_, node);
+        shaken_.push(&node);
+    }
+
+    subproblem& sub_;
+    node_stack shaken_;
+};
+
+const partition* partition_of(const subproblem& sub) { return sub.owner ? sub.owner->owner_partition() : nullptr; }
+
+// Applies, or takes back, what the host's move does to the sub-problem. False when it does nothing to it.
+bool apply_listed_transforms(subproblem& sub, const partition& part, bool undo) {
+    node_set concerned;
+    subproblem_mark_component(sub, concerned, true, true, false);
+    bool any = false;
+    for (const listed_node& listed : part.listed) {
+        g_node& node = *listed.node;
+        if (!concerned.is_set(node)) continue;
+        any = true;
+        if (listed.kind == move_kind::regenerate) {
+            if (!node.is(geometry_kind::spline)) node.regenerate(false, undo);
+            continue;
+        }
+        if (undo) node.refresh_mode_transform(false);
+        else node.compose_transform(listed.motion, false);
+        propagate_to_sharing_members(sub, node);
+    }
+    return any;
+}
+
+// The rows that were left out must follow from the others after the move as well.
+bool exclusions_survive_move(subproblem& sub) {
+    const partition* part = partition_of(sub);
+    if (!part || part->kind != evaluation_kind::move || !apply_listed_transforms(sub, *part, false)) return true;
+    const bool broken = damped_correction(sub, std::nullopt, false).solve() && first_unsatisfied_excluded_entry(sub);
+    apply_listed_transforms(sub, *part, true);
+    return !broken;
+}
+
+int bind_a_dependent_row(subproblem& sub) {
+    return exclude_dependent_row(sub, subproblem_fill_jacobian(sub), std::nullopt);
+}
+
+// Binds dependent equations one by one, and checks after each that the others still imply it.
+bool bind_dependent_rows(subproblem& sub, int deficiency) {
+    while (deficiency > 0) {
+        jig_unknowns(sub, 1.0);
+        const bool implied = damped_correction(sub, row_state::dropped).solve();
+        for (const auto& e : sub.equations) {
+            e->readmitted = false;
+            const bool unbind = !implied && e->state == row_state::value_bound;
+            if (unbind) e->unbind_value();
+            if (unbind || e->state == row_state::dropped) append_rows(sub, *e);
+        }
+        if (!implied) return false;
+        deficiency = deficiency == 1 ? 0 : bind_a_dependent_row(sub);
+    }
+    return true;
+}
+
+damped_result search_dependent_rows(subproblem& sub) {
+    for (const auto& e : sub.equations) e->state = row_state::deferred, e->readmitted = false;
+    sub.row_count = 0;
+    if (!damped_correction(sub, row_state::value_bound).solve_in_stages()) {
+        number_all_rows(sub);
+        return rows_exceed_freedoms(sub) ? damped_result::not_solved : damped_result::undecided;
+    }
+    for (const auto& e : sub.equations) {
+        e->readmitted = false;
+        if (e->state == row_state::value_bound) append_rows(sub, *e);
+    }
+    const int deficiency = bind_a_dependent_row(sub);
+    const bool bound = deficiency > 0 && bind_dependent_rows(sub, deficiency);
+
+    const int logical_deficiency = sub.row_count - rank_of_rows(sub).rank;
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+    const int total_deficiency = sub.row_count - rank_of_rows(sub).rank;
+
+    damped_result result = total_deficiency == 0 ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
+    if (!bound) {
+        if (rows_exceed_freedoms(sub)) return damped_result::not_solved;
+        result = total_deficiency == logical_deficiency ? damped_result::solved : damped_result::undecided;
+    }
+    const bool accepted = result >= damped_result::solved_with_dependent_rows;
+    return deficiency > 0 && accepted && !exclusions_survive_move(sub) ? damped_result::not_solved : result;
+}
+
+damped_result classify_large_problem(subproblem& sub, const rank_result& first_look) {
+    if (sub.unknown_count > max_unknowns_to_classify || sub.row_count > sub.unknown_count) return damped_result::undecided;
+    const int deficiency = sub.row_count - first_look.rank;
+    if (deficiency == 0) return damped_result::solved_with_dependent_rows;
+
+    number_logical_rows(sub);
+    const rank_result logical = rank_of_rows(sub);
+    const bool dimensions_to_blame = deficiency > sub.row_count - logical.gap - logical.rank;
+    number_all_rows(sub);
+    return dimensions_to_blame ? damped_result::undecided : damped_result::solved_with_dependent_rows;
+}
+
+} // namespace
+
+damped_result partition_damped_solve(subproblem& sub, const rank_result& first_look) {
+    if (sub.unknown_count > max_unknowns_to_solve) return classify_large_problem(sub, first_look);
+
+    const bool has_dimensions = number_logical_rows(sub);
+    const pin_jig shaken(sub);
+    const bool solved = sub.row_count == 0 || damped_correction(sub, std::nullopt).solve();
+    if (solved) {
+        rank_result ranks = rank_of_rows(sub);
+        if (ranks.gap == 0 && ranks.rank == sub.row_count) {
+            number_all_rows(sub);
+            if (has_dimensions) ranks = rank_of_rows(sub);
+            const bool full = ranks.rank + ranks.gap == sub.row_count ||
+                              (ranks.rank == sub.row_count && !rows_exceed_freedoms(sub));
+            return full ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
+        }
+    }
+
+    const partition* part = partition_of(sub);
+    const bool refuse_redundancy =
+        part && part->kind == evaluation_kind::autoconstrain && !current_options().autocon_max_constraints;
+    if (!refuse_redundancy && sub.scope == gather_scope::component) return search_dependent_rows(sub);
+    number_all_rows(sub);
+    const bool full = !refuse_redundancy && solved && rank_of_rows(sub).rank == sub.row_count;
+    return full ? damped_result::solved : damped_result::not_solved;
+}
+
+} // namespace rkn

@@ -1,0 +1,103 @@
+#include "numeric/assembly/relations.h"
+
+#include "numeric/entries.h"
+
+namespace rkn {
+namespace {
+
+bool leads_on(const half_edge& edge) {
+    const g_node& other = edge.far_node();
+    if (!is_moving_member(edge.node())) return edge.node().member && other.member;
+    if (edge.is_attached()) return true;
+    const d_node& constraint = edge.constraint();
+    return edge.partner().is_attached() && (constraint.bundle || constraint.is(d_type::concentric)) &&
+           is_moving_member(other);
+}
+
+bool holds_in_subproblem(d_node& constraint) {
+    if (const constraint_entry* entry = constraint.solver_record()) return entry->state == entry_state::to_solve;
+    return constraint.ends_in_same_set() && constraint.first().member;
+}
+
+// From the first end to the second.
+int quarter_turns_of(const d_node& constraint) {
+    const internal_geometry &first = constraint.first().geometry(), &second = constraint.second().geometry();
+    const unsigned code = constraint.sign.value;
+    const bool recorded = code >= 1 && code <= 4;
+    if (constraint.is(d_type::parallel) || constraint.bundle ||
+        same_direction_id(constraint.first(), constraint.second())) {
+        const bool along = recorded ? code % 2 == 1 : dot(first.generic_direction(), second.generic_direction()) >= 0;
+        return along ? 0 : 2;
+    }
+    return (recorded ? code <= 2 : cross(first.generic_direction(), second.generic_direction()) > 0) ? 1 : 3;
+}
+
+} // namespace
+
+related_members::related_members(const subproblem& sub, g_node& start, relation_class relation)
+    : sub_(sub), relation_(relation) {
+    reach(start, nullptr);
+}
+
+bool related_members::contains(const g_node& node) {
+    while (!reached_.contains(&node) && !pending_.empty()) {
+        g_node& next = *pending_.back();
+        pending_.pop_back();
+        expand(next);
+    }
+    return reached_.contains(&node);
+}
+
+d_node* related_members::first_step_to(const g_node& node) const { return reached_.find(&node)->second; }
+
+void related_members::reach(g_node& node, d_node* first_step) {
+    if (reached_.try_emplace(&node, first_step).second) pending_.push_back(&node);
+}
+
+void related_members::expand(g_node& node) {
+    d_node* const first_step = first_step_to(node);
+    // A set carries directions and sizes rigidly, but not positions.
+    const bool positional = relation_ <= relation_class::bundle;
+    for (half_edge& edge : node.all_edges()) {
+        d_node& constraint = edge.constraint();
+        if (constraint.merges(relation_) && leads_on(edge) && holds_in_subproblem(constraint) &&
+            !(positional && carried_by_set(edge.far_node())))
+            reach(edge.far_node(), first_step ? first_step : &constraint);
+    }
+    if (!sub_.has_merged_members || !node.member) return;
+    if (node.member->merged_into) return reach(*node.member->merged_into->node, first_step);
+    for (g_node* twin : members_of_original(sub_, node))
+        if (twin->member->merged_into == node.member) reach(*twin, first_step);
+}
+
+direction_paths::direction_paths(g_node& reference) { reach(reference, 0); }
+
+std::optional<unsigned> direction_paths::chirality_of(const g_node& node) {
+    while (!quarter_turns_.contains(&node)) {
+        if (expanded_ == queue_.size()) return std::nullopt;
+        expand(*queue_[expanded_++]);
+    }
+    constexpr unsigned chiralities[] = {1, 1, 2, 3};
+    return chiralities[quarter_turns_[&node]];
+}
+
+void direction_paths::reach(g_node& node, int quarter_turns) {
+    if (quarter_turns_.try_emplace(&node, quarter_turns % 4).second) queue_.push_back(&node);
+}
+
+void direction_paths::expand(g_node& node) {
+    const int turns = quarter_turns_[&node];
+    for (half_edge& edge : node.all_edges()) {
+        d_node& constraint = edge.constraint();
+        if (!constraint.merges(relation_class::direction) || !holds_in_subproblem(constraint)) continue;
+        const int across = quarter_turns_of(constraint);
+        reach(edge.far_node(), turns + (&edge == &constraint.first_edge() ? 4 - across : across));
+    }
+    const auto reach_twin = [&](g_node* twin) {
+        if (twin && twin->member && twin->member->role != member_role::carried) reach(*twin, turns);
+    };
+    for (g_node* proxy : node.sub_nodes) reach_twin(proxy);
+    reach_twin(node.proxied_node());
+}
+
+} // namespace rkn

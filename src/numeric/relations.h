@@ -1,0 +1,51 @@
+// Searches along the constraints that merge an equivalence class.
+#pragma once
+
+#include "foundation/traversal_mark.h"
+#include "graph/constraints/d_node.h"
+#include "graph/half_edge.h"
+#include "numeric/subproblem.h"
+
+#include <unordered_map>
+
+namespace rkn {
+
+// What the sub-problem's constraints of one class join to a node. The search goes only as far as the
+// questions need.
+class related_members {
+public:
+    related_members(const subproblem& sub, g_node& start, relation_class relation);
+
+    bool contains(const g_node& node);
+    // The first constraint on the way to a node that it contains; null for the start.
+    d_node* first_step_to(const g_node& node) const;
+
+private:
+    void reach(g_node& node, d_node* first_step);
+    void expand(g_node& node);
+
+    const subproblem& sub_;
+    relation_class relation_;
+    std::unordered_map<const g_node*, d_node*> reached_;
+    std::vector<g_node*> pending_;
+};
+
+// How the directions of the nodes of one direction class stand to that of a reference, by the sides that
+// the constraints between them keep.
+class direction_paths {
+public:
+    explicit direction_paths(g_node& reference);
+
+    // The chirality of the pair (node, reference); nothing when no constraints lead there.
+    std::optional<unsigned> chirality_of(const g_node& node);
+
+private:
+    void reach(g_node& node, int quarter_turns);
+    void expand(g_node& node);
+
+    std::unordered_map<const g_node*, int> quarter_turns_; // counter-clockwise, from a node to the reference
+    std::vector<g_node*> queue_;
+    std::size_t expanded_ = 0;
+};
+
+} // namespace rkn

@@ -1,0 +1,248 @@
+#include "numeric/subproblem.h"
+
+#include "curves/measure/dependence.h"
+#include "graph/constraints/derivatives/equal_derivative.h"
+#include "graph/unknowns/e_node.h"
+#include "host/context.h"
+#include "kinds/splines/spline_node.h"
+#include "numeric/assembly/member_setup.h"
+#include "numeric/entries.h"
+#include "numeric/equations/equation.h"
+#include "partition/partition.h"
+#include "resolution/apply_solution.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace rkn {
+
+// Only ever searched, so that no result depends on the order of a hash table.
+struct subproblem::lookup_tables {
+    template <class Key>
+    using groups = std::unordered_map<Key, std::vector<g_node*>>;
+
+    std::array<std::size_t, 3> sizes{};
+    std::unordered_set<const g_node*> members, fixed_members;
+    std::unordered_set<const d_node_base*> entries;
+    groups<int> clusters, locations;
+    groups<const g_node*> originals;
+};
+
+namespace {
+
+template <class Groups, class Key>
+std::span<g_node* const> group_of(const Groups& groups, Key key) {
+    const auto found = groups.find(key);
+    return found == groups.end() ? std::span<g_node* const>() : found->second;
+}
+
+g_node* first_in_cluster(const std::vector<member_record>& records, const g_node& node, bool look_into_sets) {
+    for (const member_record& record : records) {
+        if (same_cluster(*record.node, node)) return record.node;
+        if (!look_into_sets || !record.node->member_list()) continue;
+        for (g_node& item : *record.node->member_list())
+            if (same_cluster(item, node) && !is_isolated(item)) return &item;
+    }
+    return nullptr;
+}
+
+// Visits the chosen nodes and what bundle edges join to them; `change` says whether a node was new.
+template <class Change>
+void walk_component(const subproblem& sub, bool with_fixed, bool with_members, bool follow, Change change) {
+    node_stack pending;
+    const auto start_from = [&](const std::vector<member_record>& records) {
+        for (const member_record& record : records) {
+            change(*record.node);
+            if (follow) pending.push(record.node);
+        }
+    };
+    if (with_fixed) start_from(sub.fixed_members);
+    if (with_members) start_from(sub.members);
+    while (!pending.empty())
+        for (half_edge& edge : pending.pop()->all_edges())
+            if (edge.constraint().bundle && !edge.both_detached() && change(edge.far_node()))
+                pending.push(&edge.far_node());
+}
+
+} // namespace
+
+subproblem::subproblem(g_node* owner_node, gather_scope gathering)
+    : owner(owner_node), scope(gathering), length_tolerance(rkn::length_tolerance()) {
+    constexpr double degrees_per_radian = 180 / pi;
+    current_settings().angle_scale = 0.001 * degrees_per_radian * res_linear() / res_angular();
+    current_settings().curvature_scale = 1.0;
+    if (partition_counts* counts = partition_scope::counts_or_null()) counts->subproblem_built = true;
+}
+
+subproblem::~subproblem() {
+    delete_equations(*this);
+    subproblem_release_anchors(*this);
+}
+
+const subproblem::lookup_tables& subproblem::lookup() const {
+    const std::array sizes{members.size(), fixed_members.size(), entries.size()};
+    if (lookup_ && lookup_->sizes == sizes) return *lookup_;
+
+    lookup_ = std::make_unique<lookup_tables>();
+    lookup_tables& tables = *lookup_;
+    tables.sizes = sizes;
+    for (const member_record& record : fixed_members) {
+        g_node& node = *record.node;
+        tables.fixed_members.insert(&node);
+        if (node.location_id() != 0) tables.locations[node.location_id()].push_back(&node);
+    }
+    for (const member_record& record : members) {
+        g_node& node = *record.node;
+        tables.members.insert(&node);
+        if (node.location_id() != 0) tables.locations[node.location_id()].push_back(&node);
+        if (node.cluster_id() > 0) tables.clusters[node.cluster_id()].push_back(&node);
+        tables.originals[&node.original_node()].push_back(&node);
+    }
+    for (const constraint_entry& entry : entries) {
+        tables.entries.insert(entry.node);
+        d_node* constraint = entry.node->as_d_node();
+        if (constraint && constraint->derivative_link()) tables.entries.insert(constraint->derivative_link()->source);
+    }
+    return tables;
+}
+
+bool subproblem_has_member(const subproblem& sub, const g_node& node) {
+    return sub.lookup().members.contains(&node);
+}
+
+bool subproblem_has_fixed_member(const subproblem& sub, const g_node& node) {
+    return sub.lookup().fixed_members.contains(&node);
+}
+
+bool subproblem_has_entry(const subproblem& sub, const d_node_base& constraint) {
+    return sub.lookup().entries.contains(&constraint);
+}
+
+std::span<g_node* const> members_of_cluster(const subproblem& sub, const g_node& node) {
+    return group_of(sub.lookup().clusters, node.cluster_id());
+}
+
+std::span<g_node* const> members_at_location(const subproblem& sub, const g_node& node) {
+    return group_of(sub.lookup().locations, node.location_id());
+}
+
+std::span<g_node* const> members_of_original(const subproblem& sub, const g_node& node) {
+    return group_of(sub.lookup().originals, &node.original_node());
+}
+
+std::vector<d_node*> constraints_of(const subproblem& sub) {
+    std::vector<d_node*> constraints;
+    for (const constraint_entry& entry : sub.entries)
+        if (d_node* constraint = entry.node->as_d_node()) constraints.push_back(constraint);
+    return constraints;
+}
+
+bool is_inequality_entry(const constraint_entry& entry) {
+    const e_node* equation = entry.node->as_e_node();
+    return equation && equation->is_inequality();
+}
+
+bool is_interpolation_driven(const g_node& node) {
+    const spline_g_node* spline = node_cast<spline_g_node>(node);
+    return spline && spline->is_interp_dependent();
+}
+
+derivative_record* node_equation_data(const g_node& node) {
+    return node.member ? &node.member->derivatives : nullptr;
+}
+
+member_record* member_record_of(const g_node& node) {
+    member_record* record = node.member;
+    if (record && record->role == member_role::carried && node.parent_set() && node.parent_set()->member)
+        record = node.parent_set()->member;
+    return record && record->merged_into ? record->merged_into : record;
+}
+
+g_node& member_node_of(g_node& node) {
+    if (!node.member || !node.member->merged_into || node.is_fixed_or_frozen() || node.parent_set()) return node;
+    return *node.member->merged_into->node;
+}
+
+g_node* member_node_for_identity(const subproblem& sub, g_node& node) {
+    const bool look_into_sets = current_context->hold && !sub.direct_member_lookup();
+    if (look_into_sets) {
+        if (g_node* member = first_in_cluster(sub.members, node, true)) return member;
+    } else {
+        if (node.member) return &node;
+        if (const auto identical = members_of_cluster(sub, node); !identical.empty()) return identical.front();
+    }
+    return first_in_cluster(sub.fixed_members, node, look_into_sets);
+}
+
+g_node& subproblem_identity_representative(const subproblem& sub, g_node& node) {
+    const auto identical = members_of_cluster(sub, node);
+    return subproblem_has_member(sub, node) && !identical.empty() ? *identical.front() : node;
+}
+
+void subproblem_detect_constrained(subproblem& sub) {
+    for (d_node* constraint : constraints_of(sub)) sub.constrained |= constraint->constrained_solve_flag();
+}
+
+bool subproblem_chirality_decided(subproblem& sub) {
+    if (!sub.chirality_decided)
+        sub.chirality_decided = sub.fully_determined && sub.fixed_members.size() >= 3 &&
+                                all_of(sub.fixed_members, [](const member_record& fixed) {
+                                    return fixed.node->is_held_geometry() ||
+                                           fixed.node->is(node_status::well_defined);
+                                });
+    return *sub.chirality_decided;
+}
+
+void subproblem_mark_component(const subproblem& sub, traversal_mark& mark, bool with_fixed,
+                               bool with_members, bool follow_bundles) {
+    walk_component(sub, with_fixed, with_members, follow_bundles, [&](g_node& node) { return mark.set(node); });
+}
+
+void subproblem_unmark_component(const subproblem& sub, traversal_mark& mark, bool with_fixed,
+                                 bool with_members, bool follow_bundles) {
+    walk_component(sub, with_fixed, with_members, follow_bundles, [&](g_node& node) {
+        const bool marked = mark.is_set(node);
+        mark.clear(node);
+        return marked;
+    });
+}
+
+void reevaluate_dependent_members(subproblem& sub) {
+    for (const member_record& member : sub.members) {
+        if (is_dependent_curve(*member.node)) node_reevaluate(*member.node, true);
+        if (member.node->is_variable()) member.node->initial_value();
+    }
+}
+
+void subproblem_hand_over(subproblem& sub, node_list& resolved, node_list& unknown) {
+    for (const member_record& member : sub.members) member.node->mark_resolved(sub, unknown);
+    subproblem_detect_constrained(sub);
+    for (const constraint_entry& entry : sub.entries) {
+        entry.node->set_status(node_status::resolved);
+        entry.node->set_status_and_release(node_status::resolved);
+        entry.node->detach_outside(sub);
+    }
+    for (const constraint_entry& entry : sub.entries) {
+        entry.node->pass_if_unlinked(unknown);
+        entry.node->notify_outside(sub, unknown);
+    }
+    for (const member_record& member : sub.members) member.node->move_to(resolved);
+    for (d_node* relation : sub.relations) {
+        relation->set_status(node_status::resolved);
+        relation->detach_outside(sub);
+        relation->notify_outside(sub, unknown);
+    }
+    for (const member_record& member : sub.members)
+        if (member.node->is_offset_node() || !member.node->offsets.empty())
+            member.node->offset_root_node().queue_for_resolution(unknown);
+
+    // Rows that a tie has made needless do not count against the partition's freedoms.
+    if (partition* part = resolved.owner_partition())
+        for (const auto& equation : sub.equations) part->set_pruned_count += equation->extra_rows();
+
+    delete_equations(sub);
+    subproblem_prepare(sub);
+    member_reorder(sub);
+}
+
+} // namespace rkn

@@ -1,0 +1,151 @@
+#include "numeric/solve/system.h"
+
+#include "curves/measure/dependence.h"
+#include "foundation/deep_call.h"
+#include "foundation/scoped_value.h"
+#include "graph/queries/collections.h"
+#include "numeric/assembly/freedom_layout.h"
+#include "numeric/entries.h"
+#include "numeric/sizing.h"
+#include "numeric/solve/radius_guard.h"
+#include "partition/counts.h"
+#include "resolution/apply_solution.h"
+#include "resolution/proxy/internal_unknown.h"
+
+namespace rkn {
+namespace {
+
+tolerances resolution_tolerances() { return {res_linear(), res_angular() * angle_scale()}; }
+
+void step_member(const subproblem& sub, const member_record& member, std::span<const double> step) {
+    freedom_values own{};
+    for (int i = 0; i < member.freedom_count; ++i)
+        if (member.has_unknown(i)) own[i] = step[member.column(i)];
+    if (member.derivatives.translation_reversed) own[0] = -own[0];
+    if (member.rotation_reversed) own[rotation_freedom_index(sub, *member.node)] *= -1;
+    member.node->add_step(std::span(own).first(member.freedom_count));
+}
+
+deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& succeeded) {
+    if (!done.set(curve)) co_return;
+    node_stack copies;
+    collect_sub_node_tree(curve.original_node(), copies);
+    for (g_node* copy : copies) {
+        for (half_edge& edge : copy->attached_edges()) {
+            const d_node& dependence = edge.constraint();
+            if (!dependence.is_dependence() || &dependence.first() != copy) continue;
+            g_node& driver = dependence.second().offset_root_node();
+            if (is_dependence_first_end(driver)) co_await update_curve(driver, deep, done, succeeded);
+        }
+    }
+    succeeded &= node_reevaluate(curve, deep);
+}
+
+} // namespace
+
+void set_fine_tolerances(subproblem& sub) {
+    const double rounding = res_epsilon * std::max(sub.step_bound, curve_parameter_bound(sub));
+    const tolerances coarse = resolution_tolerances();
+    const bool too_coarse = rounding > coarse.linear || rounding > coarse.angular;
+    sub.length_tolerance = too_coarse ? coarse.linear : rounding;
+    sub.angle_tolerance = too_coarse ? coarse.angular : rounding;
+}
+
+tolerances fine_tolerances(const subproblem& sub) { return {sub.length_tolerance, sub.angle_tolerance}; }
+
+double residual_norm2(subproblem& sub, std::vector<double>& residual) {
+    residual.assign(static_cast<std::size_t>(sub.row_count), 0.0);
+    for (const equation_list* list : {&sub.equations, &sub.inequality_watches})
+        for (const auto& equation : *list)
+            if (equation->has_rows()) equation->residual(residual);
+    return norm_squared(residual);
+}
+
+linearisation subproblem_fill_jacobian(subproblem& sub) {
+    linearisation jacobian(sub.row_count, sub.unknown_count, default_step_limit(sub));
+    for (const equation_list* list : {&sub.equations, &sub.inequality_watches})
+        for (const auto& equation : *list)
+            if (equation->has_rows()) equation->first_derivatives(jacobian);
+    for_each_equation(sub.gradient_terms, &constraint_equation::first_derivatives, jacobian);
+    return jacobian;
+}
+
+rank_result rank_of_rows(subproblem& sub, rank_options options) {
+    return subproblem_fill_jacobian(sub).rank(options);
+}
+
+bool subdiagram_converged(subproblem& sub, std::span<const double> residual, accuracy wanted) {
+    // Derivatives by differences are too rough for a minimisation to reach the fine tolerances.
+    const bool coarse = wanted == accuracy::resolution || (sub.constrained && !sub.gradient_terms.empty());
+    const tolerances within = coarse ? resolution_tolerances() : fine_tolerances(sub);
+    return all_of(sub.equations, [&](const auto& e) { return !e->has_rows() || e->converged(residual, within); }) &&
+           all_of(sub.inequality_watches, [&](const auto& e) { return e->converged(residual, fine_tolerances(sub)); }) &&
+           all_of(sub.equations, [](const auto& e) { return e->parameters_hold(); });
+}
+
+void scale_step(std::span<double> step, double factor) {
+    for (double& component : step) component *= factor;
+}
+
+void apply_step_to_members(subproblem& sub, std::span<const double> step) {
+    sub.moved = true;
+    for (const member_record& member : sub.members)
+        if (member.freedom_count > 0) step_member(sub, member, step);
+    {
+        double& tolerance = current_settings().length_tolerance;
+        const scoped_value finer(tolerance, std::min(tolerance, res_epsilon * sub.step_bound));
+        update_dependent_members(sub, false);
+    }
+    for (const auto& equation : sub.equations) {
+        equation->refresh_parameter();
+        equation->apply_step(step);
+        equation->update_chirality();
+    }
+}
+
+void jig_unknowns(subproblem& sub, double factor) {
+    std::vector<double> step(static_cast<std::size_t>(sub.unknown_count));
+    double phase = 0.2;
+    for (double& component : step) {
+        component = phase * factor * 0.01 * sub.model_size;
+        phase += 0.179238475;
+        if (phase > 0.5) phase -= 1;
+    }
+    for_each_equation(sub.equations, &constraint_equation::limit_step, std::span(step));
+    for (const member_record& member : sub.members)
+        for (int i = 0; i < member.freedom_count; ++i)
+            if (is_radius_unknown(member, i)) step[member.column(i)] = std::abs(step[member.column(i)]);
+    apply_step_to_members(sub, step);
+    for_each_equation(sub.equations, &constraint_equation::rescale);
+}
+
+void subdiagram_finish(subproblem& sub, bool loosely) {
+    for (const equation_list* list : {&sub.equations, &sub.pending_equations, &sub.inequality_watches})
+        for_each_equation(*list, &constraint_equation::store_parameters);
+    for (const member_record& member : sub.members) {
+        g_node& node = *member.node;
+        if (loosely || sub.inexact_data) node.set_mode_value(mode_result::partial);
+        if (node.is_a(node_class::parameter_unknown)) write_chain_parameter(*node_cast<internal_unknown_chain>(node), true);
+        else if (node.is(geometry_kind::scalable_set)) node.flag_mode_value(node.current_mode_word());
+    }
+}
+
+void abandon_positions(subproblem& sub) {
+    for (const member_record& member : sub.members) member.node->refresh_mode_transform(true);
+}
+
+bool update_dependent_members(subproblem& sub, bool deep) {
+    node_set done;
+    bool succeeded = true;
+    for (const member_record& member : sub.members)
+        if (is_dependence_first_end(*member.node)) succeeded &= subproblem_member_update(*member.node, deep, done);
+    return succeeded;
+}
+
+bool subproblem_member_update(g_node& curve, bool deep, traversal_mark& done) {
+    bool succeeded = true;
+    update_curve(curve, deep, done, succeeded).run();
+    return succeeded;
+}
+
+} // namespace rkn

@@ -1,0 +1,404 @@
+#include "numeric/assembly/unknown_sharing.h"
+
+#include "curves/pairs/match.h"
+#include "geometry/relations/carry.h"
+#include "geometry/relations/identity_tests.h"
+#include "kinds/splines/conditions/condition_graph.h"
+#include "kinds/splines/spline_node.h"
+#include "numeric/assembly/freedom_layout.h"
+#include "numeric/assembly/relations.h"
+#include "numeric/entries.h"
+#include "partition/chirality.h"
+
+#include <map>
+#include <set>
+
+namespace rkn {
+namespace {
+
+// How far apart two nodes of one class may be and still be snapped together.
+double snapping_size() { return std::sqrt(res_linear() * length_tolerance() / res_epsilon); }
+
+// A total order on the records of a sub-problem.
+int ordinal(const member_record* record) {
+    if (!record) return 0;
+    return record->is_moving() ? record->index + 1 : record->role == member_role::fixed ? -1 - record->index : 0;
+}
+
+void merge_member(subproblem& sub, member_record& member, member_record& into) {
+    move_g_onto_g(member.node->geometry(), into.node->geometry(), true);
+    member.merged_into = &into;
+    for (freedom& f : member.freedoms) f.owner = &into;
+    sub.has_merged_members = true;
+}
+
+// The same relation between other copies of the same two nodes.
+bool repeats(const d_node& later, const d_node& earlier) {
+    const auto twin_ends = [&](const half_edge& first, const half_edge& second) {
+        return member_record_of(first.node()) == member_record_of(earlier.first()) &&
+               member_record_of(second.node()) == member_record_of(earlier.second()) &&
+               &first.node_or_set() != &earlier.first_edge().node_or_set() &&
+               &second.node_or_set() != &earlier.second_edge().node_or_set();
+    };
+    return twin_ends(later.first_edge(), later.second_edge()) || twin_ends(later.second_edge(), later.first_edge());
+}
+
+void mark_repeated_relations(subproblem& sub) {
+    std::map<std::tuple<d_type, int, int>, std::vector<int>> earlier;
+    for (int i = 0; i < static_cast<int>(sub.entries.size()); ++i) {
+        constraint_entry& entry = sub.entries[i];
+        const d_node* relation = entry.node->as_d_node();
+        if (!relation || entry.without_equation ||
+            !(relation->is(d_type::concentric) || relation->is(d_type::parallel) || relation->bundle))
+            continue;
+        const int a = ordinal(member_record_of(relation->first())), b = ordinal(member_record_of(relation->second()));
+        std::vector<int>& alike = earlier[{relation->type(), std::min(a, b), std::max(a, b)}];
+        const auto original = std::find_if(alike.begin(), alike.end(), [&](int k) {
+            return repeats(*relation, *sub.entries[k].node->as_d_node());
+        });
+        entry.without_equation = original != alike.end();
+        if (entry.without_equation) entry.served_by = *original;
+        else alike.push_back(i);
+    }
+}
+
+// The records of one list that may still take a freedom from a node of their class.
+class class_index {
+public:
+    class_index(const subproblem& sub, std::vector<member_record>& records) : sub_(sub) {
+        for (member_record& record : records) {
+            if (record.node->is_parameter_like()) continue;
+            for (const key& k : keys_of(*record.node)) classes_[k].push_back(&record);
+        }
+    }
+
+    // From index `first` on, in order. Each call must ask for a later start than the one before, or the same.
+    std::vector<member_record*> candidates(const g_node& reference, int first) {
+        std::vector<member_record*> found;
+        for (const key& k : keys_of(reference)) {
+            std::vector<member_record*>& records = classes_[k];
+            std::erase_if(records, [&](const member_record* r) { return r->index < first || !open(*r, k.first); });
+            found.insert(found.end(), records.begin(), records.end());
+        }
+        std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->index < b->index; });
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+private:
+    using key = std::pair<relation_class, int>;
+
+    static std::set<key> keys_of(const g_node& node) {
+        std::set<key> keys;
+        const auto add = [&](relation_class which, int id) {
+            if (id != 0) keys.insert({which, id});
+        };
+        if (node.is_set()) {
+            for (const g_node& item : *node.member_list()) add(relation_class::direction, std::abs(item.direction_id()));
+            return keys;
+        }
+        add(relation_class::bundle, std::max(node.cluster_id(), 0));
+        add(relation_class::direction, std::abs(node.direction_id()));
+        add(relation_class::location, node.location_id());
+        add(relation_class::radius, node.radius_id());
+        add(relation_class::minor_radius, node.is_ellipse() ? node.minor_radius_id() : 0);
+        return keys;
+    }
+
+    bool open(const member_record& record, relation_class which) const {
+        switch (which) {
+        case relation_class::direction: return record.owns(rotation_freedom_index(sub_, *record.node));
+        case relation_class::location: return record.owns(0);
+        case relation_class::radius: return record.owns(size_freedom_index(sub_, *record.node));
+        case relation_class::minor_radius: return record.owns(minor_radius_freedom);
+        default:
+            for (int i = 0; i < record.freedom_count; ++i)
+                if (record.owns(i)) return true;
+            return false;
+        }
+    }
+
+    const subproblem& sub_;
+    std::map<key, std::vector<member_record*>> classes_;
+};
+
+// Whether the nodes of a location class lie close enough together to be snapped; decided once for each.
+class location_verdicts {
+public:
+    explicit location_verdicts(const subproblem& sub) : sub_(sub) {}
+
+    bool allow(const g_node& reference) {
+        if (sub_.members.size() == 1) return true;
+        const auto [verdict, is_new] = verdicts_.try_emplace(reference.location_id());
+        if (is_new)
+            verdict->second = all_of(members_at_location(sub_, reference), [&](const g_node* node) {
+                return distance(node->geometry().generic_point(), reference.geometry().generic_point()) <=
+                       2.25 * snapping_size();
+            });
+        return verdict->second;
+    }
+
+private:
+    const subproblem& sub_;
+    std::map<int, bool> verdicts_;
+};
+
+// Hands the freedoms of one record to later records of its classes. Fixed records take them without moving.
+class sharing_source {
+public:
+    // `node` is the record's own or, for a set, one of its items.
+    sharing_source(subproblem& sub, member_record& record, g_node& node, location_verdicts& locations)
+        : sub_(sub), record_(record), node_(node), shape_(member_node_of(node).geometry()), locations_(locations),
+          rotation_(rotation_freedom_index(sub, *record.node)) {}
+
+    void share_with(member_record& other) {
+        if (other.node->is_set()) return share_with_set(other);
+        if (record_.node->is_set()) {
+            if (!is_dependence_driven(sub_, *other.node)) share_direction(other, false);
+            return;
+        }
+        if (share_identity(other)) return;
+        share_direction(other, other.is_moving() && has_rotation() && !record_.freedoms[rotation_].owner->is_moving());
+        share_location(other);
+        if (node_.is_circle() && (other.node->is(geometry_kind::circle) || !other.is_moving()) &&
+            same_equal_radius_id(node_, *other.node))
+            share(other, circle_radius_freedom, relation_class::radius, match_radius);
+        if (node_.is_ellipse() && same_equal_radius_id(node_, *other.node))
+            share(other, major_radius_freedom, relation_class::major_radius, match_major_radius);
+        if (node_.is_ellipse() && same_minor_radius_id(node_, *other.node))
+            share(other, minor_radius_freedom, relation_class::minor_radius, match_minor_radius);
+    }
+
+private:
+    using snap = void (*)(internal_geometry&, const internal_geometry&);
+
+    bool has_rotation() const { return rotation_ >= 0 && rotation_ < record_.freedom_count; }
+
+    bool related(const member_record& other, g_node& node, relation_class relation) {
+        if (!other.is_moving()) return fixed_related(node, relation);
+        return related_.try_emplace(relation, sub_, node_, relation).first->second.contains(node);
+    }
+
+    // The analysis moves frozen geometry about, so there only a constraint of the host's relates two of them.
+    bool fixed_related(const g_node& node, relation_class relation) const {
+        if (!sub_.partition_mode || !node_.is_frozen_geometry() || !node.is_frozen_geometry()) return true;
+        return any_of(node_.all_edges(), [&](const half_edge& edge) {
+            return &edge.far_node() == &node && edge.constraint().merges(relation) &&
+                   !is_internal_constraint(edge.constraint());
+        });
+    }
+
+    void snap_onto_source(member_record& other, snap move) {
+        if (!other.is_moving()) return;
+        move(other.node->geometry(), shape_);
+        sub_.moved = true;
+    }
+
+    bool share(member_record& other, int freedom, relation_class relation, snap move) {
+        if (!other.owns(freedom) || freedom >= record_.freedom_count || !related(other, *other.node, relation))
+            return false;
+        snap_onto_source(other, move);
+        other.freedoms[freedom].owner = record_.freedoms[freedom].owner;
+        return true;
+    }
+
+    bool share_identity(member_record& other) {
+        if (!same_cluster(node_, *other.node) || record_.freedom_count == 0 ||
+            !related(other, *other.node, relation_class::bundle))
+            return false;
+        if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
+        if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);
+        snap_onto_source(other, match_whole);
+        for (int i = 0; i < std::min(other.freedom_count, record_.freedom_count); ++i)
+            other.freedoms[i].owner = record_.freedoms[i].owner;
+        return true;
+    }
+
+    void share_location(member_record& other) {
+        if (!shape_has_centre(*other.node) || !same_location_id(node_, *other.node) || !other.owns(0)) return;
+        if (other.is_moving() && !(related(other, *other.node, relation_class::location) && locations_.allow(node_)))
+            return;
+        if (share(other, 0, relation_class::location, match_point)) other.freedoms[1].owner = record_.freedoms[1].owner;
+    }
+
+    // With `fixed_direction` the ids suffice, since nothing can make the two turn apart.
+    void share_direction(member_record& other, bool fixed_direction) {
+        g_node& node = *other.node;
+        if (!may_take_rotation(other) || !shape_has_direction(node) || !same_or_opposite_direction_id(node, node_))
+            return;
+        if (!fixed_direction && !related(other, node, relation_class::direction)) return;
+        if (other.is_moving()) turn(node);
+        else check_fixed_direction_pair(node);
+        take_rotation(other);
+    }
+
+    void share_with_set(member_record& set) {
+        if (!may_take_rotation(set) || !shape_has_direction(node_)) return;
+        for (g_node& item : *set.node->member_list()) {
+            if (item.attached_edges().empty() || !shape_has_direction(item) ||
+                !same_or_opposite_direction_id(item, node_) || !related(set, item, relation_class::direction))
+                continue;
+            if (set.is_moving()) set.node->compose_transform(alignment_of(item), false);
+            return take_rotation(set);
+        }
+    }
+
+    bool may_take_rotation(const member_record& other) const {
+        return has_rotation() && other.owns(rotation_freedom_index(sub_, *other.node));
+    }
+
+    void take_rotation(member_record& other) const {
+        other.freedoms[rotation_freedom_index(sub_, *other.node)].owner = record_.freedoms[rotation_].owner;
+    }
+
+    transform alignment_of(const g_node& node) {
+        if (!directions_) directions_.emplace(node_);
+        const std::optional<unsigned> chirality = directions_->chirality_of(node);
+        const internal_geometry &from = node.geometry(), &onto = node_.geometry();
+        transform motion;
+        if (opposite_direction_id(node, node_)) {
+            if (chirality) transform_match_direction_by_code(from, onto, *chirality, true, motion);
+            else transform_match_direction_ccw(from, onto, motion);
+        } else {
+            if (chirality) transform_match_direction(from, onto, *chirality, motion);
+            else transform_match_direction_nearer(from, onto, motion);
+        }
+        sub_.moved |= !motion.is_identity(precision::rounding);
+        return motion;
+    }
+
+    void turn(g_node& node) { node.geometry().compose_mode_transform(alignment_of(node)); }
+
+    // A distance from a fixed line that is only nearly parallel to another cannot be met exactly.
+    void check_fixed_direction_pair(const g_node& other) {
+        if (!node_.is_fixed_geometry() || !other.is_fixed_geometry()) return;
+        const internal_geometry &a = node_.geometry(), &b = other.geometry();
+        if (same_direction_id(node_, other) ? directions_parallel(a, b, res_epsilon)
+                                            : directions_perpendicular(a, b, res_epsilon))
+            return;
+        if (2 * length_tolerance() > std::abs(cross(a.generic_direction(), b.generic_direction())) * snapping_size())
+            return;
+        for (const half_edge& edge : node_.all_edges())
+            sub_.inexact_data |= edge.constraint().is(d_type::distance) && subproblem_has_entry(sub_, edge.constraint());
+    }
+
+    subproblem& sub_;
+    member_record& record_;
+    g_node& node_;
+    const internal_geometry& shape_;
+    location_verdicts& locations_;
+    int rotation_;
+    std::map<relation_class, related_members> related_;
+    std::optional<direction_paths> directions_;
+};
+
+void share_from(subproblem& sub, member_record& record, class_index& index, int first, location_verdicts& locations) {
+    g_node& node = *record.node;
+    if (node.is_parameter_like()) return;
+    const auto share_through = [&](g_node& reference) {
+        const std::vector<member_record*> candidates = index.candidates(reference, first);
+        if (candidates.empty()) return;
+        sharing_source source(sub, record, reference, locations);
+        for (member_record* other : candidates) source.share_with(*other);
+    };
+    if (!node.is_set()) return share_through(node);
+    for (g_node& item : *node.member_list())
+        if (shape_has_direction(item)) share_through(item);
+}
+
+void follow_shared_freedoms(const subproblem& sub, const member_record& leader, const member_record& follower) {
+    const g_node &from = *leader.node, &node = *follower.node;
+    const auto shares = [&](int own, int other) {
+        return own >= 0 && other >= 0 && own < follower.freedom_count && other < leader.freedom_count &&
+               follower.column(own) == leader.column(other);
+    };
+    internal_geometry& shape = node.geometry();
+    bool identical = same_cluster(node, from);
+    for (int i = 0; i < follower.freedom_count; ++i) identical &= shares(i, i);
+    if (identical) return match_whole(shape, from.geometry());
+
+    if (same_location_id(node, from) && shares(0, 0)) match_point(shape, from.geometry());
+    if (shares(rotation_freedom_index(sub, node), rotation_freedom_index(sub, from))) {
+        if (same_direction_id(node, from)) match_direction_nearer(shape, from.geometry());
+        if (opposite_direction_id(node, from)) match_perpendicular_nearer(shape, from.geometry());
+    }
+    if (node.is_circle() && from.is_circle() && shares(circle_radius_freedom, circle_radius_freedom))
+        match_radius(shape, from.geometry());
+    if (!node.is_ellipse() || !from.is_ellipse()) return;
+    if (shares(major_radius_freedom, major_radius_freedom)) match_major_radius(shape, from.geometry());
+    if (shares(minor_radius_freedom, minor_radius_freedom)) match_minor_radius(shape, from.geometry());
+}
+
+} // namespace
+
+void merge_duplicate_members(subproblem& sub) {
+    for (member_record& fixed : sub.fixed_members)
+        for (g_node* twin : members_of_original(sub, *fixed.node))
+            if (!twin->is_parameter_like()) merge_member(sub, *twin->member, fixed);
+    for (member_record& member : sub.members) {
+        if (member.merged_into || member.node->is_parameter_like()) continue;
+        for (g_node* twin : members_of_original(sub, *member.node))
+            if (twin->member->index > member.index) merge_member(sub, *twin->member, member);
+    }
+    mark_repeated_relations(sub);
+}
+
+void copy_merged_geometry(subproblem& sub) {
+    for (const member_record& member : sub.members)
+        if (member.merged_into) move_g_onto_g(member.node->geometry(), member.merged_into->node->geometry(), true);
+}
+
+void share_unknowns(subproblem& sub) {
+    location_verdicts locations(sub);
+    class_index fixed_classes(sub, sub.fixed_members), moving_classes(sub, sub.members);
+    for (member_record& fixed : sub.fixed_members) share_from(sub, fixed, fixed_classes, fixed.index + 1, locations);
+    for (member_record& fixed : sub.fixed_members) share_from(sub, fixed, moving_classes, 0, locations);
+    for (member_record& member : sub.members)
+        if (member.freedom_count > 0) share_from(sub, member, moving_classes, member.index + 1, locations);
+
+    for (const member_record& member : sub.members)
+        for (half_edge& edge : member.node->attached_edges()) update_dimension_chirality(edge.constraint());
+}
+
+void mark_duplicate_concentric(subproblem& sub) {
+    std::set<std::pair<int, int>> joined;
+    for (auto entry = sub.entries.rbegin(); entry != sub.entries.rend(); ++entry) {
+        const d_node* constraint = entry->node->as_d_node();
+        if (!constraint || !constraint->is(d_type::concentric) || entry->without_equation) continue;
+        const auto centre_of = [](g_node& node) {
+            return is_point_or_circle(node.kind()) ? ordinal(member_node_of(node).member->freedoms[0].owner) : 0;
+        };
+        const int a = centre_of(constraint->first()), b = centre_of(constraint->second());
+        if (a != 0 && b != 0 && a != b) entry->without_equation = !joined.insert(std::minmax(a, b)).second;
+    }
+}
+
+void align_spline_condition_lines(subproblem& sub) {
+    for (const member_record& member : sub.members) {
+        const spline_g_node* spline = node_cast<spline_g_node>(member.node);
+        if (!spline) continue;
+        for (interpolation_condition* condition : spline->conditions()) {
+            if (!condition->holds_always() || condition->has_detached_variable()) continue;
+            spline_condition_place_help_geometry(*condition);
+            const g_node* line = condition->geometry();
+            if (!line || !line->is_line() || !is_moving_member(*line)) continue;
+            const member_record* turning = line->member->freedoms[line_rotation_freedom].owner;
+            for (const member_record& other : sub.members)
+                if (other.node != line && other.node->is_line() && other.freedoms[line_rotation_freedom].owner == turning) {
+                    if (opposite_direction_id(*other.node, *line))
+                        match_perpendicular_nearer(other.node->geometry(), line->geometry());
+                    else match_direction_nearer(other.node->geometry(), line->geometry());
+                }
+        }
+    }
+}
+
+void propagate_to_sharing_members(subproblem& sub, g_node& node) {
+    if (!node.member) return;
+    for (const member_record& member : sub.members)
+        if (member.node != &node && !member.node->is_parameter_like()) follow_shared_freedoms(sub, *node.member, member);
+    for (const member_record& fixed : sub.fixed_members)
+        if (fixed.node != &node && fixed.node->is_frozen_geometry()) follow_shared_freedoms(sub, *node.member, fixed);
+}
+
+} // namespace rkn

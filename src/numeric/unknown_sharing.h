@@ -1,0 +1,26 @@
+// Members that the sub-problem's own constraints make parallel, concentric, of one size or identical share
+// the unknowns concerned, and need no equation for it. Unknowns are increments, so each relation is first
+// made to hold exactly.
+#pragma once
+
+#include "graph/constraints/d_node.h"
+#include "numeric/subproblem.h"
+
+namespace rkn {
+
+// Members that stand for one original node become one; so do relations that are then stated twice.
+void merge_duplicate_members(subproblem& sub);
+void copy_merged_geometry(subproblem& sub);
+
+void share_unknowns(subproblem& sub);
+
+// Of several concentricities between the same two unshared centres, only the last keeps its equation.
+void mark_duplicate_concentric(subproblem& sub);
+
+// Lines that turn with the help line of a spline condition take the direction that the condition gives it.
+void align_spline_condition_lines(subproblem& sub);
+
+// After a node has been moved outside a step: moves those that share its unknowns after it.
+void propagate_to_sharing_members(subproblem& sub, g_node& node);
+
+} // namespace rkn
