@@ -39,7 +39,6 @@ struct derivative_record {
     double parameter_scale = 1.0;          // unknown = curve parameter * parameter_scale
     double derivative_vector_scale = 1.0;  // weight of a curvature unknown
     bool translation_reversed = false;     // a line that shares its shift with one pointing the other way
-    bool point_like = false;               // the derivatives are those of a curve's generic point
 
     freedom_values derivatives{};
     freedom_values step_limits{};

@@ -64,7 +64,8 @@ enum class entry_state : std::uint8_t {
 // One constraint, radius or equation of a sub-problem.
 struct constraint_entry {
     constraint_entry() = default;
-    explicit constraint_entry(d_node_base& constraint) : node(&constraint) {}
+    constraint_entry(d_node_base& constraint, entry_state start = entry_state::to_solve)
+        : node(&constraint), state(start) {}
 
     d_node_base* node = nullptr;
     entry_state state = entry_state::to_solve;

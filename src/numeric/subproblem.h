@@ -121,7 +121,7 @@ public:
     int constant_count = 0;
     int constant_radius_count = 0;
     bool partition_mode = false;
-    bool has_offset_member = false;
+    bool shares_unknowns = true;
     bool has_merged_members = false;
 
     // State of the current attempt.
@@ -131,6 +131,7 @@ public:
     int merged_extra_count = 0; // of the entries, the last ones
     bool after_parameter_limit = true;
     bool parameter_limit_reached = false;
+    std::vector<double> scratch_rows; // for residuals of which only a few are wanted
 
 private:
     mutable std::unique_ptr<lookup_tables> lookup_;

@@ -18,8 +18,8 @@ enum class d_type : std::uint32_t;
 struct partition_settings : partition_tolerance, position_settings {
     // The mode of the last solve, kept while the geometry shows the host's positions.
     position_mode saved_mode = position_mode::original;
-    double step_bound_a = 0; // bounds on one step of the numeric solve
-    double step_bound_b = 0;
+    double angle_scale = 0; // make an angle, and a curvature, a length in the rows of a numeric solve
+    double curvature_scale = 0;
     box extent;                 // of the origin and the geometry, before the solve
     bool chirality_flag = true; // sign codes and alignments may be stored
     bool check_mode = false;    // a dimension check is making its trial solve

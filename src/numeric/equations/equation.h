@@ -105,7 +105,7 @@ class constraint_equation {
 public:
     constraint_equation(const constraint_equation&) = delete;
     constraint_equation& operator=(const constraint_equation&) = delete;
-    virtual ~constraint_equation() = default;
+    virtual ~constraint_equation();
 
     equation_form form() const { return form_; }
     virtual d_node* constraint() const { return nullptr; }
@@ -151,8 +151,8 @@ public:
     virtual bool joins_first() const { return false; }
     virtual bool waits_in_pass(admission_pass) const { return true; }
     virtual bool removable() const { return false; }
-    virtual void bind_value() {}
-    virtual void unbind_value() {}
+    // A dependent equation is bound to the value that the others give it, and can be set to be solved again.
+    virtual void bind_value(entry_state) {}
     virtual void exclude(row_state reason) { state = reason; }
     // Gives the variable the value that the geometry has now.
     virtual void write_back(v_node&) {}
@@ -175,7 +175,7 @@ public:
     // ---- Contacts that slide along a curve
 
     virtual bool match_end_points() { return false; }
-    virtual bool parameters_hold(bool /*at_resolution*/) { return true; }
+    virtual bool parameters_hold() { return true; }
     virtual void attach_parameter_owners() {}
     virtual void retry_parameters() {}
     virtual void refresh_parameters() {}
@@ -209,6 +209,9 @@ protected:
 
     // Makes this the equation of the constraint's entry; false when it has none.
     bool bind(d_node_base& node);
+    // The equation leaves the rows: bound to a value, or else deferred.
+    void set_entry_state(d_node_base& node, entry_state entry);
+    void add_row_gradient(linearisation& jacobian, int row);
     parameter_unknown& add_unknown(std::unique_ptr<parameter_unknown> unknown);
 
     // The magnitude of one of its rows.

@@ -2,15 +2,12 @@
 
 #include "geometry/internal_geometry.h"
 #include "graph/g_node.h"
+#include "numeric/assembly/freedom_layout.h"
 #include "numeric/circle_inversion.h"
 #include "numeric/solve/system.h"
 
 namespace rkn {
 namespace {
-
-constexpr int circle_radius_freedom = 2;
-constexpr int major_radius_freedom = 3;
-constexpr int minor_radius_freedom = 4;
 
 double radius_floor() { return 2 * res_linear(); }
 

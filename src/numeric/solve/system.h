@@ -33,8 +33,9 @@ void subdiagram_finish(subproblem& sub, bool loosely);
 // Sends the members back to where the current position mode starts.
 void abandon_positions(subproblem& sub);
 
-// Re-evaluates the members that depend on other geometry, each after those that it depends on.
-bool update_dependent_members(subproblem& sub);
-bool subproblem_member_update(g_node& curve, traversal_mark& done);
+// Re-evaluates the members that depend on other geometry, each after those that it depends on. With `deep`,
+// the help positions on them are read again.
+bool update_dependent_members(subproblem& sub, bool deep);
+bool subproblem_member_update(g_node& curve, bool deep, traversal_mark& done);
 
 } // namespace rkn

@@ -26,6 +26,7 @@ public:
     void update_help_points() override;
 
     internal_unknown* unknown = nullptr;
+    bool curvature_form = true; // the unknown is a curvature; the numeric solve may make it a radius
 };
 
 // Equates the quantity of the curve at its first end with the unknown, or, unless its data is `aligned`, with

@@ -38,7 +38,8 @@ std::vector<interpolation_condition*> spline_conditions(const subproblem& sub) {
 
 bool gives_direction(const interpolation_condition* condition) {
     if (!condition->holds_always() && !condition->has_detached_variable()) return false;
-    return condition->type == condition_type::first_derivative || condition->type == condition_type::tangent_direction ||
+    return condition->type == condition_type::first_derivative ||
+           condition->type == condition_type::tangent_direction ||
            (condition->type == condition_type::second_derivative && !condition->zero_second_derivative);
 }
 
@@ -54,13 +55,15 @@ bool fixed_members_give_scale(const subproblem& sub) {
 
 bool is_angular_entry(const constraint_entry& entry) {
     const e_node* equation = entry.node->as_e_node();
-    return equation ? equation->is_linear() && equation->has_angular_unknown() : is_angular_d_node(*entry.node);
+    return equation ? equation->is_linear() && equation->has_angular_unknown()
+                    : is_angular_d_node(*entry.node);
 }
 
 bool gives_length(const subproblem& sub, const constraint_entry& entry) {
     if (!entry.node->is_not_plain_length()) return true;
     const d_node* constraint = entry.node->as_d_node();
-    return constraint && is_shared_distance(*constraint) && !subproblem_has_member(sub, *constraint->shared_unknown());
+    return constraint && is_shared_distance(*constraint) &&
+           !subproblem_has_member(sub, *constraint->shared_unknown());
 }
 
 // One point with lines through it in different directions looks the same at every size.
@@ -86,14 +89,16 @@ bool scale_is_free(const subproblem& sub) {
     return sub.has_geometry && !fixed_members_give_scale(sub) &&
            !any_of(sub.entries, [&](const constraint_entry& entry) { return gives_length(sub, entry); }) &&
            !all_of(sub.entries, is_angular_entry) &&
-           all_of(sub.members, [](const member_record& member) { return is_free_movable_node(*member.node); }) &&
+           all_of(sub.members,
+                  [](const member_record& member) { return is_free_movable_node(*member.node); }) &&
            !has_no_size(sub);
 }
 
 // A point on a line of fixed direction slides along it, which says nothing about scale.
 bool line_freedom_follows_axis(const subproblem& sub, int point_freedom, g_node& line) {
     const g_node* reference = find_fixed_direction_reference(line, nullptr, true);
-    if (!reference || !subproblem_has_fixed_member(sub, *reference) || !same_or_opposite_direction_id(line, *reference))
+    if (!reference || !subproblem_has_fixed_member(sub, *reference) ||
+        !same_or_opposite_direction_id(line, *reference))
         return false;
     vec2 direction = reference->geometry().generic_direction();
     if (opposite_direction_id(line, *reference)) direction = perp(direction);
@@ -114,8 +119,11 @@ std::optional<std::array<int, 2>> two_translation_unknowns(const subproblem& sub
                 first_freedom = i;
                 break;
             }
-            if (first->node->is_point() && node.is_line() && line_freedom_follows_axis(sub, first_freedom, node)) continue;
-            if (first->node->is_line() && node.is_point() && line_freedom_follows_axis(sub, i, *first->node)) continue;
+            if (first->node->is_point() && node.is_line() &&
+                line_freedom_follows_axis(sub, first_freedom, node))
+                continue;
+            if (first->node->is_line() && node.is_point() && line_freedom_follows_axis(sub, i, *first->node))
+                continue;
             return std::array{first->column(first_freedom), member.column(i)};
         }
     }
@@ -129,7 +137,8 @@ bool is_bare_midpoint(const subproblem& sub) {
         return std::count_if(sub.members.begin(), sub.members.end(), passes) +
                std::count_if(sub.fixed_members.begin(), sub.fixed_members.end(), passes);
     };
-    if (sub.members.size() + sub.fixed_members.size() != 5 || nodes([](g_node& n) { return n.is_point(); }) != 3 ||
+    if (sub.members.size() + sub.fixed_members.size() != 5 ||
+        nodes([](g_node& n) { return n.is_point(); }) != 3 ||
         nodes([](g_node& n) { return n.is_line(); }) != 1)
         return false;
 
@@ -139,7 +148,8 @@ bool is_bare_midpoint(const subproblem& sub) {
     if (nodes([](g_node& n) { return n.is_a(node_class::internal_unknown); }) == 1)
         return sub.entries.size() == 5 && count([](d_node* c) { return is_shared_distance(*c); }) == 2;
     return nodes([](g_node& n) { return n.is_midpoint_node(); }) == 1 && sub.entries.size() == 6 &&
-           count([](d_node* c) { return c->is(d_type::midpoint_end) || c->is(d_type::midpoint_centre); }) == 3;
+           count([](d_node* c) { return c->is(d_type::midpoint_end) || c->is(d_type::midpoint_centre); }) ==
+               3;
 }
 
 // What the entries of a sub-problem around one curve ask of it.
@@ -267,13 +277,17 @@ bool overdetermined_modulo_rigid(const subproblem& sub) {
             // Nodes of one class move as one, and are counted once.
             const int id = shape_has_centre(node) ? node.location_id() : node.direction_id();
             if (key != 0 && id == key) continue;
-            if (key != 0) ++bodies;
-            else key = id;
+            if (key != 0)
+                ++bodies;
+            else
+                key = id;
         }
         for (int i = 0; i < member.freedom_count; ++i) {
             if (!member.has_unknown(i)) continue;
-            if (is_translation_freedom(node, i)) ++translations;
-            else if (i == rotation_freedom_index(sub, node) || node.is(geometry_kind::scalable_set)) ++rotations;
+            if (is_translation_freedom(node, i))
+                ++translations;
+            else if (i == rotation_freedom_index(sub, node) || node.is(geometry_kind::scalable_set))
+                ++rotations;
         }
     }
     const int rigid = std::min(std::min(rotations, 1) + std::min(translations, 3), 3);

@@ -75,7 +75,8 @@ bool& alternative_branch_switch() { return current_settings().reduced_starts; }
 std::optional<vec2> nearest_point_on(const g_node& ellipse, const g_node& circle, bool alternative) {
     const scoped_value branch(alternative_branch_switch(), alternative);
     position_record on_ellipse(ellipse.geometry()), on_circle(circle.geometry());
-    if (!ellipse_pair_solve(ellipse.geometry(), circle.geometry(), on_ellipse, on_circle)) return std::nullopt;
+    if (!ellipse_pair_solve(ellipse.geometry(), circle.geometry(), on_ellipse, on_circle))
+        return std::nullopt;
     return on_ellipse.point();
 }
 
@@ -86,10 +87,12 @@ bool circle_tangent_two_solutions(const subproblem& sub) {
     if (!circle.is_circle() || circle.attached_edges().size() != 3) return false;
     return any_of(circle.attached_edges(), [&](const half_edge& edge) {
         const g_node& ellipse = edge.far_node();
-        if (!edge.constraint().is(d_type::tangent) || !ellipse.is_ellipse() || !subproblem_has_fixed_member(sub, ellipse) ||
+        if (!edge.constraint().is(d_type::tangent) || !ellipse.is_ellipse() ||
+            !subproblem_has_fixed_member(sub, ellipse) ||
             edge.constraint().sign_record().has_help_position_on(ellipse.geometry()))
             return false;
-        const std::optional<vec2> a = nearest_point_on(ellipse, circle, true), b = nearest_point_on(ellipse, circle, false);
+        const std::optional<vec2> a = nearest_point_on(ellipse, circle, true),
+                                  b = nearest_point_on(ellipse, circle, false);
         return a && b && distance(*a, *b) >= res_linear();
     });
 }
@@ -178,7 +181,8 @@ private:
     // Nothing when the system cannot be assembled.
     std::optional<solve_result> make_attempt(const attempt*& current) {
         constraint_stack detached;
-        const assembly_result system = subproblem_build_system(sub_, {.pin_extra = current->pin_extra, .detached = &detached});
+        const assembly_result system =
+            subproblem_build_system(sub_, {.pin_extra = current->pin_extra, .detached = &detached});
         std::optional<solve_result> result;
         if (system.built) {
             if (current->pin_extra && !system.pinned) current += unpinned_distance;

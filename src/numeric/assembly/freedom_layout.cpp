@@ -26,7 +26,8 @@ int corresponding_freedom(const subproblem& sub, const g_node& node, int freedom
         return partner.kind() == node.kind() ? freedom : no_freedom;
     if (is_translation_freedom(node, freedom)) return freedom;
     if (freedom == size_freedom_index(sub, node)) return size_freedom_index(sub, partner);
-    if (node.is_ellipse() && freedom == minor_radius_freedom) return partner.is_ellipse() ? freedom : no_freedom;
+    if (node.is_ellipse() && freedom == minor_radius_freedom)
+        return partner.is_ellipse() ? freedom : no_freedom;
     return freedom;
 }
 
@@ -66,7 +67,8 @@ bool ellipse_radius_used(g_node& start, int freedom) {
             if (constraint.is(d_type::concentric) || constraint.is_angular() ||
                 constraint.is(d_type::symmetry_member) || constraint.is(other_tie))
                 continue;
-            if (constraint.is(d_type::coincident) && ellipse_axis_point_coincidence(ellipse, freedom)) continue;
+            if (constraint.is(d_type::coincident) && ellipse_axis_point_coincidence(ellipse, freedom))
+                continue;
             if (!constraint.is(tie) || !is_moving_member(edge.far_node())) return true;
             if (reached.set(edge.far_node())) pending.push_back(&edge.far_node());
         }
@@ -90,7 +92,8 @@ bool acts_on_position(const d_node& constraint, const g_node& node, int freedom)
     case d_type::pattern_member:
     case d_type::midpoint_end:
     case d_type::midpoint_centre:
-        return (!shape_has_direction(node) && !is_size_freedom(node, freedom)) || constraint.relates_positions();
+        return (!shape_has_direction(node) && !is_size_freedom(node, freedom)) ||
+               constraint.relates_positions();
     default: return false;
     }
 }
@@ -111,7 +114,8 @@ bool is_dependence_driven(const subproblem& sub, const g_node& node) {
     if (!node.is_parametric_or_spline()) return false;
     if (is_dependence_first_end(node)) return true;
     if (sub.is_anchored() || !subproblem_has_member(sub, node)) return false;
-    return any_of(members_of_original(sub, node), [](const g_node* twin) { return is_dependence_first_end(*twin); });
+    return any_of(members_of_original(sub, node),
+                  [](const g_node* twin) { return is_dependence_first_end(*twin); });
 }
 
 int node_freedom_count(const g_node& node) {
@@ -120,7 +124,8 @@ int node_freedom_count(const g_node& node) {
 
 int node_unknown_count(const subproblem& sub, const g_node& node) {
     if (is_dependence_driven(sub, node)) return 0;
-    return own_freedom_count(node) + (node.is_offset_node() ? node_unknown_count(sub, node.offset_root_node()) : 0);
+    return own_freedom_count(node) +
+           (node.is_offset_node() ? node_unknown_count(sub, node.offset_root_node()) : 0);
 }
 
 int rotation_freedom_index(const subproblem& sub, const g_node& node) {
@@ -156,7 +161,8 @@ void resolve_shared_freedom(const subproblem& sub, member_record& record, int in
     freedom& own = record.freedoms[index];
     const member_record& partner = *own.owner;
     const int shared = corresponding_freedom(sub, *record.node, index, *partner.node);
-    if (index == rotation_freedom_index(sub, *record.node) && shared != index) record.rotation_reversed = true;
+    if (index == rotation_freedom_index(sub, *record.node) && shared != index)
+        record.rotation_reversed = true;
 
     const freedom& source = partner.freedoms[shared >= 0 && shared < partner.freedom_count ? shared : 0];
     own.slot = source.slot;

@@ -20,10 +20,12 @@ public:
         if (node.is_parameter_like() || (node.is_point() && !sub_.partition_mode)) return;
         for (half_edge& edge : node.all_edges()) {
             d_node& symmetry = edge.constraint();
-            if (!symmetry.is(d_type::symmetry_member) || edge.partner().is_detached() || !has_entry(symmetry)) continue;
+            if (!symmetry.is(d_type::symmetry_member) || edge.partner().is_detached() || !has_entry(symmetry))
+                continue;
             g_node* image = structure_partner_of_end(edge);
             if (!image || !is_moving_member(*image) || opposite_direction_id(*image, node)) continue;
-            if ((record.is_moving() && image->member->index < record.index) || has_held_freedom(*image->member, false))
+            if ((record.is_moving() && image->member->index < record.index) ||
+                has_held_freedom(*image->member, false))
                 continue;
 
             const internal_geometry& axis = symmetry.symmetry_axis()->geometry();
@@ -57,7 +59,8 @@ public:
 private:
     bool has_held_freedom(const member_record& record, bool sizes_too) const {
         for (int i = 0; i < record.freedom_count; ++i)
-            if ((sizes_too || !is_size_freedom(*record.node, i)) && is_held_freedom(sub_, record, i)) return true;
+            if ((sizes_too || !is_size_freedom(*record.node, i)) && is_held_freedom(sub_, record, i))
+                return true;
         return false;
     }
 
@@ -81,7 +84,8 @@ private:
 
     void shift_sharing_members(const member_record& record, vec2 shift) {
         if (!record.has_unknown(0)) return;
-        for (g_node* node : sharing(record.freedoms[0].owner, false)) move(*node, transform::translation_by(shift));
+        for (g_node* node : sharing(record.freedoms[0].owner, false))
+            move(*node, transform::translation_by(shift));
     }
 
     // Each turns about its own point, so that the positions that it shares stay shared.
@@ -90,7 +94,9 @@ private:
         if (!record.has_unknown(rotation)) return;
         for (g_node* node : sharing(record.freedoms[rotation].owner, true)) {
             const g_node& pivot = node->is_line() ? *node->member->freedoms[0].owner->node : *node;
-            const vec2 centre = node->is_set() ? sub_.centre : pivots_.try_emplace(&pivot, pivot.geometry().generic_point()).first->second;
+            const vec2 centre =
+                node->is_set() ? sub_.centre
+                               : pivots_.try_emplace(&pivot, pivot.geometry().generic_point()).first->second;
             move(*node, transform::rotation_about(centre, std::sin(clockwise), std::cos(clockwise)));
         }
         pivots_.clear();
@@ -150,14 +156,16 @@ void set_reference_points(subproblem& sub) {
     for (member_record& carried : sub.carried_members)
         if (!carried.node->is_line()) take_origin_of_set(carried, carried.node->parent_set());
     for (member_record& member : sub.members)
-        if (member.node->is_offset_node()) take_origin_of_set(member, member.node->offset_root_node().parent_set());
+        if (member.node->is_offset_node())
+            take_origin_of_set(member, member.node->offset_root_node().parent_set());
 }
 
 void copy_line_orientation(member_record& line) {
     if (!line.node->is_line() || line.owns(0) || line.owns(line_rotation_freedom)) return;
     const member_record& partner = *line.freedoms[0].owner;
     if (!partner.is_moving()) return;
-    const bool against = dot(line.node->geometry().line_direction(), partner.node->geometry().line_direction()) < 0;
+    const bool against =
+        dot(line.node->geometry().line_direction(), partner.node->geometry().line_direction()) < 0;
     line.derivatives.translation_reversed = partner.derivatives.translation_reversed != against;
 }
 

@@ -22,7 +22,9 @@ double snapping_size() { return std::sqrt(res_linear() * length_tolerance() / re
 // A total order on the records of a sub-problem.
 int ordinal(const member_record* record) {
     if (!record) return 0;
-    return record->is_moving() ? record->index + 1 : record->role == member_role::fixed ? -1 - record->index : 0;
+    return record->is_moving()                  ? record->index + 1
+           : record->role == member_role::fixed ? -1 - record->index
+                                                : 0;
 }
 
 void merge_member(subproblem& sub, member_record& member, member_record& into) {
@@ -40,7 +42,8 @@ bool repeats(const d_node& later, const d_node& earlier) {
                &first.node_or_set() != &earlier.first_edge().node_or_set() &&
                &second.node_or_set() != &earlier.second_edge().node_or_set();
     };
-    return twin_ends(later.first_edge(), later.second_edge()) || twin_ends(later.second_edge(), later.first_edge());
+    return twin_ends(later.first_edge(), later.second_edge()) ||
+           twin_ends(later.second_edge(), later.first_edge());
 }
 
 void mark_repeated_relations(subproblem& sub) {
@@ -51,14 +54,17 @@ void mark_repeated_relations(subproblem& sub) {
         if (!relation || entry.without_equation ||
             !(relation->is(d_type::concentric) || relation->is(d_type::parallel) || relation->bundle))
             continue;
-        const int a = ordinal(member_record_of(relation->first())), b = ordinal(member_record_of(relation->second()));
+        const int a = ordinal(member_record_of(relation->first())),
+                  b = ordinal(member_record_of(relation->second()));
         std::vector<int>& alike = earlier[{relation->type(), std::min(a, b), std::max(a, b)}];
         const auto original = std::find_if(alike.begin(), alike.end(), [&](int k) {
             return repeats(*relation, *sub.entries[k].node->as_d_node());
         });
         entry.without_equation = original != alike.end();
-        if (entry.without_equation) entry.served_by = *original;
-        else alike.push_back(i);
+        if (entry.without_equation)
+            entry.served_by = *original;
+        else
+            alike.push_back(i);
     }
 }
 
@@ -77,7 +83,8 @@ public:
         std::vector<member_record*> found;
         for (const key& k : keys_of(reference)) {
             std::vector<member_record*>& records = classes_[k];
-            std::erase_if(records, [&](const member_record* r) { return r->index < first || !open(*r, k.first); });
+            std::erase_if(records,
+                          [&](const member_record* r) { return r->index < first || !open(*r, k.first); });
             found.insert(found.end(), records.begin(), records.end());
         }
         std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->index < b->index; });
@@ -94,7 +101,8 @@ private:
             if (id != 0) keys.insert({which, id});
         };
         if (node.is_set()) {
-            for (const g_node& item : *node.member_list()) add(relation_class::direction, std::abs(item.direction_id()));
+            for (const g_node& item : *node.member_list())
+                add(relation_class::direction, std::abs(item.direction_id()));
             return keys;
         }
         add(relation_class::bundle, std::max(node.cluster_id(), 0));
@@ -148,8 +156,8 @@ class sharing_source {
 public:
     // `node` is the record's own or, for a set, one of its items.
     sharing_source(subproblem& sub, member_record& record, g_node& node, location_verdicts& locations)
-        : sub_(sub), record_(record), node_(node), shape_(member_node_of(node).geometry()), locations_(locations),
-          rotation_(rotation_freedom_index(sub, *record.node)) {}
+        : sub_(sub), record_(record), node_(node), shape_(member_node_of(node).geometry()),
+          locations_(locations), rotation_(rotation_freedom_index(sub, *record.node)) {}
 
     void share_with(member_record& other) {
         if (other.node->is_set()) return share_with_set(other);
@@ -158,7 +166,8 @@ public:
             return;
         }
         if (share_identity(other)) return;
-        share_direction(other, other.is_moving() && has_rotation() && !record_.freedoms[rotation_].owner->is_moving());
+        share_direction(other, other.is_moving() && has_rotation() &&
+                                   !record_.freedoms[rotation_].owner->is_moving());
         share_location(other);
         if (node_.is_circle() && (other.node->is(geometry_kind::circle) || !other.is_moving()) &&
             same_equal_radius_id(node_, *other.node))
@@ -195,7 +204,8 @@ private:
     }
 
     bool share(member_record& other, int freedom, relation_class relation, snap move) {
-        if (!other.owns(freedom) || freedom >= record_.freedom_count || !related(other, *other.node, relation))
+        if (!other.owns(freedom) || freedom >= record_.freedom_count ||
+            !related(other, *other.node, relation))
             return false;
         snap_onto_source(other, move);
         other.freedoms[freedom].owner = record_.freedoms[freedom].owner;
@@ -216,19 +226,24 @@ private:
 
     void share_location(member_record& other) {
         if (!shape_has_centre(*other.node) || !same_location_id(node_, *other.node) || !other.owns(0)) return;
-        if (other.is_moving() && !(related(other, *other.node, relation_class::location) && locations_.allow(node_)))
+        if (other.is_moving() &&
+            !(related(other, *other.node, relation_class::location) && locations_.allow(node_)))
             return;
-        if (share(other, 0, relation_class::location, match_point)) other.freedoms[1].owner = record_.freedoms[1].owner;
+        if (share(other, 0, relation_class::location, match_point))
+            other.freedoms[1].owner = record_.freedoms[1].owner;
     }
 
     // With `fixed_direction` the ids suffice, since nothing can make the two turn apart.
     void share_direction(member_record& other, bool fixed_direction) {
         g_node& node = *other.node;
-        if (!may_take_rotation(other) || !shape_has_direction(node) || !same_or_opposite_direction_id(node, node_))
+        if (!may_take_rotation(other) || !shape_has_direction(node) ||
+            !same_or_opposite_direction_id(node, node_))
             return;
         if (!fixed_direction && !related(other, node, relation_class::direction)) return;
-        if (other.is_moving()) turn(node);
-        else check_fixed_direction_pair(node);
+        if (other.is_moving())
+            turn(node);
+        else
+            check_fixed_direction_pair(node);
         take_rotation(other);
     }
 
@@ -257,11 +272,15 @@ private:
         const internal_geometry &from = node.geometry(), &onto = node_.geometry();
         transform motion;
         if (opposite_direction_id(node, node_)) {
-            if (chirality) transform_match_direction_by_code(from, onto, *chirality, true, motion);
-            else transform_match_direction_ccw(from, onto, motion);
+            if (chirality)
+                transform_match_direction_by_code(from, onto, *chirality, true, motion);
+            else
+                transform_match_direction_ccw(from, onto, motion);
         } else {
-            if (chirality) transform_match_direction(from, onto, *chirality, motion);
-            else transform_match_direction_nearer(from, onto, motion);
+            if (chirality)
+                transform_match_direction(from, onto, *chirality, motion);
+            else
+                transform_match_direction_nearer(from, onto, motion);
         }
         sub_.moved |= !motion.is_identity(precision::rounding);
         return motion;
@@ -276,10 +295,12 @@ private:
         if (same_direction_id(node_, other) ? directions_parallel(a, b, res_epsilon)
                                             : directions_perpendicular(a, b, res_epsilon))
             return;
-        if (2 * length_tolerance() > std::abs(cross(a.generic_direction(), b.generic_direction())) * snapping_size())
+        if (2 * length_tolerance() >
+            std::abs(cross(a.generic_direction(), b.generic_direction())) * snapping_size())
             return;
         for (const half_edge& edge : node_.all_edges())
-            sub_.inexact_data |= edge.constraint().is(d_type::distance) && subproblem_has_entry(sub_, edge.constraint());
+            sub_.inexact_data |=
+                edge.constraint().is(d_type::distance) && subproblem_has_entry(sub_, edge.constraint());
     }
 
     subproblem& sub_;
@@ -292,7 +313,8 @@ private:
     std::optional<direction_paths> directions_;
 };
 
-void share_from(subproblem& sub, member_record& record, class_index& index, int first, location_verdicts& locations) {
+void share_from(subproblem& sub, member_record& record, class_index& index, int first,
+                location_verdicts& locations) {
     g_node& node = *record.node;
     if (node.is_parameter_like()) return;
     const auto share_through = [&](g_node& reference) {
@@ -306,7 +328,8 @@ void share_from(subproblem& sub, member_record& record, class_index& index, int 
         if (shape_has_direction(item)) share_through(item);
 }
 
-void follow_shared_freedoms(const subproblem& sub, const member_record& leader, const member_record& follower) {
+void follow_shared_freedoms(const subproblem& sub, const member_record& leader,
+                            const member_record& follower) {
     const g_node &from = *leader.node, &node = *follower.node;
     const auto shares = [&](int own, int other) {
         return own >= 0 && other >= 0 && own < follower.freedom_count && other < leader.freedom_count &&
@@ -345,13 +368,15 @@ void merge_duplicate_members(subproblem& sub) {
 
 void copy_merged_geometry(subproblem& sub) {
     for (const member_record& member : sub.members)
-        if (member.merged_into) move_g_onto_g(member.node->geometry(), member.merged_into->node->geometry(), true);
+        if (member.merged_into)
+            move_g_onto_g(member.node->geometry(), member.merged_into->node->geometry(), true);
 }
 
 void share_unknowns(subproblem& sub) {
     location_verdicts locations(sub);
     class_index fixed_classes(sub, sub.fixed_members), moving_classes(sub, sub.members);
-    for (member_record& fixed : sub.fixed_members) share_from(sub, fixed, fixed_classes, fixed.index + 1, locations);
+    for (member_record& fixed : sub.fixed_members)
+        share_from(sub, fixed, fixed_classes, fixed.index + 1, locations);
     for (member_record& fixed : sub.fixed_members) share_from(sub, fixed, moving_classes, 0, locations);
     for (member_record& member : sub.members)
         if (member.freedom_count > 0) share_from(sub, member, moving_classes, member.index + 1, locations);
@@ -366,7 +391,8 @@ void mark_duplicate_concentric(subproblem& sub) {
         const d_node* constraint = entry->node->as_d_node();
         if (!constraint || !constraint->is(d_type::concentric) || entry->without_equation) continue;
         const auto centre_of = [](g_node& node) {
-            return is_point_or_circle(node.kind()) ? ordinal(member_node_of(node).member->freedoms[0].owner) : 0;
+            return is_point_or_circle(node.kind()) ? ordinal(member_node_of(node).member->freedoms[0].owner)
+                                                   : 0;
         };
         const int a = centre_of(constraint->first()), b = centre_of(constraint->second());
         if (a != 0 && b != 0 && a != b) entry->without_equation = !joined.insert(std::minmax(a, b)).second;
@@ -384,10 +410,12 @@ void align_spline_condition_lines(subproblem& sub) {
             if (!line || !line->is_line() || !is_moving_member(*line)) continue;
             const member_record* turning = line->member->freedoms[line_rotation_freedom].owner;
             for (const member_record& other : sub.members)
-                if (other.node != line && other.node->is_line() && other.freedoms[line_rotation_freedom].owner == turning) {
+                if (other.node != line && other.node->is_line() &&
+                    other.freedoms[line_rotation_freedom].owner == turning) {
                     if (opposite_direction_id(*other.node, *line))
                         match_perpendicular_nearer(other.node->geometry(), line->geometry());
-                    else match_direction_nearer(other.node->geometry(), line->geometry());
+                    else
+                        match_direction_nearer(other.node->geometry(), line->geometry());
                 }
         }
     }
@@ -396,9 +424,11 @@ void align_spline_condition_lines(subproblem& sub) {
 void propagate_to_sharing_members(subproblem& sub, g_node& node) {
     if (!node.member) return;
     for (const member_record& member : sub.members)
-        if (member.node != &node && !member.node->is_parameter_like()) follow_shared_freedoms(sub, *node.member, member);
+        if (member.node != &node && !member.node->is_parameter_like())
+            follow_shared_freedoms(sub, *node.member, member);
     for (const member_record& fixed : sub.fixed_members)
-        if (fixed.node != &node && fixed.node->is_frozen_geometry()) follow_shared_freedoms(sub, *node.member, fixed);
+        if (fixed.node != &node && fixed.node->is_frozen_geometry())
+            follow_shared_freedoms(sub, *node.member, fixed);
 }
 
 } // namespace rkn

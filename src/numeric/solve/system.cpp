@@ -78,8 +78,10 @@ bool subdiagram_converged(subproblem& sub, std::span<const double> residual, acc
     // Derivatives by differences are too rough for a minimisation to reach the fine tolerances.
     const bool coarse = wanted == accuracy::resolution || (sub.constrained && !sub.gradient_terms.empty());
     const tolerances within = coarse ? resolution_tolerances() : fine_tolerances(sub);
-    return all_of(sub.equations, [&](const auto& e) { return !e->has_rows() || e->converged(residual, within); }) &&
-           all_of(sub.inequality_watches, [&](const auto& e) { return e->converged(residual, fine_tolerances(sub)); }) &&
+    return all_of(sub.equations,
+                  [&](const auto& e) { return !e->has_rows() || e->converged(residual, within); }) &&
+           all_of(sub.inequality_watches,
+                  [&](const auto& e) { return e->converged(residual, fine_tolerances(sub)); }) &&
            all_of(sub.equations, [](const auto& e) { return e->parameters_hold(); });
 }
 
@@ -125,8 +127,10 @@ void subdiagram_finish(subproblem& sub, bool loosely) {
     for (const member_record& member : sub.members) {
         g_node& node = *member.node;
         if (loosely || sub.inexact_data) node.set_mode_value(mode_result::partial);
-        if (node.is_a(node_class::parameter_unknown)) write_chain_parameter(*node_cast<internal_unknown_chain>(node), true);
-        else if (node.is(geometry_kind::scalable_set)) node.flag_mode_value(node.current_mode_word());
+        if (node.is_a(node_class::parameter_unknown))
+            write_chain_parameter(*node_cast<internal_unknown_chain>(node), true);
+        else if (node.is(geometry_kind::scalable_set))
+            node.flag_mode_value(node.current_mode_word());
     }
 }
 
@@ -138,7 +142,8 @@ bool update_dependent_members(subproblem& sub, bool deep) {
     node_set done;
     bool succeeded = true;
     for (const member_record& member : sub.members)
-        if (is_dependence_first_end(*member.node)) succeeded &= subproblem_member_update(*member.node, deep, done);
+        if (is_dependence_first_end(*member.node))
+            succeeded &= subproblem_member_update(*member.node, deep, done);
     return succeeded;
 }
 

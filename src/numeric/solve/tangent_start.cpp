@@ -20,14 +20,17 @@ namespace {
 g_node* normal_line_of(const d_node& tangent) {
     const d_node* normal = tangent.helper_object();
     if (!normal) return nullptr;
-    return normal->first().is_line() ? &normal->first() : normal->second().is_line() ? &normal->second() : nullptr;
+    return normal->first().is_line()    ? &normal->first()
+           : normal->second().is_line() ? &normal->second()
+                                        : nullptr;
 }
 
 // Where the curve, moved sideways by `offset`, meets a line.
 class offset_on_line_problem : public fine_problem {
 public:
     offset_on_line_problem(const internal_geometry& curve, const internal_geometry& line, double offset)
-        : fine_problem(&curve), point_(line.line_point()), direction_(line.line_direction()), offset_(offset) {}
+        : fine_problem(&curve), point_(line.line_point()), direction_(line.line_direction()),
+          offset_(offset) {}
 
     std::optional<value_and_slope> value_and_derivative(const curve_frame& frame) override {
         const auto [tangent, rate] = tangent_of(frame);
@@ -42,7 +45,8 @@ private:
 
 const g_node* held_line_through(g_node& point) {
     for (const half_edge* edge : active_edges(point, d_type::coincident))
-        if (g_node& line = edge->far_node(); line.is_line() && (line.is_held_geometry() || reaches_fixed_through_bundles(line)))
+        if (g_node& line = edge->far_node();
+            line.is_line() && (line.is_held_geometry() || reaches_fixed_through_bundles(line)))
             return &line;
     return nullptr;
 }
@@ -63,8 +67,10 @@ std::optional<double> foot_of_given_normal(const d_node& tangent, g_node& curve,
             const g_node* rail = held_line_through(tip);
             if (!rail) continue;
             const curve_frame frame = curve.geometry().frame_at(start);
-            const bool to_the_left = cross(tip.geometry().point_point() - frame.point, frame.first) < -res_angular();
-            offset_on_line_problem problem(curve.geometry(), rail->geometry(), (to_the_left ? -1 : 1) * length.current_value());
+            const bool to_the_left =
+                cross(tip.geometry().point_point() - frame.point, frame.first) < -res_angular();
+            offset_on_line_problem problem(curve.geometry(), rail->geometry(),
+                                           (to_the_left ? -1 : 1) * length.current_value());
             const auto solution = solve_parameter(problem, start);
             return solution ? std::optional(solution.t) : std::nullopt;
         }
@@ -72,7 +78,8 @@ std::optional<double> foot_of_given_normal(const d_node& tangent, g_node& curve,
     return std::nullopt;
 }
 
-std::optional<double> tangency_with(const internal_geometry& line, const d_node& tangent, const g_node& curve) {
+std::optional<double> tangency_with(const internal_geometry& line, const d_node& tangent,
+                                    const g_node& curve) {
     const found_parameter contact = measure_fallback(curve.geometry(), tangent.data(), line);
     return contact.found ? std::optional(contact.t) : std::nullopt;
 }
@@ -86,7 +93,8 @@ std::optional<double> tangency_across_normal(const d_node& tangent, const g_node
 
 std::optional<double> parameter_of_common_point(g_node& curve, g_node& line) {
     for (const half_edge* edge : active_edges(curve, d_type::coincident))
-        if (edge->is_attached() && edge->far_node().is_point() && find_coincident_preferring_attached(edge->far_node(), line))
+        if (edge->is_attached() && edge->far_node().is_point() &&
+            find_coincident_preferring_attached(edge->far_node(), line))
             return help_parameter_for_end(*edge);
     return std::nullopt;
 }
@@ -109,7 +117,8 @@ std::optional<double> off_straight_piece(g_node& node, g_node& line, double star
         const double t = forwards ? bound.lower_end_value() + nudge : bound.upper_end_value() - nudge;
         if (forwards ? t >= *goal : t <= *goal) return goal;
         const curve_frame there = curve.frame_at(t);
-        if (length(there.second) > res_linear() || std::abs(cross(unit(there.first), unit(here.first))) > res_angular())
+        if (length(there.second) > res_linear() ||
+            std::abs(cross(unit(there.first), unit(here.first))) > res_angular())
             return t;
         piece = forwards ? interval->piece_above(bound, false) : interval->piece_below(bound, false);
     }
@@ -181,7 +190,8 @@ void tangent_chain_release(subproblem& sub, constraint_stack& detached) {
     if (sub.extra_entries.empty()) return;
     for (const d_node* tangent : constraints_of(sub)) {
         d_node* joint = tangent->is(d_type::tangent) ? joining_constraint(sub, *tangent) : nullptr;
-        if (!joint || !joint->is_attached() || joint->has_p_node_edge || joint->p_node_edge_at_end || !has_entry(*joint))
+        if (!joint || !joint->is_attached() || joint->has_p_node_edge || joint->p_node_edge_at_end ||
+            !has_entry(*joint))
             continue;
         joint->solver_record()->without_equation = true;
         joint->set_status_and_detach(node_status::pruned);

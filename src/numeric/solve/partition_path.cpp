@@ -22,7 +22,8 @@ void fixed_dependent_refresh(const subproblem& sub) {
         if (!is_dependent_curve(*fixed.node)) continue;
         node_stack drivers;
         mark_dependence_neighbours(*fixed.node, drivers, false);
-        if (any_of(drivers, [](const g_node* driver) { return driver->is_moved(); })) node_reevaluate(*fixed.node, true);
+        if (any_of(drivers, [](const g_node* driver) { return driver->is_moved(); }))
+            node_reevaluate(*fixed.node, true);
     }
 }
 
@@ -34,7 +35,8 @@ bool overdetermined_though_free(const subproblem& sub) {
 
 bool is_candidate(const subproblem& sub, path_options options, bool special) {
     const bool surplus_rows = sub.row_count > sub.unknown_count;
-    if (surplus_rows && !sub.constrained && (!options.analysis_pass || sub.dimension() > max_over_definition_size))
+    if (surplus_rows && !sub.constrained &&
+        (!options.analysis_pass || sub.dimension() > max_over_definition_size))
         return false;
     if (options.analyse_overdefined) return true;
     if (!special && (surplus_rows || overdetermined_though_free(sub))) return false;
@@ -72,13 +74,14 @@ verdict judge_by_rank(subproblem& sub, path_options options) {
 int unused_freedom_count(const subproblem& sub) {
     int count = 0;
     for (const member_record& member : sub.members)
-        for (int i = 0; i < member.freedom_count; ++i) count += member.freedoms[i].state == freedom_state::unused;
+        for (int i = 0; i < member.freedom_count; ++i)
+            count += member.freedoms[i].state == freedom_state::unused;
     return count;
 }
 
 verdict analyse(subproblem& sub, path_options options, bool special) {
-    const assembly_purpose purpose =
-        options.analyse_overdefined ? assembly_purpose::over_definition_analysis : assembly_purpose::rank_analysis;
+    const assembly_purpose purpose = options.analyse_overdefined ? assembly_purpose::over_definition_analysis
+                                                                 : assembly_purpose::rank_analysis;
     if (!subproblem_build_system(sub, {purpose}).built || sub.unknown_count == 0) return {};
     if (sub.row_count == 0) return {entries_all_angular(sub) ? path_result::not_solved : path_result::solved};
     if (!is_candidate(sub, options, special)) return {};

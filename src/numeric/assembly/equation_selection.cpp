@@ -70,28 +70,32 @@ private:
     bool direction_is_shared(const d_node& constraint, const g_node& first, const g_node& second) const {
         if (!solving()) {
             const internal_geometry &a = constraint.first().geometry(), &b = constraint.second().geometry();
-            return constraint.is(d_type::parallel) ? directions_parallel(a, b) : directions_perpendicular(a, b);
+            return constraint.is(d_type::parallel) ? directions_parallel(a, b)
+                                                   : directions_perpendicular(a, b);
         }
         const member_record *a = rotation_owner(first), *b = rotation_owner(second);
-        return !a || !b || a == b || !current_options().solve_all_over_rigid || !(first.is_set() || second.is_set());
+        return !a || !b || a == b || !current_options().solve_all_over_rigid ||
+               !(first.is_set() || second.is_set());
     }
 
     bool needs_no_equation(d_node& constraint) const {
         const g_node& first = subproblem_standin_node(constraint.first());
         const g_node& second = subproblem_standin_node(constraint.second());
-        if ((&first == &second && constraint.walk_through()) || constraint.is(d_type::profile_tie)) return true;
+        if ((&first == &second && constraint.walk_through()) || constraint.is(d_type::profile_tie))
+            return true;
         if (!sharing()) return false;
         switch (constraint.type()) {
         case d_type::parallel:
         case d_type::perpendicular: return direction_is_shared(constraint, first, second);
         case d_type::equal_radius:
             return solving() ? first.is_circle() && second.is_circle()
-                             : constraint.first().is(geometry_kind::circle) && constraint.second().is(geometry_kind::circle);
+                             : constraint.first().is(geometry_kind::circle) &&
+                                   constraint.second().is(geometry_kind::circle);
         case d_type::equal_major_radius:
         case d_type::equal_minor_radius: return !solving() || (first.is_ellipse() && second.is_ellipse());
         default:
-            return solving() && constraint.condition_object() && is_interpolation_driven(constraint.first()) &&
-                   !constraint.variable();
+            return solving() && constraint.condition_object() &&
+                   is_interpolation_driven(constraint.first()) && !constraint.variable();
         }
     }
 
@@ -120,23 +124,30 @@ private:
                                            : zero_distance_equation_for(site, constraint);
         case d_type::coincident:
             return (first.is_point() || second.is_point()) &&
-                   combined_equation_scan(site, first.is_point() ? constraint.first_edge() : constraint.second_edge(), marks_);
+                   combined_equation_scan(
+                       site, first.is_point() ? constraint.first_edge() : constraint.second_edge(), marks_);
         case d_type::tangent:
-            return is_curve_node(first) && is_curve_node(second) && carried_by_set(first) && carried_by_set(second) &&
-                   (curve_constraint_special_equation(site, constraint) || add_set_tangency(site, constraint));
+            return is_curve_node(first) && is_curve_node(second) && carried_by_set(first) &&
+                   carried_by_set(second) &&
+                   (curve_constraint_special_equation(site, constraint) ||
+                    add_set_tangency(site, constraint));
         default: return false;
         }
     }
 
     void ordinary_equation(const equation_site& site, d_node& constraint) {
         const bool on_curve = is_curve_node(constraint.first()) || is_curve_node(constraint.second());
-        if (!on_curve || constraint.measure_kind() != d_type::distance) equation_by_type(site, constraint);
-        else if (!curve_constraint_special_equation(site, constraint)) add_curve_contact(site, constraint);
+        if (!on_curve || constraint.measure_kind() != d_type::distance)
+            equation_by_type(site, constraint);
+        else if (!curve_constraint_special_equation(site, constraint))
+            add_curve_contact(site, constraint);
     }
 
     void equation_by_type(const equation_site& site, d_node& constraint) {
-        if (constraint.related_ends) add_offset_distance_equation(site, constraint);
-        else if (constraint.is(d_type::dependence)) dependence_equation_for(site_in(sub_.gradient_terms), constraint);
+        if (constraint.related_ends)
+            add_offset_distance_equation(site, constraint);
+        else if (constraint.is(d_type::dependence))
+            dependence_equation_for(site_in(sub_.gradient_terms), constraint);
         else if (!equation_of_own_kind(site, constraint))
             add_dimension_equation(site, constraint, constraint.configuration());
     }
@@ -173,7 +184,8 @@ void make_equations(subproblem& sub, assembly_purpose purpose, traversal_mark& r
     equation_selector selector(sub, purpose, refreshed_curves);
     for (const constraint_entry& entry : sub.entries) selector.make_for(entry);
     for (const member_record& member : sub.members)
-        if (member.node->is(geometry_kind::profile)) add_profile_equation(selector.site_in(sub.equations), *member.node);
+        if (member.node->is(geometry_kind::profile))
+            add_profile_equation(selector.site_in(sub.equations), *member.node);
 }
 
 } // namespace rkn

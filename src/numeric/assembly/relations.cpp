@@ -15,7 +15,8 @@ bool leads_on(const half_edge& edge) {
 }
 
 bool holds_in_subproblem(d_node& constraint) {
-    if (const constraint_entry* entry = constraint.solver_record()) return entry->state == entry_state::to_solve;
+    if (const constraint_entry* entry = constraint.solver_record())
+        return entry->state == entry_state::to_solve;
     return constraint.ends_in_same_set() && constraint.first().member;
 }
 
@@ -26,7 +27,8 @@ int quarter_turns_of(const d_node& constraint) {
     const bool recorded = code >= 1 && code <= 4;
     if (constraint.is(d_type::parallel) || constraint.bundle ||
         same_direction_id(constraint.first(), constraint.second())) {
-        const bool along = recorded ? code % 2 == 1 : dot(first.generic_direction(), second.generic_direction()) >= 0;
+        const bool along =
+            recorded ? code % 2 == 1 : dot(first.generic_direction(), second.generic_direction()) >= 0;
         return along ? 0 : 2;
     }
     return (recorded ? code <= 2 : cross(first.generic_direction(), second.generic_direction()) > 0) ? 1 : 3;

@@ -17,10 +17,12 @@ namespace {
 
 bool driven_curve_cannot_follow(const subproblem& sub, const g_node& curve) {
     const partition* part = curve.owner_partition();
-    if (part && part->kind == evaluation_kind::autodimension && !curve.is_spline_node() && subproblem_has_member(sub, curve))
+    if (part && part->kind == evaluation_kind::autodimension && !curve.is_spline_node() &&
+        subproblem_has_member(sub, curve))
         return true;
     return curve.is_held_geometry() || curve.parent_set() ||
-           any_of(curve.attached_edges(), [](const half_edge& edge) { return edge.constraint().is_angular(); });
+           any_of(curve.attached_edges(),
+                  [](const half_edge& edge) { return edge.constraint().is_angular(); });
 }
 
 // The circle is identical to one whose radius is kept elsewhere, and has a radius dimension of its own.
@@ -41,7 +43,8 @@ bool member_dependence_free(const subproblem& sub, g_node& curve) {
 // A circle or an ellipse is to have the curvature of a curve that cannot change and turns the other way.
 bool curvature_out_of_reach(const subproblem& sub, d_node& constraint) {
     const equal_derivative_link* link = constraint.derivative_link();
-    if (!link || !link->is(d_type::curvature) || !(link->first().is_circle() || link->first().is_ellipse())) return false;
+    if (!link || !link->is(d_type::curvature) || !(link->first().is_circle() || link->first().is_ellipse()))
+        return false;
     const equal_derivative_link* other = link->partner();
     if (!other || other->first().is_ellipse() || !is_curve_node(other->first())) return false;
     const p_node* place = p_node_at(other->first_edge());
@@ -56,7 +59,8 @@ bool constraint_forbids(const subproblem& sub, d_node& constraint) {
     if (constraint.is_dependence()) return driven_curve_cannot_follow(sub, constraint.first());
     if (!constraint.is(d_type::coincident)) return curvature_out_of_reach(sub, constraint);
     return any_of(ends_of(constraint), [&](const half_edge* end) {
-        return end->node().is(geometry_kind::circle_variant) && circle_radius_entry_match(sub, end->far_node());
+        return end->node().is(geometry_kind::circle_variant) &&
+               circle_radius_entry_match(sub, end->far_node());
     });
 }
 
@@ -72,7 +76,8 @@ bool pattern_step_given_twice(const subproblem& sub, g_node& pattern) {
             !can_measure_step(a) || !can_measure_step(b) || !find_link_through(a, b, pattern))
             continue;
         for (g_node* earlier : measured)
-            if (find_link_through(a, *earlier, pattern) || find_link_through(b, *earlier, pattern)) return true;
+            if (find_link_through(a, *earlier, pattern) || find_link_through(b, *earlier, pattern))
+                return true;
         measured.push(&a);
         measured.push(&b);
     }
@@ -86,10 +91,12 @@ bool member_forbids(subproblem& sub, g_node& node) {
 }
 
 // The gap between two curves that run parallel, and side by side, at the given parameters.
-std::optional<double> end_alignment(const internal_geometry& a, double on_a, const internal_geometry& b, double on_b) {
+std::optional<double> end_alignment(const internal_geometry& a, double on_a, const internal_geometry& b,
+                                    double on_b) {
     const curve_frame p = a.frame_at(on_a), q = b.frame_at(on_b);
     const vec2 along = unit(p.first), gap = p.point - q.point;
-    if (std::abs(cross(along, unit(q.first))) > res_angular() || std::abs(cross(along, unit(perp(gap)))) > res_angular())
+    if (std::abs(cross(along, unit(q.first))) > res_angular() ||
+        std::abs(cross(along, unit(perp(gap)))) > res_angular())
         return std::nullopt;
     return length(gap);
 }
@@ -97,7 +104,8 @@ std::optional<double> end_alignment(const internal_geometry& a, double on_a, con
 bool runs_alongside(const internal_geometry& a, const internal_geometry& b) {
     const curve_range p = a.parameter_range(), q = b.parameter_range();
     if (!p.bounded || !q.bounded) return false;
-    const std::optional<double> last = end_alignment(a, p.upper, b, q.upper), first = end_alignment(a, p.lower, b, q.lower);
+    const std::optional<double> last = end_alignment(a, p.upper, b, q.upper),
+                                first = end_alignment(a, p.lower, b, q.lower);
     return first && last && std::abs(*first - *last) <= res_linear();
 }
 
@@ -116,7 +124,8 @@ bool is_driven_pair(const subproblem& sub, g_node& leader, g_node& follower) {
         if (edge.constraint().is_dependence()) continue;
         const std::optional<double> t = help_parameter_for_end(edge);
         if (!edge.constraint().is(d_type::coincident) || !t ||
-            std::min(std::abs(*t - range.lower), std::abs(*t - range.upper)) > follower.geometry().parameter_resolution())
+            std::min(std::abs(*t - range.lower), std::abs(*t - range.upper)) >
+                follower.geometry().parameter_resolution())
             return false;
         rows += edge.constraint().configuration();
     }
@@ -126,13 +135,16 @@ bool is_driven_pair(const subproblem& sub, g_node& leader, g_node& follower) {
 } // namespace
 
 bool subproblem_skip_test(subproblem& sub) {
-    if (sub.members.empty() || any_of(constraints_of(sub), [&](d_node* c) { return constraint_forbids(sub, *c); }))
+    if (sub.members.empty() ||
+        any_of(constraints_of(sub), [&](d_node* c) { return constraint_forbids(sub, *c); }))
         return true;
     subproblem_detect_constrained(sub);
     if (sub.members.size() == 1 && sub.members.front().node->is_set() && sub.entries.empty()) return true;
-    const bool dragged = any_of(sub.fixed_members, [](const member_record& fixed) { return fixed.node->is_moved(); });
+    const bool dragged =
+        any_of(sub.fixed_members, [](const member_record& fixed) { return fixed.node->is_moved(); });
     if ((dragged || sub.constrained) && any_of(sub.entries, is_inequality_entry)) return true;
-    return any_of(sub.members, [&](const member_record& member) { return member_forbids(sub, *member.node); });
+    return any_of(sub.members,
+                  [&](const member_record& member) { return member_forbids(sub, *member.node); });
 }
 
 bool has_special_entries(const subproblem& sub) {
@@ -156,7 +168,8 @@ bool entries_all_angular(const subproblem& sub) {
 
 bool walk_through_cycle(const subproblem& sub) {
     const std::vector<d_node*> constraints = constraints_of(sub);
-    const auto relation = std::find_if(constraints.begin(), constraints.end(), [](d_node* c) { return c->walk_through(); });
+    const auto relation =
+        std::find_if(constraints.begin(), constraints.end(), [](d_node* c) { return c->walk_through(); });
     if (relation == constraints.end()) return false;
 
     node_set reached;
@@ -165,7 +178,8 @@ bool walk_through_cycle(const subproblem& sub) {
         arrivals.pop_back();
         if (!reached.set(arrival.node())) return true;
         for (half_edge& edge : arrival.node().attached_edges())
-            if (&edge != &arrival && edge.constraint().merges(relation_class::direction)) arrivals.push_back(&edge.partner());
+            if (&edge != &arrival && edge.constraint().merges(relation_class::direction))
+                arrivals.push_back(&edge.partner());
     }
     return false;
 }

@@ -43,8 +43,10 @@ public:
         sub_.unknown_count = sub_.constant_count = sub_.constant_radius_count = 0;
         for (member_record& fixed : sub_.fixed_members) {
             for (int i = 0; i < fixed.freedom_count; ++i) {
-                if (fixed.owns(i)) make_constant(fixed, i, true);
-                else resolve_shared_freedom(sub_, fixed, i);
+                if (fixed.owns(i))
+                    make_constant(fixed, i, true);
+                else
+                    resolve_shared_freedom(sub_, fixed, i);
             }
         }
         for (member_record& member : sub_.members) {
@@ -60,7 +62,8 @@ public:
 private:
     void make_constant(member_record& record, int i, bool counts_as_radius) {
         record.freedoms[i].slot = -++sub_.constant_count;
-        if (counts_as_radius && record.node->is_circle() && i == circle_radius_freedom) ++sub_.constant_radius_count;
+        if (counts_as_radius && record.node->is_circle() && i == circle_radius_freedom)
+            ++sub_.constant_radius_count;
     }
 
     void number(member_record& member, int i) {
@@ -87,8 +90,10 @@ private:
             const bool rigid_or_own = i < root->freedom_count && (i < scale_freedom || !root->node->is_set());
             offset.freedoms[i] = rigid_or_own ? root->freedoms[i] : freedom{&offset, -1, freedom_state::held};
         }
-        if (offset.has_unknown(distance)) offset.freedoms[distance].slot = sub_.unknown_count++;
-        else make_constant(offset, distance, false);
+        if (offset.has_unknown(distance))
+            offset.freedoms[distance].slot = sub_.unknown_count++;
+        else
+            make_constant(offset, distance, false);
         return true;
     }
 
@@ -104,8 +109,10 @@ void equalise_rotation_scales(subproblem& sub) {
             const int rotation = rotation_freedom_index(sub, *member.node);
             if (!member.has_unknown(rotation)) continue;
             double &shared = scales[member.column(rotation)], &own = member.derivatives.rotation_scale;
-            if (apply) own = shared;
-            else shared = std::max(shared, own);
+            if (apply)
+                own = shared;
+            else
+                shared = std::max(shared, own);
         }
     }
 }
@@ -123,8 +130,10 @@ void record_control_point_columns(const subproblem& sub) {
 }
 
 bool number_parameters(subproblem& sub, bool pending_too) {
-    if (!all_of(sub.equations, [](const auto& equation) { return equation->acquire_unknowns(); })) return false;
-    for (const auto& equation : sub.equations) sub.unknown_count += equation->number_unknowns(sub.unknown_count);
+    if (!all_of(sub.equations, [](const auto& equation) { return equation->acquire_unknowns(); }))
+        return false;
+    for (const auto& equation : sub.equations)
+        sub.unknown_count += equation->number_unknowns(sub.unknown_count);
     if (pending_too)
         for (const auto& equation : sub.pending_equations)
             sub.unknown_count += equation->number_unknowns(sub.unknown_count);
@@ -133,7 +142,9 @@ bool number_parameters(subproblem& sub, bool pending_too) {
 
 void add_scale_row(subproblem& sub, traversal_mark& refreshed_curves) {
     const std::optional<std::array<int, 2>> columns = scale_tie_columns(sub);
-    if (columns) sub.row_count = add_scale_tie({sub, sub.equations, refreshed_curves}, *columns)->take_rows(sub.row_count);
+    if (columns)
+        sub.row_count =
+            add_scale_tie({sub, sub.equations, refreshed_curves}, *columns)->take_rows(sub.row_count);
 }
 
 // Answers whether the scale is held.
@@ -159,6 +170,7 @@ bool hold_and_share(subproblem& sub, assembly_purpose purpose) {
 
 assembly_result subproblem_build_system(subproblem& sub, assembly_options options) {
     const bool solving = options.purpose == assembly_purpose::solve;
+    sub.shares_unknowns = options.purpose != assembly_purpose::over_definition_analysis;
     sub.setup_members();
     if (sub.use_extra_entries && options.detached) tangent_chain_release(sub, *options.detached);
     sub.unknown_count = sub.row_count = 0;
@@ -171,13 +183,14 @@ assembly_result subproblem_build_system(subproblem& sub, assembly_options option
     assembly_result result;
     if (g_node* node = options.pin_extra ? subproblem_single_group(sub) : nullptr)
         result.pinned = pin_extra_freedoms(sub, *node);
-    if (!freedom_numbering(sub, options.purpose != assembly_purpose::over_definition_analysis).run()) return result;
+    if (!freedom_numbering(sub, sub.shares_unknowns).run()) return result;
     equalise_rotation_scales(sub);
     if (solving) {
         sub.largest_value = 0;
         for (d_node* constraint : constraints_of(sub))
             if (constraint->is_dimension() && constraint->data())
-                sub.largest_value = std::max(sub.largest_value, std::abs(constraint->data()->current_value()));
+                sub.largest_value =
+                    std::max(sub.largest_value, std::abs(constraint->data()->current_value()));
         raise_step_bound_for_fixed_curves(sub);
     }
     if (!number_parameters(sub, solving)) return result;

@@ -29,16 +29,19 @@ bool fill_once(T*& slot, T* value) {
 bool find_geometry(const subproblem& sub, fillet& found) {
     auto& [a, b] = found.sides;
     for (const member_record& fixed : sub.fixed_members)
-        if (fixed.node->is_line() && !fill_once<const g_node>(a.line ? b.line : a.line, fixed.node)) return false;
+        if (fixed.node->is_line() && !fill_once<const g_node>(a.line ? b.line : a.line, fixed.node))
+            return false;
     if (!b.line || directions_parallel(a.line->geometry(), b.line->geometry())) return false;
 
     for (const member_record& fixed : sub.fixed_members) {
         if (fixed.node->is_line()) continue;
         if (!fixed.node->is_point()) return false;
         const vec2 point = fixed.node->geometry().point_point();
-        const bool on_a = point_on_line(a.line->geometry(), point), on_b = point_on_line(b.line->geometry(), point);
+        const bool on_a = point_on_line(a.line->geometry(), point),
+                   on_b = point_on_line(b.line->geometry(), point);
         if (!on_a && !on_b) return false;
-        if (!fill_once<const g_node>(on_a && on_b ? found.corner : on_a ? a.point : b.point, fixed.node)) return false;
+        if (!fill_once<const g_node>(on_a && on_b ? found.corner : on_a ? a.point : b.point, fixed.node))
+            return false;
     }
     return true;
 }
@@ -47,7 +50,8 @@ d_node** slot_for(d_node& constraint, fillet& found) {
     const auto touches = [&](const g_node* node) {
         return same_cluster(constraint.first(), *node) || same_cluster(constraint.second(), *node);
     };
-    if (constraint.is(d_type::distance) && !is_internal_constraint(constraint) && touches(found.corner)) return &found.depth;
+    if (constraint.is(d_type::distance) && !is_internal_constraint(constraint) && touches(found.corner))
+        return &found.depth;
     for (fillet_side& side : found.sides) {
         if (constraint.is(d_type::tangent) && touches(side.line)) return &side.tangent;
         if (constraint.is(d_type::coincident) && touches(side.point)) return &side.incidence;
@@ -82,13 +86,15 @@ bool ellipse_seed(subproblem& sub) {
     if (!found) return false;
     auto& [first, second] = found->sides;
     const vec2 corner = found->corner->geometry().point_point();
-    const vec2 u = first.point->geometry().point_point() - corner, v = second.point->geometry().point_point() - corner;
+    const vec2 u = first.point->geometry().point_point() - corner,
+               v = second.point->geometry().point_point() - corner;
     if (std::abs(length(u) - length(v)) > 1e-4 * length(u) || length(u) < res_linear()) return false;
 
     // The chord between the contacts has half-length h and lies q from the corner, p from the centre.
     const vec2 outwards = -unit(u + v);
     if (cross(u, outwards) > 0) std::swap(first, second);
-    const double h = std::abs(cross(u, outwards)), q = std::abs(dot(u, outwards)), d = found->depth->current_value();
+    const double h = std::abs(cross(u, outwards)), q = std::abs(dot(u, outwards)),
+                 d = found->depth->current_value();
     if (std::abs(2 * d - q) < length_tolerance()) return false;
     const double p = (d - q) * (d - q) / (2 * d - q);
     const double along_squared = p * (p + q), across_squared = h * h * (p + q) / q;
@@ -98,7 +104,8 @@ bool ellipse_seed(subproblem& sub) {
     const double spread = std::acos(p / along);
     const g_node& ellipse = *sub.members.front().node;
     vec2 direction = outwards;
-    for (int turn = 0; turn < 4 && dot(direction, ellipse.geometry().generic_direction()) <= std::cos(pi / 4); ++turn) {
+    for (int turn = 0; turn < 4 && dot(direction, ellipse.geometry().generic_direction()) <= std::cos(pi / 4);
+         ++turn) {
         vertex -= half_pi;
         direction = left_of(direction);
         std::swap(along, across);
@@ -107,8 +114,10 @@ bool ellipse_seed(subproblem& sub) {
     ellipse.geometry().move_ellipse_to(centre, along, across, direction);
     ellipse.member->derivatives.origin = centre;
 
-    for (d_node* constraint : {first.tangent, first.incidence}) set_contact(*constraint, ellipse, vertex + spread);
-    for (d_node* constraint : {second.tangent, second.incidence}) set_contact(*constraint, ellipse, vertex + two_pi - spread);
+    for (d_node* constraint : {first.tangent, first.incidence})
+        set_contact(*constraint, ellipse, vertex + spread);
+    for (d_node* constraint : {second.tangent, second.incidence})
+        set_contact(*constraint, ellipse, vertex + two_pi - spread);
     set_contact(*found->depth, ellipse, vertex);
     return true;
 }

@@ -37,7 +37,8 @@ double parameter_scale_of(const subproblem& sub, g_node& node) {
             places.add(curve.point_at(t));
         }
         if (places.size() > 0.05 * sub.model_size)
-            range = {std::max(range.lower, used.lower - used.width()), std::min(range.upper, used.upper + used.width())};
+            range = {std::max(range.lower, used.lower - used.width()),
+                     std::min(range.upper, used.upper + used.width())};
     }
     return range.width() <= res_epsilon ? 10 * sub.model_size : sub.model_size / range.width();
 }
@@ -46,7 +47,8 @@ const p_node* variable_p_node(const subproblem& sub, const g_node& variable) {
     if (current_counts().ellipses + current_counts().parametric_curves + current_counts().splines == 0)
         return nullptr;
     for (d_node* constraint : constraints_of(sub))
-        if (const p_node* parameter = constraint->edge_p_node(); parameter && parameter->variable == &variable)
+        if (const p_node* parameter = constraint->edge_p_node();
+            parameter && parameter->variable == &variable)
             return parameter;
     return nullptr;
 }
@@ -57,7 +59,8 @@ void scale_scalar_unknown(const subproblem& sub, g_node& node, derivative_record
             record.parameter_scale = parameter_scale_of(sub, parameter->curve());
         if (node.has_orientation()) record.rotation_scale = angle_scale();
     } else if (node.is_a(node_class::parameter_unknown)) {
-        if (g_node* curve = first_owner_other_end(*node_cast<internal_unknown>(node)); curve && is_curve_node(*curve))
+        if (g_node* curve = first_owner_other_end(*node_cast<internal_unknown>(node));
+            curve && is_curve_node(*curve))
             record.parameter_scale = parameter_scale_of(sub, *curve);
     } else if (node.is_a(node_class::angle_unknown)) {
         record.rotation_scale = angle_scale();
@@ -76,7 +79,8 @@ void set_scales(const subproblem& sub, g_node& node, derivative_record& record) 
     if (is_ellipse_or_its_offset(node.kind())) {
         const internal_geometry& ellipse = node.geometry().underlying_geometry();
         record.rotation_scale =
-            std::max({ellipse.ellipse_major_radius(), ellipse.ellipse_minor_radius(), length_tolerance()}) / pi;
+            std::max({ellipse.ellipse_major_radius(), ellipse.ellipse_minor_radius(), length_tolerance()}) /
+            pi;
     }
 }
 
@@ -87,7 +91,8 @@ void member_record_setup(const subproblem& sub, member_record& record, member_ro
     record.role = role;
     record.index = index;
     record.freedom_count = fixed ? node_freedom_count(node) : node_unknown_count(sub, node);
-    record.freedoms.fill({&record, -1, role == member_role::moving ? freedom_state::free : freedom_state::of_fixed});
+    record.freedoms.fill(
+        {&record, -1, role == member_role::moving ? freedom_state::free : freedom_state::of_fixed});
     record.derivatives = derivative_record(node.is_parameter_like() ? nullptr : &node.geometry());
     set_scales(sub, node, record.derivatives);
 }
@@ -115,8 +120,10 @@ set_anchor make_set_anchor(g_node& fixed) {
     partition& part = *fixed.owner_partition();
     const internal_geometry& shape = fixed.geometry();
     std::unique_ptr<internal_geometry> place;
-    if (fixed.is_point()) place = std::make_unique<internal_point>(shape.point_point());
-    else place = std::make_unique<internal_line>(shape.line_point(), shape.line_direction());
+    if (fixed.is_point())
+        place = std::make_unique<internal_point>(shape.point_point());
+    else
+        place = std::make_unique<internal_line>(shape.line_point(), shape.line_direction());
 
     set_anchor anchor{&fixed, new g_node(part.unknown_list, std::move(place))};
     g_node& copy = *anchor.copy;
@@ -216,7 +223,7 @@ void subproblem::setup_members() {
     build_set_anchors(*this);
     if (use_extra_entries) merge_extra_entries(*this);
 
-    has_geometry = has_offset_member = has_merged_members = false;
+    has_geometry = has_merged_members = false;
     for (member_record& record : members) record.node->member = &record;
     for (member_record& record : fixed_members) record.node->member = &record;
     for (constraint_entry& entry : entries) {
@@ -226,7 +233,6 @@ void subproblem::setup_members() {
     for (std::size_t i = 0; i < members.size(); ++i) {
         member_record_setup(*this, members[i], member_role::moving, static_cast<int>(i));
         has_geometry |= !members[i].node->is_parameter_like();
-        has_offset_member |= members[i].node->is_offset_node();
     }
     for (std::size_t i = 0; i < fixed_members.size(); ++i)
         member_record_setup(*this, fixed_members[i], member_role::fixed, static_cast<int>(i));
@@ -253,7 +259,8 @@ void subproblem_release_anchors(subproblem& sub) {
         const set_anchor& anchor = sub.anchors.back();
         for (d_node* constraint : {anchor.parallel, anchor.identity}) {
             if (!constraint) continue;
-            sub.equations.remove_if([&](const auto& equation) { return equation->constraint() == constraint; });
+            sub.equations.remove_if(
+                [&](const auto& equation) { return equation->constraint() == constraint; });
             sub.entries.pop_back();
             constraint->unlink();
         }
@@ -276,7 +283,8 @@ bool subproblem_build_extra_entries(subproblem& sub) {
         const d_node* constraint = entry.node->as_d_node();
         if (!constraint || entry.state != entry_state::to_solve) continue;
         for (half_edge* end : ends_of(*constraint)) {
-            const position_record* help = end->node().is_parameter_like() ? nullptr : help_position_for_end(*end);
+            const position_record* help =
+                end->node().is_parameter_like() ? nullptr : help_position_for_end(*end);
             if (help && help->limit() != limit_reached::none && &end->node().original_node() == &end->node())
                 ends.push(end);
         }

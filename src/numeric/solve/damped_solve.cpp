@@ -70,7 +70,8 @@ bool has_coupled_curve_pair(const subproblem& sub) {
 }
 
 // The last equation that may go and has only dependent rows, no more of them than `most_rows`.
-equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>& independent, int most_rows) {
+equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>& independent,
+                                  int most_rows) {
     equation* found = nullptr;
     for (const auto& e : sub.equations) {
         if (!e->has_rows() || e->readmitted || e->row_count < 1 || e->row_count > most_rows) continue;
@@ -88,11 +89,14 @@ int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::o
     const bool doubtful_too = reason.has_value();
     const rank_result ranks = jacobian.rank({.want_flags = true, .cut_at_gap = doubtful_too});
     const int deficiency = sub.row_count - ranks.rank - (doubtful_too ? ranks.gap : 0);
-    equation* dependent = deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency) : nullptr;
+    equation* dependent =
+        deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency) : nullptr;
     if (!dependent) return 0;
 
-    if (reason) dependent->exclude(*reason);
-    else dependent->bind_value();
+    if (reason)
+        dependent->exclude(*reason);
+    else
+        dependent->bind_value(entry_state::value_bound);
     number_rows_where(sub, [](const equation& e) { return e.has_rows(); });
     return deficiency;
 }
@@ -102,7 +106,8 @@ class damped_correction {
 public:
     // With a `reason`, a dependent row that stops the steps is excluded for it.
     damped_correction(subproblem& sub, std::optional<row_state> reason, bool check_excluded = true)
-        : sub_(sub), reason_(reason), check_excluded_(check_excluded), coupled_curves_(has_coupled_curve_pair(sub)) {
+        : sub_(sub), reason_(reason), check_excluded_(check_excluded),
+          coupled_curves_(has_coupled_curve_pair(sub)) {
         set_fine_tolerances(sub);
         for (const member_record& member : sub.members) member.node->initial_value();
     }
@@ -110,7 +115,8 @@ public:
 
     bool solve() {
         while (sub_.equations.empty() || converge()) {
-            const constraint_entry* broken = check_excluded_ ? first_unsatisfied_excluded_entry(sub_) : nullptr;
+            const constraint_entry* broken =
+                check_excluded_ ? first_unsatisfied_excluded_entry(sub_) : nullptr;
             if (!broken) return true;
             if (broken->state == entry_state::value_bound) return false;
             append_rows(sub_, *broken->equation);
@@ -122,8 +128,9 @@ public:
 
     // Takes the equations in by kind, so that the later kinds are the ones found to be dependent.
     bool solve_in_stages() {
-        for (const admission_pass pass : {admission_pass::relations, admission_pass::structures, admission_pass::incidences,
-                                          admission_pass::tangencies, admission_pass::shared_values})
+        for (const admission_pass pass :
+             {admission_pass::relations, admission_pass::structures, admission_pass::incidences,
+              admission_pass::tangencies, admission_pass::shared_values})
             if (admit(pass) && !solve()) return false;
         return true;
     }
@@ -163,7 +170,8 @@ private:
 
     bool good_enough() {
         return subdiagram_converged(sub_, residual_, accuracy::resolution) &&
-               (!first_unsatisfied_excluded_entry(sub_) || subdiagram_converged(sub_, residual_, accuracy::fine));
+               (!first_unsatisfied_excluded_entry(sub_) ||
+                subdiagram_converged(sub_, residual_, accuracy::fine));
     }
 
     bool jig() {
@@ -243,7 +251,8 @@ public:
 private:
     void shake_anchor_of(const g_node& node) {
         g_node* anchor = node.move().anchor;
-        if (anchor && anchor->is_point() && anchor->is_fixed_geometry() && is_member_or_fixed(sub_, *anchor) &&
+        if (anchor && anchor->is_point() && anchor->is_fixed_geometry() &&
+            is_member_or_fixed(sub_, *anchor) &&
             anchor->geometry().mode_transform().is_identity(precision::rounding))
             shake(*anchor);
     }
@@ -259,7 +268,9 @@ private:
     node_stack shaken_;
 };
 
-const partition* partition_of(const subproblem& sub) { return sub.owner ? sub.owner->owner_partition() : nullptr; }
+const partition* partition_of(const subproblem& sub) {
+    return sub.owner ? sub.owner->owner_partition() : nullptr;
+}
 
 // Applies, or takes back, what the host's move does to the sub-problem. False when it does nothing to it.
 bool apply_listed_transforms(subproblem& sub, const partition& part, bool undo) {
@@ -274,8 +285,10 @@ bool apply_listed_transforms(subproblem& sub, const partition& part, bool undo) 
             if (!node.is(geometry_kind::spline)) node.regenerate(false, undo);
             continue;
         }
-        if (undo) node.refresh_mode_transform(false);
-        else node.compose_transform(listed.motion, false);
+        if (undo)
+            node.refresh_mode_transform(false);
+        else
+            node.compose_transform(listed.motion, false);
         propagate_to_sharing_members(sub, node);
     }
     return any;
@@ -284,8 +297,10 @@ bool apply_listed_transforms(subproblem& sub, const partition& part, bool undo) 
 // The rows that were left out must follow from the others after the move as well.
 bool exclusions_survive_move(subproblem& sub) {
     const partition* part = partition_of(sub);
-    if (!part || part->kind != evaluation_kind::move || !apply_listed_transforms(sub, *part, false)) return true;
-    const bool broken = damped_correction(sub, std::nullopt, false).solve() && first_unsatisfied_excluded_entry(sub);
+    if (!part || part->kind != evaluation_kind::move || !apply_listed_transforms(sub, *part, false))
+        return true;
+    const bool broken =
+        damped_correction(sub, std::nullopt, false).solve() && first_unsatisfied_excluded_entry(sub);
     apply_listed_transforms(sub, *part, true);
     return !broken;
 }
@@ -302,7 +317,7 @@ bool bind_dependent_rows(subproblem& sub, int deficiency) {
         for (const auto& e : sub.equations) {
             e->readmitted = false;
             const bool unbind = !implied && e->state == row_state::value_bound;
-            if (unbind) e->unbind_value();
+            if (unbind) e->bind_value(entry_state::to_solve);
             if (unbind || e->state == row_state::dropped) append_rows(sub, *e);
         }
         if (!implied) return false;
@@ -329,7 +344,8 @@ damped_result search_dependent_rows(subproblem& sub) {
     number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
     const int total_deficiency = sub.row_count - rank_of_rows(sub).rank;
 
-    damped_result result = total_deficiency == 0 ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
+    damped_result result =
+        total_deficiency == 0 ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
     if (!bound) {
         if (rows_exceed_freedoms(sub)) return damped_result::not_solved;
         result = total_deficiency == logical_deficiency ? damped_result::solved : damped_result::undecided;
@@ -339,7 +355,8 @@ damped_result search_dependent_rows(subproblem& sub) {
 }
 
 damped_result classify_large_problem(subproblem& sub, const rank_result& first_look) {
-    if (sub.unknown_count > max_unknowns_to_classify || sub.row_count > sub.unknown_count) return damped_result::undecided;
+    if (sub.unknown_count > max_unknowns_to_classify || sub.row_count > sub.unknown_count)
+        return damped_result::undecided;
     const int deficiency = sub.row_count - first_look.rank;
     if (deficiency == 0) return damped_result::solved_with_dependent_rows;
 

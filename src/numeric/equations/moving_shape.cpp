@@ -1,0 +1,266 @@
+#include "numeric/equations/moving_shape.h"
+
+#include "numeric/assembly/freedom_layout.h"
+#include "numeric/entries.h"
+#include "numeric/equations/parameter_unknown.h"
+#include "numeric/solve/linearisation.h"
+
+namespace rkn {
+namespace {
+
+int rotation_freedom_of(const g_node& node) {
+    return node.is_line() || node.is(geometry_kind::linear_pattern) ? line_rotation_freedom : 2;
+}
+
+// An offset of a driven curve has its distance as its only unknown.
+int first_freedom_of(const member_record& member) {
+    const g_node& node = *member.node;
+    return node.is_offset_node() && member.freedom_count == 1 ? node_freedom_count(node.offset_root_node())
+                                                              : 0;
+}
+
+// A freedom shared with a geometry that moves the other way takes the step negated.
+double sense_of(const member_record& member, int freedom) {
+    const bool reversed = freedom == 0
+                              ? member.derivatives.translation_reversed
+                              : member.rotation_reversed && freedom == rotation_freedom_of(*member.node);
+    return reversed ? -1 : 1;
+}
+
+// The chain rule from the freedoms of a member to those of its set, which turns clockwise about its origin.
+derivative_record scale_to_set(const derivative_record& member, derivative_record set) {
+    set.reset();
+    const internal_geometry& shape = *member.geometry;
+    const freedom_values& d = member.derivatives;
+    vec2 shift{d[0], d[1]};
+    double turn = 0, growth = 0;
+    if (shape.is_line()) {
+        const vec2 along = shape.line_direction();
+        shift = d[0] * left_of(along);
+        turn = dot(set.origin - member.origin, along) * d[0] - member.rotation_scale * d[1];
+        growth = dot(shift, shape.line_point() - set.origin);
+    } else if (!shape.is_curve()) {
+        turn = dot(shift, perp(shape.generic_point() - set.origin));
+        growth = dot(shift, shape.generic_point() - set.origin);
+        if (shape.is(geometry_kind::circle)) growth += shape.circle_radius() * d[circle_radius_freedom];
+    } else {
+        turn = member.rotation_scale * d[2] + dot(shift, perp(member.origin - set.origin));
+        if (shape.is_ellipse())
+            growth = dot(shift, shape.ellipse_center() - set.origin) +
+                     shape.ellipse_major_radius() * d[major_radius_freedom] +
+                     shape.ellipse_minor_radius() * d[minor_radius_freedom];
+        else
+            growth = member.rotation_scale * d[scale_freedom] + dot(shift, member.origin - set.origin);
+    }
+    set.derivatives = {shift.x, shift.y, turn / set.rotation_scale, growth / set.rotation_scale};
+    return set;
+}
+
+void scatter_derivatives(linearisation& jacobian, int row, const member_record& member,
+                         const derivative_record& record) {
+    const int first = first_freedom_of(member);
+    for (int i = 0; i < member.freedom_count; ++i) {
+        if (!member.has_unknown(i)) continue;
+        const double derivative = record.derivatives[first + i];
+        jacobian.add(row, member.column(i), sense_of(member, i) * derivative);
+        if (std::abs(derivative) > res_angular())
+            jacobian.lower_limit(member.column(i), record.step_limits[first + i]);
+    }
+}
+
+// The record that has the unknowns. One that was merged into another keeps a copy of that one's columns.
+const member_record* unknowns_of(const g_node& node) {
+    const member_record* own = node.member;
+    if (!own || own->role != member_role::carried) return own;
+    return node.parent_set() ? node.parent_set()->member : nullptr;
+}
+
+} // namespace
+
+void add_geometry_derivatives(linearisation& jacobian, int row, const g_node& node,
+                              const derivative_record& record) {
+    const member_record* member = unknowns_of(node);
+    if (!member || !member->is_moving()) return;
+    scatter_derivatives(jacobian, row, *member,
+                        member == node.member ? record : scale_to_set(record, member->derivatives));
+}
+
+void add_freedom_derivative(linearisation& jacobian, int row, const g_node& node, int freedom,
+                            double derivative) {
+    if (!node.member) return;
+    derivative_record record = node.member->derivatives;
+    record.reset();
+    record.derivatives[freedom] = derivative;
+    add_geometry_derivatives(jacobian, row, node, record);
+}
+
+moving_shape::moving_shape(row_subject subject, int slot, int slots, derivative_order order)
+    : node_(*subject.node), geometry_(node_.geometry()), parameter_(subject.parameter),
+      first_variable_(slot * variable_count), variables_(slots * variable_count), order_(order) {
+    if (order == derivative_order::none || !node_.member) return;
+    record = node_.member->derivatives;
+    record.reset();
+    const member_record* carrier = unknowns_of(node_);
+    if (!carrier || carrier == node_.member) return;
+    scalable_ = carrier->node->is(geometry_kind::scalable_set);
+    if (order == derivative_order::second) set_ = &carrier->derivatives;
+}
+
+jet moving_shape::step(int freedom) const {
+    return jet::variable(first_variable_ + freedom, variables_, order_);
+}
+
+jet moving_shape::turn() const {
+    if (order_ == derivative_order::none) return {};
+    if (set_) return step(2) / -set_->rotation_scale;
+    if (is_curve()) return step(2) / -record.rotation_scale;
+    const bool turns = is_line() || geometry_.is(geometry_kind::linear_pattern);
+    return turns ? step(line_rotation_freedom) / record.rotation_scale : jet();
+}
+
+jet moving_shape::growth() const {
+    if (set_ && scalable_) return 1.0 + step(scale_freedom) / set_->rotation_scale;
+    return scalable_ && node_.is_parametric_or_spline() ? 1.0 + step(scale_freedom) / record.rotation_scale
+                                                        : 1.0;
+}
+
+jet_vec moving_shape::carried(const jet_vec& point) const {
+    if (order_ == derivative_order::none) return point;
+    const jet_vec shift = is_line() && !set_ ? step(0) * left_of(direction()) : jet_vec(step(0), step(1));
+    if (!set_ && !is_line() && !is_curve()) return point + shift;
+    const vec2 origin = set_ ? set_->origin : record.origin;
+    return origin + growth() * turned(point - origin, turn()) + shift;
+}
+
+jet moving_shape::size(double value, int freedom) const {
+    return set_ ? value * growth() : value + step(freedom);
+}
+
+jet moving_shape::radius() const { return size(geometry_.circle_radius(), circle_radius_freedom); }
+
+jet moving_shape::major_radius() const {
+    return size(geometry_.underlying_geometry().ellipse_major_radius(), major_radius_freedom);
+}
+
+jet moving_shape::minor_radius() const {
+    return size(geometry_.underlying_geometry().ellipse_minor_radius(), minor_radius_freedom);
+}
+
+jet moving_shape::offset_distance() const {
+    if (!geometry_.is_offset()) return {};
+    return geometry_.offset_distance() + step(geometry_.is(geometry_kind::ellipse_offset) ? 5 : 3);
+}
+
+jet moving_shape::pattern_value() const {
+    if (node_freedom_count(node_) < freedoms(node_.kind())) return geometry_.pattern_value();
+    return geometry_.pattern_value() +
+           (geometry_.is(geometry_kind::linear_pattern) ? step(0) : step(2) / record.rotation_scale);
+}
+
+const curve_frame& moving_shape::frame() {
+    if (!frame_) frame_ = parameter_->frame();
+    return *frame_;
+}
+
+vec2 moving_shape::third() {
+    return third_derivative(geometry_, frame().t, parameter_ ? parameter_->side : eval_side::none);
+}
+
+jet_vec moving_shape::ellipse_swell(int derivative) {
+    if (set_ || !is_ellipse_or_its_offset(geometry_.kind())) return {};
+    const vec2 axis = geometry_.underlying_geometry().ellipse_direction();
+    const jet phase = frame().t + step(parameter_variable) + derivative * half_pi;
+    return step(major_radius_freedom) * cosine(phase) * axis +
+           step(minor_radius_freedom) * sine(phase) * left_of(axis);
+}
+
+// An offset moves along its root's normal when its distance changes, and when that normal turns.
+jet_vec moving_shape::offset_shift() {
+    if (!geometry_.is_offset()) return {};
+    const curve_frame root = geometry_.underlying_geometry().frame_at(frame().t);
+    const jet_vec heading = root.first + step(parameter_variable) * root.second;
+    const jet_vec normal = perp(unit(heading + ellipse_swell(1)));
+    return offset_distance() * normal - geometry_.offset_distance() * perp(unit(heading));
+}
+
+jet_vec moving_shape::curve_point() {
+    const curve_frame& f = frame();
+    if (order_ == derivative_order::none) return f.point;
+    const jet dt = step(parameter_variable);
+    return carried(f.point + dt * f.first + 0.5 * dt * dt * f.second + ellipse_swell(0) + offset_shift());
+}
+
+jet_vec moving_shape::velocity() {
+    const curve_frame& f = frame();
+    if (order_ == derivative_order::none) return f.first;
+    const jet dt = step(parameter_variable);
+    jet_vec swell = ellipse_swell(1);
+    if (geometry_.is(geometry_kind::ellipse_offset)) {
+        // It runs parallel to its ellipse, at a speed of its own.
+        const vec2 root = geometry_.underlying_geometry().derivative_at(f.t);
+        swell = dot(f.first, root) / length_squared(root) * swell;
+    }
+    jet_vec own = f.first + dt * f.second + swell;
+    if (order_ == derivative_order::second) own = own + 0.5 * dt * dt * third();
+    return growth() * turned(own, turn());
+}
+
+jet_vec moving_shape::acceleration() {
+    if (order_ == derivative_order::none) return frame().second;
+    const jet_vec swell = geometry_.is_ellipse() ? ellipse_swell(2) : jet_vec();
+    return growth() * turned(frame().second + step(parameter_variable) * third() + swell, turn());
+}
+
+void moving_shape::allow_full_turn() {
+    record.step_limits[rotation_freedom_of(node_)] = two_pi * record.rotation_scale;
+}
+
+void moving_shape::limit_parameter_step() {
+    if (order_ == derivative_order::none || !is_curve()) return;
+    const double speed = length(frame().first), bend = length(frame().second);
+    const double reach =
+        bend > res_epsilon ? (speed > res_epsilon ? speed : 1.0) / bend : parameter_span(geometry_);
+    record.parameter_step_limit = 0.5 * reach * record.parameter_scale;
+}
+
+void moving_shape::add_gradient(const jet& row, linearisation& jacobian, int row_index) {
+    for (int i = 0; i < max_freedoms; ++i) record.derivatives[i] = row.derivative(first_variable_ + i);
+    record.parameter_derivative = row.derivative(first_variable_ + parameter_variable);
+    add_geometry_derivatives(jacobian, row_index, node_, record);
+    if (!parameter_ || parameter_->fixed) return;
+    if (parameter_->owner()) return jacobian.add(row_index, parameter_->column, 1.0);
+    jacobian.add(row_index, parameter_->column, record.parameter_derivative / parameter_->scale);
+    jacobian.lower_limit(parameter_->column, record.parameter_step_limit);
+}
+
+moving_shape::unknown moving_shape::unknown_of(int variable) const {
+    if (variable == parameter_variable)
+        return parameter_ && parameter_->is_free() ? unknown{parameter_->column, 1 / parameter_->scale}
+                                                   : unknown{};
+    const member_record* member = unknowns_of(node_);
+    const int freedom = member ? variable - first_freedom_of(*member) : no_freedom;
+    if (!member || !member->has_unknown(freedom)) return {};
+    return {member->column(freedom), sense_of(*member, freedom)};
+}
+
+row_shapes::row_shapes(const row_subjects& subjects, derivative_order order) {
+    while (size_ < 3 && subjects[size_].node) ++size_;
+    for (int i = 0; i < size_; ++i) shapes_[i].emplace(subjects[i], i, size_, order);
+}
+
+void row_shapes::add_gradient(const jet& row, linearisation& jacobian, int row_index) {
+    for (int i = 0; i < size_; ++i) shapes_[i]->add_gradient(row, jacobian, row_index);
+}
+
+void row_shapes::add_hessian(const jet& row, linearisation& hessian) const {
+    constexpr int each = moving_shape::variable_count;
+    for (int i = 0; i < size_ * each; ++i) {
+        const moving_shape::unknown a = shapes_[i / each]->unknown_of(i % each);
+        for (int j = 0; j < size_ * each; ++j) {
+            const moving_shape::unknown b = shapes_[j / each]->unknown_of(j % each);
+            hessian.add(a.column, b.column, a.factor * b.factor * row.second_derivative(i, j));
+        }
+    }
+}
+
+} // namespace rkn

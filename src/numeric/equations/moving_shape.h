@@ -1,0 +1,112 @@
+// A geometry as the formula of a row sees it: each of its values is a function of a step in its freedoms,
+// taken at the step zero.
+#pragma once
+
+#include "geometry/internal_geometry.h"
+#include "numeric/equations/equation.h"
+
+#include <optional>
+
+namespace rkn {
+
+class moving_shape {
+public:
+    // Its variables: the six freedoms, then the curve parameter.
+    static constexpr int parameter_variable = max_freedoms;
+    static constexpr int variable_count = max_freedoms + 1;
+
+    // It is shape number `slot` of `slots` in its row.
+    moving_shape(row_subject subject, int slot, int slots, derivative_order order);
+
+    const internal_geometry& geometry() const { return geometry_; }
+    bool is_line() const { return geometry_.is_line(); }
+    bool is_circle() const { return geometry_.is_circle(); }
+    bool is_curve() const { return geometry_.is_curve(); }
+
+    // The step in one freedom.
+    jet step(int freedom) const;
+
+    jet_vec point() const { return carried(geometry_.generic_point()); }
+    jet_vec direction() const { return turned(geometry_.generic_direction(), turn()); }
+    jet angle() const { return angle_of(geometry_.generic_direction()) + turn(); }
+    // A point that moves rigidly with the geometry.
+    jet_vec carried(const jet_vec& point) const;
+
+    jet radius() const;
+    jet major_radius() const;
+    jet minor_radius() const;
+    jet offset_distance() const;
+    jet pattern_value() const;
+
+    // ---- A curve at the row's parameter
+
+    // For a row that finds its own parameter, and holds it.
+    void hold_at(const curve_frame& frame) { frame_ = frame; }
+    jet_vec curve_point();
+    jet_vec velocity();
+    jet_vec acceleration();
+    jet_vec tangent() { return unit(velocity()); }
+
+    // ---- Step limits that differ from the default
+
+    void allow_full_turn();
+    // Half the step that would bring the curve to a standstill at its present acceleration.
+    void limit_parameter_step();
+
+    // Adds the derivatives of a row to the Jacobian.
+    void add_gradient(const jet& row, linearisation& jacobian, int row_index);
+
+    // For second derivatives: the column of a variable, if it has one, and what a step there does to it.
+    struct unknown {
+        int column = -1;
+        double factor = 0;
+    };
+    unknown unknown_of(int variable) const;
+
+    derivative_record record;
+
+private:
+    jet turn() const;   // counter-clockwise
+    jet growth() const; // 1 unless a scalable set carries it
+    jet size(double value, int freedom) const;
+    const curve_frame& frame();
+    vec2 third();
+    // What a change of its radii adds to an ellipse's derivative of that order.
+    jet_vec ellipse_swell(int derivative);
+    jet_vec offset_shift();
+
+    g_node& node_;
+    const internal_geometry& geometry_;
+    parameter_unknown* parameter_;
+    int first_variable_, variables_;
+    derivative_order order_;
+    // For second derivatives a member of a set is moved by the set's own freedoms.
+    const derivative_record* set_ = nullptr;
+    bool scalable_ = false;
+    std::optional<curve_frame> frame_;
+};
+
+class row_shapes {
+public:
+    row_shapes(const row_subjects& subjects, derivative_order order);
+
+    int size() const { return size_; }
+    moving_shape& operator[](int i) { return *shapes_[i]; }
+
+    void add_gradient(const jet& row, linearisation& jacobian, int row_index);
+    void add_hessian(const jet& row, linearisation& hessian) const;
+
+private:
+    int size_ = 0;
+    std::array<std::optional<moving_shape>, 3> shapes_;
+};
+
+// Adds a geometry's derivatives to a row, at the columns of its own unknowns or of its set's.
+void add_geometry_derivatives(linearisation& jacobian, int row, const g_node& node,
+                              const derivative_record& record);
+
+// The same for one derivative.
+void add_freedom_derivative(linearisation& jacobian, int row, const g_node& node, int freedom,
+                            double derivative);
+
+} // namespace rkn
