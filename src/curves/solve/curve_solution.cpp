@@ -33,8 +33,12 @@ bool at_limit(const curve_solution& solution, const internal_geometry& g, bool u
 
 } // namespace
 
-bool curve_solution::at_upper_limit(const internal_geometry& curve) const { return at_limit(*this, curve, true); }
-bool curve_solution::at_lower_limit(const internal_geometry& curve) const { return at_limit(*this, curve, false); }
+bool curve_solution::at_upper_limit(const internal_geometry& curve) const {
+    return at_limit(*this, curve, true);
+}
+bool curve_solution::at_lower_limit(const internal_geometry& curve) const {
+    return at_limit(*this, curve, false);
+}
 
 const interval_bound* curve_solution::bound_on(const internal_geometry& g) const {
     if (curve_count == 2 && bound_on_geometry(second_bound, g)) return second_bound;
@@ -43,7 +47,7 @@ const interval_bound* curve_solution::bound_on(const internal_geometry& g) const
 
 corner_side curve_solution::wanted_side() const {
     if (!dimension || dimension->type() != d_type::distance) return corner_side::outside;
-    const auto code = dimension->effective_sign().value;
+    const auto code = dimension->current_sign().value;
     return code == 1 || code == 2 ? static_cast<corner_side>(code) : corner_side::either;
 }
 

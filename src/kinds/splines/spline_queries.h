@@ -1,6 +1,8 @@
 // Questions that the rules ask of one spline or of a pair.
 #pragma once
 
+#include "geometry/curved/spline_geometry.h"
+
 #include <functional>
 
 namespace rkn {
@@ -21,8 +23,6 @@ struct defining_item {
 int spline_defining_count(const spline_g_node& spline, const spline_g_node* other = nullptr);
 defining_item spline_defining_node(const spline_g_node& spline, int index,
                                    const spline_g_node* other = nullptr);
-
-enum class spline_match { different, same, reversed };
 
 // Whether two splines are made alike: order, counts, weights, conditions and knots. Positions do not count.
 spline_match same_spline_curve(const spline_g_node& a, const spline_g_node& b);

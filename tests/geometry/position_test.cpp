@@ -1,0 +1,136 @@
+#include "geometry/basic_geometry.h"
+#include "geometry/curved/ellipse.h"
+#include "geometry/geometry_copy.h"
+#include "geometry/pattern_geometry.h"
+#include "geometry/position_record.h"
+#include "support/bare_curves.h"
+#include "support/near.h"
+
+namespace rkn::test {
+namespace {
+
+TEST(PositionModes, ChooseAndComposeTheThreeRecords) {
+    internal_point point(vec2{1, 0});
+    point.record(record_slot::solved) = transform::translation_by({0, 2});
+    point.record(record_slot::previous) = {.scale = 2};
+    point.record(record_slot::trial) = transform::translation_by({5, 0});
+    const vec2 expected[] = {{1, 0}, {1, 2}, {6, 0}, {2, 0}, {2, 0}, {2, 2}, {7, 0}, {6, -2}};
+    for (int mode = 0; mode < 8; ++mode) {
+        const position_mode_scope scope(static_cast<position_mode>(mode));
+        EXPECT_TRUE(lies_at(point.point_point(), expected[mode])) << mode;
+        EXPECT_TRUE(lies_at(point.point_point(coords::base), {1, 0}));
+    }
+    EXPECT_EQ(current_position_mode(), position_mode::solved);
+}
+
+TEST(PositionModes, AnIncrementalPassKeepsAnAccountOfTrackedMoves) {
+    const position_mode_scope scope(position_mode::incremental);
+    internal_point point(vec2{0, 0});
+    point.record(record_slot::previous) = transform::translation_by({3, 0});
+    point.set_mode_transform(transform::translation_by({4, 0}), true);
+    point.translate_mode_transform({0, 1}, true);
+    EXPECT_TRUE(lies_at(point.point_point(), {4, 1}));
+
+    point.settle_mode_records(false);
+    EXPECT_TRUE(lies_at(point.settled_side_buffer()->translation(), {1, 1}));
+    EXPECT_TRUE(point.side_buffer()->is_negligible());
+    EXPECT_TRUE(lies_at(point.record(record_slot::previous).translation(), {-1, -1}));
+}
+
+TEST(Geometry, AbsorbsAScaleIntoItsPlaceAndSizes) {
+    transform doubling = transform::rotation(0.3);
+    doubling.scale_about({-1, 2}, 2);
+    internal_circle circle({1, 0}, 1.5);
+    internal_ellipse ellipse(nullptr, {1, 0}, {1, 0}, 3, 1);
+    for (internal_geometry* g : std::initializer_list<internal_geometry*>{&circle, &ellipse}) {
+        g->compose_mode_transform_absorbing(doubling);
+        EXPECT_EQ(g->mode_scale(), 1);
+        EXPECT_TRUE(lies_at(g->generic_point(), doubling.apply_point({1, 0})));
+        g->reset();
+        EXPECT_TRUE(g->mode_transform().is_negligible());
+    }
+    EXPECT_DOUBLE_EQ(circle.circle_radius(coords::base), 3);
+    EXPECT_DOUBLE_EQ(ellipse.ellipse_major_radius(coords::base), 6);
+    EXPECT_DOUBLE_EQ(ellipse.ellipse_minor_radius(coords::base), 2);
+}
+
+TEST(GeometryCopy, MovesWithoutItsSource) {
+    internal_circle circle({0, 0}, 2);
+    circle.translate_mode_transform({1, 0});
+    geometry_copy copy(circle);
+    copy.set_circle_radius(4);
+    copy.translate_mode_transform({0, 1});
+    const geometry_copy second(copy);
+    EXPECT_EQ(&second.copy_source(), &circle);
+    EXPECT_TRUE(lies_at(second.circle_center(), {1, 1}));
+    EXPECT_EQ(second.circle_radius(), 4);
+    EXPECT_EQ(circle.circle_radius(), 2);
+    copy.reset();
+    EXPECT_TRUE(lies_at(copy.circle_center(), {1, 0}));
+}
+
+TEST(ChangeCode, NamesWhatDiffersFromTheTrialPosition) {
+    internal_line line({0, 0}, {3, 4});
+    line.translate_mode_transform({3, 4});
+    EXPECT_FALSE(change_code(line, 0.1, 0.001).any());
+    line.translate_mode_transform({0.5, 0});
+    EXPECT_EQ(change_code(line, 0.1, 0.001).bits(), 16u);
+    line.rotate_mode_transform({}, 0.01, 1);
+    EXPECT_EQ(change_code(line, 0.1, 0.001).bits(), 24u);
+
+    // Half a turn one way is half a turn the other.
+    internal_geometry set(geometry_kind::scalable_set);
+    set.record(record_slot::solved) = transform::rotation(pi - 1e-6);
+    set.record(record_slot::trial) = transform::rotation(-pi + 1e-6);
+    set.mode_record().scale = 2;
+    EXPECT_EQ(change_code(set, 0.1, 0.001).bits(), 32u);
+}
+
+TEST(PatternGeometry, RecognisesItsInstances) {
+    circular_pattern_geometry ring(nullptr, {1, 1});
+    ring.count = 6;
+    const internal_point first(vec2{3, 1}), third(vec2{0, 1 + std::sqrt(3.0)});
+    EXPECT_TRUE(ring.instance_aligned(first, third, 2, 1e-8, 1e-11));
+    EXPECT_TRUE(ring.instance_spaced(first, third, 2, 1e-8));
+    EXPECT_TRUE(ring.instance_aligned(internal_line({0, 0}, {1, 0}),
+                                      internal_line({0, 0}, {1, std::sqrt(3.0)}), 1, 1e-8, 1e-11));
+    ring.orientation = -1;
+    EXPECT_FALSE(ring.instance_aligned(first, third, 2, 1e-8, 1e-11));
+    EXPECT_TRUE(ring.instance_aligned(first, third, 4, 1e-8, 1e-11));
+    EXPECT_DOUBLE_EQ(ring.step_angle(-half_pi, 1), half_pi);
+
+    linear_pattern_geometry row(nullptr, {0, 2});
+    row.set_pattern_value(1.5);
+    EXPECT_TRUE(row.instance_spaced(first, internal_point(vec2{3, 4}), 2, 1e-8));
+    EXPECT_FALSE(row.instance_aligned(first, internal_point(vec2{4, 4}), 2, 1e-8, 1e-11));
+}
+
+TEST(PositionRecord, MovesInOneModeOnlyAndCanBePutBack) {
+    const bare_host host;
+    const bare_curve open(wave()), closed(bean());
+    EXPECT_EQ(position_record(open).wrap_parameter(9), 7);
+    EXPECT_DOUBLE_EQ(position_record(closed).wrap_parameter(7), 7 - two_pi);
+    EXPECT_EQ(position_record(closed, true).wrap_parameter(7), 7);
+
+    position_record position(open, 0.4);
+    position_list saved;
+    {
+        const position_mode_scope trial(position_mode::trial);
+        position.set_mode_parameter(0.5);
+        saved.add(&position);
+        position.jig(0.7, 100);
+        EXPECT_EQ(position.parameter(), 4); // too long either way: half the range
+        saved.restore();
+        EXPECT_DOUBLE_EQ(position.parameter(), 0.5);
+    }
+    EXPECT_EQ(position.parameter(), 0.4);
+
+    position.set_mode_parameter(1.4);
+    position.shift_increments(trial_start::undone);
+    position.shift_increments(trial_start::undone);
+    EXPECT_EQ(position.parameter(), 0.4);
+    EXPECT_DOUBLE_EQ(position.increment(record_slot::previous), 1);
+}
+
+} // namespace
+} // namespace rkn::test

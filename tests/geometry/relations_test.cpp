@@ -1,0 +1,129 @@
+#include "geometry/basic_geometry.h"
+#include "geometry/curved/ellipse.h"
+#include "geometry/relations/carry.h"
+#include "geometry/relations/frame_placement.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/pair_positions.h"
+#include "geometry/relations/steps.h"
+#include "geometry/relations/symmetry_tests.h"
+#include "support/bare_curves.h"
+#include "support/near.h"
+
+namespace rkn::test {
+namespace {
+
+TEST(CommonPoint, IsTheOneOnTheSideOfTheStart) {
+    const internal_circle left({0, 0}, 5), right({6, 0}, 5), touching({8, 0}, 3), apart({9, 0}, 3);
+    const internal_line line({3, 9}, {0, -1});
+    const std::tuple<const internal_geometry&, vec2, std::optional<vec2>> cases[] = {
+        {right, {0, 1}, vec2{3, 4}},    {right, {0, -1}, vec2{3, -4}}, {line, {0, -1}, vec2{3, -4}},
+        {touching, {0, 1}, vec2{5, 0}}, {apart, {0, 1}, std::nullopt}, {left, {0, 1}, std::nullopt}};
+    for (const auto& [other, start, expected] : cases) {
+        position_record on_left(start), on_other(start);
+        ASSERT_EQ(g_common_point_near({other, on_other}, {left, on_left}), expected.has_value());
+        EXPECT_TRUE(lies_at(on_left.point(), expected.value_or(start)));
+    }
+}
+
+TEST(DistancePositions, StayOnTheRimsOfConcentricCirclesAndOnTheFarSideWhenStartedThere) {
+    const internal_circle inner({0, 0}, 1), outer({0, 0}, 3);
+    position_record a(vec2{0, 1}), b(vec2{3, 0});
+    ASSERT_TRUE(g_distance_positions_near({inner, a}, {outer, b}));
+    EXPECT_TRUE(lies_at(a.point(), {1, 0}));
+    EXPECT_TRUE(lies_at(b.point(), {3, 0}));
+    ASSERT_TRUE(g_distance_positions_near({internal_line({-7, 5}, {0, 1}), a}, {outer, b}));
+    EXPECT_TRUE(lies_at(a.point(), {-7, 0}));
+    EXPECT_TRUE(lies_at(b.point(), {3, 0}));
+}
+
+TEST(Coincidence, IsNeverClaimedWithoutAMeasurement) {
+    const bare_host host;
+    const bare_curve curve(wave());
+    const internal_point origin(vec2{0, 0}), away(vec2{0, 50});
+    EXPECT_FALSE(point_coincides_with_g(away, curve));
+    EXPECT_FALSE(geometries_touch(origin, internal_geometry(geometry_kind::set)));
+    EXPECT_FALSE(pair_distances_equal(away, curve, origin, away));
+    EXPECT_TRUE(point_coincides_with_g(internal_ellipse(nullptr, {0, 49}, {1, 0}, 4, 1), away));
+}
+
+TEST(Carry, TakesAGeometryAndItsReferenceOntoTheirImages) {
+    const transform rigid = compose(transform::translation_by({2, -1}), transform::rotation(0.8));
+    const auto image_of = [&](const internal_geometry& g) -> std::unique_ptr<internal_geometry> {
+        const vec2 point = rigid.apply_point(g.generic_point()),
+                   along = rigid.rotate_vector(g.generic_direction());
+        if (g.is_point()) return std::make_unique<internal_point>(point);
+        return std::make_unique<internal_line>(point + 3 * along, along);
+    };
+    const internal_point p(vec2{1, 2}), q(vec2{4, -1});
+    const internal_line l({0, 1}, {2, 1}), m({5, 5}, {-1, 3});
+    const std::pair<const internal_geometry&, const internal_geometry&> cases[] = {
+        {p, q}, {p, l}, {l, p}, {l, m}};
+    for (const auto& [g, reference] : cases) {
+        transform found, shift;
+        EXPECT_TRUE(transform_between_g(found, g, *image_of(g), &reference, image_of(reference).get(), true));
+        EXPECT_TRUE(lies_at(found.apply_point({9, 9}), rigid.apply_point({9, 9})));
+        EXPECT_FALSE(
+            transform_between_g(shift, g, *image_of(g), &reference, image_of(reference).get(), false));
+    }
+}
+
+TEST(Mirror, ImagesAreRecognised) {
+    const internal_line axis({1, 0}, {0, 1}), line({2, 0}, {1, 1});
+    EXPECT_TRUE(is_mirror_image(line, internal_line({-1, 1}, {1, -1}), axis));
+    EXPECT_FALSE(is_mirror_image(line, internal_line({0, 0}, {1, 1}), axis));
+    const internal_ellipse ellipse(nullptr, {3, 2}, {1, 2}, 3, 1);
+    EXPECT_TRUE(is_mirror_image(ellipse, internal_ellipse(nullptr, {-1, 2}, {1, -2}, 3, 1), axis));
+    EXPECT_FALSE(is_mirror_image(ellipse, internal_ellipse(nullptr, {-1, 2}, {1, -2}, 3, 2), axis));
+}
+
+TEST(UnknownStep, OfZeroLeavesAScalableSetItsSize) {
+    internal_geometry set(geometry_kind::scalable_set);
+    vec2 origin{1, 1};
+    apply_unknown_step(set, origin, 10, std::array{0.0, 0.0, 0.0, 0.0});
+    EXPECT_TRUE(set.mode_transform().is_negligible());
+    apply_unknown_step(set, origin, 10, std::array{1.0, 0.0, 0.0, 5.0});
+    EXPECT_TRUE(lies_at(set.map_point({3, 1}), {5, 1}));
+    EXPECT_TRUE(lies_at(origin, {2, 1}));
+}
+
+TEST(FramePlacement, GivesBothDistancesTheirValues) {
+    const auto measured = [](const frame_item& item) {
+        const point_pair nearest = g_nearest_points(*item.a, *item.b);
+        return distance(nearest.first, nearest.second);
+    };
+    for (const frame_form form : {frame_form::two_distances, frame_form::two_distances_and_angle}) {
+        for (int lines = 0; lines <= 2; ++lines) {
+            internal_point origin(vec2{0, 0}), p(vec2{4, -1}), q(vec2{-1, 3});
+            internal_line u({0, 0}, {1, 0}), v({0, 0}, {0.1, 1});
+            frame_problem problem{form, {&origin, &p, 5}, {&origin, &q, 4}, {&u, &v, 1.4}};
+            if (lines >= 1) problem.first = {&u, &p, 2, frame_item_class::with_line};
+            if (lines == 2) problem.second = {&q, &v, 3, frame_item_class::with_line, true};
+            if (lines == 1) problem.second.value = 7;
+
+            frame_placement frame;
+            ASSERT_EQ(frame_placement_solve(problem, frame), frame_outcome::placed) << lines;
+            for (internal_geometry* g : std::initializer_list<internal_geometry*>{&p, &q, &u, &v})
+                apply_frame_map(frame, *g);
+            EXPECT_NEAR(measured(problem.first), problem.first.value, 1e-9) << lines;
+            EXPECT_NEAR(measured(problem.second), problem.second.value, 1e-9) << lines;
+            if (form == frame_form::two_distances) continue;
+            EXPECT_NEAR(angle_of(v.line_direction()), 1.4, 1e-12);
+        }
+    }
+}
+
+TEST(FramePlacement, GivesASecondAngleItsValueAndRefusesAParallelFrame) {
+    const internal_line u({0, 0}, {1, 0}), v({0, 0}, {0, 1});
+    internal_line a({0, 0}, {2, 1}), b({0, 0}, {-1, 1});
+    frame_placement frame;
+    EXPECT_EQ(frame_placement_solve({frame_form::angle_only, {}, {}, {&u, &u, 1}}, frame),
+              frame_outcome::degenerate);
+    ASSERT_EQ(frame_placement_solve({frame_form::two_angles, {&a, &b, 1.2}, {}, {&u, &v, half_pi}}, frame),
+              frame_outcome::placed);
+    apply_frame_map(frame, a);
+    apply_frame_map(frame, b);
+    EXPECT_NEAR(angle_of(b.line_direction()) - angle_of(a.line_direction()), 1.2, 1e-10);
+}
+
+} // namespace
+} // namespace rkn::test
