@@ -11,6 +11,7 @@
 namespace rkn {
 
 class p_node;
+struct item_ref;
 
 // The values are those of the public enumeration.
 enum class equation_kind { linear, non_linear, inequality };
@@ -45,6 +46,7 @@ public:
     // Both return whether it was in the equation.
     bool remove_terms_of(const g_node& node);
     bool remove_parameter(p_node& parameter);
+    // Erases the term.
     bool release_variable_link(half_edge& term) override;
 
     // ---- Size
@@ -95,7 +97,7 @@ public:
 
 private:
     void report_status(d_status from, d_status to) const override;
-    void note_proxies() const;
+    item_ref item() const;
 
     equation_source source_;
     equation_kind kind_ = equation_kind::linear;
@@ -130,6 +132,7 @@ public:
 
 private:
     void ask_which_bounds();
+    double excess() const;
 };
 
 } // namespace rkn

@@ -155,7 +155,9 @@ public:
     bool is_length = false;
 
 private:
-    void store_again() { set_value(value()); }
+    void store_again() { set_value(value(), false, true); }
+    double as_dimension_reads(double x) const;
+    void report_status(g_node_status from, g_node_status to) const;
     d_node* sole_distance() const;
 };
 

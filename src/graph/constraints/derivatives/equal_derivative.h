@@ -51,6 +51,9 @@ public:
     void update_help_points() override;
 
     half_edge& source_end; // of the equal-derivative constraint, at this link's curve
+
+private:
+    bool as_curvature() const;
 };
 
 // The direction or derivative that a constraint of the type compares; nothing where there is none.

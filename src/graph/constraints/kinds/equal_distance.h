@@ -9,8 +9,9 @@ class equality_d_node : public d_node {
 public:
     g_node* third_end() const final { return third_; }
     g_node* fourth_end() const final { return fourth_; }
-    internal_unknown* shared_unknown() const final { return unknown; }
+    
 
+    void unlink() override;
     void restore_ends() override;
     void replace_end(g_node& old_node, g_node& new_node) override;
     d_status worse_status(d_status status) override;
@@ -22,7 +23,7 @@ protected:
     equality_d_node(d_type type, g_node& first, g_node& second, g_node& third, g_node& fourth,
                     constraint_ring& owner, value_source source);
 
-    void release_extra_ends();
+    
 
 private:
     g_node* third_;
@@ -42,7 +43,9 @@ public:
     void copy_help_points_to_values();
     dimension_data& second_data() const { return *second_data_; }
 
-    void unlink() override;
+    internal_unknown* shared_unknown() const override;
+    void replace_end(g_node& old_node, g_node& new_node) override;
+    void set_application_pointer(void* pointer) override;
     void reset(bool keep_help_positions = false) override;
     void refresh(bool full = true) override;
     void restore_ends() override;
@@ -70,6 +73,7 @@ public:
 
     p_node* first_p_node() const override { return &first_; }
     p_node* second_p_node() const override { return &second_; }
+    internal_unknown* shared_unknown() const override;
     void unlink() override;
     fixity ends_fixed_relation() override;
 

@@ -9,10 +9,9 @@ namespace rkn {
 class shared_value_d_node : public d_node {
 public:
     shared_value_d_node* shared_value() final { return this; }
-    half_edge* value_link() const final { return value_link_; }
+    half_edge* value_link() const final { return &value_link_; }
     internal_unknown* shared_unknown() const final;
 
-    void unlink() override;
     void activate() override;
     // Takes the last other constraint of the unknown out of the graph as well.
     bool set_status_and_detach(node_status status) override;
@@ -35,7 +34,7 @@ protected:
                         std::unique_ptr<value_holder> holder = nullptr);
 
 private:
-    half_edge* value_link_;
+    mutable half_edge value_link_;
 };
 
 // A distance that equals others.
@@ -58,6 +57,7 @@ public:
     std::optional<double> target_value() override { return std::nullopt; }
     bool set_status_and_detach(node_status status) override;
     void reattach() override;
+    void unlink() override;
 
 private:
     p_node& parameter_;
