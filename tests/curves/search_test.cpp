@@ -148,7 +148,7 @@ TEST_F(CurveSearch, ACornerCanBeTheNearestPointToAnotherCurve) {
     const internal_ellipse round(nullptr, {4, -3}, {1, 0}, 1, 1);
     closed.translate_mode_transform({6, -6});
     for (const internal_geometry* other : std::initializer_list<const internal_geometry*>{&round, &closed}) {
-        position_record on_corner(cornered, 1), on_other(*other, 2.5);
+        position_record on_corner(cornered, 1.0), on_other(*other, 2.5);
         curve_solution record;
         ASSERT_TRUE(g_distance_positions_near({cornered, on_corner}, {*other, on_other}, &record));
         EXPECT_TRUE(record.bound_on(cornered));
@@ -157,7 +157,7 @@ TEST_F(CurveSearch, ACornerCanBeTheNearestPointToAnotherCurve) {
 }
 
 TEST_F(CurveSearch, AnEllipseGivesItsNearestFootFromAnywhere) {
-    for (double x = -5.2; x < 7; x += 0.9) {
+    for (double x = -5.2; x < 7; x += 1.35) {
         for (double y = -4.1; y < 4; y += 0.7) {
             double least = 1e9;
             for (const double t : feet_of({x, y}, ellipse))

@@ -72,7 +72,7 @@ bare_host::bare_host() {
         const auto& end = shape_at(g).ends[which];
         if (!end) return RKN_PARA_EXT_NONE;
         *type = end->type, *start_type = end->start_type, *end_type = RKN_PARA_EXT_END_TYPE_FIXED;
-        return static_cast<RKN_para_ext>(RKN_PARA_EXT_NONE + 1);
+        return RKN_PARA_EXT_EXTENDED;
     };
     table.parametric_extension_parameters = [](double* start, double* limit, void* g,
                                                RKN_para_ext_end which) {

@@ -32,12 +32,14 @@ private:
 // The radius of curvature of an ellipse is a given distance.
 class cusp_problem : public curve_problem_1d {
 public:
-    cusp_problem(const internal_geometry& ellipse, double distance) : curve_problem_1d(&ellipse), distance_(distance) {}
+    cusp_problem(const internal_geometry& ellipse, double distance)
+        : curve_problem_1d(&ellipse), distance_(distance) {}
 
     std::optional<value_and_slope> value_and_derivative(const curve_frame& frame) override {
         const double speed = length(frame.first), turn = cross(frame.first, frame.second);
         if (turn == 0) return std::nullopt;
-        return value_and_slope{speed * speed * speed / turn - distance_, 3 * speed * dot(frame.first, frame.second) / turn};
+        return value_and_slope{speed * speed * speed / turn - distance_,
+                               3 * speed * dot(frame.first, frame.second) / turn};
     }
     parameter_interval* interval() override { return nullptr; }
 
@@ -45,28 +47,42 @@ private:
     double distance_;
 };
 
-// Widens a bracket around the start until the function changes sign, and halves it.
-ellipse_foot foot_by_bisection(ellipse_foot_problem& problem, double start) {
-    constexpr double widening = 0.2;
+ellipse_foot foot_between(ellipse_foot_problem& problem, double low, double high) {
     constexpr int most_halvings = 100;
-    double low = start, high = start, at_high = 0.0, product = 1.0;
-    while (product > 0 && high - low < pi) {
-        const auto below = problem.evaluate(low -= widening), above = problem.evaluate(high += widening);
-        if (!below || !above) return {start, false};
-        at_high = above->value;
-        product = below->value * at_high;
-    }
-    if (!(product < 0)) return {start, false};
-
-    double middle = start;
-    for (int k = 0; k < most_halvings; ++k) {
+    const auto at_high = problem.evaluate(high);
+    double middle = low;
+    for (int k = 0; at_high && k < most_halvings; ++k) {
         middle = (low + high) * 0.5;
         const auto here = problem.evaluate(middle);
         if (!here) break;
         if (problem.value_small(here->value)) return {middle, true};
-        (here->value * at_high > 0 ? high : low) = middle;
+        (here->value * at_high->value > 0 ? high : low) = middle;
     }
     return {middle, false};
+}
+
+// Widens a bracket around the start until the function changes sign.
+ellipse_foot foot_by_bisection(ellipse_foot_problem& problem, double start) {
+    constexpr double widening = 0.2;
+    double low = start, high = start, product = 1.0;
+    while (product > 0 && high - low < pi) {
+        const auto below = problem.evaluate(low -= widening), above = problem.evaluate(high += widening);
+        if (!below || !above) return {start, false};
+        product = below->value * above->value;
+    }
+    return product < 0 ? foot_between(problem, low, high) : ellipse_foot{start, false};
+}
+
+// A point off the axes has exactly one foot in its own quadrant, and that is its nearest.
+ellipse_foot into_own_quadrant(ellipse_foot foot, vec2 point, const internal_geometry& ellipse) {
+    const vec2 radial = point - ellipse.ellipse_center(), along = ellipse.ellipse_direction();
+    const vec2 seen{dot(along, radial), cross(along, radial)};
+    if (std::abs(seen.x) <= res_linear() || std::abs(seen.y) <= res_linear()) return foot;
+    if (foot.found && seen.x * std::cos(foot.t) >= 0 && seen.y * std::sin(foot.t) >= 0) return foot;
+    ellipse_foot_problem problem(point, ellipse);
+    const double quadrant = std::floor(positive_angle_of(seen) / half_pi) * half_pi;
+    const ellipse_foot nearest = foot_between(problem, quadrant, quadrant + half_pi);
+    return nearest.found ? nearest : foot;
 }
 
 // From the centre every vertex is a foot. The nearest that lies to the right, or else above, is taken, so
@@ -81,14 +97,16 @@ double start_from_centre(const ellipse_axes& axes) {
 double careful_start(vec2 point, const internal_geometry& ellipse) {
     const ellipse_axes axes = axes_of(ellipse);
     const vec2 radial = point - axes.centre, along = ellipse.ellipse_direction();
-    if (length(radial) <= (length(point) + length(axes.centre)) * 0.5 * res_epsilon) return start_from_centre(axes);
+    if (length(radial) <= (length(point) + length(axes.centre)) * 0.5 * res_epsilon)
+        return start_from_centre(axes);
     const double t = ellipse_parameter_of_point(ellipse, radial);
     const bool inside = distance(axes.point(t), axes.centre) - length(radial) > res_linear();
     if (!inside || std::abs(cross(radial, along)) <= res_linear()) return t;
 
     // Inside, the way out parallel to an axis leads closer to the nearest foot than the way from the centre.
     const bool near_minor_axis = std::abs(t - half_pi) < pi / 4 || std::abs(t - 3 * half_pi) < pi / 4;
-    return ellipse_line_intersection_near(ellipse, point, near_minor_axis ? perp(along) : -along, point).value_or(t);
+    return ellipse_line_intersection_near(ellipse, point, near_minor_axis ? perp(along) : -along, point)
+        .value_or(t);
 }
 
 // The nearest parameter so far of a curve to a point.
@@ -112,7 +130,8 @@ struct nearest_so_far {
         for (int i = 1; i <= samples; ++i) {
             const double here = foot_function(from + i * h);
             if (here * std::exchange(before, here) >= length_tolerance() * length_tolerance()) continue;
-            if (const curve_point foot = point_curve_parameter(point, from + (i - 0.5) * h, curve)) offer(foot.t);
+            if (const curve_point foot = point_curve_parameter(point, from + (i - 0.5) * h, curve))
+                offer(foot.t);
         }
     }
 
@@ -135,7 +154,8 @@ ellipse_foot ellipse_foot_from_start(vec2 point, double start, const internal_ge
 }
 
 ellipse_foot ellipse_foot_from_direction(vec2 point, vec2 towards, const internal_geometry& ellipse) {
-    return ellipse_foot_from_start(point, ellipse_parameter_of_point(ellipse, towards - ellipse.ellipse_center()), ellipse);
+    return ellipse_foot_from_start(
+        point, ellipse_parameter_of_point(ellipse, towards - ellipse.ellipse_center()), ellipse);
 }
 
 ellipse_foot ellipse_foot_parameter(vec2 point, const internal_geometry& ellipse) {
@@ -144,7 +164,8 @@ ellipse_foot ellipse_foot_parameter(vec2 point, const internal_geometry& ellipse
 
 ellipse_foot ellipse_foot_search(vec2 point, const internal_geometry& ellipse) {
     if (ellipse.has_extension()) return ellipse_foot_parameter(point, ellipse);
-    return ellipse_foot_from_start(point, careful_start(point, ellipse), ellipse);
+    return into_own_quadrant(ellipse_foot_from_start(point, careful_start(point, ellipse), ellipse), point,
+                             ellipse);
 }
 
 closest_point ellipse_nearest_point(vec2 point, const internal_geometry& ellipse) {
@@ -158,7 +179,8 @@ double ellipse_point_distance(vec2 point, const internal_geometry& ellipse) {
 
 double ellipse_signed_distance(vec2 point, const internal_geometry& ellipse) {
     const double t = ellipse_foot_parameter(point, ellipse).t;
-    return cross(point - ellipse_point_at_parameter(ellipse, t), unit(ellipse_tangent_at_parameter(ellipse, t)));
+    return cross(point - ellipse_point_at_parameter(ellipse, t),
+                 unit(ellipse_tangent_at_parameter(ellipse, t)));
 }
 
 double ellipse_parallel_tangent_nearer(vec2 point, vec2 direction, const internal_geometry& ellipse) {
@@ -187,7 +209,9 @@ double curve_parallel_tangent_sampled(vec2 point, vec2 direction, const internal
 
 double ellipse_parallel_tangent_search(vec2 point, vec2 direction, const internal_geometry& ellipse) {
     if (!ellipse.has_extension()) return ellipse_parallel_tangent_nearer(point, direction, ellipse);
-    return tangent_direction_parameter(point, direction, curve_parallel_tangent_sampled(point, direction, ellipse), ellipse).t;
+    return tangent_direction_parameter(point, direction,
+                                       curve_parallel_tangent_sampled(point, direction, ellipse), ellipse)
+        .t;
 }
 
 // In u = tan(t / 2) the condition is a u^2 + b u + c = 0.
@@ -205,8 +229,8 @@ std::optional<std::array<double, 2>> ellipse_line_intersections(const internal_g
     return std::signbit(b) ? std::array{larger, smaller} : std::array{smaller, larger};
 }
 
-std::optional<double> ellipse_line_intersection_near(const internal_geometry& ellipse, vec2 point, vec2 direction,
-                                                     vec2 reference) {
+std::optional<double> ellipse_line_intersection_near(const internal_geometry& ellipse, vec2 point,
+                                                     vec2 direction, vec2 reference) {
     const auto cuts = ellipse_line_intersections(ellipse, point, direction);
     if (!cuts) return std::nullopt;
     const auto away = [&](double t) { return distance(reference, ellipse_point_at_parameter(ellipse, t)); };
@@ -217,7 +241,8 @@ std::optional<std::array<double, 4>> ellipse_offset_cusp_parameters(const intern
     if (offset.offset_side() == offset_placement::outside) return std::nullopt;
     cusp_problem problem(offset.underlying_geometry(), std::abs(offset.offset_distance()));
     const auto at_major = problem.evaluate(0.0), at_minor = problem.evaluate(half_pi);
-    if (!at_major || !at_minor || at_major->value * at_minor->value > res_linear() * res_linear()) return std::nullopt;
+    if (!at_major || !at_minor || at_major->value * at_minor->value > res_linear() * res_linear())
+        return std::nullopt;
     const solve_result_1d cusp = solve_parameter(problem, 0.5);
     if (!cusp) return std::nullopt;
     const double t = std::abs(std::remainder(cusp.t, pi));
@@ -246,7 +271,8 @@ double ellipse_offset_parameter_of_point(const internal_geometry& offset, vec2 f
 closest_point offset_closest_point(vec2 point, const internal_geometry& offset) {
     const internal_geometry& ellipse = offset.underlying_geometry();
     if (offset.has_extension() || ellipse.has_extension()) {
-        const curve_point foot = point_curve_parameter(point, curve_nearest_sample_parameter(offset, point), offset);
+        const curve_point foot =
+            point_curve_parameter(point, curve_nearest_sample_parameter(offset, point), offset);
         return {offset.point_at(foot.t), foot.found};
     }
     const ellipse_foot foot = ellipse_foot_parameter(point, ellipse);

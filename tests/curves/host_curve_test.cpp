@@ -1,0 +1,170 @@
+// Sketches with curves that the host evaluates, solved through the facade and measured on the host's side.
+#include "support/host.h"
+#include "support/near.h"
+
+#include <gmock/gmock.h>
+
+namespace rkn::test {
+namespace {
+
+using testing::IsEmpty;
+
+curve_shape parabola() {
+    return {[](double t, auto) {
+                return curve_point{{t, t * t / 4}, {1, t / 2}, {0, 0.5}};
+            },
+            parameter_range{-8, 8}};
+}
+
+// Along the x axis up to a corner at (10, 0), then straight up.
+curve_shape elbow() {
+    const auto at = [](double t, RKN_discontinuity_side side) {
+        const bool before = t < 10 || (t == 10 && side == RKN_DS_LOWER);
+        return before ? curve_point{{t, 0}, {1, 0}, {}} : curve_point{{10, t - 10}, {0, 1}, {}};
+    };
+    return {at, parameter_range{0, 20}, 0, {10}};
+}
+
+curve_shape oval() {
+    const auto at = [](double t, auto) {
+        const vec2 point{6 * std::cos(t), 3 * std::sin(t)};
+        return curve_point{point, {-6 * std::sin(t), 3 * std::cos(t)}, -point};
+    };
+    return {at, std::nullopt, two_pi};
+}
+
+class HostCurve : public testing::Test {
+protected:
+    void fixed_curve(curve_shape shape) {
+        h.add_curve("c", std::move(shape));
+        h.run("fix c");
+    }
+    void relate(const std::string& name, RKN_d_type type, const std::string& other, double t,
+                double value = 0) {
+        h.constrain(name, type, {other, "c"}, value, {.help_parameters = {{&h["c"], t}}});
+    }
+    double parameter(const std::string& name) { return h.more(name).help_parameters.at(&h["c"]); }
+    curve_point contact(const std::string& name) { return h.on_curve("c", parameter(name)); }
+    void solve(std::string_view action = "evaluate") {
+        h.run(action);
+        EXPECT_THAT(h.unsolved(), IsEmpty()) << action;
+    }
+
+    host h;
+};
+
+TEST_F(HostCurve, APointSlidesAlongItToMeetADimension) {
+    fixed_curve(parabola());
+    h.run("point focus 0 1 \n fix focus \n point p 3 2.5 \n distance d focus p 5");
+    relate("on", RKN_COINCIDENT, "p", 3);
+    solve();
+    EXPECT_TRUE(lies_at(h.at("p"), {4, 4}, 1e-7));
+    EXPECT_NEAR(parameter("on"), 4, 1e-7);
+    EXPECT_EQ(h.status("p"), "G_WELL_DEFINED");
+
+    solve("change d 10 \n re_evaluate");
+    EXPECT_TRUE(lies_at(h.at("p"), {6, 9}, 1e-7));
+    h.run("change d 30 \n evaluate"); // beyond the end of the curve
+    EXPECT_FALSE(h.unsolved().empty());
+}
+
+TEST_F(HostCurve, ALineTouchesItAndACircleNestsInIt) {
+    fixed_curve(parabola());
+    h.run("line x 0 0 1 0 \n line y 0 0 0 1 \n fix x y \n line l 2 0 1 0.8 \n angle a x l 45");
+    h.run("circle k 0.2 6 4.5 \n radius r k 4 \n point m 0.2 6 \n concentric cm m k \n coincident axis m y");
+    relate("touch", RKN_TANGENT, "l", 1.5);
+    relate("nest", RKN_TANGENT, "k", 4);
+    solve();
+    EXPECT_NEAR(cross(h.at("l") - vec2{2, 1}, h.direction("l")), 0, 1e-7);
+    EXPECT_TRUE(lies_at(h.at("k"), {0, 5}, 1e-7));
+}
+
+TEST_F(HostCurve, ItMovesAsARigidBodyOntoFixedPoints) {
+    h.add_curve("c", oval());
+    h.run("point p 7 1 \n point q 0 4 \n point r -5 -1 \n fix p q r");
+    relate("on_p", RKN_COINCIDENT, "p", 0.1);
+    relate("on_q", RKN_COINCIDENT, "q", 1.7);
+    relate("on_r", RKN_COINCIDENT, "r", 3.4);
+    solve();
+    for (const std::string point : {"p", "q", "r"})
+        EXPECT_TRUE(lies_at(contact("on_" + point).point, h.at(point), 1e-7));
+}
+
+TEST_F(HostCurve, APointPassesItsCorner) {
+    fixed_curve(elbow());
+    h.run("point o 0 0 \n fix o \n point p 8 0.2 \n distance d o p 9");
+    relate("on", RKN_COINCIDENT, "p", 8);
+    solve();
+    EXPECT_TRUE(lies_at(h.at("p"), {9, 0}, 1e-7));
+    solve("change d 12.5 \n evaluate");
+    EXPECT_TRUE(lies_at(h.at("p"), {10, 7.5}, 1e-7));
+    EXPECT_NEAR(parameter("on"), 17.5, 1e-7);
+}
+
+TEST_F(HostCurve, ItsCornerIsWhereALineTouchesAndADistanceIsMeasured) {
+    fixed_curve(elbow());
+    h.run("line x 0 0 1 0 \n fix x \n line l 11 0 1 1 \n angle a x l 45");
+    h.run("line rail 0 -4 1 0 \n fix rail \n point p 12 -4 \n coincident on p rail");
+    relate("touch", RKN_TANGENT, "l", 10);
+    relate("gap", RKN_DISTANCE, "p", 10, 5);
+    solve();
+    EXPECT_NEAR(cross(h.at("l") - vec2{10, 0}, h.direction("l")), 0, 1e-7);
+    EXPECT_TRUE(lies_at(h.at("p"), {13, -4}, 1e-7));
+}
+
+TEST_F(HostCurve, ADraggedPointFollowsItRoundTheCorner) {
+    fixed_curve(elbow());
+    h.run("point p 7 0");
+    relate("on", RKN_COINCIDENT, "p", 7);
+    solve();
+    solve("drag p 6 0 12");
+    solve("drag p 0 4 8");
+    EXPECT_TRUE(lies_at(h.at("p"), contact("on").point, 1e-7));
+    EXPECT_GT(parameter("on"), 12);
+}
+
+TEST_F(HostCurve, ADraggedPointCrossesTheSeamOfAClosedOne) {
+    fixed_curve(oval());
+    h.run("point p 5.8 0.8");
+    relate("on", RKN_COINCIDENT, "p", 0.27);
+    solve();
+    solve("drag p 0 -3 15");
+    EXPECT_TRUE(lies_at(h.at("p"), contact("on").point, 1e-7));
+    EXPECT_LT(h.at("p").y, -0.5);
+}
+
+TEST_F(HostCurve, ItCarriesWhatTouchesItWhenDragged) {
+    h.add_curve("c", parabola());
+    h.run("line l 2 1 1 1 \n point p -2 1");
+    relate("touch", RKN_TANGENT, "l", 2);
+    relate("on", RKN_COINCIDENT, "p", -2);
+    solve();
+    solve("drag c 3 -2 10");
+    EXPECT_TRUE(lies_at(h.on_curve("c", 0).point, {3, -2}, 1e-6));
+    EXPECT_TRUE(lies_at(h.at("p"), contact("on").point, 1e-7));
+    EXPECT_NEAR(cross(contact("touch").point - h.at("l"), h.direction("l")), 0, 1e-7);
+    EXPECT_NEAR(cross(contact("touch").first, h.direction("l")), 0, 1e-7);
+}
+
+TEST_F(HostCurve, APointRunsOutOnItsExtension) {
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.parametric_extension_data = [](RKN_para_ext_type* type, RKN_para_ext_start_type* start,
+                                             RKN_para_ext_end_type* end, void*, RKN_para_ext_end which) {
+            *type = RKN_PARA_EXT_TYPE_LINEAR, *start = RKN_PARA_EXT_START_TYPE_END,
+            *end = RKN_PARA_EXT_END_TYPE_FIXED;
+            return which == RKN_PARA_EXT_END_MAX ? RKN_PARA_EXT_EXTENDED : RKN_PARA_EXT_NONE;
+        };
+        table.parametric_extension_parameters = [](double* start, double* end, void*, RKN_para_ext_end) {
+            *start = 8, *end = 20;
+        };
+    });
+    fixed_curve(parabola());
+    h.solver().update_parametric_extension(h.g("c"));
+    h.run("line x 0 0 1 0 \n fix x \n point p 7 12 \n distance d x p 24");
+    relate("on", RKN_COINCIDENT, "p", 7);
+    solve();
+    EXPECT_TRUE(lies_at(h.at("p"), {10, 24}, 1e-7));
+}
+
+} // namespace
+} // namespace rkn::test
