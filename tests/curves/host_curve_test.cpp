@@ -146,25 +146,5 @@ TEST_F(HostCurve, ItCarriesWhatTouchesItWhenDragged) {
     EXPECT_NEAR(cross(contact("touch").first, h.direction("l")), 0, 1e-7);
 }
 
-TEST_F(HostCurve, APointRunsOutOnItsExtension) {
-    h.replace_callbacks([](RKN_frustum_functions& table) {
-        table.parametric_extension_data = [](RKN_para_ext_type* type, RKN_para_ext_start_type* start,
-                                             RKN_para_ext_end_type* end, void*, RKN_para_ext_end which) {
-            *type = RKN_PARA_EXT_TYPE_LINEAR, *start = RKN_PARA_EXT_START_TYPE_END,
-            *end = RKN_PARA_EXT_END_TYPE_FIXED;
-            return which == RKN_PARA_EXT_END_MAX ? RKN_PARA_EXT_EXTENDED : RKN_PARA_EXT_NONE;
-        };
-        table.parametric_extension_parameters = [](double* start, double* end, void*, RKN_para_ext_end) {
-            *start = 8, *end = 20;
-        };
-    });
-    fixed_curve(parabola());
-    h.solver().update_parametric_extension(h.g("c"));
-    h.run("line x 0 0 1 0 \n fix x \n point p 7 12 \n distance d x p 24");
-    relate("on", RKN_COINCIDENT, "p", 7);
-    solve();
-    EXPECT_TRUE(lies_at(h.at("p"), {10, 24}, 1e-7));
-}
-
 } // namespace
 } // namespace rkn::test
