@@ -9,6 +9,7 @@ namespace rkn {
 class d_node;
 class equal_parameter_d_node;
 class g_node;
+class internal_unknown;
 class internal_unknown_chain;
 class p_node;
 class partition;
@@ -30,5 +31,12 @@ d_node& bind_p_node_to_chain(p_node& parameter, internal_unknown_chain& chain, c
 // when that is null.
 internal_unknown_chain* find_p_node_in_list(g_node& node, g_node& other, const p_node* parameter,
                                             bool attached_only);
+
+// A chain with two fixed parameters, or with tangents of different directions, cannot be resolved. Any other
+// unknown has its owners analysed.
+void check_parameter_owners(internal_unknown& unknown);
+
+// Whether some geometry at the chain's parameter, other than `excluded`, can be placed now.
+bool chain_has_solvable_owner(internal_unknown_chain& chain, const g_node& excluded);
 
 } // namespace rkn

@@ -15,10 +15,8 @@ placed_end::placed_end(g_node& geometry, vec2 point) : node(geometry), place(geo
 std::unique_ptr<value_holder> holder_with_places(d_type type, const placed_end& first,
                                                  const placed_end& second) {
     auto holder = std::make_unique<value_holder>(type);
-    if (first.place.exists())
-        holder->set_first_position(std::make_unique<position_record>(first.place), first.node.geometry());
-    if (second.place.exists())
-        holder->set_second_position(std::make_unique<position_record>(second.place), second.node.geometry());
+    if (first.place.exists()) holder->set_first_position(first.place, first.node.geometry());
+    if (second.place.exists()) holder->set_second_position(second.place, second.node.geometry());
     return holder;
 }
 

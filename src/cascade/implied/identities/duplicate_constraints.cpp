@@ -1,6 +1,6 @@
 // Once identity clusters have merged, two constraints may join the same two clusters and say the same thing.
 #include "cascade/equality/steps.h"
-#include "cascade/implied/parameter_chains.h"
+#include "cascade/implied/curves/attachments.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/contact_places.h"
 #include "cascade/match/geometry_sides.h"
@@ -72,28 +72,17 @@ bool second_loses_tie(const d_node& first, const d_node& second) {
 }
 
 // A coincidence with a point that defines the curve is compared where it was given, not where a search leads.
-class defining_place_held {
-public:
-    explicit defining_place_held(d_node& constraint)
-        : held_(has_dependence_to_end_2(constraint) && !constraint.has_p_node_edge ? &constraint : nullptr) {
-        if (held_) mark_help_parameters_fixed(*held_);
-    }
-    ~defining_place_held() {
-        if (held_) mark_help_parameters_free(*held_);
-    }
-    defining_place_held(const defining_place_held&) = delete;
-    defining_place_held& operator=(const defining_place_held&) = delete;
-
-private:
-    d_node* held_;
-};
+d_node* if_defining(const link& edge) {
+    return has_dependence_to_end_2(*edge.constraint) && !edge.constraint->has_p_node_edge ? edge.constraint
+                                                                                          : nullptr;
+}
 
 bool coincidences_same_contact(const link& a, const link& b) {
     constexpr kinds straight_or_round = kinds::line | kinds::circle;
     if (is_a(a.from, straight_or_round)) return true;
     if (a.from->is_point() && !is_a(a, kinds::curve)) return is_a(a, straight_or_round);
     if (!is_a(a.from, kinds::point | kinds::curve)) return false;
-    const defining_place_held first(*a.constraint), second(*b.constraint);
+    const place_hold first(if_defining(a)), second(if_defining(b));
     return is_a(a, kinds::curve) ? far_contacts_overlap(a, b)
                                  : far_contacts_overlap(a.reversed(), b.reversed());
 }
@@ -128,7 +117,7 @@ bool spline_contacts_same_piece(const link& a, const link& b) {
 
 bool on_opposite_sides_of_corner(const link& a, const link& b) {
     const p_node *first = p_node_at(*a.edge), *second = p_node_at(*b.edge);
-    return first && second && first->side() != curve_side::none && second->side() != curve_side::none &&
+    return first && second && first->side() != eval_side::none && second->side() != eval_side::none &&
            first->side() != second->side();
 }
 
@@ -139,7 +128,7 @@ bool tangencies_same_contact(const link& a, const link& b) {
     if (!is_a(a.from, touching) || !is_a(a, touching)) return false;
     if (!is_a(a.from, kinds::curve) && !is_a(a, kinds::curve)) return a.from->is_circle() || a->is_circle();
     if (a.from->is_ellipse() && a->is_line()) return true;
-    const defining_place_held first(*a.constraint), second(*b.constraint);
+    const place_hold first(if_defining(a)), second(if_defining(b));
     return contacts_at_same_place(a, b) && spline_contacts_same_piece(a, b);
 }
 

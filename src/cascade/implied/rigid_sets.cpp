@@ -1,0 +1,156 @@
+// A set moves as one body. Where it is glued to another, or to fixed geometry, more firmly than two bodies
+// need, the extra links give way to weaker constraints that say the same.
+#include "cascade/implied/curves/attachments.h"
+#include "cascade/implied/rules.h"
+#include "cascade/match/geometry_sides.h"
+#include "cascade/match/image_pruning.h"
+#include "geometry/relations/identity_tests.h"
+#include "graph/node_predicates.h"
+#include "graph/queries/collections.h"
+#include "host/context.h"
+#include "partition/partition.h"
+#include "resolution/internal/help_geometry.h"
+
+#include <cmath>
+
+namespace rkn {
+namespace {
+
+// The incidences only say which line this is; they are never solved.
+g_node& add_help_line_through(g_node& a, g_node& b, rule_context& rule) {
+    partition& part = current_partition();
+    g_node& line = make_help_line_through(a, b, a.level, part.unknown_list);
+    line.set_cluster_id(part.fresh_identity_id());
+    line.set_direction_id(part.fresh_class_id());
+    for (g_node* point : {&a, &b}) {
+        d_node& incidence = *rule.state(d_type::coincident, point, line);
+        incidence.retired = true;
+        incidence.set_status(node_status::pruned);
+    }
+    if (set_of(a))
+        line.move_to(*set_of(a)->member_list());
+    else
+        line.fixity = fixed_state::fixed;
+    return line;
+}
+
+// p is a and q is b. When the two spans are equally long, the second identity only gives the direction.
+bool equal_span_pair(g_node& p, g_node& q, g_node& a, g_node& b, rule_context& rule) {
+    if (std::abs(distance(position_of(p), position_of(q)) - distance(position_of(a), position_of(b))) >
+        res_linear())
+        return false;
+    if (!prune(last_link_on_path(q, b, relation_class::bundle))) return false;
+    const auto own_line = [&](g_node& from, g_node& to) -> g_node& {
+        const link line = lines_through(from).first_where([&](link through) {
+            return lies_on(to, through) && (set_of(from) ? in_one_set(through, from) : is_anchor(through));
+        });
+        return line ? *line.to : add_help_line_through(from, to, rule);
+    };
+    g_node &first = own_line(p, q), &second = own_line(a, b);
+    if (!parallel(first, second)) rule.imply(d_type::parallel, first, second);
+    return true;
+}
+
+// Whether `twin`, identical to a member of the set, belongs to another body: a rigid set, or the fixed
+// geometry.
+bool holds_from_outside(g_node& twin, g_node& member) {
+    if (is_anchor(twin) && (member.is_fixed() || twin.is_moved())) return false;
+    return set_of(twin) ? rigid_parent_set(twin) && !in_one_set(twin, member) : is_anchor(twin);
+}
+
+struct glued_point {
+    g_node* member;
+    g_node* twin;
+};
+
+void rigid_set_point_pairs(g_node& set, rule_context& rule) {
+    std::vector<glued_point> glued;
+    for (g_node* member : members_of_set(set, kinds::point))
+        for (g_node* twin : bundle_nodes(*member))
+            if (holds_from_outside(*twin, *member)) glued.push_back({member, twin});
+    std::unordered_set<const g_node*> paired_bodies;
+    for (auto p = glued.begin(); p != glued.end(); ++p) {
+        const g_node* body = is_anchor(p->twin) ? nullptr : set_of(p->twin);
+        for (auto q = p + 1; q != glued.end() && !paired_bodies.contains(body); ++q)
+            if (set_of(q->twin) == set_of(p->twin) && !identical(p->member, q->member) &&
+                distance(position_of(p->member), position_of(q->member)) >= res_linear() &&
+                equal_span_pair(*p->member, *q->member, *p->twin, *q->twin, rule))
+                paired_bodies.insert(body);
+    }
+}
+
+// Circles of two bodies have their radii already, so being identical they need only be concentric.
+void rigid_set_identical_circles(g_node& set, rule_context& rule) {
+    for (g_node* member : members_of_set(set, kinds::circle | kinds::ellipse)) {
+        link_list identities = own_links(member).where(
+            [](link edge) { return edge.constraint->bundle && !edge.constraint->retired; });
+        identities.reverse();
+        for (link twin : identities) {
+            const g_node* held = bundle_node_outside_set(twin, &set);
+            if (!held || !same_radii(member->geometry(), held->geometry())) continue;
+            prune(twin);
+            rule.imply(d_type::concentric, member, twin);
+            if (member->is_ellipse()) rule.imply(d_type::parallel, member, twin);
+            const int cluster = current_partition().fresh_identity_id();
+            for (g_node* node : bundle_of(twin)) node->set_cluster_id(cluster);
+        }
+    }
+}
+
+// Another set, pinned to the centre of the circle, has a point as far from there as the radius.
+void rigid_set_circle_on_point(g_node& circle) {
+    for (g_node* pin : bundle_of(links(circle, d_type::concentric, kinds::point).first())) {
+        if (!rigid_parent_set(*pin) || in_one_set(pin, circle)) continue;
+        const link point = points_on(circle).first_where(
+            [&](link on) { return in_one_set(on, pin) && point_distance_equals_radius(circle, pin, on); });
+        if (prune(point)) prune_images(*point.constraint);
+    }
+}
+
+// A fixed place on a spline of a set is just another point of the set.
+void spline_coincidence_to_help_point(g_node& spline, rule_context& rule) {
+    for (link point : own_links(spline)) {
+        const std::optional<double> place =
+            point.is(d_type::coincident) ? fixed_parameter(point) : std::nullopt;
+        if (!place) continue;
+        g_node& help = make_help_point_on_curve(spline, *place, spline.level, *set_of(spline)->member_list());
+        (new d_node(d_type::coincident, help, point, rule.implied()))->reset();
+        help.copy_class_ids(point);
+        prune(point);
+    }
+}
+
+} // namespace
+
+void rigid_set_rule(node_list& nodes, constraint_ring& implied) {
+    if (!current_options().solve_all_over_rigid) return;
+    rule_context rule(implied);
+    for (g_node* set : nodes_of(nodes, kinds::rigid_set)) {
+        rigid_set_point_pairs(*set, rule);
+        rigid_set_identical_circles(*set, rule);
+    }
+}
+
+void rigid_set_circle_pass(node_list& nodes) {
+    if (current_counts().circles == 0) return;
+    for (g_node* set : nodes_of(nodes, kinds::rigid_set))
+        for (g_node* circle : members_of_set(set, kinds::circle)) rigid_set_circle_on_point(*circle);
+}
+
+void set_spline_rule(node_list& nodes, constraint_ring& implied) {
+    rule_context rule(implied);
+    for (g_node* set : nodes_of(nodes, kinds::rigid_set))
+        for (g_node* spline : members_of_set(set, kinds::spline))
+            spline_coincidence_to_help_point(*spline, rule);
+}
+
+g_node* find_neighbour_by_key(g_node& fellow, g_node& node) {
+    if (!set_of(fellow)) return nullptr;
+    node_stack bundle;
+    collect_bundle_component(node, bundle);
+    for (g_node* twin : bundle.oldest_first())
+        if (in_one_set(twin, fellow)) return twin;
+    return nullptr;
+}
+
+} // namespace rkn
