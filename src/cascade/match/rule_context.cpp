@@ -4,7 +4,7 @@
 #include "cascade/match/incidence.h"
 #include "graph/constraints/kinds/shared_value.h"
 #include "graph/implied_constraints.h"
-#include "resolution/internal/internal_unknown.h"
+#include "resolution/proxy/internal_unknown.h"
 
 namespace rkn {
 namespace {

@@ -3,7 +3,7 @@
 #include "cascade/match/rule_context.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/incident_queries.h"
-#include "resolution/internal/internal_unknown.h"
+#include "resolution/proxy/internal_unknown.h"
 
 namespace rkn {
 

@@ -17,7 +17,7 @@ struct end_point {
 
 double parameter_at(const g_node& curve, curve_end end) {
     const curve_range range = curve.geometry().parameter_limits();
-    return end == curve_end::end ? range.upper : range.lower;
+    return end == curve_end::upper ? range.upper : range.lower;
 }
 
 bool is_at(const end_point& candidate, const g_node& curve) {
@@ -30,7 +30,7 @@ std::vector<end_point> drivers_at_ends(g_node& curve) {
     visited_nodes taken;
     for (link driver : links(curve, d_type::dependence, kinds::point)) {
         if (taken.contains(driver) || active_link_between(driver, d_type::coincident, curve)) continue;
-        for (curve_end end : {curve_end::end, curve_end::start})
+        for (curve_end end : {curve_end::upper, curve_end::lower})
             if (!taken.contains(driver) && is_at({driver.to, end}, curve)) {
                 found.push_back({driver.to, end});
                 taken.add_bundle(driver);
@@ -46,7 +46,7 @@ void keep_followed(std::vector<end_point>& candidates, g_node& curve) {
         const position_mode_scope trial(position_mode::trial);
         iteration_limit counter;
         for (const end_point& candidate : shaken) {
-            jig_geometry(candidate.point->geometry(), counter.ratio(), 0.0);
+            jig_geometry(candidate.point->geometry(), counter.ratio(), 1.0);
             counter.next();
         }
         curve.regenerate(true, false);
