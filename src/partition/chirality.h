@@ -39,6 +39,7 @@ enum class chirality_outlook : std::uint32_t { unknown, no_change, change };
 // Asks to flip a whole distance (no geometry), a constraint at one circle, or one pair of an equal distance.
 chirality_outlook partition_change_chirality(partition& p, d_node& constraint, g_node* first, g_node* second);
 
+void apply_chirality_requests(partition& p);
 void mark_chirality_requests(partition& p);
 void drop_marked_chirality_requests(partition& p);
 

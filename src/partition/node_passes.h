@@ -2,6 +2,7 @@
 
 // One operation applied to every node of a partition. Members of sets are visited too.
 
+#include "graph/constraints/d_node.h"
 #include "partition/partition.h"
 
 namespace rkn {
@@ -20,6 +21,12 @@ void partition_refresh_change_kind(partition& p);
 void partition_update_sign_codes(partition& p);
 // Forgets the flips that the host asked for.
 void partition_reset_dimension_flags(partition& p);
+
+// Moves unsolved geometry, and the help positions of unsatisfied constraints, back to where the pass began.
+void partition_reset_unsolved(partition& p, bool by_internal_status);
+// Before and after the profile nodes are solved. False when one of them could not be set up.
+bool partition_prepare_profile_nodes(partition& p);
+void partition_reset_profile_nodes(partition& p);
 
 // Each node keeps its present status, that of the previous step, and that saved before the first.
 void partition_save_previous_statuses(partition& p);
@@ -41,7 +48,7 @@ void partition_disable_curve_caches(partition& p);
 void partition_refresh_parametric(partition& p);
 
 // Splines. False when a dependent spline could not be brought up to date.
-bool partition_refresh_splines(partition& p, bool undoing, bool report);
+bool partition_refresh_splines(partition& p, bool skip_refit, bool report);
 void refresh_spline_data(partition& p);
 void refresh_dependent_splines(partition& p);
 void capture_previous_spline_records(partition& p, bool force = false);
@@ -56,6 +63,23 @@ template <class Visit>
 void for_each_node(partition& p, Visit visit) {
     for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
         for (g_node& node : list->deep()) visit(node);
+}
+
+// The host's constraints, the engine's own, and those of automatic dimensioning.
+template <class Visit>
+void for_each_constraint(partition& p, Visit visit) {
+    for (constraint_ring* list :
+         {&p.constraint_list, &p.internal_constraint_list, &p.autodim_constraint_list})
+        for (d_node& constraint : *list) visit(constraint);
+}
+
+// Calls `visit` for each member of lists of constraints, radii and equations, in the order given.
+template <class Visit, class... Lists>
+void for_each_in(Visit visit, Lists&... lists) {
+    const auto visit_all = [&](auto& list) {
+        for (auto& member : list) visit(member);
+    };
+    (visit_all(lists), ...);
 }
 
 } // namespace rkn

@@ -103,6 +103,8 @@ public:
     double current_value() const;
     // Does nothing unless there is a holder.
     void set_value(double value);
+    // Stands in for the host's value until that is read again.
+    void set_working_value(double value) { value_ = value - value_offset; }
     value_holder* holder() const { return holder_.get(); }
     // The engine takes over the value, which may then be negative.
     void ensure_holder();

@@ -1,0 +1,81 @@
+#include "partition/chirality.h"
+
+#include "curves/measure/dependence.h"
+#include "curves/measure/kind_rules.h"
+#include "curves/placement/circle_curve_side.h"
+#include "geometry/internal_geometry.h"
+#include "graph/constraints/sides.h"
+#include "partition/node_passes.h"
+
+namespace rkn {
+namespace {
+
+// The two alignments of a pair are 1 and 2.
+void take_other_alignment(dimension_data& record) {
+    record.set_current_sign(sign_code(3 - record.current_sign().value));
+}
+
+bool is_inverted(const g_node& node) { return node.geometry().inversion.now; }
+
+// Only the flag form of a sign code can say that a circle is inside out.
+void follow_inverted_circles(d_node& constraint) {
+    g_node &first = constraint.first(), &second = constraint.second();
+    if (!is_inverted(first) && !is_inverted(second)) return;
+    const bool meets_rim = constraint.is(d_type::distance) || constraint.is(d_type::coincident) ||
+                           constraint.is(d_type::tangent);
+    if (meets_rim && constraint.sign.is_table())
+        set_current_sign(constraint, sign_code::flagged(constraint.stored_sign.signs()));
+    if (constraint.sign.is_table()) return;
+    for (const g_node* end : {&first, &second})
+        if (is_inverted(*end)) toggle_end_flag(constraint, end);
+}
+
+void flip_whole_dimension(d_node& constraint, dimension_data& record) {
+    g_node &first = constraint.first(), &second = constraint.second();
+    constraint.data()->side_flipped = !constraint.data()->side_flipped;
+    if (!first.is_circle() && !second.is_circle()) {
+        if (not_both_points(first.geometry(), second.geometry())) take_other_alignment(record);
+        return;
+    }
+    toggle_end_flag(constraint, nullptr);
+    if (!first.is_circle()) toggle_end_flag(constraint, &first);
+    if (!second.is_circle()) toggle_end_flag(constraint, &second);
+}
+
+} // namespace
+
+void update_dimension_chirality(d_node& constraint) {
+    if (!constraint.first_half_edge) return;
+    g_node &first = constraint.first(), &second = constraint.second();
+    if (first.is_parameter_like() || second.is_parameter_like()) return;
+
+    dimension_data& data = *constraint.data();
+    dimension_data& record = constraint.sign_record();
+    set_current_sign(constraint, constraint.stored_sign);
+    record.set_current_sign(record.initial_sign());
+    data.side_flipped = data.first_end_flipped = data.second_end_flipped = data.mirrored = false;
+
+    follow_inverted_circles(constraint);
+    if (data.flip_first_circle) toggle_end_flag(constraint, &first);
+    if (data.flip_second_circle) toggle_end_flag(constraint, &second);
+    if (data.flip_side) flip_whole_dimension(constraint, record);
+    if (circle_curve_help_point_rejected(first.geometry(), second.geometry(), data))
+        set_current_sign(constraint,
+                         circle_curve_side_flip(first.geometry(), second.geometry(), data, constraint.sign));
+
+    if (record.exchange_code) take_other_alignment(record);
+    if (data.curve_end) record.set_current_sign(data.sign_code_for_chirality());
+}
+
+void update_chirality_unless_dependent(d_node& constraint) {
+    if (!is_dependent_curve(constraint.first()) && !is_dependent_curve(constraint.second()))
+        update_dimension_chirality(constraint);
+}
+
+void update_partition_chirality(partition& p) { for_each_constraint(p, update_dimension_chirality); }
+
+void update_partition_chirality_unless_dependent(partition& p) {
+    for_each_constraint(p, update_chirality_unless_dependent);
+}
+
+} // namespace rkn

@@ -1,0 +1,246 @@
+#include "partition/evaluate.h"
+
+#include "automation/drag/changes.h"
+#include "geometry/internal_geometry.h"
+#include "graph/constraints/sides.h"
+#include "graph/records/component_transforms.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/r_node.h"
+#include "host/context.h"
+#include "partition/chirality.h"
+#include "partition/node_passes.h"
+#include "partition/resolution_loop.h"
+#include "partition/solve_passes.h"
+#include "partition/status.h"
+#include "partition/stepping.h"
+
+namespace rkn {
+namespace {
+
+void begin_full_evaluation(partition& p) {
+    p.invalidate();
+    p.kind = evaluation_kind::full;
+    set_position_mode(position_mode::solved);
+    clear_inversions(p);
+    partition_sort_lists(p);
+    partition_reset_nodes(p);
+}
+
+// The plan stands. The statuses and spline shapes of the last evaluation become the previous ones.
+publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind) {
+    const bool from_initial = kind == evaluation_kind::old_re_evaluation;
+    const bool leaves_solution =
+        from_initial && (p.stage == solve_stage::published || p.stage == solve_stage::at_previous);
+    if (leaves_solution) set_position_mode(position_mode::solved);
+    if (p.stage == solve_stage::at_initial) {
+        partition_swap_saved_statuses(p);
+        partition_swap_spline_records(p);
+    }
+    partition_save_previous_statuses(p);
+    capture_previous_spline_records(p);
+    keep_inversions_as_previous(p);
+    const bool against_previous = p.stage == solve_stage::published || leaves_solution;
+
+    if (leaves_solution) p.settings().re_evaluating = true;
+    if (from_initial) {
+        set_position_mode(position_mode::original);
+        for_each_node(p, [](g_node& node) { node.reset_public_status(); });
+        set_position_mode(position_mode::solved);
+    }
+    p.kind = kind;
+    p.stage = from_initial ? solve_stage::at_initial : solve_stage::published;
+    return against_previous ? publication_mode::against_previous : publication_mode::against_saved;
+}
+
+bool has_reusable_plan(const partition& p) {
+    return holds_solution(p.stage) &&
+           (p.kind == evaluation_kind::full || p.kind == evaluation_kind::re_evaluation ||
+            p.kind == evaluation_kind::old_re_evaluation);
+}
+
+bool plan(partition& p, node_span listed) {
+    if (!partition_resolve(p, listed) || !partition_incremental_check(p, listed)) return false;
+    partition_commit_evaluation(p);
+    partition_reset_transforms(p);
+    return true;
+}
+
+void set_up_pass(partition& p, position_mode mode, int pass) {
+    set_position_mode(mode);
+    partition_begin_solve_pass(p, pass);
+    refresh_curve_dimension_records(p);
+}
+
+// Solves from slightly displaced positions. What then ends up elsewhere than in the real pass is under
+// defined.
+bool run_trial_pass(partition& p, position_mode mode) {
+    set_up_pass(p, mode, 1);
+    prepare_stepping(p);
+    jig_partition(p);
+    return partition_solve_stepped(p, {.report_failures = false});
+}
+
+bool run_real_pass(partition& p, position_mode mode, bool after_trial) {
+    set_up_pass(p, mode, after_trial ? 2 : 1);
+    prepare_stepping(p);
+    return partition_solve_stepped(p, {});
+}
+
+bool run_full_evaluation(partition& p, node_span listed) {
+    begin_full_evaluation(p);
+    if (!plan(p, listed) || !run_trial_pass(p, position_mode::incremental_trial)) return false;
+
+    set_up_pass(p, position_mode::incremental, 2);
+    for (g_node& node : p.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
+    if (!partition_solve_stepped(p, {})) return false;
+
+    compute_partition_status(p);
+    partition_reapply_transforms(p, {}, true);
+    publish_partition_statuses(p, publication_mode::against_saved);
+    return true;
+}
+
+bool replan_and_solve(partition& p, node_span listed, bool want_statuses) {
+    begin_full_evaluation(p);
+    if (!plan(p, listed)) return false;
+    if (want_statuses && !run_trial_pass(p, position_mode::incremental_trial)) return false;
+    if (!run_real_pass(p, position_mode::incremental, want_statuses)) return false;
+    if (want_statuses) compute_partition_status(p);
+    partition_reapply_transforms(p, {}, true);
+    publish_partition_statuses(p, publication_mode::against_saved);
+    return true;
+}
+
+bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluation_kind kind) {
+    const publication_mode publication = begin_incremental_evaluation(p, kind);
+    const bool onwards = kind == evaluation_kind::re_evaluation || p.settings().re_evaluating;
+    const position_mode real_mode = onwards ? position_mode::incremental : position_mode::solved;
+    partition_commit_evaluation(p);
+    partition_notify_resolved(p);
+
+    if (want_statuses) {
+        if (!run_trial_pass(p, onwards ? position_mode::incremental_trial : position_mode::trial))
+            return false;
+        if (!run_real_pass(p, real_mode, true)) return false;
+        compute_partition_status(p);
+    } else if (partition_has_only_evaluate_changes(p)) {
+        set_position_mode(real_mode);
+        p.length_stepper.reset();
+        p.angle_stepper.reset();
+        if (!partition_resolve_changed_values(p)) return false;
+    } else if (!run_real_pass(p, real_mode, false)) {
+        return false;
+    }
+    partition_reapply_transforms(p, listed, false);
+    publish_partition_statuses(p, publication);
+    return true;
+}
+
+void record_request(partition& p, node_span listed, solving_mode mode) {
+    p.request = {mode, {listed.begin(), listed.end()}};
+}
+
+void take_new_request(partition& p, node_span listed, solving_mode mode) {
+    const evaluation_request::match match = p.request.compare(mode, listed);
+    if (match == evaluation_request::match::other_mode) {
+        p.forget_evaluation();
+        record_request(p, listed, mode);
+    } else if (match == evaluation_request::match::other_nodes &&
+               current_options().manage_changing_soft_references) {
+        for (g_node& node : p.resolved_list.deep())
+            if (!node.is_parameter_like()) node.refresh_mode_transform(false);
+        record_request(p, listed, mode);
+    }
+    p.order_mode = mode;
+    p.identical_classes_dirty = true;
+}
+
+bool re_evaluate(partition& p, node_span listed, bool want_statuses, solving_mode mode,
+                 evaluation_kind kind) {
+    p.settings().re_evaluating = false;
+    take_new_request(p, listed, mode);
+    partition_refresh_change_kind(p);
+    p.saved_change_kind = p.change_kind;
+    p.status_done = false;
+    if (abort_requested()) return false;
+    partition_disable_curve_caches(p);
+
+    const bool incremental = has_reusable_plan(p);
+    if (incremental ? solve_by_plan(p, listed, want_statuses, kind)
+                    : replan_and_solve(p, listed, want_statuses)) {
+        p.statuses_stale = !want_statuses;
+        partition_settle_changes(p, true);
+        if (incremental) partition_mark_all_nodes(p);
+    } else {
+        p.reset_evaluation();
+    }
+    p.settings().re_evaluating = false;
+    return incremental;
+}
+
+} // namespace
+
+void evaluate_partition(partition& p, node_span listed, solving_mode mode) {
+    p.order_mode = mode;
+    record_request(p, listed, mode);
+    p.identical_classes_dirty = true;
+    partition_disable_curve_caches(p);
+    if (abort_requested() || !run_full_evaluation(p, listed)) return p.reset_evaluation();
+    p.statuses_stale = false;
+    partition_settle_changes(p, false);
+}
+
+bool re_evaluate_partition(partition& p, node_span listed, bool want_statuses, solving_mode mode) {
+    const bool from_initial = p.stage == solve_stage::at_initial;
+    return re_evaluate(p, listed, want_statuses, mode,
+                       from_initial ? evaluation_kind::old_re_evaluation : evaluation_kind::re_evaluation);
+}
+
+bool old_re_evaluate_partition(partition& p, node_span listed, bool want_statuses, solving_mode mode) {
+    return re_evaluate(p, listed, want_statuses, mode, evaluation_kind::old_re_evaluation);
+}
+
+void partition_commit_evaluation(partition& p) {
+    for (g_node& node : p.resolved_list.deep()) node.attach_constraints();
+    for (d_node& constraint : p.constraint_list)
+        if (dimension_data* data = constraint.data()) data->settle_end_flips();
+    apply_chirality_requests(p);
+    p.drop_chirality_requests();
+}
+
+void partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
+    refresh_spline_data(p);
+    for (g_node& node : p.resolved_list.deep()) node.set_status(node_status::resolved);
+
+    const bool first = pass == 1;
+    for_each_constraint(p, [&](d_node& constraint) {
+        constraint.reset_status_and_data(first ? trial_start::solved : trial_start::undone, keep_data);
+    });
+    for_each_in([](d_node_base& constraint) { constraint.reset_public_status(); }, p.radius_list,
+                p.autodim_radius_list, p.internal_radius_list, p.equation_list, p.internal_equation_list);
+
+    const bool goes_on_from_last_solution =
+        in_incremental_mode() && p.stage != solve_stage::none &&
+        (p.kind == evaluation_kind::full || p.kind == evaluation_kind::dynamic_drag ||
+         p.kind == evaluation_kind::re_evaluation);
+    if (goes_on_from_last_solution) {
+        for_each_node(p, [&](g_node& node) { node.begin_status(first); });
+    } else {
+        for (node_list* list : {&p.resolved_list, &p.unresolved_list}) {
+            for (g_node& node : list->deep()) node.reset_mode_word_and_geometry(first);
+            for (g_node& node : list->deep()) node.set_proxy_flag(false);
+        }
+    }
+
+    refresh_dependent_splines(p);
+    restore_previous_inversions(p);
+    update_partition_chirality_unless_dependent(p);
+    reapply_unresolved_statuses(p);
+    for (g_node& node : p.resolved_list.deep()) node.detach_constraints();
+}
+
+void refresh_curve_dimension_records(partition& p) {
+    for (d_node& constraint : p.constraint_list) refresh_curve_dimension_records(constraint, in_trial_mode());
+}
+
+} // namespace rkn

@@ -1,0 +1,103 @@
+#include "partition/solve_passes.h"
+
+#include "geometry/internal_geometry.h"
+#include "geometry/relations/jig.h"
+#include "graph/component_walk.h"
+#include "graph/walks/move_visitors.h"
+#include "partition/chirality.h"
+#include "partition/node_passes.h"
+#include "partition/partitioned_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rkn {
+namespace {
+
+// Halfway, on a logarithmic scale, between the resolution and the size of the partition.
+double jig_size() { return std::sqrt(res_linear() * length_tolerance() / res_epsilon); }
+
+// There are only so many different jigs, so circles that got the same one are given different radii.
+class radius_spreader {
+public:
+    explicit radius_spreader(int jig_count)
+        : step_(std::max(2 * res_linear(), length_tolerance())),
+          most_(std::trunc(jig_size() / (jig_count * step_))),
+          circles_by_jig_(static_cast<std::size_t>(jig_count) + 1) {}
+
+    void spread(g_node& circle, int jig) {
+        int& before = circles_by_jig_[static_cast<std::size_t>(jig)];
+        if (before >= most_) return;
+        if (before > 0) circle.compose_transform({.offset0 = before * step_}, false);
+        ++before;
+    }
+
+private:
+    double step_;
+    double most_;
+    std::vector<int> circles_by_jig_;
+};
+
+class anchored_component_visitor final : public component_visitor {
+public:
+    bool accept_constraint(half_edge& edge) override {
+        return edge.is_attached() && !edge.constraint().retired;
+    }
+};
+
+// Geometry that cannot be solved keeps its shape, but what is placed from it must not seem well defined
+// unless it is anchored. Each loose piece is therefore displaced as a whole.
+void jig_unresolved_components(partition& p) {
+    anchored_component_visitor anchored;
+    for (g_node& node : p.unresolved_list)
+        if (!node.is_parameter_like() && node.is_fixed_or_frozen()) visit_component(node, anchored);
+
+    iteration_limit& counter = p.core.jig_counter;
+    node_set displaced;
+    for (g_node& node : p.unresolved_list) {
+        if (node.is_parameter_like() || anchored.mark().is_set(node) || displaced.is_set(node)) continue;
+        const transform jig =
+            make_jig_transform(node.geometry().generic_point(), counter.ratio(), 1, true, true).motion;
+        apply_value_visitor displace(displaced, jig);
+        visit_component(node, displace);
+        counter.next();
+    }
+}
+
+} // namespace
+
+void jig_resolved(partition& p, double factor, const traversal_mark* only) {
+    if (p.resolved_list.empty()) return;
+    const auto is_chosen = [&](const graph_element& element) { return !only || only->is_set(element); };
+    iteration_limit& counter = p.core.jig_counter;
+    counter.restore();
+
+    radius_spreader radii(counter.limit());
+    for (g_node& node : p.resolved_list) {
+        if (!is_chosen(node)) continue;
+        node.jig(counter, factor);
+        if (node.is(geometry_kind::circle) && !node.is_held_geometry()) radii.spread(node, counter.count());
+    }
+    for_each_in(
+        [&](d_node& constraint) {
+            if (constraint.is_resolved() && is_chosen(constraint))
+                constraint.data()->jig_positions(counter, jig_size() * factor);
+        },
+        p.constraint_list, p.internal_constraint_list);
+}
+
+void jig_partition(partition& p) {
+    jig_resolved(p);
+    jig_unresolved_components(p);
+    update_partition_chirality_unless_dependent(p);
+}
+
+void jig_partition_limited(partition& p, int limit) {
+    iteration_limit& counter = p.core.jig_counter;
+    const int usual = counter.limit();
+    counter.reset(limit);
+    jig_partition(p);
+    counter.reset(usual);
+}
+
+} // namespace rkn

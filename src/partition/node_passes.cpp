@@ -1,0 +1,269 @@
+#include "partition/node_passes.h"
+
+#include "curves/measure/dependence.h"
+#include "foundation/ring_sort.h"
+#include "geometry/curved/spline_geometry.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/constraints/sides.h"
+#include "graph/g_node_update.h"
+#include "graph/node_predicates.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/r_node.h"
+#include "graph/unknowns/v_node.h"
+#include "host/context.h"
+#include "kinds/splines/spline_node.h"
+#include "kinds/splines/spline_refresh.h"
+#include "numeric/circle_inversion.h"
+#include "partition/chirality.h"
+#include "partition/resolution_loop.h"
+#include "resolution/profile/profile_node.h"
+
+namespace rkn {
+namespace {
+
+template <class Visit>
+void for_each_inversion(partition& p, Visit visit) {
+    for_each_node(p, [&](g_node& node) { visit(node.geometry().inversion); });
+}
+
+// Proxies share the curve of their original, and are left out.
+template <class Visit>
+void for_each_spline(partition& p, bool force, Visit visit) {
+    if (!force && p.counts.splines == 0) return;
+    for_each_node(p, [&](g_node& node) {
+        if (auto* spline = node_cast<spline_g_node>(node); spline && &node.original_node() == &node)
+            visit(*spline);
+    });
+}
+
+template <class Visit>
+void for_each_reported_constraint(partition& p, Visit visit) {
+    for_each_in(visit, p.constraint_list, p.radius_list, p.equation_list, p.extension_constraint_list);
+}
+
+template <class Visit>
+void for_each_profile(partition& p, Visit visit) {
+    if (p.counts.profiles == 0) return;
+    for (node_list* list : {&p.unknown_list, &p.level_1_list, &p.resolved_list, &p.unresolved_list})
+        for (g_node& node : *list)
+            if (auto* profile = node_cast<profile_node>(node)) visit(*profile);
+}
+
+pending_change with_change(pending_change so_far, change_longevity longevity) {
+    if (longevity == change_longevity::unchanged) return so_far;
+    const pending_change own = longevity == change_longevity::until_evaluate
+                                   ? pending_change::until_evaluate
+                                   : pending_change::until_re_evaluate;
+    return so_far == pending_change::none || so_far == own ? own : pending_change::both;
+}
+
+} // namespace
+
+void partition_reset_nodes(partition& p, bool keep_data) {
+    p.counts.reset();
+    for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
+    for (g_node& node : p.unknown_list.deep()) node.reset_solving_state();
+    for_each_in([&](d_node_base& constraint) { constraint.reset(keep_data); }, p.constraint_list,
+                p.autodim_constraint_list);
+    for_each_in([](d_node_base& constraint) { constraint.reset(); }, p.radius_list, p.autodim_radius_list,
+                p.equation_list, p.extension_constraint_list);
+
+    for (g_node& node : p.unknown_list.deep()) node.attach_p_nodes();
+    for (g_node& node : p.unknown_list.deep()) node.recount_fixed_members();
+    for (g_node& node : p.unknown_list)
+        if (auto* variable = node_cast<v_node>(node)) variable->update_length_flag();
+    for (e_node& equation : p.equation_list) equation.prepare();
+
+    p.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
+    p.resolution_counter = 1;
+    p.bias_refreshed = false;
+    p.update_extent();
+}
+
+void partition_sort_lists(partition& p) {
+    for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
+    ring_sort(p.unknown_list);
+    ring_sort(p.constraint_list);
+    ring_sort(p.radius_list);
+}
+
+void partition_reset_transforms(partition& p) {
+    for_each_node(p, [](g_node& node) { node.reset_geometry_transforms(); });
+    for_each_in([](d_node& constraint) { constraint.reset_help_increments(); }, p.constraint_list,
+                p.internal_constraint_list);
+}
+
+void partition_free_geometry_buffers(partition& p) {
+    for_each_node(p, [](g_node& node) { node.free_geometry_side_buffers(); });
+}
+
+void partition_mark_all_nodes(partition& p) {
+    for_each_node(p, [](g_node& node) {
+        node.flags.marked = true;
+        for (p_node& parameter : node.p_nodes) parameter.changed = true;
+    });
+    for (d_node& constraint : p.constraint_list) constraint.marked = true;
+    for (r_node& radius : p.radius_list) radius.marked = true;
+    for (e_node& equation : p.equation_list) equation.scratch |= 1;
+}
+
+void partition_notify_resolved(partition& p) {
+    for (g_node& node : p.resolved_list) node.record_statistics();
+}
+
+void partition_refresh_change_kind(partition& p) {
+    if (p.change_kind != pending_change::unknown) return;
+    pending_change found = pending_change::none;
+    for_each_in([&](d_node_base& constraint) { found = with_change(found, constraint.change_state); },
+                p.constraint_list, p.radius_list, p.equation_list);
+    for_each_node(p, [&](g_node& node) { found = with_change(found, node.longevity); });
+    p.change_kind = found;
+}
+
+void partition_update_sign_codes(partition& p) {
+    for_each_in(dimension_table_sign_code, p.constraint_list, p.internal_constraint_list);
+}
+
+void partition_reset_dimension_flags(partition& p) {
+    for_each_constraint(p, [](d_node& constraint) {
+        clear_help_flags(constraint);
+        update_dimension_chirality(constraint);
+    });
+}
+
+void partition_reset_unsolved(partition& p, bool by_internal_status) {
+    for_each_constraint(p, [&](d_node& constraint) {
+        const bool satisfied = by_internal_status ? status_is_solved(constraint.status())
+                                                  : d_status_is_satisfied(constraint.public_status);
+        if (!satisfied) constraint.commit_dimension_positions();
+    });
+    for (node_list* list :
+         {&p.resolved_list, &p.unknown_list, &p.unresolved_list, &p.unresolvable_list, &p.level_1_list})
+        for (g_node& node : list->deep())
+            if (!(by_internal_status ? status_is_resolved_or_defined(node.status())
+                                     : public_status_is_defined(node)))
+                node.refresh_mode_transform(false);
+}
+
+bool partition_prepare_profile_nodes(partition& p) {
+    bool prepared = true;
+    for_each_profile(p, [&](profile_node& profile) { prepared &= profile.prepare(); });
+    return prepared;
+}
+
+void partition_reset_profile_nodes(partition& p) {
+    for_each_profile(p, [](profile_node& profile) { profile.reset_state(); });
+}
+
+void partition_save_previous_statuses(partition& p) {
+    for_each_node(p, [](g_node& node) { node.copy_status(); });
+    for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.save_previous_status(); });
+}
+
+void partition_swap_previous_statuses(partition& p) {
+    for_each_node(p, [](g_node& node) { node.swap_first_status(); });
+    for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.swap_previous_status(); });
+}
+
+void partition_swap_saved_statuses(partition& p) {
+    for_each_node(p, [](g_node& node) { node.swap_second_status(); });
+    for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.swap_saved_status(); });
+}
+
+void partition_clear_public_statuses(partition& p) {
+    for_each_node(p, [](g_node& node) { node.public_status.current = G_UNKNOWN; });
+    for_each_in([](d_node_base& constraint) { constraint.public_status = d_status::unknown; },
+                p.constraint_list, p.internal_constraint_list, p.radius_list, p.autodim_radius_list,
+                p.internal_radius_list, p.equation_list, p.internal_equation_list);
+}
+
+void clear_inversions(partition& p) {
+    for_each_inversion(p, [](inversion_state& state) { state = {}; });
+}
+
+void restore_previous_inversions(partition& p) {
+    for_each_inversion(p, [](inversion_state& state) { state.now = state.settled; });
+}
+
+void keep_inversions_as_previous(partition& p) {
+    for_each_inversion(p, [](inversion_state& state) { state.settled = state.now; });
+}
+
+void swap_previous_inversions(partition& p) {
+    for_each_inversion(p, [](inversion_state& state) { std::swap(state.now, state.settled); });
+}
+
+void swap_initial_inversions(partition& p) {
+    for_each_inversion(p, [](inversion_state& state) { std::swap(state.now, state.saved); });
+}
+
+void clear_inversion_caches(partition& p) {
+    for_each_node(p, [](g_node& node) { node.geometry().clear_inversion_cache(); });
+}
+
+void partition_enable_curve_caches(partition& p) {
+    for_each_node(p, [](g_node& node) { set_curve_cache(node, true); });
+}
+
+void partition_disable_curve_caches(partition& p) {
+    for_each_node(p, [](g_node& node) { set_curve_cache(node, false); });
+}
+
+void partition_refresh_parametric(partition& p) {
+    if (p.counts.parametric_curves == 0) return;
+    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
+        refresh_parametric_nodes(*list, refresh_group::all);
+}
+
+bool partition_refresh_splines(partition& p, bool skip_refit, bool report) {
+    const scoped_value suspended(current_context->regeneration_suspended, true);
+    bool refreshed = true;
+    for_each_spline(p, false, [&](spline_g_node& spline) {
+        spline_pull_control_points(spline);
+        if (is_dependent_curve(spline)) refreshed &= spline_refresh_dependent(spline, skip_refit, report);
+    });
+    return refreshed;
+}
+
+void refresh_spline_data(partition& p) {
+    for_each_spline(p, false, [](spline_g_node& spline) { spline_request_host_update(spline); });
+}
+
+void refresh_dependent_splines(partition& p) {
+    for_each_spline(p, false, [](spline_g_node& spline) {
+        if (is_dependent_curve(spline)) spline_write_control_points(spline, true);
+    });
+}
+
+void capture_previous_spline_records(partition& p, bool force) {
+    for_each_spline(p, force,
+                    [](spline_g_node& spline) { spline.curve().refresh_state(spline_slot::saved_a); });
+}
+
+void capture_initial_spline_records(partition& p, bool force) {
+    for_each_spline(p, force,
+                    [](spline_g_node& spline) { spline.curve().refresh_state(spline_slot::saved_b); });
+}
+
+void swap_spline_mode_records(partition& p) {
+    for_each_spline(p, false, [](spline_g_node& spline) {
+        spline.curve().swap_states(spline_slot::saved_a, spline_slot::saved_b);
+    });
+}
+
+void reset_spline_mode_records(partition& p) {
+    for_each_spline(p, false,
+                    [](spline_g_node& spline) { spline.curve().refresh_state(current_spline_slot()); });
+}
+
+void restore_initial_spline_records(partition& p) {
+    for_each_spline(p, false,
+                    [](spline_g_node& spline) { spline.curve().write_back_state(spline_slot::saved_b); });
+}
+
+void partition_swap_spline_records(partition& p) {
+    for_each_spline(p, false,
+                    [](spline_g_node& spline) { spline.curve().exchange_state(spline_slot::saved_b); });
+}
+
+} // namespace rkn

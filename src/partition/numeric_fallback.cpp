@@ -1,0 +1,72 @@
+#include "partition/numeric_fallback.h"
+
+#include "host/context.h"
+#include "numeric/statuses.h"
+#include "partition/partition.h"
+#include "resolution/internal/subproblem_node.h"
+
+namespace rkn {
+namespace {
+
+bool can_seed_subproblem(const g_node& node) {
+    if (node.is_a(node_class::internal_unknown)) return false;
+    if (node.is_set()) return true;
+    return !node.is_fixed_or_frozen() && !node.is(node_status::non_algebraic) && !node.is_resolved() &&
+           (!node.is_parameter_like() || node.is_variable());
+}
+
+bool may_solve_numerically(const partition& p, const subproblem& problem) {
+    return current_options().solve_non_algebraic || p.order_mode == solving_mode::relaxation ||
+           has_special_entries(problem);
+}
+
+// Answers whether the resolution loop should take over again.
+bool try_subproblem_around(partition& p, g_node& seed, gather_scope scope, bool final) {
+    const bool analyse = final && scope == gather_scope::component;
+    auto problem = std::make_unique<subproblem>(&seed, scope);
+    const path_result result =
+        subproblem_solve_partition(*problem, nullptr,
+                                   {.analysis_pass = analyse,
+                                    .analyse_unsolved = current_options().analyse_unsolved,
+                                    .analyse_overdefined = analyse && current_options().analyse_overdefined});
+    if (abort_requested()) return false;
+
+    if (result == path_result::partly_solved) {
+        new kept_subproblem_node(std::move(problem), p.resolved_list, p.unresolvable_list);
+        return false;
+    }
+    if (result == path_result::not_solved) {
+        subproblem_return_members(*problem, p.unresolved_list);
+        return false;
+    }
+    if (!may_solve_numerically(p, *problem)) {
+        if (final)
+            subproblem_mark_non_algebraic(*problem, p.unresolvable_list, p.unknown_list);
+        else
+            subproblem_return_members(*problem, p.unresolved_list);
+        return !p.unknown_list.empty();
+    }
+
+    const subproblem& planned =
+        *plan_subproblem(std::move(problem), p.resolved_list, p.unknown_list).subproblem_object();
+    if (p.balance_accounting) p.balance.removed -= subproblem_count_configurations(planned);
+    return true;
+}
+
+} // namespace
+
+bool numeric_solve_unresolved(partition& p, gather_scope scope, bool final) {
+    node_list untried(&p);
+    p.unresolved_list.move_members_to(&untried);
+    bool progress = false;
+    while (!progress && !untried.empty() && !abort_requested()) {
+        g_node& seed = *untried.first();
+        if (can_seed_subproblem(seed)) progress = try_subproblem_around(p, seed, scope, final);
+        if (untried.holds(seed)) seed.move_to(p.unresolved_list);
+    }
+    if (abort_requested()) p.unresolvable_list.move_members_to(&p.unknown_list);
+    untried.move_members_to(&p.unresolved_list);
+    return progress;
+}
+
+} // namespace rkn

@@ -1,0 +1,169 @@
+#include "partition/status.h"
+
+#include "graph/constraints/detached_status.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/edge_walk.h"
+#include "graph/node_predicates.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/r_node.h"
+#include "graph/walks/relation_regions.h"
+#include "kinds/sets/set_node.h"
+#include "kinds/splines/spline_node.h"
+#include "partition/node_passes.h"
+#include "partition/notify.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+template <class Visit>
+void for_each_planned_node(partition& p, Visit visit) {
+    for (node_list* list : {&p.unresolved_list, &p.resolved_list})
+        for (g_node& node : list->deep()) visit(node);
+}
+
+// The host's nodes come first, and then whatever stands for them hands its status on.
+void store_public_statuses(partition& p) {
+    for_each_in(
+        [](d_node_base& constraint) { constraint.merge_status(public_d_status(constraint.status())); },
+        p.constraint_list, p.internal_constraint_list, p.constraint_list, p.radius_list,
+        p.internal_radius_list, p.equation_list, p.internal_equation_list);
+    for (const bool engine_made : {false, true})
+        for_each_planned_node(p, [&](g_node& node) {
+            if (node.not_application_owned() == engine_made) node.combine_status(node.public_g_status());
+        });
+    for_each_planned_node(p, [](g_node& node) {
+        if (auto* set = node_cast<set_g_node>(node); set && !set->not_application_owned())
+            set->pass_status_to_members();
+    });
+    for_each_planned_node(p, [](g_node& node) {
+        for (p_node& parameter : node.p_nodes) parameter.update_public_status();
+        if (auto* spline = node_cast<spline_g_node>(node)) update_condition_d_statuses(*spline);
+    });
+}
+
+bool is_over_defined(const d_node& constraint) { return constraint.public_status == d_status::over_defined; }
+
+void spread_over_loop(const cycle_block& loop) {
+    if (std::none_of(loop.constraints.begin(), loop.constraints.end(), [](const d_node* constraint) {
+            return is_over_defined(*constraint) && !constraint->retired;
+        }))
+        return;
+    for (d_node* constraint : loop.constraints) {
+        constraint->merge_status(d_status::over_defined);
+        constraint->first().combine_status(G_OVER_DEFINED);
+        constraint->second().combine_status(G_OVER_DEFINED);
+    }
+}
+
+// Of the parallels and perpendiculars on one loop only some were left to be solved, but all share the blame.
+void spread_over_definition(partition& p) {
+    if (std::none_of(p.constraint_list.begin(), p.constraint_list.end(), is_over_defined) &&
+        std::none_of(p.internal_constraint_list.begin(), p.internal_constraint_list.end(), is_over_defined))
+        return;
+    node_set seen;
+    for (d_node& constraint : p.constraint_list) {
+        if (!constraint.merges(relation_class::direction) || !seen.set(constraint.first())) continue;
+        for (edge_walk walk(constraint.first().all_edges()); half_edge* edge = walk.next();)
+            if (edge->constraint().merges(relation_class::direction) && seen.set(edge->far_node()))
+                walk.descend(edge->far_node().all_edges());
+        for (const cycle_root& root : find_cycle_blocks(constraint.first(), relation_class::direction))
+            for (const cycle_block& loop : root.blocks) spread_over_loop(loop);
+    }
+}
+
+// Answers whether a constraint that is out of the graph turned out to be broken.
+bool update_detached_statuses(partition& p) {
+    bool broken = false;
+    for (d_node& constraint : p.constraint_list) broken |= update_aggregated_status(constraint);
+    return broken;
+}
+
+// Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
+class verification {
+public:
+    verification(partition& p, bool judge) : judge_(judge) {
+        for (const bool detached : {false, true})
+            for (d_node& constraint : p.constraint_list)
+                if (constraint.is_fully_detached() == detached) verify(constraint);
+        for (r_node& radius : p.radius_list)
+            if (is_violated(radius)) reject(radius, &radius.node(), nullptr, false);
+        for (e_node& equation : p.equation_list)
+            if (is_violated(equation))
+                reject(equation, equation.terms.empty() ? nullptr : &equation.terms.top()->node(), nullptr,
+                       true);
+    }
+
+    bool confirmed = true;
+    bool all_hold = true;
+
+private:
+    void verify(d_node& constraint) {
+        const bool frozen = constraint.ends_fixed_relation() == fixity::frozen;
+        if (!is_violated(constraint, frozen)) return;
+        reject(constraint, &constraint.first(), &constraint.second(), true);
+        if (frozen) constraint.set_status(node_status::not_consistent_unknown);
+    }
+
+    bool is_violated(d_node_base& constraint, bool whatever_its_status = false) {
+        if (whatever_its_status || constraint.public_status == d_status::solved)
+            return !constraint.check_satisfied();
+        if (judge_ && !constraint.status_still_valid(false)) all_hold = false;
+        return false;
+    }
+
+    void reject(d_node_base& constraint, g_node* first, g_node* second, bool move_back) {
+        if (first) first->walk_parameters(move_back, second, second != nullptr, nullptr);
+        constraint.lower_status(node_status::not_consistent_unknown);
+        confirmed = all_hold = false;
+    }
+
+    bool judge_;
+};
+
+// Moving geometry back may break further constraints, hence a second round.
+publication_result recheck(partition& p, bool judge, bool something_broke) {
+    publication_result result;
+    for (int round = 0; round < 2; ++round) {
+        const verification checked(p, judge);
+        result.all_hold = checked.all_hold;
+        if (checked.confirmed && !something_broke) break;
+        store_public_statuses(p);
+        something_broke = update_detached_statuses(p);
+        result.republished = true;
+    }
+    return result;
+}
+
+bool publish_once(partition& p) {
+    for (d_node& constraint : p.constraint_list) settle_redundant_status(constraint);
+    store_public_statuses(p);
+    spread_over_definition(p);
+    return update_detached_statuses(p);
+}
+
+} // namespace
+
+publication_result publish_partition_statuses(partition& p, publication_mode mode, bool judge) {
+    p.publication = mode;
+    const bool something_broke = publish_once(p);
+    p.settings().saved_mode = p.settings().mode;
+    const bool splines_refreshed = partition_refresh_splines(p, false, true);
+    partition_refresh_parametric(p);
+    partition_update_sign_codes(p);
+
+    publication_result result = recheck(p, judge, something_broke);
+    result.republished |= !splines_refreshed;
+
+    partition_update_circle_inversions(p);
+    for_each_in([](d_node& constraint) { constraint.update_help_points(); }, p.constraint_list,
+                p.internal_constraint_list);
+    p.previous_stage = std::exchange(p.stage, solve_stage::published);
+    partition_disable_curve_caches(p);
+    return result;
+}
+
+void publish_and_recheck_statuses(partition& p) { recheck(p, false, publish_once(p)); }
+
+} // namespace rkn

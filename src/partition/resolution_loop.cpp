@@ -1,0 +1,198 @@
+#include "partition/resolution_loop.h"
+
+#include "automation/drag/anchors.h"
+#include "automation/drag/dynamic_evaluate.h"
+#include "graph/constraints/kinds/relation.h"
+#include "graph/node_predicates.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/r_node.h"
+#include "host/context.h"
+#include "kinds/sets/set_node.h"
+#include "partition/analysis/analysis.h"
+#include "partition/cluster/presearch.h"
+#include "partition/cluster/search.h"
+#include "partition/level_order.h"
+#include "partition/node_passes.h"
+#include "partition/numeric_fallback.h"
+#include "partition/spline_hold.h"
+#include "resolution/apply_solution.h"
+#include "resolution/profile/profile_node.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+// The key of a node that is to be taken as soon as nothing nearer to the change is waiting.
+constexpr double unmeasured_priority = 2;
+
+class resolution_loop {
+public:
+    resolution_loop(partition& p, bool final)
+        : p_(p), final_(final), immediate_(&p), level_0_(&p), pending_(&p) {}
+
+    ~resolution_loop() {
+        for (node_list* list : {&immediate_, &level_0_, &p_.level_1_list, &pending_})
+            list->move_members_to(&p_.unknown_list);
+    }
+
+    bool run() {
+        while (classify_unknown_nodes()) {
+            const bool progress = resolve_all(immediate_) || resolve_all(level_0_) ||
+                                  resolve_best_candidate() || release_scalable_set_link() ||
+                                  resolve_profile_node() || cut_or_solve_the_rest();
+            if (!progress) return !abort_requested();
+        }
+        p_.unresolved_list.move_members_to(&p_.unknown_list);
+        return false;
+    }
+
+private:
+    bool classify_unknown_nodes();
+    node_list& list_for(g_node& node);
+    void resolve(g_node& node);
+    bool resolve_all(node_list& list);
+    bool resolve_best_candidate();
+    bool release_scalable_set_link();
+    bool resolve_profile_node();
+    bool cut_or_solve_the_rest();
+
+    partition& p_;
+    bool final_;
+    node_list immediate_;
+    node_list level_0_;
+    node_list pending_; // candidates that have yet to enter the queue
+};
+
+bool resolution_loop::classify_unknown_nodes() {
+    while (!abort_requested()) {
+        g_node* node = p_.unknown_list.first();
+        if (!node) return true;
+        node->move_to(list_for(*node));
+    }
+    return false;
+}
+
+node_list& resolution_loop::list_for(g_node& node) {
+    const resolution_level level = node.update_solvability(nullptr, true, true);
+    const bool waits_for_its_turn = p_.order_mode == solving_mode::weighted_standard && node.level >= 0;
+    switch (level) {
+    case resolution_level::immediate: return waits_for_its_turn ? pending_ : immediate_;
+    case resolution_level::waiting:
+        if (waits_for_its_turn || transform_bias_of_g(node).code == bias_code::dont_change) return pending_;
+        if (p_.order_mode != solving_mode::minimum_move) return level_0_;
+        node.priority = unmeasured_priority;
+        return pending_;
+    case resolution_level::by_key:
+        if (p_.order_mode == solving_mode::relaxation) return p_.unresolved_list;
+        [[fallthrough]];
+    case resolution_level::preferred: node.priority = node.ordering_key(); return pending_;
+    default: return p_.unresolved_list;
+    }
+}
+
+void resolution_loop::resolve(g_node& node) {
+    if (!node.resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list))
+        node.move_to(p_.unresolved_list);
+}
+
+bool resolution_loop::resolve_all(node_list& list) {
+    if (list.empty()) return false;
+    while (g_node* node = list.first()) resolve(*node);
+    return true;
+}
+
+// An entry whose node has left `level_1_list` since it was queued is stale, and is passed over.
+bool resolution_loop::resolve_best_candidate() {
+    if (!p_.level_queue) p_.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
+    for (g_node& node : pending_) {
+        p_.level_queue->push(make_level_entry(p_, node));
+        node.move_to(p_.level_1_list);
+    }
+    while (!p_.level_queue->empty()) {
+        g_node& node = *p_.level_queue->pop().node;
+        if (!p_.level_1_list.holds(node)) continue;
+        resolve(node);
+        if (p_.level_1_list.holds(node)) node.move_to(p_.unknown_list);
+        return true;
+    }
+    return false;
+}
+
+// A scalable set can take any size, so a length that it was to hand on need not be kept.
+bool resolution_loop::release_scalable_set_link() {
+    if (p_.counts.scalable_sets == 0) return false;
+    for (g_node& node : p_.unresolved_list) {
+        d_node* link = governing_set_relation(node);
+        if (!link || !link->set_status_and_detach(node_status::pruned)) continue;
+        node.move_to(p_.unknown_list);
+        link->other_end(node)->containing_set_or_self().move_to_list(p_.unknown_list);
+        return true;
+    }
+    return false;
+}
+
+bool resolution_loop::resolve_profile_node() {
+    if (p_.counts.profiles == 0) return false;
+    g_node* best = nullptr;
+    for (g_node& node : p_.unresolved_list) {
+        if (!node.is(geometry_kind::profile) || node.solvability() != solve_code::closed_form) continue;
+        node.priority = node.ordering_key();
+        if (!best || node.priority > best->priority + res_angular()) best = &node;
+    }
+    return best && best->resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list);
+}
+
+bool resolution_loop::cut_or_solve_the_rest() {
+    p_.level_queue->clear();
+    node_list& rest = p_.unresolved_list;
+    if (rest.empty() ||
+        std::any_of(rest.begin(), rest.end(), [](g_node& node) { return node.is(geometry_kind::chain); }))
+        return false;
+
+    const bool relaxing = p_.order_mode == solving_mode::relaxation;
+    if (!relaxing && partition_presearch(p_)) return true;
+    std::vector<set_g_node*> sets;
+    for (g_node& node : rest)
+        if (auto* set = node_cast<set_g_node>(node)) sets.push_back(set);
+    for (set_g_node* set : sets) set->rebuild_member_ties();
+    if (!relaxing) {
+        for (set_g_node* set : sets) set->proxy_single_fixed_member(rest, p_.internal_constraint_list);
+        if (cluster_search_run(p_)) return true;
+    }
+    return numeric_solve_unresolved(p_, gather_scope::restricted, final_) ||
+           numeric_solve_unresolved(p_, gather_scope::component, final_);
+}
+
+void finish_resolution_lists(partition& p) {
+    p.unresolvable_list.move_members_to(&p.unresolved_list);
+    const auto commit = [](graph_element& element) { element.commit_status(true); };
+    for (node_list* list : {&p.resolved_list, &p.unresolved_list})
+        for (g_node& node : list->deep()) commit(node);
+    for_each_in(commit, p.constraint_list, p.internal_constraint_list, p.radius_list, p.internal_radius_list,
+                p.equation_list, p.internal_equation_list);
+}
+
+} // namespace
+
+bool resolve_lists(partition& p, bool final) { return resolution_loop(p, final).run(); }
+
+bool partition_resolve(partition& p, node_span listed, resolve_options options) {
+    if (!analyse_partition(p, listed, options)) return false;
+    partition_prepare_profile_nodes(p);
+    const bool jigged = options.jig_listed && p.counts.fixed_geometry > 0;
+    if (jigged) jig_listed_nodes(p, false);
+
+    spline_hold splines(p);
+    if (!resolve_lists(p, options.held_count == 0 && !splines.holds_points())) return false;
+    if (is_drag(p.kind) || splines.holds_points()) release_listed_anchors(p, options.held_count, &splines);
+
+    if (jigged)
+        for (const listed_node& entry : p.listed)
+            if (entry.node->move().state != move_state::held) entry.node->refresh_mode_transform(false);
+    finish_resolution_lists(p);
+    partition_notify_resolved(p);
+    return !abort_requested();
+}
+
+} // namespace rkn

@@ -1,0 +1,129 @@
+#include "partition/status.h"
+
+#include "curves/measure/dependence.h"
+#include "graph/analysis/definedness.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/g_node_update.h"
+#include "graph/queries/collections.h"
+#include "kinds/offsets/offset_tree.h"
+#include "kinds/splines/spline_node.h"
+#include "partition/partition.h"
+
+namespace rkn {
+namespace {
+
+// Rounding grows with the geometry, so the passes are then compared less strictly.
+bool has_more_than_doubled(partition& p) {
+    box solved;
+    solved.add({});
+    for (g_node& node : p.resolved_list.deep()) node.add_to_box(solved, true);
+    const box& before = p.settings().extent;
+    return !before.empty && before.size() > length_tolerance() && solved.size() > 2 * before.size();
+}
+
+void make_well_defined(g_node& node) {
+    node.set_status(node_status::well_defined);
+    node.under_defined.current = 0;
+}
+
+// A spline takes only a direction from a line, so one that can but slide does not loosen it.
+bool loosens(const g_node& curve, const g_node& driver) {
+    return !curve.is(geometry_kind::spline) || !driver.is_line() ||
+           (driver.under_defined.current & free_to_turn);
+}
+
+bool depends_on_under_defined(g_node& curve, node_set& seen) {
+    if (!seen.set(curve)) return false;
+    node_stack copies;
+    collect_sub_node_tree(curve.original_node(), copies);
+    for (g_node* copy : copies)
+        for (half_edge& edge : copy->all_edges()) {
+            if (!edge.constraint().is_dependence()) continue;
+            g_node& driver = dependence_second_end(edge.constraint())->original_node();
+            if (!driver.is(node_status::under_defined)) {
+                if (!driver.is_parametric_or_spline() || !depends_on_under_defined(driver, seen)) continue;
+            } else if (!loosens(*copy, driver)) {
+                make_well_defined(driver);
+                continue;
+            }
+            curve.set_status(node_status::under_defined);
+            return true;
+        }
+    return false;
+}
+
+// An offset is as defined as its base, but for its own distance.
+void pass_definedness_to_offsets(g_node& base) {
+    constexpr int free_distance = 64;
+    if (base.offsets.empty()) return;
+    node_stack family;
+    collect_offset_tree(base, family, true);
+    for (g_node* offset : family) {
+        if (offset == &base || !status_is_defined(offset->status())) continue;
+        int& freedoms = offset->under_defined.current;
+        freedoms = base.under_defined.current | (freedoms & free_distance);
+        if (base.is(node_status::under_defined) || base.is(node_status::well_defined))
+            offset->set_status(base.is(node_status::well_defined) && freedoms == 0
+                                   ? node_status::well_defined
+                                   : node_status::under_defined);
+    }
+}
+
+void decide_dependent_curve(g_node& curve) {
+    if (!is_dependent_curve(curve) || !status_is_defined(curve.status())) return;
+    curve.set_status(node_status::well_defined);
+    if (curve.is_fixed_geometry()) return;
+    {
+        node_set seen;
+        depends_on_under_defined(curve, seen);
+    }
+    if (const auto* spline = node_cast<spline_g_node>(curve);
+        spline && spline->has_under_defined_control_point())
+        curve.set_status(node_status::under_defined);
+    if (curve.is(node_status::well_defined)) curve.under_defined.current = 0;
+
+    for (g_node* node = &curve; node; node = node->proxied_node()) {
+        if (status_is_defined(node->status())) {
+            node->set_status(curve.status());
+            node->under_defined.current = curve.under_defined.current;
+        }
+        pass_definedness_to_offsets(*node);
+    }
+}
+
+void decide_dependent_curves(node_list& nodes) {
+    for (g_node& node : nodes)
+        if (node.is(geometry_kind::scalable_set))
+            decide_dependent_curves(*node.member_list());
+        else
+            decide_dependent_curve(node);
+}
+
+} // namespace
+
+void compute_partition_status(partition& p) {
+    node_list& solved = p.resolved_list;
+    if (solved.empty()) return;
+
+    const bool widen = has_more_than_doubled(p);
+    for (g_node& node : solved.deep())
+        for (p_node& parameter : node.p_nodes) parameter.classify_definedness(widen);
+    for (g_node& node : solved)
+        if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);
+    decide_dependent_curves(solved);
+
+    for (g_node& node : solved)
+        if (!node.is_parameter_like() && !node.is_held_geometry() && node.is(node_status::under_defined) &&
+            node.resolving_node && node.resolving_node->counts_as_well_defined())
+            make_well_defined(node);
+    for (g_node& node : solved) recheck_circle_on_two_points(node);
+    for (g_node& node : solved) node.analyse_definedness();
+    for (g_node& node : solved) update_p_nodes_at_node(node);
+    p.status_done = true;
+}
+
+void reapply_unresolved_statuses(partition& p) {
+    for (g_node& node : p.unresolved_list) node.set_status_plain(node.status());
+}
+
+} // namespace rkn
