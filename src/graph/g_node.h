@@ -92,6 +92,7 @@ struct node_flags {
     bool marked = false;             // its whole partition was marked
     bool near_circle = false;        // an ellipse that is treated as a circle
     bool moved = false;              // the host's transform has been applied to it
+    bool chain_end = false;
     bool chain_interior = false;
 };
 
@@ -445,6 +446,7 @@ public:
     std::vector<g_node*> offsets;          // built on this geometry, newest first; erased with it
     std::vector<g_node*> sub_nodes;        // its proxies, newest first
     std::vector<g_node*> partition_copies; // stand for it in other partitions
+    std::vector<g_node*> chains;           // the chain nodes that it is part of
     dependants_record dependants;
 
     fixed_state fixity = fixed_state::free;
