@@ -112,6 +112,7 @@ void dimension_data::release_holder() {
 void dimension_data::drop_holder() { holder_.reset(); }
 
 void dimension_data::reset_flags(bool keep_help_positions) {
+    configuration_code = 0;
     update_help_positions(trial_start::solved, true, keep_help_positions);
     for (help_position* help : helps()) {
         help->record().reset_increments();
@@ -165,7 +166,8 @@ int dimension_data::ask_pattern_multiplier() const {
 }
 
 int dimension_data::pattern_multiplier() const {
-    return type_ == d_type::patterned && current_context->ask_host_values ? ask_pattern_multiplier() : pattern_multiplier_;
+    return type_ == d_type::patterned && current_context->ask_host_values ? ask_pattern_multiplier()
+                                                                          : pattern_multiplier_;
 }
 
 int dimension_data::pattern_multiplier(const internal_geometry& from, const internal_geometry& to) const {

@@ -202,7 +202,8 @@ public:
     void unlock_positions(which_end end) { set_locked(end, false); }
 
     void* host_item;
-    double value_offset = 0.0; // perturbs the value for one evaluation
+    double value_offset = 0.0;       // perturbs the value for one evaluation
+    unsigned configuration_code = 0; // of a symmetry: the sense of its axis between the members
 
 private:
     double ask_value() const;
