@@ -10,6 +10,7 @@
 
 #include "foundation/vec2.h"
 #include "geometry/geometry_kind.h"
+#include "geometry/position_mode.h"
 #include "graph/class_aliases.h"
 #include "graph/dependants_record.h"
 #include "graph/move_record.h"
@@ -24,16 +25,15 @@
 
 namespace rkn {
 
-class growth_lists;
 class help_geometry_rule;
 class internal_geometry;
 class iteration_limit;
-class member_record;
 class proxy_model;
 class subproblem;
 class walk_plan;
 struct box;
-struct change_record;
+struct member_record;
+struct pose;
 struct related_nodes;
 struct transform;
 
@@ -101,12 +101,6 @@ enum class bias_code : std::uint32_t { change, none, dont_change };
 struct transform_bias {
     bias_code code = bias_code::none;
     double value = 0;
-};
-
-// How a numeric solve turns and scales a node: about `pivot`, by arcs of radius `length_scale`.
-struct step_frame {
-    vec2 pivot;
-    double length_scale = 1;
 };
 
 struct freedom_split {
@@ -306,7 +300,7 @@ public:
     virtual bool counts_as_well_defined() { return false; }
     virtual bool unchanged_between_modes();
     // Where the node stands under one of its transform records.
-    virtual bool get_change_record(change_record& out, int record);
+    virtual bool get_change_record(pose& out, record_slot slot);
 
     // ---- Life cycle
 
@@ -432,10 +426,6 @@ public:
     virtual void set_step_pivot(vec2 pivot, const transform& t);
     // An unknown takes its start value from the geometry.
     virtual void initial_value() {}
-    virtual bool grow_from_node(growth_lists& lists);
-    virtual bool add_growth_member(growth_lists& lists);
-    virtual bool growth_seed(traversal_mark& members, node_stack& free_nodes, g_node** seed);
-    virtual bool growth_eligible() const;
 
     // ---- Data
 
@@ -468,7 +458,6 @@ public:
     g_node* resolving_node = nullptr;
 
     member_record* member = nullptr; // while a numeric solve holds the node
-    step_frame* step = nullptr;      // likewise
     std::unique_ptr<help_geometry_rule> help_rule;
     std::unique_ptr<proxy_model> model;
     std::string text_label;

@@ -2,7 +2,7 @@
 // is carried along rigidly, so that the sketch follows instead of being pulled back.
 #pragma once
 
-#include "curves/placement/reference_pick.h"
+#include "curves/pairs/reference_pick.h"
 #include "graph/graph_element.h"
 
 #include <span>

@@ -1,0 +1,64 @@
+// Walks that move what they reach.
+#pragma once
+
+#include "foundation/transform.h"
+#include "graph/component_walk.h"
+#include "graph/g_node.h"
+
+namespace rkn {
+
+// Moves a solved piece of the graph as one body, with the pieces that have been joined to it before. Geometry
+// at the position of `pivot` stays, and the walk ends there.
+class keyed_walk_visitor final : public component_visitor {
+public:
+    // With `keeps_direction` angular constraints are not crossed. With `spare_invariant`, nor are those that a
+    // pure translation leaves satisfied.
+    keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot, bool spare_invariant,
+                       mode_result quality);
+
+    bool visit_node(g_node& node) override;
+    bool accept_constraint(half_edge& edge) override;
+    bool accept_term(half_edge& term) override { return !term.node().is_variable(); }
+    bool accept_set(g_node&) override { return true; }
+    bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
+    bool accept_sub_node(g_node& proxy) override { return proxy.proxy_flag(); }
+    bool enter_internal_unknown(half_edge& arrived_by) override;
+
+private:
+    transform motion_;
+    bool keeps_direction_;
+    const g_node* pivot_;
+    bool translation_;
+    mode_result quality_;
+};
+
+// Moves a component that nothing pins down; the walk ends at held geometry.
+class set_or_apply_visitor final : public component_visitor {
+public:
+    set_or_apply_visitor(const transform& motion, bool crosses_angles)
+        : motion_(motion), crosses_angles_(crosses_angles) {}
+
+    bool visit_node(g_node& node) override;
+    bool accept_constraint(half_edge& edge) override;
+    bool accept_term(half_edge& term) override { return !term.node().is_variable(); }
+    bool accept_set(g_node&) override { return true; }
+    bool accept_proxied_node(g_node& proxy) override { return !proxy.proxied_node()->is_fixed_or_frozen(); }
+
+private:
+    transform motion_;
+    bool crosses_angles_;
+};
+
+// Moves the free geometry that is not solved.
+class apply_value_visitor final : public component_visitor {
+public:
+    apply_value_visitor(traversal_mark& moved, const transform& motion) : component_visitor(moved), motion_(motion) {}
+
+    bool visit_node(g_node& node) override;
+    bool accept_constraint(half_edge& edge) override { return edge.is_attached(); }
+
+private:
+    transform motion_;
+};
+
+} // namespace rkn

@@ -1,0 +1,118 @@
+// A set makes its members move as one rigid body; a scalable set lets that body be scaled as well. The members
+// leave the partition's lists and live in the set's own, and the set is resolved and solved in their place.
+#pragma once
+
+#include "graph/g_node.h"
+
+namespace rkn {
+
+class set_g_node : public g_node {
+public:
+    static constexpr node_class class_tag = node_class::set;
+    set_g_node(node_list& list, std::unique_ptr<internal_geometry> geometry);
+
+    // Only one member ties the set to anything.
+    bool has_single_anchor() const;
+    void cache_single_anchor();
+    void clear_single_anchor_cache() { single_anchor_.reset(); }
+    // A failure of the set is one of its members too.
+    void pass_status_to_members();
+    // Prunes the constraints between members, and says whether there was any.
+    bool prune_member_constraints();
+    // Merges a split of the set that holds a relative position, so that the cluster search can try another.
+    void rebuild_member_ties();
+    // Lets the cluster search see the one point, line or circle by which the set is fixed.
+    void proxy_single_fixed_member(node_list& list, constraint_ring& internal);
+
+    void unlink() override;
+    void reset_internal_geometry() override;
+    void restore_originals() override;
+    void use_original_control_points() override;
+    void recount_fixed_members() override;
+    bool is_fixed() const override { return fixed_member_count > 0; }
+    bool is_fixed_or_frozen() const override;
+    freedom_split freedoms() const override;
+    void set_members_status(node_status s) override;
+    void classify_definedness(bool widen) override;
+    void refresh_geometry(bool flag, bool with_constraints, bool with_parent_sets) override;
+    void set_drag_level(int new_level, g_node* origin) override;
+    void plan_walk(walk_plan& plan) override;
+    void collect_related_geometry(related_nodes& found) override;
+
+    solve_code solvability(g_node** representative = nullptr, edge_stack* edges = nullptr,
+                           bool may_split_centre = true) override;
+    resolution_level update_solvability(g_node** representative, bool grade, bool may_relax) override;
+    bool resolve(node_list& resolved, node_list& unknown, constraint_ring& internal) override;
+    void mark_resolved_status(node_status s) override;
+    void requeue_neighbours(node_list& unknown) override;
+    bool apply_solution(const solve_request& request) override;
+    void demote_resolved() override;
+
+    void apply_transform(move_kind kind, const transform* t, const double* value, bool direct) override;
+    void compose_transform(const transform& t, bool account) override;
+    void apply_snapshot_transform(const transform& t) override;
+    void refresh_mode_transform(bool keep) override;
+    bool jig(iteration_limit& counter, double size) override;
+    void add_step(std::span<const double> increments) override;
+    void set_step_pivot(vec2 pivot, const transform& t) override;
+
+    node_list members{*this}; // while the set is resolved, proxies may stand in for some
+    int fixed_member_count = 0;
+    int frozen_member_count = 0;
+    g_node* single_fixed_member = nullptr;
+
+protected:
+    // Just before the set is entered into the plan as it is.
+    virtual void prepare_direct_placement(node_list& /*unknown*/, constraint_ring& /*internal*/) {}
+
+private:
+    std::optional<bool> single_anchor_;
+};
+
+// How many freedoms of each sort a group of geometry has as one scalable body.
+struct body_freedoms {
+    int scale = 0;
+    int rotation = 0;
+    int translation = 0;
+    int sum() const { return scale + rotation + translation; }
+    bool operator==(const body_freedoms&) const = default;
+};
+
+class scalable_set_g_node final : public set_g_node {
+public:
+    static constexpr node_class class_tag = node_class::scalable_set;
+    scalable_set_g_node(node_list& list, std::unique_ptr<internal_geometry> geometry);
+
+    // Those of all members, and those that the fixed members take away.
+    body_freedoms total_freedoms() const;
+    body_freedoms fixed_freedoms() const;
+    // Members that are dependent curves follow their drivers instead of the set.
+    void reevaluate_dependent_members();
+
+    freedom_split freedoms() const override;
+    int removed_freedoms() const override;
+    void spread_status(node_status code) override;
+    void flag_mode_value(mode_result value) override;
+
+    solve_code solvability(g_node** representative = nullptr, edge_stack* edges = nullptr,
+                           bool may_split_centre = true) override;
+    void mark_resolved_status(node_status s) override;
+    void requeue_neighbours(node_list& unknown) override;
+    bool apply_solution(const solve_request& request) override;
+
+    void compose_transform(const transform& t, bool account) override;
+    bool jig(iteration_limit& counter, double size) override;
+    void add_step(std::span<const double> increments) override;
+    void set_step_pivot(vec2 pivot, const transform& t) override;
+
+private:
+    void prepare_direct_placement(node_list& unknown, constraint_ring& internal) override;
+    bool solve_directly(const solve_request& request);
+    bool solve_numerically(const solve_request& request);
+    void set_member_transforms(const transform& t);
+};
+
+// Prunes the constraints inside every set of the list, and says whether there was any.
+bool prune_set_member_constraints(node_list& list);
+
+} // namespace rkn

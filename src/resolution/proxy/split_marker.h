@@ -1,0 +1,105 @@
+// A split marker records that a node, or a pair of nodes, was split between two pieces of the graph. When its
+// turn comes it moves the piece with the copies so that they land on their sources.
+#pragma once
+
+#include "graph/g_node.h"
+
+namespace rkn {
+
+class relation_d_node;
+
+enum class split_verdict { undecided, stay_apart, merge };
+
+class split_marker : public g_node {
+public:
+    static constexpr node_class class_tag = node_class::split_marker;
+
+    bool is_split_pair() const { return is_a(node_class::split_marker_pair); }
+    int split_arity() const { return is_split_pair() ? 2 : 1; }
+    // The copy, or the first node of a pair that is one; null when neither is.
+    virtual g_node* bound_node() const = 0;
+    // A node of the piece that is moved.
+    virtual g_node& bound_end() const = 0;
+    virtual g_node* bound_node_at(int i) const = 0;
+    virtual g_node* proxied_at(int i) const = 0;
+
+    // Moves the piece and says whether the copies have landed. `motion` receives the move.
+    virtual bool bound_transform(const solve_request& request, transform* motion = nullptr) = 0;
+    // Whether the split has helped. If so, and `revisit` is given, the nodes at the split go there.
+    virtual bool keeps_split(node_list* revisit = nullptr) = 0;
+    virtual split_verdict split_state() { return split_verdict::undecided; }
+    // Joins the pieces again and erases the marker.
+    virtual void merge_split() = 0;
+
+    bool is_internal() const override { return true; }
+    bool not_application_owned() const override { return true; }
+    bool apply_solution(const solve_request& request) override { return bound_transform(request); }
+    void record_statistics() override;
+
+    // Angular constraints may join the two pieces, so the moved one is not turned. ("The walk key".)
+    bool keeps_direction;
+    relation_d_node* relation; // on the side of the copies; a single marker may have none
+
+protected:
+    split_marker(node_list& list, bool keeps_direction, relation_d_node* relation);
+};
+
+class single_split_marker final : public split_marker {
+public:
+    single_split_marker(g_node& copy, node_list& list, bool keeps_direction, relation_d_node* relation = nullptr);
+
+    g_node* bound_node() const override { return &copy_; }
+    g_node& bound_end() const override { return copy_; }
+    g_node* bound_node_at(int i) const override { return i == 0 ? &copy_ : nullptr; }
+    g_node* proxied_at(int i) const override { return i == 0 ? copy_.proxied_node() : nullptr; }
+    bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
+    bool keeps_split(node_list* revisit = nullptr) override;
+    void merge_split() override;
+
+    bool proxy_flag() const override { return copy_.proxy_flag(); }
+    void clear_bound_flags() override { copy_.set_proxy_flag(false); }
+    void demote_resolved() override;
+    void walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) override;
+    void refresh_marked_component(traversal_mark& mark) override;
+    void spread_status(node_status code) override;
+
+private:
+    g_node& copy_;
+};
+
+class pair_split_marker final : public split_marker {
+public:
+    static constexpr node_class class_tag = node_class::split_marker_pair;
+    // A node that is no copy is shared by the two pieces.
+    pair_split_marker(relation_d_node& relation, g_node& first, bool first_is_copy, g_node& second,
+                      bool second_is_copy, node_list& list, bool keeps_direction);
+
+    g_node* bound_node() const override;
+    g_node& bound_end() const override;
+    g_node* bound_node_at(int i) const override;
+    g_node* proxied_at(int i) const override;
+    bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
+    bool keeps_split(node_list* revisit = nullptr) override;
+    split_verdict split_state() override;
+    void merge_split() override;
+
+    bool proxy_flag() const override { return bound_node() && bound_node()->proxy_flag(); }
+    void clear_bound_flags() override;
+    void demote_resolved() override;
+    void detach_constraints() override;
+    void walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) override;
+    void refresh_marked_component(traversal_mark& mark) override;
+    void spread_status(node_status code) override;
+
+private:
+    node_stack ends_of_both_sides() const;
+    g_node& first_;
+    g_node& second_;
+    bool first_is_copy_;
+    bool second_is_copy_;
+};
+
+// Whether splitting a node into these two has made either of them solvable.
+bool copies_stay_apart(g_node& a, g_node& b);
+
+} // namespace rkn
