@@ -48,11 +48,11 @@ void activate_equal_parameter(equal_parameter_d_node& constraint, node_list& nod
                               constraint_ring& implied) {
     p_node &first = *constraint.first_p_node(), &second = *constraint.second_p_node();
     constraint.unknown = nullptr;
-    parameter_unknown *of_first = chain_of(first), *of_second = chain_of(second);
-    parameter_unknown* chain = of_first ? of_first : of_second;
+    internal_unknown_chain *of_first = chain_of(first), *of_second = chain_of(second);
+    internal_unknown_chain* chain = of_first ? of_first : of_second;
     if (!chain) {
         int& counter = implied.owner_partition()->internal_variable_counter;
-        chain = new parameter_unknown(nodes, counter);
+        chain = new internal_unknown_chain(nodes, counter);
         counter += 2;
         chain->reset_solving_state();
     }
@@ -74,7 +74,7 @@ void equal_parameter_preparation(partition& prepared) {
         if (auto* unknown = node_cast<internal_unknown>(node)) check_parameter_owners(*unknown);
 }
 
-d_node& bind_p_node_to_chain(p_node& parameter, parameter_unknown& chain, constraint_ring& implied,
+d_node& bind_p_node_to_chain(p_node& parameter, internal_unknown_chain& chain, constraint_ring& implied,
                              d_node* source) {
     auto* edge = new p_node_d_node(parameter, chain, implied, source);
     parameter.constraint().p_node_edge_at_end = true;
@@ -89,20 +89,20 @@ parameter_unknown* find_p_node_in_list(g_node& node, g_node& other, const p_node
         const d_node& constraint = edge.constraint();
         if (constraint.value_link() && &edge.far_node() == &other &&
             (!parameter || constraint.valued_p_node() == parameter))
-            return node_cast<parameter_unknown>(constraint.shared_unknown());
+            return node_cast<internal_unknown_chain>(constraint.shared_unknown());
     }
     return nullptr;
 }
 
 void check_parameter_owners(internal_unknown& unknown) {
-    const link_list owners = node_cast<parameter_unknown>(unknown) ? members(unknown) : link_list();
+    const link_list owners = node_cast<internal_unknown_chain>(unknown) ? members(unknown) : link_list();
     const auto is_fixed = [](link owner) { return owner.constraint->valued_p_node()->is_fixed(); };
     if (std::count_if(owners.begin(), owners.end(), is_fixed) < 2 && !conflicting_tangent_directions(owners))
         return unknown.analyse_owners();
     for (link owner : owners) mark_unresolvable({owner.from, owner}, {owner});
 }
 
-bool chain_has_solvable_owner(parameter_unknown& chain, const g_node& excluded) {
+bool chain_has_solvable_owner(internal_unknown_chain& chain, const g_node& excluded) {
     return static_cast<bool>(members(chain).first_where([&](link owner) {
         return owner.to != &excluded && !set_of(owner) && owner->solvability() != solve_code::none;
     }));

@@ -10,7 +10,7 @@ class d_node;
 class equal_parameter_d_node;
 class g_node;
 class internal_unknown;
-class parameter_unknown;
+class internal_unknown_chain;
 class p_node;
 class partition;
 
@@ -24,7 +24,7 @@ void activate_equal_parameter(equal_parameter_d_node& constraint, node_list& nod
 void equal_parameter_preparation(partition& prepared);
 
 // Gives the new parameter edge.
-d_node& bind_p_node_to_chain(p_node& parameter, parameter_unknown& chain, constraint_ring& implied,
+d_node& bind_p_node_to_chain(p_node& parameter, internal_unknown_chain& chain, constraint_ring& implied,
                              d_node* source);
 
 // The chain behind the first parameter edge from `node` to `other` that belongs to `parameter`, or to any
@@ -37,6 +37,6 @@ parameter_unknown* find_p_node_in_list(g_node& node, g_node& other, const p_node
 void check_parameter_owners(internal_unknown& unknown);
 
 // Whether some geometry at the chain's parameter, other than `excluded`, can be placed now.
-bool chain_has_solvable_owner(parameter_unknown& chain, const g_node& excluded);
+bool chain_has_solvable_owner(internal_unknown_chain& chain, const g_node& excluded);
 
 } // namespace rkn

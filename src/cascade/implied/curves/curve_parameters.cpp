@@ -172,7 +172,7 @@ void shared_parameter_pairs(g_node& curve, node_list& nodes) {
 // The longest chains come first, then those on fixed curves.
 std::vector<g_node*> chains_by_priority(node_list& nodes) {
     std::vector<g_node*> chains = nodes.snapshot();
-    std::erase_if(chains, [](g_node* node) { return !node_cast<parameter_unknown>(node); });
+    std::erase_if(chains, [](g_node* node) { return !node_cast<internal_unknown_chain>(node); });
     const auto rank = [](g_node* chain) {
         const link_list owners = members(chain);
         return std::pair(2 * owners.size() + is_anchor(owners.first().from), chain->get_number());

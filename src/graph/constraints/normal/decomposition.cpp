@@ -35,7 +35,8 @@ void start_opposite(const internal_geometry& from, const position_record& known,
 }
 
 // Where the incidence of `point` puts it on `on`.
-std::optional<position_record> place_of(const d_node& incidence, const g_node& point, const internal_geometry& on) {
+std::optional<position_record> place_of(const d_node& incidence, const g_node& point,
+                                        const internal_geometry& on) {
     if (const position_record* help = incidence.data()->help_position_on(on)) return position_like(*help, on);
     const point_pair nearest = g_nearest_points(point.geometry(), on);
     if (!nearest.found) return std::nullopt;
@@ -60,8 +61,10 @@ public:
         curve_solution solution;
         const normal_feet feet = find_normal_feet(normal_, &solution);
         g_node &a = normal_.first(), &b = normal_.second();
-        const side_geometry first = build_side(a, b, feet.first, which_end::first, solution.bound_on(a.geometry()));
-        const side_geometry second = build_side(b, a, feet.second, which_end::second, solution.bound_on(b.geometry()));
+        const side_geometry first =
+            build_side(a, b, feet.first, which_end::first, solution.bound_on(a.geometry()));
+        const side_geometry second =
+            build_side(b, a, feet.second, which_end::second, solution.bound_on(b.geometry()));
         entry(normal_part::right_angle) = &add(d_type::perpendicular, *first.tangent, *second.tangent);
 
         g_node &x = first.meeting(), &y = second.meeting();
@@ -78,8 +81,9 @@ private:
     }
 
     d_node& add(d_type type, g_node& first, g_node& second, const position_record* on_first = nullptr) {
-        auto& edge = *new helper_bound_d_node(type, first, second, part_.internal_constraint_list, normal_,
-                                              on_first ? holder_at(type, *on_first, first.geometry()) : nullptr);
+        auto& edge =
+            *new helper_bound_d_node(type, first, second, part_.internal_constraint_list, normal_,
+                                     on_first ? holder_at(type, *on_first, first.geometry()) : nullptr);
         edge.reset();
         return edge;
     }
@@ -90,15 +94,19 @@ private:
     }
 
     // At a corner the curve has no tangent of its own to offer.
-    curve_frame frame_at_foot(g_node& own, const g_node& other, const position_record& foot, bool at_corner) const {
+    curve_frame frame_at_foot(g_node& own, const g_node& other, const position_record& foot,
+                              bool at_corner) const {
         if (foot.is_analytic())
-            return {.point = foot.point(), .first = perp(unit(foot.point() - own.geometry().circle_center()))};
+            return {.point = foot.point(),
+                    .first = perp(unit(foot.point() - own.geometry().circle_center()))};
         curve_frame frame = own.geometry().frame_at(foot.parameter(), side_at(normal_, own));
-        frame.first = at_corner && other.is_line() ? perp(other.geometry().line_direction()) : unit(frame.first);
+        frame.first =
+            at_corner && other.is_line() ? perp(other.geometry().line_direction()) : unit(frame.first);
         return frame;
     }
 
-    side_geometry build_side(g_node& own, g_node& other, const position_record& position, which_end end, bool at_corner) {
+    side_geometry build_side(g_node& own, g_node& other, const position_record& position, which_end end,
+                             bool at_corner) {
         if (own.offset_root_node().is_line()) return {nullptr, &own};
         const curve_frame frame = frame_at_foot(own, other, position, at_corner);
 
@@ -109,7 +117,8 @@ private:
             on_curve = &add(d_type::coincident, own, *foot, &position);
         }
         g_node& tangent = numbered(make_help_line(frame.point, frame.first, own.level, part_.unknown_list));
-        d_node& touching = *(entry(normal_part::tangent_to_first, end) = &add(d_type::tangent, own, tangent, &position));
+        d_node& touching =
+            *(entry(normal_part::tangent_to_first, end) = &add(d_type::tangent, own, tangent, &position));
 
         if (position.on_curve() && on_curve->data()->has_help_position_on(own.geometry())) {
             join_parameters(own, *on_curve, touching);
@@ -142,12 +151,15 @@ private:
 
     p_node* derive_parameter(g_node& curve, d_node& touching) {
         p_node* given = p_node_at_end(curve, normal_);
-        return given ? make_derived_p_node(curve, touching, {*given}, part_.unknown_list, part_.internal_constraint_list) : nullptr;
+        return given ? make_derived_p_node(curve, touching, {*given}, part_.unknown_list,
+                                           part_.internal_constraint_list)
+                     : nullptr;
     }
 
     // The tangent touches at the foot.
     void join_parameters(g_node& curve, d_node& on_curve, d_node& touching) {
-        p_node* at_foot = get_or_make_p_node(on_curve.first().is_point() ? on_curve.second() : on_curve.first(), on_curve);
+        p_node* at_foot =
+            get_or_make_p_node(on_curve.first().is_point() ? on_curve.second() : on_curve.first(), on_curve);
         p_node* at_tangent = derive_parameter(curve, touching);
         if (!at_tangent && (at_tangent = get_or_make_p_node(curve, touching))) at_tangent->attach();
         if (!at_foot || !at_tangent) return;
@@ -210,7 +222,7 @@ bool normal_decomposition_step(partition& part) {
         }
     if (!any) return false;
     for (g_node& node : part.unknown_list)
-        if (parameter_unknown* chain = node_cast<parameter_unknown>(node)) chain->analyse_owners();
+        if (internal_unknown_chain* chain = node_cast<internal_unknown_chain>(node)) chain->analyse_owners();
     return true;
 }
 

@@ -21,8 +21,10 @@ p_node* subject_of(const d_node& parameter_edge) {
 }
 
 half_edge* help_half_edge(const g_node& curve, d_node& edge) {
-    const bool has_places = edge.measure_kind() == d_type::distance || edge.is_equal_derivative() || edge.derivative_link();
-    if (!has_places || !is_curve(curve.kind()) || !edge.data()->has_help_position_on(curve.geometry())) return nullptr;
+    const bool has_places =
+        edge.measure_kind() == d_type::distance || edge.is_equal_derivative() || edge.derivative_link();
+    if (!has_places || !is_curve(curve.kind()) || !edge.data()->has_help_position_on(curve.geometry()))
+        return nullptr;
     if (&edge.first() == &curve) return &edge.first_edge();
     return &edge.second() == &curve ? &edge.second_edge() : nullptr;
 }
@@ -54,7 +56,8 @@ void take_fixed_parameter(p_node& node, const p_node_sources& sources) {
         node.constraint().set_status(node_status::not_resolvable);
 }
 
-p_node* set_up_derived(p_node& node, const p_node_sources& sources, node_list& unknowns, constraint_ring& internal) {
+p_node* set_up_derived(p_node& node, const p_node_sources& sources, node_list& unknowns,
+                       constraint_ring& internal) {
     small_vector<p_node*, 2> originals{&sources.first};
     if (sources.second) originals.push_back(sources.second);
 
@@ -89,7 +92,8 @@ p_node* p_node_at_end(const g_node& curve, const d_node& edge) {
 }
 
 std::array<p_node*, 2> p_nodes_of(const d_node& edge) {
-    return edge.is(d_type::curve_parameter) ? std::array<p_node*, 2>{subject_of(edge), nullptr} : edge.p_nodes;
+    return edge.is(d_type::curve_parameter) ? std::array<p_node*, 2>{subject_of(edge), nullptr}
+                                            : edge.p_nodes;
 }
 
 p_node* get_or_make_p_node(g_node& curve, d_node& edge) {
@@ -166,7 +170,8 @@ void mark_p_node_edges(d_node& edge) {
 }
 
 bool p_node_constraint_foreign(const p_node& node) {
-    return is_internal_constraint(node.constraint()) || (node.own_edge && is_internal_constraint(*node.own_constraint()));
+    return is_internal_constraint(node.constraint()) ||
+           (node.own_edge && is_internal_constraint(*node.own_constraint()));
 }
 
 void set_incident_p_node_statuses(g_node& geometry, node_status status) {
@@ -185,7 +190,8 @@ void set_p_node_side(p_node& node, const p_node* source) {
     help->side = eval_side::none;
     const p_node* fixed = node.application_pointer || source ? p_node_active_partner(node, true) : nullptr;
     if (!fixed || !discontinuity_at_parameter(node.curve().geometry(), fixed->parameter())) return;
-    help->side = source ? source->side() : static_cast<eval_side>(frustum_p_node_discon_side(node.application_pointer));
+    help->side = source ? source->side()
+                        : static_cast<eval_side>(frustum_p_node_discon_side(node.application_pointer));
     if (help->side != eval_side::none) refresh_sign_code(node.constraint());
 }
 
@@ -204,7 +210,8 @@ bool is_p_node_for(const p_node& a, const p_node& b, bool detached_too) {
 
 bool p_nodes_same_position(const p_node& a, const p_node& b) {
     return is_p_node_for(a, b, true) ||
-           (a.is_fixed() && b.is_fixed() && a.curve().geometry().same_parameter_point(a.parameter(), b.parameter()));
+           (a.is_fixed() && b.is_fixed() &&
+            a.curve().geometry().same_parameter_point(a.parameter(), b.parameter()));
 }
 
 void collect_related_p_nodes(const p_node& node, stack<p_node*>& related, bool detached_too) {
@@ -224,12 +231,13 @@ p_node* p_node_active_partner(p_node& node, bool detached_too) {
     return nullptr;
 }
 
-void share_p_node_parameter(p_node& a, p_node& b, int& counter, node_list& unknowns, constraint_ring& internal) {
-    parameter_unknown *of_a = chain_of(a, false), *of_b = chain_of(b, false);
+void share_p_node_parameter(p_node& a, p_node& b, int& counter, node_list& unknowns,
+                            constraint_ring& internal) {
+    internal_unknown_chain *of_a = chain_of(a, false), *of_b = chain_of(b, false);
     if (of_a && of_b) return transfer_owner_refs(*of_a, *of_b);
-    parameter_unknown* chain = of_a ? of_a : of_b;
+    internal_unknown_chain* chain = of_a ? of_a : of_b;
     if (!chain) {
-        chain = new parameter_unknown(unknowns, counter++);
+        chain = new internal_unknown_chain(unknowns, counter++);
         chain->reset_solving_state();
         chain->set_cluster_id(chain->owner_partition()->fresh_identity_id());
     }
@@ -255,7 +263,8 @@ p_node* make_derived_p_node(g_node& curve, d_node& edge, p_node_sources sources,
     return node ? set_up_derived(*node, sources, unknowns, internal) : nullptr;
 }
 
-p_node* make_derived_p_node_at(half_edge& end, p_node_sources sources, node_list& unknowns, constraint_ring& internal) {
+p_node* make_derived_p_node_at(half_edge& end, p_node_sources sources, node_list& unknowns,
+                               constraint_ring& internal) {
     if (p_node_at(end) || !help_for_end(end)) return nullptr;
     return set_up_derived(*new p_node(end), sources, unknowns, internal);
 }
