@@ -4,6 +4,7 @@
 // members, each pair of which reaches the pattern node through the structure node of a patterned constraint.
 #pragma once
 
+#include "graph/constraints/d_type.h"
 #include "graph/g_node.h"
 
 namespace rkn {
