@@ -474,6 +474,9 @@ private:
     };
     static constexpr move_record no_move{};
 
+    // The public and under-defined statuses become what the fixed state alone says.
+    void clear_verdicts();
+
     std::unique_ptr<internal_geometry> geometry_;
     geometry_kind kind_;
     std::uint64_t classes_ = 0;

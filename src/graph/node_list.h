@@ -81,5 +81,7 @@ public:
 
 // Orders by decreasing running number.
 void sort_by_number(element_ring& list);
+// Orders by `g_node::compare`, and sorts the rings of each node.
+void sort_by_compare(node_list& list);
 
 } // namespace rkn

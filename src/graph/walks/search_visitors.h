@@ -13,7 +13,8 @@ enum class relation_class;
 // Collects the half-edges that lead out of the region which the constraints of one class make.
 class constraint_mask_visitor final : public component_visitor {
 public:
-    constraint_mask_visitor(edge_stack& boundary, relation_class region) : boundary_(boundary), region_(region) {}
+    constraint_mask_visitor(edge_stack& boundary, relation_class region)
+        : boundary_(boundary), region_(region) {}
     bool accept_constraint(half_edge& edge) override;
 
 private:
@@ -59,6 +60,7 @@ public:
 
 private:
     void count_angle(d_node& angle);
+    node_set counted_;
 };
 
 // Whether a piece can be scaled, and the lengths that fix its size.

@@ -1,0 +1,248 @@
+// The life of a geometry node, and its order among others.
+#include "graph/g_node.h"
+
+#include "geometry/relations/distances.h"
+#include "geometry/relations/kinds.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/erased_notices.h"
+#include "graph/node_links.h"
+#include "graph/unknowns/r_node.h"
+#include "partition/edit.h"
+#include "partition/partition.h"
+#include "partition/partitioned_model.h"
+#include "resolution/internal/help_geometry.h"
+#include "resolution/proxy/proxy_model.h"
+
+namespace rkn {
+namespace {
+
+template <class T>
+int smaller_first(T a, T b) {
+    return a < b ? 1 : b < a ? -1 : 0;
+}
+
+int greater_first(double a, double b, double tolerance) {
+    return a > b + tolerance ? 1 : a < b - tolerance ? -1 : 0;
+}
+
+int compare_points(vec2 a, vec2 b) {
+    const int by_x = greater_first(a.x, b.x, res_linear());
+    return by_x != 0 ? by_x : greater_first(a.y, b.y, res_linear());
+}
+
+int compare_directions(const internal_geometry& a, const internal_geometry& b) {
+    return greater_first(std::abs(a.generic_direction().x), std::abs(b.generic_direction().x), res_angular());
+}
+
+int compare_shapes(const internal_geometry& a, const internal_geometry& b) {
+    if (a.is_line()) {
+        if (const int order = compare_directions(a, b)) return order;
+        return compare_points(point_foot_on_line({}, a), point_foot_on_line({}, b));
+    }
+    if (const int order = compare_points(a.generic_point(), b.generic_point())) return order;
+    if (a.is(geometry_kind::circle)) return greater_first(a.circle_radius(), b.circle_radius(), res_linear());
+    if (!a.is_ellipse()) return 0;
+    if (const int order = greater_first(a.ellipse_major_radius(), b.ellipse_major_radius(), res_linear()))
+        return order;
+    if (const int order = greater_first(a.ellipse_minor_radius(), b.ellipse_minor_radius(), res_linear()))
+        return order;
+    return compare_directions(a, b);
+}
+
+void erase_constraints_of(edge_ring& ring) {
+    while (!ring.empty()) ring.first()->holder().unlink();
+}
+
+} // namespace
+
+g_node::g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
+    : graph_element(element_family::geometry, &list), geometry_(std::move(geometry)),
+      kind_(geometry_->kind()) {
+    refresh_freedom_count();
+    if (!is_parameter_like()) number_in_partition();
+    register_snapshot();
+}
+
+g_node::g_node(node_list& list, geometry_kind kind)
+    : g_node(list, std::make_unique<internal_geometry>(kind)) {}
+
+g_node::~g_node() = default;
+
+void g_node::unlink() {
+    partition* const part = owner_partition();
+    const bool known_outside = !is_internal();
+    if (known_outside && part) part->core.begin_erasing(*this);
+
+    leave_set(*this);
+    while (!dependants.attached.empty()) {
+        g_node& other = *dependants.attached.front();
+        release_node(other);
+        other.release_attachment(*this);
+    }
+    erase_constraints_of(incident);
+    while (!offsets.empty()) offsets.front()->unlink();
+    p_nodes.unlink_members();
+    if (known_outside && part) erase_dependent_constraints(*part, *this);
+    erase_constraints_of(radius_edges);
+    if (known_outside && &proxy_original() == this) notify_erased();
+
+    model.reset();
+    while (!terms.empty()) {
+        half_edge& term = *terms.first();
+        if (!term.holder().release_variable_link(term)) term.unlink();
+    }
+    delete this;
+}
+
+void g_node::notify_erased() {
+    if (geometry_->is_extension_item()) notify_g_erased(*this, true);
+    if (geometry_->is_application_item()) notify_g_erased(*this, false);
+}
+
+void g_node::reset_internal_geometry() {
+    if (!is_parameter_like()) geometry_->free_side_buffers();
+    if (is_internal()) return unlink();
+    sub_nodes.clear();
+    resolving_node = nullptr;
+    move_.reset();
+    help_rule.reset();
+    model.reset();
+    for (p_node& parameter : p_nodes) parameter.release();
+}
+
+void g_node::reset_solving_state() {
+    if (!is_parameter_like()) {
+        if (current_position_mode() != position_mode::original) geometry_->refresh_mode_transform(false);
+        geometry_->free_side_buffers();
+        geometry_->reset();
+    }
+    for (mode_result& word : mode_words_) word = mode_result::full;
+
+    set_status(node_status::unresolved);
+    g_node::save_status();
+    clear_verdicts();
+
+    code = solve_code::none;
+    orientation = 0;
+    level = serial = array_index = -1;
+    priority = level_distance = 0;
+    resolving_node = nullptr;
+    member = nullptr;
+    flags = {};
+    bias = {};
+    move_.reset();
+    help_rule.reset();
+    model.reset();
+
+    g_node::count_statistics();
+    for (p_node& parameter : p_nodes) parameter.reset();
+}
+
+void g_node::count_statistics() {
+    partition_counts* counts = partition_scope::counts_or_null();
+    if (!counts) return;
+    counts->count_geometry_kind(kind_);
+    counts->fixed_geometry += is_fixed_geometry();
+    counts->frozen_geometry += is_frozen_geometry();
+}
+
+void g_node::attach_p_nodes() {
+    for (p_node& parameter : p_nodes) parameter.attach();
+}
+
+void g_node::set_kind(geometry_kind kind) {
+    geometry_->set_kind(kind);
+    kind_ = kind;
+    refresh_freedom_count();
+}
+
+void g_node::refresh_freedom_count() { freedom_count = rkn::freedoms(kind_); }
+
+bool g_node::is_internal() const { return geometry_->is_unflagged(); }
+bool g_node::not_application_owned() const { return !geometry_->is_application_item(); }
+bool g_node::has_orientation() const { return is_oriented(kind_) || is_set(); }
+void* g_node::application_pointer() const { return geometry_->application_pointer(); }
+
+int g_node::get_number() const { return !is_parameter_like() || is_variable() ? geometry_->number : 0; }
+
+bool g_node::set_number(int value) {
+    if (is_parameter_like() && !is_variable()) return false;
+    geometry_->number = value;
+    return true;
+}
+
+void g_node::number_in_partition() {
+    if (partition* part = owner_partition()) geometry_->number = ++part->core.node_counter;
+}
+
+fixed_state g_node::fixed_level() const {
+    const g_node* set = parent_set();
+    if (!set || fixity == fixed_state::fixed) return fixity;
+    if (fixity == fixed_state::free) return set->fixity;
+    return set->fixity == fixed_state::free ? fixed_state::free : fixed_state::frozen;
+}
+
+freedom_split g_node::freedoms() const {
+    return is_held_geometry() ? freedom_split{0, rigid_freedoms(kind_)} : freedom_split{freedom_count, 0};
+}
+
+int g_node::removed_freedoms() const {
+    int removed = 0;
+    for (half_edge& edge : radius_edges.attached()) removed += edge.constraint<r_node>().removes_freedom();
+    return removed;
+}
+
+void g_node::move_to_list(node_list& target) {
+    const partition* part = owner_partition();
+    if (!part || !is_in(part->resolved_list)) move_to(target);
+}
+
+// Whatever touches a curve may have to follow a change of its shape, so all is solved again.
+void g_node::mark_changed() {
+    if (std::exchange(flags.changed, true)) return;
+    if (!is_parametric_or_spline() && !is(geometry_kind::scalable_set)) return;
+    if (partition* part = owner_partition())
+        for (g_node& node : part->resolved_list) node.flags.changed = true;
+}
+
+move_record& g_node::ensure_move_record() {
+    if (!move_) move_ = std::make_unique<move_record>();
+    return *move_;
+}
+
+int g_node::flip_orientation() {
+    if (orientation == 1 || orientation == 2)
+        orientation = 3 - orientation;
+    else if (orientation == 0 || orientation == no_orientation)
+        orientation = no_orientation - orientation;
+    return orientation;
+}
+
+int g_node::compare(const g_node& other) const {
+    if (&other == this) return 0;
+    if (const int order = smaller_first(other.is_fixed_geometry(), is_fixed_geometry())) return order;
+    if (const int order = smaller_first(kind_, other.kind_)) return order;
+    if (const int order = smaller_first(incident.total_count(), other.incident.total_count())) return order;
+    if (const int order = smaller_first(radius_edges.total_count(), other.radius_edges.total_count()))
+        return order;
+    if (const int order = smaller_first(is_variable(), other.is_variable())) return order;
+    if (is_variable()) return smaller_first(other.geometry_->scalar_value(), geometry_->scalar_value());
+    if (is_parameter_like()) return 0;
+    if (members_ && other.members_) return smaller_first(members_->size(), other.members_->size());
+    return compare_shapes(*geometry_, *other.geometry_);
+}
+
+int g_node::order_against(const g_node& other) const {
+    if (other.is_variable()) return -other.order_against(*this);
+    if (is_parameter_like() || other.is_parameter_like())
+        return smaller_first(is_parameter_like(), other.is_parameter_like());
+    return g_order_compare(*geometry_, *other.geometry_);
+}
+
+void g_node::sort_rings() {
+    if (members_) sort_by_compare(*members_);
+    incident.sort();
+    radius_edges.sort();
+}
+
+} // namespace rkn

@@ -1,0 +1,129 @@
+// What a geometry node passes on to its internal geometry.
+#include "geometry/internal_geometry.h"
+#include "geometry/relations/jig.h"
+#include "geometry/relations/steps.h"
+#include "graph/constraints/d_node.h"
+#include "graph/g_node.h"
+#include "graph/g_node_update.h"
+#include "graph/records/iteration_limit.h"
+#include "numeric/member_record.h"
+#include "pending/snapshots.h"
+
+#include <algorithm>
+
+namespace rkn {
+
+mode_result g_node::current_mode_word() const { return mode_words_[record_index(current_position_mode())]; }
+void g_node::set_mode_value(mode_result value) { mode_words_[record_index(current_position_mode())] = value; }
+void g_node::lower_mode_value(mode_result value) { set_mode_value(std::min(current_mode_word(), value)); }
+
+void g_node::reset_mode_word_and_geometry(bool keep_first) {
+    if (!is_parameter_like()) geometry_->settle_mode_records(keep_first);
+    reset_mode_word();
+}
+
+void g_node::compose_transform(const transform& t, bool account) {
+    if (!is_parameter_like()) geometry_->compose_mode_transform(t, account);
+}
+
+void g_node::apply_snapshot_transform(const transform& t) {
+    if (is_parameter_like() || !geometry_->snapshot) return;
+    const record_slot slot = in_trial_mode() ? record_slot::trial : record_slot::solved;
+    if (const std::optional<transform> back = inverse(snapshot_transform(*geometry_, slot, true)))
+        geometry_->mode_record().then(compose(t, *back));
+}
+
+void g_node::refresh_mode_transform(bool keep) {
+    if (!is_parameter_like()) geometry_->refresh_mode_transform(keep);
+}
+
+void g_node::reset_geometry_transforms() {
+    if (!is_parameter_like()) geometry_->reset_transforms();
+}
+
+void g_node::free_geometry_side_buffers() {
+    if (!is_parameter_like()) geometry_->free_side_buffers();
+}
+
+void g_node::invert_mode_transform() {
+    if (!is_parameter_like()) geometry_->invert_mode_record();
+}
+
+void g_node::swap_inverted_transforms() {
+    if (!is_parameter_like()) geometry_->swap_inverted_records();
+}
+
+bool g_node::mode_transform_negligible() const {
+    return !is_parameter_like() && geometry_->mode_transform().is_negligible();
+}
+
+bool g_node::jig(iteration_limit& counter, double size) {
+    if (is_parameter_like() || fixity != fixed_state::free) return false;
+    jig_geometry(*geometry_, counter.ratio(), size);
+    counter.next();
+    if (!is_line()) return true;
+    for (half_edge& edge : attached_edges()) {
+        const g_node& other = edge.far_node();
+        if (!edge.holder().is(d_type::parallel) || !other.is_line() || other.list() != list()) continue;
+        const g_node* source = other.proxied_node();
+        if (source && (source->is_fixed() || source->is_frozen_geometry()))
+            jig_geometry(other.geometry(), counter.ratio(), size);
+    }
+    return true;
+}
+
+void g_node::add_to_box(box& bounds, bool apply) const {
+    if (!is_parameter_like()) g_add_to_box(*geometry_, bounds, apply);
+}
+
+void g_node::fetch_geometry() {
+    if (is_parallel_proxy() && attached_edges().empty()) geometry_->take_source_records();
+    const bool engine_owned = !geometry_->is_application_item() && !geometry_->is_extension_item();
+    if ((!is_parameter_like() && engine_owned) || is_pattern(kind_)) geometry_->fetch_value();
+}
+
+void g_node::add_step(std::span<const double> increments) {
+    derivative_record& frame = member->derivatives;
+    apply_unknown_step(*geometry_, frame.origin, frame.rotation_scale, increments);
+}
+
+void g_node::set_step_pivot(vec2 pivot, const transform& t) {
+    if (member) member->derivatives.origin = pivot;
+    node_set_mode_transform(*this, t);
+}
+
+void g_node::detach_constraints() {
+    edge_stack edges;
+    for (half_edge& edge : attached_edges()) edges.push(&edge);
+    for (half_edge* edge : edges.oldest_first()) edge->constraint().detach_if_unknown_owner();
+}
+
+void g_node::attach_constraints() {
+    edge_stack edges;
+    for (half_edge& edge : attached_edges()) edges.push(&edge);
+    for (half_edge* edge : edges.oldest_first()) edge->constraint().attach_if_unknown_owner();
+}
+
+void node_apply_mode_transform_record(g_node& node, const transform& t, bool track) {
+    if (!node.is_parameter_like()) node.geometry().compose_mode_transform_absorbing(t, track);
+}
+
+void node_set_mode_transform(g_node& node, const transform& t, bool track) {
+    if (!node.is_parameter_like()) node.geometry().set_mode_transform(t, track);
+}
+
+void node_set_mode_transform_absorbing(g_node& node, const transform& t, bool track) {
+    if (!node.is_parameter_like()) node.geometry().set_mode_transform_absorbing(t, track);
+}
+
+void set_position_recursive(g_node& node, const transform& t) {
+    node_stack waiting;
+    for (waiting.push(&node); !waiting.empty();) {
+        g_node& next = *waiting.pop();
+        next.geometry().apply_transform(t, true);
+        if (next.is_fixed_or_frozen()) continue;
+        for (g_node* proxy : next.sub_nodes) waiting.push(proxy);
+    }
+}
+
+} // namespace rkn

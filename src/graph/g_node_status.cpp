@@ -1,0 +1,192 @@
+// The statuses of a geometry node, and how they reach the host.
+#include "curves/measure/dependence.h"
+#include "geometry/internal_geometry.h"
+#include "geometry/relations/notices.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/g_node.h"
+#include "graph/g_node_update.h"
+#include "graph/node_predicates.h"
+#include "host/context.h"
+#include "numeric/subproblem.h"
+#include "partition/partition.h"
+#include "resolution/internal/help_geometry.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+g_node_status status_of_holding(const g_node& node, g_node_status otherwise) {
+    return node.is_fixed_geometry() ? G_FIXED : node.is_frozen_geometry() ? G_FROZEN : otherwise;
+}
+
+bool is_known_to_host(const g_node& node) { return !node.is_internal() && &node.proxy_original() == &node; }
+
+void toggle_and_notify(g_node& node, fixed_state held) {
+    const g_node_status old_status = node.public_g_status();
+    const int old_code = node.under_defined.current;
+    if (node.fixity == held && !node.is_parameter_like()) {
+        node.fixity = fixed_state::free;
+        node.set_status(node_status::unknown);
+    } else {
+        node.fixity = held;
+    }
+    node.under_defined.saved = node.under_defined.current = 0;
+    node.public_status.saved = node.public_status.current = node.public_g_status();
+    notify_g_status_change(old_status, node.public_status.current, node.geometry());
+    notify_underdefined_change(old_code, 0, node.geometry());
+}
+
+} // namespace
+
+g_node_status g_node::public_g_status() const {
+    if (fixity != fixed_state::free) return fixity == fixed_state::fixed ? G_FIXED : G_FROZEN;
+    switch (status()) {
+    case node_status::non_algebraic: return G_NON_ALGEBRAIC;
+    case node_status::unresolved:
+    case node_status::not_resolvable:
+    case node_status::over_defined: return G_OVER_DEFINED;
+    case node_status::not_consistent_dimensions: return G_NOT_CONSISTENT_DIMENSIONS;
+    case node_status::not_consistent_other: return G_NOT_CONSISTENT_OTHER;
+    case node_status::not_consistent_unknown: return G_NOT_CONSISTENT_UNKNOWN;
+    case node_status::not_changed: return G_NOT_CHANGED;
+    case node_status::resolved:
+    case node_status::well_defined: return G_WELL_DEFINED;
+    case node_status::under_defined: return G_UNDER_DEFINED;
+    default: return G_UNKNOWN;
+    }
+}
+
+void g_node::lower_public_status(g_node_status status) {
+    const int rank = rank_public_status(status), present = rank_public_status(public_status.current);
+    // A later reason for being not consistent replaces an earlier one.
+    if (rank < present || (rank == present && rank == rank_public_status(G_NOT_CONSISTENT)))
+        public_status.current = status;
+}
+
+void g_node::combine_status(g_node_status status) { lower_public_status(status_of_holding(*this, status)); }
+
+void g_node::save_status() {
+    public_status.save();
+    under_defined.save();
+    graph_element::save_status();
+}
+
+void g_node::commit_status(bool sync_record) {
+    graph_element::commit_status(sync_record);
+    for (p_node& parameter : p_nodes) parameter.commit_status(sync_record);
+}
+
+void g_node::copy_status() {
+    statuses.previous = statuses.current;
+    public_status.previous = public_status.current;
+    under_defined.previous = under_defined.current;
+    for (p_node& parameter : p_nodes) parameter.save_previous_status();
+}
+
+void g_node::swap_first_status() {
+    set_status(std::exchange(statuses.previous, status()));
+    std::swap(public_status.current, public_status.previous);
+    std::swap(under_defined.current, under_defined.previous);
+    for (p_node& parameter : p_nodes) parameter.swap_previous_status();
+}
+
+void g_node::swap_second_status() {
+    set_status(std::exchange(statuses.saved, status()));
+    std::swap(public_status.current, public_status.saved);
+    std::swap(under_defined.current, under_defined.saved);
+    for (p_node& parameter : p_nodes) parameter.swap_saved_status();
+}
+
+void g_node::notify_status_change(bool against_previous) {
+    if (is_known_to_host(*this) && !is_variable()) {
+        notify_g_status_change(against_previous ? public_status.previous : public_status.saved,
+                               public_status.current, geometry());
+        notify_underdefined_change(against_previous ? under_defined.previous : under_defined.saved,
+                                   under_defined.current, geometry());
+    }
+    for (p_node& parameter : p_nodes) parameter.notify_status(against_previous);
+}
+
+void g_node::clear_verdicts() {
+    public_status.current = status_of_holding(*this, G_UNKNOWN);
+    under_defined.current = is_held_geometry() ? 0 : under_defined_unknown;
+}
+
+void g_node::reset_public_status() {
+    if (help_rule) help_rule->recompute(geometry());
+    flags.solved_in_trial = false;
+    clear_verdicts();
+}
+
+void g_node::begin_status(bool keep_first) {
+    clear_verdicts();
+    if (keep_first) flags.solved_in_trial = false;
+    set_proxy_flag(false);
+    if (help_rule && owner_partition()->kind == evaluation_kind::none) {
+        const position_mode_scope base(position_mode::original);
+        help_rule->recompute(geometry());
+    }
+    if (current_context->snapshots)
+        reset_mode_word();
+    else
+        reset_mode_word_and_geometry(keep_first);
+}
+
+void g_node::set_not_changed(bool move_back) {
+    if (move_back && !is_fixed_or_frozen()) refresh_mode_transform(true);
+    lower_status(node_status::not_changed);
+    for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(node_status::not_changed);
+}
+
+void g_node::mark_resolved(subproblem& solver, node_list& unknown) {
+    set_status(node_status::resolved);
+    if (members_) {
+        node_set in_solver;
+        subproblem_mark_component(solver, in_solver, false, true, false);
+        for (g_node& member_node : *members_)
+            if (!in_solver.is_set(member_node)) member_node.set_status(node_status::resolved);
+    }
+    orientation = no_orientation;
+    if (is_parametric_or_spline() && !is_dependent_curve(*this))
+        collect_dependent_curves(original_node(), unknown);
+}
+
+void g_node::classify_definedness(bool widen) {
+    if (is_parameter_like()) return;
+    double angular = std::min(1000 * res_zero, res_angular());
+    double linear = std::max(10 * length_tolerance(), angular);
+    const mode_result quality = std::min(mode_words_[record_index(record_slot::solved)],
+                                         mode_words_[record_index(record_slot::trial)]);
+    if (widen || quality == mode_result::partial) {
+        linear = std::max(linear, res_linear());
+        angular = std::max(angular, res_angular());
+    }
+    const geometry_change change = change_code(geometry(), linear, angular);
+    set_status(change.any() ? node_status::under_defined : node_status::well_defined);
+    under_defined.current = static_cast<int>(change.bits());
+}
+
+void toggle_fixed(g_node& node) {
+    if (is_known_to_host(node))
+        toggle_and_notify(node, fixed_state::fixed);
+    else
+        node.fixity = node.fixity == fixed_state::fixed ? fixed_state::free : fixed_state::fixed;
+}
+
+void toggle_frozen(g_node& node) {
+    if (!node.is_internal()) toggle_and_notify(node, fixed_state::frozen);
+}
+
+void set_change_longevity(g_node& node, change_longevity longevity) {
+    node.longevity = longevity;
+    node.public_status.current = status_of_holding(node, G_UNKNOWN);
+    node.public_status.save();
+}
+
+void clear_change_longevity(g_node& node, bool re_evaluation) {
+    if (!re_evaluation || node.longevity == change_longevity::until_re_evaluate)
+        node.longevity = change_longevity::unchanged;
+}
+
+} // namespace rkn

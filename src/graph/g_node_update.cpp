@@ -1,0 +1,173 @@
+#include "graph/g_node_update.h"
+
+#include "curves/measure/dependence.h"
+#include "geometry/relations/notices.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/node_predicates.h"
+#include "graph/queries/collections.h"
+#include "graph/unknowns/radius_carrier.h"
+#include "host/context.h"
+#include "host/extension.h"
+#include "host/routed_calls.h"
+#include "kinds/offsets/offset_tree.h"
+#include "partition/partition.h"
+#include "pending/snapshots.h"
+#include "resolution/apply_solution.h"
+#include "resolution/proxy/proxy_model.h"
+
+namespace rkn {
+namespace {
+
+void place_fixed_parameters(g_node& curve) {
+    node_stack family;
+    collect_offset_tree(curve, family, true);
+    for (g_node* member : family)
+        for (p_node& parameter : member->original_node().p_nodes)
+            if (parameter.is_fixed()) parameter.place_on_curve();
+}
+
+// Curves are built on each other only a few deep.
+void refresh_parametric_node(g_node& curve, refresh_group group, traversal_mark& done) {
+    if (curve.is_spline_node() || !done.set(curve) || !dependent_curve_mode_test(curve, group)) return;
+    node_stack tree;
+    collect_sub_node_tree(curve, tree);
+    for (g_node* node : tree)
+        for (half_edge& edge : node->attached_edges()) {
+            const d_node& dependence = edge.constraint();
+            if (!dependence.is_dependence() || dependence_first_end(dependence) != node) continue;
+            g_node& driver = dependence_second_end(dependence)->offset_root_node();
+            if (driver.is(geometry_kind::parametric)) refresh_parametric_node(driver, group, done);
+        }
+    curve.regenerate(true, false);
+    if (current_position_mode() != position_mode::original) reset_node_tree_transforms(curve, true);
+}
+
+} // namespace
+
+bool g_node::regenerate(bool with_frame, bool undo) {
+    g_node& original = original_node();
+    proxy_model* surroundings = original.model.get();
+    if (owner_partition()->group_proxy_model || current_context->regeneration_suspended)
+        surroundings = nullptr;
+
+    if (surroundings) surroundings->refresh();
+    const bool regenerated = g_node_regenerate(geometry().copy_source(), undo);
+    if (surroundings) surroundings->reevaluate_curves(with_frame);
+
+    invalidate_dependence_component(*this);
+    offset_root_node().propagate_geometry(false);
+    if (&original != this) original.offset_root_node().propagate_geometry(false);
+    place_fixed_parameters(*this);
+    return regenerated;
+}
+
+void g_node::report_positions() {
+    if (is_internal() || is_parameter_like() || &proxy_original() != this || is_pattern(kind())) return;
+    node_stack family;
+    collect_offset_tree(*this, family, true);
+    if (is_ellipse() || is_parametric_or_spline())
+        for (g_node* proxy : sub_nodes) collect_offset_tree(*proxy, family, true);
+    const bool base_moved = family.size() > 1 && depends_on_chain(*this);
+    for (const g_node* node : family) {
+        if (node->is_internal()) continue;
+        internal_geometry& shape = node->geometry();
+        if (shape.is_application_item()) report_g_change(shape, base_moved, false);
+        if (shape.is_extension_item()) report_g_change(shape, base_moved, true);
+    }
+}
+
+void g_node::refresh_geometry(bool flag, bool with_constraints, bool with_parent_sets) {
+    if (!is_parameter_like()) geometry().set_state_flag(flag);
+    if (flag) return;
+    if (with_constraints)
+        for (half_edge& edge : all_edges()) edge.holder().set_position_state(false);
+    if (!with_parent_sets) return;
+    node_stack sets;
+    collect_parent_sets(*this, sets);
+    for (g_node* set : sets.oldest_first()) set->refresh_geometry(false, false, true);
+}
+
+void g_node::propagate_geometry(bool with_offsets) {
+    if (is_parameter_like()) return;
+    if (&proxy_original() != this) return proxy_original().propagate_geometry(with_offsets);
+    geometry().refresh_from_host();
+    take_g_snapshot(geometry());
+    for (g_node* copy : partition_copies) copy->geometry().copy_value_from(geometry());
+    if (!with_offsets || offsets.empty()) return;
+    node_stack family;
+    collect_offset_tree(*this, family, true);
+    family.pop();
+    for (g_node* offset : family) offset->geometry().refresh_from_host();
+}
+
+void set_application_pointer(g_node& node, void* pointer, bool quiet) {
+    internal_geometry& shape = node.geometry();
+    shape.set_application_pointer(pointer);
+    if (!quiet && !node.is_parameter_like() && shape.is_extension_only() && current_context->extension)
+        current_context->extension->geometry_pointer_changed(shape.extension_item(), pointer);
+}
+
+namespace {
+
+bool can_have_bias(const g_node& node) {
+    return !node.is_internal() && !node.is_parameter_like() && !node.geometry().is_unflagged();
+}
+
+transform_bias ask_transform_bias(const g_node& node) {
+    const bias_answer answer = routed_g_transform_bias(node.geometry().item());
+    if (answer.kind == RKN_TRANSFORM_BIAS_CHANGE) return {bias_code::change, answer.value};
+    if (answer.kind == RKN_TRANSFORM_BIAS_DONT_CHANGE) return {bias_code::dont_change, answer.value};
+    return {};
+}
+
+} // namespace
+
+void refresh_transform_bias(g_node& node) {
+    if (can_have_bias(node)) node.bias = ask_transform_bias(node);
+}
+
+transform_bias transform_bias_of_g(const g_node& node) {
+    if (!can_have_bias(node)) return {};
+    return current_context->ask_host_values ? ask_transform_bias(node) : node.bias;
+}
+
+void set_curve_cache(g_node& node, bool on) {
+    if (node.is(geometry_kind::parametric)) node.geometry().set_cache_enabled(on);
+}
+
+g_node* radius_carrier_of(g_node& node, node_list& carriers, radius_ring& records, d_type type) {
+    if (node.is(geometry_kind::circle_variant)) return nullptr;
+    if (const r_node* record = first_radius_record_of_type(node, type)) return record->carrier();
+    auto* carrier = new radius_carrier_node(carriers, node, type, node.parent_set() != nullptr);
+    (new internal_r_node(node, *carrier, records))->reset();
+    return carrier;
+}
+
+void update_p_nodes_at_node(g_node& node) {
+    for (half_edge& edge : node.all_edges())
+        for (p_node* parameter : p_nodes_of(edge.constraint()))
+            if (parameter) parameter->make_well_defined();
+}
+
+bool p_node_at_corner(p_node& parameter) {
+    if (parameter.side() != eval_side::none) return false;
+    const internal_geometry& curve = parameter.curve().geometry();
+    const double t = parameter.parameter();
+    for (int i = 1; i <= curve.discontinuity_count(); ++i) {
+        const curve_frame below = curve.discontinuity_data(i, discontinuity_side::lower, first_only);
+        const curve_frame above = curve.discontinuity_data(i, discontinuity_side::upper, first_only);
+        if (std::min(std::abs(t - below.t), std::abs(t - above.t)) > curve.parameter_resolution()) continue;
+        const vec2 a = unit(below.first), b = unit(above.first);
+        return std::abs(cross(a, b)) > res_angular() || dot(a, b) < 0;
+    }
+    return false;
+}
+
+void refresh_parametric_nodes(node_list& list, refresh_group group) {
+    const scoped_value suspended(current_context->regeneration_suspended, true);
+    node_set done;
+    for (g_node& node : list.deep())
+        if (node.is(geometry_kind::parametric)) refresh_parametric_node(node, group, done);
+}
+
+} // namespace rkn

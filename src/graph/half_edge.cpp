@@ -1,0 +1,105 @@
+#include "graph/half_edge.h"
+
+#include "foundation/ordered_queue.h"
+#include "foundation/traversal_mark.h"
+#include "graph/constraints/d_node.h"
+#include "graph/node_predicates.h"
+#include "resolution/internal/structure_node.h"
+
+namespace rkn {
+
+void half_edge::link(edge_ring& ring) {
+    unlink();
+    detached_ = false;
+    set_owner(&ring);
+    ++ring.attached_;
+}
+
+void half_edge::unlink() {
+    if (!is_linked()) return;
+    if (!detached_) --end_ring().attached_;
+    leave_ring();
+}
+
+void half_edge::attach() {
+    if (!detached_) return;
+    detached_ = false;
+    move_first();
+    ++end_ring().attached_;
+}
+
+void half_edge::detach() {
+    if (detached_) return;
+    detached_ = true;
+    move_last();
+    --end_ring().attached_;
+}
+
+void half_edge::move_to(edge_ring& ring) {
+    if (is_linked() && owner() == &ring) {
+        if (detached_) move_last();
+        return;
+    }
+    const bool was_detached = detached_;
+    link(ring);
+    if (was_detached) detach();
+}
+
+void edge_ring::attach_all() {
+    edge_stack edges;
+    for (half_edge& edge : all()) edges.push(&edge);
+    for (half_edge* edge : edges) edge->attach();
+}
+
+void edge_ring::move_edges_to(edge_ring& target) {
+    while (&target != this && !empty()) first()->move_to(target);
+}
+
+void edge_ring::sort() {
+    if (size() < 2) return;
+    const auto yields = [](half_edge* a, half_edge* b) {
+        const int order = a->holder().compare(b->holder());
+        return order != 0 ? order == 1 : a->holder().get_number() >= b->holder().get_number();
+    };
+    ordered_queue<half_edge*, decltype(yields)> queue(yields);
+    for (half_edge& edge : all()) queue.push(&edge);
+    while (!queue.empty()) queue.pop()->move_first();
+    if (attached_ == size()) return;
+    for (half_edge& edge : all())
+        if (edge.is_detached()) edge.move_last();
+}
+
+g_node* pattern_member_node(const half_edge& edge) {
+    if (!edge.holder().is(d_type::pattern_member)) return nullptr;
+    return is_pattern(edge.node().kind()) ? &edge.node() : edge.constraint().structure_axis();
+}
+
+g_node* pattern_member_value(const half_edge& edge) {
+    return edge.holder().is(d_type::pattern_member) ? edge.constraint().structure() : nullptr;
+}
+
+g_node* structure_partner_of_end(const half_edge& edge) {
+    return edge.constraint().structure_partner(edge.node());
+}
+
+half_edge& follow_free_chain(const half_edge& edge) {
+    half_edge* reached = &edge.partner();
+    for (node_set passed; passed.set(reached->node());) {
+        const g_node& node = reached->node();
+        if (node.incident.attached_count() != 1 || node.is_fixed_geometry()) break;
+        half_edge& onward = node.attached_edges().front().partner();
+        if (onward.is_attached()) break;
+        reached = &onward;
+    }
+    return *reached;
+}
+
+bool half_edge_circle_test(const half_edge& edge) {
+    return !edge.node().is(geometry_kind::circle) || edge.constraint().acts_on_centre(edge.node());
+}
+
+bool is_circle_end_fixed(const half_edge& edge, const g_node& node) {
+    return node.is_circle() && (is_point_like(edge.node()) || edge.constraint().acts_on_centre(edge.node()));
+}
+
+} // namespace rkn

@@ -1,0 +1,166 @@
+#include "graph/incident_queries.h"
+
+#include "foundation/traversal_mark.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/d_node.h"
+#include "graph/edge_walk.h"
+#include "graph/queries/relation_queries.h"
+
+namespace rkn {
+namespace {
+
+enum class reach { attached, active };
+
+template <reach Reach>
+edge_range edges_of(const g_node& node) {
+    return Reach == reach::attached ? node.attached_edges() : node.all_edges();
+}
+
+bool is_bundle(const d_node& constraint) { return constraint.bundle; }
+
+// Bundle edges make a tree once the classes are numbered, but not before.
+template <reach Reach, class Crosses, class Wanted>
+void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
+    std::optional<node_set> scanned;
+    for (edge_walk walk(edges_of<Reach>(start)); half_edge* edge = walk.next();) {
+        const d_node& constraint = edge->constraint();
+        if (&constraint == excluded || (Reach == reach::active && is_between_fixed_or_redundant(constraint)))
+            continue;
+        if (crosses(constraint) && !edge->both_detached()) {
+            if (!scanned) scanned.emplace().set(start);
+            if (scanned->set(edge->far_node())) walk.descend(edges_of<Reach>(edge->far_node()));
+        } else if (wanted(constraint) && !same_cluster(edge->node(), edge->far_node())) {
+            out.push(edge);
+        }
+    }
+}
+
+bool any_type(const d_node&) { return true; }
+
+auto of_type(d_type a, d_type b) {
+    return [a, b](const d_node& constraint) { return constraint.is(a) || constraint.is(b); };
+}
+
+template <class Follows, class Arrived>
+bool find_path(g_node& start, edge_stack* path, Follows follows, Arrived arrived) {
+    node_set entered;
+    entered.set(start);
+    for (edge_walk walk(start.attached_edges()); half_edge* edge = walk.next();) {
+        if (walk.is_way_back() || !follows(*edge, walk.depth())) continue;
+        if (arrived(edge->far_node())) {
+            for (int i = 0; path && i <= walk.depth(); ++i) path->push(&walk.path_at(i));
+            return true;
+        }
+        if (entered.set(edge->far_node())) walk.descend(edge->far_node().attached_edges());
+    }
+    return false;
+}
+
+} // namespace
+
+bool is_between_fixed_or_redundant(const d_node& constraint) {
+    return !constraint.retired &&
+           (constraint.is(node_status::between_fixed) || constraint.is(node_status::between_set_members) ||
+            constraint.is(node_status::redundant));
+}
+
+void collect_incident_edges(g_node& node, edge_stack& out, const d_node* excluded) {
+    collect<reach::attached>(node, out, excluded, is_bundle, any_type);
+}
+
+void collect_incident_edges_of_type(g_node& node, d_type type, edge_stack& out, const d_node* excluded) {
+    collect_incident_edges_of_two_types(node, type, type, out, excluded);
+}
+
+void collect_incident_edges_of_two_types(g_node& node, d_type a, d_type b, edge_stack& out,
+                                         const d_node* excluded) {
+    collect<reach::attached>(node, out, excluded, is_bundle, of_type(a, b));
+}
+
+void collect_incident_distance_edges(g_node& node, edge_stack& out, const d_node* excluded) {
+    collect<reach::attached>(node, out, excluded, is_bundle,
+                             [](const d_node& c) { return c.is(d_type::distance) && c.value_link(); });
+}
+
+void collect_active_incident_edges(g_node& node, edge_stack& out, const d_node* excluded) {
+    collect<reach::active>(node, out, excluded, is_bundle, any_type);
+}
+
+void collect_active_edges_of_type(g_node& node, d_type type, edge_stack& out, const d_node* excluded) {
+    collect_active_edges_of_two_types(node, type, type, out, excluded);
+}
+
+void collect_active_edges_of_two_types(g_node& node, d_type a, d_type b, edge_stack& out,
+                                       const d_node* excluded) {
+    collect<reach::active>(node, out, excluded, is_bundle, of_type(a, b));
+}
+
+void collect_active_edges_through_proxies(g_node& node, d_type type, edge_stack& out) {
+    const auto joins = [](const d_node& c) { return c.bundle || parallel_between_cluster_proxies(c); };
+    collect<reach::active>(node, out, nullptr, joins, of_type(type, type));
+}
+
+edge_stack incident_edges(g_node& node) {
+    edge_stack edges;
+    collect_incident_edges(node, edges);
+    return edges;
+}
+
+edge_stack incident_edges(g_node& node, d_type type) {
+    edge_stack edges;
+    collect_incident_edges_of_type(node, type, edges);
+    return edges;
+}
+
+edge_stack active_edges(g_node& node) {
+    edge_stack edges;
+    collect_active_incident_edges(node, edges);
+    return edges;
+}
+
+edge_stack active_edges(g_node& node, d_type type) {
+    edge_stack edges;
+    collect_active_edges_of_type(node, type, edges);
+    return edges;
+}
+
+node_stack neighbours(g_node& node, d_type type) {
+    const edge_stack edges = incident_edges(node, type);
+    node_stack nodes;
+    for (half_edge* edge : edges.oldest_first()) nodes.push(&edge->far_node());
+    return nodes;
+}
+
+half_edge* first_edge_into_cluster(const edge_stack& edges, const g_node& other) {
+    for (half_edge* edge : edges)
+        if (same_cluster(edge->far_node(), other)) return edge;
+    return nullptr;
+}
+
+half_edge* find_incident_edge_in_cluster(g_node& node, const g_node& other, const edge_stack* tangents) {
+    if (tangents) return first_edge_into_cluster(*tangents, other);
+    return first_edge_into_cluster(incident_edges(node, d_type::tangent), other);
+}
+
+bool find_bundle_path(g_node& a, const g_node& b, edge_stack* path, const half_edge* avoided) {
+    return find_path(
+        a, path, [&](half_edge& edge, int) { return &edge != avoided && edge.constraint().bundle; },
+        [&](const g_node& node) { return &node == &b; });
+}
+
+bool find_relation_path(g_node& start, const g_node& target, relation_selector followed, edge_stack* path,
+                        const g_node* avoided) {
+    const auto follows = [&](half_edge& edge, int depth) {
+        const d_node& c = edge.constraint();
+        if (depth == 0 && &edge.far_node() == avoided) return false;
+        return (followed.bundles && c.bundle) || (followed.concentrics && c.is(d_type::concentric)) ||
+               (followed.directions && (c.is(d_type::parallel) || c.is(d_type::perpendicular))) ||
+               (followed.equal_radii && c.is(d_type::equal_radius));
+    };
+    const bool exact = followed.bundles || followed.exact_target;
+    return find_path(start, path, follows, [&](const g_node& node) {
+        return exact ? &node == &target : same_cluster(node, target);
+    });
+}
+
+} // namespace rkn

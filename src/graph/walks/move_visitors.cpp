@@ -1,0 +1,63 @@
+#include "graph/walks/move_visitors.h"
+
+#include "geometry/internal_geometry.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/d_node.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/kinds/relation.h"
+#include "resolution/proxy/internal_unknown.h"
+
+namespace rkn {
+
+keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
+                                       bool spare_invariant, mode_result quality)
+    : motion_(motion), keeps_direction_(keeps_direction), pivot_(pivot),
+      translation_(spare_invariant && motion.is_translation(precision::rounding) && motion.cos > 0),
+      quality_(quality) {}
+
+bool keyed_walk_visitor::visit_node(g_node& node) {
+    if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
+    if (pivot_ && same_position_by_ids(node, *pivot_) && same_geometry_by_ids(node, *pivot_)) return false;
+    if (!node.parent_set()) {
+        node.compose_transform(motion_, true);
+        node.lower_mode_value(quality_);
+    }
+    return true;
+}
+
+bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
+    d_node& constraint = edge.constraint();
+    if (edge.both_detached() || constraint.is(d_type::curve_parameter)) return false;
+    if (keeps_direction_ && constraint.is_angular()) return false;
+    if (constraint.is(d_type::equal_radius)) return false;
+    if (!translation_) return true;
+    if (constraint.is_angular()) return false;
+    // A line slides along itself.
+    return !line_end_parallel_to(constraint, motion_.translation());
+}
+
+bool keyed_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
+    if (translation_ || !arrived_by.constraint().derivative_link()) return false;
+    static_cast<internal_unknown&>(arrived_by.node()).transform_value(motion_);
+    return true;
+}
+
+bool set_or_apply_visitor::visit_node(g_node& node) {
+    if (node.is_fixed_or_frozen()) return false;
+    if (!node.parent_set()) node.compose_transform(motion_, true);
+    return true;
+}
+
+bool set_or_apply_visitor::accept_constraint(half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    return !constraint.value_link() && (crosses_angles_ || !constraint.is_angular()) &&
+           !edge.far_node().is_fixed_or_frozen();
+}
+
+bool apply_value_visitor::visit_node(g_node& node) {
+    const bool unsolved = node.status() <= node_status::over_defined || node.is(node_status::not_changed);
+    if (unsolved && !node.is_fixed_or_frozen() && !node.parent_set()) node.compose_transform(motion_, false);
+    return true;
+}
+
+} // namespace rkn

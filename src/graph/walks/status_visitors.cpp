@@ -1,0 +1,152 @@
+#include "graph/walks/status_visitors.h"
+
+#include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/kinds/relation.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/r_node.h"
+#include "resolution/proxy/internal_unknown.h"
+
+namespace rkn {
+namespace {
+
+// A constraint that is out of the graph, but by which something was placed all the same.
+bool works_while_detached(const d_node& constraint) {
+    const auto holds = [&](const g_node& end) {
+        return end.resolving_node && end.resolving_node->holds_constraint(constraint);
+    };
+    return constraint.value_link() || constraint.is(d_type::equal_distance) ||
+           constraint.is(d_type::equal_parameter) || holds(constraint.first()) || holds(constraint.second());
+}
+
+bool passes_failure_on(const half_edge& edge, bool strict) {
+    return !edge.both_detached() || (!strict && works_while_detached(edge.constraint()));
+}
+
+bool has_own_status(const g_node& placed) {
+    const internal_node_kind family = placed.resolving_kind();
+    return family != internal_node_kind::none && family != internal_node_kind::kept_subproblem;
+}
+
+half_edge* giver_of(const half_edge& entry) {
+    return static_cast<internal_unknown&>(entry.node()).single_owner();
+}
+
+} // namespace
+
+bool status_propagate_visitor::visit_node(g_node& node) {
+    if (node.is_variable()) node.classify_not_consistent(code_);
+    return true;
+}
+
+bool status_propagate_visitor::visit_e_node(e_node& equation) {
+    equation.lower_status(code_);
+    return true;
+}
+
+bool status_propagate_visitor::accept_constraint(half_edge& edge) {
+    d_node& constraint = edge.constraint();
+    if (edge.is_detached())
+        return constraint.relation() && constraint.relation()->active && !edge.both_detached();
+    constraint.lower_status(code_);
+    return true;
+}
+
+bool status_propagate_visitor::accept_second_edge(half_edge& edge) {
+    if (edge.is_attached()) edge.holder().lower_status(code_);
+    return edge.is_attached();
+}
+
+g_node* status_propagate_visitor::node_behind_constraint(half_edge& edge) {
+    return edge.is_attached() ? &edge.constraint().relation()->next_relation->first() : nullptr;
+}
+
+bool status_propagate_visitor::accept_resolving_node(g_node& placed) {
+    const bool cluster = placed.resolving_kind() == internal_node_kind::rigid_cluster;
+    if (cluster) placed.resolving_node->lower_status(code_);
+    return cluster;
+}
+
+bool status_propagate_visitor::enter_internal_unknown(half_edge& arrived_by) {
+    const half_edge* giver = giver_of(arrived_by);
+    if (!giver || giver == &arrived_by) return false;
+    arrived_by.node().lower_status(code_);
+    return true;
+}
+
+bool status_propagate_visitor::follow_unknown_entry(half_edge& entry) { return giver_of(entry) == &entry; }
+
+void parameter_walk_visitor::leave_unchanged(g_node& node) {
+    if (deferred_) deferred_->set(node);
+    node.set_not_changed(!deferred_);
+}
+
+bool parameter_walk_visitor::visit_node(g_node& node) {
+    leave_unchanged(node);
+    if (move_back_ && node.under_defined.current > 0) node.under_defined.current = 0;
+    return !node.is_held_geometry();
+}
+
+bool parameter_walk_visitor::visit_e_node(e_node& equation) {
+    equation.lower_status(node_status::not_changed);
+    return true;
+}
+
+bool parameter_walk_visitor::accept_constraint(half_edge& edge) {
+    if (!passes_failure_on(edge, strict_)) return false;
+    edge.holder().lower_status(node_status::not_changed);
+    return true;
+}
+
+g_node* parameter_walk_visitor::node_behind_constraint(half_edge& edge) {
+    const d_node& other_side = *edge.constraint().relation()->next_relation;
+    return walk_through_same_parent_set(other_side) ? &other_side.first() : nullptr;
+}
+
+bool parameter_walk_visitor::accept_resolving_node(g_node& placed) {
+    if (has_own_status(placed)) leave_unchanged(*placed.resolving_node);
+    return false;
+}
+
+bool parameter_walk_visitor::accept_list_constraint(r_node& radius) { return !radius.is_first_of_carrier(); }
+
+bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
+    arrived_by.node().lower_status(node_status::not_changed);
+    return true;
+}
+
+void refresh_marked_visitor::refresh(g_node& node) {
+    if (!deferred_.is_set(node)) return;
+    if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
+    deferred_.clear(node);
+}
+
+bool refresh_marked_visitor::visit_node(g_node& node) {
+    refresh(node);
+    return !node.is_held_geometry();
+}
+
+bool refresh_marked_visitor::accept_constraint(half_edge& edge) { return passes_failure_on(edge, false); }
+
+bool refresh_marked_visitor::accept_resolving_node(g_node& placed) {
+    if (has_own_status(placed)) refresh(*placed.resolving_node);
+    return false;
+}
+
+bool status_reset_visitor::visit_node(g_node& node) {
+    if (node.is_resolved() || (reference_ && same_geometry_by_ids(node, *reference_))) return false;
+    if (node.status() < node_status::not_consistent_dimensions) return true;
+    node.set_status(node_status::non_algebraic);
+    if (move_back_) node.refresh_mode_transform(true);
+    for (half_edge& edge : node.radius_edges.attached()) edge.holder().set_status(node_status::non_algebraic);
+    return true;
+}
+
+bool status_reset_visitor::accept_constraint(half_edge& edge) {
+    if (edge.both_detached() || edge.far_node().is_resolved()) return false;
+    if (edge.holder().status() >= node_status::not_consistent_dimensions)
+        edge.holder().set_status(node_status::non_algebraic);
+    return true;
+}
+
+} // namespace rkn
