@@ -6,6 +6,7 @@
 #include "foundation/stack.h"
 #include "graph/records/iteration_limit.h"
 
+#include <memory>
 #include <vector>
 
 namespace rkn {
@@ -14,6 +15,7 @@ class g_node;
 class graph_element;
 class partition;
 class status_registry;
+struct proxy_workspace;
 
 class partitioned_model {
 public:
@@ -44,6 +46,7 @@ public:
     bool occ_used = false;         // a numeric solve has had to look for more geometry to move
     bool last_chance_used = false; // a growth search has solved something
     status_registry* status_registries[2] = {};
+    std::weak_ptr<proxy_workspace> workspace; // kept alive by the proxy models
 };
 
 } // namespace rkn
