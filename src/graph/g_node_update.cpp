@@ -52,7 +52,7 @@ bool g_node::regenerate(bool with_frame, bool undo) {
 
     if (surroundings) surroundings->refresh();
     const bool regenerated = g_node_regenerate(geometry().copy_source(), undo);
-    if (surroundings) surroundings->reevaluate_curves(with_frame);
+    if (surroundings) surroundings->end_refresh(with_frame);
 
     invalidate_dependence_component(*this);
     offset_root_node().propagate_geometry(false);

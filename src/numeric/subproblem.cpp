@@ -74,6 +74,8 @@ subproblem::subproblem(g_node* owner_node, gather_scope gathering)
     if (partition_counts* counts = partition_scope::counts_or_null()) counts->subproblem_built = true;
 }
 
+void subproblem::forget_lookup() { lookup_.reset(); }
+
 subproblem::~subproblem() {
     delete_equations(*this);
     subproblem_release_anchors(*this);
@@ -101,7 +103,8 @@ const subproblem::lookup_tables& subproblem::lookup() const {
     for (const constraint_entry& entry : entries) {
         tables.entries.insert(entry.node);
         d_node* constraint = entry.node->as_d_node();
-        if (constraint && constraint->derivative_link()) tables.entries.insert(constraint->derivative_link()->source);
+        if (constraint && constraint->derivative_link())
+            tables.entries.insert(constraint->derivative_link()->source);
     }
     return tables;
 }
@@ -159,7 +162,8 @@ member_record* member_record_of(const g_node& node) {
 }
 
 g_node& member_node_of(g_node& node) {
-    if (!node.member || !node.member->merged_into || node.is_fixed_or_frozen() || node.parent_set()) return node;
+    if (!node.member || !node.member->merged_into || node.is_fixed_or_frozen() || node.parent_set())
+        return node;
     return *node.member->merged_into->node;
 }
 
@@ -169,7 +173,8 @@ g_node* member_node_for_identity(const subproblem& sub, g_node& node) {
         if (g_node* member = first_in_cluster(sub.members, node, true)) return member;
     } else {
         if (node.member) return &node;
-        if (const auto identical = members_of_cluster(sub, node); !identical.empty()) return identical.front();
+        if (const auto identical = members_of_cluster(sub, node); !identical.empty())
+            return identical.front();
     }
     return first_in_cluster(sub.fixed_members, node, look_into_sets);
 }
@@ -185,17 +190,18 @@ void subproblem_detect_constrained(subproblem& sub) {
 
 bool subproblem_chirality_decided(subproblem& sub) {
     if (!sub.chirality_decided)
-        sub.chirality_decided = sub.fully_determined && sub.fixed_members.size() >= 3 &&
-                                all_of(sub.fixed_members, [](const member_record& fixed) {
-                                    return fixed.node->is_held_geometry() ||
-                                           fixed.node->is(node_status::well_defined);
-                                });
+        sub.chirality_decided =
+            sub.fully_determined && sub.fixed_members.size() >= 3 &&
+            all_of(sub.fixed_members, [](const member_record& fixed) {
+                return fixed.node->is_held_geometry() || fixed.node->is(node_status::well_defined);
+            });
     return *sub.chirality_decided;
 }
 
 void subproblem_mark_component(const subproblem& sub, traversal_mark& mark, bool with_fixed,
                                bool with_members, bool follow_bundles) {
-    walk_component(sub, with_fixed, with_members, follow_bundles, [&](g_node& node) { return mark.set(node); });
+    walk_component(sub, with_fixed, with_members, follow_bundles,
+                   [&](g_node& node) { return mark.set(node); });
 }
 
 void subproblem_unmark_component(const subproblem& sub, traversal_mark& mark, bool with_fixed,

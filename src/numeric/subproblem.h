@@ -72,7 +72,7 @@ public:
     void add_entry(d_node_base& node) { entries.emplace_back(node); }
 
     // To be called when nodes of the three lists are replaced by as many others.
-    void forget_lookup() { lookup_.reset(); }
+    void forget_lookup();
     // For the enquiries below.
     struct lookup_tables;
     const lookup_tables& lookup() const;

@@ -37,13 +37,6 @@ void undo_to_initial(partition& p) {
     if (redone) p.statuses_stale = true;
 }
 
-// While a curve regenerates, a proxy may stand where the host believes its original to be.
-g_node& answering_node(const partition& p, g_node& node) {
-    for (g_node* stand_in : p.node_stack)
-        if (&stand_in->original_node() == &node) return *stand_in;
-    return node;
-}
-
 position_mode mode_of_last_solve(partition& p) {
     const partition_settings& settings = p.settings();
     return settings.mode == position_mode::original ? settings.saved_mode : settings.mode;
@@ -65,6 +58,12 @@ bool needs_directions_again(const partition& p, evaluation_flow flow) {
 }
 
 } // namespace
+
+g_node& answering_node(const partition& p, g_node& node) {
+    for (g_node* stand_in : p.node_stack)
+        if (&stand_in->original_node() == &node) return *stand_in;
+    return node;
+}
 
 void partition_undo_evaluation(partition& p, undo_mode mode) {
     if (mode == undo_mode::to_initial) {
@@ -98,6 +97,7 @@ std::optional<enquired_transform> partition_enquire_transform(partition& p, g_no
         transform_by_kind(answering.geometry(), proxy->geometry(), onto_proxy);
         answer.motion.then(onto_proxy);
     }
+    if (const transform frame = proxy_frame(p.core); !frame.is_negligible()) answer.motion.then(frame);
     return answer;
 }
 

@@ -22,6 +22,9 @@ void partition_undo_evaluation(partition& p, undo_mode mode);
 // False for a partition that has no previous step to go back to.
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode);
 
+// While a curve regenerates, a proxy may stand where the host believes its original to be.
+g_node& answering_node(const partition& p, g_node& node);
+
 struct enquired_transform {
     transform motion;
     bool inverted_circle = false;

@@ -14,7 +14,7 @@
 namespace rkn {
 namespace {
 
-parameter_unknown* chain_of(const p_node& parameter) {
+internal_unknown_chain* chain_of(const p_node& parameter) {
     const d_node& constraint = parameter.constraint();
     return find_p_node_in_list(parameter.curve(), *constraint.other_end(parameter.referenced->node()),
                                &parameter, true);
@@ -83,8 +83,8 @@ d_node& bind_p_node_to_chain(p_node& parameter, internal_unknown_chain& chain, c
     return *edge;
 }
 
-parameter_unknown* find_p_node_in_list(g_node& node, g_node& other, const p_node* parameter,
-                                       bool attached_only) {
+internal_unknown_chain* find_p_node_in_list(g_node& node, g_node& other, const p_node* parameter,
+                                            bool attached_only) {
     for (half_edge& edge : attached_only ? node.attached_edges() : node.all_edges()) {
         const d_node& constraint = edge.constraint();
         if (constraint.value_link() && &edge.far_node() == &other &&

@@ -29,8 +29,8 @@ d_node& bind_p_node_to_chain(p_node& parameter, internal_unknown_chain& chain, c
 
 // The chain behind the first parameter edge from `node` to `other` that belongs to `parameter`, or to any
 // when that is null.
-parameter_unknown* find_p_node_in_list(g_node& node, g_node& other, const p_node* parameter,
-                                       bool attached_only);
+internal_unknown_chain* find_p_node_in_list(g_node& node, g_node& other, const p_node* parameter,
+                                            bool attached_only);
 
 // A chain with two fixed parameters, or with tangents of different directions, cannot be resolved. Any other
 // unknown has its owners analysed.

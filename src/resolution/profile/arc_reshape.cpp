@@ -26,9 +26,11 @@ std::optional<double> newton(Function f, double start, parameter_range bounds, d
     for (int i = 0; i < max_iterations; ++i) {
         residual_and_slope at = f(x);
         if (std::abs(at.residual) < tolerance) return x;
-        for (int halving = 0; halving < max_halvings && !(at.residual <= huge); ++halving) at = f(x = 0.5 * (x + start));
+        for (int halving = 0; halving < max_halvings && !(at.residual <= huge); ++halving)
+            at = f(x = 0.5 * (x + start));
         if (!(at.residual <= huge) || at.slope == 0) return std::nullopt;
-        const double free = x - at.residual / at.slope, clamped = std::clamp(free, bounds.lower, bounds.upper);
+        const double free = x - at.residual / at.slope,
+                     clamped = std::clamp(free, bounds.lower, bounds.upper);
         const bool outside = std::abs(free - clamped) > res_angular();
         if (outside && clamped == x) break;
         x = outside ? clamped : free;
@@ -38,8 +40,9 @@ std::optional<double> newton(Function f, double start, parameter_range bounds, d
 
 // ---- Circles. The arc runs counter-clockwise along the chord, so the centre of a minor arc is to its left.
 
-bool place_circle(internal_geometry& circle, const chord& ends, double centre_height) {
-    circle.move_circle_to(ends.middle() + centre_height * left_of(ends.direction()), std::hypot(centre_height, ends.length() / 2));
+bool place_circle(internal_geometry& circle, const arc_chord& ends, double centre_height) {
+    circle.move_circle_to(ends.middle() + centre_height * left_of(ends.direction()),
+                          std::hypot(centre_height, ends.length() / 2));
     return true;
 }
 
@@ -49,7 +52,7 @@ bool place_full_circle(internal_geometry& circle, vec2 through, double radius) {
 }
 
 // The unknown is half the angle that the chord subtends at the centre.
-bool circle_to_length(internal_geometry& circle, const chord& ends, double wanted) {
+bool circle_to_length(internal_geometry& circle, const arc_chord& ends, double wanted) {
     const double c = ends.length(), half_circle = half_pi * c;
     if (c < length_tolerance()) return place_full_circle(circle, ends.middle(), wanted / two_pi);
     if (wanted < c + length_tolerance()) return false;
@@ -57,23 +60,27 @@ bool circle_to_length(internal_geometry& circle, const chord& ends, double wante
     const bool minor = wanted < half_circle;
     const auto half_sweep = [&](double x) { return minor ? x : pi - x; };
     const auto mismatch = [&](double x) {
-        return residual_and_slope{wanted * std::sin(x) - c * half_sweep(x), wanted * std::cos(x) + (minor ? -c : c)};
+        return residual_and_slope{wanted * std::sin(x) - c * half_sweep(x),
+                                  wanted * std::cos(x) + (minor ? -c : c)};
     };
-    const std::optional<double> x = newton(mismatch, minor ? std::sqrt(6 * (1 - c / wanted)) : pi * c / (wanted + c), {0, half_pi},
-                                           std::min(length_tolerance() * std::max(0.1 * wanted, 1.0), 0.1 * res_linear()));
+    const std::optional<double> x =
+        newton(mismatch, minor ? std::sqrt(6 * (1 - c / wanted)) : pi * c / (wanted + c), {0, half_pi},
+               std::min(length_tolerance() * std::max(0.1 * wanted, 1.0), 0.1 * res_linear()));
     if (!x || half_sweep(*x) <= 0) return false;
-    const double radius = wanted / (2 * half_sweep(*x)), height = std::sqrt(std::max(0.0, (radius - c / 2) * (radius + c / 2)));
+    const double radius = wanted / (2 * half_sweep(*x)),
+                 height = std::sqrt(std::max(0.0, (radius - c / 2) * (radius + c / 2)));
     return place_circle(circle, ends, minor ? height : -height);
 }
 
 // The unknown is the distance of the centre from the chord, in chords.
-bool circle_to_area(internal_geometry& circle, const chord& ends, double wanted) {
+bool circle_to_area(internal_geometry& circle, const arc_chord& ends, double wanted) {
     const double c = ends.length(), half_disc = pi * c * c / 8;
     if (std::abs(wanted - half_disc) < length_tolerance()) return place_circle(circle, ends, 0);
     const double side = wanted < half_disc ? 1 : -1;
     const auto mismatch = [&](double x) {
         const double half_sweep = std::atan2(0.5, side * x);
-        return residual_and_slope{(x * x + 0.25) * half_sweep - side * 0.5 * x - wanted / (c * c), 2 * x * half_sweep - side};
+        return residual_and_slope{(x * x + 0.25) * half_sweep - side * 0.5 * x - wanted / (c * c),
+                                  2 * x * half_sweep - side};
     };
     const std::optional<double> x = newton(mismatch, 1, {1e-8, huge}, 5 * res_zero);
     return x && place_circle(circle, ends, side * *x * c);
@@ -87,29 +94,35 @@ double usable_radius(double radius) { return radius < length_tolerance() ? 10 * 
 
 // Scales the ellipse until the whole of it has the value, and puts the end of its major axis at the point.
 bool place_full_ellipse(internal_geometry& ellipse, vec2 through, measure what, double wanted) {
-    const double major = usable_radius(ellipse.ellipse_major_radius()), minor = usable_radius(ellipse.ellipse_minor_radius());
+    const double major = usable_radius(ellipse.ellipse_major_radius()),
+                 minor = usable_radius(ellipse.ellipse_minor_radius());
     const vec2 axis = ellipse.ellipse_direction();
-    const double factor = what == measure::area
-                              ? std::sqrt(wanted / (pi * major * minor))
-                              : wanted / curve_measure_length(internal_ellipse(nullptr, {}, axis, major, minor), 0, two_pi).value;
+    const double factor =
+        what == measure::area
+            ? std::sqrt(wanted / (pi * major * minor))
+            : wanted /
+                  curve_measure_length(internal_ellipse(nullptr, {}, axis, major, minor), 0, two_pi).value;
     ellipse.move_ellipse_to(through + factor * major * axis, factor * major, factor * minor, axis);
     return true;
 }
 
-parameter_range parameters_of(const internal_geometry& ellipse, const chord& ends) {
+parameter_range parameters_of(const internal_geometry& ellipse, const arc_chord& ends) {
     const double from = ellipse_parameter_of_point(ellipse, ends.start - ellipse.ellipse_center());
     const double to = ellipse_parameter_of_point(ellipse, ends.end - ellipse.ellipse_center());
     return {from, to < from ? to + two_pi : to};
 }
 
-// The ellipse keeps the directions of its axes, and its centre stays on a line through the middle of the chord.
+// The ellipse keeps the directions of its axes, and its centre stays on a line through the middle of the
+// chord.
 class ellipse_through_points {
 public:
-    ellipse_through_points(const internal_geometry& ellipse, const chord& ends, measure what, double wanted)
+    ellipse_through_points(const internal_geometry& ellipse, const arc_chord& ends, measure what,
+                           double wanted)
         : ends_(ends), what_(what), wanted_(wanted), axis_(ellipse.ellipse_direction()) {
         const vec2 away = ellipse.ellipse_center() - ends.middle();
         track_ = length(away) < length_tolerance() ? left_of(ends.direction()) : unit(away);
-        x_ = {length(away), usable_radius(ellipse.ellipse_major_radius()), usable_radius(ellipse.ellipse_minor_radius())};
+        x_ = {length(away), usable_radius(ellipse.ellipse_major_radius()),
+              usable_radius(ellipse.ellipse_minor_radius())};
     }
 
     bool solve() {
@@ -121,7 +134,9 @@ public:
         return norm < res_linear();
     }
 
-    void apply_to(internal_geometry& ellipse) const { ellipse.move_ellipse_to(centre(x_), x_[1], x_[2], axis_); }
+    void apply_to(internal_geometry& ellipse) const {
+        ellipse.move_ellipse_to(centre(x_), x_[1], x_[2], axis_);
+    }
 
 private:
     // The centre's place on its line, and the radii along and across the axis.
@@ -130,7 +145,8 @@ private:
     vec2 centre(const triple& x) const { return ends_.middle() + x[0] * track_; }
 
     internal_ellipse shape(const triple& x) const {
-        return {nullptr, centre(x), x[1] > x[2] ? axis_ : left_of(axis_), std::max(x[1], x[2]), std::min(x[1], x[2])};
+        return {nullptr, centre(x), x[1] > x[2] ? axis_ : left_of(axis_), std::max(x[1], x[2]),
+                std::min(x[1], x[2])};
     }
 
     double value_error(const triple& x) const {
@@ -158,12 +174,15 @@ private:
         return distance(from_centre, focal * along) + distance(from_centre, -focal * along) - 2 * major;
     }
 
-    double norm_at(const triple& x) const { return std::hypot(focal_error(x, ends_.start), focal_error(x, ends_.end), value_error(x)); }
+    double norm_at(const triple& x) const {
+        return std::hypot(focal_error(x, ends_.start), focal_error(x, ends_.end), value_error(x));
+    }
 
     std::optional<triple> newton_step() const {
         constexpr double nudge = 1e-6;
         dense_matrix jacobian(3, 3);
-        const triple right{-focal_error(x_, ends_.start, jacobian[0]), -focal_error(x_, ends_.end, jacobian[1]), -value_error(x_)};
+        const triple right{-focal_error(x_, ends_.start, jacobian[0]),
+                           -focal_error(x_, ends_.end, jacobian[1]), -value_error(x_)};
         for (std::size_t j = 0; j < 3; ++j) {
             triple nudged = x_;
             nudged[j] += nudge;
@@ -173,9 +192,11 @@ private:
         return symmetric_step(jacobian, right);
     }
 
-    // On an arc that is symmetric about an axis the two points say the same, so the radius along the chord stays.
+    // On an arc that is symmetric about an axis the two points say the same, so the radius along the chord
+    // stays.
     std::optional<triple> symmetric_step(dense_matrix& jacobian, triple right) const {
-        const bool chord_along_axis = std::abs(dot(ends_.direction(), axis_)) > std::abs(cross(ends_.direction(), axis_));
+        const bool chord_along_axis =
+            std::abs(dot(ends_.direction(), axis_)) > std::abs(cross(ends_.direction(), axis_));
         const bool on_diameter = std::abs(x_[0]) < length_tolerance();
         std::ranges::fill(jacobian[1], 0.0);
         jacobian[1][on_diameter ? 0 : chord_along_axis ? 1 : 2] = 1;
@@ -189,13 +210,15 @@ private:
         constexpr double least_radius = 1e-4;
         double part = 1;
         for (int halving = 0; halving <= max_halvings; ++halving, part /= 2) {
-            const triple next{x_[0] + part * step[0], std::max(x_[1] + part * step[1], least_radius), std::max(x_[2] + part * step[2], least_radius)};
-            if (const double reached = norm_at(next); reached < norm - length_tolerance()) return x_ = next, norm = reached, true;
+            const triple next{x_[0] + part * step[0], std::max(x_[1] + part * step[1], least_radius),
+                              std::max(x_[2] + part * step[2], least_radius)};
+            if (const double reached = norm_at(next); reached < norm - length_tolerance())
+                return x_ = next, norm = reached, true;
         }
         return false;
     }
 
-    chord ends_;
+    arc_chord ends_;
     measure what_;
     double wanted_;
     vec2 axis_, track_;
@@ -204,13 +227,15 @@ private:
 
 bool ellipse_to_value(const profile_entry& entry, measure what, double wanted) {
     internal_geometry& ellipse = entry.curve->geometry();
-    const chord ends = counter_clockwise_chord(entry);
+    const arc_chord ends = counter_clockwise_chord(entry);
     ellipse_through_points problem(ellipse, ends, what, wanted);
     if (!problem.solve()) return false;
     problem.apply_to(ellipse);
     const auto [from, to] = parameters_of(ellipse, ends);
-    if (d_node* start = entry.start_coincidence) start->data()->set_help_parameter_increment_on(ellipse, entry.forward ? from : to);
-    if (d_node* end = entry.end_coincidence) end->data()->set_help_parameter_increment_on(ellipse, entry.forward ? to : from);
+    if (d_node* start = entry.start_coincidence)
+        start->data()->set_help_parameter_increment_on(ellipse, entry.forward ? from : to);
+    if (d_node* end = entry.end_coincidence)
+        end->data()->set_help_parameter_increment_on(ellipse, entry.forward ? to : from);
     return true;
 }
 
@@ -218,22 +243,25 @@ bool ellipse_to_value(const profile_entry& entry, measure what, double wanted) {
 
 bool reshape_arc_to_length(const profile_entry& entry, double wanted) {
     internal_geometry& curve = entry.curve->geometry();
-    const chord ends = counter_clockwise_chord(entry);
+    const arc_chord ends = counter_clockwise_chord(entry);
     if (curve.is_circle()) return circle_to_length(curve, ends, wanted);
-    if (ends.length() < length_tolerance()) return place_full_ellipse(curve, ends.middle(), measure::length, std::abs(wanted));
+    if (ends.length() < length_tolerance())
+        return place_full_ellipse(curve, ends.middle(), measure::length, std::abs(wanted));
     return wanted >= ends.length() + res_linear() && ellipse_to_value(entry, measure::length, wanted);
 }
 
-bool reshape_arc_to_area(const profile_entry& entry, double wanted, double present, const std::function<void()>& reverse) {
+bool reshape_arc_to_area(const profile_entry& entry, double wanted, double present,
+                         const std::function<void()>& reverse) {
     internal_geometry& curve = entry.curve->geometry();
-    const chord ends = chord_of(entry);
+    const arc_chord ends = chord_of(entry);
     const double size = std::abs(wanted);
     if (ends.length() < length_tolerance())
         return curve.is_circle() ? place_full_circle(curve, ends.middle(), std::sqrt(size / pi))
                                  : place_full_ellipse(curve, ends.middle(), measure::area, size);
     if (size < (curve.is_circle() ? length_tolerance() : ends.length() * res_linear())) return false;
     if (wanted > 0 ? present < length_tolerance() : present > length_tolerance()) reverse();
-    return curve.is_circle() ? circle_to_area(curve, counter_clockwise_chord(entry), size) : ellipse_to_value(entry, measure::area, size);
+    return curve.is_circle() ? circle_to_area(curve, counter_clockwise_chord(entry), size)
+                             : ellipse_to_value(entry, measure::area, size);
 }
 
 } // namespace rkn

@@ -1,5 +1,6 @@
 // Which members a profile node may move, and whether that is enough for it to reach its value by itself.
 #include "curves/measure/dependence.h"
+#include "foundation/scoped_value.h"
 #include "geometry/internal_geometry.h"
 #include "graph/queries/collections.h"
 #include "resolution/apply_solution.h"
@@ -32,7 +33,9 @@ public:
 private:
     bool own(const g_node* node) const { return node && own_.is_set(*node); }
     bool held(const g_node* node) const { return node && !own_.is_set(*node); }
-    std::size_t index_of(const profile_entry& entry) const { return static_cast<std::size_t>(profile_.entry_index(entry)); }
+    std::size_t index_of(const profile_entry& entry) const {
+        return static_cast<std::size_t>(profile_.entry_index(entry));
+    }
 
     // ---- Scaling the whole chain
 
@@ -63,7 +66,8 @@ private:
                 ++held_count;
                 for (g_node* twin : bundle_nodes(*node)) counted.set(*twin);
             }
-            if (holding.size() > 2 || held_count > 3 || (held(entry.curve) && !entry.curve->is_line())) return false;
+            if (holding.size() > 2 || held_count > 3 || (held(entry.curve) && !entry.curve->is_line()))
+                return false;
         }
         if (holding.size() == 2) return scale_about_corner(holding[0], holding[1]);
         if (holding.empty()) return true;
@@ -91,8 +95,12 @@ private:
     // ---- Runs
 
     enum class way { forwards, backwards };
-    static g_node* entrance(const profile_entry& entry, way going) { return going == way::forwards ? entry.start : entry.end; }
-    static g_node* exit(const profile_entry& entry, way going) { return going == way::forwards ? entry.end : entry.start; }
+    static g_node* entrance(const profile_entry& entry, way going) {
+        return going == way::forwards ? entry.start : entry.end;
+    }
+    static g_node* exit(const profile_entry& entry, way going) {
+        return going == way::forwards ? entry.end : entry.start;
+    }
 
     // The last entry that joins a run on its way from `from`.
     std::size_t grow(const profile_entry& from, way going, bool stretched) {
@@ -108,7 +116,8 @@ private:
     }
 
     std::optional<std::size_t> end_run_from(const profile_entry& entry, way going) {
-        if (!own(entrance(entry, going)) || (held(entry.curve) && !entry.curve->is_line())) return std::nullopt;
+        if (!own(entrance(entry, going)) || (held(entry.curve) && !entry.curve->is_line()))
+            return std::nullopt;
         visited_[index_of(entry)] = true;
         return own(entry.curve) ? grow(entry, going, false) : index_of(entry);
     }
@@ -119,7 +128,8 @@ private:
         const std::optional<std::size_t> reach = end_run_from(entries_.front(), way::forwards);
         if (reach) plan_.end_runs.push_back({0, *reach});
         if (reach == last) return;
-        if (const auto first = end_run_from(entries_.back(), way::backwards)) plan_.end_runs.push_back({*first, last});
+        if (const auto first = end_run_from(entries_.back(), way::backwards))
+            plan_.end_runs.push_back({*first, last});
     }
 
     void find_interior_runs() {
@@ -130,8 +140,10 @@ private:
             const profile_entry& entry = entries_[i];
             if (!own(entry.curve) || !entry.start || !entry.end) continue;
             const profile_run found{grow(entry, way::backwards, true), grow(entry, way::forwards, true)};
-            const bool bends = entry.curve->is_circle() || entry.curve->is_ellipse() || entry.curve->is_parametric_or_spline();
-            if ((found.first != found.last || bends) && entries_[found.first].start && entries_[found.last].end)
+            const bool bends = entry.curve->is_circle() || entry.curve->is_ellipse() ||
+                               entry.curve->is_parametric_or_spline();
+            if ((found.first != found.last || bends) && entries_[found.first].start &&
+                entries_[found.last].end)
                 plan_.interior_runs.push_back(found);
         }
     }
@@ -143,7 +155,9 @@ private:
     profile_plan plan_;
 };
 
-const g_node& solve_record_of(const g_node& node) { return node.resolving_node ? *node.resolving_node : node; }
+const g_node& solve_record_of(const g_node& node) {
+    return node.resolving_node ? *node.resolving_node : node;
+}
 
 } // namespace
 
@@ -161,7 +175,8 @@ void profile_node::sort_members() {
     for (const std::vector<g_node*>* group : {&own_, &held_})
         for (g_node* node : *group)
             for (half_edge& edge : node->all_edges())
-                if (!edge.both_detached() && placed_here.is_set(edge.far_node()) && seen.set(edge.constraint()))
+                if (!edge.both_detached() && placed_here.is_set(edge.far_node()) &&
+                    seen.set(edge.constraint()))
                     member_constraints_.push_back(&edge.constraint());
 }
 
@@ -186,14 +201,17 @@ solve_code profile_node::solvability(g_node**, edge_stack*, bool) {
 // The freer a profile is, and the less of it is being dragged, the sooner it is resolved.
 double profile_node::ordering_key() {
     if (own_.empty() && held_.empty()) return 9e99;
-    const auto dragged = std::ranges::count_if(collect_members(), [](g_node* node) { return node->is_moved() || node->move().anchor; });
-    return static_cast<double>(own_.size()) / static_cast<double>(own_.size() + held_.size()) - static_cast<double>(dragged);
+    const auto dragged = std::ranges::count_if(
+        collect_members(), [](g_node* node) { return node->is_moved() || node->move().anchor; });
+    return static_cast<double>(own_.size()) / static_cast<double>(own_.size() + held_.size()) -
+           static_cast<double>(dragged);
 }
 
 bool profile_node::resolve(node_list& resolved, node_list& unknown, constraint_ring& internal) {
     const scoped_value<bool> in_progress(resolving, true);
     std::vector<g_node*> in_order = own_;
-    std::ranges::stable_partition(in_order, [](g_node* node) { return is_dependent_curve(*node); });
+    std::stable_partition(in_order.begin(), in_order.end(),
+                          [](g_node* node) { return is_dependent_curve(*node); });
     for (g_node* node : in_order) node->resolve(resolved, unknown, internal);
     for (g_node* node : in_order) {
         node->orientation = no_orientation;
@@ -210,7 +228,8 @@ void profile_node::mark_resolved(subproblem& solver, node_list& unknown) {
 std::vector<g_node*> profile_node::followers() const {
     const g_node& record = solve_record_of(*this);
     std::vector<g_node*> found = record.serial < 1 ? std::vector<g_node*>() : collect_members();
-    std::erase_if(found, [&](g_node* node) { return solve_record_of(*node).serial > record.serial && !node->member; });
+    std::erase_if(
+        found, [&](g_node* node) { return solve_record_of(*node).serial > record.serial && !node->member; });
     return found;
 }
 

@@ -38,7 +38,9 @@ g_node* resolve_member(g_node* geometry, const traversal_mark& tied) {
 
 template <class Map>
 profile_entry mapped_entry(const profile_segment& segment, Map map) {
-    const auto coincidence = [](g_node* curve, g_node* point) { return curve && point ? coincident_d_between(*curve, *point) : nullptr; };
+    const auto coincidence = [](g_node* curve, g_node* point) {
+        return curve && point ? coincident_d_between(*curve, *point) : nullptr;
+    };
     const profile_segment made{segment.forward, map(segment.start), map(segment.end), map(segment.curve)};
     return {made, coincidence(made.curve, made.start), coincidence(made.curve, made.end)};
 }
@@ -55,8 +57,10 @@ bool has_its_geometry(const profile_entry& entry, const profile_segment& stated)
     return !entry.curve->is_line() || (entry.start && entry.end);
 }
 
-std::optional<double> end_parameter(const internal_geometry& curve, const d_node* coincidence, const g_node* point) {
-    if (const position_record* place = coincidence ? coincidence->data()->help_position_on(curve) : nullptr) return place->parameter();
+std::optional<double> end_parameter(const internal_geometry& curve, const d_node* coincidence,
+                                    const g_node* point) {
+    if (const position_record* place = coincidence ? coincidence->data()->help_position_on(curve) : nullptr)
+        return place->parameter();
     if (!point || !curve.is_ellipse()) return std::nullopt;
     return ellipse_parameter_of_point(curve, point->geometry().point_point() - curve.ellipse_center());
 }
@@ -71,8 +75,9 @@ double curved_value(const profile_entry& entry, bool length_wanted, vec2 referen
     }
     const double radius = curve.circle_radius();
     if (!entry.start || !entry.end) return length_wanted ? two_pi * radius : pi * radius * radius;
-    const chord arc = counter_clockwise_chord(entry);
-    return length_wanted ? arc_length(curve, arc.start, arc.end) : arc_swept_area(curve, arc.start, arc.end, reference);
+    const arc_chord arc = counter_clockwise_chord(entry);
+    return length_wanted ? arc_length(curve, arc.start, arc.end)
+                         : arc_swept_area(curve, arc.start, arc.end, reference);
 }
 
 } // namespace
@@ -82,13 +87,15 @@ parameter_range entry_parameters(const profile_entry& entry) {
     const curve_range limits = curve.is_ellipse() ? curve_range{0, two_pi, false} : curve.parameter_range();
     const std::optional<double> start = end_parameter(curve, entry.start_coincidence, entry.start);
     const std::optional<double> end = end_parameter(curve, entry.end_coincidence, entry.end);
-    parameter_range span{(entry.forward ? start : end).value_or(limits.lower), (entry.forward ? end : start).value_or(limits.upper)};
+    parameter_range span{(entry.forward ? start : end).value_or(limits.lower),
+                         (entry.forward ? end : start).value_or(limits.upper)};
     if (!limits.bounded && span.lower > span.upper + curve.parameter_resolution())
         span.upper += curve.is_ellipse() ? two_pi : curve.parametric_period();
     return span;
 }
 
-profile_node::profile_node(profile_constraint& served, node_list& list) : g_node(list, geometry_kind::profile), source(served) {
+profile_node::profile_node(profile_constraint& served, node_list& list)
+    : g_node(list, geometry_kind::profile), source(served) {
     add_class(class_tag);
 }
 
@@ -101,13 +108,16 @@ bool profile_node::prepare() {
     complete_ = true;
     for (const profile_entry& stated : source.entries) {
         members_.push_back(mapped_entry(stated, [&](g_node* node) { return resolve_member(node, tied); }));
-        proxies_.push_back(mapped_entry(members_.back(), [&](g_node* node) { return node && model ? &model->proxy_or_self(*node) : node; }));
+        proxies_.push_back(mapped_entry(members_.back(), [&](g_node* node) {
+            return node && model ? &model->proxy_or_self(*node) : node;
+        }));
         complete_ &= has_its_geometry(members_.back(), stated);
     }
     link_into_chain(members_, source.form.closed);
     link_into_chain(proxies_, source.form.closed);
     for (profile_entry& entry : members_)
-        entry.flagged = entry.curve && !entry.curve->is(geometry_kind::spline) && is_dependent_curve(*entry.curve) && !follows_stretching(entry);
+        entry.flagged = entry.curve && !entry.curve->is(geometry_kind::spline) &&
+                        is_dependent_curve(*entry.curve) && !follows_stretching(entry);
     return true;
 }
 
@@ -158,7 +168,9 @@ void profile_node::collect_member_unknowns(g_node& node, std::vector<g_node*>& n
 }
 
 const std::vector<profile_entry>& profile_node::list_for(profile_value list) const {
-    return list == profile_value::measured ? source.entries : list == profile_value::resolved ? members_ : proxies_;
+    return list == profile_value::measured   ? source.entries
+           : list == profile_value::resolved ? members_
+                                             : proxies_;
 }
 
 bool profile_node::all_entries_fixed(profile_value list) const {
@@ -170,7 +182,8 @@ void profile_node::reverse_entry(profile_entry& entry) {
     if (found < 0) return;
     const auto i = static_cast<std::size_t>(found);
     source.entries[i].forward = proxies_[i].forward = entry.forward = !entry.forward;
-    if (extension* owner = current_context->extension) owner->profile_entry_reversed(source.entry_items[i], entry.forward);
+    if (extension* owner = current_context->extension)
+        owner->profile_entry_reversed(source.entry_items[i], entry.forward);
 }
 
 v_node* profile_node::target_variable() const {
@@ -186,7 +199,8 @@ vec2 profile_node::reference_point() const {
         int count = 0;
         for (half_edge& edge : all_edges())
             if (const g_node& node = edge.far_node();
-                edge.constraint().is(d_type::profile_tie) && (points_only ? node.is_point() : !node.is_parameter_like()))
+                edge.constraint().is(d_type::profile_tie) &&
+                (points_only ? node.is_point() : !node.is_parameter_like()))
                 sum += node.geometry().generic_point(), ++count;
         if (count > 0) return sum / count;
     }
@@ -199,7 +213,7 @@ double profile_node::entry_value(const profile_entry& entry, vec2 reference) con
     if (!curve) return 0;
     if (curve->is_line()) {
         if (!entry.start || !entry.end) return 0;
-        const chord side = chord_of(entry);
+        const arc_chord side = chord_of(entry);
         return is_length() ? side.length() : sign * segment_swept_area(side.start, side.end, reference);
     }
     if (is_offset(curve->kind())) {
@@ -223,12 +237,13 @@ double profile_node::value(profile_value list) {
 double profile_node::equation_value() {
     const evaluation snapped(*this);
     extension* owner = current_context->extension;
-    return value_is_external() && owner ? owner->profile_value(source.item) : value(profile_value::in_subproblem);
+    return value_is_external() && owner ? owner->profile_value(source.item)
+                                        : value(profile_value::in_subproblem);
 }
 
 profile_node::evaluation::evaluation(profile_node& profile)
-    : profile_(profile),
-      entered_(profile.model && !profile.owner_partition()->group_proxy_model && !current_context->regeneration_suspended) {
+    : profile_(profile), entered_(profile.model && !profile.owner_partition()->group_proxy_model &&
+                                  !current_context->regeneration_suspended) {
     if (entered_) profile.model->refresh();
     profile.busy = true;
 }

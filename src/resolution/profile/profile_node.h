@@ -1,7 +1,8 @@
-// Stands in the graph for a constraint on the length of a chain of curves, or on the area that it encloses. It
-// measures the chain, and where its members are free enough it moves them until the value is met.
+// Stands in the graph for a constraint on the length of a chain of curves, or on the area that it encloses.
+// It measures the chain, and where its members are free enough it moves them until the value is met.
 #pragma once
 
+#include "foundation/traversal_mark.h"
 #include "graph/constraints/kinds/profile_constraint.h"
 #include "resolution/proxy/proxy_model.h"
 
@@ -111,8 +112,11 @@ public:
 
     bool is_internal() const override { return true; }
     bool not_application_owned() const override { return true; }
-    solve_code solvability(g_node** representative = nullptr, edge_stack* edges = nullptr, bool may_split_centre = true) override;
-    resolution_level update_solvability(g_node**, bool, bool) override { return resolution_level::unresolvable; }
+    solve_code solvability(g_node** representative = nullptr, edge_stack* edges = nullptr,
+                           bool may_split_centre = true) override;
+    resolution_level update_solvability(g_node**, bool, bool) override {
+        return resolution_level::unresolvable;
+    }
     g_node* queue_for_resolution(node_list&) override { return nullptr; }
     double ordering_key() override;
     bool resolve(node_list& resolved, node_list& unknown, constraint_ring& internal) override;

@@ -15,7 +15,9 @@ namespace {
 
 vec2 position(const g_node* point) { return point->geometry().point_point(); }
 bool is_arc(const profile_entry& entry) { return entry.curve->is_circle() || entry.curve->is_ellipse(); }
-bool is_among(const g_node* node, std::initializer_list<g_node*> nodes) { return std::ranges::find(nodes, node) != nodes.end(); }
+bool is_among(const g_node* node, std::initializer_list<g_node*> nodes) {
+    return std::ranges::find(nodes, node) != nodes.end();
+}
 
 // Only points and lines can be stretched; anything else stays.
 void move_across(g_node& node, const stretch_axis& axis, double factor) {
@@ -23,19 +25,21 @@ void move_across(g_node& node, const stretch_axis& axis, double factor) {
     if (g.is_point()) g.move_point_to(axis.stretched(g.point_point(), factor));
     if (!g.is_line()) return;
     const vec2 direction = axis.stretched_vector(g.line_direction(), factor);
-    g.move_line_to(axis.stretched(g.line_point(), factor), length(direction) > length_tolerance() ? unit(direction) : g.line_direction());
+    g.move_line_to(axis.stretched(g.line_point(), factor),
+                   length(direction) > length_tolerance() ? unit(direction) : g.line_direction());
 }
 
 // The rigid motion that takes the start and the direction of one chord to those of another.
-transform carrying(const chord& from, const chord& to) {
+transform carrying(const arc_chord& from, const arc_chord& to) {
     transform motion = transform::translation_by(to.start - from.start);
-    motion.rotate_about(to.start, -cross(from.direction(), to.direction()), dot(from.direction(), to.direction()));
+    motion.rotate_about(to.start, -cross(from.direction(), to.direction()),
+                        dot(from.direction(), to.direction()));
     return motion;
 }
 
 // An arc before a stretch: its length, or the area between it and its chord.
 struct saved_arc {
-    chord ends{};
+    arc_chord ends{};
     double value = 0;
 };
 
@@ -52,7 +56,7 @@ bool reshape(profile_node& profile, profile_entry& entry, double present, double
 // Fits the arc between its ends, which have been stretched already.
 bool stretch_arc(profile_node& profile, profile_entry& entry, const saved_arc& before, double factor) {
     if (!entry.start || !entry.end) return false;
-    const chord now = chord_of(entry);
+    const arc_chord now = chord_of(entry);
     const bool was_closed = before.ends.length() < length_tolerance();
     const double growth = was_closed ? 1 : now.length() / before.ends.length();
     if (entry.curve->is_ellipse()) {
@@ -60,9 +64,11 @@ bool stretch_arc(profile_node& profile, profile_entry& entry, const saved_arc& b
         motion.scale_about(now.start, growth);
         entry.curve->geometry().compose_mode_transform_absorbing(motion);
     }
-    if (was_closed) return now.length() < length_tolerance() && reshape(profile, entry, before.value, before.value);
+    if (was_closed)
+        return now.length() < length_tolerance() && reshape(profile, entry, before.value, before.value);
     const double excess = (before.value - before.ends.length()) * growth;
-    return reshape(profile, entry, before.value, profile.is_length() ? now.length() + factor * excess : factor * before.value);
+    return reshape(profile, entry, before.value,
+                   profile.is_length() ? now.length() + factor * excess : factor * before.value);
 }
 
 void stretch_dependent_curve(g_node& curve, const stretch_axis& axis, double factor, traversal_mark& moved) {
@@ -79,21 +85,23 @@ double entry_length_derivative(const profile_entry& entry, vec2 along, bool alon
     const internal_geometry& curve = entry.curve->geometry();
     if (curve.is_line()) return segment_transverse_measure(position(entry.start), position(entry.end), along);
     if (curve.is_circle() && entry.start && entry.end) {
-        const chord arc = counter_clockwise_chord(entry);
-        return alone ? arc_excess(curve, arc.start, arc.end) : arc_transverse_measure(curve, arc.start, arc.end, along);
+        const arc_chord arc = counter_clockwise_chord(entry);
+        return alone ? arc_excess(curve, arc.start, arc.end)
+                     : arc_transverse_measure(curve, arc.start, arc.end, along);
     }
     if (!curve.is_curve()) return 0;
     const auto [from, to] = entry_parameters(entry);
     if (!curve.is_ellipse()) return curve_transverse_integral(curve, from, to, along).value;
-    return alone ? curve_excess(curve, from, to).value : curve_transverse_measure(curve, from, to, along).value;
+    return alone ? curve_excess(curve, from, to).value
+                 : curve_transverse_measure(curve, from, to, along).value;
 }
 
 } // namespace
 
-chord chord_of(const profile_entry& entry) { return {position(entry.start), position(entry.end)}; }
+arc_chord chord_of(const profile_entry& entry) { return {position(entry.start), position(entry.end)}; }
 
-chord counter_clockwise_chord(const profile_entry& entry) {
-    return entry.forward ? chord_of(entry) : chord{position(entry.end), position(entry.start)};
+arc_chord counter_clockwise_chord(const profile_entry& entry) {
+    return entry.forward ? chord_of(entry) : arc_chord{position(entry.end), position(entry.start)};
 }
 
 std::vector<g_node*> defining_nodes_of_curve(g_node* node) {
@@ -110,11 +118,13 @@ bool follows_stretching(const profile_entry& entry) {
     const auto sample = [&] {
         std::array<vec2, 11> points;
         for (std::size_t i = 0; i < points.size(); ++i)
-            points[i] = curve.geometry().point_at(range.lower + static_cast<double>(i) * (range.upper - range.lower) / 10);
+            points[i] = curve.geometry().point_at(range.lower +
+                                                  static_cast<double>(i) * (range.upper - range.lower) / 10);
         return points;
     };
     const auto before = sample();
-    const chord ends = entry.start && entry.end ? chord_of(entry) : chord{before.front(), before.back()};
+    const arc_chord ends =
+        entry.start && entry.end ? chord_of(entry) : arc_chord{before.front(), before.back()};
     const stretch_axis axis{ends.start, ends.direction()};
     const auto stretch_by = [&](double factor) {
         node_set moved;
@@ -123,7 +133,9 @@ bool follows_stretching(const profile_entry& entry) {
     stretch_by(trial_factor);
     const auto after = sample();
     stretch_by(1 / trial_factor);
-    return std::ranges::equal(before, after, [&](vec2 p, vec2 q) { return distance(axis.stretched(p, trial_factor), q) < res_linear(); });
+    return std::ranges::equal(before, after, [&](vec2 p, vec2 q) {
+        return distance(axis.stretched(p, trial_factor), q) < res_linear();
+    });
 }
 
 double run_editor::value(vec2 reference) const {
@@ -132,12 +144,14 @@ double run_editor::value(vec2 reference) const {
     return sum;
 }
 
-chord run_editor::span() const { return {position(start()), position(end())}; }
+arc_chord run_editor::span() const { return {position(start()), position(end())}; }
 
 stretch_axis run_editor::chord_line() const {
-    const chord ends = span();
+    const arc_chord ends = span();
     if (ends.length() >= length_tolerance()) return {ends.middle(), ends.direction()};
-    const auto heading = [](const profile_entry* entry) { return (entry->forward ? 1.0 : -1.0) * entry->curve->geometry().generic_direction(); };
+    const auto heading = [](const profile_entry* entry) {
+        return (entry->forward ? 1.0 : -1.0) * entry->curve->geometry().generic_direction();
+    };
     const vec2 mean = 0.5 * (heading(entries_.front()) + heading(entries_.back()));
     return {ends.middle(), length(mean) < res_linear() ? vec2{1, 0} : unit(mean)};
 }
@@ -145,7 +159,8 @@ stretch_axis run_editor::chord_line() const {
 double run_editor::length_derivative() const {
     const vec2 along = chord_line().direction;
     double sum = 0;
-    for (const profile_entry* entry : entries_) sum += entry_length_derivative(*entry, along, entries_.size() == 1);
+    for (const profile_entry* entry : entries_)
+        sum += entry_length_derivative(*entry, along, entries_.size() == 1);
     return sum;
 }
 
@@ -205,10 +220,14 @@ void run_editor::scale_about(vec2 centre, double factor, std::initializer_list<g
     move_all(scaling, sizes::follow_scale, kept);
 }
 
-void run_editor::follow(g_node& anchor) { move_all(anchor.geometry().record(record_slot::solved), sizes::stay, {&anchor}); }
+void run_editor::follow(g_node& anchor) {
+    move_all(anchor.geometry().record(record_slot::solved), sizes::stay, {&anchor});
+}
 
 void run_editor::follow_ends() {
-    const chord drawn{start()->geometry().point_point(coords::base), end()->geometry().point_point(coords::base)}, now = span();
+    const arc_chord drawn{start()->geometry().point_point(coords::base),
+                          end()->geometry().point_point(coords::base)},
+        now = span();
     move_all(carrying(drawn, now), sizes::stay, {start(), end()});
     if (drawn.length() <= length_tolerance()) return;
     const double growth = std::clamp(now.length() / drawn.length(), 0.001, 1000.0);
@@ -229,7 +248,8 @@ template <class Distance>
 bool run_editor::stays_collapsed(Distance distance_of, std::initializer_list<g_node*> kept) {
     const std::vector<g_node*> all = points();
     const auto collapsed = [&] {
-        return std::ranges::all_of(all, [&](g_node* point) { return distance_of(position(point)) < 10 * length_tolerance(); });
+        return std::ranges::all_of(
+            all, [&](g_node* point) { return distance_of(position(point)) < 10 * length_tolerance(); });
     };
     if (!collapsed()) return false;
     for (g_node* point : all)
@@ -244,13 +264,15 @@ void run_editor::spread_from_chord() {
     const vec2 outwards = (profile_.source.form.closed ? profile_.area_sign() : 1) * perp(axis.direction);
     for (g_node* point : points())
         if (point != start() && point != end())
-            point->geometry().move_point_to(axis.stretched(position(point), 0) + 10 * length_tolerance() * outwards);
+            point->geometry().move_point_to(axis.stretched(position(point), 0) +
+                                            10 * length_tolerance() * outwards);
 }
 
 // The points are laid on a tiny regular polygon through the anchor.
 void run_editor::spread_from_point(g_node* anchor) {
     if (!anchor) anchor = start();
-    if (!start() || !stays_collapsed([&](vec2 p) { return distance(p, position(start())); }, {anchor})) return;
+    if (!start() || !stays_collapsed([&](vec2 p) { return distance(p, position(start())); }, {anchor}))
+        return;
     const double radius = 10 * res_linear(), step = two_pi / static_cast<double>(entries_.size());
     const vec2 centre = position(anchor) - vec2{radius, 0};
     double angle = 0;
@@ -262,7 +284,8 @@ void run_editor::spread_from_point(g_node* anchor) {
     node_set laid;
     laid.set(*anchor);
     const auto lay = [&](g_node* point) {
-        if (point && laid.set(*point)) point->geometry().move_point_to(centre + radius * vec2{std::cos(angle), std::sin(angle)});
+        if (point && laid.set(*point))
+            point->geometry().move_point_to(centre + radius * vec2{std::cos(angle), std::sin(angle)});
     };
     for (const profile_entry* entry : entries_) {
         lay(entry->start);

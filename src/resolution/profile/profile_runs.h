@@ -6,7 +6,7 @@
 
 namespace rkn {
 
-struct chord {
+struct arc_chord {
     vec2 start, end;
 
     vec2 middle() const { return 0.5 * (start + end); }
@@ -15,14 +15,16 @@ struct chord {
 };
 
 // The entry must have both its points.
-chord chord_of(const profile_entry& entry);
-chord counter_clockwise_chord(const profile_entry& entry);
+arc_chord chord_of(const profile_entry& entry);
+arc_chord counter_clockwise_chord(const profile_entry& entry);
 
 // The line across which a run is stretched.
 struct stretch_axis {
     vec2 point, direction;
 
-    vec2 stretched_vector(vec2 v, double factor) const { return v + (factor - 1) * (v - dot(v, direction) * direction); }
+    vec2 stretched_vector(vec2 v, double factor) const {
+        return v + (factor - 1) * (v - dot(v, direction) * direction);
+    }
     vec2 stretched(vec2 p, double factor) const { return point + stretched_vector(p - point, factor); }
 };
 
@@ -34,7 +36,8 @@ bool follows_stretching(const profile_entry& entry);
 
 class run_editor {
 public:
-    run_editor(profile_node& profile, profile_run run) : profile_(profile), entries_(profile.entries_of(run)) {}
+    run_editor(profile_node& profile, profile_run run)
+        : profile_(profile), entries_(profile.entries_of(run)) {}
 
     g_node* start() const { return entries_.front()->start; }
     g_node* end() const { return entries_.back()->end; }
@@ -42,12 +45,12 @@ public:
 
     // ---- Between two held points
 
-    chord span() const;
+    arc_chord span() const;
     stretch_axis chord_line() const;
     // How fast the run lengthens with the factor of a stretch across its chord.
     double length_derivative() const;
-    // 0 flattens the run onto the axis, and a negative factor folds it over. A single arc keeps its ends, and the
-    // factor applies to what it has more than its chord. False when some curve could not follow.
+    // 0 flattens the run onto the axis, and a negative factor folds it over. A single arc keeps its ends, and
+    // the factor applies to what it has more than its chord. False when some curve could not follow.
     bool stretch(const stretch_axis& axis, double factor);
     // Carries the run onto its present chord, keeping the area between them.
     void follow_ends();

@@ -40,7 +40,8 @@ class group_proxy_d_node final : public d_node {
 public:
     group_proxy_d_node(d_node& source, g_node& curve, g_node& point, double parameter, constraint_ring& owner)
         : d_node(d_type::coincident, curve, point, owner,
-                 {holder_at(d_type::coincident, position_record(curve.geometry(), parameter), curve.geometry())}),
+                 {holder_at(d_type::coincident, position_record(curve.geometry(), parameter),
+                            curve.geometry())}),
           source_(source) {}
 
     d_node* proxied_d_node() const override { return &source_; }
@@ -65,15 +66,19 @@ std::unique_ptr<internal_geometry> ellipse_like(const g_node& source) {
 }
 
 bool drives(const g_node& driver, const g_node& curve) {
-    return std::ranges::any_of(curve.all_edges(), [&](const half_edge& edge) {
+    const edge_range edges = curve.all_edges();
+    return std::any_of(edges.begin(), edges.end(), [&](const half_edge& edge) {
         return edge.constraint().is_dependence() && &edge.constraint().second() == &driver;
     });
 }
 
-bool same_identity(const g_node& a, const g_node& b) { return a.cluster_id() > 0 && a.cluster_id() == b.cluster_id(); }
+bool same_identity(const g_node& a, const g_node& b) {
+    return a.cluster_id() > 0 && a.cluster_id() == b.cluster_id();
+}
 
 std::optional<double> place_on_curve(const half_edge& incidence, const g_node& curve, const g_node& point) {
-    if (const position_record* place = incidence.constraint().data()->help_position_on(incidence.node().geometry());
+    if (const position_record* place =
+            incidence.constraint().data()->help_position_on(incidence.node().geometry());
         place && place->on_curve())
         return place->parameter();
     const internal_geometry& root = curve.offset_root_node().geometry();
@@ -89,12 +94,14 @@ bool proxy_builder::add_stars(const std::vector<g_node*>& nodes) {
     for (g_node* node : nodes) collected.set(*node);
     bool any = false;
     for (g_node* curve : nodes) {
-        if (!(curve->is_line() || curve->is_circle() || is_curve(curve->kind())) || model_.proxy_for(*curve)) continue;
+        if (!(curve->is_line() || curve->is_circle() || is_curve(curve->kind())) || model_.proxy_for(*curve))
+            continue;
         std::vector<half_edge*> incidences;
         node_set taken;
         for (half_edge& edge : curve->all_edges())
-            if (g_node& point = edge.far_node();
-                edge.constraint().is(d_type::coincident) && point.is_point() && collected.is_set(point) && taken.set(point))
+            if (g_node& point = edge.far_node(); edge.constraint().is(d_type::coincident) &&
+                                                 point.is_point() && collected.is_set(point) &&
+                                                 taken.set(point))
                 incidences.push_back(&edge);
         if (incidences.size() < 2) continue;
         add_star(*curve, incidences);
@@ -119,7 +126,8 @@ void proxy_builder::link_identical_proxies(g_node& point, g_node& proxy) {
     node_stack bundle;
     collect_bundle_component(point, bundle);
     for (g_node* twin : bundle)
-        if (g_node* other = model_.proxy_for(*twin); other && star_points_.is_set(*other) && !same_identity(proxy, *other))
+        if (g_node* other = model_.proxy_for(*twin);
+            other && star_points_.is_set(*other) && !same_identity(proxy, *other))
             add_internal_d_node(proxy, d_type::identical, *other, part_.internal_constraint_list);
 }
 
@@ -143,8 +151,10 @@ void proxy_builder::prune_redundant() {
         for (half_edge& edge : node.attached_edges()) {
             const g_node& other = edge.far_node();
             const bool is_incidence = !node.is_point() && edge.constraint().is(d_type::coincident);
-            const bool repeats = is_incidence && other.cluster_id() > 0 && !clusters_on_curve.insert(other.cluster_id()).second;
-            if (repeats || (node.is_fixed_geometry() && other.is_fixed_geometry())) redundant.push_back(&edge.constraint());
+            const bool repeats = is_incidence && other.cluster_id() > 0 &&
+                                 !clusters_on_curve.insert(other.cluster_id()).second;
+            if (repeats || (node.is_fixed_geometry() && other.is_fixed_geometry()))
+                redundant.push_back(&edge.constraint());
         }
         for (d_node* constraint : redundant) constraint->set_status_and_detach(node_status::pruned);
     }
@@ -155,8 +165,10 @@ g_node* proxy_builder::find_or_create_proxy(g_node& source) {
     if (source.is_parameter_like()) return nullptr;
     const internal_geometry& g = source.geometry();
     if (g.is_point()) return &make_plain(std::make_unique<internal_point>(g.point_point()), &source);
-    if (g.is_line()) return &make_plain(std::make_unique<internal_line>(g.line_point(), g.line_direction()), &source);
-    if (g.is_circle()) return &make_plain(std::make_unique<internal_circle>(g.circle_center(), g.circle_radius()), &source);
+    if (g.is_line())
+        return &make_plain(std::make_unique<internal_line>(g.line_point(), g.line_direction()), &source);
+    if (g.is_circle())
+        return &make_plain(std::make_unique<internal_circle>(g.circle_center(), g.circle_radius()), &source);
     if (g.is_ellipse()) return &make_plain(ellipse_like(source), &source);
     if (g.is_offset()) return &make_offset(source);
     if (g.is(geometry_kind::parametric)) return &make_parametric(source);
@@ -179,7 +191,8 @@ g_node& proxy_builder::make_plain(std::unique_ptr<internal_geometry> geometry, g
 // Only the host can evaluate such a curve, so the copy keeps the host's item.
 g_node& proxy_builder::make_parametric(g_node& source) {
     const auto& curve = static_cast<const internal_parametric&>(source.geometry().copy_source());
-    g_node& proxy = make_plain(with_extensions_of(source, std::make_unique<internal_parametric>(curve)), &source);
+    g_node& proxy =
+        make_plain(with_extensions_of(source, std::make_unique<internal_parametric>(curve)), &source);
     for (half_edge& edge : source.attached_edges())
         if (edge.constraint().is_dependence() && &edge.constraint().first() == &source)
             if (g_node* driver = find_or_create_proxy(edge.far_node())) add_dependence(proxy, *driver);
@@ -190,7 +203,9 @@ g_node& proxy_builder::make_offset(g_node& source) {
     g_node& root = *find_or_create_proxy(source.offset_root_node());
     g_node& base = *find_or_create_proxy(source.offset_base_node());
     auto copy = std::make_unique<offset_geometry>(source.geometry(), base.geometry(), root.geometry());
-    return adopt(*new group_proxy<offset_g_node>(part_.unknown_list, with_extensions_of(source, std::move(copy)), base), &source);
+    return adopt(*new group_proxy<offset_g_node>(part_.unknown_list,
+                                                 with_extensions_of(source, std::move(copy)), base),
+                 &source);
 }
 
 // Whatever defines the source, its proxy is a flexible spline that follows its control points.
@@ -198,14 +213,16 @@ g_node& proxy_builder::make_spline(g_node& source) {
     const spline_g_node& model = *node_cast<spline_g_node>(source);
     auto copy = std::make_unique<spline_geometry>(model.curve());
     copy->forget_host_item();
-    auto& proxy = *new group_proxy<spline_g_node>(part_.unknown_list, with_extensions_of(source, std::move(copy)));
-    proxy.given_mask = RKN_BS_RATIONALITY | RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_RIGIDITY |
-                       RKN_BS_CP_G_NODES | RKN_BS_CP_WEIGHTS;
+    auto& proxy =
+        *new group_proxy<spline_g_node>(part_.unknown_list, with_extensions_of(source, std::move(copy)));
+    proxy.given_mask = RKN_BS_RATIONALITY | RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N |
+                       RKN_BS_RIGIDITY | RKN_BS_CP_G_NODES | RKN_BS_CP_WEIGHTS;
     for (int i = 0; i < model.control_point_count(); ++i) {
         g_node* control = model.control_point_node(i);
         proxy.control_point_nodes.push_back(
             control ? find_or_create_proxy(*control)
-                    : &make_plain(std::make_unique<internal_point>(source.geometry().spline_control_point(i)), nullptr));
+                    : &make_plain(std::make_unique<internal_point>(source.geometry().spline_control_point(i)),
+                                  nullptr));
     }
     proxy.control_point_freedoms.resize(proxy.control_point_nodes.size(), RKN_BS_CP_FREEDOM_FREE);
     adopt(proxy, &source);

@@ -2,6 +2,7 @@
 
 #include "curves/measure/dependence.h"
 #include "curves/pairs/match.h"
+#include "foundation/scoped_value.h"
 #include "geometry/curved/spline_geometry.h"
 #include "graph/constraints/d_node.h"
 #include "kinds/splines/spline_node.h"
@@ -28,7 +29,8 @@ public:
     explicit workspace_scope(partition& workspace) : workspace_scope(workspace, current_settings()) {}
 
 private:
-    workspace_scope(partition& workspace, const partition_settings& caller) : in_workspace_(workspace), mode_(caller.mode) {
+    workspace_scope(partition& workspace, const partition_settings& caller)
+        : in_workspace_(workspace), mode_(caller.mode) {
         workspace.settings().length_tolerance = caller.length_tolerance;
     }
 
@@ -42,8 +44,9 @@ public:
     void add_drivers_of(g_node& node) {
         for (half_edge& edge : node.all_edges()) {
             const d_node& constraint = edge.constraint();
-            const bool drives = node.is(geometry_kind::profile) ? constraint.is(d_type::profile_tie)
-                                                               : constraint.is_dependence() && &constraint.first() == &node;
+            const bool drives = node.is(geometry_kind::profile)
+                                    ? constraint.is(d_type::profile_tie)
+                                    : constraint.is_dependence() && &constraint.first() == &node;
             if (!drives) continue;
             add(edge.far_node());
             add(edge.far_node().offset_root_node());
@@ -73,9 +76,11 @@ void bring_places_into_range(g_node& curve) {
     g.cache_clear();
     const curve_range range = g.parameter_limits();
     for (half_edge& edge : curve.all_edges())
-        if (position_record* place = edge.both_detached() ? nullptr : edge.constraint().data()->help_position_on(g))
-            place->set_mode_parameter(range.bounded ? std::clamp(place->parameter(), range.lower, range.upper)
-                                                    : wrap_into_period(place->parameter(), {range.lower, range.upper}));
+        if (position_record* place =
+                edge.both_detached() ? nullptr : edge.constraint().data()->help_position_on(g))
+            place->set_mode_parameter(range.bounded
+                                          ? std::clamp(place->parameter(), range.lower, range.upper)
+                                          : wrap_into_period(place->parameter(), {range.lower, range.upper}));
 }
 
 void refresh_spline_proxy(spline_g_node& proxy, const internal_geometry& source) {
@@ -114,8 +119,8 @@ proxy_workspace::proxy_workspace(partitioned_model& core) : part(std::make_uniqu
 proxy_workspace::~proxy_workspace() = default;
 
 proxy_model::proxy_model(g_node& owner)
-    : owner_(owner), workspace_(acquire_workspace(owner.owner_partition()->core)), proxies_(workspace_->part.get()),
-      constraints_(workspace_->part.get()) {}
+    : owner_(owner), workspace_(acquire_workspace(owner.owner_partition()->core)),
+      proxies_(workspace_->part.get()), constraints_(workspace_->part.get()) {}
 
 proxy_model::~proxy_model() { release_nodes(); }
 
@@ -168,7 +173,7 @@ void proxy_model::follow_working_copies() {
     if (home.node_stack.empty()) return;
     for (g_node& proxy : proxies_)
         if (g_node* source = proxy.group_original()) {
-            g_node& working = find_in_node_stack(home, *source);
+            g_node& working = answering_node(home, *source);
             proxy.set_group_original(&working);
             proxy_of_[&working] = &proxy;
         }
@@ -179,7 +184,8 @@ void proxy_model::refresh() {
     follow_working_copies();
     for (d_node& incidence : constraints_)
         if (const d_node* source = incidence.proxied_d_node())
-            if (const position_record* place = source->data()->help_position_on(incidence.first().group_original()->geometry()))
+            if (const position_record* place =
+                    source->data()->help_position_on(incidence.first().group_original()->geometry()))
                 incidence.data()->follow_position_on(incidence.first().geometry(), *place);
 
     const workspace_scope scope(*workspace_->part);
@@ -191,7 +197,9 @@ void proxy_model::refresh() {
 void proxy_model::end_refresh(bool with_frame) {
     owner_.owner_partition()->group_proxy_model = nullptr;
     for (g_node& proxy : proxies_) {
-        g_node* curve = proxy.is(geometry_kind::parametric) && is_dependent_curve(proxy) ? first_dependent_curve(*proxy.group_original()) : nullptr;
+        g_node* curve = proxy.is(geometry_kind::parametric) && is_dependent_curve(proxy)
+                            ? first_dependent_curve(*proxy.group_original())
+                            : nullptr;
         if (!curve) continue;
         if (!with_frame) {
             curve->regenerate(false, false);
@@ -206,9 +214,11 @@ void proxy_model::end_refresh(bool with_frame) {
 
 void proxy_model::write_back() {
     for (g_node& proxy : proxies_)
-        if (g_node* source = proxy.group_original(); source && !is_dependent_curve(*source)) move_onto(source->geometry(), proxy.geometry());
+        if (g_node* source = proxy.group_original(); source && !is_dependent_curve(*source))
+            move_onto(source->geometry(), proxy.geometry());
     for (g_node& proxy : proxies_)
-        if (g_node* source = proxy.group_original(); source && is_dependent_curve(*source)) node_reevaluate(*source, true);
+        if (g_node* source = proxy.group_original(); source && is_dependent_curve(*source))
+            node_reevaluate(*source, true);
 }
 
 g_node* proxy_model::proxy_for(const g_node& source) const {
@@ -232,9 +242,11 @@ void replace_simple_dependences(partition& part) {
     std::vector<d_node*> simple;
     for (g_node& node : part.unknown_list)
         for (half_edge& edge : node.attached_edges())
-            if (edge.constraint().is(d_type::simple_dependence) && &edge.constraint().first() == &node) simple.push_back(&edge.constraint());
+            if (edge.constraint().is(d_type::simple_dependence) && &edge.constraint().first() == &node)
+                simple.push_back(&edge.constraint());
     for (d_node* source : simple) {
-        auto* dependence = new d_node(d_type::dependence, source->first(), source->second(), part.internal_constraint_list);
+        auto* dependence =
+            new d_node(d_type::dependence, source->first(), source->second(), part.internal_constraint_list);
         dependence->reset();
         dependence->proxy_dependence = true;
         source->set_status_and_detach(node_status::pruned);
@@ -253,7 +265,8 @@ void collect_curve_component(g_node& node, std::vector<g_node*>& nodes) {
     nodes.push_back(&node);
     for (std::size_t next = nodes.size() - 1; next < nodes.size(); ++next)
         for (half_edge& edge : nodes[next]->all_edges())
-            if (edge.partner().is_attached() && reached.set(edge.far_node())) nodes.push_back(&edge.far_node());
+            if (edge.partner().is_attached() && reached.set(edge.far_node()))
+                nodes.push_back(&edge.far_node());
 }
 
 } // namespace rkn

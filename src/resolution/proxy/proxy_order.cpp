@@ -26,7 +26,8 @@ enum class placement {
 };
 
 bool drives_a_curve(const g_node& node) {
-    return std::ranges::any_of(node.attached_edges(), [&](const half_edge& edge) {
+    const edge_range edges = node.attached_edges();
+    return std::any_of(edges.begin(), edges.end(), [&](const half_edge& edge) {
         return edge.constraint().is_dependence() && &edge.constraint().second() == &node;
     });
 }
@@ -39,12 +40,15 @@ placement proxy_placement(const g_node& node, bool profile) {
     const bool onto_point = edges.front()->far_node().is_point() || edges.back()->far_node().is_point();
     if (edges.size() == 1) {
         if (node.is_point()) return onto_point ? placement::through_points : placement::point_onto_curve;
-        return node.is_line() || node.is_circle() || node.offset_root_node().is_ellipse() ? placement::slides : placement::numeric;
+        return node.is_line() || node.is_circle() || node.offset_root_node().is_ellipse()
+                   ? placement::slides
+                   : placement::numeric;
     }
     if (node.is_line()) return placement::through_points;
     if (node.is_circle()) return placement::circle_through_points;
     if (node.is_point()) return profile && !onto_point ? placement::point_at_crossing : placement::not_yet;
-    return node.is(geometry_kind::parametric) && !is_dependent_curve(node) ? placement::not_yet : placement::numeric;
+    return node.is(geometry_kind::parametric) && !is_dependent_curve(node) ? placement::not_yet
+                                                                           : placement::numeric;
 }
 
 class proxy_peeling {
@@ -101,7 +105,8 @@ private:
     void place_between_points(g_node& curve) {
         std::vector<g_node*> held;
         for (half_edge* edge : snapping_edges(curve))
-            if (edge->constraint().is(d_type::coincident) && !edge->far_node().is_fixed_geometry()) held.push_back(&edge->far_node());
+            if (edge->constraint().is(d_type::coincident) && !edge->far_node().is_fixed_geometry())
+                held.push_back(&edge->far_node());
         auto problem = std::make_unique<subproblem>(&curve, gather_scope::restricted);
         for (g_node* point : held) point->fixity = fixed_state::fixed;
         problem->gather();
@@ -112,7 +117,8 @@ private:
     bool place_rest_numerically() {
         node_list& rest = part_.unresolved_list;
         if (rest.empty()) return false;
-        const auto movable = std::find_if(rest.begin(), rest.end(), [](g_node& node) { return !node.is_fixed_geometry(); });
+        const auto movable =
+            std::find_if(rest.begin(), rest.end(), [](g_node& node) { return !node.is_fixed_geometry(); });
         if (movable == rest.end()) {
             rest.first()->orientation = no_orientation;
             peel(*rest.first());
@@ -133,7 +139,8 @@ private:
             member.node->orientation = no_orientation;
             settle(*member.node);
         }
-        for (const member_record& outside : problem.fixed_members) outside.node->move_to_list(part_.unknown_list);
+        for (const member_record& outside : problem.fixed_members)
+            outside.node->move_to_list(part_.unknown_list);
         for (const constraint_entry& entry : problem.entries) entry.node->detach_outside(problem);
         subproblem_prepare(problem);
     }

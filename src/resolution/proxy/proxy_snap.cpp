@@ -1,4 +1,5 @@
-// Moves a proxy, by as little as is simple, so that it meets the one or two neighbours that it is placed from.
+// Moves a proxy, by as little as is simple, so that it meets the one or two neighbours that it is placed
+// from.
 #include "curves/measure/dependence.h"
 #include "curves/search/curve_search.h"
 #include "geometry/basic_geometry.h"
@@ -21,10 +22,10 @@ std::optional<vec2> foot_from_place(vec2 point, const internal_geometry& curve, 
     if (!place) return std::nullopt;
     curve_solution search;
     const curve_point foot = point_curve_parameter(point, place->parameter(), curve, &search);
-    const double t = foot                     ? foot.t
-                     : search.at_lower_limit() ? curve.parameter_range().lower
-                     : search.at_upper_limit() ? curve.parameter_range().upper
-                                               : place->parameter();
+    const double t = foot                           ? foot.t
+                     : search.at_lower_limit(curve) ? curve.parameter_range().lower
+                     : search.at_upper_limit(curve) ? curve.parameter_range().upper
+                                                    : place->parameter();
     place->set_mode_parameter(t);
     return curve.point_at(t);
 }
@@ -46,7 +47,8 @@ bool move_point(internal_geometry& g, std::optional<vec2> target) {
 bool snap_to_one(internal_geometry& g, const half_edge& edge) {
     const internal_geometry& other = edge.far_node().geometry();
     if (!g.is_line() && !g.is_circle() && !g.is_curve())
-        return !other.is(geometry_kind::circle_variant) && move_point(g, nearest_on(other, g.generic_point(), edge));
+        return !other.is(geometry_kind::circle_variant) &&
+               move_point(g, nearest_on(other, g.generic_point(), edge));
     const std::optional<vec2> nearest = nearest_on(g, other.generic_point(), edge);
     if (nearest) g.translate_mode_transform(other.generic_point() - *nearest);
     return nearest.has_value();
@@ -68,12 +70,15 @@ position_record start_on(const half_edge& edge, vec2 point) {
 }
 
 std::optional<vec2> common_point(vec2 point, const half_edge* first, const half_edge* second) {
-    const auto rank = [](const half_edge* edge) { return edge->far_node().is_line() ? 0 : edge->far_node().is(geometry_kind::circle) ? 1 : 2; };
+    const auto rank = [](const half_edge* edge) {
+        return edge->far_node().is_line() ? 0 : edge->far_node().is(geometry_kind::circle) ? 1 : 2;
+    };
     if (rank(second) < rank(first)) std::swap(first, second);
     const internal_geometry &a = first->far_node().geometry(), &b = second->far_node().geometry();
     if (b.is_line()) return crossing_of_lines(point, a, b);
     position_record on_a(a), on_b(b);
-    if (!g_common_point_near({a, start_on(*first, point), on_a}, {b, start_on(*second, point), on_b})) return std::nullopt;
+    if (!g_common_point_near({a, start_on(*first, point), on_a}, {b, start_on(*second, point), on_b}))
+        return std::nullopt;
     return on_a.point();
 }
 
@@ -107,7 +112,8 @@ bool g_node::snap_to_neighbours(bool profile) {
     if (edges.size() == 1) return snap_to_one(geometry(), *edges[0]);
     if (is_point()) return move_point(geometry(), common_point(geometry().point_point(), edges[0], edges[1]));
 
-    const vec2 p = edges[0]->far_node().geometry().generic_point(), q = edges[1]->far_node().geometry().generic_point();
+    const vec2 p = edges[0]->far_node().geometry().generic_point(),
+               q = edges[1]->far_node().geometry().generic_point();
     if (is_line()) return line_through(geometry(), p, q, profile), true;
     if (is(geometry_kind::circle)) return circle_through(geometry(), p, q, profile), true;
     return false;

@@ -6,6 +6,7 @@
 #include "cascade/symmetry/symmetry_steps.h"
 #include "curves/measure/dependence.h"
 #include "curves/measure/dimension_values.h"
+#include "geometry/internal_geometry.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
 #include "graph/queries/relation_queries.h"
 #include "resolution/proxy/member_proxy.h"
@@ -196,7 +197,7 @@ void tangency_dependent_points(const curve_contact& contact, node_list& nodes, r
            *b = dependent_point_at(contact.second, contact.on_second);
     if (!a || !b) return;
     if (a == b && in_one_set(b, contact.second)) {
-        g_node& stand_in = make_proxy(*a, *set_of(a)->member_list());
+        g_node& stand_in = make_proxy_node(*a, *set_of(a)->member_list());
         a->move_to(nodes);
         move_attachments(*a, contact.second, stand_in);
     } else {

@@ -202,7 +202,7 @@ void share_contact_parameter(const link& tangency, const link& incidence, node_l
     const bool tied = place && is_p_node_for(contact, *place, true);
     if (rule.pruning()) {
         if (!tied) return;
-        move_attachments(incidence, spline, make_proxy(incidence, nodes));
+        move_attachments(incidence, spline, make_proxy_node(incidence, nodes));
     } else {
         if (tied || (place && place->is_fixed())) return;
         if (!place && (place = get_or_make_p_node(spline, *incidence.constraint))) place->attach();
