@@ -31,6 +31,12 @@ public:
     }
     // The half-edges that lead from the start to the last one: 0 is the last one, `depth()` the first.
     half_edge& path_at(int steps_back) const { return *levels_[steps_back].taken; }
+    // The same from the first to the last.
+    template <class Visit>
+    void for_each_step(Visit visit) const {
+        for (const level& passed : levels_.oldest_first())
+            if (passed.taken) visit(*passed.taken);
+    }
 
 private:
     struct level {

@@ -2,7 +2,7 @@
 
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/ellipse.h"
-#include "geometry/curved/host_curve.h"
+#include "geometry/curved/parametric.h"
 #include "geometry/curved/spline_geometry.h"
 #include "geometry/geometry_copy.h"
 #include "graph/unknowns/v_node.h"
@@ -18,7 +18,7 @@ std::unique_ptr<internal_geometry> make_geometry(geometry_kind kind, void* item)
     if (kind == geometry_kind::line && stored) return std::make_unique<internal_line>(item);
     if (kind == geometry_kind::circle && stored) return std::make_unique<internal_circle>(item);
     if (kind == geometry_kind::ellipse) return std::make_unique<internal_ellipse>(item);
-    if (kind == geometry_kind::parametric) return std::make_unique<host_curve>(item);
+    if (kind == geometry_kind::parametric) return std::make_unique<internal_parametric>(item);
     if (kind == geometry_kind::spline) return std::make_unique<spline_geometry>(item);
     if (kind == geometry_kind::scalar_unknown) return std::make_unique<vnode_record>(item, true);
     if (is_offset(kind)) return std::make_unique<offset_geometry>(kind, item);

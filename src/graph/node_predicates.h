@@ -93,8 +93,8 @@ bool circle_radius_open(const g_node& node);
 int radius_freedom_count(const g_node& node);
 // The freedoms less those that radius dimensions take.
 int open_freedoms(const g_node& node);
-// The same, counting only the radius nodes that are active against the mark.
-int open_freedoms_against(const g_node& node, const traversal_mark& mark);
+// The same, counting only the radii whose value is known; see `r_node::is_known`.
+int open_freedoms_against(const g_node& node, bool now);
 // The freedoms that the radius dimensions and the attached, not retired, constraints remove.
 int constrained_freedoms(const g_node& node);
 

@@ -151,6 +151,7 @@ public:
     int identity_cluster_count = 0;
     int class_count = 0;
     int radius_class_count = 0;
+    direction_pair_table direction_pairs;
     int internal_variable_counter = 1;
     bool bias_refreshed = false;
     d_node_base* automatic_candidate = nullptr; // offered to the host, which may add it from its callback

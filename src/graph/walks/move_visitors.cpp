@@ -17,7 +17,7 @@ keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direc
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
     if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
-    if (pivot_ && same_position_by_ids(node, *pivot_) && same_geometry_by_ids(node, *pivot_)) return false;
+    if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
     if (!node.parent_set()) {
         node.compose_transform(motion_, true);
         node.lower_mode_value(quality_);
@@ -29,7 +29,9 @@ bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
     d_node& constraint = edge.constraint();
     if (edge.both_detached() || constraint.is(d_type::curve_parameter)) return false;
     if (keeps_direction_ && constraint.is_angular()) return false;
-    if (constraint.is(d_type::equal_radius)) return false;
+    // A relation whose split has been closed already is crossed by way of the proxies.
+    const relation_d_node* relation = constraint.relation();
+    if (relation && relation->split_marker && relation->split_marker->proxy_flag()) return false;
     if (!translation_) return true;
     if (constraint.is_angular()) return false;
     // A line slides along itself.

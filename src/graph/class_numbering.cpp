@@ -1,0 +1,463 @@
+// A class is assigned depth first. On reaching a node, whatever is bound to it for good (by bundle edges, or
+// by being fixed alike) first gets a provisional id, so that a constraint to such a node is seen to be a
+// duplicate.
+#include "graph/class_numbering.h"
+
+#include "foundation/heap_sort.h"
+#include "geometry/internal_geometry.h"
+#include "geometry/relations/identity_tests.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/edge_walk.h"
+#include "partition/partition.h"
+
+#include <algorithm>
+#include <map>
+
+namespace rkn {
+namespace {
+
+bool is_size_class(d_type kept) {
+    return kept == d_type::equal_radius || kept == d_type::equal_major_radius ||
+           kept == d_type::equal_minor_radius;
+}
+
+double size_of(const g_node& node, d_type kept) {
+    if (kept == d_type::equal_radius) return node.geometry().circle_radius();
+    return kept == d_type::equal_major_radius ? node.geometry().ellipse_major_radius()
+                                              : node.geometry().ellipse_minor_radius();
+}
+
+bool has_size(const g_node& node, d_type kept) {
+    return kept == d_type::equal_radius ? node.is_circle() : node.is_ellipse();
+}
+
+bool is_parallel_or_perpendicular(const d_node& c) {
+    return c.is(d_type::parallel) || c.is(d_type::perpendicular);
+}
+
+// The geometry whose size cannot change, by that size: the fixed geometry of a list, or the members of a set.
+class size_index {
+public:
+    // Those of the node's size that are in no class yet, in list order. Each is handed out once.
+    std::vector<g_node*> take_peers(const g_node& node, d_type kept) {
+        std::vector<entry> found;
+        if (has_size(node, kept)) {
+            if (node.is_fixed_geometry()) take(*node.containing_set_or_self().list(), node, kept, found);
+            if (node.parent_set()) take(*node.list(), node, kept, found);
+        }
+        heap_sort(found, [](const entry& a, const entry& b) { return a.place < b.place; });
+        std::vector<g_node*> peers;
+        for (const entry& peer : found) peers.push_back(peer.node);
+        return peers;
+    }
+
+private:
+    struct entry {
+        g_node* node;
+        int place;
+    };
+    using by_size = std::multimap<double, entry>;
+
+    by_size& entries_of(const node_list& list, d_type kept) {
+        const auto [position, is_new] = lists_.try_emplace({&list, kept});
+        if (!is_new) return position->second;
+        int place = 0;
+        for (g_node& node : list.deep()) {
+            const bool rigid = list.owner_node() ? !node.attached_edges().empty() : node.is_fixed_geometry();
+            if (!rigid || !has_size(node, kept)) continue;
+            if (const double size = size_of(node, kept); !std::isnan(size))
+                position->second.insert({size, {&node, place++}});
+        }
+        return position->second;
+    }
+
+    void take(const node_list& list, const g_node& node, d_type kept, std::vector<entry>& found) {
+        by_size& entries = entries_of(list, kept);
+        const double size = size_of(node, kept);
+        auto peer = entries.upper_bound(size - res_linear());
+        for (; peer != entries.end() && peer->first < size + res_linear(); peer = entries.erase(peer))
+            if (class_id_for_d_type(*peer->second.node, kept) == 0) found.push_back(peer->second);
+    }
+
+    std::map<std::pair<const node_list*, d_type>, by_size> lists_;
+};
+
+// Assigns the ids that constraints of one type keep.
+class class_assigner {
+public:
+    class_assigner(d_type kept, numbering_mode mode)
+        : kept_(kept), retired_(mode == numbering_mode::retired) {}
+
+    bool assign(g_node& start, int id, d_node* arrived_by = nullptr) {
+        met_perpendicular = false;
+        if (!enter(start, id, arrived_by, arrived_by == nullptr)) return false;
+        while (!steps_.empty()) {
+            const step next = steps_.back();
+            steps_.pop_back();
+            if (next.edge)
+                cross(*next.edge, next.id);
+            else
+                gather(*next.node, next.id);
+        }
+        return true;
+    }
+
+    void flood(g_node& start, int id) {
+        stack<step> waiting;
+        for (waiting.push({&start, nullptr, id}); !waiting.empty();) {
+            const step next = waiting.pop();
+            g_node& node = *next.node;
+            if (id_of(node) == next.id || (kept_ == d_type::parallel && id_of(node) == -next.id)) continue;
+            set_class_id_for_d_type(node, kept_, next.id);
+            if (is_size_class(kept_))
+                for (g_node* peer : sizes_.take_peers(node, kept_)) {
+                    waiting.push({peer, nullptr, next.id});
+                    alike_.push_back(peer);
+                }
+            for (half_edge& edge : node.attached_edges())
+                if (binds_for_good(edge))
+                    waiting.push({&edge.far_node(), nullptr, id_across(edge.constraint(), next.id)});
+        }
+    }
+
+    bool met_perpendicular = false;
+    // The lines that have been given a direction id and cannot move relative to others.
+    std::vector<g_node*> held_lines;
+
+private:
+    // Either a node to gather if it holds the provisional id, or a half-edge to cross.
+    struct step {
+        g_node* node;
+        half_edge* edge;
+        int id;
+    };
+
+    int id_of(const g_node& node) const { return class_id_for_d_type(node, kept_); }
+
+    int provisional(int id) const {
+        if (kept_ == d_type::identical) return -std::abs(id);
+        return id > 0 || kept_ == d_type::concentric ? id + 1 : id - 1;
+    }
+
+    int id_across(const d_node& c, int id) const {
+        return kept_ == d_type::parallel && c.is(d_type::perpendicular) ? -id : id;
+    }
+
+    bool is_own_relation(const d_node& c) const {
+        if (kept_ == d_type::identical) return c.bundle;
+        return kept_ == d_type::parallel ? is_parallel_or_perpendicular(c) : c.is(kept_);
+    }
+
+    // Two lines that are one still need a parallel between them.
+    bool bundle_carries(const half_edge& edge) const {
+        return edge.constraint().bundle && (kept_ != d_type::parallel || !edge.node().is_line());
+    }
+
+    bool binds_for_good(const half_edge& edge) const {
+        const d_node& c = edge.constraint();
+        switch (kept_) {
+        case d_type::identical: return c.bundle && c.retired;
+        case d_type::concentric: return c.bundle || (c.retired && c.merges(relation_class::location));
+        case d_type::parallel: return bundle_carries(edge) || (c.retired && is_parallel_or_perpendicular(c));
+        default: return c.bundle;
+        }
+    }
+
+    bool enter(g_node& node, int id, const d_node* arrived_by, bool is_start = false) {
+        const int held = id_of(node), pending = provisional(id);
+        const bool may_overwrite = kept_ == d_type::identical && !is_start;
+        if (may_overwrite ? held == id : held != 0 && (retired_ || held != pending)) return false;
+        if (!retired_ && held != pending) flood(node, pending);
+        set_class_id_for_d_type(node, kept_, id);
+        if (kept_ == d_type::parallel && node.is_line() && (node.is_fixed_geometry() || node.parent_set()))
+            held_lines.push_back(&node);
+
+        const auto listed = static_cast<std::ptrdiff_t>(steps_.size());
+        if (!retired_ && (node.is_held_geometry() || node.parent_set())) plan_gathering(node, id);
+        for (half_edge& edge : node.attached_edges()) {
+            const d_node& c = edge.constraint();
+            if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c)))
+                steps_.push_back({nullptr, &edge, id});
+        }
+        // A retired constraint leaves its far end bound to this node even where nothing gathers it.
+        if (!retired_) plan_gathering(node, id);
+        std::reverse(steps_.begin() + listed, steps_.end());
+        return true;
+    }
+
+    void plan_gathering(g_node& node, int id) {
+        for (g_node* peer : std::exchange(alike_, {})) steps_.push_back({peer, nullptr, id});
+        for (half_edge& edge : node.attached_edges())
+            if (binds_for_good(edge))
+                steps_.push_back({&edge.far_node(), nullptr, id_across(edge.constraint(), id)});
+    }
+
+    void gather(g_node& node, int id) {
+        if (id_of(node) == provisional(id)) enter(node, id, nullptr);
+    }
+
+    void prune(d_node& duplicate) const {
+        if (retired_)
+            duplicate.detach_halves();
+        else
+            duplicate.set_status_and_detach(node_status::pruned);
+    }
+
+    // Members of sets, and a member and a fixed circle, whose sizes agree already.
+    bool sizes_agree_for_good(const g_node& a, const g_node& b) const {
+        const auto rigid = [&](const g_node& n) {
+            return n.parent_set() || (kept_ == d_type::equal_radius && n.is_fixed_geometry());
+        };
+        return rigid(a) && rigid(b) && (a.parent_set() || b.parent_set()) && has_size(a, kept_) &&
+               has_size(b, kept_) && std::abs(size_of(a, kept_) - size_of(b, kept_)) < res_linear();
+    }
+
+    void cross(half_edge& edge, int id) {
+        if (edge.is_detached()) return;
+        d_node& c = edge.constraint();
+        g_node& node = edge.node();
+        g_node& other = edge.far_node();
+        if (!is_own_relation(c)) {
+            if (bundle_carries(edge)) enter(other, id, &c);
+            return;
+        }
+        const int given = id_across(c, id), held = id_of(other);
+        met_perpendicular = met_perpendicular || given != id;
+        if (held == given || held == provisional(given)) {
+            prune(c);
+            if (is_size_class(kept_) && node.is_fixed_geometry() && other.is_fixed_geometry())
+                c.set_status(node_status::not_resolvable);
+        } else if (kept_ == d_type::parallel && held != 0) {
+            node.set_status(node_status::not_resolvable);
+            node.owner_partition()->direction_pairs.add(given, held);
+        } else {
+            if (is_size_class(kept_) && sizes_agree_for_good(node, other)) prune(c);
+            enter(other, given, &c);
+        }
+    }
+
+    d_type kept_;
+    bool retired_;
+    std::vector<step> steps_;
+    size_index sizes_;
+    std::vector<g_node*> alike_; // of one unchangeable size, and not gathered yet
+};
+
+class class_numbering {
+public:
+    class_numbering(numbering_mode mode, bool include_unconstrained)
+        : locations_(d_type::concentric, mode), directions_(d_type::parallel, mode),
+          radii_(d_type::equal_radius, mode), major_radii_(d_type::equal_major_radius, mode),
+          minor_radii_(d_type::equal_minor_radius, mode), include_unconstrained_(include_unconstrained) {}
+
+    void number(g_node& node) {
+        if (node.is_set()) return number_set(node);
+        if (is_oriented(node.kind())) number_direction(node);
+        if (is_point_or_circle(node.kind()) || node.is_ellipse() || node.is(geometry_kind::circular_pattern))
+            totals.next_id += locations_.assign(node, totals.next_id);
+        if (node.is_line()) totals.next_radius_id += assign_offset_group(node, totals.next_radius_id);
+        if (node.is_circle()) totals.next_radius_id += radii_.assign(node, totals.next_radius_id);
+        if (node.is_ellipse()) {
+            totals.next_radius_id += major_radii_.assign(node, totals.next_radius_id);
+            totals.next_radius_id += minor_radii_.assign(node, totals.next_radius_id);
+        }
+    }
+
+    class_totals totals;
+
+private:
+    void number_set(g_node& set) {
+        set.set_direction_id(totals.next_id++);
+        set.set_location_id(totals.next_id++);
+        for (g_node& member : *set.member_list())
+            if (include_unconstrained_ || member.is_fixed_geometry() || !member.attached_edges().empty())
+                number(member);
+    }
+
+    void number_direction(g_node& node) {
+        if (!directions_.assign(node, totals.next_id)) return;
+        ++totals.next_id;
+        totals.perpendicular_classes += directions_.met_perpendicular;
+        for (g_node* line : std::exchange(directions_.held_lines, {})) {
+            const g_node* set = line->parent_set();
+            if (set) rigid_lines_[{set, line->direction_id()}].push_back(line);
+            if (line->is_fixed_geometry() || (set && set->is_fixed_geometry()))
+                rigid_lines_[{nullptr, line->direction_id()}].push_back(line);
+        }
+    }
+
+    bool assign_offset_group(g_node& start, int id) {
+        if (start.offset_group_id() != 0) return false;
+        node_stack waiting;
+        const auto join_rigid_lines = [&](const g_node* body, const g_node& line) {
+            const auto found = rigid_lines_.find({body, line.direction_id()});
+            if (found == rigid_lines_.end()) return;
+            for (g_node* other : found->second)
+                if (other->offset_group_id() == 0) waiting.push(other);
+            rigid_lines_.erase(found);
+        };
+        for (waiting.push(&start); !waiting.empty();) {
+            g_node& line = *waiting.pop();
+            if (line.offset_group_id() == id) continue;
+            line.set_offset_group_id(id);
+            if (line.is_fixed_geometry()) join_rigid_lines(nullptr, line);
+            if (line.parent_set()) join_rigid_lines(line.parent_set(), line);
+            for (half_edge& edge : line.attached_edges())
+                if (is_line_line_constraint(edge.constraint()) && !edge.holder().variable_link)
+                    waiting.push(&edge.far_node());
+        }
+        return true;
+    }
+
+    class_assigner locations_, directions_, radii_, major_radii_, minor_radii_;
+    bool include_unconstrained_;
+    // By their set, or null for the fixed ones, and their direction.
+    std::map<std::pair<const g_node*, int>, std::vector<g_node*>> rigid_lines_;
+};
+
+int number_clusters_of(g_node& node, int next_id, class_assigner& clusters) {
+    if (node.is(geometry_kind::chain)) return next_id;
+    if (node.is_parameter_like()) return node.set_cluster_id(-1), next_id;
+    if (!node.is_set() && !node.is(geometry_kind::parametric))
+        return next_id + clusters.assign(node, next_id);
+    node.set_cluster_id(next_id++);
+    if (node.member_list())
+        for (g_node& member : *node.member_list()) next_id = number_clusters_of(member, next_id, clusters);
+    return next_id;
+}
+
+bool waits_for_driver(const g_node& curve) {
+    for (half_edge& edge : curve.attached_edges())
+        if (edge.constraint().is_dependence() && edge.far_node().cluster_id() == 0) return true;
+    return false;
+}
+
+// Changes nothing unless all of the bundle is ready.
+bool cluster_curve_bundle(g_node& curve, int id) {
+    node_stack clustered;
+    curve.set_cluster_id(id);
+    clustered.push(&curve);
+    edge_stack duplicates;
+    for (edge_walk walk(curve.attached_edges()); half_edge* edge = walk.next();) {
+        if (!edge->constraint().bundle || walk.is_way_back()) continue;
+        g_node& other = edge->far_node();
+        if (waits_for_driver(other)) {
+            for (g_node* node : clustered) node->set_cluster_id(0);
+            return false;
+        }
+        if (other.cluster_id() == id) {
+            duplicates.push(edge);
+            continue;
+        }
+        other.set_cluster_id(id);
+        clustered.push(&other);
+        walk.descend(other.attached_edges());
+    }
+    for (half_edge* edge : duplicates.oldest_first())
+        if (edge->is_attached()) edge->holder().set_status_and_detach(node_status::pruned);
+    return true;
+}
+
+// Curves are clustered after what they depend on.
+int cluster_curve_nodes(node_stack curves, int next_id) {
+    for (int before = 0; before != next_id;) {
+        before = next_id;
+        node_stack deferred;
+        for (g_node* curve : curves) {
+            if (curve->cluster_id() != 0) continue;
+            if (!waits_for_driver(*curve) && cluster_curve_bundle(*curve, next_id))
+                ++next_id;
+            else
+                deferred.push(curve);
+        }
+        curves = deferred;
+    }
+    for (g_node* curve : curves) curve->set_cluster_id(next_id++);
+    return next_id;
+}
+
+bool holds_held_geometry(const node_list& list) {
+    return std::any_of(list.begin(), list.end(), [](const g_node& node) { return node.is_held_geometry(); });
+}
+
+} // namespace
+
+class_totals number_list_classes(node_list& list, bool include_unconstrained) {
+    class_merge_scope::settle();
+    const auto clear = [&] {
+        for (g_node& node : list.deep()) node.clear_direction_and_radius_ids();
+    };
+    clear();
+    if (partition* part = list.owner_partition()) part->direction_pairs.clear();
+    if (holds_held_geometry(list)) {
+        class_numbering retired(numbering_mode::retired, include_unconstrained);
+        for (g_node& node : list)
+            if (node.is_held_geometry()) retired.number(node);
+        clear();
+    }
+    class_numbering live(numbering_mode::live, include_unconstrained);
+    for (g_node& node : list) live.number(node);
+    return live.totals;
+}
+
+int number_list_clusters(node_list& list) {
+    clear_list_class_ids(list, d_type::identical);
+    if (holds_held_geometry(list)) {
+        class_assigner retired(d_type::identical, numbering_mode::retired);
+        int next_id = 1;
+        for (g_node& node : list)
+            if (node.is_held_geometry()) next_id = number_clusters_of(node, next_id, retired);
+        clear_list_class_ids(list, d_type::identical);
+    }
+    class_assigner live(d_type::identical, numbering_mode::live);
+    node_stack curves;
+    int next_id = 1;
+    for (g_node& node : list) {
+        if (node.is_parametric_or_spline())
+            curves.push(&node);
+        else
+            next_id = number_clusters_of(node, next_id, live);
+    }
+    return cluster_curve_nodes(curves, next_id);
+}
+
+bool assign_location_class(g_node& node, int id, numbering_mode mode) {
+    return assign_class_by_d_type(node, d_type::concentric, id, mode);
+}
+
+bool assign_direction_class(g_node& node, int id, numbering_mode mode, bool* met_perpendicular) {
+    class_merge_scope::settle();
+    class_assigner directions(d_type::parallel, mode);
+    const bool assigned = directions.assign(node, id);
+    if (met_perpendicular && directions.met_perpendicular) *met_perpendicular = true;
+    return assigned;
+}
+
+bool assign_equal_radius_class(g_node& node, int id, numbering_mode mode) {
+    return assign_class_by_d_type(node, d_type::equal_radius, id, mode);
+}
+
+bool assign_class_by_d_type(g_node& node, d_type type, int id, numbering_mode mode) {
+    class_merge_scope::settle();
+    return class_assigner(type, mode).assign(node, id);
+}
+
+bool set_identity_cluster_id(g_node& node, int id, numbering_mode mode, d_node* arrived_by) {
+    return id > 0 && class_assigner(d_type::identical, mode).assign(node, id, arrived_by);
+}
+
+void set_class_id_flood(g_node& node, d_type type, int id) {
+    class_assigner(type, numbering_mode::live).flood(node, id);
+}
+void set_location_id_flood(g_node& node, int id) { set_class_id_flood(node, d_type::concentric, id); }
+void set_direction_id_flood(g_node& node, int id) { set_class_id_flood(node, d_type::parallel, id); }
+void set_identity_cluster_id_flood(g_node& node, int id) { set_class_id_flood(node, d_type::identical, id); }
+void set_equal_radius_id_flood(g_node& node, int id) { set_class_id_flood(node, d_type::equal_radius, id); }
+
+void clear_list_class_ids(node_list& list, d_type type) {
+    for (g_node& node : list.deep())
+        set_class_id_for_d_type(node, type == d_type::perpendicular ? d_type::parallel : type, 0);
+}
+
+} // namespace rkn
