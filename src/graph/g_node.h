@@ -8,6 +8,7 @@
 
 #include <rkn/rkn.h>
 
+#include "foundation/traversal_mark.h"
 #include "foundation/vec2.h"
 #include "geometry/geometry_kind.h"
 #include "geometry/position_mode.h"

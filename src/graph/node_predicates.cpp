@@ -320,7 +320,7 @@ bool involves_profile_constraint(const g_node& node) {
 bool has_idle_profile_companion(const g_node& node) {
     if (!partition_has_profiles()) return false;
     for (half_edge& edge : node.attached_edges())
-        if (const auto* profile = node_cast<profile_node>(edge.far_node()); profile && profile->is_idle())
+        if (const auto* profile = node_cast<profile_node>(edge.far_node()); profile && !profile->resolving)
             return true;
     return false;
 }

@@ -7,6 +7,7 @@
 #include "foundation/ring.h"
 #include "foundation/stack.h"
 #include "foundation/transform.h"
+#include "graph/direction_pair_table.h"
 #include "graph/g_node.h"
 #include "partition/balance.h"
 #include "partition/counts.h"
