@@ -36,6 +36,7 @@ struct engine_context {
     bool snapshot_mode = false; // positions are read from, and stored in, snapshot records
     bool hold = false;          // an evaluation keeps the marks on its geometry
     bool regeneration_suspended = false;
+    bool help_points_as_stored = false; // they are neither moved with their geometry nor projected onto it
 };
 
 // Stands in outside every call, with the default options and no callbacks.

@@ -30,7 +30,7 @@ bool has_dependence_ends(const d_node& constraint) {
     return constraint.is_dependence() || constraint.is(d_type::control_point);
 }
 
-bool can_change_shape(const spline_node& spline) { return !spline.is_rigid() && !spline.is_fixed(); }
+bool can_change_shape(const spline_g_node& spline) { return !spline.is_rigid() && !spline.is_fixed(); }
 
 // Depth first over a node and the proxies below it, for as long as `visit` allows.
 enum class next_step { descend, skip, stop };
@@ -53,7 +53,7 @@ bool walk_sub_nodes(g_node& top, Visit visit) {
 
 bool is_dependent_curve(const g_node& node) {
     if (!node.is_parametric_or_spline()) return false;
-    const spline_node* spline = node_cast<spline_node>(node.original_node());
+    const spline_g_node* spline = node_cast<spline_g_node>(node.original_node());
     if (in_scalable_set(node)) return !spline || can_change_shape(*spline);
     if (spline == &node && node.sub_nodes.empty()) return can_change_shape(*spline) && !node.parent_set();
     return std::any_of(node.all_edges().begin(), node.all_edges().end(), [](const half_edge& edge) {

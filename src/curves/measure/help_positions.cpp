@@ -71,7 +71,7 @@ bool measure_pair_core(const internal_geometry& geometry, const dimension_data& 
         return use_help_parameter(dimension.help_parameter_on(geometry), *help, position);
 
     vec2 point = dimension.help_point_on(geometry);
-    if (!current_context().help_points_as_stored)
+    if (!current_context->help_points_as_stored)
         point = projected(carried(point, geometry.mode_transform()), geometry);
     position.set_point(point);
     return true;
@@ -89,7 +89,7 @@ bool measure_pair_core_by_side(const internal_geometry& geometry, const dimensio
     if (!help) return use_own_point(geometry, position);
 
     vec2 point = help->point(coords::base);
-    if (!current_context().help_points_as_stored) {
+    if (!current_context->help_points_as_stored) {
         const bool composed = in_incremental_mode() && !current_position_settings->re_evaluating;
         point = carried(point, composed ? geometry.mode_transform() : geometry.reported_mode_record());
         const bool flipped = first_end ? dimension.first_end_flipped : dimension.second_end_flipped;

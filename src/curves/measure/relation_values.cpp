@@ -4,8 +4,8 @@
 #include "curves/measure/dimension_positions.h"
 #include "curves/measure/start_position.h"
 #include "curves/pairs/shape_pair.h"
-#include "geometry/curved/discontinuity_table.h"
 #include "geometry/curved/extension.h"
+#include "geometry/curved/parametric.h"
 #include "geometry/relations/pair_positions.h"
 
 #include <algorithm>

@@ -8,6 +8,10 @@
 
 namespace rkn {
 
+// How many steps lead from one member of a patterned constraint to the other; 0 for strangers.
+int pattern_steps_between(const dimension_data* dimension, const internal_geometry& from,
+                          const internal_geometry& to);
+
 // The whole motion, by the kinds of member and pattern.
 readiness replace_pattern_member(const pair_problem& member, transform& motion);
 

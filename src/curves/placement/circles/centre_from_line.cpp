@@ -246,7 +246,8 @@ circle_candidates point_line_candidates(const pair_problem& rim, rim_point p, ri
 int centre_line_two_points_configuration(const pair_problem& a, const pair_problem& b,
                                          const pair_problem& centre) {
     const circle_shape now = present_circle(a);
-    const bool reversed = side_of(centre, now.centre) < -length_tolerance();
+    // Without a dimension to keep the side, the re-placement will take the line as it runs.
+    const bool reversed = centre.dimension && side_of(centre, now.centre) < -length_tolerance();
     centre.store_side(reversed ? 2 : 1);
     const rim_point p1 = present_rim_point(a), p2 = present_rim_point(b);
     if (distance(p1.point, p2.point) < res_linear()) return configuration_result::none;

@@ -1,0 +1,103 @@
+#include "curves/placement/edge_record.h"
+
+#include "curves/pairs/axis.h"
+#include "curves/placement/follow_motion.h"
+#include "graph/class_ids.h"
+#include "graph/dimensions/dimension_data.h"
+
+#include <algorithm>
+
+namespace rkn {
+
+edge_role role_of(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    switch (constraint.measure_kind()) {
+    case d_type::distance:
+        return constraint.constrained_solve_flag() ? edge_role::minimising_distance : edge_role::distance;
+    case d_type::angle: return edge_role::angle;
+    case d_type::symmetry_member: return edge_role::symmetry_member;
+    case d_type::symmetry_axis: return edge_role::symmetry_axis;
+    case d_type::concentric: return edge_role::concentric;
+    case d_type::pattern_member:
+        return is_pattern(edge.node().kind()) ? edge_role::pattern_geometry : edge_role::pattern_member;
+    default: return edge_role::other;
+    }
+}
+
+edge_record::edge_record(half_edge& at) : edge(at), constraint(at.constraint()) {
+    placed = &edge.node().geometry();
+    first_end = &edge == &constraint.first_edge();
+    signs = constraint.sign;
+    if (!constraint.structure()) {
+        given = &edge.far_node().geometry();
+        dimension = &constraint.sign_record();
+        return;
+    }
+
+    const internal_geometry& first = constraint.structure_member_1()->geometry();
+    const internal_geometry& second = constraint.structure_member_2()->geometry();
+    const internal_geometry& reference = constraint.structure_axis()->geometry();
+    if (is(d_type::midpoint_end)) {
+        given = &reference;
+        dimension = constraint.data();
+    } else if (is(d_type::midpoint_centre)) {
+        const straight_line line =
+            symmetry_line_of_pair(first, second, constraint.governing_data().current_sign().value);
+        given = &mid_line_.emplace(line.point, line.direction);
+    } else {
+        const bool at_reference = is(d_type::symmetry_axis) || is_pattern(placed->kind());
+        given = at_reference ? &first : &constraint.structure_partner(edge.node())->geometry();
+        auxiliary = at_reference ? &second : &reference;
+        dimension = &constraint.governing_data();
+    }
+}
+
+bool edge_record::read_target() {
+    const std::optional<double> target = constraint.target_value();
+    value = target.value_or(0.0);
+    return target.has_value();
+}
+
+readiness edge_record::capped(readiness result) const {
+    return std::min(result, static_cast<readiness>(constraint.variable_mode()));
+}
+
+void edge_record::move_placed(const transform& motion) { placed_copy().compose_mode_transform(motion); }
+
+void edge_record::take_given_image(configuration_image& image) {
+    image.image_of_far_geometry(edge, given_copy());
+}
+
+void edge_record::take_given_image_and_value(configuration_image& image) {
+    image.image_of_far_geometry_and_value(edge, given_copy(), value);
+}
+
+void edge_record::take_placed_image(configuration_image& image) {
+    image.image_of_near_geometry(edge, placed_copy());
+}
+
+geometry_copy& edge_record::placed_copy() {
+    if (!placed_copy_) placed = &placed_copy_.emplace(*placed);
+    return *placed_copy_;
+}
+
+geometry_copy& edge_record::given_copy() {
+    if (!given_copy_) given = &given_copy_.emplace(*given);
+    return *given_copy_;
+}
+
+void follow_known_geometry(edge_record& a, edge_record& b, transform& motion) {
+    if (a.is_structure_edge() || b.is_structure_edge()) return;
+    const transform followed = mean_far_motion(a.edge, b.edge);
+    if (followed.is_identity(precision::rounding)) return;
+    a.move_placed(followed);
+    b.move_placed(followed);
+    motion.then(followed);
+}
+
+bool holds_centre(const g_node& circle, const half_edge& edge) {
+    const bool at_circle = &edge.node() == &circle || same_cluster(circle, edge.node());
+    return !at_circle || half_edge_circle_test(edge);
+}
+
+} // namespace rkn

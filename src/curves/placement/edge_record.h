@@ -1,0 +1,62 @@
+// The pair_problem that a half-edge stands for, with the temporary geometry that it may need.
+#pragma once
+
+#include "curves/placement/placement_types.h"
+#include "geometry/basic_geometry.h"
+#include "geometry/geometry_copy.h"
+#include "graph/constraints/d_node.h"
+#include "graph/g_node.h"
+
+#include <optional>
+
+namespace rkn {
+
+// `placed` is the geometry at the half-edge. What is `given` (and `auxiliary`) depends on the constraint:
+//
+//     symmetry or pattern member    its partner (and the axis or pattern)
+//     axis or pattern itself        the first member (and the second)
+//     end of a midpoint             the middle geometry
+//     middle of a midpoint          the line midway between the two ends
+//     any other                     the geometry at the far end
+class edge_record : public pair_problem {
+public:
+    explicit edge_record(half_edge& edge);
+    edge_record(const edge_record&) = delete;
+    edge_record& operator=(const edge_record&) = delete;
+
+    bool is(d_type type) const { return constraint.is(type); }
+    bool is_structure_edge() const { return auxiliary != nullptr; }
+
+    // Takes the value that the constraint has to reach; false when it has none.
+    bool read_target();
+    // No better than the value, which may come from a variable that is itself only just placed.
+    readiness capped(readiness result) const;
+
+    // Each of these goes over to copies, so that no geometry of the model is moved.
+    void move_placed(const transform& motion);
+    void take_given_image(configuration_image& image);
+    void take_given_image_and_value(configuration_image& image);
+    void take_placed_image(configuration_image& image);
+
+    half_edge& edge;
+    d_node& constraint;
+
+private:
+    geometry_copy& placed_copy();
+    geometry_copy& given_copy();
+
+    std::optional<geometry_copy> placed_copy_;
+    std::optional<geometry_copy> given_copy_;
+    std::optional<internal_line> mid_line_;
+};
+
+// Moves both records, and `motion`, by the mean motion of their known geometry. Structure edges follow none.
+void follow_known_geometry(edge_record& a, edge_record& b, transform& motion);
+
+// The edge holds the centre of `circle`, not its rim.
+bool holds_centre(const g_node& circle, const half_edge& edge);
+
+// Two roles as one value, to switch on.
+constexpr int role_pair(edge_role a, edge_role b) { return 16 * static_cast<int>(a) + static_cast<int>(b); }
+
+} // namespace rkn

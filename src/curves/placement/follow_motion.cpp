@@ -1,0 +1,90 @@
+#include "curves/placement/follow_motion.h"
+
+#include "curves/measure/dependence.h"
+#include "geometry/internal_geometry.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/dimensions/dimension_data.h"
+#include "partition/chirality.h"
+#include "resolution/proxy/internal_unknown.h"
+
+#include <cmath>
+
+namespace rkn {
+namespace {
+
+transform motion_of(const g_node& known, const g_node& placed) {
+    transform motion = known.geometry().copy_source().pair_mode_transform(placed.geometry().copy_source());
+    motion.offset0 = motion.offset1 = 0;
+    return motion;
+}
+
+// The edge to a point that lies on the curve at the same parameter as this constraint.
+const half_edge* edge_to_contact_point(const half_edge& edge) {
+    for (const half_edge& other : edge.node().all_edges()) {
+        const d_node& link = other.constraint();
+        if (!is_shared_parameter(link) || !same_cluster(link.first(), edge.far_node())) continue;
+        for (const half_edge& owner : link.shared_unknown()->owners.all()) {
+            const half_edge& sharer = owner.constraint().first_edge();
+            if (sharer.far_node().is_point() && sharer.both_attached()) return &sharer;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
+    const g_node& known = edge.far_node();
+    if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return std::nullopt;
+    const transform motion = motion_of(known, edge.node());
+    if (motion.is_identity(precision::rounding)) return std::nullopt;
+    if (shared && known.is_ellipse()) return transform::translation_by(motion.translation());
+
+    const bool may_have_slid =
+        edge.node().is_point() && known.is_line() && known.resolving_kind() == internal_node_kind::scale_wrap;
+    if (may_have_slid &&
+        std::abs(cross(motion.translation(), known.geometry().line_direction())) < res_linear())
+        return std::nullopt;
+    return motion;
+}
+
+transform mean_far_motion(const half_edge& a, const half_edge& b) {
+    return merge(far_geometry_motion(a, true).value_or(transform{}),
+                 far_geometry_motion(b, true).value_or(transform{}));
+}
+
+std::optional<transform> motion_to_follow(const half_edge& edge) {
+    if (!edge.node().is_point() && edge.constraint().p_node_edge_at_end && is_curve(edge.far_node().kind()))
+        if (const half_edge* contact = edge_to_contact_point(edge)) return mean_far_motion(edge, *contact);
+    return far_geometry_motion(edge, false);
+}
+
+transform midpoint_end_motion(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    const transform middle = motion_of(*constraint.structure_axis(), edge.node());
+    transform motion = compose(middle, middle);
+    if (const auto back = inverse(motion_of(*constraint.structure_partner(edge.node()), edge.node())))
+        motion.then(*back);
+    return motion;
+}
+
+transform midpoint_centre_motion(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    const transform a = motion_of(*constraint.structure_member_1(), edge.node());
+    const transform b = motion_of(*constraint.structure_member_2(), edge.node());
+    const transform mean = merge(a, b);
+    const bool one_stayed = a.is_identity(precision::rounding) || b.is_identity(precision::rounding);
+    if (one_stayed && mean.is_translation(precision::rounding))
+        return transform::translation_by(mean.translation() / 2);
+    return mean;
+}
+
+void refresh_sign_after_replace(d_node& constraint) {
+    dimension_data* data = constraint.data();
+    if (!data || !data->exchange_code) return;
+    data->exchange_code = false;
+    update_dimension_chirality(constraint);
+}
+
+} // namespace rkn
