@@ -1,5 +1,6 @@
 #include "curves/measure/dependence.h"
 
+#include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"

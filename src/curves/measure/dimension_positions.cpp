@@ -296,7 +296,7 @@ void refresh_help_positions(internal_geometry& first, internal_geometry& second,
     }
     for (int i : {0, 1}) {
         if (!helps[i]) continue;
-        helps[i]->held_by_node = false;
+        helps[i]->held = false;
         if (!helps[i]->is_held()) helps[i]->take_mode_position(found[i]);
     }
 }

@@ -30,7 +30,7 @@ edge_record::edge_record(half_edge& at) : edge(at), constraint(at.constraint()) 
     signs = constraint.sign;
     if (!constraint.structure()) {
         given = &edge.far_node().geometry();
-        dimension = &constraint.sign_record();
+        dimension = constraint.data();
         return;
     }
 
@@ -54,6 +54,7 @@ edge_record::edge_record(half_edge& at) : edge(at), constraint(at.constraint()) 
 
 bool edge_record::read_target() {
     const std::optional<double> target = constraint.target_value();
+    if (!constraint.structure()) dimension = &constraint.sign_record();
     value = target.value_or(0.0);
     return target.has_value();
 }

@@ -27,7 +27,8 @@ public:
     bool is(d_type type) const { return constraint.is(type); }
     bool is_structure_edge() const { return auxiliary != nullptr; }
 
-    // Takes the value that the constraint has to reach; false when it has none.
+    // Takes the value that the constraint has to reach, and the data that keeps its side; false when it has
+    // no value.
     bool read_target();
     // No better than the value, which may come from a variable that is itself only just placed.
     readiness capped(readiness result) const;
