@@ -3,6 +3,7 @@
 // a node at the end is what the drag moves.
 #pragma once
 
+#include "foundation/vec2.h"
 #include "graph/move_record.h"
 
 namespace rkn {
@@ -10,7 +11,6 @@ namespace rkn {
 class node_list;
 class partition;
 class spline_hold;
-class traversal_mark;
 
 // Before the solve cascade, and after it, for all of the partition's listed nodes.
 void mark_listed_nodes(partition& part);
@@ -24,6 +24,8 @@ bool release_listed_anchors(partition& part, int count, spline_hold* splines);
 
 enum class anchor_shape { point, line };
 
+// An anchor that is not tied yet.
+g_node& make_point_anchor(g_node& node, vec2 position);
 // Returns the anchor, tied to the node.
 g_node& make_drag_anchor(g_node& node, anchor_shape shape);
 void make_helper_line(g_node& node, bool fresh_ids);

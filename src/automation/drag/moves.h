@@ -23,6 +23,9 @@ constexpr d_type radius_type_of(move_kind kind) {
     return kind == move_kind::minor_radius ? d_type::minor_radius : d_type::radius;
 }
 
+// The present radius or offset distance that the move sets; 0 when it sets none.
+double dragged_value(const g_node& node, move_kind kind);
+
 // The radius node that carries the dragged value, on the node or on the proxy that took its radius.
 r_node* find_value_constraint(g_node& node, d_type radius_type);
 // The distance that carries the dragged distance of an offset.

@@ -1,0 +1,271 @@
+#include "automation/drag/dynamic_evaluate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "automation/drag/changes.h"
+#include "automation/drag/moves.h"
+#include "curves/measure/dependence.h"
+#include "foundation/traversal_mark.h"
+#include "geometry/internal_geometry.h"
+#include "graph/node_predicates.h"
+#include "host/context.h"
+#include "partition/chirality.h"
+#include "partition/node_passes.h"
+#include "partition/resolution_loop.h"
+#include "partition/solve_passes.h"
+#include "partition/status.h"
+
+namespace rkn {
+
+namespace {
+
+using kind_list = std::vector<move_kind>;
+
+kind_list given_kinds(const drag_step& step) {
+    kind_list kinds(step.nodes.size(), move_kind::general);
+    for (std::size_t i = 0; i < step.kinds.size(); ++i) kinds[i] = static_cast<move_kind>(step.kinds[i]);
+    return kinds;
+}
+
+host_matrix matrix_at(const drag_step& step, std::size_t i) {
+    return step.matrices.empty() ? nullptr : step.matrices[i];
+}
+
+kind_list kinds_from_values(const drag_step& step) {
+    kind_list kinds(step.nodes.size(), move_kind::old_general);
+    for (std::size_t i = 0; i < step.values.size(); ++i)
+        if (step.nodes[i]->is_circle() && step.values[i] > res_linear())
+            kinds[i] = matrix_at(step, i) ? move_kind::transform_and_radius : move_kind::radius;
+    return kinds;
+}
+
+// The statuses and shapes of the last step become the previous ones.
+publication_mode continue_drag(partition& part) {
+    const bool from_initial = part.stage == solve_stage::at_initial;
+    if (from_initial) {
+        partition_swap_saved_statuses(part);
+        swap_spline_mode_records(part);
+        capture_initial_spline_records(part);
+        swap_initial_inversions(part);
+    } else {
+        capture_previous_spline_records(part);
+    }
+    if (from_initial && part.previous_stage == solve_stage::at_previous) {
+        partition_swap_previous_statuses(part);
+        swap_previous_inversions(part);
+    } else {
+        partition_save_previous_statuses(part);
+        keep_inversions_as_previous(part);
+    }
+    part.stage = solve_stage::published;
+    return from_initial ? publication_mode::against_saved : publication_mode::against_previous;
+}
+
+void begin_drag(partition& part, evaluation_kind kind) {
+    part.forget_evaluation();
+    part.kind = kind;
+    set_position_mode(position_mode::solved);
+    if (current_options().drag_consistent_behaviour) partition_sort_lists(part);
+    partition_reset_nodes(part);
+    clear_inversions(part);
+}
+
+move_kind effective_kind(const g_node& node, move_kind kind) {
+    if (kind == move_kind::transform_and_radius && in_plain_set(node)) return move_kind::general;
+    if (kind != move_kind::general || !node.is_set() || node.is_fixed_or_frozen()) return kind;
+    // Such a set has no direction to give up but that of its one member.
+    const node_list& members = *node.member_list();
+    const auto oriented = std::count_if(members.begin(), members.end(), [](const g_node& member) {
+        return is_oriented(member.kind()) && !member.not_application_owned();
+    });
+    return members.size() == 1 && oriented == 1 ? move_kind::translation : kind;
+}
+
+// An offset curve is moved by moving the curve beneath it.
+void substitute_offset_roots(partition& part) {
+    node_set listed, resized;
+    for (const listed_node& entry : part.listed) {
+        listed.set(*entry.node);
+        if (entry.kind == move_kind::offset_distance) resized.set(*entry.node);
+    }
+    for (listed_node& entry : part.listed) {
+        if (!entry.node->is_offset_node() || resized.is_set(*entry.node)) continue;
+        g_node& root = entry.node->offset_root_node().original_node();
+        if (listed.is_set(root) || root.fixed_level() != fixed_state::free) continue;
+        entry.node = &root;
+        root.ensure_move_record();
+    }
+}
+
+void list_nodes(partition& part, const drag_step& step, const kind_list& kinds) {
+    part.listed.clear();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        g_node& node = *step.nodes[i];
+        const move_kind kind = effective_kind(node, kinds[i]);
+        const bool takes_value = is_radius_move(kind) || kind == move_kind::offset_distance;
+        part.listed.push_back({&node, kind, transform::from_matrix(matrix_at(step, i)),
+                               takes_value && !step.values.empty() ? step.values[i] : 0.0});
+        if (part.stage == solve_stage::none) node.ensure_move_record().kind = kind;
+    }
+    substitute_offset_roots(part);
+}
+
+bool plan_drag(partition& part) {
+    std::vector<g_node*> nodes;
+    for (const listed_node& entry : part.listed) nodes.push_back(entry.node);
+    const bool planned =
+        partition_resolve(part, nodes, {.held_count = static_cast<int>(nodes.size()), .jig_listed = true});
+    for (const listed_node& entry : part.listed) {
+        if (!planned) undo_change_preparation(*entry.node, entry.kind);
+        // Whatever holds were used, the host's node must not stay fixed.
+        if (entry.node->move().state == move_state::to_move) entry.node->fixity = fixed_state::free;
+    }
+    if (planned) partition_reset_transforms(part);
+    return planned;
+}
+
+// The nodes are moved with the links to shared unknowns in the graph.
+template <class Move>
+void with_links_attached(partition& part, Move move) {
+    for (g_node& node : part.resolved_list.deep()) node.attach_constraints();
+    move();
+    for (g_node& node : part.resolved_list.deep()) node.detach_constraints();
+}
+
+// A trial step marks the nodes that follow from the dragged ones.
+bool find_affected_nodes(partition& part) {
+    set_position_mode(position_mode::trial);
+    if (!partition_commit_drag_step(part, 1)) return false;
+    partition_mark_resolved_changed(part, false);
+    with_links_attached(part, [&] {
+        refresh_curve_dimension_records(part);
+        jig_listed_nodes(part, true);
+    });
+    if (!partition_solve_stepped(part, {.mark_changes = true})) return false;
+    note_affected_nodes(part);
+    return true;
+}
+
+void apply_listed_changes(partition& part) {
+    for (auto entry = part.listed.rbegin(); entry != part.listed.rend(); ++entry)
+        reevaluate_first_dependent_curve(*entry->node);
+    for (auto entry = part.listed.rbegin(); entry != part.listed.rend(); ++entry)
+        if (entry->node->is_resolved() || entry->node->is_fixed_or_frozen())
+            entry->node->apply_transform(entry->kind, &entry->motion, &entry->value, true);
+}
+
+bool solve_step(partition& part) {
+    const bool needs_trial = part.value_state == changed_values::idle;
+    if (needs_trial && !find_affected_nodes(part)) return false;
+    set_position_mode(part.kind == evaluation_kind::dynamic_drag ? position_mode::incremental
+                                                                 : position_mode::solved);
+    if (!partition_commit_drag_step(part, needs_trial ? 2 : 1)) return false;
+    with_links_attached(part, [&] { apply_listed_changes(part); });
+    refresh_curve_dimension_records(part);
+    update_partition_chirality_unless_dependent(part);
+    for (g_node& node : part.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
+    return partition_solve_changed_nodes(part);
+}
+
+bool reached_position(const g_node& node, const transform& wanted) {
+    const transform& reached = node.geometry().mode_record();
+    const std::optional<transform> back = inverse(wanted);
+    if (!back) return false;
+    const transform residual = compose(reached, *back);
+    if (residual.is_identity(precision::resolution)) return true;
+    // A line may have slid along itself.
+    return node.is_line() && residual.is_translation(precision::resolution) &&
+           std::abs(cross(reached.translation() - wanted.translation(), node.geometry().line_direction())) <=
+               res_angular();
+}
+
+bool reached_target(const listed_node& entry) {
+    if (is_position_move(entry.kind) && !reached_position(*entry.node, entry.motion)) return false;
+    return std::abs(entry.value - dragged_value(*entry.node, entry.kind)) <= res_linear();
+}
+
+bool request_met(const partition& part, RKN_dragging_option option) {
+    return std::all_of(part.listed.begin(), part.listed.end(), [&](const listed_node& entry) {
+        return !drag_left_unsolved(*entry.node, entry.kind) &&
+               (option != RKN_DRAG_SPECIFIC || reached_target(entry));
+    });
+}
+
+drag_outcome drag_partition(partition& part, const drag_step& step, const kind_list& kinds,
+                            bool common_transform, bool dynamic) {
+    if (abort_requested()) return {};
+    drag_request request{{}, step.option, step.mode, common_transform, dynamic};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        request.entries.push_back({step.nodes[i], step.nodes[i]->get_number(), kinds[i]});
+    const bool goes_on = is_drag(part.kind) && holds_solution(part.stage) && request == part.drag;
+
+    part.status_done = false;
+    publication_mode publication = publication_mode::against_saved;
+    if (goes_on)
+        publication = continue_drag(part);
+    else
+        begin_drag(part, dynamic ? evaluation_kind::dynamic_drag : evaluation_kind::transform_drag);
+    partition_enable_curve_caches(part);
+    part.drag = std::move(request);
+    part.common_transform = common_transform;
+    part.order_mode = step.mode;
+    part.identical_classes_dirty = true;
+    list_nodes(part, step, kinds);
+
+    if (goes_on) partition_notify_resolved(part);
+    if ((!goes_on && !plan_drag(part)) || !solve_step(part)) {
+        part.listed.clear();
+        part.reset_evaluation();
+        return {};
+    }
+    const bool met = request_met(part, step.option);
+    const bool republished = publish_partition_statuses(part, publication).republished;
+    part.listed.clear();
+    part.statuses_stale = true;
+    if (goes_on) partition_mark_all_nodes(part);
+    return {goes_on, met && !republished};
+}
+
+} // namespace
+
+drag_outcome dynamic_evaluate_partition(partition& part, const drag_step& step) {
+    return drag_partition(part, step, given_kinds(step), false, part.stage != solve_stage::at_initial);
+}
+
+drag_outcome transform_and_evaluate_partition(partition& part, const drag_step& step) {
+    return drag_partition(part, step, given_kinds(step), false, false);
+}
+
+drag_outcome transform_and_evaluate_value_codes(partition& part, const drag_step& step) {
+    return drag_partition(part, step, kinds_from_values(step), false, false);
+}
+
+drag_outcome transform_and_evaluate_common_transform(partition& part, const drag_step& step) {
+    return drag_partition(part, step, kinds_from_values(step), true, false);
+}
+
+bool partition_commit_drag_step(partition& part, int pass, bool keep_data) {
+    partition_commit_evaluation(part);
+    partition_begin_solve_pass(part, pass, keep_data);
+    if (!in_incremental_mode() || part.stage == solve_stage::none)
+        for_each_node(part, [](g_node& node) { node.reset_public_status(); });
+    for (const listed_node& entry : part.listed) mark_released_chain(*entry.node, entry.kind);
+    return !abort_requested();
+}
+
+void partition_undo_to_previous(partition& part) {
+    set_position_mode(position_mode::incremental);
+    for_each_node(part, [](g_node& node) { node.swap_inverted_transforms(); });
+    traversal_mark turned;
+    for (d_node& constraint : part.constraint_list) constraint.swap_mode_offsets(turned);
+    for (d_node& constraint : part.constraint_list) constraint.unmark_parts(turned);
+    partition_swap_previous_statuses(part);
+    swap_previous_inversions(part);
+
+    const bool redo = part.stage == solve_stage::at_previous;
+    if (redo) part.statuses_stale = true;
+    part.stage = redo ? solve_stage::published : solve_stage::at_previous;
+}
+
+} // namespace rkn

@@ -1,0 +1,194 @@
+#include "automation/drag/move_and_evaluate.h"
+
+#include <algorithm>
+
+#include "automation/drag/changes.h"
+#include "curves/measure/dependence.h"
+#include "foundation/traversal_mark.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/kinds.h"
+#include "graph/g_node_update.h"
+#include "graph/geometry_factory.h"
+#include "graph/records/component_transforms.h"
+#include "host/context.h"
+#include "kinds/patterns/pattern_node.h"
+#include "kinds/splines/spline_node.h"
+#include "kinds/splines/spline_queries.h"
+#include "partition/chirality.h"
+#include "partition/node_passes.h"
+#include "partition/resolution_loop.h"
+#include "partition/solve_passes.h"
+#include "partition/status.h"
+
+namespace rkn {
+
+namespace {
+
+// Puts the changes of size into the offsets of `motion`, and says whether there is any.
+bool take_size_changes(const g_node& node, const move_request& request, std::size_t i, transform& motion) {
+    const internal_geometry& geometry = node.geometry();
+    const auto given = [i](std::span<const double> values) {
+        return !values.empty() && values[i] > res_linear();
+    };
+    if (node.is_circle()) {
+        if (request.first_values.empty() || !is_beyond_resolution(geometry, request.first_values[i]))
+            return false;
+        motion.offset0 = request.first_values[i] - geometry.circle_radius();
+        return true;
+    }
+    if (!node.is_ellipse()) return false;
+    if (given(request.first_values))
+        motion.offset0 = request.first_values[i] - geometry.ellipse_major_radius();
+    if (given(request.second_values))
+        motion.offset1 = request.second_values[i] - geometry.ellipse_minor_radius();
+    return given(request.first_values) || given(request.second_values);
+}
+
+void list_moved_nodes(partition& part, const move_request& request) {
+    part.listed.clear();
+    for (std::size_t i = 0; i < request.nodes.size(); ++i) {
+        g_node& node = *request.nodes[i];
+        const host_matrix matrix = request.matrices.empty() ? nullptr : request.matrices[i];
+        listed_node entry{&node, move_kind::general, transform::from_matrix(matrix)};
+        node.flags.moved = true;
+        if (take_size_changes(node, request, i, entry.motion)) {
+            entry.kind = matrix ? move_kind::transform_and_radius : move_kind::radius;
+        } else if (!matrix && node.is_parametric_or_spline()) {
+            entry.kind = move_kind::regenerate;
+            node.flags.regenerates_once = !node.is_spline_node() && !node.regenerate(false, true);
+        }
+        part.listed.push_back(entry);
+    }
+}
+
+// Puts the listed nodes, and what belongs with them, where the host asks, or else back.
+class listed_placement {
+public:
+    listed_placement(partition& part, bool forwards) : forwards_(forwards) {
+        if (part.counts.patterned > 0)
+            for (g_node& node : part.unknown_list)
+                if (auto* pattern = node_cast<circular_pattern_node>(node); pattern && !node.flags.moved)
+                    patterns_.push_back(pattern);
+        for (const listed_node& entry : part.listed) {
+            g_node& node = *entry.node;
+            if (entry.kind != move_kind::regenerate)
+                place_with_followers(node, entry.motion);
+            else if (!node.is_spline_node() && !node.flags.regenerates_once)
+                node.regenerate(false, !forwards);
+        }
+        for (ring_member* member : driven_.visited()) {
+            auto& curve = static_cast<g_node&>(*member);
+            const auto* spline = node_cast<spline_g_node>(curve);
+            if (!spline || node_is_unanchored(*spline)) curve.regenerate(false, false);
+        }
+    }
+
+private:
+    void place(g_node& node, const transform& motion) const {
+        forwards_ ? set_position_recursive(node, motion) : node.refresh_mode_transform(false);
+    }
+
+    void place_with_followers(g_node& node, const transform& motion) {
+        place(node, motion);
+        for (half_edge& edge : node.all_edges())
+            if (edge.constraint().is_dependence()) driven_.set(*dependence_first_end(edge.constraint()));
+        if (auto* spline = node_cast<spline_g_node>(node)) place_spline(*spline, motion);
+        if (node.is_line())
+            for (half_edge& edge : node.attached_edges())
+                if (edge.constraint().is(d_type::parallel) && edge.far_node().is_parallel_proxy())
+                    place(edge.far_node(), motion);
+
+        transform rigid = motion;
+        rigid.offset0 = rigid.offset1 = 0;
+        for (pattern_node* pattern : patterns_)
+            if (pattern->reference() == &node) place(*pattern, rigid);
+    }
+
+    // A spline follows its defining points, of which the host can list only its own.
+    void place_spline(spline_g_node& spline, const transform& motion) const {
+        if (g_node* set = spline.parent_set(); set && forwards_) {
+            spline.refresh_mode_transform(false);
+            return set->compose_transform(motion, false);
+        }
+        for (int i = 0; i < spline_defining_count(spline); ++i) {
+            const defining_item item = spline_defining_node(spline, i);
+            g_node* point = item.condition ? item.condition->point : item.node;
+            if (point && point->original_node().geometry().is_unflagged()) place(*point, motion);
+        }
+        if (forwards_ && !spline.is_fixed_or_frozen()) spline.refresh_mode_transform(false);
+    }
+
+    bool forwards_;
+    std::vector<pattern_node*> patterns_;
+    node_set driven_;
+};
+
+bool reached_target(const listed_node& entry) {
+    g_node& node = *entry.node;
+    if (entry.kind == move_kind::regenerate || node.is_parameter_like() || is_dependent_curve(node))
+        return true;
+    const std::unique_ptr<internal_geometry> target = make_geometry_copy(node.geometry());
+    target->set_mode_transform(entry.motion);
+    return geometries_identical(*target, node.geometry());
+}
+
+bool solve_moved(partition& part, position_mode mode) {
+    const bool trial = mode == position_mode::trial;
+    set_position_mode(mode);
+    partition_begin_solve_pass(part, trial ? 1 : 2);
+    apply_listed_transforms(part);
+    refresh_curve_dimension_records(part);
+    if (trial) jig_partition(part);
+    return partition_solve_stepped(part, {.report_failures = !trial, .direct = true});
+}
+
+bool run_move(partition& part, node_span nodes) {
+    std::vector<transform> motions;
+    for (const listed_node& entry : part.listed) motions.push_back(entry.motion);
+    if (!partition_resolve(part, nodes) || !partition_incremental_check(part, nodes, motions)) return false;
+    partition_commit_evaluation(part);
+    for (const listed_node& entry : part.listed)
+        if (entry.node->flags.regenerates_once) entry.node->regenerate(false, false);
+    if (!solve_moved(part, position_mode::trial) || !solve_moved(part, position_mode::solved)) return false;
+    compute_partition_status(part);
+    partition_reapply_transforms(part, {}, true);
+    return true;
+}
+
+} // namespace
+
+move_outcome move_and_evaluate_partition(partition& part, const move_request& request) {
+    part.order_mode = request.mode;
+    part.identical_classes_dirty = true;
+    part.status_done = false;
+    partition_enable_curve_caches(part);
+    part.invalidate();
+    part.kind = evaluation_kind::move;
+    set_position_mode(position_mode::solved);
+    clear_inversions(part);
+    partition_reset_nodes(part);
+    list_moved_nodes(part, request);
+
+    move_outcome outcome = move_outcome::failed;
+    if (!run_move(part, request.nodes))
+        part.reset_evaluation();
+    else if (publish_partition_statuses(part, publication_mode::against_saved, true).all_hold)
+        outcome = std::all_of(part.listed.begin(), part.listed.end(), reached_target)
+                      ? move_outcome::solved_exactly
+                      : move_outcome::solved;
+    part.listed.clear();
+    return outcome;
+}
+
+bool apply_listed_transforms(partition& part) {
+    if (part.kind != evaluation_kind::move) return false;
+    listed_placement(part, true);
+    update_partition_chirality_unless_dependent(part);
+    return true;
+}
+
+void refresh_listed_positions(partition& part) {
+    if (part.kind == evaluation_kind::move) listed_placement(part, false);
+}
+
+} // namespace rkn
