@@ -156,6 +156,12 @@ void g_node::set_kind(geometry_kind kind) {
     refresh_freedom_count();
 }
 
+void g_node::replace_geometry(std::unique_ptr<internal_geometry> geometry) {
+    geometry->number = geometry_->number;
+    geometry_ = std::move(geometry);
+    set_kind(geometry_->kind());
+}
+
 void g_node::refresh_freedom_count() { freedom_count = rkn::freedoms(kind_); }
 
 bool g_node::is_internal() const { return geometry_->is_unflagged(); }

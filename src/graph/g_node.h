@@ -93,6 +93,8 @@ struct node_flags {
     bool marked = false;             // its whole partition was marked
     bool near_circle = false;        // an ellipse that is treated as a circle
     bool moved = false;              // the host's transform has been applied to it
+    bool solve_again = false;        // whatever it follows from
+    bool regenerates_once = false;   // a curve in a move that the host cannot take back
     bool chain_end = false;
     bool chain_interior = false;
 };
@@ -130,6 +132,8 @@ public:
     geometry_kind kind() const { return kind_; }
     // Also recounts the freedoms.
     void set_kind(geometry_kind kind);
+    // For a node of the engine's own; its constraints must no longer refer to the old geometry.
+    void replace_geometry(std::unique_ptr<internal_geometry> geometry);
     using graph_element::is;
     bool is(geometry_kind k) const { return kind_ == k; }
     bool is_point() const { return kind_ == geometry_kind::point; }
@@ -327,6 +331,7 @@ public:
     // added to the geometry's running account of that pass.
 
     mode_result current_mode_word() const;
+    mode_result mode_word(record_slot slot) const { return mode_words_[record_index(slot)]; }
     void set_mode_value(mode_result value);
     void lower_mode_value(mode_result value);
     // A scalable set sets it on its members too.
@@ -486,6 +491,9 @@ private:
     mode_result mode_words_[3] = {mode_result::full, mode_result::full, mode_result::full};
     std::unique_ptr<move_record> move_;
 };
+
+// What a fixed state and an internal status amount to for the host.
+g_node_status public_g_status(fixed_state fixity, node_status status);
 
 // The node as a T, or null when it is none.
 template <class T>

@@ -39,9 +39,11 @@ void toggle_and_notify(g_node& node, fixed_state held) {
 
 } // namespace
 
-g_node_status g_node::public_g_status() const {
+g_node_status g_node::public_g_status() const { return rkn::public_g_status(fixity, status()); }
+
+g_node_status public_g_status(fixed_state fixity, node_status status) {
     if (fixity != fixed_state::free) return fixity == fixed_state::fixed ? G_FIXED : G_FROZEN;
-    switch (status()) {
+    switch (status) {
     case node_status::non_algebraic: return G_NON_ALGEBRAIC;
     case node_status::unresolved:
     case node_status::not_resolvable:

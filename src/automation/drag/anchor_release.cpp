@@ -1,6 +1,7 @@
 #include "automation/drag/anchors.h"
 
 #include "automation/drag/moves.h"
+#include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/g_node_update.h"
 #include "graph/implied_constraints.h"
@@ -47,9 +48,8 @@ public:
     release_result line() {
         if (node_.is_fixed_geometry()) {
             if (!unfix()) return nothing;
+            if (find_fixed_through_mask(node_, relation_class::direction)) record_.direction_open = false;
             make_drag_anchor(node_, anchor_shape::line);
-            if (find_fixed_through_mask(node_, relation_class::direction, nullptr) != record_.anchor)
-                record_.direction_open = false;
             return more;
         }
         if (cut(d_type::coincident)) {

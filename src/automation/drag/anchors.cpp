@@ -4,7 +4,7 @@
 
 #include "automation/drag/moves.h"
 #include "foundation/traversal_mark.h"
-#include "geometry/internal_geometry.h"
+#include "geometry/basic_geometry.h"
 #include "geometry/position_record.h"
 #include "graph/constraints/kinds/internal_edges.h"
 #include "graph/constraints/parameters/p_node.h"
@@ -106,7 +106,7 @@ double interpolation_anchor(const spline_g_node& spline) {
     double t = 0;
     for (const interpolation_condition* condition : spline.conditions()) {
         if (!condition->point || !condition->point->is_point()) continue;
-        t = condition->parameter();
+        t = condition->parameter;
         bool at_corner = false;
         for (int i = 1; i < geometry.discontinuity_count(); ++i)
             at_corner |= std::abs(geometry.discontinuity_parameter(i, discontinuity_side::lower) - t) <
@@ -249,7 +249,7 @@ void tie_to_anchor_by_distance(g_node& node, g_node* other) {
 void convert_anchor_line_to_point(g_node& anchor) {
     const internal_geometry& line = anchor.geometry();
     std::unique_ptr<internal_geometry> point =
-        std::make_unique<owned_point>(line.line_point(coords::base) + line.line_direction(coords::base));
+        std::make_unique<internal_point>(line.line_point(coords::base) + line.line_direction(coords::base));
     for (half_edge& edge : anchor.all_edges()) edge.constraint().data()->replace_geometry(&line, point.get());
     anchor.replace_geometry(std::move(point));
     anchor.set_direction_id(0);

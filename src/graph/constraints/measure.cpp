@@ -31,7 +31,8 @@ double with_point_flip(const d_node& edge, double value) {
 }
 
 double measure_offset_pair(d_node& edge) {
-    const double first = edge.first().geometry().offset_distance(), second = edge.second().geometry().offset_distance();
+    const double first = edge.first().geometry().offset_distance(),
+                 second = edge.second().geometry().offset_distance();
     const double gap = std::abs(second - first);
     return edge.data()->current_sign() == offset_order(first, second) ? gap : -gap;
 }
@@ -65,12 +66,14 @@ double signed_by_side(d_node& edge, internal_geometry& a, internal_geometry& b, 
         if (!edge.sign.is_table()) return value;
         changed = circles_changed_sides(edge, a, b);
     } else {
-        changed = a.is_line() && b.is_line() ? lines_changed_sides(edge) : measure_help_point(a, b, *edge.data());
+        changed =
+            a.is_line() && b.is_line() ? lines_changed_sides(edge) : measure_help_point(a, b, *edge.data());
     }
     return changed ? -std::abs(value) : std::abs(value);
 }
 
-std::optional<double> measure_distance(d_node& edge, internal_geometry& a, internal_geometry& b, measure_options how) {
+std::optional<double> measure_distance(d_node& edge, internal_geometry& a, internal_geometry& b,
+                                       measure_options how) {
     if (const directed_distance_record directed = distance_direction(edge)) {
         const vec2 along = measuring_direction(directed);
         if (edge.equivalent) return edge.equivalent->rule_value(how.use_hint, along);
@@ -82,11 +85,14 @@ std::optional<double> measure_distance(d_node& edge, internal_geometry& a, inter
     return with_point_flip(edge, how.signed_by_side ? signed_by_side(edge, a, b, *value) : *value);
 }
 
-std::optional<double> measure_contact(d_node& edge, internal_geometry& a, internal_geometry& b, bool use_hint) {
-    return if_found(measure_value(a, b, *edge.data(), edge.sign, use_hint ? std::optional(0.0) : std::nullopt));
+std::optional<double> measure_contact(d_node& edge, internal_geometry& a, internal_geometry& b,
+                                      bool use_hint) {
+    return if_found(
+        measure_value(a, b, *edge.data(), edge.sign, use_hint ? std::optional(0.0) : std::nullopt));
 }
 
-std::optional<double> measure_normal(const d_node& edge, const internal_geometry& a, const internal_geometry& b) {
+std::optional<double> measure_normal(const d_node& edge, const internal_geometry& a,
+                                     const internal_geometry& b) {
     position_record on_a(a), on_b(b);
     measure_pair_core(a, *edge.data(), on_a);
     measure_pair_core(b, *edge.data(), on_b);
@@ -97,7 +103,8 @@ std::optional<double> measure_normal(const d_node& edge, const internal_geometry
 double measure_control_point(const d_node& edge) {
     const g_node *spline = dependence_first_end(edge), *point = dependence_second_end(edge);
     if (!spline->is_spline_node()) std::swap(spline, point);
-    return distance(spline->geometry().spline_control_point(*edge.condition_index()), point->geometry().point_point());
+    return distance(spline->geometry().spline_control_point(*edge.condition_index()),
+                    point->geometry().point_point());
 }
 
 // The parameter at which the host has fixed the node that all of this one's sources copy.
@@ -106,7 +113,7 @@ double host_parameter_of_chain(const p_node* parameter) {
     const dimension_data& data = *parameter->constraint().data();
     if (!data.host_item || data.is_one_sided()) return parameter->parameter();
     return routed_dimension_parameter(item_ref::of(data.host_item, data.extension_owned),
-                                      item_of(parameter->curve().geometry()));
+                                      parameter->curve().geometry().item());
 }
 
 g_node* representative_in(const partition* part, g_node& line) {
@@ -215,7 +222,8 @@ void d_node::set_value(double value, bool final) {
 
 bool distance_sign_check(d_node& edge, double measured) {
     const bool on_circle = edge.first().is_circle() || edge.second().is_circle();
-    if (!edge.is(d_type::distance) || !on_circle || !edge.sign.is_table() || distance_direction(edge)) return true;
+    if (!edge.is(d_type::distance) || !on_circle || !edge.sign.is_table() || distance_direction(edge))
+        return true;
     const double on_side = measure_pair_general(pair_of(edge));
     return std::abs(std::abs(measured) - std::abs(on_side)) < res_linear();
 }
@@ -258,7 +266,9 @@ std::optional<vec2> help_point_position(d_node& edge, g_node& node, bool reread)
             end->original_node().offset_root_node().propagate_geometry(true);
     if (const std::optional<vec2> point = edge.data()->help_point_if_defined(node.geometry())) return point;
 
-    const g_node* other = &node == edge.end_1 ? edge.end_2 : &node == edge.end_2 ? edge.end_1 : edge.other_end(node);
+    const g_node* other = &node == edge.end_1   ? edge.end_2
+                          : &node == edge.end_2 ? edge.end_1
+                                                : edge.other_end(node);
     if (!other) return std::nullopt;
     const directed_distance_record directed = distance_direction(edge);
     if (!directed) return g_nearest_points(node.geometry(), other->geometry()).first;
@@ -273,7 +283,8 @@ std::optional<double> d_node::value_at_end(const g_node& node) {
 void d_node::update_help_points() {
     if (!data() || data()->help_position_count() == 0) return;
     if (!distance_direction(*this)) {
-        const bool tracks = public_status == d_status::solved && first().public_status.current != G_OVER_DEFINED &&
+        const bool tracks = public_status == d_status::solved &&
+                            first().public_status.current != G_OVER_DEFINED &&
                             second().public_status.current != G_OVER_DEFINED;
         refresh_help_positions(first().geometry(), second().geometry(), *data(), sign,
                                tracks ? std::optional(tracked_value()) : std::nullopt);

@@ -17,21 +17,19 @@ bool is_curved(const internal_geometry* geometry) {
 
 bool is_elliptic(const internal_geometry& geometry) { return is_ellipse_or_its_offset(geometry.kind()); }
 
-item_ref item_of(const internal_geometry& g) { return {g.application_pointer(), g.extension_item(), g.is_extension_item()}; }
-
 item_ref item_of(const dimension_data& data) { return item_ref::of(data.host_item, data.extension_owned); }
 
 std::optional<vec2> host_point(const dimension_data& data, const help_position& help) {
     if (data.type() == d_type::equal_distance)
-        return routed_equal_distance_dimension_point(item_of(data), item_of(*help.geometry),
-                                                     item_of(*help.other));
-    return routed_dimension_point(item_of(data), item_of(*help.geometry));
+        return routed_equal_distance_dimension_point(item_of(data), help.geometry->item(),
+                                                     help.other->item());
+    return routed_dimension_point(item_of(data), help.geometry->item());
 }
 
 // Nothing where the host gives a point instead.
 std::optional<double> host_parameter(const dimension_data& data, const internal_geometry& curve) {
-    if (curve.is_parametric_or_extended()) return routed_dimension_parameter(item_of(data), item_of(curve));
-    if (is_elliptic(curve)) return routed_ellipse_dimension_parameter(item_of(data), item_of(curve));
+    if (curve.is_parametric_or_extended()) return routed_dimension_parameter(item_of(data), curve.item());
+    if (is_elliptic(curve)) return routed_ellipse_dimension_parameter(item_of(data), curve.item());
     return std::nullopt;
 }
 
@@ -71,12 +69,12 @@ bool has_help_on(const internal_geometry* geometry, const internal_geometry* oth
     if (is_equal_derivative_d_type(type)) return geometry->is_curve();
     if (type == d_type::equal_distance)
         return geometry->is_circle() && other && other->is_circle() &&
-               routed_equal_distance_dimension_point(dimension, item_of(*geometry), item_of(*other));
+               routed_equal_distance_dimension_point(dimension, geometry->item(), other->item());
     if (geometry->is_parametric_or_extended()) return true;
     if (holder) return holder->position_on(*geometry) != nullptr;
-    if (is_elliptic(*geometry) && routed_ellipse_dimension_parameter(dimension, item_of(*geometry)))
+    if (is_elliptic(*geometry) && routed_ellipse_dimension_parameter(dimension, geometry->item()))
         return true;
-    return routed_dimension_point(dimension, item_of(*geometry)).has_value();
+    return routed_dimension_point(dimension, geometry->item()).has_value();
 }
 
 } // namespace
@@ -185,7 +183,7 @@ std::optional<double> dimension_data::help_parameter_on(const internal_geometry&
     help_position* help = help_on(geometry);
     if (!help) return std::nullopt;
     if (current_context->ask_host_values && !holder_)
-        return routed_dimension_parameter(item_of(*this), item_of(*help->geometry));
+        return routed_dimension_parameter(item_of(*this), help->geometry->item());
     return help->record().parameter();
 }
 
@@ -193,7 +191,7 @@ std::optional<double> dimension_data::help_parameter_of_end(which_end end) const
     help_position* help = help_of_end(end);
     if (!help) return std::nullopt;
     if (!current_context->ask_host_values || holder_) return help->record().parameter();
-    const parameter_pair both = routed_dimension_parameters(item_of(*this), item_of(*help->geometry));
+    const parameter_pair both = routed_dimension_parameters(item_of(*this), help->geometry->item());
     return end == which_end::first ? both.first : both.second;
 }
 
@@ -314,7 +312,7 @@ void dimension_data::load(help_position& help, bool as_increment) {
 void dimension_data::load_both_ends(bool as_increment) {
     help_position &first = *helps_[0], &second = *helps_[1];
     if (!host_item || (first.locked && second.locked)) return;
-    const parameter_pair parameters = routed_dimension_parameters(item_of(*this), item_of(*first.geometry));
+    const parameter_pair parameters = routed_dimension_parameters(item_of(*this), first.geometry->item());
     if (!first.locked) load_parameter(first.record(), parameters.first, as_increment);
     if (!second.locked) load_parameter(second.record(), parameters.second, as_increment);
     take_d_snapshot(first.record());
@@ -367,14 +365,14 @@ void dimension_data::report_help_positions() {
 
 void dimension_data::report(help_position& help) {
     position_record& record = help.record();
-    const item_ref curve = item_of(*help.geometry);
+    const item_ref curve = help.geometry->item();
     if (const std::optional<double> t = host_parameter(*this, *help.geometry)) {
         if (parameter_differs(help, *t))
             routed_dimension_parameter_update(record.parameter(), item_of(*this), curve);
     } else if (const vec2 point = record.point();
                distance(host_point(*this, help).value_or(point), point) > length_tolerance()) {
         if (type_ == d_type::equal_distance)
-            routed_equal_distance_dimension_point_update(point, item_of(*this), curve, item_of(*help.other));
+            routed_equal_distance_dimension_point_update(point, item_of(*this), curve, help.other->item());
         else
             routed_dimension_point_update(point, item_of(*this), curve);
     }
@@ -386,7 +384,7 @@ void dimension_data::report_both_ends() {
     release_for_report(first);
     release_for_report(second);
     if (!host_item) return;
-    const item_ref curve = item_of(*first.geometry);
+    const item_ref curve = first.geometry->item();
     const parameter_pair known = routed_dimension_parameters(item_of(*this), curve);
     if (parameter_differs(first, known.first) || parameter_differs(second, known.second))
         routed_dimension_parameters_update({first.record().parameter(), second.record().parameter()},

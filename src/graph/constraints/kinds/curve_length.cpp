@@ -89,8 +89,8 @@ private:
 
     // With both ends free, one is kept where it is if that can be done.
     help_parameters find_free_ends() {
-        const bool both_free =
-            !help_of(length_, which_end::first).record().is_held() && !help_of(length_, which_end::second).record().is_held();
+        const bool both_free = !help_of(length_, which_end::first).record().is_held() &&
+                               !help_of(length_, which_end::second).record().is_held();
         if (!both_free) return length_.help_points();
         const which_end kept = orientation == 1 ? which_end::second : which_end::first;
         hold(help_of(length_, kept), parameter_at(kept));
@@ -167,7 +167,8 @@ std::optional<double> curve_length_d_node::measure() {
 std::optional<double> curve_length_d_node::length_at_host_parameters() {
     first().offset_root_node().propagate_geometry(true);
     const internal_geometry& curve = first().geometry();
-    const parameter_pair ends = routed_dimension_parameters(item_ref::of(application_pointer()), item_of(curve));
+    const parameter_pair ends =
+        routed_dimension_parameters(item_ref::of(application_pointer()), curve.item());
     return curve_length_between(curve, ends.first, ends.second, length_method::quadrature, coords::base);
 }
 

@@ -1,4 +1,5 @@
 // Theorems about midpoints whose three points lie on a line of the sketch, alone and in pairs.
+#include "cascade/match/contact_sides.h"
 #include "cascade/match/match.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/midpoint/midpoint_list.h"
@@ -21,7 +22,8 @@ struct segment {
 std::optional<segment> segment_of(structure_node* midpoint) {
     if (!midpoint || midpoint->first().is_line()) return std::nullopt;
     g_node &a = midpoint->first(), &b = midpoint->second(), &middle = midpoint->reference();
-    const link line = lines_through(middle).first_where([&](link l) { return lies_on(a, l) && lies_on(b, l); });
+    const link line =
+        lines_through(middle).first_where([&](link l) { return lies_on(a, l) && lies_on(b, l); });
     return line ? std::optional(segment{midpoint, &a, &b, &middle, line.to}) : std::nullopt;
 }
 
@@ -38,7 +40,8 @@ std::optional<corner> shared_corner(const segment& s, const segment& t) {
     return std::nullopt;
 }
 
-// Two opposite sides of a rectangle: the ends of the second that face a and b of the first, and the other sides.
+// Two opposite sides of a rectangle: the ends of the second that face a and b of the first, and the other
+// sides.
 struct rectangle {
     g_node *facing_a, *facing_b, *side_at_a, *side_at_b;
 };
@@ -49,7 +52,8 @@ std::optional<rectangle> rectangle_of(const segment& s, const segment& t) {
     rectangle r{straight ? t.a : t.b, straight ? t.b : t.a, nullptr, nullptr};
     r.side_at_a = line_through(s.a, r.facing_a);
     r.side_at_b = line_through(s.b, r.facing_b);
-    return perpendicular(r.side_at_a, s.line) && perpendicular(r.side_at_b, s.line) ? std::optional(r) : std::nullopt;
+    return perpendicular(r.side_at_a, s.line) && perpendicular(r.side_at_b, s.line) ? std::optional(r)
+                                                                                    : std::nullopt;
 }
 
 // ---- One midpoint
@@ -62,7 +66,8 @@ bool is_parallelogram_centre(const segment& s) {
         for (link u : points)
             for (link v : points.after(u).outside(u)) {
                 g_node *a_v = line_through(s.a, v), *b_u = line_through(s.b, u);
-                if (parallel(a_v, b_u) && !identical(a_v, b_u) && parallel(line_through(s.a, u), line_through(s.b, v)) &&
+                if (parallel(a_v, b_u) && !identical(a_v, b_u) &&
+                    parallel(line_through(s.a, u), line_through(s.b, v)) &&
                     !is_midpoint_structure_between(*s.middle, u, v))
                     return true;
             }
@@ -83,7 +88,8 @@ bool half_turn_exchanges(link x, link y, g_node& middle, g_node& x_line, g_node&
         const link_list rails = tangents_of(hub, kinds::line);
         for (link first : rails)
             for (link second : rails.outside(first).parallel_to(first)) {
-                const link_list on_first = tangents_of(first, kinds::circle), on_second = tangents_of(second, kinds::circle);
+                const link_list on_first = tangents_of(first, kinds::circle),
+                                on_second = tangents_of(second, kinds::circle);
                 for (link u : on_first)
                     for (link v : on_second.outside(u).with_radius_of(u))
                         if (on_circle_between(y, v, on_first.outside(u, v), y_line) &&
@@ -102,10 +108,12 @@ void prune_image_tangent_length(const segment& s, link first_circle, link second
     for (link b : points_on(second_circle))
         for (link from_b : spans(b, kinds::point)) {
             g_node* second_line = line_through(b, from_b);
-            if (!same_length(from_a, from_b) || identical(first_line, second_line) || !parallel(first_line, second_line))
+            if (!same_length(from_a, from_b) || identical(first_line, second_line) ||
+                !parallel(first_line, second_line))
                 continue;
             const link second_touch = touches(second_circle, second_line);
-            if (second_touch && contacts_not_same_side_of_line(s.line->geometry(), first_touch, second_touch) &&
+            if (second_touch &&
+                contacts_not_same_side_of_line(s.line->geometry(), first_touch, second_touch) &&
                 half_turn_exchanges(from_a, from_b, *s.middle, *first_line, *second_line)) {
                 prune(from_b);
                 break;
@@ -152,7 +160,7 @@ private:
             const std::optional<segment> t = segment_of(midpoints_[j]);
             if (!t) continue;
             changed |= complete_right_corner(s, *t);
-            changed |= carry_midpoint_across(s, *t) ;
+            changed |= carry_midpoint_across(s, *t);
             changed |= prune_right_corner_diagonal(s, *t);
             changed |= prune_rectangle_diagonals(s, *t);
             if (follows_from_midline(s, *t)) return remove_midpoint_structure(*s.structure), true;
@@ -168,7 +176,8 @@ private:
         std::vector<int> found;
         const auto add = [&](const g_node& point) {
             const std::vector<int>& touching = midpoints_.touching(point);
-            found.insert(found.end(), std::upper_bound(touching.begin(), touching.end(), index), touching.end());
+            found.insert(found.end(), std::upper_bound(touching.begin(), touching.end(), index),
+                         touching.end());
         };
         for (const g_node* point : {s.a, s.b, s.middle}) add(*point);
         for (link line : lines_through(s.a).outside(s.line))
@@ -178,7 +187,8 @@ private:
         return found;
     }
 
-    // The middle of a midpoint between the two; with `on`, one that lies on that line, else one that has a carrier.
+    // The middle of a midpoint between the two; with `on`, one that lies on that line, else one that has a
+    // carrier.
     g_node* middle_between(g_node* a, g_node* b, g_node* on = nullptr) const {
         for (int i : midpoints_.touching(*a)) {
             structure_node* midpoint = midpoints_[i];
@@ -211,7 +221,8 @@ private:
     bool close_rectangle(g_node& x, g_node& y, g_node& x_line, g_node& y_line, g_node& diagonal) {
         for (link side : lines_through(x).parallel_to(y_line))
             for (link opposite : points_on(side))
-                if (lies_on(opposite, diagonal) && (put_on_parallel(y, x_line, opposite) || put_on_parallel(opposite, x_line, y)))
+                if (lies_on(opposite, diagonal) &&
+                    (put_on_parallel(y, x_line, opposite) || put_on_parallel(opposite, x_line, y)))
                     return true;
         return false;
     }
@@ -230,12 +241,13 @@ private:
         for (link side : lines_through(d->second_end).perpendicular_to(t.line))
             for (link opposite : points_on(side))
                 if (lies_on(opposite, d->line))
-                    return perpendicular(line_through(opposite, d->first_end), s.line) && prune(lies_on(d->centre, d->line));
+                    return perpendicular(line_through(opposite, d->first_end), s.line) &&
+                           prune(lies_on(d->centre, d->line));
         return false;
     }
 
-    // A rectangle's diagonal that bisects the line from the middle of one side to a point of the next side shows
-    // that point to be the middle of its side.
+    // A rectangle's diagonal that bisects the line from the middle of one side to a point of the next side
+    // shows that point to be the middle of its side.
     bool carry_midpoint_across(const segment& s, const segment& t) {
         if (aligned(s.line, t.line)) return false;
         const bool s_is_inner = identical_to_any(t.middle, s.a, s.b);
@@ -248,7 +260,8 @@ private:
         if (!perpendicular(side, outer.line) || !diagonal) return false;
 
         g_node* top = top_of_side(*far_end, *outer.line, *diagonal, *side);
-        if (!top || !not_all_held(*tip, *near_end, *top) || is_midpoint_structure_between(*tip, *near_end, *top))
+        if (!top || !not_all_held(*tip, *near_end, *top) ||
+            is_midpoint_structure_between(*tip, *near_end, *top))
             return false;
         (new midpoint_d_node(*near_end, *top, *tip, implied_))->decompose(part_.unknown_list, implied_);
         return true;
@@ -259,7 +272,8 @@ private:
         for (link far_side : lines_through(far_end).perpendicular_to(base))
             for (link opposite : points_on(far_side).where([&](link p) { return lies_on(p, diagonal); }))
                 for (link top : lines_through(opposite).parallel_to(base))
-                    if (link point = points_on(top).first_where([&](link p) { return lies_on(p, side); })) return point.to;
+                    if (link point = points_on(top).first_where([&](link p) { return lies_on(p, side); }))
+                        return point.to;
         return nullptr;
     }
 
@@ -277,7 +291,8 @@ private:
     static bool follows_from_midline(const segment& s, const segment& t) {
         const std::optional<corner> c = aligned(s.line, t.line) ? std::nullopt : shared_corner(s, t);
         g_node* base = c ? line_through(c->first_end, c->second_end) : nullptr;
-        return (perpendicular(base, s.line) || perpendicular(base, t.line)) && parallel(line_through(s.middle, t.middle), base);
+        return (perpendicular(base, s.line) || perpendicular(base, t.line)) &&
+               parallel(line_through(s.middle, t.middle), base);
     }
 
     // The medians of a triangle meet in a point.
@@ -306,19 +321,24 @@ private:
         bool pruned = false;
         for (int i = 0; i < 4; ++i)
             for (int j = i + 1; j < 4; ++j)
-                if (sides[i] && sides[j] && same_length(sides[i], sides[j])) pruned |= prune(std::exchange(sides[j], {}));
+                if (sides[i] && sides[j] && same_length(sides[i], sides[j]))
+                    pruned |= prune(std::exchange(sides[j], {}));
         return pruned;
     }
 
-    // Of two opposite sides of a quadrilateral and the line through the middles of the others, if two are parallel,
-    // all are.
+    // Of two opposite sides of a quadrilateral and the line through the middles of the others, if two are
+    // parallel, all are.
     bool imply_trapezium_parallel(const segment& s, const segment& t) {
-        g_node* midline = lines_through(s.middle).outside(s.line, t.line).first_where([&](link l) { return lies_on(t.middle, l); }).to;
+        g_node* midline = lines_through(s.middle)
+                              .outside(s.line, t.line)
+                              .first_where([&](link l) { return lies_on(t.middle, l); })
+                              .to;
         if (!midline || identical(s.middle, t.middle)) return false;
         const bool straight = line_through(s.a, t.a) != nullptr;
         g_node* facing_a = straight ? t.a : t.b;
         g_node *e = line_through(s.a, facing_a), *f = line_through(s.b, straight ? t.b : t.a);
-        if (!e || !f || identical(s.a, facing_a) || identical_to_any(e, s.line, t.line) || identical_to_any(f, s.line, t.line))
+        if (!e || !f || identical(s.a, facing_a) || identical_to_any(e, s.line, t.line) ||
+            identical_to_any(f, s.line, t.line))
             return false;
         if (!parallel(midline, e) && !parallel(midline, f) && !parallel(e, f)) return false;
 
@@ -335,8 +355,8 @@ private:
 
 // ---- All midpoints
 
-// Two middles between ends on lines at given distances lie on one parallel to those lines, so they are one point
-// if they also lie on one perpendicular.
+// Two middles between ends on lines at given distances lie on one parallel to those lines, so they are one
+// point if they also lie on one perpendicular.
 bool identify_middles(structure_node& midpoint, constraint_ring& implied) {
     g_node &a = midpoint.first(), &b = midpoint.second(), &middle = midpoint.reference();
     const link_list others = links(a, d_type::midpoint_end);
@@ -352,8 +372,8 @@ bool identify_middles(structure_node& midpoint, constraint_ring& implied) {
         for (link end : others) {
             structure_node& other = *end.constraint->structure();
             g_node& twin = other.reference();
-            if (&other == &midpoint || !identical_to_any(b, other.first(), other.second()) || identical(twin, middle) ||
-                !perpendicular(line_through(middle, twin), line))
+            if (&other == &midpoint || !identical_to_any(b, other.first(), other.second()) ||
+                identical(twin, middle) || !perpendicular(line_through(middle, twin), line))
                 continue;
             add_internal_d_node(middle, d_type::identical, twin, implied);
             added = true;
@@ -368,7 +388,8 @@ bool middle_on_chord_bisector(structure_node& midpoint, constraint_ring& implied
     g_node* chord = line_through(a, b);
     if (!chord) return false;
     for (link circle : circles_through(a)) {
-        const link bisector = lies_on(b, circle) ? lines_through(centre_of(circle)).perpendicular_to(chord).first() : link();
+        const link bisector =
+            lies_on(b, circle) ? lines_through(centre_of(circle)).perpendicular_to(chord).first() : link();
         if (!bisector) continue;
         if (lies_on(middle, bisector)) return false;
         make_internal_d_node(middle, bisector, d_type::coincident, implied);
@@ -385,7 +406,8 @@ bool midpoint_pair_step(partition& part) {
     const auto for_each = [&](auto rule) {
         bool changed = false;
         for (int i = 0; i < midpoints.size(); ++i)
-            if (structure_node* midpoint = midpoints[i]) changed |= rule(*midpoint, part.internal_constraint_list);
+            if (structure_node* midpoint = midpoints[i])
+                changed |= rule(*midpoint, part.internal_constraint_list);
         return changed;
     };
     bool changed = pair_rules(part, midpoints).run();

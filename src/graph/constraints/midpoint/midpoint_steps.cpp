@@ -1,5 +1,6 @@
 // The steps of the cascade that look at one midpoint at a time.
 #include "cascade/match/match.h"
+#include "cascade/match/mirror_queries.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/midpoint/midpoint_list.h"
 #include "graph/implied_constraints.h"
@@ -16,7 +17,8 @@ bool reduce_identical_ends(structure_node& midpoint, constraint_ring& implied) {
     g_node &end = midpoint.first(), &middle = midpoint.reference();
     if (!identical(end, midpoint.second())) return false;
     remove_midpoint_structure(midpoint);
-    if (middle.is_line()) add_internal_d_node(middle, end.is_line() ? d_type::identical : d_type::coincident, end, implied);
+    if (middle.is_line())
+        add_internal_d_node(middle, end.is_line() ? d_type::identical : d_type::coincident, end, implied);
     return true;
 }
 
@@ -52,10 +54,12 @@ bool reduce_duplicate(const midpoint_list& midpoints, int index) {
     const g_node& middle = midpoint.reference();
     for (int later : midpoints.touching(middle)) {
         structure_node* twin = later > index ? midpoints[later] : nullptr;
-        if (!twin || twin->first().kind() != midpoint.first().kind() || !identical(twin->reference(), midpoint.reference()) ||
+        if (!twin || twin->first().kind() != midpoint.first().kind() ||
+            !identical(twin->reference(), midpoint.reference()) ||
             !has_ends(*twin, midpoint.first(), midpoint.second()))
             continue;
-        const bool twin_goes = twin->reference().incident.attached_count() <= middle.incident.attached_count();
+        const bool twin_goes =
+            twin->reference().incident.attached_count() <= middle.incident.attached_count();
         remove_midpoint_structure(twin_goes ? *twin : midpoint);
         return true;
     }
@@ -64,7 +68,8 @@ bool reduce_duplicate(const midpoint_list& midpoints, int index) {
 
 bool stays_put(const g_node& node) { return node.is_fixed_geometry() && !node.is_moved(); }
 
-bool middle_on_fixed_bisector(structure_node& midpoint, const node_stack& fixed_lines, constraint_ring& implied) {
+bool middle_on_fixed_bisector(structure_node& midpoint, const node_stack& fixed_lines,
+                              constraint_ring& implied) {
     g_node &a = midpoint.first(), &b = midpoint.second(), &middle = midpoint.reference();
     if (!a.is_point() || !b.is_point() || !stays_put(a) || !stays_put(b) || middle.parent_set()) return false;
     const vec2 p = a.geometry().point_point(), q = b.geometry().point_point();
@@ -91,8 +96,8 @@ bool prune_midpoints_of_mirrored(g_node& point) {
         if (!carrier) continue;
         const link implies = mirrors.first_where([&](link mirror) {
             g_node* axis = axis_of(mirror);
-            return identical(image_across(mirror), midpoint.other_end(*end.from)) && perpendicular(axis, carrier) &&
-                   lies_on(midpoint.reference(), axis);
+            return identical(image_across(mirror), midpoint.other_end(*end.from)) &&
+                   perpendicular(axis, carrier) && lies_on(midpoint.reference(), axis);
         });
         if (implies && midpoint.retire()) pruned = true;
     }
@@ -108,7 +113,8 @@ bool midpoint_reduction_step(partition& part) {
     bool changed = false;
     for (int i = 0; i < midpoints.size(); ++i)
         if (structure_node* midpoint = midpoints[i])
-            changed |= reduce_identical_ends(*midpoint, implied) || reduce_middle_at_point_end(*midpoint, implied) ||
+            changed |= reduce_identical_ends(*midpoint, implied) ||
+                       reduce_middle_at_point_end(*midpoint, implied) ||
                        reduce_middle_on_line_end(*midpoint, implied) || reduce_duplicate(midpoints, i);
     return changed;
 }
@@ -139,7 +145,8 @@ bool midpoint_conversion_step(partition& part) {
 bool midpoint_symmetry_step(partition& part) {
     if (part.counts.midpoints == 0) return false;
     bool changed = false;
-    for_each_bundle(part.unknown_list, kinds::point, [&](g_node& point) { changed |= prune_midpoints_of_mirrored(point); });
+    for_each_bundle(part.unknown_list, kinds::point,
+                    [&](g_node& point) { changed |= prune_midpoints_of_mirrored(point); });
     return changed;
 }
 

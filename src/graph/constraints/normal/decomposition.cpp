@@ -53,9 +53,9 @@ struct side_geometry {
     g_node& meeting() const { return foot ? *foot : *tangent; }
 };
 
-class decomposition {
+class normal_decomposer {
 public:
-    decomposition(normal_d_node& normal, partition& part) : normal_(normal), part_(part) {}
+    normal_decomposer(normal_d_node& normal, partition& part) : normal_(normal), part_(part) {}
 
     void run() {
         curve_solution solution;
@@ -208,7 +208,7 @@ normal_feet find_normal_feet(const normal_d_node& normal, curve_solution* soluti
 
 void normal_d_node::decompose(partition& part) {
     parts = {};
-    decomposition(*this, part).run();
+    normal_decomposer(*this, part).run();
 }
 
 bool normal_decomposition_step(partition& part) {

@@ -2,6 +2,7 @@
 #include "graph/constraints/normal/normal.h"
 
 #include "cascade/implied/rules.h"
+#include "cascade/match/contact_places.h"
 #include "cascade/match/match.h"
 #include "geometry/relations/pair_positions.h"
 #include "graph/class_ids.h"
@@ -17,7 +18,9 @@
 namespace rkn {
 namespace {
 
-bool same_root(const g_node& a, const g_node& b) { return same_cluster(a.offset_root_node(), b.offset_root_node()); }
+bool same_root(const g_node& a, const g_node& b) {
+    return same_cluster(a.offset_root_node(), b.offset_root_node());
+}
 
 // The part that plays the same role at the other end.
 normal_part mirrored(normal_part which) {
@@ -34,7 +37,8 @@ bool help_positions_are_feet(const d_node& normal) {
         if (end->is_curve() && data.side_on(*end) != eval_side::none) return true;
     }
     const auto start = [&](const internal_geometry& on) {
-        return data.has_help_position_on(on) ? *data.help_position_on(on) : position_record(on.generic_point());
+        return data.has_help_position_on(on) ? *data.help_position_on(on)
+                                             : position_record(on.generic_point());
     };
     const position_record from_a = start(a), from_b = start(b);
     position_record on_a(a), on_b(b);
@@ -74,7 +78,8 @@ void group_normals_at(g_node& node, const visited_nodes& done) {
             if (!out.attached() || !back.attached() || back.constraint == out.constraint) continue;
             if (!same_root(back, node) || !meet_at_same_place(out, back)) continue;
             // The one on the root curve comes first.
-            const bool back_first = !identical(node.offset_root_node(), node) && identical(back->offset_root_node(), back);
+            const bool back_first =
+                !identical(node.offset_root_node(), node) && identical(back->offset_root_node(), back);
             auto& a = static_cast<normal_d_node&>(*(back_first ? back : out).constraint);
             auto& b = static_cast<normal_d_node&>(*(back_first ? out : back).constraint);
             const duplicate_verdict verdict = retire_duplicate_constraint(a, b);
@@ -109,7 +114,8 @@ void normal_d_node::restore_ends() {
 node_status normal_d_node::lowest_status() const {
     node_status lowest = status();
     for (std::size_t k = 0; k < parts.size(); ++k)
-        if (const d_node* entry = part(static_cast<normal_part>(k))) lowest = std::min(lowest, entry->status());
+        if (const d_node* entry = part(static_cast<normal_part>(k)))
+            lowest = std::min(lowest, entry->status());
     return lowest;
 }
 

@@ -56,6 +56,11 @@ public:
     v_node* variable_b() const;
     // For a condition through a point of the model, the node that stands for that point; else null.
     g_node* interp_geometry() const;
+    // The variable is being erased.
+    void release_host_variable(const v_node& variable) {
+        for (v_node** tied : {&host_variable_a, &host_variable_b})
+            if (*tied == &variable) *tied = nullptr;
+    }
     // Whether a host variable is tied to a constraint that has been detached.
     bool has_detached_variable() const;
 
