@@ -119,7 +119,6 @@ public:
     void spread_status(node_status code) override;
     void classify_definedness(bool widen) override;
     bool unchanged_between_modes() override { return record().same_size_in_records(); }
-    bool get_change_record(pose& out, record_slot slot) override;
 
     void reset_mode_word_and_geometry(bool keep_first) override;
     void compose_transform(const transform&, bool) override {}

@@ -16,8 +16,9 @@ namespace {
 // The angle that differs from `angle` by whole turns and lies within half a turn of `reference`.
 double nearest_turn(double angle, double reference) {
     const double difference = angle - reference;
-    return std::abs(difference) > pi ? angle - std::copysign(std::floor(std::abs(difference) / two_pi + 0.5), difference) * two_pi
-                                     : angle;
+    return std::abs(difference) > pi
+               ? angle - std::copysign(std::floor(std::abs(difference) / two_pi + 0.5), difference) * two_pi
+               : angle;
 }
 
 // The equation is spent on one variable; the others must be found elsewhere.
@@ -28,7 +29,8 @@ void release_other_terms(e_node& equation, const v_node& solved_for, node_list& 
         term->detach();
         other.containing_set_or_self().queue_for_resolution(unknown);
         const v_node* variable = node_cast<v_node>(other);
-        if (variable && variable->link && !variable->dimension()->is_resolved()) variable->dimension()->notify_ends(unknown);
+        if (variable && variable->link && !variable->dimension()->is_resolved())
+            variable->dimension()->notify_ends(unknown);
     }
     equation.set_status(node_status::resolved);
 }
@@ -38,15 +40,17 @@ void release_other_terms(e_node& equation, const v_node& solved_for, node_list& 
 solve_code v_node::solvability(g_node** representative, edge_stack* edges, bool) {
     edge_stack scratch;
     if (incident.attached_count() > 0)
-        return condition_replay_candidate(*this, representative, edges ? *edges : scratch) ? solve_code::condition_replay
-                                                                                            : solve_code::none;
+        return condition_replay_candidate(*this, representative, edges ? *edges : scratch)
+                   ? solve_code::condition_replay
+                   : solve_code::none;
     if (terms.attached_count() > 1) return solve_code::none;
     if (representative) *representative = this;
     return solve_code::closed_form;
 }
 
 resolution_level v_node::update_solvability(g_node** representative, bool, bool) {
-    if (solvability(representative) == solve_code::none || terms.attached_count() > 1) return resolution_level::unresolvable;
+    if (solvability(representative) == solve_code::none || terms.attached_count() > 1)
+        return resolution_level::unresolvable;
     code = solve_code::closed_form;
     if (terms.attached_count() == 0) return resolution_level::waiting;
     const e_node* equation = terms.first()->holder().as_e_node();
@@ -58,7 +62,11 @@ resolution_level v_node::update_solvability(g_node** representative, bool, bool)
 bool v_node::resolve(node_list& resolved, node_list& unknown, constraint_ring&) {
     if (incident.attached_count() == 1) {
         edge_stack edges;
-        return condition_replay_candidate(*this, nullptr, edges) && build_condition_replay_node(*this, edges, resolved, unknown);
+        if (!condition_replay_candidate(*this, nullptr, edges)) return false;
+        auto* replay = new condition_replay_node(*this, edges, resolved);
+        if (replay->install(unknown)) return true;
+        replay->unlink();
+        return false;
     }
     set_status(node_status::resolved);
     move_to(resolved);
@@ -154,9 +162,11 @@ void v_node::spread_status(node_status status) {
 void v_node::classify_definedness(bool) {
     const bool incremental = in_incremental_mode();
     const double solved = record().value_in(incremental ? position_mode::incremental : position_mode::solved);
-    const double trial = record().value_in(incremental ? position_mode::incremental_trial : position_mode::trial);
+    const double trial =
+        record().value_in(incremental ? position_mode::incremental_trial : position_mode::trial);
 
-    double angular = std::min(1000 * res_zero, res_angular()), linear = std::max(angular, 10 * length_tolerance());
+    double angular = std::min(1000 * res_zero, res_angular()),
+           linear = std::max(angular, 10 * length_tolerance());
     if (std::min(mode_word(record_slot::solved), mode_word(record_slot::trial)) == mode_result::partial) {
         linear = res_linear();
         angular = res_angular();

@@ -34,7 +34,7 @@ void hold_help_parameters(d_node& edge, const internal_geometry* geometry, bool 
         if (!geometry || help == edge.data()->help_on(*geometry)) help->record().held_by_node = held;
 }
 
-internal_unknown* chain_of(const p_node& node, bool detached_too) {
+internal_unknown_chain* chain_of(const p_node& node, bool detached_too) {
     return find_p_node_in_list(node.referenced->node(), node.far_geometry(), &node, !detached_too);
 }
 
