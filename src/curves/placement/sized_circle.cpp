@@ -205,7 +205,7 @@ readiness replace_three_numerically(g_node& circle, std::array<half_edge*, 3> ed
     }
     solve_result solved = solve_result::failed;
     {
-        member_subproblem problem(circle, edges[0], edges[1], edges[2]);
+        member_subproblem problem(circle, cluster_relation::identical);
         problem.gather();
         if (!problem.members.empty()) {
             subproblem_prepare(problem);

@@ -19,7 +19,6 @@ public:
 
     bool same_size_in_records() const override;
     pose transformed_value(record_slot slot) const override;
-    void absorb_scale(transform& t, coords where) const override;
     void move_offset_distance(double distance, bool track = false) override;
     vec2 offset_displacement(double t, coords where = coords::current) const override;
 
@@ -29,6 +28,8 @@ public:
     vec2 curve_direction(coords where = coords::current) const override;
     curve_range parameter_range() const override;
     curve_range parameter_limits() const override;
+    std::optional<double> curve_length(double t1, double t2, length_method method,
+                                       coords where) const override;
     bool is_bounded() const override;
     double parametric_period() const override;
     double parameter_resolution() const override;
@@ -53,7 +54,7 @@ public:
 
     vec2 generic_point(coords where = coords::current) const override;
     void refresh_from_host() override;
-    void reset() override;
+    void fetch_value() override { distance_ = offset_distance(); }
 
     internal_geometry& underlying_geometry() const override { return *underlying_; }
     internal_geometry& offset_base_geometry() const override { return *base_; }
@@ -62,13 +63,13 @@ public:
     void set_offset_distance(double distance) override { distance_ = distance; }
     offset_placement offset_side() const override { return side_; }
     int offset_side_sign(coords where = coords::current) const override;
-    void refresh_offset_side() override;
+    void refresh_offset_side() override { side_ = host_side(); }
     void report_offset_change(bool force, bool to_extension) override;
 
     curve_extensions* extensions() const override { return &extensions_; }
     void refresh_extensions() override { extensions_.refresh(); }
     unsigned update_extensions(bool ask_extension_object) override;
-    parameter_interval* curve_parameter_interval() const override { return interval_.get(); }
+    parameter_interval* curve_parameter_interval() const override;
     void refresh_parameter_bounds() override;
     void rebuild_parameter_bounds() override;
     void set_extension_routing(bool on) override { extension_routing_ = on; }
@@ -76,16 +77,16 @@ public:
     bool is_extension_routed() const override;
 
 private:
-    double host_offset_distance() const;
+    offset_placement host_side() const;
+    double host_offset_distance(offset_placement side, coords of_base) const;
     void report_offset_data(unsigned flags, bool to_extension);
-    void take_interval_limits();
 
     internal_geometry* underlying_ = nullptr;
     internal_geometry* base_ = nullptr;
     offset_placement side_ = offset_placement::left;
     double distance_ = 0.0;
     mutable curve_extensions extensions_;
-    std::unique_ptr<parameter_interval> interval_;
+    mutable std::unique_ptr<parameter_interval> interval_;
     bool extension_routing_ = false;
 };
 
