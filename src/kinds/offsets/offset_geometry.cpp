@@ -49,14 +49,13 @@ curve_frame offset_geometry_base::evaluate_curve(double t, frame_parts wanted, c
     const extensions_off bare(beneath);
     if (const curve_extensions* ends = extensions())
         if (const auto extended = ends->evaluate(t, wanted, where, side)) return *extended;
-    return offset_frame(beneath.evaluate_curve(t, needed_for(wanted), where, side), wanted, where, side);
+    return displaced(beneath.evaluate_curve(t, needed_for(wanted), where, side), wanted, where);
 }
 
 curve_frame offset_geometry_base::evaluate_curve_direct(double t, frame_parts wanted, coords where) const {
     const internal_geometry& beneath = underlying_geometry();
     const extensions_off bare(beneath);
-    return offset_frame(beneath.evaluate_curve_direct(t, needed_for(wanted), where), wanted, where,
-                        eval_side::none);
+    return displaced(beneath.evaluate_curve_direct(t, needed_for(wanted), where), wanted, where);
 }
 
 curve_frame offset_geometry_base::discontinuity_data(int i, discontinuity_side side, frame_parts wanted,
@@ -64,30 +63,14 @@ curve_frame offset_geometry_base::discontinuity_data(int i, discontinuity_side s
     const internal_geometry& beneath = underlying_geometry();
     if (!wanted.point && !wanted.first && !wanted.second)
         return beneath.discontinuity_data(i, side, wanted, where);
-    return offset_frame(beneath.discontinuity_data(i, side, needed_for(wanted), where), wanted, where,
-                        side == discontinuity_side::lower ? eval_side::below : eval_side::above);
+    return displaced(beneath.discontinuity_data(i, side, needed_for(wanted), where), wanted, where);
 }
 
-curve_frame offset_geometry_base::offset_frame(const curve_frame& beneath, frame_parts wanted, coords where,
-                                               eval_side side) const {
-    const double speed = length(beneath.first);
-    if (speed < res_epsilon) return beneath;
-
-    const double d = offset_distance(where);
-    const vec2 tangent = beneath.first / speed, normal = perp(tangent);
-    const double k = dot(tangent, beneath.second);
-    curve_frame frame = beneath;
-    frame.point += d * normal;
-    frame.first += (d / speed) * (perp(beneath.second) - k * normal);
-    if (wanted.second) {
-        const position_mode_scope mode(where == coords::base ? position_mode::original
-                                                             : current_position_mode());
-        const vec2 third = third_derivative(underlying_geometry(), beneath.t, side);
-        const double along = 3 * k * k - dot(beneath.first, third) - length_squared(beneath.second);
-        frame.second +=
-            (d / (speed * speed)) * (speed * perp(third) - 2 * k * perp(beneath.second) + along * normal);
-    }
-    return frame;
+curve_frame offset_geometry_base::displaced(const curve_frame& beneath, frame_parts wanted,
+                                            coords where) const {
+    // The third derivative is read afresh, and has to be in the same coordinates as the frame.
+    const position_mode_scope mode(where == coords::base ? position_mode::original : current_position_mode());
+    return offset_frame(underlying_geometry(), beneath, offset_distance(), wanted);
 }
 
 vec2 offset_geometry_base::curve_direction(coords where) const {

@@ -38,8 +38,7 @@ public:
                                    coords where = coords::current) const override;
 
 private:
-    curve_frame offset_frame(const curve_frame& beneath, frame_parts wanted, coords where,
-                             eval_side side) const;
+    curve_frame displaced(const curve_frame& beneath, frame_parts wanted, coords where) const;
     curve_range widened(curve_range beneath) const;
 };
 

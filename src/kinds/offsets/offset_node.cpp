@@ -44,7 +44,7 @@ int side_of(const internal_geometry& offset, const internal_geometry& other,
 
 bool belongs_to_busy_profile(const d_node& constraint) {
     const auto* profile = node_cast<profile_node>(profile_node_end(constraint));
-    return profile && profile->is_resolving();
+    return profile && profile->resolving;
 }
 
 } // namespace

@@ -27,10 +27,8 @@ bool any_offset_above(const g_node& node, Test test) {
 g_node* add_offset_g(partition& part, void* application_pointer, g_node* base) {
     if (!base || base->parent_set()) return nullptr;
     const g_node& root = base->offset_root_node();
-    if (!is_curve(root.kind())) return nullptr;
-
     const geometry_kind kind =
-        root.is_ellipse() ? geometry_kind::ellipse_offset : geometry_kind::curve_offset;
+        root.is_parametric_or_spline() ? geometry_kind::curve_offset : geometry_kind::ellipse_offset;
     auto* node = new offset_g_node(part.unknown_list,
                                    std::make_unique<offset_geometry>(kind, application_pointer), *base);
     node->geometry().refresh_from_host();
