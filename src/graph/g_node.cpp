@@ -6,6 +6,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/erased_notices.h"
 #include "graph/node_links.h"
+#include "graph/records/tracking_records.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/edit.h"
 #include "partition/partition.h"
@@ -91,6 +92,7 @@ void g_node::unlink() {
         half_edge& term = *terms.first();
         if (!term.holder().release_variable_link(term)) term.unlink();
     }
+    if (part && part->core.tracking) part->core.tracking->remove_records_of(*this);
     delete this;
 }
 
@@ -102,6 +104,7 @@ void g_node::notify_erased() {
 void g_node::reset_internal_geometry() {
     if (!is_parameter_like()) geometry_->free_side_buffers();
     if (is_internal()) return unlink();
+    if (is(geometry_kind::circle_variant)) set_kind(geometry_kind::circle);
     sub_nodes.clear();
     resolving_node = nullptr;
     move_.reset();

@@ -5,6 +5,8 @@
 #include "foundation/transform.h"
 #include "geometry/position_mode.h"
 
+#include <vector>
+
 namespace rkn {
 
 class internal_geometry;
@@ -13,6 +15,11 @@ inline void take_g_snapshot(internal_geometry&) {}
 inline void snapshot_destroy(internal_geometry&) {}
 inline transform snapshot_transform(const internal_geometry&, record_slot, bool /*use_current*/) {
     return {};
+}
+// The rigid motion of a group from its snapshots, under one record; nothing when it cannot be worked out.
+inline std::optional<transform> compute_snapshot_transform(const std::vector<internal_geometry*>&,
+                                                           record_slot) {
+    return std::nullopt;
 }
 inline void snapshot_return_to_base(internal_geometry&) {}
 inline void snapshot_replay_curve_motion(internal_geometry&) {}

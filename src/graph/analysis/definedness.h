@@ -32,5 +32,6 @@ int count_bundle_constraints(g_node& node, traversal_mark& mark, node_stack& nod
 bool constraint_is_passive(d_node_base& constraint);
 // Two constraints at the node determine the same thing.
 bool equivalent_constraints(g_node& node, d_node& first, d_node& second);
+bool has_equivalent_in(g_node& node, d_node_base& constraint, const stack<d_node_base*>& others);
 
 } // namespace rkn

@@ -47,13 +47,8 @@ bool shared_value_defined(d_node& constraint);
 // All else that the equation names is well defined.
 bool variable_bound_defined(const g_node& node, e_node& equation);
 
-// Whether a growing sub-problem has to take in the constraint.
-bool constraint_growth_test(half_edge& edge, const traversal_mark& mark, bool skip_clusters, bool outward);
-bool mirror_pair_test(half_edge& edge, bool skip_clusters);
-bool constraint_joins_related(half_edge& edge, const traversal_mark& mark);
-
 // Resolves the chains of equal parameters on a curve, or on a circle with three constraints, where they only
-// repeat coincidences; says whether any was. A trial can be taken back with `unresolve_parameter_chains`.
+// repeat coincidences; says whether any was. A trial can be taken back with the second.
 bool relax_curve_parameters(g_node& node, bool trial);
 void undo_curve_parameter_relaxation(g_node& node);
 

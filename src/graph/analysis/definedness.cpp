@@ -1,0 +1,412 @@
+#include "graph/analysis/definedness.h"
+
+#include "geometry/basic_geometry.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/symmetry_tests.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/measure.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/g_node_update.h"
+#include "graph/incident_queries.h"
+#include "graph/node_predicates.h"
+#include "graph/queries/collections.h"
+#include "graph/queries/configuration_tests.h"
+#include "graph/queries/relation_queries.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/v_node.h"
+#include "graph/walks/marking_walks.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+using constraint_bases = stack<d_node_base*>;
+
+bool is_well_defined(const g_node* node) { return node && node->is(node_status::well_defined); }
+bool is_one_with(const g_node& a, const g_node& b) { return &a == &b || same_cluster(a, b); }
+
+// The end of the constraint that is the node, one of its bundle, or a proxy of either; and the other end.
+g_node& own_end(const d_node& c, const g_node& node) {
+    return is_one_with(c.second().original_node(), node.original_node()) ? c.second() : c.first();
+}
+g_node& far_end(const d_node& c, const g_node& node) { return *c.other_end(own_end(c, node)); }
+
+bool part_is_defined(const g_node& node, int part) {
+    return status_is_resolved_or_defined(node.status()) && (node.under_defined.current & part) == 0;
+}
+
+// Two well defined points on the circle put its centre on their bisector, which then has to cross the line.
+bool circle_points_fix_centre(const g_node& line, g_node& circle) {
+    small_vector<const g_node*, 2> points;
+    for (const g_node* point : neighbours(circle, d_type::coincident))
+        if (points.size() < 2 && point->is_point() && is_well_defined(point)) points.push_back(point);
+    return points.size() == 2 &&
+           !is_mirror_image(points[0]->geometry(), points[1]->geometry(), line.geometry());
+}
+
+bool centre_is_found_on_line(g_node& circle, g_node& centre) {
+    for (const g_node* line : neighbours(centre, d_type::coincident))
+        if (line->is_line() && is_well_defined(line) && circle_points_fix_centre(*line, circle)) return true;
+    return false;
+}
+
+bool value_is_defined(d_node& dimension) {
+    if (is_shared_distance(dimension)) return shared_value_defined(dimension);
+    if (dimension.derivative_link()) return false;
+    return !dimension.variable() || is_well_defined(dimension.variable());
+}
+
+int defined_parameters(const d_node& edge) {
+    int count = 0;
+    for (p_node* parameter : p_nodes_of(edge))
+        count += parameter && parameter->is(node_status::well_defined) && !p_node_at_corner(*parameter);
+    return count;
+}
+
+// The line has a tangency and a distance from the circle's centre, which say the same.
+bool line_rotates_about_centre(const g_node& line, const constraint_bases& constraints) {
+    if (constraints.size() != 2 || !constraints[0]->is_d_node() || !constraints[1]->is_d_node()) return false;
+    const d_node& a = *constraints[0]->as_d_node();
+    const d_node& b = *constraints[1]->as_d_node();
+    return tangent_circle_point_coincide(far_end(a, line), far_end(b, line), a, b) ||
+           tangent_circle_point_coincide(far_end(b, line), far_end(a, line), b, a);
+}
+
+// All that holds the ellipse lies on one of its axes, so the other radius is free.
+bool ellipse_symmetric_about_axis(const g_node& ellipse, const constraint_bases& constraints) {
+    std::optional<vec2> centre, rim;
+    for (d_node_base* base : constraints) {
+        if (base->is(d_type::concentric))
+            centre = far_end(*base->as_d_node(), ellipse).geometry().generic_point();
+        if (base->is(d_type::coincident))
+            rim = far_end(*base->as_d_node(), ellipse).geometry().generic_point();
+    }
+    if (!centre || !rim) return false;
+    const internal_line axis(*centre, *rim - *centre);
+    return std::all_of(constraints.begin(), constraints.end(), [&](d_node_base* base) {
+        const d_node* c = base->as_d_node();
+        if (!c || far_end(*c, ellipse).is_parameter_like()) return true;
+        const internal_geometry& other = far_end(*c, ellipse).geometry();
+        switch (c->type()) {
+        case d_type::concentric: return distance(other.generic_point(), *centre) < res_linear();
+        case d_type::coincident: return point_coincides_with_g(other, axis);
+        case d_type::tangent: return directions_perpendicular(other, axis);
+        default: return c->is(d_type::curve_parameter);
+        }
+    });
+}
+
+// Constraints of one class count once, however many there are.
+struct freedom_tally {
+    bool whole = false, centre = false, direction = false, radius = false, major = false, minor = false;
+    int other = 0;
+
+    void add(g_node& node, d_node_base& base) {
+        d_node* c = base.as_d_node();
+        if (base.is_r_node()) {
+            (base.is(d_type::radius) ? radius : base.is(d_type::major_radius) ? major : minor) = true;
+            return;
+        }
+        switch (c ? main_relation_class(*c) : relation_class::none) {
+        case relation_class::rigid_pair:
+        case relation_class::bundle: whole = true; break;
+        case relation_class::location: centre = true; break;
+        case relation_class::direction: direction = true; break;
+        case relation_class::radius: radius = true; break;
+        case relation_class::major_radius: major = true; break;
+        case relation_class::minor_radius: minor = true; break;
+        case relation_class::none:
+            if (c && c->is(d_type::angle))
+                direction = true;
+            else
+                other += removed_freedoms_by(c ? own_end(*c, node) : node, base);
+        }
+    }
+};
+
+bool distance_runs_along(d_node& distance, const g_node& line) {
+    const directed_distance_record directed = distance_direction(distance);
+    if (!directed) return false;
+    if (directed.type == directed_type::parallel_to_line) return opposite_direction_id(*directed.line, line);
+    if (directed.type == directed_type::perpendicular_to_line) return same_direction_id(*directed.line, line);
+    return std::abs(dot(directed.direction, line.geometry().line_direction())) < res_angular();
+}
+
+// One constraint is to `line`, and the other, to `other`, keeps the point on a parallel of it.
+bool same_locus_as_line(const g_node& line, const g_node& other, d_node& to_other) {
+    if (!line.is_line()) return false;
+    if (other.is_line() && parallel_or_same_direction(line, other)) return true;
+    if (to_other.is(d_type::distance)) return distance_runs_along(to_other, line);
+    return other.is_parametric_or_spline() && line_along_curve(line, other, to_other);
+}
+
+bool angle_fixed_by_parameter(const g_node& curve, const d_node& angular, const d_node& edge) {
+    if (!angular.is_angular() || !edge.is(d_type::curve_parameter) || !far_end(edge, curve).is_line())
+        return false;
+    const p_node* parameter = p_node_at_end(curve, edge);
+    return parameter && parameter->is(node_status::well_defined);
+}
+
+template <class Visit>
+void for_each_counted_constraint(g_node& start, traversal_mark& mark, node_stack& nodes, bool with_detached,
+                                 Visit visit) {
+    node_stack waiting;
+    for (waiting.push(&start); !waiting.empty();) {
+        node_stack bundle;
+        mark_component(*waiting.pop(), mark, &bundle);
+        for (g_node* node : bundle.oldest_first()) {
+            nodes.push(node);
+            for (g_node* proxy : node->sub_nodes) waiting.push(proxy);
+            for (const edge_ring* ring : {&node->incident, &node->radius_edges, &node->terms})
+                for (half_edge& edge : with_detached ? ring->all() : ring->attached()) {
+                    d_node_base& constraint = edge.holder();
+                    if (constraint_is_passive(constraint)) continue;
+                    if (const int removed = removed_freedoms_by(*node, constraint))
+                        visit(*node, constraint, removed);
+                }
+        }
+    }
+}
+
+class definedness_analysis {
+public:
+    void run() {
+        while (!waiting_.empty()) analyse(*waiting_.pop());
+    }
+    void queue(g_node& node) { waiting_.push(&node); }
+
+    void queue_neighbours(g_node& node) {
+        node_set seen;
+        node_stack around, neighbours;
+        for (around.push(&node); !around.empty();) {
+            node_stack bundle;
+            mark_component(*around.pop(), seen, &bundle);
+            for (const g_node* member : bundle) {
+                add_neighbours(*member, neighbours);
+                for (g_node* proxy : member->sub_nodes) around.push(proxy);
+            }
+        }
+        for (g_node* neighbour : neighbours) queue(neighbour->original_node());
+    }
+
+private:
+    static void add_neighbours(const g_node& node, node_stack& neighbours) {
+        for (half_edge& edge : node.all_edges()) {
+            const bool placed_from_it = edge.is_attached() && edge.partner().is_detached();
+            if (!placed_from_it && !constraint_is_passive(edge.holder())) neighbours.push(&edge.far_node());
+        }
+        for (half_edge& term : node.terms.all())
+            if (e_node* equation = term.holder().as_e_node(); equation && !constraint_is_passive(*equation))
+                for (const equation_term* other : equation->terms)
+                    if (&other->node() != &node) neighbours.push(&other->node());
+    }
+
+    void analyse(g_node& node) {
+        if (node.is_parameter_like() || node.is_fixed_geometry() || depends_on_curve(node)) return;
+        if (node.is(node_status::well_defined)) return weaken(node);
+        if (!node.is(node_status::under_defined) || weakened_.is_set(node) || !is_determined(node)) return;
+        set_bundle_well_defined(node);
+        queue_neighbours(node);
+        update_p_nodes_at_node(node);
+    }
+
+    static bool is_determined(g_node& node) {
+        if (bundle_has_well_defined(node)) return true;
+        node_set mark;
+        node_stack nodes;
+        constraint_bases constraints;
+        const int removed = count_bundle_constraints(node, mark, nodes, constraints);
+        if (removed >= node.freedom_count && constrained_by_count(node, constraints)) return true;
+        return removed > 1 && node.is_circle() && circle_fixed_by_lines(node);
+    }
+
+    // A line that is only parallel to a held one may still slide.
+    static bool held_by_flat_angle(const g_node& line) {
+        if (line.incident.attached_count() != 1) return false;
+        half_edge& edge = line.attached_edges().front();
+        d_node& angle = edge.constraint();
+        return angle.is(d_type::angle) && !angle.walk_through() && edge.far_node().is_fixed_or_frozen() &&
+               std::abs(std::sin(angle.current_value())) < res_angular();
+    }
+
+    static bool hangs_on_loose_point(const g_node& curve) {
+        if (curve.incident.attached_count() != 2) return false;
+        for (half_edge& edge : curve.attached_edges()) {
+            if (!edge.holder().is(d_type::coincident) || !edge.far_node().is_point()) return false;
+            if (edge.far_node().is(node_status::under_defined)) return true;
+        }
+        return false;
+    }
+
+    void weaken(g_node& node) {
+        if (node.is_line() && held_by_flat_angle(node)) return set_bundle_under_defined(node, free_to_move);
+        if (node.is_parametric_or_spline() && hangs_on_loose_point(node))
+            return set_bundle_under_defined(node, free_to_move | free_to_turn);
+        node_stack group;
+        if (!node.is_circle() || node.current_mode_word() != mode_result::partial ||
+            !circle_cluster_test(node, group))
+            return;
+        for (g_node* member : group)
+            if (weakened_.set(*member)) set_bundle_under_defined(*member, free_to_move);
+    }
+
+    node_stack waiting_;
+    node_set weakened_;
+};
+
+} // namespace
+
+void g_node::analyse_definedness() {
+    definedness_analysis analysis;
+    analysis.queue(*this);
+    analysis.run();
+}
+
+void analyse_neighbours_of(g_node& node) {
+    definedness_analysis analysis;
+    analysis.queue_neighbours(node);
+    analysis.run();
+}
+
+int removed_freedoms_by(g_node& node, d_node_base& constraint) {
+    if (constraint.is_r_node()) return !constraint.variable() || is_well_defined(constraint.variable());
+    if (e_node* equation = constraint.as_e_node()) return variable_bound_defined(node, *equation);
+    d_node& c = *constraint.as_d_node();
+    g_node& other = end_outside_cluster(c, node);
+    const auto when = [&](bool defined) { return defined ? c.freedoms_removed : 0; };
+    if (c.is_dimension()) return when(is_well_defined(&other) && value_is_defined(c));
+
+    switch (c.type()) {
+    case d_type::parallel:
+    case d_type::perpendicular: return when(part_is_defined(other, free_to_turn));
+    case d_type::equal_radius: return when(part_is_defined(other, free_to_resize));
+    case d_type::symmetry_member:
+    case d_type::midpoint_end: {
+        const g_node* image =
+            is_one_with(*c.structure_member_1(), node) ? c.structure_member_2() : c.structure_member_1();
+        return when(is_well_defined(image) && is_well_defined(c.structure_axis()));
+    }
+    case d_type::symmetry_axis:
+    case d_type::midpoint_centre:
+        return when(is_well_defined(c.structure_member_1()) && is_well_defined(c.structure_member_2()));
+    case d_type::curve_parameter: return is_well_defined(&other) ? defined_parameters(c) : 0;
+    case d_type::dependence:
+    case d_type::simple_dependence: return is_well_defined(&other) ? node.freedom_count : 0;
+    case d_type::concentric:
+        if (node.is_circle() && other.is_point() && !is_well_defined(&other))
+            return centre_is_found_on_line(node, other);
+        [[fallthrough]];
+    default: return when(is_well_defined(&other));
+    }
+}
+
+bool constrained_by_count(g_node& node, const constraint_bases& constraints) {
+    freedom_tally by;
+    for (d_node_base* constraint : constraints) by.add(node, *constraint);
+    const int wanted = node.freedom_count;
+    const int count = by.other + (by.whole ? wanted : 0);
+    switch (node.kind()) {
+    case geometry_kind::point: return by.centre || count >= wanted;
+    case geometry_kind::line:
+        return count + by.direction >= wanted &&
+               (by.whole || by.direction || !line_rotates_about_centre(node, constraints));
+    case geometry_kind::circle: return count + 2 * by.centre + by.radius >= wanted;
+    case geometry_kind::ellipse:
+        return count + 2 * by.centre + by.direction + by.major + by.minor >= wanted &&
+               (by.whole || by.major || by.minor || !ellipse_symmetric_about_axis(node, constraints));
+    case geometry_kind::parametric:
+    case geometry_kind::spline: return count + by.direction >= wanted;
+    default: return wanted <= 0;
+    }
+}
+
+int count_bundle_constraints(g_node& node, traversal_mark& mark, node_stack& nodes,
+                             constraint_bases& constraints) {
+    int sum = 0;
+    for_each_counted_constraint(node, mark, nodes, false,
+                                [&](g_node& at, d_node_base& constraint, int removed) {
+                                    if (has_equivalent_in(at, constraint, constraints)) return;
+                                    constraints.push(&constraint);
+                                    sum += removed;
+                                });
+    return sum;
+}
+
+void collect_effective_constraints(g_node& node, constraint_bases& constraints) {
+    node_set mark;
+    node_stack nodes;
+    for_each_counted_constraint(node, mark, nodes, true, [&](g_node& at, d_node_base& constraint, int) {
+        if (!has_equivalent_in(at, constraint, constraints)) constraints.push(&constraint);
+    });
+}
+
+bool constraint_is_passive(d_node_base& constraint) {
+    if (constraint.is(node_status::pruned) || constraint.is(node_status::redundant) ||
+        constraint.walk_through())
+        return true;
+    const d_node* c = constraint.as_d_node();
+    return c && (c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
+                 (c->is(d_type::distance) && c->equivalent) || is_single_owner_of_unknown(*c));
+}
+
+bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_bases& others) {
+    d_node* c = constraint.as_d_node();
+    return std::any_of(others.begin(), others.end(), [&](d_node_base* other) {
+        return other == &constraint ||
+               (c && other->is_d_node() && equivalent_constraints(node, *c, *other->as_d_node()));
+    });
+}
+
+bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
+    const auto is_image_edge = [](const d_node& c) { return c.structure() && !c.is(d_type::symmetry_axis); };
+    const g_node& own = node.original_node();
+    if (is_image_edge(first) || is_image_edge(second) ||
+        !is_one_with(own_end(second, own).original_node(), own))
+        return false;
+    if (first.is_angular() && second.is_angular()) return true;
+    const g_node& a = far_end(first, own).original_node();
+    const g_node& b = far_end(second, own).original_node();
+    if (a.is_parameter_like() || b.is_parameter_like()) return false;
+    const bool identical = same_kind(a.kind(), b.kind()) && same_or_identical(a, b);
+    if (identical && first.type() == second.type()) return true;
+
+    if (own.is_point()) return same_locus_as_line(a, b, second) || same_locus_as_line(b, a, first);
+    if (own.is_line()) return identical && a.is_point();
+    if (own.is_parametric_or_spline())
+        return angle_fixed_by_parameter(own, first, second) || angle_fixed_by_parameter(own, second, first);
+    // With its radius given, a circle between two parallels, or two concentric circles, can still roll along.
+    if (!own.is_circle() || !first.is(d_type::tangent) || !second.is(d_type::tangent)) return false;
+    if (own.under_defined.current & free_to_resize) return false;
+    if (a.is_line() && b.is_line()) return parallel_or_same_direction(a, b);
+    return a.is_circle() && b.is_circle() &&
+           (same_location_id(a, b) || points_coincide(a.geometry(), b.geometry()));
+}
+
+void recheck_circle_on_two_points(g_node& circle) {
+    if (!circle.is_circle() || !is_well_defined(&circle)) return;
+    if (!circle.resolving_node || !circle.resolving_node->is_subproblem_node()) return;
+    node_stack loose;
+    for (half_edge* edge : incident_edges(circle)) {
+        g_node& point = edge->far_node();
+        if (!is_well_defined(&point)) continue;
+        if (!edge->holder().is(d_type::coincident) || !point.is_point() ||
+            !single_known_line_neighbour(point, circle))
+            return;
+        loose.push(&point);
+    }
+    if (loose.size() != 2) return;
+    for (half_edge* concentric : active_edges(circle, d_type::concentric)) {
+        for (half_edge* edge : incident_edges(concentric->far_node())) {
+            const g_node& holder = edge->far_node();
+            if (!same_cluster(holder, circle) && (is_well_defined(&holder) || holder.is_fixed_geometry()))
+                return;
+        }
+        loose.push(&concentric->far_node());
+    }
+    loose.push(&circle);
+    for (g_node* node : loose) set_bundle_under_defined(*node, free_to_move);
+}
+
+} // namespace rkn

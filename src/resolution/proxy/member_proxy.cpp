@@ -1,0 +1,262 @@
+#include "resolution/proxy/member_proxy.h"
+
+#include "curves/measure/dependence.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/g_node_update.h"
+#include "graph/geometry_factory.h"
+#include "graph/implied_constraints.h"
+#include "graph/node_predicates.h"
+#include "graph/queries/relation_queries.h"
+#include "graph/unknowns/radius_carrier.h"
+#include "graph/walks/marking_walks.h"
+#include "host/context.h"
+#include "host/extension.h"
+#include "kinds/offsets/offset_node.h"
+#include "kinds/offsets/offset_tree.h"
+#include "kinds/sets/set_node.h"
+#include "kinds/splines/spline_node.h"
+#include "partition/partition.h"
+#include "pending/snapshots.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace rkn {
+namespace {
+
+template <class Node>
+class plain_proxy final : public member_proxy<Node> {
+public:
+    template <class... Extra>
+    plain_proxy(g_node& source, node_list& list, Extra&... extra)
+        : member_proxy<Node>(source, list, make_geometry_copy(source.geometry()), extra...) {
+        take_over_from_source(*this, source);
+    }
+};
+
+class set_proxy final : public member_proxy<set_g_node> {
+public:
+    set_proxy(g_node& source, node_list& list)
+        : member_proxy(source, list, make_geometry_copy(source.geometry())) {
+        take_over_from_source(*this, source);
+        for (g_node& member_node : *source.member_list())
+            if (!has_only_retired_edges(member_node) || any_offset_unresolved(member_node))
+                make_member_proxy(member_node, members);
+        recount_fixed_members();
+    }
+
+    void unlink() override {
+        members.unlink_members();
+        member_proxy::unlink();
+    }
+    void reset_internal_geometry() override { unlink(); }
+    void restore_originals() override {}
+    void merge_into(g_node& target) override;
+};
+
+void hand_over_proxies(g_node& proxy, g_node& target) {
+    proxy.proxied_node()->remove_proxy(proxy);
+    for (g_node* further : std::exchange(proxy.sub_nodes, {})) {
+        further->set_proxied_node(target);
+        target.add_proxy(*further);
+    }
+}
+
+void set_proxy::merge_into(g_node& target) {
+    if (!prepare_proxy_merge(*this, target)) return;
+    incident.move_edges_to(target.incident);
+    hand_over_proxies(*this, target);
+    while (!members.empty()) members.first()->merge_into(*members.first()->proxied_node());
+    unlink();
+}
+
+// The constraints that were made only to hold the copies together.
+bool is_scaffolding(const half_edge& edge) {
+    const d_node& c = edge.constraint();
+    if (!is_internal_constraint(c) || in_extra_constraint_list(c)) return false;
+    return (edge.is_attached() && d_node_clusterable(c)) ||
+           (c.is(d_type::parallel) && same_cluster(c.first(), c.second()));
+}
+
+void absorb(g_node& proxy, g_node& target) {
+    half_edge* const front = target.incident.first();
+    while (!proxy.incident.empty()) {
+        half_edge& edge = *proxy.incident.first();
+        if (is_scaffolding(edge)) {
+            edge.holder().unlink();
+            continue;
+        }
+        if (auto* spline = node_cast<spline_g_node>(edge.far_node());
+            spline && proxy.is_point() && edge.constraint().is_dependence())
+            spline->replace_control_point(proxy, target);
+        edge.move_to(target);
+    }
+    for (half_edge& edge : target.attached_edges())
+        if (&edge == front) edge.move_first();
+    while (!proxy.radius_edges.empty()) {
+        half_edge& edge = *proxy.radius_edges.first();
+        if (edge.holder().walk_through())
+            edge.constraint<internal_r_node>().remove();
+        else
+            edge.move_to(target.radius_edges);
+    }
+    hand_over_proxies(proxy, target);
+    proxy.p_nodes.move_members_to(&target.p_nodes);
+    proxy.terms.move_edges_to(target.terms);
+    proxy.unlink();
+}
+
+bool is_moved_with_open_offsets(const g_node& node) { return node.is_moved() && any_offset_unresolved(node); }
+
+template <class Test>
+bool any_member(const g_node& node, Test test) {
+    return node.member_list() && std::any_of(node.member_list()->begin(), node.member_list()->end(), test);
+}
+
+bool is_held_by_extension(const g_node& node) {
+    return current_context->extension && node.geometry().is_extension_only() &&
+           current_context->extension->is_fixed_curve(node.geometry().extension_item());
+}
+
+// Lines that cross at a shallow angle fix a position badly.
+bool fixed_nearly_parallel(g_node& a, g_node& b) {
+    constexpr double least_sine = 0.2;
+    const std::optional<vec2> first = fixed_direction_of_line(a), second = fixed_direction_of_line(b);
+    return first && second && std::abs(cross(*first, *second)) < least_sine;
+}
+
+} // namespace
+
+void take_over_from_source(g_node& proxy, g_node& source) {
+    proxy.reset_solving_state();
+    proxy.copy_class_ids(source);
+    proxy.level = source.level;
+    proxy.level_distance = source.level_distance;
+    if (source.is_moved())
+        proxy.ensure_move_record().state =
+            source.move().state == move_state::held ? move_state::to_move : source.move().state;
+    if (!proxy.is_parameter_like()) take_g_snapshot(proxy.geometry());
+}
+
+g_node& make_proxy_node(g_node& node, node_list& list) {
+    if (const auto* spline = node_cast<spline_g_node>(node))
+        return *new plain_proxy<spline_g_node>(node, list, *spline);
+    if (!node.is_offset_node()) return *new plain_proxy<g_node>(node, list);
+    return *new plain_proxy<offset_g_node>(node, list, make_member_proxy(node.offset_root_node(), list));
+}
+
+g_node& make_member_proxy(g_node& node, node_list& list) {
+    g_node& proxy = make_proxy_node(node, list);
+    node.add_proxy(proxy);
+    if (node.is_circle()) {
+        proxy.set_kind(geometry_kind::circle_variant);
+        if (!node.is_fixed_geometry()) node.set_kind(geometry_kind::circle_variant);
+    } else if (node.is_ellipse() && !in_scalable_set(node)) {
+        partition& part = *node.owner_partition();
+        for (const d_type radius : {d_type::major_radius, d_type::minor_radius})
+            if (g_node* carrier =
+                    radius_carrier_of(node, part.unknown_list, part.internal_radius_list, radius))
+                (new internal_r_node(proxy, *node_cast<radius_carrier_node>(carrier),
+                                     part.internal_radius_list))
+                    ->reset();
+    }
+    return proxy;
+}
+
+g_node& make_set_proxy(g_node& set, node_list& list) { return *new set_proxy(set, list); }
+
+void combine_proxy_status(g_node& proxy, g_node_status status) {
+    g_node& source = *proxy.proxied_node();
+    if (proxy.fixity == fixed_state::frozen && proxy.original_node().fixity == fixed_state::free)
+        proxy.original_node().combine_status(G_FROZEN);
+    source.combine_status(status);
+    const g_node_status combined = source.public_status.current;
+    if (proxy.parent_set() && combined != G_FIXED && combined != G_FROZEN)
+        proxy.parent_set()->combine_status(combined);
+}
+
+void return_equation_terms(g_node& proxy) {
+    if (!proxy.terms.empty()) proxy.terms.move_edges_to(proxy.original_node().terms);
+}
+
+bool prepare_proxy_merge(g_node& proxy, g_node& target) {
+    if (&target == &proxy || &target.original_node() != &proxy.original_node()) return false;
+    if (proxy.fixity == fixed_state::frozen && proxy.original_node().fixity == fixed_state::free)
+        target.fixity = fixed_state::frozen;
+    return true;
+}
+
+void merge_member_proxy(g_node& proxy, g_node& target) {
+    if (!prepare_proxy_merge(proxy, target)) return;
+    const bool is_offset = proxy.is_offset_node();
+    if (!is_offset)
+        for (g_node* offset : std::vector(proxy.offsets)) node_cast<offset_g_node>(offset)->rebase(target);
+
+    std::unordered_map<const g_node*, g_node*> counterparts{{&proxy.original_node(), &target}};
+    for (g_node* node : marked_component(target)) counterparts.try_emplace(&node->original_node(), node);
+    for (g_node* copy : marked_component(proxy)) {
+        const auto counterpart = counterparts.find(&copy->original_node());
+        if (copy->proxied_node() && counterpart != counterparts.end() && counterpart->second != copy)
+            absorb(*copy, *counterpart->second);
+    }
+
+    if (is_offset) return;
+    if (node_set directions; !mark_direction_component(target, directions)) return;
+    rebuild_implied_parallels(target, target.owner_partition()->internal_constraint_list, false);
+}
+
+bool usable_as_help_base(g_node& node, bool strict) {
+    if (is_point_or_circle(node.kind())) return true;
+    if (const auto* spline = node_cast<spline_g_node>(node)) {
+        if (node.is_moved() && !any_offset_unresolved(node)) return true;
+        if (spline->is_local_solving() && is_dependent_curve(node)) return false;
+    } else if (!node.is_line() && !node.is_ellipse() && !node.is(geometry_kind::parametric) &&
+               !node.is(geometry_kind::set) && !node.is(geometry_kind::curve_offset)) {
+        return false;
+    }
+    return !strict && !is_moved_with_open_offsets(node) && !any_member(node, is_moved_with_open_offsets);
+}
+
+bool usable_as_rule_base(g_node& node, bool strict) {
+    return usable_as_help_base(node, strict) && !has_used_constraint(node) &&
+           !component_is_held(node, false) && !any_member(node, [](const g_node& member) {
+               return member.is_offset_node() || involves_profile_constraint(member);
+           });
+}
+
+bool may_join_as_parallel(g_node& a, g_node& b, bool no_two_lines, bool skip_hold) {
+    const auto can_be_end = [](const g_node& n) {
+        return is_point_or_circle(n.kind()) || n.is_line() || n.is(geometry_kind::chain);
+    };
+    if (same_geometry_by_ids(a, b) || involves_profile_constraint(a)) return false;
+    if (!a.is(geometry_kind::chain) && !(can_be_end(a) && can_be_end(b))) return false;
+    if (a.is_line() && b.is_line() &&
+        (no_two_lines || same_direction_id(a, b) || fixed_nearly_parallel(a, b)))
+        return false;
+    if (has_used_constraint(a) || has_used_constraint(b)) return false;
+    return skip_hold || (!component_is_held(a, true) && !component_is_held(b, true));
+}
+
+bool has_used_constraint(const g_node& node) {
+    for (const edge_ring* ring : {&node.incident, &node.radius_edges})
+        for (half_edge& edge : ring->attached())
+            if (edge.holder().bounded_by_inequality) return true;
+    return false;
+}
+
+bool component_is_held(g_node& node, bool strict) {
+    const hold_level enough = strict ? hold_level::partial : hold_level::held;
+    const node_stack component = marked_component(node);
+    return std::any_of(component.begin(), component.end(), [&](const g_node* member) {
+        return member->move().hold >= enough || involves_profile_constraint(*member) ||
+               is_held_by_extension(*member);
+    });
+}
+
+void move_component_to_list(g_node& node, node_list& list) {
+    for (g_node* member : marked_component(node)) member->containing_set_or_self().move_to_list(list);
+}
+
+} // namespace rkn

@@ -1,0 +1,302 @@
+#include "resolution/proxy/split_marker.h"
+
+#include "curves/measure/dependence.h"
+#include "geometry/geometry_copy.h"
+#include "geometry/relations/carry.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/jig.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/kinds/relation.h"
+#include "graph/edge_walk.h"
+#include "graph/unknowns/r_node.h"
+#include "graph/walks/marking_walks.h"
+#include "graph/walks/move_visitors.h"
+#include "graph/walks/status_visitors.h"
+#include "host/context.h"
+#include "partition/cluster/presearch.h"
+#include "resolution/proxy/member_proxy.h"
+#include "resolution/resolve.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace rkn {
+namespace {
+
+// The nodes at the same place as `start` that are solved before the marker.
+node_stack solved_component(g_node& start, const g_node& marker) {
+    node_set reached;
+    node_stack nodes;
+    reached.set(start);
+    nodes.push(&start);
+    for (edge_walk walk(start.all_edges()); half_edge* edge = walk.next();) {
+        g_node& other = edge->far_node();
+        if (edge->both_detached() || !d_node_clusterable(edge->constraint())) continue;
+        if ((other.serial != -1 && other.serial < marker.serial) || !reached.set(other)) continue;
+        nodes.push(&other);
+        walk.descend(other.all_edges());
+    }
+    return nodes;
+}
+
+bool copies_have_landed(const g_node& marker, g_node& copy, g_node& source) {
+    if (&copy == &source || copy.parent_set() || source.parent_set()) return true;
+    std::unordered_map<const g_node*, const g_node*> sources;
+    for (const g_node* node : solved_component(source, marker))
+        sources.try_emplace(&node->original_node(), node);
+    for (const g_node* node : solved_component(copy, marker)) {
+        const auto found = sources.find(&node->original_node());
+        if (found == sources.end() || node->is_resolved() || found->second->is_resolved() || node->is_set())
+            continue;
+        if (!geometries_match_by_kind(node->geometry(), found->second->geometry())) return false;
+    }
+    return true;
+}
+
+// A line that carries only a direction has no place to be carried to, so it turns where it started.
+void turn_in_place(const internal_geometry& line, transform& motion) {
+    geometry_copy start(line);
+    start.refresh_mode_transform();
+    const position_mode mode = current_position_mode();
+    if (mode == position_mode::trial || mode == position_mode::trial_from_solved)
+        jig_geometry(start, 1.0, 1.0);
+    motion.tx = motion.ty = 0;
+    motion.translate(start.line_point() - motion.apply_point(line.line_point()));
+}
+
+// While it lives, the radii that a component shares with other pieces are settled as if it were solved first.
+class shared_radius_trial {
+public:
+    explicit shared_radius_trial(g_node& node) {
+        for (const g_node* member : marked_component(node))
+            for (half_edge& edge : member->radius_edges.attached())
+                if (edge.holder().walk_through()) records_.push(&edge.constraint<r_node>());
+        for (r_node* record : records_.oldest_first()) record->decide_driver();
+    }
+    ~shared_radius_trial() {
+        for (r_node* record : records_) record->forget_driver();
+    }
+
+private:
+    stack<r_node*> records_;
+};
+
+void demote(g_node& marker) {
+    if (marker.is_resolved()) marker.set_status(node_status::under_defined);
+}
+
+} // namespace
+
+bool copies_stay_apart(g_node& a, g_node& b) {
+    if ((is_dependent_curve(a) || is_dependent_curve(b)) && (a.is_fixed_geometry() || b.is_fixed_geometry()))
+        return false;
+    const shared_radius_trial trial(a);
+    if (!is_level_zero_not_centre(a) && !is_level_zero_not_centre(b)) return false;
+    if (!a.is_offset_node()) return true;
+    if (is_dependent_curve(a.offset_root_node()))
+        return b.offset_root_node().solvability() != solve_code::none;
+    return !is_dependent_curve(b.offset_root_node()) ||
+           a.offset_root_node().solvability() != solve_code::none;
+}
+
+split_marker::split_marker(node_list& list, bool keep_direction, relation_d_node* between_copies)
+    : g_node(list, geometry_kind::internal), keeps_direction(keep_direction), relation(between_copies) {
+    add_class(class_tag);
+    serial = -1;
+    if (relation) relation->split_marker = relation->next_relation->split_marker = this;
+}
+
+void split_marker::record_statistics() { current_statistics().add(counter::n_split_marker_g_nodes); }
+
+// ---- One copy
+
+single_split_marker::single_split_marker(g_node& copy, node_list& list, bool keep_direction,
+                                         relation_d_node* between_copies)
+    : split_marker(list, keep_direction, between_copies), copy_(copy) {}
+
+bool single_split_marker::bound_transform(const solve_request& request, transform* out) {
+    g_node& source = *copy_.proxied_node();
+    transform motion;
+    transform_between_g(motion, copy_.geometry(), source.geometry(), nullptr, nullptr, !keeps_direction);
+    if (copy_.is_line() && source.original_node().is_line() &&
+        (copy_.is_parallel_proxy() || source.is_parallel_proxy()))
+        turn_in_place(copy_.geometry(), motion);
+    if (out) *out = motion;
+    if (!motion.is_identity(precision::rounding)) {
+        keyed_walk_visitor mover(motion, keeps_direction, nullptr, !request.move,
+                                 std::min(copy_.current_mode_word(), source.current_mode_word()));
+        visit_component(copy_, mover);
+        if (request.mark_changed) mark_changed();
+    }
+    const bool landed = copies_have_landed(*this, copy_, source);
+    demote_resolved();
+    return landed;
+}
+
+bool single_split_marker::keeps_split(node_list* revisit) {
+    if (!copies_stay_apart(copy_, *copy_.proxied_node())) return false;
+    if (!revisit) return true;
+    for (g_node* copy : {&copy_, copy_.is_offset_node() ? &copy_.offset_root_node() : nullptr}) {
+        if (!copy) continue;
+        move_component_to_list(*copy, *revisit);
+        move_component_to_list(*copy->proxied_node(), *revisit);
+    }
+    return true;
+}
+
+void single_split_marker::merge_split() {
+    g_node* root = copy_.is_offset_node() ? &copy_.offset_root_node() : nullptr;
+    copy_.merge_into(*copy_.proxied_node());
+    if (root) root->merge_into(*root->proxied_node());
+    if (relation) {
+        relation->next_relation->unlink();
+        relation->unlink();
+    }
+    unlink();
+}
+
+void single_split_marker::demote_resolved() {
+    copy_.set_proxy_flag(true);
+    demote(*this);
+}
+
+void single_split_marker::walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) {
+    copy_.walk_parameters(move_back, second, strict, mark);
+}
+
+void single_split_marker::refresh_marked_component(traversal_mark& mark) {
+    copy_.refresh_marked_component(mark);
+    copy_.proxied_node()->refresh_marked_component(mark);
+}
+
+void single_split_marker::spread_status(node_status verdict) {
+    copy_.spread_status(verdict);
+    copy_.proxied_node()->spread_status(verdict);
+}
+
+// ---- A pair
+
+pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& first, bool first_is_copy,
+                                     g_node& second, bool second_is_copy, node_list& list,
+                                     bool keep_direction)
+    : split_marker(list, keep_direction, &between_copies), first_(first), second_(second),
+      first_is_copy_(first_is_copy), second_is_copy_(second_is_copy) {
+    add_class(class_tag);
+}
+
+g_node* pair_split_marker::bound_node() const {
+    return first_is_copy_ ? &first_ : second_is_copy_ ? &second_ : nullptr;
+}
+g_node& pair_split_marker::bound_end() const { return bound_node() ? *bound_node() : relation->first(); }
+
+g_node* pair_split_marker::bound_node_at(int i) const {
+    if (i == 0) return first_is_copy_ ? &first_ : &relation->first();
+    return i != 1 ? nullptr : second_is_copy_ ? &second_ : &relation->second();
+}
+
+g_node* pair_split_marker::proxied_at(int i) const {
+    g_node* node = bound_node_at(i);
+    return node && (i == 0 ? first_is_copy_ : second_is_copy_) ? node->proxied_node() : node;
+}
+
+bool pair_split_marker::bound_transform(const solve_request& request, transform* out) {
+    g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
+           &b_source = *proxied_at(1);
+    const g_node* shared = !first_is_copy_ ? &a : !second_is_copy_ ? &b : nullptr;
+    transform motion;
+    const bool found = transform_between_g(motion, a.geometry(), a_source.geometry(), &b.geometry(),
+                                           &b_source.geometry(), !keeps_direction);
+    if (out) *out = motion;
+    if (found && !motion.is_identity(precision::rounding)) {
+        keyed_walk_visitor mover(motion, keeps_direction, shared, !request.move,
+                                 std::min({a.current_mode_word(), a_source.current_mode_word(),
+                                           b.current_mode_word(), b_source.current_mode_word()}));
+        if (first_is_copy_) visit_component(a, mover);
+        if (second_is_copy_) visit_component(b, mover);
+        if (request.mark_changed) mark_changed();
+    }
+
+    // What one side could not solve by construction, the other cannot be trusted with.
+    const bool copies_failed = relation->is(node_status::non_algebraic);
+    if (copies_failed != relation->next_relation->is(node_status::non_algebraic)) {
+        status_reset_visitor reset(shared, true);
+        visit_component(copies_failed ? a_source : a, reset);
+        visit_component(copies_failed ? b_source : b, reset);
+    }
+    const bool landed =
+        found && copies_have_landed(*this, a, a_source) && copies_have_landed(*this, b, b_source);
+    demote_resolved();
+    return landed;
+}
+
+bool pair_split_marker::keeps_split(node_list* revisit) {
+    g_node &a1 = relation->first(), &a2 = relation->second();
+    g_node &b1 = relation->next_relation->first(), &b2 = relation->next_relation->second();
+    bool helps = (a1.is_line() && a2.is_line()) ||
+                 (first_is_copy_ && &a1 != &b1 && copies_stay_apart(a1, b1)) ||
+                 (second_is_copy_ && &a2 != &b2 && copies_stay_apart(a2, b2));
+    if (!helps) {
+        const shared_radius_trial at_first(a1), at_second(a2);
+        helps = presearch_finds_piece({&a1, &b1, &a2, &b2});
+    }
+    // A copy that has been split again since cannot be merged before that later split is.
+    const auto split_again = [&](const g_node& copy) { return &copy != &a1 && &copy != &a2; };
+    if (!helps) return (first_is_copy_ && split_again(first_)) || (second_is_copy_ && split_again(second_));
+    if (revisit && first_is_copy_) move_component_to_list(a1, *revisit), move_component_to_list(b1, *revisit);
+    if (revisit && second_is_copy_)
+        move_component_to_list(a2, *revisit), move_component_to_list(b2, *revisit);
+    return true;
+}
+
+split_verdict pair_split_marker::split_state() {
+    if (relation->freedoms_removed != 2) return split_verdict::undecided;
+    g_node &copy = relation->first(), &source = relation->next_relation->first();
+    const shared_radius_trial trial(copy);
+    const bool helps = is_level_zero_not_centre(copy) || is_level_zero_not_centre(source) ||
+                       presearch_finds_piece({&copy, &source});
+    return helps ? split_verdict::stay_apart : split_verdict::merge;
+}
+
+void pair_split_marker::merge_split() {
+    merge_relation_ring(*relation);
+    unlink();
+}
+
+void pair_split_marker::clear_bound_flags() {
+    relation->first().set_proxy_flag(false);
+    relation->second().set_proxy_flag(false);
+}
+
+void pair_split_marker::demote_resolved() {
+    if (first_is_copy_) first_.set_proxy_flag(true);
+    if (second_is_copy_) second_.set_proxy_flag(true);
+    demote(*this);
+}
+
+void pair_split_marker::detach_constraints() {
+    if (relation_d_node* measuring = relation->carrier()) measuring->detach_halves();
+}
+
+node_stack pair_split_marker::ends_of_both_sides() const {
+    node_stack ends;
+    for (const relation_d_node* side : {relation, relation->next_relation})
+        for (g_node* end : {&side->first(), &side->second()})
+            if (!ends.contains(end)) ends.push(end);
+    return ends;
+}
+
+void pair_split_marker::walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) {
+    const node_stack ends = ends_of_both_sides();
+    for (g_node* end : ends.oldest_first()) end->walk_parameters(move_back, second, strict, mark);
+}
+
+void pair_split_marker::refresh_marked_component(traversal_mark& mark) {
+    for (g_node* end : ends_of_both_sides()) end->refresh_marked_component(mark);
+}
+
+void pair_split_marker::spread_status(node_status verdict) {
+    const relation_d_node& measuring = relation->active ? *relation : *relation->next_relation;
+    propagate_status_code(measuring.first(), measuring.second(), verdict);
+}
+
+} // namespace rkn
