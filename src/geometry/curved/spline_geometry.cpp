@@ -109,6 +109,10 @@ void spline_geometry::set_knots(std::span<const double> knots) {
 void spline_geometry::transform_control_points(const transform& motion) {
     double matrix[3][3];
     motion.to_matrix(matrix);
+    transform_control_points(matrix);
+}
+
+void spline_geometry::transform_control_points(const double (*matrix)[3]) {
     if (curve_) curve_->transform_control_points(matrix);
 }
 

@@ -28,7 +28,8 @@ public:
     ~spline_g_node() override;
 
     // The curve; that of its original for a proxy.
-    spline_geometry& curve() const { return *geometry().as_spline(); }
+    spline_geometry& curve() const;
+    spline_g_node& original_spline() const;
 
     // Whether the host has ever given one of these `RKN_bs_field`s.
     bool was_given(unsigned fields) const { return (given_mask & fields) != 0; }
@@ -56,9 +57,9 @@ public:
     void set_control_point_node(int index, g_node& node);
 
     // ---- Conditions. A proxy answers with those of its original.
-    const std::vector<interpolation_condition*>& conditions() const { return condition_holder().in_order_; }
+    const std::vector<interpolation_condition*>& conditions() const { return original_spline().in_order_; }
     const std::vector<interpolation_condition*>& conditions_by_type() const {
-        return condition_holder().by_type_;
+        return original_spline().by_type_;
     }
     int condition_count() const { return static_cast<int>(conditions().size()); }
     // Null out of range.
@@ -72,19 +73,19 @@ public:
     // The parameter that closes the period; 0 for an open spline.
     double period_end_parameter() const;
     void set_period_end_parameter(double parameter) { period_end_ = parameter; }
-    // Takes these in place of its own, which are destroyed unless they are among them.
-    void set_conditions(std::vector<interpolation_condition*> in_order);
-    void sort_conditions_by_type();
+    void set_conditions(std::vector<std::unique_ptr<interpolation_condition>> conditions);
+    void insert_condition(int position, std::unique_ptr<interpolation_condition> condition);
+    // After the types of the conditions have changed.
+    void index_conditions();
 
-    // The spline and the points of its control polygon, or of its conditions, are erased together.
-    void attach_to(g_node& point);
-    void release_from(g_node& point);
+    // While they are attached, erasing a control point or a point of a condition erases the spline.
+    void attach_points();
+    void release_points();
 
-    void unlink() override;
     void reset_internal_geometry() override;
     void release_attachment(g_node& erased) override;
+    void replace_reference(g_node& old_node, g_node& new_node) override;
     void copy_status() override;
-    void save_status() override;
     void swap_first_status() override;
     void swap_second_status() override;
     void reset_solving_state() override;
@@ -93,7 +94,9 @@ public:
     void notify_status_change(bool against_previous) override;
     void mark_drivers(traversal_mark& mark, bool with_bundles) override;
     void unmark_drivers(traversal_mark& mark, bool with_bundles) override;
-    void fetch_geometry() override;
+    void report_positions() override;
+    void invert_mode_transform() override;
+    void swap_inverted_transforms() override;
     bool regenerate(bool with_frame, bool undo) override;
     void reevaluate_dependants(bool) override {}
     void use_original_control_points() override;
@@ -113,10 +116,11 @@ public:
     spline_fitter fitter;
 
 private:
-    const spline_g_node& condition_holder() const;
-    void release_points(const g_node* except);
+    std::vector<g_node*> model_points() const;
+    void follow_host();
 
-    std::vector<interpolation_condition*> in_order_; // owned
+    std::vector<std::unique_ptr<interpolation_condition>> owned_;
+    std::vector<interpolation_condition*> in_order_;
     std::vector<interpolation_condition*> by_type_;
     double period_end_ = 0.0;
 };

@@ -10,6 +10,8 @@ class spline_g_node;
 // Brings a dependent spline up to date after a solve; false when its conditions cannot be met.
 // With `report`, tells the host of a change and places the parameter nodes on the curve again.
 bool spline_refresh_dependent(spline_g_node& spline, bool skip_refit, bool report);
+// The same in the course of a solve, for a spline whose shape is free; the host is not told.
+bool spline_refit_after_solve(spline_g_node& spline);
 
 // Copies the positions of the control-point nodes into the curve: the present ones when `mapped`.
 void spline_write_control_points(spline_g_node& spline, bool mapped);

@@ -17,6 +17,9 @@ RKN_bs_status spline_setup_from_record(spline_g_node& spline, const RKN_bs_data*
 // The curve of the spline, untransformed.
 spline_shape spline_shape_of(const spline_g_node& spline);
 
+// The conditions with their stored vectors.
+std::vector<fit_condition> fit_conditions_of(const spline_g_node& spline);
+
 // Which control points are one point, and which are fixed.
 std::vector<control_point_role> spline_control_point_roles(const spline_g_node& spline,
                                                            const spline_shape& shape);

@@ -2,10 +2,21 @@
 // define they are constraints on the curve; on one that they define, they are nodes on which it depends.
 #pragma once
 
+#include "foundation/vec2.h"
+#include "graph/node_status.h"
+
 namespace rkn {
 
+class d_node;
 class g_node;
 class interpolation_condition;
+class spline_g_node;
+
+// A point of the engine's own, in the spline's partition.
+g_node& make_spline_point(const spline_g_node& spline, vec2 position, fixed_state state = fixed_state::free);
+d_node& make_dependence(g_node& driven, g_node& driver);
+// A coincidence that holds `point` on the spline at a fixed parameter.
+d_node& pin_point_to_spline(spline_g_node& spline, g_node& point, double parameter);
 
 // Makes the condition's points, help lines, variables and constraints for one analysis.
 void spline_condition_build(interpolation_condition& condition);

@@ -1,0 +1,146 @@
+#include "kinds/splines/spline_groups.h"
+
+#include <vector>
+
+#include "geometry/curved/curvature.h"
+#include "graph/constraints/derivatives/equal_derivative.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/implied_constraints.h"
+#include "graph/node_predicates.h"
+#include "kinds/offsets/offset_tree.h"
+#include "kinds/sets/set_node.h"
+#include "kinds/splines/conditions/condition_graph.h"
+#include "kinds/splines/spline_node.h"
+#include "kinds/splines/spline_queries.h"
+#include "partition/partition.h"
+#include "pending/snapshots.h"
+#include "resolution/proxy/member_proxy.h"
+
+namespace rkn {
+namespace {
+
+set_g_node& make_group_set(partition& part, geometry_kind kind) {
+    auto geometry = std::make_unique<internal_geometry>(kind);
+    set_g_node* set = kind == geometry_kind::set
+                          ? new set_g_node(part.unknown_list, std::move(geometry))
+                          : new scalable_set_g_node(part.unknown_list, std::move(geometry));
+    set->reset_solving_state();
+    return *set;
+}
+
+// A point that another set has already is stood for by a proxy.
+void take_control_point(spline_g_node& spline, int index, set_g_node& set) {
+    g_node* point = spline.control_point_node(index);
+    if (!point || point->parent_set() == &set) return;
+    if (!point->parent_set()) return point->move_to(set.members);
+    g_node& proxy = make_member_proxy(*point, set.members);
+    add_internal_d_node(*point, d_type::identical, proxy, set.owner_partition()->internal_constraint_list);
+    spline.set_control_point_node(index, proxy);
+    spline.replace_control_point(*point, proxy);
+    for (half_edge& edge : spline.all_edges())
+        if (&edge.far_node() == point) edge.partner().move_to(proxy);
+}
+
+void take_held_offsets(spline_g_node& spline, set_g_node& set) {
+    node_stack family;
+    collect_offset_tree(spline, family, true);
+    for (g_node* offset : family)
+        if (offset->is_held_geometry()) offset->move_to(set.members);
+}
+
+void retire_in_group(d_node& constraint, fixity ends) {
+    const bool stays =
+        ends == fixity::frozen && is_relation_d_type(constraint.type()) && constraint.check_satisfied();
+    if (stays)
+        constraint.set_status(node_status::between_fixed);
+    else
+        constraint.set_status_and_detach(ends == fixity::one_set ? node_status::pruned
+                                                                 : node_status::between_fixed);
+    constraint.retired = true;
+}
+
+// What ties the spline to its own points says nothing once they move as one.
+void retire_ties_to_defining_nodes(spline_g_node& spline) {
+    node_set defining;
+    for (int i = 0; i < spline_defining_count(spline); ++i)
+        if (g_node* node = spline_defining_node(spline, i).node) defining.set(*node);
+    std::vector<d_node*> ties;
+    for (half_edge& edge : spline.attached_edges()) {
+        d_node& tie = edge.constraint();
+        if (!tie.bundle && defining.is_set(edge.far_node()) && !tie.is_dimension() && !tie.has_p_node &&
+            !tie.has_p_node_edge)
+            ties.push_back(&tie);
+    }
+    for (d_node* tie : ties) {
+        const fixity ends = tie->ends_fixed_relation();
+        if (tie->is(node_status::pruned) || ends == fixity::free) continue;
+        retire_in_group(*tie, ends);
+        if (p_node* parameter = tie->is(d_type::curve_parameter) ? tie->p_nodes[0] : nullptr)
+            retire_in_group(parameter->constraint(), ends);
+    }
+}
+
+// The quantity that a link compares, where its parameter is fixed.
+std::optional<vec2> fixed_quantity(equal_derivative_link& link) {
+    const p_node* place = p_node_at(link.source_end);
+    if (!place || !place->is_fixed()) return std::nullopt;
+    const internal_geometry& curve = link.first().geometry();
+    const double sense = link.data()->aligned ? 1.0 : -1.0;
+    if (link.is(d_type::curvature))
+        return vec2{sense * curvature_at(curve, place->parameter(), place->side()), 0};
+    const curve_frame frame = curve.frame_at(place->parameter(), place->side());
+    if (link.is(d_type::second_derivative)) return sense * frame.second;
+    return sense * (link.is(d_type::derivative_direction) ? unit(frame.first) : frame.first);
+}
+
+// An equality of derivatives between fixed places of one body is pruned when it holds.
+void prune_equal_conditions(spline_g_node& spline) {
+    std::vector<equal_derivative_link*> links;
+    for (half_edge& edge : spline.attached_edges())
+        if (equal_derivative_link* link = edge.constraint().derivative_link()) links.push_back(link);
+    for (equal_derivative_link* link : links) {
+        equal_derivative_link* other = link->is_attached() ? link->partner() : nullptr;
+        if (!other || other->partner() != link ||
+            two_node_fixity(link->first(), other->first()) == fixity::free)
+            continue;
+        const std::optional<vec2> here = fixed_quantity(*link), there = fixed_quantity(*other);
+        if (!here || !there || distance(*here, *there) >= res_linear()) continue;
+        link->set_status_and_detach(node_status::pruned);
+        other->set_status_and_detach(node_status::pruned);
+    }
+}
+
+void group(spline_g_node& spline, geometry_kind kind) {
+    set_g_node& set = make_group_set(*spline.owner_partition(), kind);
+    spline.move_to(set.members);
+    if (spline.is_frozen_geometry()) set.fixity = fixed_state::frozen;
+    for (int i = 0; i < spline_defining_count(spline); ++i) {
+        if (interpolation_condition* condition = spline_defining_node(spline, i).condition)
+            spline_condition_enter_local_set(*condition, set);
+        else
+            take_control_point(spline, i, set);
+    }
+    if (depends_on_fixed_node(spline)) take_held_offsets(spline, set);
+    set.recount_fixed_members();
+    retire_ties_to_defining_nodes(spline);
+    prune_equal_conditions(spline);
+    take_g_snapshot(set.geometry());
+}
+
+} // namespace
+
+void spline_group_rigid(partition& part) {
+    stack<spline_g_node*> rigid, scalable;
+    for (g_node& node : part.unknown_list) {
+        auto* spline = node_cast<spline_g_node>(node);
+        if (!spline) continue;
+        if (spline->is_rigid() || spline->is_fixed_geometry() || depends_on_fixed_node(*spline))
+            rigid.push(spline);
+        else if (spline->is_scalable())
+            scalable.push(spline);
+    }
+    for (spline_g_node* spline : rigid) group(*spline, geometry_kind::set);
+    for (spline_g_node* spline : scalable) group(*spline, geometry_kind::scalable_set);
+}
+
+} // namespace rkn
