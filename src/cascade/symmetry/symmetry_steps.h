@@ -27,4 +27,15 @@ void mirrored_constraint_pass(partition& part, constraint_ring& ordering_ring);
 // Releases the direction and position parts of symmetries that other constraints state.
 void axis_edge_pass(partition& part);
 
+// ---- For the rules of other families
+
+// Settles a symmetry one of whose members is its own image, or parallel to the axis.
+bool self_mirrored_member_rule(d_node& member_edge, constraint_ring& implied);
+// Two perpendiculars of the axis that hang alike on the two members are one line.
+bool perpendicular_lines_through_pair_rule(d_node& member_edge, constraint_ring& implied);
+// Prunes the mirror images of a constraint.
+void mirrored_relation_pass(d_node& relation);
+// Nothing is open about the side on which a coincidence or tangency holds.
+bool constraint_side_settled(const d_node& constraint);
+
 } // namespace rkn

@@ -60,6 +60,15 @@ bool has_tangent(const g_node& node) { return node.is_circle() || is_oriented_cu
 
 void toggle(bool& flag) { flag = !flag; }
 
+bool touches_parametric_curve(const d_node& edge) {
+    const bool has_places = (edge.measure_kind() == d_type::distance && !edge.is(d_type::normal)) ||
+                            edge.is_equal_derivative() || edge.is(d_type::curve_length);
+    return has_places && &edge.first().offset_root_node() != &edge.second().offset_root_node() &&
+           (edge.first().is_parametric_or_spline() || edge.second().is_parametric_or_spline());
+}
+
+} // namespace
+
 help_layout layout_of(const d_node& edge) {
     const auto [low, high] = std::minmax({edge.first().kind(), edge.second().kind()});
     switch (edge.data()->help_position_count()) {
@@ -73,15 +82,6 @@ help_layout layout_of(const d_node& edge) {
         return low == geometry_kind::circle && high == low ? help_layout::two_on_circles : help_layout::general;
     }
 }
-
-bool touches_parametric_curve(const d_node& edge) {
-    const bool has_places = (edge.measure_kind() == d_type::distance && !edge.is(d_type::normal)) ||
-                            edge.is_equal_derivative() || edge.is(d_type::curve_length);
-    return has_places && &edge.first().offset_root_node() != &edge.second().offset_root_node() &&
-           (edge.first().is_parametric_or_spline() || edge.second().is_parametric_or_spline());
-}
-
-} // namespace
 
 pair_problem pair_of(d_node& edge) {
     return {.placed = &edge.first().geometry(), .given = &edge.second().geometry(), .dimension = edge.data(),

@@ -14,6 +14,9 @@ pair_problem pair_of(d_node& edge);
 // The side on which the second of two offsets of one curve runs from the first.
 inline sign_code offset_order(double first, double second) { return sign_code{second >= first ? 1u : 2u}; }
 
+// What its help positions leave to be placed, whether or not its sign code settles that.
+help_layout layout_of(const d_node& edge);
+
 // Finds the constraint's sign code from the present positions.
 void d_node_setup_flags(d_node& edge);
 // Records the present sides in the constraint's data.

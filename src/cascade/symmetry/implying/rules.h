@@ -1,0 +1,37 @@
+// The rules that add what symmetries imply. Each looks at one symmetry, or at the whole partition.
+#pragma once
+
+#include "cascade/symmetry/symmetry_view.h"
+
+namespace rkn {
+
+class partition;
+
+// ---- Geometry that is its own image
+void circle_centre_on_axis_rule(const symmetry& pair, rule_context& rule);
+void parallel_mirror_configuration(const symmetry& pair, rule_context& rule);
+void self_mirrored_attachment_rule(const symmetry& pair, rule_context& rule);
+
+// ---- Geometry with several images
+void double_axis_rule(node_list& nodes, rule_context& rule);
+void identify_double_mirrors(g_node& node, rule_context& rule);
+// While pruning these two take out a tangency, or a direction part, that they would otherwise add to.
+void mirrored_circles_touching(g_node& circle, rule_context& rule);
+void symmetric_parallel_pass(constraint_ring& implied, rule_context& rule);
+void tangent_line_crossing_rule(g_node& circle, rule_context& rule);
+void mirrored_point_circle_tangency(const symmetry& pair, rule_context& rule);
+
+// ---- Further pairs of images
+void composed_symmetry_rule(const symmetry& pair, rule_context& rule);
+void tangent_circle_line_symmetry_rule(const symmetry& pair, rule_context& rule);
+void chord_symmetry_walk(partition& part, rule_context& rule);
+void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule);
+void lines_through_pair_meet_on_axis(const symmetry& pair, rule_context& rule);
+void tangent_points_at_equal_distances(const symmetry& pair, rule_context& rule);
+void mirrored_class_walk(constraint_ring& implied, rule_context& rule);
+
+// ---- Splines
+void spline_symmetry_rule(const symmetry& pair, rule_context& rule);
+void spline_mirror_pair_walk(node_list& nodes, rule_context& rule);
+
+} // namespace rkn

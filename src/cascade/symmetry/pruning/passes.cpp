@@ -1,0 +1,128 @@
+#include "cascade/symmetry/pruning/passes.h"
+
+#include "cascade/symmetry/image_walks.h"
+#include "cascade/symmetry/implying/rules.h"
+#include "cascade/symmetry/symmetry_steps.h"
+#include "graph/constraints/sides.h"
+#include "partition/partition.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace rkn {
+namespace {
+
+bool is_contact(const d_node& constraint) { return constraint.is(d_type::tangent) || (constraint.is(d_type::coincident) && !constraint.bundle); }
+
+// The constraint stays, and its images go.
+void prune_images_of(d_node& constraint) {
+    const help_layout layout = layout_of(constraint);
+    const bool side_may_be_open = layout == help_layout::two_on_circles || (layout == help_layout::general && constraint.data()->help_position_count() == 1);
+    if (!constraint.is_attached() || (side_may_be_open && constraint.help_configuration != help_layout::none)) return;
+    node_set handled;
+    handled.set(constraint);
+    rule_context pruning;
+    mirrored_relation_walk(constraint, handled, pruning);
+}
+
+// How many constraints lie between a node and the nearest dimension or, without any, the nearest dragged node.
+class node_levels {
+public:
+    node_levels(const std::vector<d_node*>& constraints, node_list& nodes) {
+        for (d_node* constraint : constraints)
+            if (constraint->is_attached() && (constraint->is_dimension() || constraint->help_configuration == help_layout::one_on_circle))
+                reach(constraint->first(), 1);
+        if (reached_.empty())
+            for (g_node& node : nodes)
+                if (node.is_moved() || node.flags.moved) reach(node, 1);
+        for (std::size_t next = 0; next < reached_.size(); ++next)
+            for (half_edge& edge : reached_[next]->attached_edges()) reach(edge.far_node(), of(*reached_[next]) + 1);
+    }
+
+    // Zero when nothing leads there.
+    int of(const g_node& node) const { return levels_.contains(&node) ? levels_.at(&node) : 0; }
+    int of(const d_node& constraint) const {
+        return of(constraint.second()) == 0 ? of(constraint.first()) : std::min(of(constraint.first()), of(constraint.second()));
+    }
+
+private:
+    void reach(g_node& node, int level) {
+        if (levels_.try_emplace(&node, level).second) reached_.push_back(&node);
+    }
+
+    std::vector<g_node*> reached_;
+    std::unordered_map<const g_node*, int> levels_;
+};
+
+struct queued_constraint {
+    d_node* constraint;
+    int level;
+};
+
+// The constraints that are kept are those at fixed parameters, then those with a side to choose, then those on the
+// side of the drawing that has the dimensions, then the host's.
+bool comes_after(const queued_constraint& first, const queued_constraint& second) {
+    const auto rank = [](const queued_constraint& entry) {
+        const d_node& c = *entry.constraint;
+        const bool chooses_side = c.help_configuration == help_layout::one_on_circle || c.help_configuration == help_layout::two_on_circles;
+        return std::tuple(!c.has_p_node_edge, !chooses_side, entry.level == 0, entry.level, !c.is_in(current_partition().constraint_list));
+    };
+    if (rank(first) != rank(second)) return rank(first) > rank(second);
+    g_node &a = first.constraint->first(), &b = second.constraint->first();
+    return (identical(a, b) ? first.constraint->second().order_against(second.constraint->second()) : a.order_against(b)) == 1;
+}
+
+void mirror_constraints_by_level(partition& part, const std::vector<d_node*>& implied) {
+    std::vector<d_node*> all = constraints_of(part.constraint_list);
+    all.insert(all.end(), implied.begin(), implied.end());
+    const node_levels levels(all, part.unknown_list);
+    ordered_queue<queued_constraint> queue(comes_after);
+    for (d_node* constraint : all)
+        if (constraint->is_attached() &&
+            (is_contact(*constraint) || (is_span(constraint) && constraint->first().is_point() && constraint->second().is_point())))
+            queue.push({constraint, levels.of(*constraint)});
+    while (!queue.empty()) prune_images_of(*queue.pop().constraint);
+}
+
+void prune_image_symmetries(const symmetry& pair) {
+    node_set used;
+    used.set(pair.parts);
+    rule_context pruning;
+    mirrored_triple_walk(pair, used, pruning);
+}
+
+} // namespace
+
+void mirrored_constraint_pass(partition& part, constraint_ring& ordering_ring) {
+    if (part.counts.symmetries == 0) return;
+    std::vector<d_node*> oldest_first = constraints_of(part.internal_constraint_list);
+    std::reverse(oldest_first.begin(), oldest_first.end());
+    const auto each_symmetry = [&](void (*rule)(const symmetry&)) {
+        for (d_node* edge : oldest_first)
+            if (edge->is(d_type::symmetry_axis) && edge->is_attached()) rule(symmetry(edge));
+    };
+    each_symmetry(prune_mirrored_spline_contacts);
+    each_symmetry(prune_second_mirror_pair);
+    for (d_node* constraint : constraints_of(ordering_ring))
+        if (is_contact(*constraint) || constraint->is(d_type::equal_distance)) prune_images_of(*constraint);
+    mirror_constraints_by_level(part, oldest_first);
+    prune_mirrored_pattern_edges(oldest_first);
+    each_symmetry(prune_image_symmetries);
+    duplicated_position_parts_pass(part.internal_constraint_list, member_shapes::points_and_circles);
+}
+
+void axis_edge_pass(partition& part) {
+    if (part.counts.symmetries == 0) return;
+    constraint_ring& implied = part.internal_constraint_list;
+    rule_context pruning;
+    parallel_members_pass(implied);
+    mutual_symmetries_passes(implied);
+    duplicated_position_parts_pass(implied, member_shapes::curves);
+    symmetric_parallel_pass(implied, pruning);
+    perpendicular_members_pass(implied);
+    concurrent_axes_passes(implied);
+    curve_tangent_mirror_pass(part.unknown_list);
+    for_each_symmetry(implied, symmetries::active, position_only_line_rule);
+}
+
+} // namespace rkn
