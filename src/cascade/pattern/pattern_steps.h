@@ -41,4 +41,11 @@ bool step_prune_patterned_circle_pairs(partition& part);
 // The same along the circles of each orbit, and one relation of every cycle that they form.
 bool step_prune_pattern_circle_centres(partition& part);
 
+// ---- For the rules of other families
+
+// The pattern has no step: makes the two members of each of its constraints identical.
+void prune_pattern_member_edges(g_node& pattern, constraint_ring& implied);
+// Settles a patterned constraint whose member is left in place by the pattern.
+bool pattern_reference_identity(d_node& member_edge, constraint_ring& implied);
+
 } // namespace rkn

@@ -8,6 +8,7 @@
 
 #include <rkn/rkn.h>
 
+#include "geometry/internal_geometry.h"
 #include "graph/g_node.h"
 #include "kinds/splines/conditions/interpolation_condition.h"
 #include "kinds/splines/fitting/spline_fit.h"

@@ -4,54 +4,60 @@
 #include "cascade/symmetry/implying/rules.h"
 #include "cascade/symmetry/symmetry_steps.h"
 #include "graph/constraints/sides.h"
+#include "graph/walks/marking_walks.h"
 #include "partition/partition.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <tuple>
 
 namespace rkn {
 namespace {
 
-bool is_contact(const d_node& constraint) { return constraint.is(d_type::tangent) || (constraint.is(d_type::coincident) && !constraint.bundle); }
+bool is_contact(const d_node& constraint) {
+    return constraint.is(d_type::tangent) || (constraint.is(d_type::coincident) && !constraint.bundle);
+}
 
 // The constraint stays, and its images go.
 void prune_images_of(d_node& constraint) {
     const help_layout layout = layout_of(constraint);
-    const bool side_may_be_open = layout == help_layout::two_on_circles || (layout == help_layout::general && constraint.data()->help_position_count() == 1);
-    if (!constraint.is_attached() || (side_may_be_open && constraint.help_configuration != help_layout::none)) return;
+    const bool side_may_be_open =
+        layout == help_layout::two_on_circles ||
+        (layout == help_layout::general && constraint.data()->help_position_count() == 1);
+    if (!constraint.is_attached() || (side_may_be_open && constraint.help_configuration != help_layout::none))
+        return;
     node_set handled;
     handled.set(constraint);
     rule_context pruning;
     mirrored_relation_walk(constraint, handled, pruning);
 }
 
-// How many constraints lie between a node and the nearest dimension or, without any, the nearest dragged node.
+// While it lives, a node's scratch number says how far it is from the nearest dimension or, without any, from
+// the nearest dragged node. It is zero when nothing leads there.
 class node_levels {
 public:
-    node_levels(const std::vector<d_node*>& constraints, node_list& nodes) {
+    node_levels(const std::vector<d_node*>& constraints, node_list& nodes) : nodes_(nodes) {
+        clear();
+        bool seeded = false;
         for (d_node* constraint : constraints)
-            if (constraint->is_attached() && (constraint->is_dimension() || constraint->help_configuration == help_layout::one_on_circle))
-                reach(constraint->first(), 1);
-        if (reached_.empty())
-            for (g_node& node : nodes)
-                if (node.is_moved() || node.flags.moved) reach(node, 1);
-        for (std::size_t next = 0; next < reached_.size(); ++next)
-            for (half_edge& edge : reached_[next]->attached_edges()) reach(edge.far_node(), of(*reached_[next]) + 1);
+            if (constraint->is_attached() &&
+                (constraint->is_dimension() || constraint->help_configuration == help_layout::one_on_circle))
+                propagate_level(constraint->first(), 1), seeded = true;
+        for (g_node& node : nodes)
+            if (!seeded && (node.is_moved() || node.flags.moved)) propagate_level(node, 1);
     }
+    ~node_levels() { clear(); }
 
-    // Zero when nothing leads there.
-    int of(const g_node& node) const { return levels_.contains(&node) ? levels_.at(&node) : 0; }
     int of(const d_node& constraint) const {
-        return of(constraint.second()) == 0 ? of(constraint.first()) : std::min(of(constraint.first()), of(constraint.second()));
+        const int first = constraint.first().number, second = constraint.second().number;
+        return second == 0 ? first : std::min(first, second);
     }
 
 private:
-    void reach(g_node& node, int level) {
-        if (levels_.try_emplace(&node, level).second) reached_.push_back(&node);
+    void clear() {
+        for (g_node& node : nodes_.deep()) node.number = 0;
     }
 
-    std::vector<g_node*> reached_;
-    std::unordered_map<const g_node*, int> levels_;
+    node_list& nodes_;
 };
 
 struct queued_constraint {
@@ -59,17 +65,20 @@ struct queued_constraint {
     int level;
 };
 
-// The constraints that are kept are those at fixed parameters, then those with a side to choose, then those on the
-// side of the drawing that has the dimensions, then the host's.
+// The constraints that are kept are those at fixed parameters, then those with a side to choose, then those
+// on the side of the drawing that has the dimensions, then the host's.
 bool comes_after(const queued_constraint& first, const queued_constraint& second) {
     const auto rank = [](const queued_constraint& entry) {
         const d_node& c = *entry.constraint;
-        const bool chooses_side = c.help_configuration == help_layout::one_on_circle || c.help_configuration == help_layout::two_on_circles;
-        return std::tuple(!c.has_p_node_edge, !chooses_side, entry.level == 0, entry.level, !c.is_in(current_partition().constraint_list));
+        const bool chooses_side = c.help_configuration == help_layout::one_on_circle ||
+                                  c.help_configuration == help_layout::two_on_circles;
+        return std::tuple(!c.has_p_node_edge, !chooses_side, entry.level == 0, entry.level,
+                          !c.is_in(current_partition().constraint_list));
     };
     if (rank(first) != rank(second)) return rank(first) > rank(second);
     g_node &a = first.constraint->first(), &b = second.constraint->first();
-    return (identical(a, b) ? first.constraint->second().order_against(second.constraint->second()) : a.order_against(b)) == 1;
+    return (identical(a, b) ? first.constraint->second().order_against(second.constraint->second())
+                            : a.order_against(b)) == 1;
 }
 
 void mirror_constraints_by_level(partition& part, const std::vector<d_node*>& implied) {
@@ -79,7 +88,8 @@ void mirror_constraints_by_level(partition& part, const std::vector<d_node*>& im
     ordered_queue<queued_constraint> queue(comes_after);
     for (d_node* constraint : all)
         if (constraint->is_attached() &&
-            (is_contact(*constraint) || (is_span(constraint) && constraint->first().is_point() && constraint->second().is_point())))
+            (is_contact(*constraint) ||
+             (is_span(constraint) && constraint->first().is_point() && constraint->second().is_point())))
             queue.push({constraint, levels.of(*constraint)});
     while (!queue.empty()) prune_images_of(*queue.pop().constraint);
 }
