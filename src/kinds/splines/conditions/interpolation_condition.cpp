@@ -54,11 +54,6 @@ void interpolation_condition::assign(const condition_record& record) {
     link_host_variables(this);
 }
 
-void interpolation_condition::release_host_variable(const v_node& variable) {
-    if (host_variable_a == &variable) host_variable_a = nullptr;
-    if (host_variable_b == &variable) host_variable_b = nullptr;
-}
-
 void interpolation_condition::set_vector(vec2 value) {
     vector = zero_second_derivative && length(value) > res_epsilon ? vec2{} : value;
 }

@@ -46,8 +46,6 @@ public:
 
     // Takes new values, and ties the host's variables to this condition in place of the old ones.
     void assign(const condition_record& record);
-    // The variable is being erased.
-    void release_host_variable(const v_node& variable);
     // A condition that asks for no second derivative keeps asking for none.
     void set_vector(vec2 value);
 
