@@ -1,0 +1,93 @@
+#include "curves/measure/dimension_values.h"
+#include "curves/measure/extreme_points.h"
+#include "curves/measure/kind_rules.h"
+#include "curves/measure/relation_values.h"
+#include "placement_bench.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+TEST(Measure, DistanceBetweenRimsBecomesOneBetweenCentres) {
+    // Circles of radius 2 and 3 whose centres are so far apart, and the least distance between their rims.
+    const struct {
+        double centres, rims;
+    } cases[] = {{10, 5}, {0.25, 0.75}};
+    for (const auto& [centres, rims] : cases) {
+        for (bool first_end : {true, false}) {
+            bench on;
+            internal_geometry &a = on.circle({0, 0}, 2), &b = on.circle({centres, 0}, 3);
+            const pair_problem pair = on.hold(a, b, rims, first_end);
+            const pair_problem ordered = first_end ? pair : pair.reversed();
+            EXPECT_NEAR(measure_value(*ordered.placed, *ordered.given, *pair.dimension, pair.signs).value, rims, 1e-12);
+            const measured_value target = dimension_target_value(pair.signs, *ordered.placed, *ordered.given, *pair.dimension);
+            EXPECT_TRUE(target.found);
+            EXPECT_NEAR(target.value, centres, 1e-12);
+            EXPECT_NEAR(signed_radius_offset(pair), signed_circle_offset(pair), 1e-12);
+            EXPECT_NEAR(radius_from_centre_distance(pair, centres, 3), 2, 1e-12);
+            EXPECT_TRUE(distance_holds(pair));
+            b.translate_mode_transform({1e-6, 0});
+            EXPECT_FALSE(distance_holds(pair));
+        }
+    }
+}
+
+TEST(Measure, DistanceTurnsNegativeWhenThePointCrossesTheRim) {
+    bench on;
+    internal_geometry &circle = on.circle({0, 0}, 2), &point = on.point({5, 0});
+    const pair_problem pair = on.hold(circle, point, 3);
+    point.move_point_to({1.5, 0});
+    EXPECT_NEAR(measure_value(circle, point, *pair.dimension, pair.signs).value, -0.5, 1e-12);
+    // No gap to the rim can be wider than the radius from inside.
+    const pair_problem inside = on.hold(circle, point, 3);
+    EXPECT_FALSE(dimension_target_value(inside.signs, circle, point, *inside.dimension).found);
+}
+
+TEST(Measure, DirectedGapTakesTheNearestExtremes) {
+    bench on;
+    internal_geometry &a = on.circle({0, 0}, 2), &b = on.circle({7, 9}, 3);
+    const dimension_data& data = *on.hold(a, b, 1).dimension;
+    EXPECT_NEAR(*extreme_gap_along_direction(a, b, data, {2, 0}), 2, 1e-12);
+    EXPECT_TRUE(lies_at(measure_pair_tangent(a, b, data, {0, 1})->on_second, {7, 6}));
+    EXPECT_FALSE(extreme_gap_along_direction(a, on.line({}, {0, 1}), data, {1, 0}));
+}
+
+TEST(Measure, DirectionsAreComparedCounterClockwise) {
+    bench on;
+    const internal_geometry &east = on.line({}, {1, 0}), &south = on.line({}, {0, -1});
+    EXPECT_NEAR(direction_angle(east, south), 3 * half_pi, 1e-15);
+    EXPECT_EQ(chirality_of_pair(east, south), 3u);
+    EXPECT_EQ(direction_relation(east, south), direction_turn::clockwise);
+    EXPECT_FALSE(current_relation_value(d_type::distance, east, south));
+    EXPECT_EQ(current_relation_value(d_type::distance, east, on.line({1, 3}, {-1, 0})), 3.0);
+}
+
+TEST(Measure, UnequalCirclesNeverPassForCoincident) {
+    bench on;
+    EXPECT_GT(relation_value(on.circle({0, 0}, 2), on.circle({1, 0}, 3), d_type::coincident), 1);
+}
+
+TEST(KindRules, RefuseConstraintsThatMeanNothingForTheKinds) {
+    using enum geometry_kind;
+    const struct {
+        d_type type;
+        geometry_kind a, b;
+        bool stated, proposed;
+    } cases[] = {{d_type::concentric, point, point, true, false},  {d_type::concentric, line, circle, false, false},
+                 {d_type::coincident, line, circle, false, false}, {d_type::coincident, circle, circle_variant, true, false},
+                 {d_type::tangent, line, line, false, false},      {d_type::tangent, point, circle, false, false},
+                 {d_type::tangent, line, curve_offset, true, false}, {d_type::distance, set, point, false, false},
+                 {d_type::parallel, ellipse, line, true, true},    {d_type::equal_curvature, circle, spline, true, false},
+                 {d_type::equal_direction, circle, spline, false, false}};
+    for (const auto& c : cases) {
+        const internal_geometry a(c.a), b(c.b);
+        SCOPED_TRACE(&c - cases);
+        EXPECT_EQ(d_type_applies(c.type, a, &b), c.stated);
+        EXPECT_EQ(d_type_applies(c.type, b, &a), c.stated);
+        EXPECT_EQ(autocon_d_type_applies(c.type, a, b), c.proposed);
+    }
+}
+
+} // namespace
+} // namespace rkn::test
