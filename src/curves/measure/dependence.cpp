@@ -128,22 +128,4 @@ bool driven_by_cluster_of(const g_node& node, const g_node* other) {
     return driven;
 }
 
-void g_node::mark_drivers(traversal_mark& mark, bool with_bundles) {
-    for_each_driver(*this, false, [&](g_node& driver) {
-        if (with_bundles)
-            mark_component(driver, mark);
-        else
-            mark.set(driver);
-    });
-}
-
-void g_node::unmark_drivers(traversal_mark& mark, bool with_bundles) {
-    for_each_driver(*this, false, [&](g_node& driver) {
-        if (with_bundles)
-            unmark_component(driver, mark);
-        else
-            mark.clear(driver);
-    });
-}
-
 } // namespace rkn

@@ -31,11 +31,6 @@ node_status status_of_ends(const d_node& edge) {
 
 } // namespace
 
-bool is_between_fixed_or_redundant(const d_node& edge) {
-    return !edge.retired && (edge.is(node_status::between_fixed) || edge.is(node_status::between_set_members) ||
-                             edge.is(node_status::redundant));
-}
-
 int open_configuration(d_node& edge) {
     return !edge.retired && status_is_unresolved(edge.status()) ? edge.configuration() : 0;
 }
@@ -50,7 +45,8 @@ std::optional<d_status> aggregate_status(d_node& edge) {
             if (!partner->retired) worst = worse_d_status(worst, partner->public_status);
         return worst;
     }
-    const g_node_status better = std::max(edge.first().public_status.current, edge.second().public_status.current);
+    const g_node_status better =
+        std::max(edge.first().public_status.current, edge.second().public_status.current);
     if (better <= G_FROZEN) return std::nullopt;
     return better == G_NOT_CONSISTENT ? d_status::unknown : d_status_of(better);
 }
