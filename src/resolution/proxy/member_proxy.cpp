@@ -1,6 +1,7 @@
 #include "resolution/proxy/member_proxy.h"
 
 #include "curves/measure/dependence.h"
+#include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/parameters/p_node.h"
