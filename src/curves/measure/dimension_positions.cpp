@@ -179,7 +179,12 @@ side_result positions_of(const measurement& m) {
 side_result positions_trying_sides(const measurement& m) {
     const side_result plain = positions_of(m);
     if (!m.has_circle() || plain == side_result::failed || plain == side_result::as_asked) return plain;
+    const position_record found_first = m.first.position, found_second = m.second.position;
     if (some_variant_matches(m)) return side_result::as_asked;
+
+    // Nothing fits as asked. The nearest reversed fit is sought from the positions as they were found.
+    m.first.position = found_first;
+    m.second.position = found_second;
     if (const side_result result = try_variant(m, side_variant::as_found); result != side_result::neither)
         return result;
     for (side_variant variant : other_variants)

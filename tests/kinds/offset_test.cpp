@@ -1,0 +1,119 @@
+#include "support/host.h"
+#include "support/near.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace rkn::test {
+namespace {
+
+using traced = std::function<vec2(double)>;
+
+// The distance from a point to a curve, by dense sampling and then narrowing down.
+double distance_to(const traced& curve, double lower, double upper, vec2 point) {
+    for (int round = 0; round < 6; ++round) {
+        const double step = (upper - lower) / 400;
+        double best = lower;
+        for (int i = 1; i <= 400; ++i)
+            if (distance(curve(lower + i * step), point) < distance(curve(best), point))
+                best = lower + i * step;
+        upper = std::min(best + step, upper);
+        lower = std::max(best - step, lower);
+    }
+    return distance(curve(lower), point);
+}
+
+double from_ellipse(host& h, const std::string& name, vec2 point) {
+    const vec2 centre = h.at(name), major = h.direction(name);
+    const double a = h[name].radius, b = h[name].minor_radius;
+    return distance_to(
+        [&](double t) { return centre + a * std::cos(t) * major + b * std::sin(t) * left_of(major); }, -1, 7,
+        point);
+}
+
+double from_spline(host& h, const std::string& name, vec2 point) {
+    return distance_to([&](double t) { return h.on_curve(name, t).point; }, 0, 1, point);
+}
+
+extras at_parameter(host& h, const std::string& curve, double t) {
+    return {.help_parameters = {{&h[curve], t}}};
+}
+
+const char* const arch =
+    "point c0 0 0 \n point c1 3 5 \n point c2 7 5 \n point c3 10 0 \n spline s 3 c0 c1 c2 c3 \n";
+
+TEST(Offset, OfAnEllipseTakesItsDistanceFromADimensionAndCarriesAPoint) {
+    host h("ellipse e 0 0 1 0 4 2 \n fix e \n point p 5 0.3");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    h.add_offset("oo", "o", RKN_OFFSET_OUTSIDE, 1);
+    h.run("distance gap e o 1.5 \n distance further o oo 0.5 \n coincident on p oo \n evaluate");
+
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_EQ(h.status("oo"), "G_WELL_DEFINED");
+    EXPECT_NEAR(h["o"].value, 1.5, 1e-8);
+    EXPECT_NEAR(h["oo"].value, 0.5, 1e-8); // from its own base
+    EXPECT_NEAR(from_ellipse(h, "e", h.at("p")), 2, 1e-7);
+    EXPECT_GT(h.at("p").x, 5);
+}
+
+TEST(Offset, ReachesAFixedPointOrLineAndReportsAChangeOfSide) {
+    const struct {
+        const char* target;
+        double distance;
+        RKN_offset_side side;
+    } cases[] = {{"point t 0 5 \n coincident c t o", 3, RKN_OFFSET_OUTSIDE},
+                 {"point t 0 1.5 \n coincident c o t", 0.5, RKN_OFFSET_INSIDE},
+                 {"line t 0 4 1 0 \n tangent c t o", 2, RKN_OFFSET_OUTSIDE},
+                 {"line t 0 6 -1 0 \n distance c o t 1.5", 2.5, RKN_OFFSET_OUTSIDE},
+                 {"point t 0 6 \n distance c t o 1.5", 2.5, RKN_OFFSET_OUTSIDE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        host h("ellipse e 0 0 1 0 4 2 \n fix e");
+        h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+        h.run(std::string(c.target) + "\n fix t \n evaluate");
+        EXPECT_EQ(h.status("c"), "D_SOLVED");
+        EXPECT_NEAR(h["o"].value, c.distance, 1e-8);
+        EXPECT_EQ(h.more("o").offset_side, c.side);
+    }
+}
+
+TEST(Offset, OfASplineFollowsADragOfAControlPoint) {
+    host h(std::string(arch) + "fix c0 c2 c3 \n point p 5 4.9");
+    h.add_offset("o", "s", RKN_OFFSET_LEFT, 0.8);
+    h.constrain("gap", RKN_DISTANCE, {"s", "o"}, 1);
+    h.constrain("on", RKN_COINCIDENT, {"p", "o"}, 0, at_parameter(h, "o", 0.5));
+    h.run("evaluate");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_NEAR(from_spline(h, "s", h.at("p")), 1, 1e-7);
+
+    const vec2 start = h.at("c1");
+    h.run("drag c1 -0.5 1.5 10");
+    EXPECT_TRUE(lies_at(h.at("c1"), start + vec2{-0.5, 1.5}, 1e-7));
+    EXPECT_NEAR(from_spline(h, "s", h.at("p")), 1, 1e-7);
+    EXPECT_NEAR(h["o"].value, 1, 1e-8);
+    EXPECT_EQ(h.more("o").offset_side, RKN_OFFSET_LEFT);
+}
+
+TEST(Offset, WidensWhenAPointOnItIsDragged) {
+    host h("ellipse e 0 0 1 0 4 2 \n fix e \n point p 0 3");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    h.run("coincident on p o \n evaluate \n drag p 1 2 8");
+    EXPECT_TRUE(lies_at(h.at("p"), {1, 5}, 1e-7));
+    EXPECT_NEAR(h["o"].value, from_ellipse(h, "e", {1, 5}), 1e-7);
+}
+
+TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {
+    host h("ellipse e 0 0 1 0 4 2 \n ellipse member 9 0 1 0 4 2 \n set group member \n point p 0 3");
+    h.add_offset("refused", "member", RKN_OFFSET_OUTSIDE, 1);
+    EXPECT_EQ(h.g("refused"), nullptr);
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    h.run("coincident on p o \n evaluate \n erase e \n evaluate");
+    EXPECT_EQ(h.g("o"), nullptr);
+    EXPECT_TRUE(lies_at(h.at("p"), {0, 3}));
+}
+
+} // namespace
+} // namespace rkn::test
