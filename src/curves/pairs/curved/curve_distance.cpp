@@ -1,0 +1,216 @@
+#include "curves/pairs/curve_distance.h"
+
+#include "curves/measure/dimension_values.h"
+#include "curves/pairs/curved/help_place.h"
+#include "curves/pairs/distance_angle.h"
+#include "curves/pairs/match.h"
+#include "curves/pairs/moved_copy.h"
+#include "curves/search/curve_search.h"
+#include "geometry/basic_geometry.h"
+#include "geometry/relations/carry.h"
+#include "graph/dimensions/dimension_data.h"
+
+namespace rkn {
+namespace {
+
+vec2 on_side_of(vec2 v, vec2 side) { return dot(v, side) < 0 ? -v : v; }
+
+bool has_help_on(const pair_problem& pair, const internal_geometry& g) {
+    return pair.dimension && pair.dimension->has_help_position_on(g);
+}
+
+readiness placed_at(const pair_problem& pair, double t, vec2 shift, transform& motion) {
+    if (!is_finite(shift)) return readiness::not_placed;
+    motion.translate(shift);
+    store_parameter(pair, t);
+    return readiness::placed;
+}
+
+// The unit direction, to the curve's right, along which a point's distance from the place is measured. At a
+// corner that is the way to the point itself, or else the normal of the piece that the point lies beside.
+vec2 normal_towards(const curve_place& place, const internal_geometry& curve, vec2 point, corner_side side) {
+    if (!place.bound) return place.normal();
+    const corner::projection projection = corner(*place.bound, curve).takes_point(point, side);
+    const auto beside = projection.beyond ? discontinuity_side::upper : discontinuity_side::lower;
+    const vec2 normal = projection ? point - place.point : perp(place.bound->side_frame(beside, curve).first);
+    return on_side_of(unit(normal), place.normal());
+}
+
+// The direction in which a line along `along` can touch the curve at the place.
+vec2 touching_direction(const curve_place& place, const internal_geometry& curve, vec2 along) {
+    if (!place.bound) return place.derivative;
+    const corner::projection fit = corner(*place.bound, curve).takes_direction(along);
+    if (fit) return dot(along, place.derivative) <= -res_linear() ? -along : along;
+    return place.bound->side_frame(fit.beyond ? discontinuity_side::upper : discontinuity_side::lower, curve)
+        .first;
+}
+
+readiness place_point_at_curve(const pair_problem& pair, transform& motion) {
+    const curve_place place = help_place(pair, curve_parameter_of_point);
+    if (!place.bound && pair.value != 0 && !place.has_tangent()) return readiness::not_placed;
+    const vec2 point = pair.placed->generic_point();
+    const vec2 normal =
+        normal_towards(place, *pair.given, point, curve_solution(pair.dimension).wanted_side());
+    return placed_at(pair, place.t, place.point + pair.signed_value() * normal - point, motion);
+}
+
+// Moving a circle changes the point of the curve that it is measured to, so the step is repeated.
+readiness place_by_curve_iteration(const pair_problem& pair, transform& motion) {
+    constexpr int most_passes = 40;
+    geometry_copy moved(*pair.placed);
+    vec2 shift;
+    for (int pass = 0; pass < most_passes; ++pass) {
+        const curve_place place(*pair.given, curve_parameter_of_point(*pair.given, pair.dimension, moved).t,
+                                help_side(pair));
+        if (!place.has_tangent()) break;
+        const vec2 step = place.offset_by(pair.signed_value()) - moved.generic_point();
+        moved.translate_mode_transform(step);
+        shift += step;
+        if (!pair.signs.is_table() || !pair.dimension || distance_holds(pair.on(moved)))
+            return placed_at(pair, place.t, shift, motion);
+    }
+    return readiness::not_placed;
+}
+
+// Where the search for a foot ran off an end, the parameter just inside that end.
+std::optional<double> just_inside_end(const internal_geometry& curve, const curve_solution& record) {
+    const bool upper = record.code == solve_outcome::first_at_upper;
+    if (!upper && record.code != solve_outcome::first_at_lower) return std::nullopt;
+    return curve.normalise_parameter(record.first_parameter +
+                                     (upper ? -1e-5 : 1e-5) * curve.parameter_range().width());
+}
+
+} // namespace
+
+readiness place_line_translate_curve(const pair_problem& pair, transform& motion) {
+    curve_solution record(pair.dimension);
+    record.mode = solve_mode::restart;
+    const found_parameter measured = measure_fallback(*pair.given, pair.dimension, *pair.placed, &record);
+    if (!measured.found) return readiness::not_placed;
+    const curve_place place(*pair.given, measured.t, help_side(pair));
+    if (!place.has_tangent()) return readiness::not_placed;
+    const vec2 along = pair.placed->line_direction();
+    const double shortfall = cross(place.point - pair.placed->line_point(), along) + pair.value_by_side();
+    return placed_at(pair, place.t, shortfall * perp(along), motion);
+}
+
+readiness place_line_angle_curve(const pair_problem& angle, const pair_problem& distance, transform& motion) {
+    const double t = curve_parameter_of_point(*distance.given, distance.dimension, *distance.placed).t;
+    transform turn;
+    pair_problem_angle(angle, turn, distance.given->point_at(t, help_side(distance)));
+    motion.then(turn);
+    return place_line_translate_curve(distance.on(moved_copy(*distance.placed, turn)), motion);
+}
+
+readiness place_line_at_curve(const pair_problem& pair, transform& motion) {
+    const internal_geometry& curve = *pair.given;
+    const vec2 through = pair.placed->line_point(), along = pair.placed->line_direction();
+    curve_solution record(pair.dimension);
+    const position_mode mode = current_position_mode();
+    if (mode == position_mode::trial || mode == position_mode::incremental_trial)
+        record.mode = solve_mode::restart;
+    const double t = curve_parameter_of_point(curve, pair.dimension, *pair.placed, &record).t;
+    const curve_place place(curve, t, help_side(pair),
+                            help_side(pair) == eval_side::none ? record.bound_on(curve) : nullptr);
+
+    vec2 direction = touching_direction(place, curve, along);
+    if (length(direction) < res_epsilon) return readiness::not_placed;
+    const bool held = has_help_on(pair, curve) && pair.dimension->help_position_on(curve)->is_held();
+    const bool reversed = pair.is_directed() || held ? !pair.same_sense() : dot(direction, along) < 0;
+    direction = unit(reversed ? -direction : direction);
+    turn_onto(along, direction, through, motion);
+    return placed_at(
+        pair, t, (cross(place.point - through, direction) + pair.value_by_side()) * perp(direction), motion);
+}
+
+readiness place_curve_pair_dispatch(const pair_problem& pair, transform& motion) {
+    const bool fixed_reach = pair.placed->is_point() || has_help_on(pair, *pair.placed);
+    return fixed_reach ? place_point_at_curve(pair, motion) : place_by_curve_iteration(pair, motion);
+}
+
+readiness place_point_at_curve_nearest(const pair_problem& distance, const pair_problem& target,
+                                       transform& motion) {
+    const internal_geometry& curve = *distance.given;
+    const vec2 own = distance.placed->generic_point();
+    const vec2 wished = own + target.given->generic_point() - target.placed->generic_point();
+    const auto afresh = [&] { return measure_fallback(curve, nullptr, internal_point(wished)); };
+    const bool helped = has_help_on(distance, curve);
+    found_parameter start = helped ? found_parameter{} : afresh();
+    if (!start.found) start = curve_parameter_of_point(curve, distance.dimension, *distance.placed);
+
+    curve_solution record(distance.dimension);
+    const curve_point foot = point_curve_parameter(wished, start.t, curve, &record);
+    std::optional<double> t = foot ? foot.t : just_inside_end(curve, record);
+    if (!t && curve.is_ellipse() && helped) t = afresh().t;
+    if (!t) return readiness::not_placed;
+
+    const eval_side side = help_side(distance);
+    const curve_place place(curve, *t, side, side == eval_side::none ? record.bound_on(curve) : nullptr);
+    const vec2 reached =
+        place.bound
+            ? place.point + distance.value_by_side() * on_side_of(unit(wished - place.point), place.normal())
+            : place.offset_by(distance.value_by_side());
+    return placed_at(distance, *t, reached - own, motion);
+}
+
+readiness place_curve_at_point(const pair_problem& pair, transform& motion) {
+    const curve_place place = help_place(pair.reversed(), curve_parameter_of_point);
+    const vec2 point = pair.given->generic_point();
+    const vec2 normal = normal_towards(place, *pair.placed, point, corner_side::either);
+    return placed_at(pair.reversed(), place.t,
+                     point - (place.point + pair.side_factor() * pair.value * normal), motion);
+}
+
+readiness place_curve_at_line(const pair_problem& pair, transform& motion, bool translate_only) {
+    const curve_place place = help_place(pair.reversed(), curve_parameter_of_point);
+    if (translate_only && !place.found) return readiness::not_placed;
+    const vec2 along = pair.given->line_direction();
+    if (!place.bound) {
+        const bool reversed = pair.is_directed() ? !pair.same_sense() : dot(place.derivative, along) < 0;
+        transform turn;
+        turn_onto(unit(reversed ? -place.derivative : place.derivative), along, place.point, turn);
+        if (translate_only && !turn.is_identity(precision::rounding)) return readiness::not_placed;
+        motion.then(turn);
+    }
+    const double shortfall =
+        cross(pair.given->line_point() - place.point, along) - pair.side_factor() * pair.value;
+    return placed_at(pair.reversed(), place.t, shortfall * perp(along), motion);
+}
+
+readiness place_curve_at_curve(const pair_problem& pair, transform& motion, bool translate_only) {
+    const auto [own, other] = help_places(pair, measure_distance);
+    const bool same =
+        pair.is_directed() ? pair.same_sense() : dot(own.normal(), other.normal()) >= -res_angular();
+    vec2 normal = same ? other.normal() : -other.normal();
+    if (own.bound || other.bound) {
+        const vec2 side = own.bound ? on_side_of(normal, own.normal()) : own.normal();
+        normal = on_side_of(unit(other.point - own.point), side);
+    } else {
+        transform turn;
+        turn_onto(own.normal(), normal, own.point, turn);
+        if (translate_only && !turn.is_identity(precision::rounding)) return readiness::not_placed;
+        motion.then(turn);
+    }
+    // The side was read on the constraint's first curve.
+    const double reach = (!pair.first_end && same ? -1 : 1) * pair.side_factor() * pair.value;
+    store_parameter(pair.reversed(), own.t);
+    return placed_at(pair, other.t, other.point - own.point + reach * normal, motion);
+}
+
+readiness place_curve_angle_step(const pair_problem& angle, transform& motion) {
+    if (!angle.placed->is_ellipse()) return pair_problem_angle(angle, motion);
+    return pair_problem_angle(angle, motion, angle.placed->generic_point());
+}
+
+readiness place_identical_curve(internal_geometry& curve, const internal_geometry& target) {
+    match_direction(curve, target);
+    match_point(curve, target);
+    return curves_coincide(curve, target) ? readiness::placed : readiness::not_placed;
+}
+
+bool curves_coincide(const internal_geometry& a, const internal_geometry& b) {
+    return agrees_at_samples(a,
+                             [&](double t) { return distance(a.point_at(t), b.point_at(t)) < res_linear(); });
+}
+
+} // namespace rkn
