@@ -18,17 +18,17 @@
 
 namespace rkn {
 
-namespace {
-
-void store_transform(g_node& node, const transform& t) {
+void store_dragged_transform(g_node& node, const transform& t) {
     node.geometry().apply_transform(t, current_partition().kind != evaluation_kind::transform_drag);
 }
 
 void apply_transform_to_geometry(g_node& node, const transform& t) {
     const internal_node_kind placer = node.resolving_kind();
     if (placer != internal_node_kind::scale_wrap && placer != internal_node_kind::derived)
-        store_transform(node, t);
+        store_dragged_transform(node, t);
 }
+
+namespace {
 
 // The node, and what the plan places it from.
 node_stack move_component(g_node& node) {
@@ -70,7 +70,7 @@ void move_anchor_with_node(g_node& node, move_kind kind, const transform& t) {
     } else if (node.is_circle() || node.is_ellipse()) {
         match_point(anchor, moved);
     } else if (node.is_parametric_or_spline()) {
-        store_transform(*node.move().anchor, t);
+        store_dragged_transform(*node.move().anchor, t);
     }
 }
 
@@ -85,7 +85,7 @@ void apply_position(g_node& node, move_kind kind, const transform& t, bool direc
         geometry.mode_record() = kept;
         node.mark_changed();
     } else if (record.helper_line) {
-        store_transform(node, t);
+        store_dragged_transform(node, t);
         node.mark_changed();
         move_anchor_with_node(node, kind, t);
     } else {

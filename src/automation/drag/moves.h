@@ -38,6 +38,10 @@ bool parent_set_holds_fixed_spline(const g_node& node);
 // The node, or something that stands for a part of it, was not solved.
 bool drag_left_unsolved(g_node& node, move_kind kind);
 
+// The node's record becomes the host's transform. The second leaves alone a node that a wrapper places.
+void store_dragged_transform(g_node& node, const transform& t);
+void apply_transform_to_geometry(g_node& node, const transform& t);
+
 // Readies the node, its proxies and the carrier of its radius to receive their move.
 void mark_released_chain(g_node& node, move_kind kind);
 // Takes back what was done to hold the node, when a drag is abandoned.

@@ -1,5 +1,6 @@
-// A set makes its members move as one rigid body; a scalable set lets that body be scaled as well. The members
-// leave the partition's lists and live in the set's own, and the set is resolved and solved in their place.
+// A set makes its members move as one rigid body; a scalable set lets that body be scaled as well. The
+// members leave the partition's lists and live in the set's own, and the set is resolved and solved in their
+// place.
 #pragma once
 
 #include "graph/g_node.h"
@@ -64,6 +65,8 @@ public:
 protected:
     // Just before the set is entered into the plan as it is.
     virtual void prepare_direct_placement(node_list& /*unknown*/, constraint_ring& /*internal*/) {}
+    // During a numeric solve, a member that turns does so about the same point as its set.
+    void share_pivot_with(g_node& node) const;
 
 private:
     std::optional<bool> single_anchor_;
@@ -86,6 +89,7 @@ public:
     // Those of all members, and those that the fixed members take away.
     body_freedoms total_freedoms() const;
     body_freedoms fixed_freedoms() const;
+    body_freedoms remaining_freedoms() const;
     // Members that are dependent curves follow their drivers instead of the set.
     void reevaluate_dependent_members();
 

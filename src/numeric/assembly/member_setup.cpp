@@ -309,7 +309,7 @@ solve_links::solve_links(subproblem& sub) : sub_(sub) {
         g_node& node = *member.node;
         if (!node.is_variable() && !node.terms.empty() && &node.original_node() != &node)
             node.owner_partition()->node_stack.push(&node);
-        if (auto* set = node_cast<scalable_set_g_node>(node)) set->prepare_for_numeric_solve();
+        if (auto* set = node_cast<scalable_set_g_node>(node)) set->reevaluate_dependent_members();
     }
     for (const constraint_entry& entry : sub.entries)
         if (e_node* equation = entry.node->as_e_node(); equation && !equation->is_inequality())

@@ -1,0 +1,75 @@
+// How many of its four freedoms a scalable body really has: coincident points can be neither turned nor
+// scaled, concentric circles not turned, lines through one point not scaled.
+#include "geometry/relations/distances.h"
+#include "geometry/relations/identity_tests.h"
+#include "kinds/sets/set_node.h"
+
+#include <algorithm>
+
+namespace rkn {
+
+namespace {
+
+using shapes = std::vector<const internal_geometry*>;
+
+template <class Same>
+bool all_alike(const shapes& group, Same same) {
+    const auto differ = [&](const internal_geometry* a, const internal_geometry* b) { return !same(*a, *b); };
+    return std::adjacent_find(group.begin(), group.end(), differ) == group.end();
+}
+
+bool all_points_coincide(const shapes& points) {
+    return all_alike(points, [](const auto& a, const auto& b) { return points_coincide(a, b); });
+}
+
+// Through the given point, or else through any one.
+bool lines_concurrent(const shapes& lines, std::optional<vec2> point) {
+    if (lines.size() >= 2) {
+        const std::optional<vec2> crossing = line_line_intersection(*lines[0], *lines[1]);
+        if (!crossing || (point && distance(*crossing, *point) >= res_linear())) return false;
+        point = point.value_or(*crossing);
+    }
+    return !point || std::all_of(lines.begin(), lines.end(),
+                                 [&](const internal_geometry* line) { return point_on_line(*line, *point); });
+}
+
+body_freedoms freedoms_of(const node_list& members, bool fixed_only) {
+    constexpr body_freedoms all{.scale = 1, .rotation = 1, .translation = 2};
+    shapes centres, lines;
+    bool has_radius = false;
+    for (const g_node& member : members) {
+        if (fixed_only && !member.is_fixed_geometry()) continue;
+        if (!member.is_line() && !is_point_or_circle(member.kind())) return all;
+        (member.is_line() ? lines : centres).push_back(&member.geometry());
+        has_radius = has_radius || (member.is_circle() && member.geometry().circle_radius() >= res_linear());
+    }
+    if (centres.empty() && lines.empty()) return {};
+    if (!all_points_coincide(centres)) return all;
+    if (lines.empty()) return {.scale = has_radius, .rotation = 0, .translation = 2};
+    if (has_radius) return all;
+
+    const auto point = centres.empty() ? std::nullopt : std::optional(centres.front()->generic_point());
+    const bool can_slide =
+        !point && all_alike(lines, [](const auto& a, const auto& b) { return directions_parallel(a, b); });
+    return {.scale = !lines_concurrent(lines, point), .rotation = 1, .translation = can_slide ? 1 : 2};
+}
+
+} // namespace
+
+body_freedoms scalable_set_g_node::total_freedoms() const { return freedoms_of(members, false); }
+
+body_freedoms scalable_set_g_node::fixed_freedoms() const {
+    return freedoms_of(members, !is_fixed_geometry());
+}
+
+body_freedoms scalable_set_g_node::remaining_freedoms() const {
+    const body_freedoms total = total_freedoms(), fixed = fixed_freedoms();
+    return {total.scale - fixed.scale, total.rotation - fixed.rotation,
+            total.translation - fixed.translation};
+}
+
+freedom_split scalable_set_g_node::freedoms() const {
+    return {.open = remaining_freedoms().sum(), .rigid = fixed_freedoms().sum()};
+}
+
+} // namespace rkn

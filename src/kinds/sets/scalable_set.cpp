@@ -1,0 +1,318 @@
+// Resolves a scalable set, and solves it: in closed form from a scale, an angle and a contact, else
+// numerically.
+#include "curves/measure/dependence.h"
+#include "curves/measure/dimension_values.h"
+#include "curves/pairs/distance_angle.h"
+#include "curves/placement/edge_record.h"
+#include "geometry/relations/identity_tests.h"
+#include "graph/analysis/rigid_motion.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/kinds/relation.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/g_node_update.h"
+#include "graph/implied_constraints.h"
+#include "kinds/sets/set_node.h"
+#include "kinds/sets/set_ties.h"
+#include "partition/partition.h"
+#include "resolution/apply_solution.h"
+#include "resolution/internal/part_proxies.h"
+#include "resolution/member_subproblem.h"
+
+namespace rkn {
+
+namespace {
+
+bool is_tie(const d_node& constraint) {
+    return !constraint.retired && !is_pnode_curve_length_edge(constraint);
+}
+
+// A point that lies at a fixed parameter of the member.
+bool is_point_contact(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    if (!constraint.is(d_type::coincident) || !constraint.has_p_node || !edge.far_node().is_point())
+        return false;
+    const p_node* place = p_node_at(edge);
+    return place && place->is_fixed();
+}
+
+struct scalable_ties {
+    explicit scalable_ties(const scalable_set_g_node& set) {
+        node_set seen;
+        for (g_node& member : set.members) {
+            if (d_node* own = scalable_set_relation(member)) {
+                if (!seen.set(*own)) continue;
+                ++count;
+                if (own->other_end(member)->parent_set() == &set) member_distance = own;
+                continue;
+            }
+            for (half_edge& edge : member.attached_edges())
+                if (is_tie(edge.constraint()) && seen.set(edge.holder())) add(edge);
+            for (half_edge& edge : member.radius_edges.attached())
+                if (seen.set(edge.holder())) ++count, size = &edge.holder();
+        }
+    }
+
+    bool have_closed_form() const {
+        if (count == 1) return member_distance || size || angle;
+        if (count == 2) return angle && (member_distance || size);
+        return count == 3 && angle && contact;
+    }
+
+    int count = 0;
+    d_node* member_distance = nullptr; // the relation of a split at two anchors
+    d_node_base* size = nullptr;       // a length or a radius within the set
+    half_edge* angle = nullptr;
+    half_edge* contact = nullptr;
+
+private:
+    void add(half_edge& edge) {
+        ++count;
+        d_node& constraint = edge.constraint();
+        if (constraint.is_angular())
+            angle = &edge;
+        else if (constraint.ends_in_same_group())
+            size = &constraint;
+        else if (is_point_contact(edge))
+            contact = &edge;
+    }
+};
+
+std::optional<double> scale_between(double present, double wanted, double tolerance) {
+    present = std::abs(present), wanted = std::abs(wanted);
+    if (std::abs(wanted - present) < tolerance) return 1.0;
+    if (wanted < res_linear() || present < res_linear()) return std::nullopt;
+    return wanted / present;
+}
+
+std::optional<double> scale_from_set_constraint(d_node_base& size) {
+    const std::optional<double> wanted = size.is_r_node() ? size.target_value() : size.current_value();
+    const std::optional<double> present = size.measured_value();
+    return wanted && present ? scale_between(*present, *wanted, res_linear()) : std::nullopt;
+}
+
+// The members that left the set have been solved; their proxies must come to lie as far apart.
+std::optional<double> scale_from_member_distance(d_node& inside) {
+    const auto length_of = [](d_node& relation) {
+        return measure_value(relation.first().geometry(), relation.second().geometry(),
+                             relation.sign_record(), relation.sign);
+    };
+    const measured_value present = length_of(inside), wanted = length_of(*inside.relation()->next_relation);
+    if (!present.found || !wanted.found) return std::nullopt;
+    return scale_between(present.value, wanted.value, length_tolerance());
+}
+
+// About the origin.
+transform turn_from_constraint(half_edge& edge) {
+    transform turn;
+    edge_record angle(edge);
+    if (is_angular_d_type(angle.constraint.type()) && angle.read_target())
+        pair_problem_angle(angle, turn, vec2{});
+    return std::abs(turn.angle()) > res_angular() ? turn : transform{};
+}
+
+// Fixed members, by kind and with one of each position.
+struct distinct_fixed_members {
+    explicit distinct_fixed_members(const node_list& members) {
+        node_stack all;
+        for (g_node& member : members) {
+            if (!member.is_fixed_geometry()) continue;
+            const auto identical = [&](const g_node* earlier) {
+                return geometries_identical(earlier->geometry(), member.geometry());
+            };
+            if (std::any_of(all.begin(), all.end(), identical)) {
+                repeats.push(&member);
+                continue;
+            }
+            all.push(&member);
+            if (member.is_point()) points.push(&member);
+            if (member.is_line()) lines.push(&member);
+            if (member.is_circle()) circles.push(&member);
+        }
+    }
+
+    node_stack points, lines, circles, repeats;
+};
+
+bool has_scale_distance(const g_node& member) {
+    for (half_edge& edge : member.attached_edges())
+        if (group_internal_distance(edge.constraint())) return true;
+    return false;
+}
+
+// Keeps the members that no equation needs out of a numeric solve, and puts all back in their order.
+class parked_members {
+public:
+    explicit parked_members(scalable_set_g_node& set)
+        : set_(set), order_(set.members.snapshot()), parked_(set) {
+        const auto needed = [](const g_node& member) {
+            return has_live_constraint(member) || has_scale_distance(member);
+        };
+        node_set drivers;
+        for (g_node* member : order_)
+            if (is_dependent_curve(*member) && needed(*member)) member->mark_drivers(drivers, false);
+        for (g_node* member : order_)
+            if (!drivers.is_set(*member) && !needed(*member) && member->radius_edges.attached().empty())
+                member->move_to(parked_);
+    }
+    ~parked_members() {
+        for (g_node* member : order_) set_.members.push_back(*member);
+    }
+
+private:
+    scalable_set_g_node& set_;
+    std::vector<g_node*> order_;
+    node_list parked_;
+};
+
+} // namespace
+
+scalable_set_g_node::scalable_set_g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
+    : set_g_node(list, std::move(geometry)) {
+    add_class(class_tag);
+}
+
+// Fixed members that leave the set some freedom are replaced by proxies, and held to them by constraints.
+void scalable_set_g_node::prepare_direct_placement(node_list& unknown, constraint_ring& internal) {
+    if (const int taken = fixed_freedoms().sum(); taken == 0 || taken == 4 || is_fixed_geometry()) return;
+    distinct_fixed_members fixed(members);
+    const auto replace = [&](g_node& member) -> g_node& { return *new cluster_proxy(member, unknown); };
+    const auto tie = [&](node_stack& from, d_type type) {
+        g_node& member = *from.pop();
+        add_internal_d_node(member, type, replace(member), internal);
+    };
+
+    for (g_node* member : fixed.repeats.oldest_first()) replace(*member);
+    if (!fixed.circles.empty()) {
+        tie(fixed.circles, d_type::identical);
+    } else {
+        const bool has_point = !fixed.points.empty();
+        if (fixed.points.size() == 1) tie(fixed.points, d_type::identical);
+        if (!has_point && !fixed.lines.empty()) tie(fixed.lines, d_type::identical);
+        if (!fixed.lines.empty()) tie(fixed.lines, d_type::parallel);
+    }
+    for (const node_stack* rest : {&fixed.points, &fixed.lines, &fixed.circles})
+        for (g_node* member : *rest) replace(*member);
+}
+
+int scalable_set_g_node::removed_freedoms() const {
+    int removed = 0;
+    node_set seen;
+    for (const g_node& member : members) {
+        removed += member.removed_freedoms();
+        for (half_edge& edge : member.attached_edges()) {
+            d_node& constraint = edge.constraint();
+            removed += is_tie(constraint) && constraint.ends_in_same_group() && seen.set(constraint);
+        }
+    }
+    return removed;
+}
+
+void scalable_set_g_node::mark_resolved_status(node_status s) {
+    for (g_node& member : members) {
+        if (scalable_set_relation(member)) continue;
+        if (has_live_constraint(member)) member.mark_resolved_status(s);
+        if (const edge_range radii = member.radius_edges.attached(); !radii.empty())
+            radii.front().holder().set_status(node_status::resolved);
+    }
+}
+
+void scalable_set_g_node::requeue_neighbours(node_list& unknown) {
+    for (g_node& member : members)
+        for (half_edge& edge : member.attached_edges()) {
+            d_node& constraint = edge.constraint();
+            if (!is_tie(constraint)) continue;
+            if (const relation_d_node* relation = constraint.relation()) {
+                relation->next_relation->first().queue_for_resolution(unknown);
+                relation->next_relation->second().queue_for_resolution(unknown);
+            } else if (!constraint.ends_in_same_group()) {
+                constraint.pass_to_unknown(unknown);
+                edge.far_node().queue_for_resolution(unknown);
+            } else if (g_node* companion = constraint.curve_length_node()) {
+                companion->orientation = no_orientation;
+                companion->move_to(companion->owner_partition()->resolved_list);
+            }
+        }
+}
+
+bool scalable_set_g_node::apply_solution(const solve_request& request) {
+    if (request.mark_changed) mark_changed();
+    if (orientation == no_orientation) return set_status(node_status::under_defined), true;
+    reevaluate_dependent_members();
+    if (!solve_directly(request)) return false;
+    set_status(node_status::under_defined);
+    flag_mode_value(mode_result::partial);
+    demote_resolved();
+    return true;
+}
+
+bool scalable_set_g_node::solve_directly(const solve_request& request) {
+    const scalable_ties ties(*this);
+    if (ties.count == 0) return true;
+    if (!ties.have_closed_form()) return solve_numerically(request);
+
+    std::optional<double> scale = ties.size ? scale_from_set_constraint(*ties.size) : 1.0;
+    if (scale && ties.member_distance) scale = scale_from_member_distance(*ties.member_distance);
+    if (!scale) return false;
+
+    transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
+    if (std::abs(*scale - 1) > res_angular()) motion.scale_about({}, *scale);
+    if (const half_edge* contact = ties.contact) {
+        const vec2 on_curve = contact->node().geometry().point_at(p_node_at(*contact)->parameter());
+        motion.translate(contact->far_node().geometry().point_point() - motion.apply_point(on_curve));
+    }
+    compose_transform(motion, false);
+    return true;
+}
+
+bool scalable_set_g_node::solve_numerically(const solve_request& request) {
+    set_subproblem problem(*this);
+    bool solved = false;
+    {
+        const parked_members parked(*this);
+        solved = run_member_subproblem(problem, request.report, request.move);
+    }
+    set_member_transforms(solved ? geometry().mode_transform() : transform{});
+    if (!solved) geometry().set_mode_transform({});
+    return solved;
+}
+
+void scalable_set_g_node::set_member_transforms(const transform& t) {
+    for (g_node& node : members) {
+        if (is_dependent_curve(node)) continue;
+        node_set_mode_transform_absorbing(node, t);
+        if (node.is_ellipse()) share_pivot_with(node);
+    }
+    reevaluate_dependent_members();
+}
+
+void scalable_set_g_node::reevaluate_dependent_members() {
+    for (g_node& node : members) {
+        if (node.is_fixed_geometry() || !is_dependent_curve(node)) continue;
+        node_reevaluate(node, false);
+        share_pivot_with(node);
+    }
+}
+
+void scalable_set_g_node::flag_mode_value(mode_result value) {
+    for (g_node& member : members)
+        if (!member.is_fixed_geometry()) member.set_mode_value(value);
+    set_mode_value(value);
+}
+
+void scalable_set_g_node::spread_status(node_status code) {
+    if (members.empty()) return;
+    edge_stack outward;
+    for (g_node& member : members) {
+        for (half_edge& edge : member.attached_edges()) {
+            d_node& constraint = edge.constraint();
+            if (!constraint.ends_in_same_group())
+                outward.push(&edge);
+            else if (group_internal_distance(constraint))
+                constraint.lower_status(code);
+        }
+        for (half_edge& edge : member.radius_edges.attached()) edge.holder().lower_status(code);
+    }
+    propagate_over_cycle(*this, outward, code);
+}
+
+} // namespace rkn

@@ -1,0 +1,340 @@
+// Whether a set can be placed yet, and how. Its ties are reduced to at most two anchors and a number of
+// angular constraints.
+#include "curves/measure/dependence.h"
+#include "geometry/relations/identity_tests.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/constraints/kinds/relation.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "kinds/offsets/offset_tree.h"
+#include "kinds/sets/set_node.h"
+#include "kinds/sets/set_ties.h"
+#include "partition/counts.h"
+#include "resolution/proxy/member_proxy.h"
+#include "resolution/proxy/split_marker.h"
+
+namespace rkn {
+
+half_edge* first_live_edge(const g_node& member) {
+    for (half_edge& edge : member.attached_edges())
+        if (!edge.constraint().retired) return &edge;
+    return nullptr;
+}
+
+half_edge* first_live_edge_of_members(const set_g_node& set) {
+    for (const g_node& member : set.members)
+        if (half_edge* edge = first_live_edge(member)) return edge;
+    return nullptr;
+}
+
+bool is_member_internal(const d_node& constraint) { return walk_through_same_parent_set(constraint, true); }
+
+int set_anchors::index_at(const g_node& member) const {
+    for (int i = 0; i < 2; ++i)
+        if (kept[i] && same_geometry_by_ids(*kept[i], member)) return i;
+    return -1;
+}
+
+void set_anchors::add(g_node& tied) {
+    const bool held = !is_effectively_free(tied);
+    int i = index_at(tied);
+    if (i < 0) {
+        i = count++;
+        fixed += held;
+        if (i >= 2) return;
+        kept[i] = &tied;
+    } else if (held) {
+        fixed += is_effectively_free(*kept[i]);
+        kept[i] = &tied;
+    }
+    if (!tied.is_point() && !tied.is_line()) sized[i] = true;
+}
+
+void set_anchors::recount_angular(const set_g_node& set) {
+    if (angular == 0 || count >= 3) return;
+    angular = 0;
+    lines_only = true;
+    for (g_node& member : set.members)
+        for (half_edge& edge : member.attached_edges()) {
+            const d_node& constraint = edge.constraint();
+            if (constraint.retired) continue;
+            axis_edges += constraint.is(d_type::symmetry_axis);
+            if (!constraint.is_angular()) continue;
+            if (is_effectively_free(member) && index_at(member) >= 0) {
+                ++angular_on_anchor;
+            } else if (is_effectively_free(member) && member.is_line() && count == 1) {
+                kept[count++] = &member;
+                ++angular_on_anchor;
+            } else {
+                ++angular;
+                lines_only = lines_only && member.is_line();
+            }
+        }
+}
+
+bool set_anchors::first_allows_turning() const {
+    return first().is_line() || usable_as_help_base(first(), true);
+}
+
+namespace {
+
+solve_code code_if(bool possible, solve_code code) { return possible ? code : solve_code::none; }
+
+bool is_curvature_condition(const d_node& constraint) {
+    return constraint.is(d_type::curvature) || constraint.is(d_type::second_derivative);
+}
+
+bool is_untied(const g_node& member) {
+    return is_effectively_free(member) && member.attached_edges().empty() &&
+           member.radius_edges.attached().empty();
+}
+
+// The answer that needs no look at the ties, if there is one.
+std::optional<solve_code> early_verdict(const set_g_node& set) {
+    if (set.is(node_status::not_resolvable)) return solve_code::none;
+    if (set.members.empty()) return solve_code::closed_form;
+    if (current_counts().profiles > 0)
+        for (const g_node& member : set.members)
+            if (has_idle_profile_companion(member)) return solve_code::none;
+    return std::nullopt;
+}
+
+// The tied members are parallel lines and others that all lie at one place.
+bool all_tied_members_coincide(const set_g_node& set) {
+    const g_node* place = nullptr;
+    const g_node* line = nullptr;
+    for (const g_node& member : set.members) {
+        if (member.is_fixed_geometry() && !member.is_line()) return false;
+        if (!member.is_fixed_geometry() && !has_live_constraint(member)) continue;
+        const g_node*& first = member.is_line() ? line : place;
+        if (!first)
+            first = &member;
+        else if (!(member.is_line() ? same_direction_id(*first, member)
+                                    : same_geometry_by_ids(*first, member)))
+            return false;
+    }
+    return place && line;
+}
+
+class rigid_set_analysis {
+public:
+    explicit rigid_set_analysis(const set_g_node& set) : set_(set), free_(set.fixity == fixed_state::free) {}
+
+    solve_code run() {
+        for (g_node& member : set_.members) {
+            if (!take_member(member)) return solve_code::none;
+            if (anchors_.count > 2 && equations_ > 0) break;
+        }
+        if ((!free_ && anchors_.count > 0) || two_anchors_collapse()) return solve_code::none;
+        anchors_before_ = anchors_.count;
+        anchors_.recount_angular(set_);
+        return decide();
+    }
+
+private:
+    // These two answer false for what keeps the set from being placed.
+    bool take_member(g_node& member) {
+        if (any_offset_unresolved(member, &set_)) return false;
+        if (is_dependent_curve(member) && !structure_resolved(member)) dependent_open_ = true;
+        if (is_untied(member)) return true;
+
+        bool tied = free_ && !is_effectively_free(member);
+        for (half_edge& edge : member.attached_edges())
+            if (!edge.constraint().retired && !take_constraint(edge, tied)) return false;
+        if (member.removed_freedoms() > 0) return false;
+        if (tied) anchors_.add(member);
+        return true;
+    }
+
+    bool take_constraint(half_edge& edge, bool& tied) {
+        d_node& constraint = edge.constraint();
+        g_node& member = edge.node();
+        if (!free_ || is_curvature_condition(constraint) || has_idle_profile_companion(edge.far_node()))
+            return false;
+        if (is_member_internal(constraint)) {
+            const auto* marker = node_cast<split_marker>(constraint.relation()->split_marker);
+            ++internal_;
+            return marker && marker->keeps_direction;
+        }
+        if (&edge.far_node() == &member) return false;
+        if (constraint.is_angular()) {
+            ++anchors_.angular;
+            anchors_.last_angular = &constraint;
+            anchors_.lines_only = anchors_.lines_only && member.is_line();
+            return true;
+        }
+        tied = true;
+        equations_ += constraint.freedoms_removed;
+        return usable_as_help_base(member, false) && !member.is_offset_node();
+    }
+
+    // Two points in one place give the set no direction.
+    bool two_anchors_collapse() const {
+        if (anchors_.count != 2) return false;
+        const internal_geometry &a = anchors_.first().geometry(), &b = anchors_.second().geometry();
+        return a.shape() == shape_class::point && b.shape() == shape_class::point && points_coincide(a, b);
+    }
+
+    solve_code decide() const {
+        const int angular = anchors_.angular;
+        if (internal_ > 0)
+            return code_if(internal_ == 2 && angular == 0 && anchors_.count < 2,
+                           solve_code::set_member_pairs);
+        if (!dependent_open_) {
+            if (angular == 0 &&
+                (anchors_.count == 0 || (equations_ == 0 && anchors_.count <= anchors_.fixed)))
+                return solve_code::closed_form;
+            if (angular == 1 && anchors_.count == 0 && anchors_.axis_edges == 0)
+                return code_if(!anchors_.last_angular->bounded_by_inequality, solve_code::closed_form);
+        }
+        if (anchors_.count == 1) return by_one_anchor();
+        if (anchors_.count == 2) return by_two_anchors();
+        return code_if(anchors_.lines_only && all_tied_members_coincide(set_),
+                       solve_code::set_coincident_members);
+    }
+
+    solve_code by_one_anchor() const {
+        if (anchors_.angular > 0)
+            return code_if(anchors_.first_allows_turning(), solve_code::set_one_anchor_angular);
+        return code_if(usable_as_help_base(anchors_.first(), false), solve_code::set_one_anchor);
+    }
+
+    solve_code by_two_anchors() const {
+        const bool angular = anchors_.angular > 0;
+        if (anchors_.both_held()) return code_if(equations_ == 0 && !angular, solve_code::closed_form);
+        if (may_join_as_parallel(anchors_.first(), anchors_.second(), angular, true))
+            return angular ? solve_code::set_two_anchors_angular : solve_code::set_two_anchors;
+        return code_if(!angular && anchors_before_ == 1 && anchors_.first_allows_turning(),
+                       solve_code::set_one_anchor_angular);
+    }
+
+    const set_g_node& set_;
+    const bool free_;
+    set_anchors anchors_;
+    int anchors_before_ = 0; // the angular constraints were counted again
+    int equations_ = 0;
+    int internal_ = 0;
+    bool dependent_open_ = false;
+};
+
+class scalable_set_analysis {
+public:
+    explicit scalable_set_analysis(const scalable_set_g_node& set)
+        : set_(set), free_(set.fixity == fixed_state::free) {}
+
+    solve_code run() {
+        for (g_node& member : set_.members)
+            if (!take_member(member)) return solve_code::none;
+        if (!free_ && anchors_.count > 0) return solve_code::none;
+        anchors_before_ = anchors_.count;
+        anchors_.recount_angular(set_);
+
+        const int open_scales = set_.remaining_freedoms().scale;
+        const int allowance = anchors_.fixed + scales_;
+        if (blocked_ && (scales_ > open_scales || equations_ + anchors_.angular > allowance))
+            return solve_code::none;
+        if (anchors_.last_angular && anchors_.last_angular->bounded_by_inequality) return solve_code::none;
+        if (const std::optional<solve_code> code = blocked_ ? std::nullopt : by_anchors()) return *code;
+
+        const int ties = anchors_.angular + anchors_.angular_on_anchor + equations_;
+        const bool balanced = scales_ > 0 ? ties < allowance : ties <= allowance;
+        return code_if(scales_ <= open_scales && balanced, solve_code::closed_form);
+    }
+
+private:
+    // These three answer false for what keeps the set from being placed.
+    bool take_member(g_node& member) {
+        if (any_offset_unresolved(member)) return false;
+        if (is_untied(member)) return true;
+
+        bool tied = free_ && !is_effectively_free(member);
+        for (half_edge& edge : member.attached_edges()) {
+            const d_node& constraint = edge.constraint();
+            if (constraint.retired || is_pnode_curve_length_edge(constraint)) continue;
+            if (!take_constraint(edge, tied)) return false;
+        }
+        scales_ += member.removed_freedoms();
+        if (tied) anchors_.add(member);
+        return scales_ <= 1;
+    }
+
+    bool take_constraint(half_edge& edge, bool& tied) {
+        d_node& constraint = edge.constraint();
+        g_node& member = edge.node();
+        if (!free_ || is_member_internal(constraint)) return false;
+        if (constraint.ends_in_same_group()) return &edge.far_node() == scale_member_ || take_scale(edge);
+        if (constraint.is_angular()) {
+            ++anchors_.angular;
+            anchors_.last_angular = &constraint;
+            return true;
+        }
+        scales_ += is_curvature_condition(constraint);
+        equations_ += constraint.freedoms_removed;
+        const bool anchors = !member.is_parametric_or_spline() && usable_as_help_base(member, false);
+        (anchors ? tied : blocked_) = true;
+        return true;
+    }
+
+    bool take_scale(half_edge& edge) {
+        const d_node& constraint = edge.constraint();
+        if (constraint.is(d_type::curve_length)) {
+            const auto [from, to] = p_nodes_of(constraint);
+            if (!from || !to) return true;
+            if (!from->is_fixed() || !to->is_fixed()) return false;
+        } else if (!constraint.is(d_type::distance) && !constraint.is(d_type::relative_position)) {
+            return false;
+        }
+        scale_member_ = &edge.node();
+        ++scales_;
+        return true;
+    }
+
+    // Nothing when the balance of freedoms is to decide.
+    std::optional<solve_code> by_anchors() const {
+        const bool angular = anchors_.angular > 0;
+        if (anchors_.count == 1 && ((equations_ < 2 && scales_ < 1) || !anchors_.sized[0])) {
+            if (angular && anchors_.first_allows_turning()) return solve_code::set_one_anchor_angular;
+            if (!angular && usable_as_help_base(anchors_.first(), false)) return solve_code::set_one_anchor;
+        }
+        if (scales_ > 0 || anchors_.count != 2 || anchors_.sized[0] || anchors_.sized[1]) return std::nullopt;
+        if (anchors_.both_held()) {
+            if (equations_ > 0 || angular) return solve_code::none;
+        } else if (!angular) {
+            if (may_join_as_parallel(anchors_.first(), anchors_.second(), false, true))
+                return solve_code::set_two_anchors;
+            if (anchors_before_ == 1 && anchors_.first_allows_turning())
+                return solve_code::set_one_anchor_angular;
+        }
+        return std::nullopt;
+    }
+
+    const scalable_set_g_node& set_;
+    const bool free_;
+    set_anchors anchors_;
+    int anchors_before_ = 0;
+    int equations_ = 0;
+    int scales_ = 0;                       // constraints that fix the scale
+    const g_node* scale_member_ = nullptr; // at which the last of them was counted
+    bool blocked_ = false;                 // a tied member cannot be an anchor
+};
+
+} // namespace
+
+solve_code set_g_node::solvability(g_node** representative, edge_stack*, bool) {
+    if (representative) *representative = this;
+    const std::optional<solve_code> early = early_verdict(*this);
+    return early ? *early : rigid_set_analysis(*this).run();
+}
+
+solve_code scalable_set_g_node::solvability(g_node** representative, edge_stack*, bool) {
+    if (representative) *representative = this;
+    const std::optional<solve_code> early = early_verdict(*this);
+    return early ? *early : scalable_set_analysis(*this).run();
+}
+
+resolution_level set_g_node::update_solvability(g_node** representative, bool, bool) {
+    code = solvability(representative);
+    return code == solve_code::none ? resolution_level::unresolvable : resolution_level::waiting;
+}
+
+} // namespace rkn

@@ -1,0 +1,196 @@
+// Whatever moves a set moves each of its members by the same transform, and the set's own geometry with them.
+#include "automation/drag/moves.h"
+#include "curves/measure/dependence.h"
+#include "geometry/geometry_copy.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/jig.h"
+#include "graph/g_node_update.h"
+#include "graph/records/iteration_limit.h"
+#include "host/context.h"
+#include "kinds/sets/set_node.h"
+#include "numeric/member_record.h"
+
+namespace rkn {
+
+namespace {
+
+bool is_unmoved_by(const g_node& node, const transform& t) {
+    geometry_copy trial(node.geometry());
+    trial.apply_transform(t);
+    return geometries_identical(trial, node.geometry());
+}
+
+// The jig that leaves the one fixed member of a set where it is.
+std::optional<transform> jig_about(const g_node& fixed, double amount) {
+    const internal_geometry& shape = fixed.geometry();
+    if (fixed.is_line()) {
+        const double unit = std::sqrt(res_linear() * length_tolerance() / res_epsilon);
+        return transform::translation_by(1.1235349 * unit * amount * shape.line_direction());
+    }
+    if (!is_point_or_circle(fixed.kind())) return std::nullopt;
+    const double angle = 1.435782123 * amount / 21959.04834;
+    return transform::rotation_about(shape.generic_point(), std::sin(angle), std::cos(angle));
+}
+
+// One step must not shrink a set to nothing.
+void limit_scale_step(const g_node& set, transform& t) {
+    const double least = 100 * res_angular(), asked = t.scale;
+    const double present = set.geometry().mode_transform().scale,
+                 recorded = set.geometry().mode_record().scale;
+    if (present < res_angular()) return;
+    if (present * asked < least) t.scale = least / present;
+    if (recorded >= res_angular() && recorded * asked < least) t.scale = least / recorded;
+}
+
+const internal_geometry* first_fixed_member(const set_g_node& set, bool line_only) {
+    for (const g_node& member : set.members)
+        if (member.is_fixed_geometry() && (!line_only || member.is_line())) return &member.geometry();
+    return nullptr;
+}
+
+// Takes from t the translation that would carry the other members away from the fixed ones.
+void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t) {
+    const body_freedoms fixed = set.fixed_freedoms();
+    if (fixed.sum() == 0) return;
+    const body_freedoms total = set.total_freedoms();
+    if (total == fixed) return void(t = {});
+
+    const bool slides = fixed.translation == 1 && total.translation == 2;
+    const internal_geometry* held = first_fixed_member(set, slides);
+    if (!held) return;
+    const vec2 drift = t.apply_point(held->generic_point()) - held->generic_point();
+    if (slides) {
+        const vec2 normal = perp(held->line_direction());
+        t.translate(-dot(drift, normal) * normal);
+    } else if (fixed.translation == total.translation) {
+        t.translate(-drift);
+    }
+}
+
+bool follows_scaling(const g_node& member) {
+    return !member.is_fixed_geometry() && !is_dependent_curve(member);
+}
+
+// The increments are a shift and an arc at the frame's rotation scale; the pivot goes with the shift.
+transform take_step(derivative_record& frame, std::span<const double> increments, double scale) {
+    const vec2 shift{increments[0], increments[1]};
+    transform t = transform::rotation(increments[2] / frame.rotation_scale);
+    t.scale = scale;
+    t.translate(frame.origin + shift - t.apply_point(frame.origin));
+    frame.origin += shift;
+    return t;
+}
+
+} // namespace
+
+void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
+    if (!motion || move().state != move_state::released) return;
+    const transform& t = *motion;
+    if (is_held_geometry() && !is_fixed())
+        return current_context->snapshot_mode ? apply_snapshot_transform(t) : compose_transform(t, false);
+
+    const move_record& record = move();
+    const bool anchor_follows = record.may_turn || t.is_translation(precision::resolution);
+    if (record.anchor && anchor_follows) store_dragged_transform(*record.anchor, t);
+    if (record.helper_line && (kind == move_kind::general || kind == move_kind::old_general))
+        store_dragged_transform(*record.helper_line, t);
+
+    if (!is_fixed_or_frozen() && (anchor_follows || !record.anchor || in_trial_mode())) {
+        if (single_fixed_member && !is_unmoved_by(*single_fixed_member, t)) return;
+        for (g_node& node : members) {
+            store_dragged_transform(node, t);
+            node.flags.moved = true;
+        }
+        geometry().snapshot ? g_node::apply_snapshot_transform(t) : store_dragged_transform(*this, t);
+        for (const g_node& node : members)
+            if (g_node* source = node.proxied_node(); source && !source->is_fixed_geometry()) {
+                apply_transform_to_geometry(*source, t);
+                source->flags.moved = true;
+            }
+    }
+    ensure_move_record().state = move_state::applied;
+}
+
+void set_g_node::compose_transform(const transform& t, bool account) {
+    for (g_node& node : members) node.compose_transform(t, account);
+    g_node::compose_transform(t, account);
+}
+
+void set_g_node::apply_snapshot_transform(const transform& t) {
+    for (g_node& node : members) node.apply_snapshot_transform(t);
+    g_node::apply_snapshot_transform(t);
+}
+
+void set_g_node::refresh_mode_transform(bool keep) {
+    for (g_node& node : members) node.refresh_mode_transform(keep);
+    g_node::refresh_mode_transform(keep);
+}
+
+bool set_g_node::jig(iteration_limit& counter, double size) {
+    if (is_fixed_or_frozen()) return false;
+    const double ratio = counter.ratio();
+    counter.next();
+    const auto about_member =
+        single_fixed_member ? jig_about(*single_fixed_member, ratio * size) : std::nullopt;
+    compose_transform(about_member.value_or(make_jig_transform({}, ratio, size, true, true).motion), false);
+    return true;
+}
+
+void set_g_node::add_step(std::span<const double> increments) {
+    compose_transform(take_step(member->derivatives, increments, 1), false);
+}
+
+void set_g_node::set_step_pivot(vec2 pivot, const transform& t) {
+    g_node::set_step_pivot(pivot, t);
+    for (g_node& node : members) {
+        node_set_mode_transform(node, t);
+        if (node.is_ellipse() || node.is_parametric_or_spline()) share_pivot_with(node);
+    }
+}
+
+void set_g_node::share_pivot_with(g_node& node) const {
+    if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
+}
+
+void scalable_set_g_node::compose_transform(const transform& asked, bool account) {
+    transform t = asked;
+    limit_scale_step(*this, t);
+    restrict_to_fixed_members(*this, t);
+    for (g_node& node : members) {
+        if (!follows_scaling(node)) continue;
+        node_apply_mode_transform_record(node, t, account);
+        if (node.is_ellipse()) share_pivot_with(node);
+    }
+    g_node::compose_transform(t, account);
+    reevaluate_dependent_members();
+}
+
+bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
+    const body_freedoms open = remaining_freedoms();
+    if (fixed_level() != fixed_state::free || open.sum() == 0) return false;
+    jig_amounts amounts =
+        make_jig_transform({}, counter.ratio(), size, open.rotation > 0, open.translation > 0);
+    if (open.scale > 0) amounts.motion.scale_about({}, 1 + amounts.angle);
+    counter.next();
+    compose_transform(amounts.motion, false);
+    return true;
+}
+
+void scalable_set_g_node::add_step(std::span<const double> increments) {
+    derivative_record& frame = member->derivatives;
+    compose_transform(take_step(frame, increments, 1 + increments[3] / frame.rotation_scale), false);
+}
+
+void scalable_set_g_node::set_step_pivot(vec2 pivot, const transform& asked) {
+    transform t = asked;
+    limit_scale_step(*this, t);
+    g_node::set_step_pivot(pivot, t);
+    for (g_node& node : members) {
+        if (!follows_scaling(node)) continue;
+        node_set_mode_transform_absorbing(node, t);
+        if (node.is_ellipse()) share_pivot_with(node);
+    }
+    reevaluate_dependent_members();
+}
+
+} // namespace rkn

@@ -1,0 +1,51 @@
+// What holds a set in place: the constraints that leave its members, and the few positions they act on.
+#pragma once
+
+#include "graph/constraints/d_node.h"
+#include "graph/node_predicates.h"
+
+#include <array>
+
+namespace rkn {
+
+class set_g_node;
+
+// A live constraint is one that is attached and that no analysis has retired.
+inline bool has_live_constraint(const g_node& member) { return !has_only_retired_edges(member); }
+inline bool is_effectively_free(const g_node& member) { return member.fixed_level() == fixed_state::free; }
+// The half-edge at the member; null when it has none.
+half_edge* first_live_edge(const g_node& member);
+// The same for the first member that has one.
+half_edge* first_live_edge_of_members(const set_g_node& set);
+// A stand-in relation between two members that no motion of their set can change.
+bool is_member_internal(const d_node& constraint);
+
+// The distinct positions at which members are tied. Only the first two are kept.
+struct set_anchors {
+    void add(g_node& tied);
+    // Counts the angular constraints again, now that the anchors are known. A line that has one may become
+    // the second anchor.
+    void recount_angular(const set_g_node& set);
+
+    g_node& first() const { return *kept[0]; }
+    g_node& second() const { return *kept[1]; }
+    bool both_held() const { return !is_effectively_free(first()) && !is_effectively_free(second()); }
+    // The first anchor can carry the set while angular constraints turn it.
+    bool first_allows_turning() const;
+
+    std::array<g_node*, 2> kept{};
+    std::array<bool, 2> sized{}; // something other than a point or a line lies there
+    int count = 0;
+    int fixed = 0;
+
+    int angular = 0;
+    int angular_on_anchor = 0;
+    int axis_edges = 0;
+    bool lines_only = true; // every angular constraint that counts is on a line
+    const d_node* last_angular = nullptr;
+
+private:
+    int index_at(const g_node& member) const;
+};
+
+} // namespace rkn
