@@ -12,6 +12,8 @@ namespace rkn {
 
 // How the dimensions of such a piece are arranged.
 struct frame_arrangement {
+    static constexpr int per_angle = 16, one_angle = 48, two_angles = 64;
+
     int key = 0;              // from the number of angles and the shapes that the distances join
     bool along_line = false;  // the two points of a distance lie on the line of the other distance
     bool spare_angle = false; // the first constraint stays in the graph, and only its value is used
@@ -20,6 +22,7 @@ struct frame_arrangement {
 class derived_node final : public internal_node {
 public:
     static constexpr node_class class_tag = node_class::derived;
+    // The angle that gives the frame, then the two distances, or a second angle.
     using constraint_triple = std::array<d_node*, 3>;
 
     derived_node(constraint_triple constraints, frame_arrangement arrangement, node_list& resolved);

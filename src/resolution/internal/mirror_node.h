@@ -3,13 +3,13 @@
 // Places the two members of a symmetry together. The constraints on the second member are reflected onto the
 // first, which is placed from all of them; the second is then its image.
 
+#include "curves/pairs/symmetric_steps.h"
 #include "curves/placement/placement_types.h"
 #include "resolution/internal/internal_node.h"
 
 namespace rkn {
 
 class structure_node;
-struct dimensioned_mirror;
 
 class mirror_node final : public internal_node, private configuration_image {
 public:
@@ -48,8 +48,10 @@ private:
     bool has_free_radius() const;
     unsigned alignment() const;
     void reflect_onto(g_node& image, g_node& moved);
-    mode_result replace_dimensioned_pair();
-    mode_result replace_first_member(transform& motion);
+    std::optional<dimensioned_mirror> dimensioned_pair() const;
+    int place_dimensioned_pair();
+    readiness replace_dimensioned_pair();
+    readiness replace_first_member();
 
     std::vector<half_edge*> edges_;
     structure_node& symmetry_;

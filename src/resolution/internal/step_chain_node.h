@@ -44,7 +44,6 @@ private:
     half_edge& end_edge() const { return *edges_[0]; }
     void carry_to_start(internal_geometry& copy) const;
     void move_images(mode_result quality);
-    void move_cluster(g_node& node, const transform& motion, mode_result quality);
     bool place_points_on_lines(half_edge& held, half_edge& on_line);
 
     std::vector<half_edge*> edges_;

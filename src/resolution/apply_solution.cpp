@@ -1,0 +1,263 @@
+// Solving one node of the plan: its radii, then its position, then what the host and its neighbours must know.
+
+#include "resolution/apply_solution.h"
+
+#include "curves/measure/dependence.h"
+#include "foundation/scoped_value.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/kinds.h"
+#include "graph/analysis/rigid_motion.h"
+#include "graph/constraints/kinds/relation.h"
+#include "graph/node_predicates.h"
+#include "graph/unknowns/r_node.h"
+#include "graph/walks/relation_regions.h"
+#include "host/context.h"
+#include "kinds/patterns/pattern_node.h"
+#include "kinds/splines/spline_node.h"
+#include "kinds/splines/spline_refresh.h"
+#include "numeric/subproblem.h"
+#include "partition/partition.h"
+#include "resolution/edge_tests.h"
+#include "resolution/internal/structure_node.h"
+
+namespace rkn {
+namespace {
+
+// The trial pass placed the node, so if what it is placed from has kept its shape the dimensions are to blame.
+node_status radius_failure(g_node& node) {
+    node_stack known;
+    if (in_trial_mode() || !node.flags.solved_in_trial || !component_search(node, known))
+        return node_status::not_consistent_unknown;
+    return moved_rigidly(known) ? node_status::not_consistent_dimensions : node_status::not_consistent_other;
+}
+
+mode_result apply_ellipse_radii(g_node& ellipse) {
+    mode_result result = mode_result::full;
+    std::optional<double> major, minor;
+    for (const half_edge& edge : ellipse.radius_edges.attached()) {
+        r_node& radius = edge.constraint<r_node>();
+        std::optional<double>& wanted = radius.is(d_type::major_radius) ? major : minor;
+        if (wanted) return mode_result::failed;
+        wanted = radius.target_value().value_or(0);
+        if (std::abs(*wanted) < res_linear()) radius.set_status(radius_failure(ellipse));
+        result = std::min(result, radius.variable_mode());
+    }
+    if (major) ellipse.geometry().set_ellipse_major_radius(*major, true);
+    if (minor) ellipse.geometry().set_ellipse_minor_radius(*minor, true);
+    return result;
+}
+
+mode_result apply_circle_radius(g_node& circle, r_node& radius) {
+    if (!radius.is_resolved()) return mode_result::full;
+    const std::optional<double> wanted = radius.target_value();
+    if (!wanted || !is_beyond_resolution(circle.geometry(), *wanted)) {
+        radius.set_status(radius_failure(circle));
+        return mode_result::failed;
+    }
+    circle.geometry().set_circle_radius(*wanted, true);
+    return radius.variable_mode();
+}
+
+void mark_over_defined(std::initializer_list<graph_element*> elements) {
+    for (graph_element* element : elements) element->lower_status(node_status::over_defined);
+}
+
+// A line takes its direction from its proxy and its position from another line. They can disagree only when
+// the direction is over defined.
+bool line_pair_consistent(g_node& line) {
+    half_edge *position = line.incident.first(), *tie = &*std::next(line.attached_edges().begin());
+    if (!tie->constraint().is(d_type::parallel)) std::swap(position, tie);
+    g_node& proxy = tie->far_node();
+    if (!tie->constraint().is(d_type::parallel) || proxy.proxy_source() != &line) return true;
+
+    d_node& constraint = position->constraint();
+    if (is_line_line_constraint(constraint)) {
+        if (directions_parallel(position->far_node().geometry(), proxy.geometry())) return true;
+        mark_over_defined({&line, &position->far_node(), &constraint, &tie->constraint()});
+        return false;
+    }
+    g_node* partner = constraint.is(d_type::pattern_member) ? structure_partner_of_end(*position) : nullptr;
+    if (!partner || status_is_failed(proxy.status()) || status_is_defined(proxy.status())) return true;
+    const auto& edges = constraint.structure()->edges();
+    mark_over_defined({&line, partner, &tie->constraint(), edges[0], edges[1], edges[2]});
+    return false;
+}
+
+bool can_be_solved(g_node& node, solve_request request) {
+    request.check_only = true;
+    return node.apply_solution(request);
+}
+
+// Whether the node could be placed if it did not have to keep the length.
+bool solvable_without(g_node& node, d_node& relation, const solve_request& request) {
+    const node_status status = relation.status();
+    const bool first = relation.first_edge().is_attached(), second = relation.second_edge().is_attached();
+    relation.detach_halves();
+    const bool solvable = can_be_solved(node, request);
+    if (first) relation.first_edge().attach();
+    if (second) relation.second_edge().attach();
+    relation.set_status(status);
+    return solvable;
+}
+
+// The set can be scaled, so the length within it goes only as far towards its value as the node can follow.
+bool scale_to_fit(g_node& node, relation_d_node& relation, const solve_request& request) {
+    constexpr int most_halvings = 30;
+    constexpr double relative_tolerance = 1e-5;
+    if (!node.flags.changed) {
+        relation.set_status_and_detach(node_status::pruned);
+        return node.apply_solution(request);
+    }
+    if (!solvable_without(node, relation, request)) return false;
+
+    double bad = relation.current_value();
+    double good = relation.measured_value({.use_hint = true}).value_or(bad);
+    const double tolerance = std::abs(bad) * relative_tolerance;
+    const scoped_value stepping(relation.stepping, true);
+    for (int i = 0; i < most_halvings && std::abs(good - bad) > tolerance; ++i) {
+        relation.trial_value = (good + bad) / 2;
+        (can_be_solved(node, request) ? good : bad) = relation.trial_value;
+    }
+    relation.trial_value = good;
+    return node.apply_solution(request);
+}
+
+bool driver_has_changed(const g_node& node) {
+    return find_attached_edge(node, [&](const d_node& constraint) {
+        return constraint.is_dependence() && &constraint.first() == &node && constraint.second().flags.changed;
+    });
+}
+
+void mark_changes(g_node& node, const transform& before) {
+    if (node.is_parametric_or_spline()) current_partition().value_state = changed_values::all_affected;
+    if (node.is_point() && current_counts().splines > 0) {
+        for (const half_edge& edge : node.attached_edges()) {
+            auto* spline = node_cast<spline_g_node>(edge.far_node());
+            if (spline && edge.constraint().is(d_type::coincident) && spline->condition_index(node))
+                spline_mark_condition_nodes_changed(*spline);
+        }
+    }
+    if (!before.is_negligible() || !node.geometry().mode_transform().is_negligible() || node.is_internal() ||
+        driver_has_changed(node))
+        node.mark_changed();
+}
+
+// A circular pattern that is placed from this node learns its step from where the node now is.
+void update_pattern_step(const g_node& node) {
+    for (const half_edge& edge : node.all_edges()) {
+        auto* pattern = node_cast<circular_pattern_node>(edge.far_node());
+        if (pattern && !edge.both_attached() && !pattern->step_known()) return pattern->compute_pattern_step();
+    }
+}
+
+} // namespace
+
+bool g_node::apply_solution(const solve_request& request) {
+    if (!request.check_only) notify_constraints();
+    if (!is_resolved() || orientation == no_orientation || (is_held_geometry() && !is_dependent_curve(*this)))
+        return true;
+    if (is_line() && incident.attached_count() == 2 && !line_pair_consistent(*this)) {
+        if (request.mark_changed) current_partition().value_state = changed_values::all_affected;
+        return true;
+    }
+
+    const transform before = geometry().mode_transform();
+    const mode_result radius_result = apply_own_dimension();
+    const mode_result result = recompose(request.move);
+    if (request.check_only) return result != mode_result::failed;
+    if (result == mode_result::failed) {
+        if (in_trial_mode()) current_statistics().add(counter::n_jig_compute_fails);
+        d_node* relation = governing_set_relation(*this);
+        if (relation && !relation->relation()->stepping) return scale_to_fit(*this, *relation->relation(), request);
+    }
+    set_mode_value(result);
+    if (result == mode_result::failed) return false;
+
+    demote_resolved();
+    if (radius_result == mode_result::failed)
+        set_status(radius_failure(*this));
+    else if (request.mark_changed)
+        mark_changes(*this, before);
+    if (current_counts().patterned > 0) update_pattern_step(*this);
+    return true;
+}
+
+mode_result g_node::apply_own_dimension() {
+    if (is_ellipse()) return apply_ellipse_radii(*this);
+    if (!is(geometry_kind::circle) || radius_edges.attached_count() != 1) return mode_result::full;
+    return apply_circle_radius(*this, radius_edges.first()->constraint<r_node>());
+}
+
+void g_node::demote_resolved() {
+    if (!is_resolved()) return;
+    set_status(node_status::under_defined);
+    set_incident_p_node_statuses(*this, node_status::under_defined);
+}
+
+void g_node::notify_constraints() {
+    for (const half_edge& edge : attached_edges()) edge.constraint().attach_unknown();
+}
+
+void g_node::reevaluate_dependants(bool) {
+    for (const half_edge& edge : attached_edges())
+        if (edge.constraint().is_dependence()) owner_partition()->node_stack.push(&edge.far_node());
+}
+
+bool node_reevaluate(g_node& node, bool deep, bool undo) {
+    const scoped_value regenerating(current_context->regeneration_suspended, true);
+    partition& p = *node.owner_partition();
+    node.reevaluate_dependants(true);
+    const bool rebuilt = node.regenerate(deep, undo);
+    p.node_stack.clear();
+    if (!rebuilt) return false;
+
+    reset_node_tree_transforms(node, true);
+    if (deep && p.step_index < 2 && !node.geometry().as_spline()) reload_help_positions_around(node.original_node());
+    return true;
+}
+
+void reset_node_tree_transforms(g_node& node, bool recurse) {
+    node_set seen;
+    node_stack pending;
+    pending.push(&node);
+    while (!pending.empty()) {
+        g_node* next = pending.pop();
+        if (!next || !seen.set(*next)) continue;
+        next->geometry().reset_transforms_and_buffers();
+        if (!recurse) return;
+        pending.push(next->proxied_node());
+        for (g_node* proxy : next->sub_nodes) pending.push(proxy);
+    }
+}
+
+void reload_help_positions_around(g_node& node, const subproblem* solving) {
+    node_stack pending;
+    pending.push(&node);
+    while (!pending.empty()) {
+        const g_node& next = *pending.pop();
+        for (const half_edge& edge : next.all_edges()) {
+            d_node& constraint = edge.constraint();
+            if (constraint.data() && !(solving && subproblem_has_entry(*solving, constraint)))
+                constraint.data()->reload_curve_help_positions(!in_trial_mode());
+        }
+        for (g_node* proxy : next.sub_nodes) pending.push(proxy);
+    }
+}
+
+d_node* governing_set_relation(const g_node& node) {
+    if (current_counts().scalable_sets == 0) return nullptr;
+    const half_edge* edge = find_attached_edge(
+        node, [](d_node& constraint) { return constraint.relation() && constraint.relation()->governing_scalable_set(); });
+    return edge ? &edge->constraint() : nullptr;
+}
+
+d_node* scalable_set_relation(const g_node& member) {
+    if (!in_scalable_set(member)) return nullptr;
+    const half_edge* edge = find_attached_edge(member, [](const d_node& constraint) {
+        return constraint.walk_through() && constraint.ends_in_same_set() &&
+               (constraint.is(d_type::distance) || constraint.is(d_type::relative_position));
+    });
+    return edge ? &edge->constraint() : nullptr;
+}
+
+} // namespace rkn

@@ -1,0 +1,246 @@
+#include "resolution/cluster_recogniser.h"
+
+#include "graph/class_ids.h"
+#include "graph/node_predicates.h"
+#include "graph/queries/collections.h"
+#include "graph/queries/relation_queries.h"
+#include "kinds/offsets/offset_tree.h"
+#include "pending/snapshots.h"
+#include "resolution/edge_tests.h"
+#include "resolution/internal/structure_node.h"
+
+namespace rkn {
+namespace {
+
+using enum cluster_relation;
+
+// No body has more freedoms than an ellipse.
+constexpr int most_leaving_equations = 5;
+
+// Walks the cluster, the node first. `admit` may refuse a node, which ends the walk.
+template <class Admit>
+bool walk_cluster(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes, Admit admit) {
+    node_stack pending;
+    pending.push(&start);
+    while (!pending.empty()) {
+        g_node& node = *pending.pop();
+        if (mark.is_set(node)) continue;
+        if (node.parent_set()) return false;
+        const bool passed_over = node.is_offset_node() && node.is_resolved();
+        if (passed_over && node.offsets.empty()) continue;
+        if (!passed_over) {
+            if (!admit(node)) return false;
+            mark.set(node);
+            nodes.push(&node);
+        }
+
+        node_stack next;
+        if (relation == offset_family)
+            for (g_node* offset : node.offsets) next.push(offset);
+        if (!passed_over) {
+            for (const half_edge& edge : node.attached_edges())
+                if (joins_by(edge.constraint(), relation)) next.push(&edge.far_node());
+            if (relation == offset_family && node.is_offset_node()) next.push(&node.offset_root_node());
+        }
+        for (g_node* other : next) pending.push(other);
+    }
+    return true;
+}
+
+// Gives up as soon as more constraints leave the cluster than its nodes could answer.
+bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
+    int freedoms = 0, given_values = 0, equations = 0;
+    return walk_cluster(start, relation, mark, nodes, [&](const g_node& node) {
+        freedoms += node.is_point() ? 3 : node.offset_root_node().freedom_count;
+        for (const half_edge& edge : node.attached_edges()) {
+            d_node& constraint = edge.constraint();
+            if (constraint.is(d_type::symmetry_member) || constraint.is(d_type::symmetry_axis) ||
+                constraint.is_dependence())
+                return false;
+            if (d_pair_relation_test(constraint, relation)) continue;
+            if (!constraint.is(d_type::equal_radius)) equations += constraint.configuration();
+            given_values += !has_unknown_value(constraint);
+            if (given_values > freedoms || equations > most_leaving_equations) return false;
+        }
+        return true;
+    });
+}
+
+struct cluster_balance {
+    int equations = 0;
+    int angular = 0;
+    int radius_equations = 0;
+    int inner_constraints = 0; // that do not hold the cluster together
+    int parameter_edges = 0;
+    bool point_on_own_circle = false;
+};
+
+void count_member(const g_node& member, cluster_relation relation, const node_set& cluster, cluster_balance& balance,
+                  edge_stack& leaving) {
+    const bool radius_open = circle_radius_open(member);
+    for (half_edge& edge : member.attached_edges()) {
+        d_node& constraint = edge.constraint();
+        const g_node& other = edge.far_node();
+        balance.parameter_edges += constraint.is(d_type::curve_parameter);
+        if (constraint.is(d_type::coincident) && member.is_point() && other.is_circle() &&
+            same_location_id(member, other))
+            balance.point_on_own_circle = true;
+
+        if (cluster.is_set(other)) {
+            balance.inner_constraints += !joins_by(constraint, relation);
+        } else if (!constraint.is(d_type::equal_radius)) {
+            leaving.push(&edge);
+            balance.equations += constraint.configuration();
+            balance.angular += constraint.is_angular();
+            if (radius_open && !constraint.acts_on_centre(member))
+                balance.radius_equations += constraint.configuration();
+        }
+    }
+}
+
+// The node by which the cluster is resolved: the first that a constraint leaves from, so that asking that
+// node gives the same answer again. A circle whose radius is open can take a third equation.
+g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& leaving) {
+    node_set cluster;
+    node_stack nodes;
+    if (!collect_within_freedoms(node, relation, cluster, nodes)) return nullptr;
+
+    bool may_size_circle = relation == concentric || (relation == identical && node.is_circle());
+    const int limit = node.is_point() ? 3 : node.freedom_count;
+    cluster_balance balance;
+    g_node* root = nullptr;
+    g_node* circle = nullptr;
+    leaving.clear();
+    for (g_node* member : nodes.oldest_first()) {
+        if (member->is_held_geometry() || member->terms.attached_count() > 0) return nullptr;
+        const cluster_balance before = balance;
+        count_member(*member, relation, cluster, balance, leaving);
+        if (!root && balance.equations > before.equations) root = &member->offset_root_node();
+        if (balance.radius_equations > before.radius_equations && free_circle_cluster_test(*member, relation)) {
+            if (!circle) circle = member;
+            may_size_circle = may_size_circle && (circle == member || same_cluster(*circle, *member));
+        }
+
+        const bool within_position = balance.equations < 3 && balance.angular <= 1 &&
+                                     (relation != offset_family || balance.equations - balance.angular <= 1);
+        if (within_position && (!balance.point_on_own_circle || circle_radius_open(*member))) continue;
+        root = nullptr;
+        if (!may_size_circle || !circle || balance.equations > limit || balance.inner_constraints > 0) return nullptr;
+    }
+    if (root) return root;
+    return balance.equations == 3 && balance.radius_equations == 3 && balance.parameter_edges > 0 ? nullptr : circle;
+}
+
+// A quick test on the node alone, for a caller that cannot take another representative.
+bool may_represent_cluster(const g_node& node, cluster_relation relation) {
+    int joining = 0, leaving = 0;
+    for (const half_edge& edge : node.attached_edges()) {
+        if (has_idle_profile_companion(edge.far_node())) return false;
+        if (joins_by(edge.constraint(), relation)) {
+            if (++joining > 1 && !node.is_circle() && !is_curve_node(node)) return false;
+        } else if (!related_by_ids(node, edge.far_node(), relation) && ++leaving > open_freedoms(node)) {
+            return false;
+        }
+    }
+    return leaving > 0 || !node.is_circle();
+}
+
+small_vector<cluster_relation, 3> relations_to_try(const g_node& node) {
+    if (node.is_point()) return {concentric, rigid_centres};
+    if (node.is_line()) return {parallel_lines};
+    if (node.is_circle()) return {concentric, identical, rigid_centres};
+    if (is_curve_node(node)) return {offset_family};
+    return {};
+}
+
+bool can_place_cluster(g_node& node, const g_node& representative, cluster_relation relation,
+                       const edge_stack& leaving) {
+    const bool sizes_circle = relation <= identical && free_circle_cluster_test(node, relation);
+    if (leaving.size() == 2 && !sizes_circle && constraints_are_dependent(*leaving[0], *leaving[1])) return false;
+    return !any_constraint(leaving, [&](const d_node& constraint) {
+        return constraint.bounded_by_inequality || (!representative.is_point() && constraint.constrained_solve_flag());
+    });
+}
+
+// The middle of the pair lies on the line anyway.
+bool midpoint_implies_line(const structure_node& midpoint, const g_node& line) {
+    if (!line.is_line()) return false;
+    if (midpoint.first().is_line())
+        return same_direction_id(midpoint.first(), line) && same_direction_id(midpoint.second(), line);
+    const g_node* through_both = common_incident_line(midpoint.first(), midpoint.second());
+    return through_both && opposite_direction_id(*through_both, line);
+}
+
+bool same_ends(const structure_node& a, const structure_node& b) {
+    return (&a.first() == &b.first() && &a.second() == &b.second()) ||
+           (&a.first() == &b.second() && &a.second() == &b.first());
+}
+
+} // namespace
+
+bool joins_by(const d_node& constraint, cluster_relation relation) { return d_end_test_by_kind(constraint, relation); }
+
+bool collect_rigid_cluster(g_node& node, cluster_relation relation, node_set& mark, node_stack& nodes) {
+    return walk_cluster(node, relation, mark, nodes, [](const g_node&) { return true; });
+}
+
+bool cluster_candidate(g_node& node, g_node** representative, edge_stack& edges) {
+    node.reason = none;
+    for (const cluster_relation relation : relations_to_try(node)) {
+        if (!representative && !may_represent_cluster(node, relation)) continue;
+        g_node* found = rigid_cluster_of(node, relation, edges);
+        if (!found || !can_place_cluster(node, *found, relation, edges)) continue;
+        if ((found != &node && !representative) || has_shared_variable_or_unknown(edges)) return false;
+        if (representative) *representative = found;
+        found->reason = relation;
+        return true;
+    }
+    return false;
+}
+
+bool free_circle_cluster_test(g_node& node, cluster_relation relation) {
+    if (relation == rigid_centres || !circle_radius_open(node)) return false;
+    bool rim_is_held = false;
+    for (const g_node* circle : bundle_nodes(node)) {
+        if (!circle_radius_open(*circle)) return false;
+        for (const half_edge& edge : circle->attached_edges()) {
+            const d_node& constraint = edge.constraint();
+            if (constraint.bundle || constraint.acts_on_centre(*circle)) continue;
+            if (d_pair_relation_test(constraint, relation)) return false;
+            rim_is_held = true;
+        }
+    }
+    return rim_is_held;
+}
+
+bool constraints_are_dependent(half_edge& a, half_edge& b) {
+    if (extension_pair_dependent(a, b)) return true;
+    const d_node &first = a.constraint(), &second = b.constraint();
+    if (measures_distance(first) && measures_distance(second))
+        return same_position_by_ids(a.far_node(), b.far_node()) || same_offset_family(a.far_node(), b.far_node());
+    const bool first_is_middle = first.is(d_type::midpoint_centre), second_is_middle = second.is(d_type::midpoint_centre);
+    if (first_is_middle && second_is_middle) return same_ends(*first.structure(), *second.structure());
+    if (first_is_middle) return measures_distance(second) && midpoint_implies_line(*first.structure(), b.far_node());
+    return second_is_middle && measures_distance(first) && midpoint_implies_line(*second.structure(), a.far_node());
+}
+
+bool has_shared_variable_or_unknown(const edge_stack& edges) {
+    node_set equations;
+    const edge_ring* owners = nullptr;
+    bool one_unknown = true;
+    int sharing = 0;
+    for (const half_edge* edge : edges) {
+        const d_node& constraint = edge->constraint();
+        if (constraint.variable_link) {
+            for (const half_edge& term : constraint.variable_link->end_ring().attached())
+                if (!equations.set(term.holder())) return true;
+        } else if (constraint.value_link()) {
+            one_unknown = one_unknown && (!owners || owners == &owners_of_shared_value(constraint));
+            owners = &owners_of_shared_value(constraint);
+            ++sharing;
+        }
+    }
+    return owners && one_unknown && owners->attached_count() == sharing;
+}
+
+} // namespace rkn

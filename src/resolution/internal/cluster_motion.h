@@ -1,0 +1,25 @@
+#pragma once
+
+// What the internal nodes that move several geometries as one body have in common.
+
+#include "graph/g_node.h"
+
+namespace rkn {
+
+// Moves what the relation joins to `start`, except nodes that are held or still to be solved. Only
+// `sized_circle`, what is identical to it and circular patterns take the change of radius or step.
+void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
+                  const g_node* sized_circle = nullptr);
+
+// The placement searches on a curve, so the cluster starts each solve from where the last one left it.
+void start_cluster_from_last_solve(g_node& start, cluster_relation relation);
+
+// The constraints count as resolved and leave their far ends.
+void take_over_constraints(std::span<half_edge* const> edges);
+
+// The worst of how well the far ends were placed.
+mode_result far_end_quality(std::span<half_edge* const> edges);
+
+edge_stack as_stack(std::span<half_edge* const> edges);
+
+} // namespace rkn

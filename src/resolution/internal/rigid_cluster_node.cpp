@@ -1,0 +1,206 @@
+#include "resolution/internal/rigid_cluster_node.h"
+
+#include "curves/placement/analyse.h"
+#include "curves/placement/replace.h"
+#include "geometry/internal_geometry.h"
+#include "graph/analysis/rigid_motion.h"
+#include "graph/class_ids.h"
+#include "graph/component_walk.h"
+#include "graph/node_predicates.h"
+#include "graph/walks/relation_regions.h"
+#include "kinds/offsets/offset_tree.h"
+#include "resolution/cluster_recogniser.h"
+#include "resolution/edge_tests.h"
+#include "resolution/internal/cluster_motion.h"
+#include "resolution/recompose.h"
+
+namespace rkn {
+namespace {
+
+// A distance to something concentric gives the radius, whatever the cluster's position.
+bool radius_given_within_cluster(const g_node& circle) {
+    for (const half_edge& edge : circle.attached_edges())
+        if (!half_edge_circle_test(edge) && !edge.constraint().bundle && same_location_id(circle, edge.far_node()))
+            return true;
+    return false;
+}
+
+} // namespace
+
+rigid_cluster_node::rigid_cluster_node(const edge_stack& leaving, cluster_relation relation, node_list& resolved)
+    : internal_node(resolved, class_tag, internal_node_kind::rigid_cluster), edges_(leaving.begin(), leaving.end()),
+      relation_(relation) {
+    choose_placement_mode();
+}
+
+void rigid_cluster_node::choose_placement_mode() {
+    for (half_edge* edge : edges_) {
+        g_node& circle = edge->node();
+        if (relation_ > cluster_relation::identical || !circle_radius_open(circle) || half_edge_circle_test(*edge))
+            continue;
+        if (!sized_circle_ && free_circle_cluster_test(circle, relation_)) {
+            mode_ = placement_mode::position_and_radius;
+            sized_circle_ = &circle;
+        } else if (sized_circle_ && sized_circle_ != &circle && !same_cluster(*sized_circle_, circle)) {
+            mode_ = placement_mode::none;
+            return;
+        }
+        if (radius_given_within_cluster(circle)) mode_ = placement_mode::position;
+    }
+    if (mode_ != placement_mode::position) return;
+    sized_circle_ = nullptr;
+    const int most = relation_ == cluster_relation::offset_family ? edges_[0]->node().offset_root_node().freedom_count : 2;
+    if (static_cast<int>(edges_.size()) > most) mode_ = placement_mode::none;
+}
+
+// The edge of a parameter node counts only as the last of three.
+small_vector<half_edge*, 4> rigid_cluster_node::placing_edges() const {
+    small_vector<half_edge*, 4> placing, parameters;
+    for (half_edge* edge : edges_) (edge->constraint().is(d_type::curve_parameter) ? parameters : placing).push_back(edge);
+    if (placing.size() == 2 && parameters.size() == 1) placing.push_back(parameters[0]);
+    return placing;
+}
+
+g_node& rigid_cluster_node::placed_node() const { return sized_circle_ ? *sized_circle_ : edges_[0]->node(); }
+
+int rigid_cluster_node::place(bool* exact) {
+    const small_vector<half_edge*, 4> e = placing_edges();
+    configuration_result found;
+    if (e.size() == 1)
+        found = configuration_entry_one(mode_, *e[0]);
+    else if (e.size() == 2)
+        found = configuration_entry_two(mode_, placed_node(), *e[0], *e[1], relation_ == cluster_relation::rigid_centres);
+    else if (e.size() == 3)
+        found = configuration_entry_three(mode_, placed_node(), *e[0], *e[1], *e[2]);
+    if (exact && !found.algebraic) *exact = false;
+    return found.code;
+}
+
+mode_result rigid_cluster_node::find_motion(bool follow, transform& motion) {
+    const small_vector<half_edge*, 4> e = placing_edges();
+    const replace_options options{follow, relation_ == cluster_relation::rigid_centres};
+    readiness result = readiness::not_placed;
+    if (e.size() == 1)
+        result = replace_entry_one(mode_, *e[0], options, motion);
+    else if (e.size() == 2)
+        result = replace_entry_two(mode_, placed_node(), *e[0], *e[1], orientation, options, motion);
+    else if (e.size() == 3)
+        result = replace_entry_three(mode_, placed_node(), *e[0], *e[1], *e[2], orientation, follow, motion);
+    return motion.is_finite() ? std::min(as_mode_result(result), far_end_quality(edges_)) : mode_result::failed;
+}
+
+bool rigid_cluster_node::install(node_list& revisit) {
+    bool exact = true;
+    if (mode_ == placement_mode::none || (orientation = place(&exact)) == no_orientation) return false;
+    g_node& first = edges_[0]->node();
+    if (!exact) {
+        for (half_edge* edge : edges_) edge->constraint().set_position_state(false);
+        start_cluster_from_last_solve(first, relation_);
+    }
+
+    take_over_constraints(edges_);
+    for (half_edge* edge : edges_) {
+        edge->node().resolving_node = this;
+        edge->constraint().pass_to_unknown(revisit);
+        edge->node().move_to_list(revisit);
+        edge->far_node_or_set().queue_for_resolution(revisit);
+    }
+    if (relation_ == cluster_relation::offset_family) {
+        node_stack family;
+        collect_offset_tree(first.offset_root_node(), family, false);
+        for (g_node* member : family) member->move_to_list(revisit);
+    }
+    detach_constraints();
+    set_status(node_status::resolved);
+    return true;
+}
+
+bool rigid_cluster_node::apply_solution(const solve_request& request) {
+    transform motion;
+    const bool waiting = is_resolved();
+    const mode_result quality = waiting ? find_motion(request.move, motion) : mode_result::failed;
+    if (quality != mode_result::failed) {
+        set_status(node_status::under_defined);
+        move_cluster(edges_[0]->node(), relation_, motion, quality, sized_circle_);
+        if (request.mark_changed && !motion.is_negligible()) {
+            mark_changed();
+            mark_stale_members_changed();
+        }
+    }
+    demote_resolved();
+    return !waiting || quality != mode_result::failed;
+}
+
+// A member that starts each solve afresh has to follow one that starts from the last.
+void rigid_cluster_node::mark_stale_members_changed() {
+    for (const half_edge* edge : edges_) {
+        g_node& member = edge->node();
+        if (!member.geometry().state_flag()) continue;
+        for (const half_edge& inner : member.attached_edges())
+            if (joins_by(inner.constraint(), relation_) && !inner.far_node().is_parameter_like() &&
+                !inner.far_node().geometry().state_flag())
+                member.mark_changed();
+    }
+}
+
+node_status rigid_cluster_node::classify_not_consistent(node_status code) {
+    if (code == node_status::unknown) return g_node::classify_not_consistent(code);
+    for (std::size_t i = 1; i < edges_.size(); ++i) {
+        g_node &from = edges_[i - 1]->node(), &to = edges_[i]->node();
+        constraint_stack path;
+        if (&from != &to)
+            find_relation_bit_path(from, to, from.is_line() ? relation_class::rigid_pair : relation_class::location, path);
+        for (d_node* constraint : path) constraint->lower_status(code);
+    }
+    return code;
+}
+
+void rigid_cluster_node::spread_status(node_status code) {
+    for (const half_edge* edge : edges_) edge->node().classify_not_consistent(code);
+    propagate_over_cycle(*this, as_stack(edges_), code);
+}
+
+void rigid_cluster_node::walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) {
+    edges_[0]->node().walk_parameters(move_back, second, strict, mark);
+}
+
+void rigid_cluster_node::refresh_marked_component(traversal_mark& mark) {
+    edges_[0]->node().refresh_marked_component(mark);
+}
+
+void rigid_cluster_node::notify_constraints() {
+    for (const half_edge* edge : edges_) edge->constraint().attach_unknown();
+}
+
+bool rigid_cluster_node::holds_constraint(const d_node& constraint) const {
+    return std::any_of(edges_.begin(), edges_.end(), [&](half_edge* edge) { return &edge->constraint() == &constraint; });
+}
+
+void rigid_cluster_node::plan_walk(walk_plan& plan) {
+    for (const half_edge* edge : edges_) plan.enter(edge->node());
+}
+
+bool rigid_cluster_node::search_edges(edge_stack& edges) {
+    for (half_edge* edge : edges_) edges.push(edge);
+    return false;
+}
+
+void rigid_cluster_node::detach_constraints() {
+    detach_edges();
+    for (const half_edge* edge : edges_) edge->constraint().detach_if_unknown_owner();
+}
+
+void rigid_cluster_node::attach_constraints() {
+    attach_edges();
+    for (const half_edge* edge : edges_) edge->constraint().attach_if_unknown_owner();
+}
+
+void rigid_cluster_node::detach_edges() {
+    for (half_edge* edge : edges_) edge->detach();
+}
+
+void rigid_cluster_node::attach_edges() {
+    for (half_edge* edge : edges_) edge->attach();
+}
+
+} // namespace rkn

@@ -1,0 +1,28 @@
+#pragma once
+
+// How the nodes that a geometry is to be placed from stand to each other. When something fixes the distance
+// between them, the placement is safe and can be planned at once.
+
+#include "graph/g_node.h"
+
+namespace rkn {
+
+struct far_end_link {
+    // With an axis, the link sought is between one far end and the mirror image of the other.
+    far_end_link(const half_edge& a, const half_edge& b, g_node* axis = nullptr);
+
+    // The first linking constraint whose value is given.
+    d_node* given_link() const;
+    // That link, or being held, keeps the far ends at one distance whatever else happens.
+    bool keeps_distance() const;
+
+    g_node& first;
+    g_node& second;
+    constraint_stack links;
+    bool both_anchored = false; // each is rigidly joined to something held
+};
+
+// Whether the node, or the set that holds it, could be resolved now.
+bool far_end_is_solvable(const half_edge& edge);
+
+} // namespace rkn

@@ -1,0 +1,187 @@
+#include "resolution/recompose.h"
+
+#include "curves/pairs/curve_distance.h"
+#include "curves/pairs/ellipse_resize.h"
+#include "curves/pairs/match.h"
+#include "curves/placement/free_circle.h"
+#include "curves/placement/replace.h"
+#include "curves/measure/dependence.h"
+#include "geometry/relations/carry.h"
+#include "geometry/relations/kinds.h"
+#include "graph/node_predicates.h"
+#include "numeric/circle_inversion.h"
+#include "numeric/subproblem.h"
+#include "partition/chirality.h"
+#include "resolution/apply_solution.h"
+#include "resolution/edge_tests.h"
+#include "resolution/order/conditioning.h"
+
+namespace rkn {
+namespace {
+
+using enum readiness;
+
+// Moves the node by what the construction composes, if that succeeds.
+template <class Construction>
+readiness move_by(g_node& node, Construction construct) {
+    transform motion;
+    const readiness result = construct(motion);
+    if (!is_placed(result) || !motion.is_finite()) return not_placed;
+    node.compose_transform(motion, true);
+    return result;
+}
+
+readiness replace_from_one_edge(g_node& node, half_edge& edge, bool follow) {
+    d_node& constraint = edge.constraint();
+    const int freedoms = constraint.configuration();
+    if (freedoms == 1 || is_image_edge(constraint))
+        return move_by(node, [&](transform& t) { return replace_geometry_one(edge, {.follow_motion = follow}, t); });
+
+    internal_geometry& geometry = node.geometry();
+    const internal_geometry& given = edge.far_node().geometry();
+    if (const std::optional<int> index = constraint.condition_index()) {
+        return move_by(node, [&](transform& t) {
+            t.translate(given.spline_control_point(*index) - geometry.generic_point());
+            return placed;
+        });
+    }
+    if (freedoms == 2 && (geometry.shape() == shape_class::point || node.is_ellipse())) {
+        const vec2 offset = constraint.relation_point(is_first_end(edge));
+        return move_by(node, [&](transform& t) { return placement_translate_to_offset(seen_from_near_end(edge), offset, t); });
+    }
+    if (node.is_circle() && freedoms == 3) return place_identical_circle(geometry, given);
+    if (node.is_ellipse() && freedoms == 5) return ellipse_make_identical(geometry, given, constraint.data());
+    return node.is_parametric_or_spline() ? place_identical_curve(geometry, given) : not_placed;
+}
+
+// The centre is given, and the rim constraint gives the radius.
+readiness replace_concentric_circle(const half_edge& centre, const half_edge& rim) {
+    d_node& constraint = rim.constraint();
+    if (is_shared_distance(constraint) && !constraint.target_value()) return not_placed;
+    const auto attempt = [&] {
+        pair_problem pair = seen_from_near_end(rim);
+        pair.value = constraint.current_value();
+        return apply_circle_at_centre(centre.far_node().geometry(), rim.node().geometry(), pair);
+    };
+    if (const readiness result = attempt(); is_placed(result)) return result;
+
+    // Where a contact lay on a circle's very centre, the side that was recorded for it means nothing.
+    for (const which_sign side : {which_sign::first, which_sign::second}) {
+        if (!constraint.sign.coincides(side)) continue;
+        dimension_data& data = *constraint.data();
+        const auto toggle = [&, &flip = side == which_sign::first ? data.flip_first_circle : data.flip_second_circle] {
+            flip = !flip;
+            update_dimension_chirality(constraint);
+        };
+        toggle();
+        const readiness result = attempt();
+        toggle();
+        if (is_placed(result)) return result;
+    }
+    return circle_flip_inversion(rim.node()) ? attempt() : not_placed;
+}
+
+void follow_far_ends(g_node& circle, const half_edge& a, const half_edge& b) {
+    const internal_geometry& geometry = circle.geometry();
+    transform motion =
+        merge(a.far_node().geometry().pair_mode_transform(geometry), b.far_node().geometry().pair_mode_transform(geometry));
+    motion.offset0 = motion.offset1 = 0;
+    circle.compose_transform(motion, true);
+}
+
+readiness solve_numerically(g_node& circle, half_edge& a, half_edge& b) {
+    subproblem problem(&circle, gather_scope::restricted);
+    subproblem_add_members(problem, circle, &a, &b, nullptr, false);
+    subproblem_prepare(problem);
+    const solve_result result = subdiagram_solve(problem, {.realign = true, .restore_first = true});
+    return result == solve_result::solved ? placed : is_solved(result) ? degenerate : not_placed;
+}
+
+readiness replace_from_two_edges(g_node& node, half_edge& a, half_edge& b, bool follow) {
+    if (node.is_ellipse())
+        return move_by(node, [&](transform& t) { return replace_ellipse_by_two(node, a, b, follow, t); });
+
+    if (circle_radius_open(node)) {
+        const bool centre_a = half_edge_circle_test(a), centre_b = half_edge_circle_test(b);
+        if (a.constraint().configuration() + b.constraint().configuration() == node.freedom_count) {
+            if (follow) follow_far_ends(node, a, b);
+            if (a.constraint().is(d_type::concentric) && !centre_b) return replace_concentric_circle(a, b);
+            return b.constraint().is(d_type::concentric) && !centre_a ? replace_concentric_circle(b, a) : not_placed;
+        }
+        if (!centre_a || !centre_b) {
+            const readiness result = move_by(
+                node, [&](transform& t) { return replace_circle_by_two(node, a, b, node.orientation, follow, t); });
+            const bool on_curve = is_curve_node(a.far_node()) || is_curve_node(b.far_node());
+            return !is_placed(result) && on_curve ? solve_numerically(node, a, b) : result;
+        }
+    }
+    return move_by(node, [&](transform& t) {
+        return replace_geometry_two(a, b, node.orientation, {.follow_motion = follow}, t);
+    });
+}
+
+readiness replace_from_edges(g_node& node, const small_vector<half_edge*, 5>& e, bool follow) {
+    switch (e.size()) {
+    case 0: return !is_dependent_curve(node) || node_reevaluate(node, true) ? placed : not_placed;
+    case 1: return replace_from_one_edge(node, *e[0], follow);
+    case 2: return replace_from_two_edges(node, *e[0], *e[1], follow);
+    case 3:
+        return move_by(node, [&](transform& t) {
+            if (node.is_ellipse()) return replace_ellipse_by_three(node, *e[0], *e[1], *e[2], t);
+            return node.is_circle() ? replace_geometry_three(node, *e[0], *e[1], *e[2], node.orientation, follow, t)
+                                    : not_placed;
+        });
+    case 4:
+        return move_by(node, [&](transform& t) {
+            return replace_midpoint_of_pairs(*e[0], *e[1], *e[2], *e[3], node.orientation, t);
+        });
+    default: return not_placed;
+    }
+}
+
+// A far end that failed does not make this node fail, but one that is degenerate makes it so.
+mode_result quality_of(const g_node& node) {
+    return node.current_mode_word() == mode_result::partial ? mode_result::partial : mode_result::full;
+}
+
+// The parameter is as well placed as the one constraint that gives it.
+mode_result shared_parameter_quality(const d_node& constraint) {
+    if (!constraint.value_link() || owners_of_shared_value(constraint).attached_count() != 1) return mode_result::full;
+    const d_node& owner = owners_of_shared_value(constraint).first()->constraint();
+    return std::min(quality_of(owner.first()), quality_of(owner.second()));
+}
+
+} // namespace
+
+mode_result equal_radius_step(half_edge& edge) {
+    internal_geometry& circle = edge.node().geometry();
+    const internal_geometry& given = edge.far_node().geometry();
+    if (!is_beyond_resolution(circle, given.circle_radius())) return mode_result::failed;
+    match_radius(circle, given);
+    return quality_of(edge.far_node());
+}
+
+mode_result g_node::recompose(bool move) {
+    mode_result quality = mode_result::full;
+    small_vector<half_edge*, 5> placing;
+    for (half_edge& edge : attached_edges()) {
+        d_node& constraint = edge.constraint();
+        if (constraint.retired) continue;
+        switch (constraint.type()) {
+        case d_type::equal_radius: quality = std::min(quality, equal_radius_step(edge)); break;
+        case d_type::equal_major_radius: match_major_radius(geometry(), edge.far_node().geometry()); break;
+        case d_type::equal_minor_radius: match_minor_radius(geometry(), edge.far_node().geometry()); break;
+        case d_type::curve_parameter: quality = std::min(quality, shared_parameter_quality(constraint)); continue;
+        case d_type::dependence:
+        case d_type::simple_dependence:
+        case d_type::profile_tie: continue;
+        default: placing.push_back(&edge);
+        }
+        quality = std::min({quality, quality_of(edge.far_node()), constraint.variable_mode()});
+    }
+    quality = std::min(quality, as_mode_result(replace_from_edges(*this, placing, move)));
+    line_follow_ups(*this);
+    return quality;
+}
+
+} // namespace rkn

@@ -1,0 +1,196 @@
+#include "resolution/solvability/freedom_count.h"
+
+#include "curves/measure/dependence.h"
+#include "graph/node_predicates.h"
+#include "resolution/edge_tests.h"
+
+namespace rkn {
+
+freedom_count::freedom_count(const g_node& node)
+    : total(node.freedom_count), orientation(node.has_orientation() ? 1 : 0), radius(shape_radius_class(node)),
+      radius_dimensions(node.removed_freedoms()) {
+    for (const half_edge& edge : node.attached_edges()) {
+        const d_node& constraint = edge.constraint();
+        bounded = bounded || constraint.bounded_by_inequality;
+        if (node.is_ellipse()) continue;
+        unknown_values += has_unknown_value(constraint);
+        unresolvable = unresolvable || constraint.is(node_status::not_resolvable);
+    }
+    if (node.is_ellipse()) return;
+    for (const half_edge& edge : node.radius_edges.attached()) unknown_values += edge.holder().variable_link != nullptr;
+
+    if (is_point_or_circle(node.kind()))
+        count_point_or_circle(node);
+    else if (node.is_line())
+        count_line(node);
+    else if (is_parametric_kind(node.kind()))
+        count_curve(node);
+}
+
+// Answers whether the constraint is a dependence of some sort.
+bool freedom_count::count_dependence(const d_node& constraint, const g_node& node) {
+    if (!constraint.is_dependence() && !constraint.is(d_type::control_point)) return false;
+    if (dependence_second_end(constraint) == &node)
+        drives = true;
+    else
+        ++drivers;
+    return true;
+}
+
+// Answers whether the parameter lies on the edge's own node.
+bool freedom_count::count_parameter_edge(const half_edge& edge) {
+    const bool own = parameter_lies_on(edge.constraint(), edge.node());
+    parameter_edge_count& count = own ? own_parameters : foreign_parameters;
+    ++count.all;
+    count.shared += edge.constraint().value_link() != nullptr;
+    if (own) own_parameter_meets_line = edge.far_node().is_line();
+    return own;
+}
+
+void freedom_count::count_point_or_circle(const g_node& node) {
+    for (const half_edge& edge : node.attached_edges()) {
+        d_node& constraint = edge.constraint();
+        if (constraint.is(d_type::equal_radius)) {
+            ++equal_radii;
+        } else if (count_dependence(constraint, node)) {
+            if (drives) return;
+        } else {
+            const bool parameter = constraint.is(d_type::curve_parameter);
+            if (parameter && count_parameter_edge(edge)) return;
+            const int rows = parameter ? 1 : constraint.configuration();
+            equations += rows;
+            if (constraint.acts_on_centre(node)) centre_equations += rows;
+        }
+    }
+}
+
+void freedom_count::count_line(const g_node& node) {
+    for (const half_edge& edge : node.attached_edges()) {
+        d_node& constraint = edge.constraint();
+        if (constraint.is_angular()) {
+            ++angular;
+        } else if (constraint.is_dependence()) {
+            count_dependence(constraint, node);
+        } else if (constraint.is(d_type::curve_parameter)) {
+            if (count_parameter_edge(edge)) return;
+            ++equations;
+        } else if (constraint.structure() && constraint.relates_directions()) {
+            ++angular;
+            equations += constraint.configuration() - 1;
+        } else {
+            equations += constraint.configuration();
+        }
+        if (drives || equations > (angular > 0 ? 1 : 2)) return;
+    }
+}
+
+void freedom_count::count_curve(const g_node& node) {
+    for (const half_edge& edge : node.attached_edges()) {
+        d_node& constraint = edge.constraint();
+        if (constraint.is_angular())
+            ++angular;
+        else if (constraint.is(d_type::curve_parameter))
+            count_parameter_edge(edge);
+        else if (!count_dependence(constraint, node))
+            equations += constraint.configuration();
+        if (drives || equations > (angular > 0 ? total - 1 : total)) return;
+    }
+}
+
+namespace {
+
+struct ellipse_count {
+    int radii() const { return major + minor; }
+    bool exceeds_freedoms() const {
+        return equations > 5 || angular > 1 || centre > 2 || major > 1 || minor > 1 || own_parameters.shared > 1;
+    }
+
+    int equations = 0;
+    int angular = 0;
+    int centre = 0;
+    int major = 0;
+    int minor = 0;
+    int contacts = 0;
+    bool contact_with_curve = false;
+    int parameter_edges = 0;
+    parameter_edge_count own_parameters;
+    bool own_parameter_meets_line = false;
+};
+
+void count_parameter_edge(const half_edge& edge, ellipse_count& count) {
+    const bool shared = edge.constraint().value_link() != nullptr;
+    ++count.parameter_edges;
+    count.equations += !shared;
+    if (!parameter_lies_on(edge.constraint(), edge.node())) return;
+    ++count.own_parameters.all;
+    count.own_parameters.shared += shared;
+    count.own_parameter_meets_line = edge.far_node().is_line();
+}
+
+void count_edge(const half_edge& edge, ellipse_count& count) {
+    d_node& constraint = edge.constraint();
+    switch (constraint.type()) {
+    case d_type::distance:
+    case d_type::tangent:
+    case d_type::coincident:
+    case d_type::normal:
+        ++count.contacts, ++count.equations;
+        count.contact_with_curve = is_curve_node(edge.far_node());
+        break;
+    case d_type::angle:
+    case d_type::parallel:
+    case d_type::perpendicular: ++count.angular, ++count.equations; break;
+    case d_type::concentric: count.centre += 2, count.equations += 2; break;
+    case d_type::symmetry_member:
+    case d_type::pattern_member:
+        count.centre += constraint.relates_positions() ? 2 : 0;
+        count.angular += constraint.relates_directions();
+        count.equations += constraint.configuration();
+        break;
+    case d_type::equal_major_radius: ++count.major, ++count.equations; break;
+    case d_type::equal_minor_radius: ++count.minor, ++count.equations; break;
+    case d_type::curve_parameter: count_parameter_edge(edge, count); break;
+    default: break;
+    }
+}
+
+bool one_contact_has_closed_form(const ellipse_count& count) {
+    if (count.centre == 0 && count.radii() + count.angular == count.equations - 1) return true;
+    if (count.radii() > 0) return false;
+    if (count.centre > 0 && (count.contact_with_curve || count.parameter_edges > 0)) return false;
+    if (count.angular == 0) return count.parameter_edges < 2;
+    return count.own_parameters.all == 0 || (count.own_parameters.all == 1 && !count.own_parameter_meets_line);
+}
+
+} // namespace
+
+std::optional<solve_code> ellipse_solvability(const g_node& ellipse) {
+    ellipse_count count;
+    for (const half_edge& edge : ellipse.radius_edges.attached()) {
+        ++(edge.holder().is(d_type::major_radius) ? count.major : count.minor);
+        ++count.equations;
+    }
+    if (count.exceeds_freedoms()) return solve_code::none;
+
+    for (const half_edge& edge : ellipse.attached_edges()) {
+        const d_node& constraint = edge.constraint();
+        if (constraint.bundle) {
+            const bool alone = count.equations == 0 && ellipse.incident.attached_count() == 1;
+            return alone ? solve_code::closed_form : solve_code::none;
+        }
+        if (constraint.is_dependence() && dependence_second_end(constraint) == &ellipse) return solve_code::none;
+        if (constraint.is(d_type::curve_parameter) && count.own_parameters.all > 0 &&
+            count.own_parameters.shared == 0)
+            return std::nullopt;
+        count_edge(edge, count);
+        if (count.contacts > 1) return std::nullopt;
+        if (count.exceeds_freedoms()) return solve_code::none;
+    }
+
+    if (count.contacts == 1)
+        return one_contact_has_closed_form(count) ? std::optional(solve_code::closed_form) : std::nullopt;
+    const bool parts_only = count.radii() + count.angular + count.centre == count.equations;
+    return parts_only || count.parameter_edges == 0 ? solve_code::closed_form : solve_code::none;
+}
+
+} // namespace rkn

@@ -1,0 +1,52 @@
+#pragma once
+
+// The freedoms of a node against the equations of the constraints that are still attached to it.
+
+#include "graph/g_node.h"
+
+namespace rkn {
+
+// The edges of the parameter nodes that lie on the node itself, or on the other end.
+struct parameter_edge_count {
+    int all = 0;
+    int shared = 0; // those whose parameter equals another
+};
+
+struct freedom_count {
+    // Counting stops as soon as it is clear that the node cannot be placed.
+    explicit freedom_count(const g_node& node);
+
+    int position() const { return total - orientation - radius; }
+    // The radius dimensions and equal radii.
+    int radius_claims() const { return radius_dimensions + equal_radii; }
+
+    int total;
+    int orientation;
+    int radius;
+
+    int equations = 0; // without the angular ones of a line or curve
+    int angular = 0;
+    int centre_equations = 0;
+    int radius_dimensions;
+    int equal_radii = 0;
+    int unknown_values = 0;
+    int drivers = 0;            // the node follows from these
+    bool drives = false;        // something that is not resolved yet follows from the node
+    bool unresolvable = false;  // one of its constraints is
+    bool bounded = false;       // an inequality reaches one of them
+    parameter_edge_count own_parameters;
+    parameter_edge_count foreign_parameters;
+    bool own_parameter_meets_line = false;
+
+private:
+    bool count_dependence(const d_node& constraint, const g_node& node);
+    bool count_parameter_edge(const half_edge& edge);
+    void count_point_or_circle(const g_node& node);
+    void count_line(const g_node& node);
+    void count_curve(const g_node& node);
+};
+
+// How an ellipse can be placed; it is counted by rules of its own. Nothing when only a numeric solve could.
+std::optional<solve_code> ellipse_solvability(const g_node& ellipse);
+
+} // namespace rkn

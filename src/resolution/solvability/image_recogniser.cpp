@@ -1,0 +1,262 @@
+#include "resolution/solvability/image_recogniser.h"
+
+#include "graph/class_ids.h"
+#include "graph/edge_walk.h"
+#include "graph/node_predicates.h"
+#include "graph/queries/relation_queries.h"
+#include "graph/walks/marking_walks.h"
+#include "graph/walks/relation_regions.h"
+#include "partition/counts.h"
+#include "resolution/cluster_recogniser.h"
+#include "resolution/edge_tests.h"
+#include "resolution/internal/structure_node.h"
+
+namespace rkn {
+namespace {
+
+// Two points on parallel lines that run nearly along the axis: their mirror images would hardly cross.
+bool parallel_point_pairs_test(const d_node& member_edge, const edge_stack& edges) {
+    constexpr double least_sound_sine = 0.2;
+    const auto point_on_line = [](const half_edge* edge) {
+        return edge->constraint().is(d_type::coincident) && edge->node().is_point() && edge->far_node().is_line();
+    };
+    g_node* axis = member_edge.symmetry_axis();
+    if (!axis->is_line() || std::count_if(edges.begin(), edges.end(), point_on_line) < 2) return false;
+    const std::optional<vec2> along_axis = fixed_direction_of_line(*axis);
+    if (!along_axis) return false;
+
+    for (const half_edge* first : edges) {
+        if (!point_on_line(first)) continue;
+        const std::optional<vec2> along = fixed_direction_of_line(first->far_node());
+        if (!along || std::abs(cross(*along_axis, *along)) > least_sound_sine) continue;
+        for (const half_edge* second : edges)
+            if (second != first && point_on_line(second) && !same_cluster(first->node(), second->node()) &&
+                same_direction_id(first->far_node(), second->far_node()))
+                return true;
+    }
+    return false;
+}
+
+bool touches_curve(const d_node& constraint) {
+    return (is_curve_node(constraint.first()) || is_curve_node(constraint.second())) &&
+           constraint.data()->help_position_count() > 0;
+}
+
+bool can_be_mirrored(const d_node& constraint) {
+    return !constraint.is(d_type::symmetry_member) && !constraint.is(d_type::symmetry_axis) &&
+           !constraint.is_dependence() && !constraint.bundle && !is_midpoint_edge(constraint) &&
+           !constraint.bounded_by_inequality && !touches_curve(constraint);
+}
+
+bool is_free_to_follow(const g_node& node) {
+    return !node.is_held_geometry() && node.terms.attached_count() == 0 && !node.parent_set();
+}
+
+bool is_mirror_candidate(const g_node& node) {
+    if (!find_attached_edge(node, d_type::symmetry_member) || node.incident.attached_count() > 5) return false;
+    const mirror_pair_edges pair(node, true);
+    if (!pair.partner || pair.partner == &node || !is_free_to_follow(*pair.partner)) return false;
+
+    int count = 0, equations = 0, angular = 0, equal_radii = 0;
+    for (const half_edge* edge : pair.placing) {
+        d_node& constraint = edge->constraint();
+        if (constraint.is(d_type::equal_radius) && &edge->far_node() == pair.partner) continue;
+        if (!can_be_mirrored(constraint)) return false;
+        ++count;
+        equations += constraint.configuration();
+        angular += constraint.is_angular();
+        equal_radii += constraint.is(d_type::equal_radius);
+    }
+    d_node& member_edge = pair.member->constraint();
+    if (has_shared_variable_or_unknown(pair.placing) || parallel_point_pairs_test(member_edge, pair.placing))
+        return false;
+
+    // A symmetry of positions alone leaves one angular constraint to say what it does not.
+    if (node.is_line() && member_edge.configuration() == 1 && member_edge.relates_positions())
+        --count, --equations, --angular;
+    if (angular > 1 || equal_radii > 1 || count != equations || equations > node.freedom_count) return false;
+    const int radii = node.removed_freedoms() + pair.partner->removed_freedoms();
+    return !node.is_circle() || (radii + equal_radii <= 1 && radii + equations <= 3);
+}
+
+cluster_relation chain_relation(const g_node& node) {
+    return node.is_line() ? cluster_relation::parallel_lines : cluster_relation::concentric;
+}
+
+// What leads out of one link of a chain.
+struct link_boundary {
+    link_boundary(g_node& node, cluster_relation relation) {
+        edge_stack boundary;
+        collect_region_boundary(node, link_region(relation), boundary);
+        for (half_edge* edge : boundary.oldest_first()) {
+            const d_node& constraint = edge->constraint();
+            if (is_step_edge(*edge))
+                steps.push(edge);
+            else if (!constraint.is(d_type::equal_radius) && !d_pair_relation_test(constraint, relation))
+                leaving.push(edge);
+        }
+    }
+
+    edge_stack steps;
+    edge_stack leaving;
+};
+
+// For lines, several symmetries about one axis are one step.
+int distinct_steps(const g_node& node, const edge_stack& steps) {
+    if (!node.is_line()) return steps.size();
+    node_set axes;
+    int count = 0;
+    for (const half_edge* step : steps) {
+        const d_node& constraint = step->constraint();
+        if (constraint.is(d_type::pattern_member)) {
+            ++count;
+        } else if (!axes.is_set(*constraint.symmetry_axis())) {
+            mark_component(*constraint.symmetry_axis(), axes);
+            ++count;
+        }
+    }
+    return count;
+}
+
+g_node* find_chain_end(g_node& start) {
+    const cluster_relation relation = chain_relation(start);
+    node_set seen;
+    node_stack pending;
+    pending.push(&start);
+    int leaving = 0;
+    while (!pending.empty()) {
+        g_node& node = *pending.pop();
+        if (!seen.set(node) || find_fixed_through_bundles(node)) continue;
+        const link_boundary link(node, relation);
+        if ((leaving += link.leaving.size()) > 2) return nullptr;
+        if (distinct_steps(node, link.steps) == 1) return &node;
+        for (const half_edge* step : link.steps) {
+            structure_node& structure = *step->constraint().structure();
+            if (structure.all_edges_attached() && seen.set(structure)) pending.push(structure_partner_of_end(*step));
+        }
+    }
+    return nullptr;
+}
+
+// Marks the link; false when something holds it, or it has a loop.
+bool link_is_free(g_node& node, cluster_relation relation, node_set& chain) {
+    if (!chain.set(node) || !is_free_to_follow(node)) return false;
+    for (edge_walk walk(node.attached_edges()); const half_edge* edge = walk.next();) {
+        if (walk.is_way_back() || !joins_by(edge->constraint(), relation)) continue;
+        if (!chain.set(edge->far_node()) || !is_free_to_follow(edge->far_node())) return false;
+        walk.descend(edge->far_node().attached_edges());
+    }
+    return !find_fixed_through_mask(node, link_region(relation));
+}
+
+bool can_place_chain(const half_edge& edge, const node_set& chain) {
+    const d_node& constraint = edge.constraint();
+    const bool plain = is_angular_d_type(constraint.type()) ||
+                       (measures_distance(constraint) && !constraint.is(d_type::normal));
+    return plain && !chain.is_set(edge.far_node()) && !constraint.bounded_by_inequality && !touches_curve(constraint);
+}
+
+// A point on a line that runs along the pattern says nothing about where along it the chain stands.
+bool slides_along_pattern(const chain_edges& chain) {
+    for (const half_edge* edge : chain.leaving)
+        if (!edge->node().is_point() || !edge->far_node().is_line()) return false;
+    for (const half_edge* step : chain.steps) {
+        const g_node* pattern = pattern_member_node(*step);
+        for (const half_edge* edge : chain.leaving)
+            if (pattern && same_direction_id(*pattern, edge->far_node())) return true;
+    }
+    return false;
+}
+
+bool is_chain_candidate(g_node& node) {
+    const cluster_relation relation = chain_relation(node);
+    if (const link_boundary first(node, relation); first.steps.size() != 1 || first.leaving.size() != 1) return false;
+    const chain_edges chain(node, relation);
+    if (chain.leaving.size() != 2 || &chain.leaving[0]->holder() == &chain.leaving[1]->holder()) return false;
+
+    node_set members;
+    for (g_node* link : chain.nodes)
+        if (link_boundary(*link, relation).steps.size() > 2 || !link_is_free(*link, relation, members)) return false;
+    const g_node& end = *chain.nodes.top();
+    const g_node& held_at_end = chain.leaving.top()->node();
+    if (&end != &held_at_end && !related_by_ids(end, held_at_end, relation)) return false;
+    if (has_shared_variable_or_unknown(chain.leaving) || slides_along_pattern(chain) ||
+        parallel_point_pairs_test(chain.steps.top()->constraint(), chain.leaving))
+        return false;
+
+    int angular = 0, others = 0;
+    for (const half_edge* edge : chain.leaving) {
+        if (!can_place_chain(*edge, members)) return false;
+        (edge->constraint().is_angular() ? angular : others) += edge->constraint().configuration();
+    }
+    if (angular + others != 2 || angular > (node.is_line() ? 1 : 0)) return false;
+    node.reason = relation;
+    return true;
+}
+
+} // namespace
+
+bool is_step_edge(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    if (constraint.is(d_type::symmetry_member)) return true;
+    return constraint.is(d_type::pattern_member) && structure_partner_of_end(edge) &&
+           !constraint.pattern_node()->is(geometry_kind::circular_pattern);
+}
+
+relation_class link_region(cluster_relation relation) {
+    switch (relation) {
+    case cluster_relation::concentric: return relation_class::location;
+    case cluster_relation::identical: return relation_class::bundle;
+    case cluster_relation::parallel_lines: return relation_class::rigid_pair;
+    default: return relation_class::none;
+    }
+}
+
+mirror_pair_edges::mirror_pair_edges(const g_node& node, bool with_equal_radii)
+    : member(find_attached_edge(node, d_type::symmetry_member)) {
+    if (!member) return;
+    partner = structure_partner_of_end(*member);
+    const auto wanted = [&](const half_edge& edge) {
+        return &edge.far_node() != &member->far_node() &&
+               (with_equal_radii || !edge.constraint().is(d_type::equal_radius));
+    };
+    for (half_edge& edge : node.attached_edges()) {
+        if (!wanted(edge)) continue;
+        placing.push(&edge);
+        partner_is_constrained = partner_is_constrained || &edge.far_node() == partner;
+    }
+    for (half_edge& edge : partner->attached_edges()) {
+        if (!wanted(edge) || &edge.far_node() == &node) continue;
+        placing.push(&edge);
+        partner_is_constrained = true;
+    }
+}
+
+chain_edges::chain_edges(g_node& start, cluster_relation relation) {
+    node_set structures;
+    nodes.push(&start);
+    for (int visited = 0; visited < nodes.size() && leaving.size() <= 2; ++visited) {
+        const link_boundary link(*nodes.oldest_first()[visited], relation);
+        for (half_edge* edge : link.leaving.oldest_first()) leaving.push(edge);
+        for (half_edge* step : link.steps.oldest_first()) {
+            if (!structures.set(step->far_node())) continue;
+            steps.push(step);
+            nodes.push(structure_partner_of_end(*step));
+        }
+    }
+}
+
+solve_code mirror_or_chain_candidate(g_node& node, g_node** representative) {
+    const partition_counts& counts = current_counts();
+    if (counts.symmetries == 0 && counts.patterned == 0) return solve_code::none;
+    if (!is_free_to_follow(node) || !(is_point_or_circle(node.kind()) || node.is_line())) return solve_code::none;
+    if (representative) *representative = &node;
+    if (is_mirror_candidate(node)) return solve_code::mirror_pair;
+
+    g_node* end = representative ? find_chain_end(node) : &node;
+    if (!end || !is_chain_candidate(*end)) return solve_code::none;
+    if (representative) *representative = end;
+    return solve_code::step_chain;
+}
+
+} // namespace rkn

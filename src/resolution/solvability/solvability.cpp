@@ -1,0 +1,219 @@
+// Whether a node can be placed from the nodes at the far ends of its attached constraints, and how. This is
+// logic over counts and class ids; it changes nothing in the graph.
+
+#include "curves/measure/dependence.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/derivatives/equal_derivative.h"
+#include "graph/node_predicates.h"
+#include "kinds/offsets/offset_tree.h"
+#include "resolution/apply_solution.h"
+#include "graph/constraints/kinds/relation.h"
+#include "resolution/cluster_recogniser.h"
+#include "resolution/edge_tests.h"
+#include "resolution/internal/condition_replay_node.h"
+#include "resolution/member_subproblem.h"
+#include "resolution/solvability/freedom_count.h"
+#include "resolution/solvability/image_recogniser.h"
+
+namespace rkn {
+namespace {
+
+using enum solve_code;
+
+// Simple geometry whose constraints all have given values is either placed in closed form or not at all.
+solve_code solvability_by_subproblem(g_node& node, bool has_unknown_values) {
+    if (!has_unknown_values && !node.is(geometry_kind::chain)) {
+        if (!node.is_ellipse() && !node.is_parametric_or_spline()) return none;
+        if (constrained_freedoms(node) > freedoms(node.kind())) return none;
+    }
+    return member_subproblem(node).balance();
+}
+
+bool waits_for_scalable_set(const g_node& node) {
+    d_node* relation = governing_set_relation(node);
+    return relation && !relation->relation()->governing_scalable_set()->is_resolved();
+}
+
+bool tied_to_curve_length(const g_node& node) {
+    if (is_curve_node(node)) return false;
+    for (const half_edge& edge : node.attached_edges()) {
+        const d_node& constraint = edge.constraint();
+        if (!constraint.retired || !is_shared_parameter(constraint)) continue;
+        stack<p_node*> related;
+        collect_related_p_nodes(*constraint.valued_p_node(), related, true);
+        for (const p_node* parameter : related)
+            if (parameter->constraint().is(d_type::curve_length)) return true;
+    }
+    return false;
+}
+
+// No radius is claimed twice, nor by a dimension that an inequality bounds.
+bool radius_sources_consistent(const g_node& node, const freedom_count& count) {
+    if (node.is(geometry_kind::circle_variant)) return count.radius_claims() == 0;
+    if (!node.is_circle()) return true;
+    if (count.radius_claims() > 1) return false;
+    return count.radius_dimensions == 0 || !node.radius_edges.first()->holder().bounded_by_inequality;
+}
+
+// A circle whose radius is free has closed forms for few of its contacts with curves.
+solve_code circle_solvability(const g_node& circle, const freedom_count& count) {
+    if (count.radius_claims() > 0 || count.equations < 2) return closed_form;
+    int curves = 0, curve_contacts = 0, point_contacts = 0;
+    for (const half_edge& edge : circle.attached_edges()) {
+        const d_node& constraint = edge.constraint();
+        if (constraint.is(d_type::curve_parameter)) continue;
+        const bool distance = constraint.is(d_type::distance);
+        if (is_curve_node(edge.far_node())) {
+            ++curves;
+            curve_contacts += distance || constraint.is(d_type::tangent);
+        } else if (edge.far_node().is_point()) {
+            point_contacts += distance || constraint.is(d_type::coincident);
+        }
+    }
+    switch (circle.incident.attached_count()) {
+    case 2: return curves <= 1 ? closed_form : subproblem;
+    case 3: return curves == 0 || (point_contacts == 2 && curve_contacts == 1) ? closed_form : subproblem;
+    default: return closed_form;
+    }
+}
+
+// Each pair of equal distances puts the point on the line midway between its two far ends.
+bool held_by_two_equal_pairs(const edge_stack& edges) {
+    if (edges.size() != 4 || any_constraint(edges, [](const d_node& c) { return !c.value_link(); })) return false;
+    const auto pairs = match_pairs_of_four({edges[0], edges[1], edges[2], edges[3]});
+    if (!pairs) return false;
+    const auto end = [&](std::size_t i) -> const g_node& { return (*pairs)[i]->far_node(); };
+    const edge_ring& first = owners_of_shared_value((*pairs)[0]->constraint());
+    const edge_ring& second = owners_of_shared_value((*pairs)[2]->constraint());
+    if (&first == &second || first.attached_count() != 2 || second.attached_count() != 2) return false;
+    if (end(0).kind() != end(1).kind() || end(2).kind() != end(3).kind()) return false;
+    return !(same_position_by_ids(end(0), end(2)) && same_position_by_ids(end(1), end(3))) &&
+           !(same_position_by_ids(end(0), end(3)) && same_position_by_ids(end(1), end(2)));
+}
+
+// The analysis of a node that is free and waits for nothing.
+class free_node_analysis {
+public:
+    free_node_analysis(g_node& node, g_node** representative, edge_stack& edges)
+        : node_(node), representative_(representative), edges_(edges), count_(node) {
+        for (half_edge& edge : node.attached_edges()) edges.push(&edge);
+    }
+
+    solve_code run(bool may_split_centre) {
+        if (count_.drives || count_.unresolvable) return none;
+        if (node_.flags.chain_interior) return closed_form;
+        if (count_.drivers > 0 && node_.is_point())
+            return node_.incident.attached_count() == 1 ? closed_form : none;
+        if (!node_.offsets.empty()) {
+            if (depends_on_fixed_node(node_)) return none;
+            if (any_offset_unresolved(node_)) return as_part_of_something();
+        }
+
+        const parameter_edge_count& foreign = count_.foreign_parameters;
+        if (count_.bounded || (foreign.shared > 0 && foreign.all > foreign.shared)) return none;
+        if (node_.is_ellipse()) {
+            const std::optional<solve_code> code = ellipse_solvability(node_);
+            return code ? *code : solvability_by_subproblem(node_, false);
+        }
+        if (node_.is_parametric_or_spline()) return of_curve();
+        if (count_.own_parameters.all > 0) return none;
+        return of_simple_geometry(may_split_centre);
+    }
+
+private:
+    solve_code fallback() {
+        const solve_code code = mirror_or_chain_candidate(node_, representative_);
+        return code != none ? code : solvability_by_subproblem(node_, count_.unknown_values > 0);
+    }
+
+    solve_code as_part_of_something() {
+        return cluster_candidate(node_, representative_, edges_) ? rigid_cluster : fallback();
+    }
+
+    solve_code split_unless_values_are_shared() {
+        return has_shared_variable_or_unknown(edges_) ? fallback() : split_part;
+    }
+
+    bool is_over_constrained() const {
+        return count_.equations + count_.angular + count_.radius_claims() > count_.total ||
+               count_.angular > count_.orientation || count_.radius_claims() > count_.radius ||
+               (node_.is_circle() && count_.centre_equations > count_.position());
+    }
+
+    bool is_dependent_pair() const {
+        const bool position_only = node_.is_circle() ? !circle_radius_open(node_) : node_.is_point() || node_.is_line();
+        return position_only && edges_.size() == 2 && constraints_are_dependent(*edges_[0], *edges_[1]);
+    }
+
+    solve_code of_simple_geometry(bool may_split_centre) {
+        if (!radius_sources_consistent(node_, count_)) {
+            const bool placeable = count_.equations >= 1 && count_.equations <= count_.position();
+            return placeable ? split_unless_values_are_shared() : as_part_of_something();
+        }
+        if (count_.angular > count_.orientation && count_.equations == count_.position() &&
+            node_.move().direction_open)
+            return split_unless_values_are_shared();
+
+        if (!is_over_constrained()) {
+            if (count_.unknown_values > 0 && has_shared_variable_or_unknown(edges_)) return fallback();
+            if (!is_dependent_pair()) return node_.is_circle() ? circle_solvability(node_, count_) : closed_form;
+        }
+        if (node_.is_circle() && may_split_centre && count_.total == 3 &&
+            count_.equations - count_.centre_equations == count_.radius - count_.radius_claims())
+            return split_centre;
+        if (node_.is_point() && count_.equations == 4 && held_by_two_equal_pairs(edges_)) return closed_form;
+        return as_part_of_something();
+    }
+
+    solve_code of_curve() {
+        const int own = count_.own_parameters.all, foreign = count_.foreign_parameters.all;
+        if (count_.drivers > 0) {
+            const bool otherwise_free = own + foreign + count_.angular + count_.equations == 0;
+            return otherwise_free && structure_resolved(node_) ? dependent_curve : none;
+        }
+        if (own >= 2 || foreign >= 2) return none;
+
+        const bool turns_with_line = own == 1 && count_.own_parameter_meets_line;
+        if (count_.angular > count_.orientation) {
+            if (count_.equations == 1 && !turns_with_line) return split_part;
+        } else if (own == 1 && count_.equations == 1) {
+            if (count_.angular == 0 || !turns_with_line) return closed_form;
+        } else {
+            const bool identical = count_.equations == 3 && edges_.size() == 1 && !is_dependent_curve(node_);
+            return count_.equations < 2 || identical ? closed_form : fallback();
+        }
+        return count_.unknown_values > 0 ? fallback() : none;
+    }
+
+    g_node& node_;
+    g_node** representative_;
+    edge_stack& edges_;
+    freedom_count count_;
+};
+
+} // namespace
+
+solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool may_split_centre) {
+    if (has_idle_profile_companion(*this)) return none;
+    reason = cluster_relation::none;
+    if (g_node* set = parent_set()) return set->solvability(representative);
+    for (const g_node* proxy : sub_nodes)
+        if (!proxy->is_resolved()) return none;
+    if (representative) *representative = this;
+
+    edge_stack own_edges;
+    if (!edges) edges = &own_edges;
+    if (condition_replay_candidate(*this, representative, *edges)) return condition_replay;
+    if (terms.attached_count() > 0) return member_subproblem(*this).balance();
+    if (has_spline_condition_constraint(*this) || has_curve_length_constraint(*this))
+        return solvability_by_subproblem(*this, false);
+    if (is(node_status::not_resolvable) || waits_for_scalable_set(*this)) return none;
+
+    if (is_held_geometry()) {
+        const bool nothing_to_solve = constrained_freedoms(*this) < 1 && !tied_to_curve_length(*this);
+        return nothing_to_solve && !any_offset_unresolved(*this) ? closed_form : none;
+    }
+    return free_node_analysis(*this, representative, *edges).run(may_split_centre);
+}
+
+} // namespace rkn
