@@ -25,4 +25,7 @@ d_node* scalable_set_relation(const g_node& member);
 // Gives the circle at the half-edge the radius of the circle at the other end.
 mode_result equal_radius_step(half_edge& edge);
 
+// Whether the local solve of a profile may move the node without breaking anything else.
+bool profile_member_mobile(g_node& node);
+
 } // namespace rkn

@@ -203,7 +203,7 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
 
     edge_stack own_edges;
     if (!edges) edges = &own_edges;
-    if (condition_replay_candidate(*this, representative, *edges)) return condition_replay;
+    if (condition_replay_candidate(*this, representative, *edges)) return solve_code::condition_replay;
     if (terms.attached_count() > 0) return member_subproblem(*this).balance();
     if (has_spline_condition_constraint(*this) || has_curve_length_constraint(*this))
         return solvability_by_subproblem(*this, false);
