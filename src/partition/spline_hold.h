@@ -5,6 +5,8 @@
 
 #include "foundation/stack.h"
 
+#include <unordered_map>
+
 namespace rkn {
 
 class g_node;
@@ -22,9 +24,12 @@ public:
 
 private:
     void hold_points();
+    void release_point(g_node& point);
+    int level_of(const g_node& point) const;
 
     partition& partition_;
     stack<g_node*> held_;
+    std::unordered_map<const g_node*, int> levels_; // the lower, the nearer to what has changed
     int steps_ = 0;
 };
 

@@ -28,6 +28,7 @@ struct cluster_record {
     g_node* node; // where the cluster was first reached
     int number;
     bool barrier = false; // a line of the direction class along which the graph is being cut
+    bool held = false;    // some of its geometry is fixed or frozen
     bool ground = false;  // one of the two vertices that stand for the plane, to which fixed geometry is tied
     cluster_record* low1 = this;
     cluster_record* low2 = this;    // when cutting along a direction: a barrier that the subtree reaches

@@ -28,8 +28,10 @@ std::unique_ptr<internal_geometry> geometry_as_it_stands(const internal_geometry
     if (g.is_line()) return std::make_unique<internal_line>(g.line_point(), g.line_direction());
     if (g.is_circle()) return std::make_unique<internal_circle>(g.circle_center(), g.circle_radius());
     if (!g.is_ellipse()) return nullptr;
-    return std::make_unique<internal_ellipse>(g.ellipse_center(), g.ellipse_major_radius(), g.ellipse_minor_radius(),
-                                              g.ellipse_direction());
+    auto ellipse = std::make_unique<internal_ellipse>(nullptr, g.ellipse_center(), g.ellipse_direction(), g.ellipse_major_radius(),
+g.ellipse_minor_radius());
+    ellipse->forget_host_item();
+    return ellipse;
 }
 
 // The structure's edge has gone to a proxy with its direction part; a second structure says the rest of `node`.

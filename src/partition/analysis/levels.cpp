@@ -1,0 +1,73 @@
+#include "partition/analysis/levels.h"
+
+#include "foundation/traversal_mark.h"
+#include "graph/constraints/d_node.h"
+#include "graph/unknowns/r_node.h"
+#include "host/context.h"
+#include "partition/chirality.h"
+#include "partition/partition.h"
+#include "partition/partitioned_model.h"
+
+namespace rkn {
+namespace {
+
+void mark_as_changed(g_node& node) { node.set_drag_level(1, &node); }
+
+// The end with fewer constraints gives way, and with a dimension so does what else is dimensioned to it.
+void mark_around(const d_node& constraint, const constraint_ring& host_constraints) {
+    g_node &a = constraint.first(), &b = constraint.second();
+    const bool a_moves = !a.is_fixed_geometry(), b_moves = !b.is_fixed_geometry();
+    const int surplus = a.incident.attached_count() - b.incident.attached_count();
+    if (a_moves && (!b_moves || surplus <= 0)) mark_as_changed(a);
+    if (b_moves && (!a_moves || surplus >= 0)) mark_as_changed(b);
+    if (!constraint.is_dimension()) return;
+
+    for (const half_edge& edge : (b_moves ? b : a).attached_edges()) {
+        const d_node& other = edge.constraint();
+        if (&other != &constraint && other.is_dimension() && host_constraints.holds(other))
+            mark_as_changed(edge.far_node());
+    }
+}
+
+void mark_unsatisfied_levels(partition& p) {
+    node_set flipped;
+    for (chirality_request& request : p.chirality_requests) flipped.set(request.constraint);
+    for (d_node& constraint : p.constraint_list)
+        if (flipped.is_set(constraint) || !constraint.check_satisfied()) mark_around(constraint, p.constraint_list);
+    for (r_node& radius : p.radius_list)
+        if (!radius.check_satisfied()) mark_as_changed(radius.node());
+}
+
+// Moved geometry is resolved after all else, and so stays where it was put; the simpler it is, the sooner it
+// gives way.
+int reluctance(const g_node& node) {
+    if (node.is(geometry_kind::chain)) return 0;
+    return node.is_point() || node.is_line() ? 10 : node.is_circle() ? 20 : 30;
+}
+
+void assign_minimum_move_levels(partition& p, node_span listed) {
+    const int count = static_cast<int>(listed.size());
+    const bool moving = p.kind == evaluation_kind::move;
+    int index = 0;
+    for (g_node* node : listed) {
+        if (abort_requested()) return;
+        ++index;
+        node->set_drag_level(is_drag(p.kind) ? 1 : moving ? index : count + index, node);
+    }
+    if (!is_drag(p.kind)) {
+        index = 0;
+        for (g_node* node : listed) node->level = moving ? p.unknown_list.size() + 1 + reluctance(*node) : ++index;
+    }
+    if (listed.empty() && p.core.full_analysis_enabled) mark_unsatisfied_levels(p);
+}
+
+} // namespace
+
+void assign_levels(partition& p, node_span listed) {
+    if (p.order_mode == solving_mode::minimum_move) return assign_minimum_move_levels(p, listed);
+    if (p.order_mode != solving_mode::weighted_standard) return;
+    int level = static_cast<int>(listed.size());
+    for (g_node* node : listed) node->level = level--;
+}
+
+} // namespace rkn

@@ -1,0 +1,149 @@
+#include "partition/cluster/search.h"
+
+#include "graph/constraints/kinds/relation.h"
+#include "host/context.h"
+#include "partition/cluster/graph_builder.h"
+#include "partition/cluster/path_search.h"
+#include "partition/cluster/pieces.h"
+#include "partition/partition.h"
+#include "resolution/proxy/member_proxy.h"
+#include "resolution/proxy/split_marker.h"
+
+#include <algorithm>
+#include <map>
+
+namespace rkn {
+namespace {
+
+constexpr link_rule without_angles{.with_angles = false};
+
+bool may_slide(const cluster_record& record) { return usable_as_help_base(*record.node, true); }
+
+// What constraints other than angles connect to a node.
+struct connected_part {
+    connected_part(g_node& start, traversal_mark& seen) {
+        node_stack pending;
+        pending.push(&start);
+        seen.set(start);
+        while (!pending.empty()) {
+            g_node& node = *pending.pop();
+            if (node.is_line() && node.direction_id() != 0) ++lines_per_direction[node.direction_id()];
+            if (node.is_fixed_or_frozen())
+                held.push(&node);
+            else if (!node.is_line())
+                others.push(&node);
+            for (const g_node* body : bodies_of(node))
+                for (const half_edge& edge : body->attached_edges())
+                    if (g_node& next = edge.far_node_or_set();
+                        without_angles.counts(edge.constraint()) && !next.is_resolved() && seen.set(next))
+                        pending.push(&next);
+        }
+    }
+
+    std::map<int, int> lines_per_direction;
+    node_stack held;
+    node_stack others; // but for lines
+};
+
+class cluster_search {
+public:
+    explicit cluster_search(partition& p) : p_(p) {}
+
+    bool run() {
+        run_pass(&cluster_search::cut_with_angles);
+        const std::size_t rigid_pieces = markers_.size();
+        seeds_ = markers_;
+
+        run_pass(&cluster_search::cut_without_angles);
+        merge_markers(rigid_pieces, [](split_marker& marker) { return !marker.keeps_split(); });
+        merge_markers(0, [&](split_marker& marker) {
+            const split_verdict verdict = marker.split_state();
+            if (verdict == split_verdict::stay_apart) seeds_.push_back(&marker);
+            return verdict == split_verdict::merge;
+        });
+
+        run_pass(&cluster_search::cut_along_directions);
+        merge_markers(0, [&](split_marker& marker) { return !marker.keeps_split(&p_.unknown_list); });
+        if (markers_.empty()) return false;
+        for (g_node* node : p_.unresolved_list.snapshot())
+            if (node->update_solvability(nullptr, true, true) != resolution_level::unresolvable)
+                node->move_to_list(p_.unknown_list);
+        return true;
+    }
+
+private:
+    using cut_from = void (cluster_search::*)(g_node&, traversal_mark&);
+
+    // A search that starts at held geometry knows that it is held, so such nodes go first.
+    void run_pass(cut_from cut) {
+        node_set reached;
+        const auto start_at = [&](g_node& node) {
+            if (!reached.is_set(node) && !node.is_parameter_like() && !abort_requested()) (this->*cut)(node, reached);
+        };
+        for (auto seed = seeds_.rbegin(); seed != seeds_.rend(); ++seed) {
+            // The search then leaves the piece's own relation in the group that stays.
+            if (const d_node* relation = (*seed)->is_split_pair() ? (*seed)->relation : nullptr)
+                for (half_edge* end : {&relation->first_edge(), &relation->second_edge()})
+                    if (end->is_attached()) end->move_first();
+            if (g_node* copy = (*seed)->bound_node()) start_at(*copy);
+        }
+        const std::vector<g_node*> nodes = p_.unresolved_list.snapshot();
+        for (g_node* node : nodes)
+            if (node->is_fixed_or_frozen()) start_at(*node);
+        for (g_node* node : nodes) start_at(*node);
+        copies_.move_all(&p_.unresolved_list);
+    }
+
+    void cut(g_node& start, link_rule rule, traversal_mark& reached) {
+        cluster_graph graph(rule.barrier_direction != 0);
+        build_cluster_graph(graph, start, rule, reached);
+        if (graph.records.size() < 3) return;
+        split_into_groups(graph, may_slide);
+        cut_out_pieces(graph, {p_, copies_, !rule.with_angles, markers_});
+    }
+
+    void cut_with_angles(g_node& start, traversal_mark& reached) { cut(start, {}, reached); }
+    void cut_without_angles(g_node& start, traversal_mark& reached) { cut(start, without_angles, reached); }
+
+    void cut_along_directions(g_node& start, traversal_mark& reached) {
+        const connected_part part(start, reached);
+        for (const auto& [direction, lines] : part.lines_per_direction) {
+            if (lines < 2) continue;
+            node_set searched;
+            const auto start_at = [&, barrier = direction](g_node& node) {
+                const bool is_barrier = node.is_line() && node.direction_id() == barrier;
+                if (!is_barrier && !node.is_parameter_like() && !searched.is_set(node))
+                    cut(node, {.with_angles = false, .barrier_direction = barrier}, searched);
+            };
+            for (g_node* node : part.held.oldest_first()) start_at(*node);
+            for (g_node* node : part.others.oldest_first()) start_at(*node);
+        }
+    }
+
+    // Newest first, since a piece may have been cut from the copies of an older one.
+    template <class Test>
+    void merge_markers(std::size_t first, Test unwanted) {
+        for (std::size_t i = markers_.size(); i-- > first;) {
+            if (!unwanted(*markers_[i])) continue;
+            std::erase(seeds_, markers_[i]);
+            std::exchange(markers_[i], nullptr)->merge_split();
+        }
+        std::erase(markers_, nullptr);
+    }
+
+    partition& p_;
+    node_list copies_{&p_};
+    std::vector<split_marker*> markers_;
+    std::vector<split_marker*> seeds_; // pieces that a later pass searches from the inside
+};
+
+} // namespace
+
+bool cluster_search_run(partition& p) {
+    const bool can_move = std::any_of(p.unresolved_list.begin(), p.unresolved_list.end(), [](const g_node& node) {
+        return !node.is_parameter_like() && !node.is_fixed_or_frozen();
+    });
+    return can_move && cluster_search(p).run();
+}
+
+} // namespace rkn
