@@ -9,10 +9,23 @@
 #include "host/context.h"
 #include "partition/partition.h"
 #include "pending/snapshots.h"
+#include "resolution/internal/mirror_node.h"
+#include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/proxy/internal_unknown.h"
 
 namespace rkn {
 namespace {
+
+std::size_t placing_edge_count(const g_node* group) {
+    if (const auto* cluster = node_cast<rigid_cluster_node>(group)) return cluster->leaving_edges().size();
+    const auto* mirror = node_cast<mirror_node>(group);
+    return mirror ? mirror->placing_edges().size() : 0;
+}
+
+d_node* single_owner_constraint(const internal_unknown& unknown) {
+    const half_edge* owner = unknown.single_owner();
+    return owner ? &owner->constraint() : nullptr;
+}
 
 // Before the resolution, a constraint is judged by how the last evaluation left it.
 node_status last_status(const d_node& constraint) {
@@ -30,9 +43,8 @@ void choose_solution_again(d_node& flipped) {
     const internal_node_kind family = node.resolving_kind();
     if (family == internal_node_kind::subproblem) return;
 
-    const bool in_group = family == internal_node_kind::rigid_cluster || family == internal_node_kind::mirror;
     g_node* placed = nullptr;
-    if (in_group && node.resolving_node && node.resolving_node->placing_edge_count() == 3)
+    if (placing_edge_count(node.resolving_node) == 3)
         placed = node.resolving_node;
     else if (node.is_circle() && node.incident.attached_count() >= 3)
         placed = &node;

@@ -123,7 +123,8 @@ g_node* partition_add_g(partition& p, void* item, bool for_extension) {
     const auto kind = static_cast<geometry_kind>(routed_g_identify(item_ref::of(item, for_extension)));
     if (kind < geometry_kind::point || kind > geometry_kind::set || kind == geometry_kind::spline)
         return nullptr;
-    if (is_set(kind)) return &make_set_node(p.unknown_list, kind, item);
+    if (kind == geometry_kind::set) return new set_g_node(p.unknown_list, make_host_geometry(kind, item));
+    if (is_set(kind)) return new scalable_set_g_node(p.unknown_list, make_host_geometry(kind, item));
 
     auto* node = new g_node(p.unknown_list, make_host_geometry(kind, item, for_extension));
     p.balance_accounting = false;
@@ -179,7 +180,7 @@ r_node* partition_add_r(partition& p, void* item, g_node& circle) {
 
 g_node* partition_add_pattern(partition& p, void* item, g_node& base) {
     p.forget_evaluation();
-    g_node* pattern = make_pattern_node(p.unknown_list, item, base);
+    g_node* pattern = pattern_node_new(item, base, p.unknown_list);
     if (pattern) base.attach_node(*pattern);
     return pattern;
 }

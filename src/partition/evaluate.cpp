@@ -202,8 +202,6 @@ bool old_re_evaluate_partition(partition& p, node_span listed, bool want_statuse
 
 void partition_commit_evaluation(partition& p) {
     for (g_node& node : p.resolved_list.deep()) node.attach_constraints();
-    for (d_node& constraint : p.constraint_list)
-        if (dimension_data* data = constraint.data()) data->settle_end_flips();
     apply_chirality_requests(p);
     p.drop_chirality_requests();
 }

@@ -41,7 +41,7 @@ void flag_rigid_dimensions(partition& p) {
     const auto flag = [&](auto& dimension) {
         const dimension_data& data = *dimension.data();
         dimension.rigid = !dimension.variable_link && data.host_item &&
-                          routed_dimension_rigid({data.host_item, data.extension_owned}) == RKN_DIMENSION_RIGID;
+                          routed_dimension_rigid(item_ref::of(data.host_item, data.extension_owned));
         p.counts.rigid_dimensions += dimension.rigid;
     };
     for (d_node& constraint : p.constraint_list)
@@ -72,7 +72,8 @@ void propagate_dependence_through_offsets(partition& p) {
         node_stack drivers;
         if (root.is_ellipse()) drivers.push(&root);
         for (const half_edge& edge : root.attached_edges())
-            if (!root.is_ellipse() && edge.constraint().is(d_type::dependence) && &edge.far_node() != &dependant)
+            if (!root.is_ellipse() && edge.constraint().is(d_type::dependence) &&
+                &edge.far_node() != &dependant)
                 drivers.push(&edge.far_node());
         for (g_node* driver : drivers.oldest_first())
             add_internal_d_node(dependant, d_type::dependence, *driver, p.internal_constraint_list);

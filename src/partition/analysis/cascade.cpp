@@ -29,8 +29,10 @@ bool stops(bool changed) { return changed || abort_requested(); }
 class cascade {
 public:
     cascade(partition& p, bool number_all_members)
-        : p_(p), nodes_(p.unknown_list), given_(p.constraint_list), implied_(p.internal_constraint_list),
-          ordering_{.unconstrained_too = number_all_members, .within_sets = true}, merging_(p) {}
+        : p_(p), nodes_(p.unknown_list), given_(p.constraint_list),
+          implied_(p.internal_constraint_list), ordering_{.unconstrained_too = number_all_members,
+                                                          .within_sets = true},
+          merging_(p) {}
 
     ~cascade() {
         incidences_.unlink_members();
@@ -49,8 +51,9 @@ public:
         if (abort_requested()) return false;
         if (direction_and_location_classes_ == 0) return true;
 
-        for (const auto pass : {&cascade::prune_by_geometry, &cascade::prune_by_images, &cascade::prune_in_sets,
-                                &cascade::prune_on_curves, &cascade::prune_the_rest}) {
+        for (const auto pass :
+             {&cascade::prune_by_geometry, &cascade::prune_by_images, &cascade::prune_in_sets,
+              &cascade::prune_on_curves, &cascade::prune_the_rest}) {
             (this->*pass)();
             if (abort_requested()) return false;
         }
@@ -65,7 +68,7 @@ private:
     void number_classes() {
         const class_totals totals = number_list_classes(nodes_, ordering_.unconstrained_too);
         direction_and_location_classes_ = totals.next_id - 1;
-        p_.class_count = direction_and_location_classes_ + totals.has_perpendicular;
+        p_.class_count = direction_and_location_classes_ + totals.perpendicular_classes;
         p_.radius_class_count = totals.next_radius_id - 1;
     }
 
@@ -87,7 +90,8 @@ private:
             order_equal_radius_nodes(nodes_, relations_);
         }
         number_classes();
-        return stops(false) || imply_identities() || imply_from_lines() || imply_from_images() || imply_on_curves();
+        return stops(false) || imply_identities() || imply_from_lines() || imply_from_images() ||
+               imply_on_curves();
     }
 
     bool add_implied_constraints() {
@@ -95,7 +99,8 @@ private:
         for_each_constraint(p_, [&](d_node& constraint) { constraints.push_back(&constraint); });
         bool added = false;
         for (d_node* constraint : constraints)
-            if (constraint->is_attached()) added = constraint->add_implied_constraints(implied_, false) || added;
+            if (constraint->is_attached())
+                added = constraint->add_implied_constraints(implied_, false) || added;
         return added;
     }
 
@@ -104,19 +109,22 @@ private:
         step_pattern_duplicates(p_);
         return stops(once(implications_added_) && add_implied_constraints()) ||
                stops(rule_zero_radius_circle(nodes_, implied_)) ||
-               stops(rule_fixed_points_on_placed_line(nodes_, implied_)) || stops(degenerate_symmetry_step(p_)) ||
-               stops(circle_identity_rule(nodes_, implied_)) || stops(ellipse_identity_rule(nodes_, implied_)) ||
-               stops(step_pattern_fixed_members(p_)) || stops(location_point_rule(nodes_, implied_)) ||
-               stops(pattern_circle_concentric_rule(nodes_, &implied_)) || stops(anchored_pairs_axis_step(p_)) ||
-               stops(once(cycles_updated_) && step_circular_cycle_update(p_)) || stops(step_pattern_identities(p_)) ||
-               stops(step_circular_half_turns(p_)) || stops(midpoint_bisector_step(p_)) ||
-               stops(rule_parametric_end_points(nodes_, implied_)) || stops(rule_axis_aligned_lines(nodes_, implied_));
+               stops(rule_fixed_points_on_placed_line(nodes_, implied_)) ||
+               stops(degenerate_symmetry_step(p_)) || stops(circle_identity_rule(nodes_, implied_)) ||
+               stops(ellipse_identity_rule(nodes_, implied_)) || stops(step_pattern_fixed_members(p_)) ||
+               stops(location_point_rule(nodes_, implied_)) ||
+               stops(pattern_circle_concentric_rule(nodes_, &implied_)) ||
+               stops(anchored_pairs_axis_step(p_)) ||
+               stops(once(cycles_updated_) && step_circular_cycle_update(p_)) ||
+               stops(step_pattern_identities(p_)) || stops(step_circular_half_turns(p_)) ||
+               stops(midpoint_bisector_step(p_)) || stops(rule_parametric_end_points(nodes_, implied_)) ||
+               stops(rule_axis_aligned_lines(nodes_, implied_));
     }
 
     // In a move, the sides of what has been implied are those from before it.
     void take_sides_where_drawn() {
         if (p_.kind != evaluation_kind::move) return;
-        undo_listed_transforms(p_);
+        refresh_listed_positions(p_);
         for (d_node& constraint : implied_) {
             refresh_sign_code(constraint);
             d_node_setup_flags(constraint);
@@ -135,20 +143,24 @@ private:
 
     bool imply_from_images() {
         return stops(symmetry_sub_driver(p_)) || stops(step_pattern_propagation(p_)) ||
-               stops(rule_tangent_line_pairs(nodes_, implied_)) || stops(zero_diamond_step(nodes_, implied_)) ||
-               stops(symmetry_deduction_step(p_)) || stops(step_pattern_neighbours(p_)) ||
-               stops(step_merge_matching_patterns(p_)) || stops(rule_tangency_centres(nodes_, &implied_)) ||
-               stops(midpoint_conversion_step(p_)) || stops(step_lines_through_pattern_centres(p_)) ||
-               stops(step_merge_linked_patterns(p_)) || stops(step_linear_pattern_rectangles(p_)) ||
-               stops(imply_from_equal_distances(nodes_, implied_)) || stops(imply_from_equal_radii(nodes_, implied_));
+               stops(rule_tangent_line_pairs(nodes_, implied_)) ||
+               stops(zero_diamond_step(nodes_, implied_)) || stops(symmetry_deduction_step(p_)) ||
+               stops(step_pattern_neighbours(p_)) || stops(step_merge_matching_patterns(p_)) ||
+               stops(rule_tangency_centres(nodes_, &implied_)) || stops(midpoint_conversion_step(p_)) ||
+               stops(step_lines_through_pattern_centres(p_)) || stops(step_merge_linked_patterns(p_)) ||
+               stops(step_linear_pattern_rectangles(p_)) ||
+               stops(imply_from_equal_distances(nodes_, implied_)) ||
+               stops(imply_from_equal_radii(nodes_, implied_));
     }
 
     bool imply_on_curves() {
         return stops(rule_spline_knots(nodes_, implied_, rule_mode::add)) ||
-               stops(rule_coincident_splines(given_, implied_)) || stops(rule_tangent_circle_symmetry(nodes_, implied_)) ||
+               stops(rule_coincident_splines(given_, implied_)) ||
+               stops(rule_tangent_circle_symmetry(nodes_, implied_)) ||
                stops(rule_offset_family(nodes_, implied_, rule_mode::add)) ||
                stops(rule_equal_direction_tangent(implied_, rule_mode::add)) ||
-               stops(rule_tangent_chains(nodes_, &implied_)) || stops(rule_spline_tangent_parameters(nodes_, &implied_)) ||
+               stops(rule_tangent_chains(nodes_, &implied_)) ||
+               stops(rule_spline_tangent_parameters(nodes_, &implied_)) ||
                stops(rule_common_tangents(nodes_, implied_)) ||
                stops(link_rigid_dimensions(nodes_, given_, implied_, rigid_links_)) ||
                stops(rule_radial_tangency(nodes_, &implied_));
@@ -220,7 +232,7 @@ private:
         construction_pass(p_);
         rigid_set_rule(nodes_, implied_);
         rigid_set_orientation_step(p_);
-        if (p_.kind == evaluation_kind::move) undo_listed_transforms(p_);
+        if (p_.kind == evaluation_kind::move) refresh_listed_positions(p_);
     }
 
     void prune_on_curves() {
@@ -258,7 +270,8 @@ private:
     void finish() {
         for_each_in(
             [](d_node& constraint) {
-                const bool contact = constraint.is(d_type::tangent) || (constraint.is(d_type::coincident) && !constraint.bundle);
+                const bool contact = constraint.is(d_type::tangent) ||
+                                     (constraint.is(d_type::coincident) && !constraint.bundle);
                 if (contact && constraint.retired) constraint.detach_halves();
             },
             given_, implied_);

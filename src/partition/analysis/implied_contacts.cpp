@@ -65,8 +65,8 @@ void add_coincidence_if_met(g_node& a, g_node& b, constraint_ring& implied) {
          extreme_distance_pairs(a.geometry(), b.geometry(), pair_search::distance)) {
         if (distance(pair.first.point(), pair.second.point()) > res_linear()) continue;
         auto holder = std::make_unique<value_holder>(d_type::coincident);
-        holder->set_first_position(std::make_unique<position_record>(pair.first), a.geometry());
-        holder->set_second_position(std::make_unique<position_record>(pair.second), b.geometry());
+        holder->set_first_position(pair.first, a.geometry());
+        holder->set_second_position(pair.second, b.geometry());
         auto& coincidence = *new d_node(d_type::coincident, a, b, implied, {std::move(holder)});
         coincidence.reset();
         coincidence.retired = true;

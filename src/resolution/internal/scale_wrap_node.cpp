@@ -27,7 +27,9 @@ class owner_writer final : public length_visitor {
 public:
     explicit owner_writer(g_node& owner) : owner_(owner) {}
     bool visit_node(g_node& node) override { return node.resolving_node = &owner_; }
-    bool accept_constraint(half_edge& edge) override { return edge.is_attached() && !edge.constraint().is_angular(); }
+    bool accept_constraint(half_edge& edge) override {
+        return edge.is_attached() && !edge.constraint().is_angular();
+    }
     bool accept_sub_node(g_node&) override { return false; }
     bool accept_proxied_node(g_node&) override { return false; }
 
@@ -37,14 +39,15 @@ private:
 
 class scaler final : public length_visitor {
 public:
-    scaler(double factor, vec2 centre, const d_node_base& length) : factor_(factor), centre_(centre), length_(length) {}
+    scaler(double factor, vec2 centre, const d_node_base& length)
+        : factor_(factor), centre_(centre), length_(length) {}
 
     bool visit_node(g_node& node) override {
         if (node.is_resolved() || node.is_offset_node() || node.is_parametric_or_spline()) return false;
         if (auto* variable = node_cast<v_node>(node)) {
             if (!variable->record().angular) variable->set_value(variable->value() * factor_, true);
-        } else if (auto* shared = node_cast<length_unknown>(node)) {
-            shared->value *= factor_;
+        } else if (auto* shared = node_cast<internal_unknown>(node)) {
+            shared->scale_value(factor_);
         } else if (!node.is_parameter_like()) {
             scale_g_about(node.geometry(), centre_, factor_, true);
         }
@@ -78,7 +81,8 @@ g_node& scale_wrap_node::first_end() const { return length_.first_half_edge->nod
 
 node_status scale_wrap_node::status_of_ends(bool report) {
     d_node* between = distance();
-    const node_status status = between ? std::min(between->first().status(), between->second().status()) : first_end().status();
+    const node_status status =
+        between ? std::min(between->first().status(), between->second().status()) : first_end().status();
     if (!report || status >= node_status::resolved) return status;
     if (status_is_failed(status)) length_.set_status(node_status::not_changed);
     if (between)
@@ -93,11 +97,13 @@ std::optional<scale_wrap_node::scaling> scale_wrap_node::find_scaling() const {
         const double measured = between->measure().value_or(0), wanted = between->current_value();
         if (std::abs(measured) < res_linear() || std::abs(wanted) < res_linear() || measured * wanted < 0)
             return std::nullopt;
-        return scaling{wanted / measured, (geometry.generic_point() + between->second().geometry().generic_point()) / 2};
+        return scaling{wanted / measured,
+                       (geometry.generic_point() + between->second().geometry().generic_point()) / 2};
     }
     const double measured = radius_dimension_value(length_.type(), geometry).value_or(0);
     const double wanted = length_.target_value().value_or(-1);
-    const bool possible = geometry.is_circle() ? is_beyond_resolution(geometry, wanted) : wanted >= res_linear();
+    const bool possible =
+        geometry.is_circle() ? is_beyond_resolution(geometry, wanted) : wanted >= res_linear();
     if (std::abs(measured) < res_linear() || !possible) return std::nullopt;
     return scaling{wanted / measured, geometry.generic_point()};
 }
