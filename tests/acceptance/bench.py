@@ -1,0 +1,64 @@
+"""Times the host named on the command line on growing sketches, best of three, and checks every answer."""
+import cmath
+import math
+import random
+import resource
+import sys
+
+sys.dont_write_bytecode = True
+from families import SCALES, Drawing, script
+from judge import judge
+
+DRAG_STEPS = 20
+
+
+def coupled(unknowns):
+    """A ring of bars without a triangle: no part of it is rigid until all of it is."""
+    d, rng, count = Drawing(), random.Random(unknowns), unknowns // 4
+    pitch = 2 * math.pi * 100 / count
+
+    def joint(i, radius):
+        rough = complex(rng.uniform(-1, 1), rng.uniform(-1, 1)) * pitch / 8
+        return d.add("point", 250 + 250j + cmath.rect(radius, 2 * math.pi * i / count) + rough)
+    inner = [joint(i, 100) for i in range(count)]
+    outer = [joint(i, 100 + 2 * pitch) for i in range(count)]
+    for i in range(count):
+        d.measure("distance", inner[i], inner[i - 1])
+        d.measure("distance", outer[i], outer[i - 1])
+        d.measure("distance", inner[i], outer[i])
+        if i not in (0, count // 3, 2 * count // 3):
+            d.measure("distance", outer[i], inner[i - 2])
+    for point, axis in (inner[0], "X"), (inner[0], "Y"), (inner[count // 2], "X"):
+        d.measure("distance", point, axis)
+    return script([*d.statements(rng, pitch / 1000), "evaluate", "#= solved"])
+
+
+def dragged_grille():
+    """The grille, free to slide sideways, dragged by a point of its first slot."""
+    lines = SCALES["grille"][0](81).split("\nevaluate")[0].splitlines()
+    lines.remove(next(line for line in lines if line.startswith("distance") and " Y " in line))
+    point = next(line.split()[1] for line in lines if line.startswith("point p"))
+    return script([*lines, "evaluate", f"drag {point} 0.5 0 {DRAG_STEPS}", "#= solved"])
+
+
+def timed(host, text):
+    runs = [judge(host, text, limit=300) for _ in range(3)]
+    return len(runs[0][0].statuses), *(min(reports[i].seconds for reports in runs) for i in (0, -1))
+
+
+def main(host):
+    print(f"{'sketch':16}{'nodes':>7}{'evaluate':>13}{'a node':>11}{'growth':>9}{'edit':>13}")
+    for name, (build, sizes) in {**SCALES, "coupled": (coupled, [50, 200, 800])}.items():
+        before = None
+        for size in sizes:
+            nodes, first, last = timed(host, build(size))
+            growth = f"n^{math.log(first / before[1]) / math.log(size / before[0]):.2f}" if before else ""
+            edit = f"{last * 1e3:10.2f} ms" if name in SCALES else ""
+            print(f"{f'{name}:n{size}':16}{nodes:7}{first * 1e3:10.2f} ms{first * 1e6 / nodes:8.1f} µs{growth:>9}{edit}")
+            before = size, first
+    print(f"one step of a drag on grille:n81: {timed(host, dragged_grille())[2] / DRAG_STEPS * 1e3:.2f} ms")
+    print(f"peak memory: {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024:.0f} MiB")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

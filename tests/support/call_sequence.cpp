@@ -1,0 +1,277 @@
+#include "support/call_sequence.h"
+
+#include "support/host.h"
+
+#include <array>
+#include <cstdio>
+
+namespace rkn::test {
+namespace {
+
+using sketch::role;
+
+curve_point on_parabola(double t, RKN_discontinuity_side) { return {{t, t * t / 8}, {1, t / 4}, {0, 0.25}}; }
+
+class player {
+public:
+    player(std::span<const std::uint8_t> bytes, bool echo) : bytes_(bytes), echo_(echo) {
+        host_.replace_callbacks([](RKN_frustum_functions& table) {
+            table.debug_message = [](RKN_debug_message_type, const char*, const char*) {};
+        });
+    }
+
+    void play() {
+        using move = void (player::*)();
+        static constexpr move moves[] = {
+            &player::add_shape,      &player::add_shape,      &player::add_shape,
+            &player::add_shape,      &player::add_constraint, &player::add_constraint,
+            &player::add_constraint, &player::add_constraint, &player::add_constraint,
+            &player::add_constraint, &player::add_compound,   &player::add_group,
+            &player::add_on_curve,   &player::add_algebra,    &player::edit,
+            &player::edit,           &player::evaluate,       &player::evaluate,
+            &player::drag,           &player::enquire};
+        while (!bytes_.empty()) (this->*one_of(moves))();
+        say({"evaluate"});
+    }
+
+private:
+    // ---- Reading the bytes
+
+    std::size_t below(std::size_t count) {
+        if (bytes_.empty()) return 0;
+        const std::size_t byte = bytes_.front();
+        bytes_ = bytes_.subspan(1);
+        return byte % count;
+    }
+
+    template <class T, std::size_t N>
+    T one_of(const T (&choices)[N]) {
+        return choices[below(N)];
+    }
+
+    // Small whole numbers, so that things often coincide.
+    int coordinate() { return static_cast<int>(below(21)) - 10; }
+    int size() { return static_cast<int>(below(9)) + 1; }
+
+    template <class Wanted>
+    item* pick(Wanted wanted) {
+        std::vector<item*> found;
+        for (const item& one : host_.items())
+            if (!one.erased && one.node.index() != 0 && wanted(one)) found.push_back(&host_[one.name]);
+        return found.empty() ? nullptr : found[below(found.size())];
+    }
+
+    template <class Node>
+    item* any() {
+        return pick([](const item& one) { return one.as<Node>() != nullptr; });
+    }
+
+    item* shape(RKN_g_type type) {
+        return pick([=](const item& one) { return one.role == role::shape && one.g_type == type; });
+    }
+
+    item* curve() {
+        return pick([](const item& one) {
+            return one.as<g_node>() && one.g_type >= RKN_ELLIPSE && one.g_type <= RKN_SPLINE;
+        });
+    }
+
+    // ---- Making the calls
+
+    std::string fresh() { return "n" + std::to_string(++names_); }
+
+    static bool append(std::string& line, const std::string& word) { return line += " " + word, true; }
+    static bool append(std::string& line, int number) { return append(line, std::to_string(number)); }
+    static bool append(std::string& line, const item* named) { return named && append(line, named->name); }
+
+    // A statement that names nothing, or that the host cannot read, is passed over.
+    struct statement {
+        template <class... Words>
+        statement(const Words&... words) {
+            complete = (append(line, words) && ...);
+        }
+        std::string line;
+        bool complete;
+    };
+
+    void say(const statement& said) {
+        if (!said.complete) return;
+        if (echo_) std::fprintf(stderr, "%s\n", said.line.c_str() + 1);
+        sketch::run_line(host_, said.line);
+    }
+
+    // Whether the call can be made.
+    bool note(const statement& call) const {
+        if (echo_ && call.complete) std::fprintf(stderr, "#%s\n", call.line.c_str());
+        return call.complete;
+    }
+
+    void add_shape() {
+        switch (below(6)) {
+        case 0:
+        case 1: return say({"point", fresh(), coordinate(), coordinate()});
+        case 2: return say({"line", fresh(), coordinate(), coordinate(), size() - 1, coordinate()});
+        case 3: return say({"line", fresh(), coordinate(), coordinate(), size() % 2, size() % 2});
+        case 4: return say({"circle", fresh(), coordinate(), coordinate(), size()});
+        default:
+            return say({"ellipse", fresh(), coordinate(), coordinate(), 1, coordinate(), size() + 4, size()});
+        }
+    }
+
+    void add_constraint() {
+        static constexpr const char* logical[] = {"coincident",    "coincident", "tangent",     "parallel",
+                                                  "perpendicular", "concentric", "equal_radius"};
+        switch (below(8)) {
+        case 0:
+        case 1: return say({"distance", fresh(), any<g_node>(), any<g_node>(), size() - 1});
+        case 2: return say({"angle", fresh(), shape(RKN_LINE), any<g_node>(), 15 * coordinate()});
+        case 3: return say({"radius", fresh(), shape(RKN_CIRCLE), size()});
+        default: return say({one_of(logical), fresh(), any<g_node>(), any<g_node>()});
+        }
+    }
+
+    void add_compound() {
+        const item *a = any<g_node>(), *b = a ? shape(a->g_type) : nullptr;
+        const auto is_pattern = [](const item& one) { return one.name.starts_with("pattern"); };
+        switch (below(7)) {
+        case 0: return say({"symmetric", fresh(), a, b, shape(RKN_LINE)});
+        case 1: return say({"midpoint", fresh(), a, b, shape(RKN_POINT)});
+        case 2: return say({"equal_distance", fresh(), a, any<g_node>(), any<g_node>(), any<g_node>()});
+        case 3: return say({"patterned", fresh(), a, b, pick(is_pattern), size() % 3 + 1});
+        case 4: return say({"distance", fresh(), a, b, size(), "along", 1, coordinate()});
+        case 5: return say({"major_radius", fresh(), shape(RKN_ELLIPSE), size()});
+        default: return say({"minor_radius", fresh(), shape(RKN_ELLIPSE), size()});
+        }
+    }
+
+    void add_group() {
+        switch (below(6)) {
+        case 0: return say({"set", fresh(), any<g_node>(), any<g_node>(), any<g_node>()});
+        case 1: return say({"scalable_set", fresh(), any<g_node>(), any<g_node>()});
+        case 2: return say({"pattern", "pattern" + fresh(), any<g_node>()});
+        case 3: return say({"spline", fresh(), 2, shape(RKN_POINT), shape(RKN_POINT), shape(RKN_POINT)});
+        case 4:
+            if (const std::string name = fresh(); note({"parabola", name}))
+                host_.add_curve(name, {.at = on_parabola, .limits = parameter_range{-8, 8}});
+            return;
+        default:
+            const std::string name = fresh();
+            const int side = size() % 2, apart = size();
+            if (const item* base = curve(); note({"offset", name, base, side, apart}))
+                host_.add_offset(name, base->name, static_cast<RKN_offset_side>(side), apart / 4.0);
+        }
+    }
+
+    void add_on_curve() {
+        static constexpr RKN_d_type types[] = {RKN_NORMAL, RKN_EQUAL_DIRECTION, RKN_EQUAL_CURVATURE,
+                                               RKN_EQUAL_FIRST_DERIVATIVE, RKN_CURVE_LENGTH};
+        const std::string name = fresh();
+        item* on = curve();
+        if (below(2)) {
+            const RKN_d_type type = one_of(types);
+            const item* other = type == RKN_CURVE_LENGTH ? on : any<g_node>();
+            if (const int value = size(); note({"constrain", name, type, on, other, value}))
+                host_.constrain(name, type, {on->name, other->name}, value, {.parameter_pair = {0.25, 0.75}});
+        } else if (item* meeting = any<d_node>(); note({"fixed_parameter", on, meeting})) {
+            item& kept = host_.add_item({.name = name});
+            solver().fix(solver().parameter_node(&kept, on->as<g_node>(), meeting->as<d_node>()));
+        }
+    }
+
+    void add_algebra() {
+        const auto is_dimension = [](const item& one) {
+            return one.role == role::constraint && one.d_type <= RKN_RADIUS && one.d_type != RKN_CONCENTRIC;
+        };
+        switch (below(4)) {
+        case 0: return say({"variable", fresh(), size()});
+        case 1: return say({"variable", fresh(), "of", pick(is_dimension)});
+        case 2:
+            return say(
+                {"equation", fresh(), coordinate(), size(), any<v_node>(), coordinate(), any<v_node>()});
+        default:
+            const std::string name = fresh();
+            const int least = size();
+            if (const item* variable = any<v_node>(); note({"at_least", name, variable, least}))
+                host_.add_relation(name, {variable->name}, {.minimum = least});
+        }
+    }
+
+    void edit() {
+        const auto is_constraint = [](const item& one) { return one.role == role::constraint; };
+        switch (below(8)) {
+        case 0:
+        case 1: return say({"fix", any<g_node>()});
+        case 2: return say({"erase", pick([](const item&) { return true; })});
+        case 3: return say({"change", pick(is_constraint), size()});
+        case 4:
+            if (item* frozen = any<g_node>(); note({"freeze", frozen})) solver().freeze(frozen->as<g_node>());
+            return;
+        case 5:
+            if (item* member = any<g_node>(); note({"leave_set", member}))
+                solver().move_to_set(member->as<g_node>(), nullptr);
+            return;
+        case 6:
+            if (item* flipped = any<d_node>(); note({"change_chirality", flipped}))
+                solver().change_chirality(flipped->as<d_node>(), nullptr, nullptr);
+            return;
+        default:
+            if (item* changed = any<d_node>(); note({"changed", changed}))
+                solver().changed(changed->as<d_node>(), CHANGED_UNTIL_EVALUATE);
+        }
+    }
+
+    const char* mode() {
+        static constexpr const char* modes[] = {"standard", "minimum_move", "relaxation", "weighted"};
+        return one_of(modes);
+    }
+
+    void evaluate() {
+        switch (below(5)) {
+        case 0:
+        case 1: return say({"evaluate", mode()});
+        case 2:
+        case 3: return say({"re_evaluate", mode()});
+        default: return say({"undo"});
+        }
+    }
+
+    void drag() {
+        item* dragged = any<g_node>();
+        const int dx = coordinate(), dy = coordinate();
+        if (below(3)) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()});
+        if (!note({"move_and_evaluate", dragged, dx, dy})) return;
+        g_node* node = dragged->as<g_node>();
+        double matrix[3][3] = {{1, 0, 1.0 * dx}, {0, 1, 1.0 * dy}, {0, 0, 1}}, no_change = 0;
+        double(*matrices[])[3] = {matrix};
+        solver().move_and_evaluate(1, &node, matrices, &no_change, &no_change, RKN_STANDARD_SOLVE);
+    }
+
+    void enquire() {
+        item* asked = any<g_node>();
+        if (!note({"enquire", asked})) return;
+        g_node* node = asked->as<g_node>();
+        std::array<g_node*, 4> geometry{};
+        std::array<d_node*, 4> constraints{};
+        int freedoms = 0, removed = 0, rigid = 0;
+        solver().get_g_of_g(node, 4, geometry.data(), nullptr);
+        if (solver().get_d_of_g(node, 4, constraints.data(), nullptr) > 0)
+            solver().get_g_of_d(constraints[0], 4, geometry.data(), nullptr);
+        solver().underdefined_status(node);
+        solver().transform_from_initial(node, nullptr, nullptr, nullptr, nullptr);
+        solver().constraint_balance(&freedoms, &removed, &rigid);
+        if (below(4) == 0) solver().debug_xmit("/dev/null", 3);
+    }
+
+    ZELDimensionSystemKRT& solver() { return host_.solver(); }
+
+    std::span<const std::uint8_t> bytes_;
+    bool echo_;
+    int names_ = 0;
+    host host_;
+};
+
+} // namespace
+
+void play_calls(std::span<const std::uint8_t> bytes, bool echo) { player(bytes, echo).play(); }
+
+} // namespace rkn::test

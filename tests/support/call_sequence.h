@@ -1,0 +1,12 @@
+// Reads any bytes as a sequence of legal calls on one model, and makes them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace rkn::test {
+
+// With `echo`, prints each call as a line of a sketch script, or as a comment where a script cannot say it.
+void play_calls(std::span<const std::uint8_t> bytes, bool echo = false);
+
+} // namespace rkn::test
