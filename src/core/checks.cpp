@@ -6,6 +6,7 @@
 #include "host/routed_calls.h"
 
 #include <deque>
+#include <utility>
 
 namespace rkn {
 namespace {

@@ -10,6 +10,8 @@
 #include "partition/edit.h"
 #include "partition/split.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

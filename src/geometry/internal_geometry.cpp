@@ -8,6 +8,8 @@
 #include "host/routed_calls.h"
 #include "pending/snapshots.h"
 
+#include <utility>
+
 namespace rkn {
 
 using enum geometry_kind;

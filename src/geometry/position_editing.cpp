@@ -3,6 +3,8 @@
 #include "host/context.h"
 #include "pending/snapshots.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

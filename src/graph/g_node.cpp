@@ -14,6 +14,8 @@
 #include "resolution/internal/help_geometry.h"
 #include "resolution/proxy/proxy_model.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

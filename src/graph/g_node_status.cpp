@@ -12,6 +12,7 @@
 #include "resolution/internal/help_geometry.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {

@@ -4,6 +4,8 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/geometry_factory.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "foundation/traversal_mark.h"
 #include "host/frustum_calls.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 context_scope* innermost = nullptr;

@@ -19,6 +19,8 @@
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "numeric/circle_inversion.h"
 #include "partition/node_passes.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -13,6 +13,7 @@
 #include "partition/notify.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace rkn {
 namespace {
@@ -28,7 +29,8 @@ double control_point_parameter(const spline_geometry& curve, int index) {
 
 // The points that define a spline, numbered along it. Those at one parameter share a number.
 struct defining_points {
-    explicit defining_points(const spline_g_node& spline) : tolerance(10 * spline.geometry().parameter_resolution()) {
+    explicit defining_points(const spline_g_node& spline)
+        : tolerance(10 * spline.geometry().parameter_resolution()) {
         if (spline.is_interp_dependent())
             for (const interpolation_condition* condition : spline.conditions())
                 add(condition->geometry(), condition->parameter);
@@ -67,12 +69,14 @@ std::optional<double> entry_parameter(const spline_g_node& spline, const g_node&
         if (!constraint.is_dependence() && !constraint.is(d_type::control_point)) continue;
         if (const auto index = spline.condition_index(from); index && spline.is_interp_dependent())
             return spline.condition_at(*index)->parameter;
-        if (const auto index = spline.control_point_index(from, true)) return control_point_parameter(spline.curve(), *index);
+        if (const auto index = spline.control_point_index(from, true))
+            return control_point_parameter(spline.curve(), *index);
     }
     return std::nullopt;
 }
 
-// Spreads levels from what has changed, nearest first. A step along a spline counts one, a constraint a hundred.
+// Spreads levels from what has changed, nearest first. A step along a spline counts one, a constraint a
+// hundred.
 class level_spread {
 public:
     explicit level_spread(std::unordered_map<const g_node*, int>& levels) : levels_(levels) {}
@@ -116,7 +120,8 @@ bool may_be_held(g_node& point) {
     if (!point.is_point()) return false;
     node_stack bundle;
     collect_bundle_component(point, bundle);
-    return std::none_of(bundle.begin(), bundle.end(), [](g_node* node) { return node->is_held_geometry() || node->is_moved(); });
+    return std::none_of(bundle.begin(), bundle.end(),
+                        [](g_node* node) { return node->is_held_geometry() || node->is_moved(); });
 }
 
 // The point must not pass another that lies on the same line or circle.
@@ -125,7 +130,8 @@ vec2 limited_by_neighbours(vec2 shift, g_node& point) {
         if (incidence->far_node().is_parametric_or_spline()) continue;
         for (const half_edge* other : active_edges(incidence->far_node(), d_type::coincident)) {
             if (!other->far_node().is_point() || same_cluster(other->far_node(), point)) continue;
-            const double room = distance(point.geometry().point_point(), other->far_node().geometry().point_point()) / 2;
+            const double room =
+                distance(point.geometry().point_point(), other->far_node().geometry().point_point()) / 2;
             if (room >= res_linear() && room < length(shift)) shift = unit(shift) * room;
         }
     }
@@ -138,7 +144,9 @@ spline_hold::spline_hold(partition& p) : partition_(p) {
     const auto is_solved_locally = [](const g_node& node) {
         return node.is_spline_node() && node_cast<spline_g_node>(node)->is_local_solving();
     };
-    if (p.counts.splines == 0 || std::none_of(p.unknown_list.begin(), p.unknown_list.end(), is_solved_locally)) return;
+    if (p.counts.splines == 0 ||
+        std::none_of(p.unknown_list.begin(), p.unknown_list.end(), is_solved_locally))
+        return;
 
     level_spread spread(levels_);
     for (g_node& node : p.unknown_list)
@@ -157,7 +165,9 @@ void spline_hold::hold_points() {
         if (!spline.is_spline_node() || spline.is_moved()) continue;
         for (const half_edge& edge : spline.attached_edges()) {
             g_node& point = edge.far_node();
-            if (!edge.constraint().is_dependence() || &edge.constraint().first() != &spline || !may_be_held(point)) continue;
+            if (!edge.constraint().is_dependence() || &edge.constraint().first() != &spline ||
+                !may_be_held(point))
+                continue;
             point.fixity = fixed_state::fixed;
             held_.push(&point);
             if (g_node* set = point.parent_set()) set->recount_fixed_members();
@@ -167,14 +177,16 @@ void spline_hold::hold_points() {
     constexpr int distinct_jigs = 10;
     int count = 0;
     for (g_node* point : held_) {
-        transform jig = make_jig_transform({}, (count++ % distinct_jigs + 1.0) / distinct_jigs, 1, true, true).motion;
+        transform jig =
+            make_jig_transform({}, (count++ % distinct_jigs + 1.0) / distinct_jigs, 1, true, true).motion;
         jig.translate(limited_by_neighbours(jig.translation(), *point) - jig.translation());
         point->geometry().compose_mode_transform(jig);
     }
 }
 
 bool spline_hold::holds_points() const {
-    return std::any_of(held_.begin(), held_.end(), [](const g_node* point) { return point->is_fixed_geometry(); });
+    return std::any_of(held_.begin(), held_.end(),
+                       [](const g_node* point) { return point->is_fixed_geometry(); });
 }
 
 int spline_hold::level_of(const g_node& point) const {

@@ -10,6 +10,8 @@
 #include "pending/snapshots.h"
 #include "resolution/proxy/proxy_model.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -9,10 +9,14 @@
 #include "resolution/internal/structure_node.h"
 #include "resolution/solvability/image_recogniser.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
-bool stays_outside(const g_node& node) { return node.parent_set() || node.is_set() || node.is_held_geometry(); }
+bool stays_outside(const g_node& node) {
+    return node.parent_set() || node.is_set() || node.is_held_geometry();
+}
 
 // The three edges of a structure say one thing between them.
 int rows_of(d_node_base& entry) {
@@ -47,7 +51,8 @@ public:
 
     // The entry, and the unknown that gives its value with that unknown's equations.
     void add_entry_and_unknown(d_node_base& entry) {
-        if (v_node* variable = entry.variable(); variable && add_member(*variable)) add_equations_of(*variable);
+        if (v_node* variable = entry.variable(); variable && add_member(*variable))
+            add_equations_of(*variable);
         add_entry(entry);
         if (const d_node* constraint = entry.as_d_node(); constraint && constraint->value_link())
             add_member(constraint->value_link()->node());
@@ -117,7 +122,8 @@ public:
 private:
     bool add_constraints_of(g_node& node) {
         const g_node& root = node.offset_root_node();
-        budget_ += relation_ == cluster_relation::concentric ? std::max(3, root.freedom_count) : root.freedom_count;
+        budget_ +=
+            relation_ == cluster_relation::concentric ? std::max(3, root.freedom_count) : root.freedom_count;
         const node_stack images = through_symmetries_ ? images_of(node) : node_stack();
         for (half_edge& edge : node.attached_edges()) {
             if (edge.constraint().retired) continue;
@@ -151,7 +157,8 @@ private:
             return;
         }
 
-        const bool related = relation_ != cluster_relation::rigid_centres && d_pair_relation_test(constraint, relation_);
+        const bool related =
+            relation_ != cluster_relation::rigid_centres && d_pair_relation_test(constraint, relation_);
         if (related || joins_by_relation(constraint)) pending_.push(&other);
         const bool to_image = std::any_of(images.begin(), images.end(), [&](const g_node* image) {
             return image == &other || related_by_ids(*image, other, relation_);
@@ -164,7 +171,9 @@ private:
             rows_ += constraint.configuration();
     }
 
-    bool joins_by_relation(const d_node& constraint) const { return d_end_test_by_kind(constraint, relation_); }
+    bool joins_by_relation(const d_node& constraint) const {
+        return d_end_test_by_kind(constraint, relation_);
+    }
 
     member_collection& found_;
     cluster_relation relation_;
@@ -252,10 +261,12 @@ private:
 } // namespace
 
 member_subproblem::member_subproblem(g_node& root)
-    : member_subproblem(root, root.is_line() ? cluster_relation::parallel_lines : cluster_relation::identical) {}
+    : member_subproblem(root,
+                        root.is_line() ? cluster_relation::parallel_lines : cluster_relation::identical) {}
 
 member_subproblem::member_subproblem(g_node& root, cluster_relation relation, bool through_symmetries)
-    : subproblem(&root, gather_scope::restricted), relation_(relation), through_symmetries_(through_symmetries) {}
+    : subproblem(&root, gather_scope::restricted), relation_(relation),
+      through_symmetries_(through_symmetries) {}
 
 member_subproblem::member_subproblem(g_node& root, relation_class links)
     : subproblem(&root, gather_scope::restricted), relation_(cluster_relation::none), links_(links) {}
@@ -279,14 +290,16 @@ solve_code member_subproblem::balance() {
     if (spare.orientation >= 0 && spare.radius >= 0 && spare.orientation + spare.radius + spare.other >= 0)
         return solve_code::subproblem;
     const bool lone_line = members.front().node->is_line() && spare.geometry_members == 1;
-    return lone_line && spare.orientation < 0 && spare.other == 0 ? solve_code::split_subproblem : solve_code::none;
+    return lone_line && spare.orientation < 0 && spare.other == 0 ? solve_code::split_subproblem
+                                                                  : solve_code::none;
 }
 
 std::optional<double> member_subproblem::conditioning(bool single_angle) {
     single_angle_ = single_angle;
     gather();
     double ratio = 0;
-    if (members.empty() || subproblem_solve_partition(*this, &ratio, {}) != path_result::solved) return std::nullopt;
+    if (members.empty() || subproblem_solve_partition(*this, &ratio, {}) != path_result::solved)
+        return std::nullopt;
     return ratio;
 }
 
@@ -299,7 +312,8 @@ void set_subproblem::gather() {
             d_node& constraint = edge.constraint();
             const bool inside = edge.far_node().parent_set() == owner;
             const bool unchangeable = inside && constraint.group_internal_logical();
-            if ((unchangeable && !is_pnode_curve_length_edge(constraint)) || !listed.set(constraint)) continue;
+            if ((unchangeable && !is_pnode_curve_length_edge(constraint)) || !listed.set(constraint))
+                continue;
             add_entry(constraint);
             if (!inside && listed.set(edge.far_node())) add_fixed_member(edge.far_node());
         }
@@ -315,7 +329,8 @@ listed_subproblem::listed_subproblem(g_node& root, const constraint_stack& const
     for (d_node* constraint : constraints) {
         if (!constraint) continue;
         add_entry(*constraint);
-        if (g_node& end = constraint->first().containing_set_or_self(); listed.set(end)) add_fixed_member(end);
+        if (g_node& end = constraint->first().containing_set_or_self(); listed.set(end))
+            add_fixed_member(end);
         const g_node* set = with_sets ? constraint->second().parent_set() : nullptr;
         if (!set) continue;
         for (g_node& node : *set->member_list())

@@ -5,8 +5,8 @@
 
 #include "curves/measure/dependence.h"
 #include "geometry/relations/identity_tests.h"
-#include "graph/implied_constraints.h"
 #include "graph/constraints/sides.h"
+#include "graph/implied_constraints.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/configuration_tests.h"
 #include "graph/unknowns/r_node.h"
@@ -22,6 +22,8 @@
 #include "resolution/member_subproblem.h"
 #include "resolution/solvability/image_recogniser.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 
@@ -35,14 +37,17 @@ bool install_or_erase(Node& node, node_list& unknown) {
     return true;
 }
 
-bool build_rigid_cluster_node(g_node& node, const edge_stack& leaving, node_list& resolved, node_list& unknown) {
+bool build_rigid_cluster_node(g_node& node, const edge_stack& leaving, node_list& resolved,
+                              node_list& unknown) {
     resolve_shared_unknowns(leaving, resolved, unknown);
-    return !leaving.empty() && install_or_erase(*new rigid_cluster_node(leaving, node.reason, resolved), unknown);
+    return !leaving.empty() &&
+           install_or_erase(*new rigid_cluster_node(leaving, node.reason, resolved), unknown);
 }
 
 bool build_mirror_node(g_node& node, node_list& resolved, node_list& unknown) {
     const mirror_pair_edges pair(node, true);
-    return install_or_erase(*new mirror_node(pair.placing, *pair.member->constraint().structure(), resolved), unknown);
+    return install_or_erase(*new mirror_node(pair.placing, *pair.member->constraint().structure(), resolved),
+                            unknown);
 }
 
 bool build_step_chain_node(g_node& node, node_list& resolved, node_list& unknown) {
@@ -81,7 +86,8 @@ solve_code confirm_code(g_node& node, edge_stack& edges) {
     if (code == solve_code::rigid_cluster || node.code != solve_code::rigid_cluster) return code;
     g_node* representative = nullptr;
     edge_stack leaving;
-    if (node.solvability(&representative, &leaving) != solve_code::rigid_cluster || representative != &node) return code;
+    if (node.solvability(&representative, &leaving) != solve_code::rigid_cluster || representative != &node)
+        return code;
     edges = leaving;
     return solve_code::rigid_cluster;
 }
@@ -116,7 +122,8 @@ void hand_over_fixed_constraints(g_node& node) {
 
     g_node* heir = nullptr;
     for (const half_edge& edge : node.attached_edges())
-        if (!heir && edge.far_node().is_fixed_geometry() && edge.far_node().geometry().shape() == node.geometry().shape())
+        if (!heir && edge.far_node().is_fixed_geometry() &&
+            edge.far_node().geometry().shape() == node.geometry().shape())
             heir = &edge.far_node();
     if (!heir) return;
 
@@ -124,7 +131,8 @@ void hand_over_fixed_constraints(g_node& node) {
         g_node& other = edge.far_node();
         if (&other == heir || !other.is_fixed_geometry()) continue;
         if (const auto type = relation_through(edge.constraint().type(), *heir, other))
-            make_internal_d_node(*heir, other, *type, node.owner_partition()->internal_constraint_list).retired = true;
+            make_internal_d_node(*heir, other, *type, node.owner_partition()->internal_constraint_list)
+                .retired = true;
         edge.constraint().detach_halves();
     }
 }
@@ -181,22 +189,26 @@ bool build_subproblem_node(g_node& node, node_list& resolved, node_list& unknown
 void resolve_shared_unknowns(const edge_stack& edges, node_list& resolved, node_list& unknown) {
     small_vector<edge_ring*, 4> shared;
     for (const half_edge* edge : edges)
-        if (is_shared_distance(edge->constraint())) shared.push_back(&owners_of_shared_value(edge->constraint()));
+        if (is_shared_distance(edge->constraint()))
+            shared.push_back(&owners_of_shared_value(edge->constraint()));
     if (shared.size() < 2) return;
     for (edge_ring* owners : shared) {
         g_node& length = owners->node();
-        if (!length.is_resolved() && std::count(shared.begin(), shared.end(), owners) == owners->attached_count())
+        if (!length.is_resolved() &&
+            std::count(shared.begin(), shared.end(), owners) == owners->attached_count())
             length.resolve(resolved, unknown, length.owner_partition()->internal_constraint_list);
     }
 }
 
 void resolve_own_dimensions(g_node& node) {
-    for (const half_edge& edge : node.radius_edges.attached()) edge.constraint<r_node>().resolve_and_release_variable();
+    for (const half_edge& edge : node.radius_edges.attached())
+        edge.constraint<r_node>().resolve_and_release_variable();
 }
 
 void g_node::mark_resolved_status(node_status s) {
     const bool in_fixed_set = !is_parameter_like() && parent_set() && parent_set()->is_fixed();
-    if ((is_held_geometry() || in_fixed_set) && incident.attached_count() > 1) hand_over_fixed_constraints(*this);
+    if ((is_held_geometry() || in_fixed_set) && incident.attached_count() > 1)
+        hand_over_fixed_constraints(*this);
     if (is_held_geometry()) s = node_status::between_fixed;
 
     edge_stack edges;
@@ -224,7 +236,8 @@ void g_node::placed_nodes(node_stack& nodes) {
 }
 
 void g_node::requeue_neighbours(node_list& unknown) {
-    for (const half_edge& edge : radius_edges.attached()) edge.constraint<r_node>().pass_on_unless_resolved(unknown);
+    for (const half_edge& edge : radius_edges.attached())
+        edge.constraint<r_node>().pass_on_unless_resolved(unknown);
 
     edge_stack edges;
     for (half_edge& edge : attached_edges()) edges.push(&edge);

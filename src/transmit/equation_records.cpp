@@ -6,6 +6,7 @@
 #include "graph/unknowns/v_node.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace rkn {
 namespace {

@@ -12,6 +12,8 @@
 #include "partition/spline_hold.h"
 #include "resolution/apply_solution.h"
 
+#include <utility>
+
 namespace rkn {
 
 namespace {

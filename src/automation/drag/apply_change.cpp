@@ -2,6 +2,7 @@
 #include "automation/drag/dynamic_evaluate.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"

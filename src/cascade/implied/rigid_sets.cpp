@@ -12,6 +12,7 @@
 #include "resolution/internal/help_geometry.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace rkn {
 namespace {

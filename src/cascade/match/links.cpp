@@ -5,6 +5,7 @@
 #include "graph/incident_queries.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {

@@ -7,6 +7,7 @@
 #include "partition/partition.h"
 
 #include <optional>
+#include <utility>
 
 namespace rkn {
 namespace {

@@ -3,6 +3,8 @@
 #include "curves/search/curve_search.h"
 #include "curves/solve/problem.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -4,13 +4,16 @@
 #include "geometry/position_record.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {
 
 // Between two neighbouring roots of `turning` the function of `relation` has one root at most.
 struct window_search {
-    static double value(curve_problem_1d& problem, double t) { return problem.evaluate(t).value_or(value_and_slope{}).value; }
+    static double value(curve_problem_1d& problem, double t) {
+        return problem.evaluate(t).value_or(value_and_slope{}).value;
+    }
 
     // Samples from `from` in one direction up to the first sign that the relation's function turns.
     double edge_start(double from, double direction) const {
@@ -34,7 +37,8 @@ struct window_search {
             }
             if (curve.is_offset()) continue;
             const double newest = value(relation, t), margin = length_tolerance();
-            const bool turned = std::min(older, newest) - margin > last || std::max(older, newest) + margin < last;
+            const bool turned =
+                std::min(older, newest) - margin > last || std::max(older, newest) + margin < last;
             if (i >= 2 && turned) return confined(t - h);
             older = std::exchange(last, newest);
         }
@@ -50,7 +54,8 @@ struct window_search {
     parameter_window around(double t) const {
         const curve_range range = curve.parameter_range();
         const double clearance = 1000.0 * curve.parameter_resolution(), gapless = curve.gapless_parameter(t);
-        const double above = curve.raw_parameter(gapless + clearance), below = curve.raw_parameter(gapless - clearance);
+        const double above = curve.raw_parameter(gapless + clearance),
+                     below = curve.raw_parameter(gapless - clearance);
         double upper = edge(above > range.upper ? range.upper - clearance : above, 1);
         const double lower = edge(below < range.lower ? range.lower + clearance : below, -1);
         if (curve.is_ellipse() && lower > upper) upper += curve.parametric_period();

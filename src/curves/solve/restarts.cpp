@@ -3,6 +3,7 @@
 #include "host/context.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 
@@ -94,7 +95,8 @@ std::optional<double> parameter_solver_1d::second_derivative(double x, value_and
     constexpr double probe = 1e-4;
     curve_range room = interval_->range();
     interval_piece piece;
-    if (double located = x; interval_->locate(located, piece, false)) room = {piece.lower_limit(), piece.upper_limit()};
+    if (double located = x; interval_->locate(located, piece, false))
+        room = {piece.lower_limit(), piece.upper_limit()};
     if (room.upper <= x + probe && room.lower >= x - probe) return std::nullopt;
     const double h = room.upper > x + probe ? probe : -probe;
     const auto there = sample(x + h);
@@ -159,7 +161,8 @@ void parameter_solver_1d::refine_root() {
     const auto [tangent, rate] = tangent_of(frame);
     const double speed = length(frame.first), tolerance = length_tolerance();
     if (speed <= tolerance) return;
-    if (std::abs(cross(tangent, rate)) * tolerance / speed <= std::min(1000 * res_epsilon, res_angular())) return;
+    if (std::abs(cross(tangent, rate)) * tolerance / speed <= std::min(1000 * res_epsilon, res_angular()))
+        return;
 
     struct edge {
         double t, f;

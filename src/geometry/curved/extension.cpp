@@ -2,6 +2,8 @@
 
 #include "geometry/curved/host_curve.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

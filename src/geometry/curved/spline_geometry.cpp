@@ -3,6 +3,7 @@
 #include "foundation/bspline.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {

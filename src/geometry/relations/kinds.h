@@ -3,6 +3,8 @@
 
 #include "geometry/internal_geometry.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 // +1 when a comes first, else -1: by kind, then by position, size and direction, then by running number.

@@ -1,12 +1,15 @@
 // Two curves against each other: a grid over both parameters, searched row by row.
 #include "geometry/relations/pair_scans.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 
 // The samples of one curve. On a closed curve they end early once the pairs repeat.
 struct grid_axis {
-    grid_axis(const internal_geometry& g, bool over_gaps) : curve(g), range(g.parameter_range()), skips_gaps(over_gaps) {
+    grid_axis(const internal_geometry& g, bool over_gaps)
+        : curve(g), range(g.parameter_range()), skips_gaps(over_gaps) {
         const bool whole_ellipse = !range.bounded && is_ellipse_or_its_offset(g.kind());
         if (whole_ellipse) range.lower = 0.0;
         if (!range.bounded) range.upper = range.lower + g.parametric_period();
@@ -53,10 +56,10 @@ private:
 
 class pair_grid {
 public:
-    pair_grid(const internal_geometry& first, const internal_geometry& second, std::optional<pair_search> search,
-              int capacity)
-        : rows_(first, search.has_value()), columns_(second, search.has_value()), search_(search), capacity_(capacity),
-          working_{position_record(first), position_record(second)} {}
+    pair_grid(const internal_geometry& first, const internal_geometry& second,
+              std::optional<pair_search> search, int capacity)
+        : rows_(first, search.has_value()), columns_(second, search.has_value()), search_(search),
+          capacity_(capacity), working_{position_record(first), position_record(second)} {}
 
     position_pairs run() {
         rows_.restart();
@@ -73,7 +76,8 @@ private:
         const internal_geometry& across = columns_.curve;
         const bool wraps = search_ && !across.has_extension() && !across.underlying_geometry().is_bounded();
         const double just_before_end = columns_.range.upper - 1e-8 * columns_.range.width();
-        double older = 0.0, last = wraps ? distance(working_.first.point(), across.point_at(just_before_end)) : 0.0;
+        double older = 0.0,
+               last = wraps ? distance(working_.first.point(), across.point_at(just_before_end)) : 0.0;
         const vec2 on_row = rows_.curve.point_at(rows_.t);
 
         columns_.restart();

@@ -4,6 +4,7 @@
 #include "geometry/relations/pair_positions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -18,7 +19,8 @@ bool is_straight(const curve_frame& frame) {
 }
 
 // A step that does not pass the place where the curve turns parallel to the line.
-double line_relative_scan_step(const internal_geometry& curve, double t, double least, double most, vec2 along) {
+double line_relative_scan_step(const internal_geometry& curve, double t, double least, double most,
+                               vec2 along) {
     const curve_frame frame = curve.evaluate_curve(t, derivatives_only);
     const vec2 d1 = frame.first, d2 = frame.second;
     if (std::abs(cross(along, unit(d1))) < std::sin(5 * degree)) {
@@ -28,14 +30,15 @@ double line_relative_scan_step(const internal_geometry& curve, double t, double 
         return h;
     }
     const double p = dot(along, d2), q = dot(along, d1), longest = 0.1 * std::max(1.0, std::abs(t));
-    const roots parallel = quadratic_roots(dot(d2, d2) - p * p, 2 * (dot(d1, d2) - q * p), dot(d1, d1) - q * q);
+    const roots parallel =
+        quadratic_roots(dot(d2, d2) - p * p, 2 * (dot(d1, d2) - q * p), dot(d1, d1) - q * q);
     if (parallel.size() == 1) return least;
     return parallel.size() == 2 && parallel[1] > least && parallel[1] <= longest ? parallel[1] : longest;
 }
 
 // The longest step over which the distance to g stays close to linear.
-double intersection_scan_step(const internal_geometry& g, const internal_geometry& curve, double t, double previous,
-                              double least, double most) {
+double intersection_scan_step(const internal_geometry& g, const internal_geometry& curve, double t,
+                              double previous, double least, double most) {
     constexpr double probe = 0.493462346234; // not a half, which symmetry would fool
     double h = std::min(2 * previous, most);
     if (const curve_range range = curve.parameter_range(); range.bounded && t + h > range.upper) {
@@ -78,8 +81,8 @@ class candidates {
 public:
     candidates(const internal_geometry& g, const internal_geometry& curve, std::optional<pair_search> search,
                int capacity)
-        : g_(g), curve_(curve), search_(search), capacity_(capacity),
-          working_{position_record(g), position_record(curve)} {
+        : g_(g), curve_(curve), search_(search),
+          capacity_(capacity), working_{position_record(g), position_record(curve)} {
         if (g.is_circle()) working_.first.set_point(g.circle_center() + vec2{g.circle_radius(), 0});
     }
 
@@ -92,12 +95,14 @@ public:
         const curve_frame found = curve_.evaluate_curve(working_.second.parameter(), point_and_first);
         // The derivative tells apart two passages through one point.
         for (const curve_frame& known : frames_)
-            if (distance(known.point, found.point) <= res_linear() && distance(known.first, found.first) <= res_linear())
+            if (distance(known.point, found.point) <= res_linear() &&
+                distance(known.first, found.first) <= res_linear())
                 return std::abs(known.t - found.t);
         frames_.push_back(found);
         kept.push_back(working_);
         if (search_ == pair_search::distance && g_.is_circle() && !full())
-            kept.push_back({position_record(2 * g_.circle_center() - working_.first.point()), working_.second});
+            kept.push_back(
+                {position_record(2 * g_.circle_center() - working_.first.point()), working_.second});
         return std::nullopt;
     }
 
@@ -119,7 +124,8 @@ void shorten_to_repeat(double& end, std::optional<double> repeat, double step) {
 class extreme_scan {
 public:
     extreme_scan(const internal_geometry& g, const internal_geometry& curve, pair_search search, int capacity)
-        : g_(g), curve_(curve), resolution_(curve.parameter_resolution()), found_(g, curve, search, capacity) {}
+        : g_(g), curve_(curve), resolution_(curve.parameter_resolution()),
+          found_(g, curve, search, capacity) {}
 
     position_pairs bounded(const curve_range& range) {
         bool after_discontinuity = false;
@@ -156,8 +162,9 @@ public:
 private:
     double step_from(double t, double end, double width, bool just_across) const {
         const double least = std::max(width / 1000, resolution_), most = std::max(width / 10, resolution_);
-        const double h = just_across  ? resolution_
-                         : g_.is_line() ? line_relative_scan_step(curve_, t, least, std::min(end - t, most), g_.line_direction())
+        const double h = just_across    ? resolution_
+                         : g_.is_line() ? line_relative_scan_step(curve_, t, least, std::min(end - t, most),
+                                                                  g_.line_direction())
                                         : curvature_scan_step(curve_, t, least, 10 * least);
         if (t + h - end >= -resolution_) return end - t;
         const auto gap = curve_.parameter_in_gap(t + h);
@@ -190,7 +197,8 @@ private:
     int next_discontinuity_ = 1;
 };
 
-position_pairs bounded_intersection_scan(const internal_geometry& g, const internal_geometry& curve, int capacity) {
+position_pairs bounded_intersection_scan(const internal_geometry& g, const internal_geometry& curve,
+                                         int capacity) {
     const curve_range range = curve.parameter_range();
     const double least = range.width() / 1000, most = 100 * least;
     candidates found(g, curve, std::nullopt, capacity);
@@ -208,7 +216,8 @@ position_pairs bounded_intersection_scan(const internal_geometry& g, const inter
     return std::move(found.kept);
 }
 
-position_pairs closed_intersection_scan(const internal_geometry& g, const internal_geometry& curve, int capacity) {
+position_pairs closed_intersection_scan(const internal_geometry& g, const internal_geometry& curve,
+                                        int capacity) {
     const double period = curve.parametric_period();
     candidates found(g, curve, std::nullopt, capacity);
     distance_trend trend;
@@ -235,7 +244,8 @@ double curvature_scan_step(const internal_geometry& curve, double t, double leas
     const double longest = 0.3 * std::max(1.0, std::abs(t));
     for (const double degrees : {10.0, 5.0, 2.5, 1.25}) {
         const double k = std::pow(std::sin(degrees * degree), 2) * speed_squared;
-        const double a = turn * turn - k * length_squared(frame.second), b = -2 * k * dot(frame.first, frame.second);
+        const double a = turn * turn - k * length_squared(frame.second),
+                     b = -2 * k * dot(frame.first, frame.second);
         if (std::abs(a) < res_linear() * res_linear()) break;
         const double discriminant = b * b + 4 * a * k * speed_squared;
         if (discriminant < 0) continue;
@@ -253,15 +263,17 @@ bool refine_pair(const internal_geometry& first, const internal_geometry& second
     return search == pair_search::distance ? g_distance_positions_near(a, b) : g_normal_positions_near(a, b);
 }
 
-position_pairs curve_extreme_scan(const internal_geometry& g, const internal_geometry& curve, pair_search search,
-                                  int capacity) {
+position_pairs curve_extreme_scan(const internal_geometry& g, const internal_geometry& curve,
+                                  pair_search search, int capacity) {
     extreme_scan scan(g, curve, search, capacity);
     const curve_range range = curve.parameter_range();
     return range.bounded ? scan.bounded(range) : scan.closed();
 }
 
-position_pairs curve_intersection_scan(const internal_geometry& g, const internal_geometry& curve, int capacity) {
-    return (curve.parameter_range().bounded ? bounded_intersection_scan : closed_intersection_scan)(g, curve, capacity);
+position_pairs curve_intersection_scan(const internal_geometry& g, const internal_geometry& curve,
+                                       int capacity) {
+    return (curve.parameter_range().bounded ? bounded_intersection_scan : closed_intersection_scan)(g, curve,
+                                                                                                    capacity);
 }
 
 } // namespace rkn

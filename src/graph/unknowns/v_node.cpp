@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -38,12 +39,14 @@ std::optional<bool> is_about_lengths(const e_node& equation) {
 
 // Whether the relation can give way when an inequality moves the variable.
 bool can_follow(d_node_base& relation, const v_node& variable) {
-    if (const d_node* edge = relation.as_d_node()) return !is_curve_node(edge->first()) && !is_curve_node(edge->second());
+    if (const d_node* edge = relation.as_d_node())
+        return !is_curve_node(edge->first()) && !is_curve_node(edge->second());
     const e_node* equation = relation.as_e_node();
-    return !equation || std::all_of(equation->terms.begin(), equation->terms.end(), [&](const equation_term* term) {
-        const v_node* other = node_cast<v_node>(term->node());
-        return other && (other == &variable || !other->in_inequality());
-    });
+    return !equation ||
+           std::all_of(equation->terms.begin(), equation->terms.end(), [&](const equation_term* term) {
+               const v_node* other = node_cast<v_node>(term->node());
+               return other && (other == &variable || !other->in_inequality());
+           });
 }
 
 } // namespace
@@ -100,11 +103,13 @@ void v_node::release_link() {
 
 bool v_node::is_distance_like() const {
     const d_node* edge = link ? dimension()->as_d_node() : nullptr;
-    return edge && !edge->is_angular() && !edge->is(d_type::curve_parameter) && !edge->is(d_type::curve_length);
+    return edge && !edge->is_angular() && !edge->is(d_type::curve_parameter) &&
+           !edge->is(d_type::curve_length);
 }
 
 bool v_node::has_orientation() const {
-    return (link && is_angular_d_node(*dimension())) || (condition && condition->type == condition_type::tangent_direction);
+    return (link && is_angular_d_node(*dimension())) ||
+           (condition && condition->type == condition_type::tangent_direction);
 }
 
 // ---- Value
@@ -276,7 +281,8 @@ void v_node::plan_walk(walk_plan& plan) {
 
 // ---- The variable of an interpolation condition
 
-v_node_linked::v_node_linked(node_list& list, std::unique_ptr<vnode_record> own_record, interpolation_condition& of)
+v_node_linked::v_node_linked(node_list& list, std::unique_ptr<vnode_record> own_record,
+                             interpolation_condition& of)
     : v_node(list, std::move(own_record)), source(of) {
     add_class(class_tag);
 }

@@ -4,6 +4,7 @@
 #include "host/frustum_calls.h"
 
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 
@@ -49,13 +50,15 @@ void vnode_record::swap_offsets() {
 }
 
 void vnode_record::reset_offset(bool force) {
-    const bool back_to_start = in_incremental_mode() && !current_position_settings->re_evaluating && (force || !state_flag());
+    const bool back_to_start =
+        in_incremental_mode() && !current_position_settings->re_evaluating && (force || !state_flag());
     mode_offset() = back_to_start ? -previous_offset() : 0.0;
 }
 
 void vnode_record::settle_offsets(bool keep_solved) {
     const position_mode mode = current_position_mode();
-    if (is_trial(mode)) set_offset(record_slot::trial, keep_solved ? offset(record_slot::solved) : -previous_offset());
+    if (is_trial(mode))
+        set_offset(record_slot::trial, keep_solved ? offset(record_slot::solved) : -previous_offset());
     if (mode != position_mode::solved && !is_incremental(mode)) {
         mode_offset() = 0.0;
         return;

@@ -7,6 +7,8 @@
 #include "kinds/offsets/offset_tree.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <functional>
+
 namespace rkn {
 namespace {
 

@@ -1,6 +1,7 @@
 #include "host/journal/registry.h"
 
 #include <set>
+#include <utility>
 
 namespace rkn {
 namespace {

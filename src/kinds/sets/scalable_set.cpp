@@ -18,6 +18,8 @@
 #include "resolution/internal/part_proxies.h"
 #include "resolution/member_subproblem.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 namespace {

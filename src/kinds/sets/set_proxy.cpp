@@ -7,6 +7,8 @@
 #include "pending/snapshots.h"
 #include "resolution/proxy/member_proxy.h"
 
+#include <utility>
+
 namespace rkn {
 
 namespace {

@@ -17,6 +17,7 @@
 #include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "geometry/curved/spline_geometry.h"
 #include "graph/unknowns/v_node.h"

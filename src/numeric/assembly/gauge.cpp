@@ -10,7 +10,9 @@
 #include "numeric/entries.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 namespace rkn {
 namespace {

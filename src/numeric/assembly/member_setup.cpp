@@ -14,6 +14,8 @@
 #include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 

@@ -10,8 +10,10 @@
 #include "numeric/entries.h"
 #include "partition/chirality.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace rkn {
 namespace {

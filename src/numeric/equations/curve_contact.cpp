@@ -10,6 +10,8 @@
 #include "numeric/equations/equation_makers.h"
 #include "numeric/solve/linearisation.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -11,6 +11,8 @@
 #include "numeric/equations/parameter_unknown.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -5,6 +5,7 @@
 #include "numeric/equations/parameter_unknown.h"
 #include "partition/counts.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace rkn {

@@ -13,6 +13,8 @@
 #include "numeric/equations/parameter_unknown.h"
 #include "numeric/solve/linearisation.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

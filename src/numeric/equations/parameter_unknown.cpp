@@ -10,6 +10,8 @@
 #include "numeric/equations/equation.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "numeric/equations/moving_shape.h"
 #include "numeric/solve/linearisation.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 

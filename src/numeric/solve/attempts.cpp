@@ -14,6 +14,8 @@
 #include "partition/counts.h"
 #include "resolution/apply_solution.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 

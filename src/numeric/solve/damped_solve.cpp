@@ -10,6 +10,8 @@
 #include "numeric/solve/system.h"
 #include "partition/partition.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -5,6 +5,8 @@
 #include "numeric/equations/equation.h"
 #include "numeric/equations/parameter_unknown.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "numeric/solve/radius_guard.h"
 #include "numeric/solve/system.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 

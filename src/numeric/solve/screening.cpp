@@ -12,6 +12,8 @@
 #include "numeric/entries.h"
 #include "partition/partition.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 

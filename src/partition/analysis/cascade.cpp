@@ -20,6 +20,9 @@
 #include "pending/cascade_equality.h"
 #include "pending/cascade_implied.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace rkn {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "resolution/internal/structure_node.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -15,7 +17,8 @@ void take_out(d_node& constraint, node_status status) {
     if (constraint.is(d_type::equal_radius) && is_internal_constraint(constraint)) return;
     constraint.set_status_and_detach(node_status::pruned);
     const structure_node* structure = constraint.structure();
-    (structure && structure->is_symmetry() ? structure->decomposed_constraint() : constraint).set_status(status);
+    (structure && structure->is_symmetry() ? structure->decomposed_constraint() : constraint)
+        .set_status(status);
 }
 
 void classify_between_frozen(d_node& constraint, constraint_ring* implied) {
@@ -39,7 +42,9 @@ void retire_repeats(const constraint_stack& equal) {
         if (!constraint->is(d_type::concentric)) kept = constraint;
     if (const std::optional<double> value = kept->measured_value({.use_hint = true})) {
         for (d_node* constraint : equal)
-            if (std::abs(constraint->measured_value({.use_hint = true}).value_or(*value) - *value) > res_linear()) return;
+            if (std::abs(constraint->measured_value({.use_hint = true}).value_or(*value) - *value) >
+                res_linear())
+                return;
     }
     for (d_node* constraint : equal)
         if (constraint != kept) constraint->set_status_and_detach(node_status::between_set_members);
@@ -77,7 +82,8 @@ void retire_set_member_constraints(node_list& nodes) {
         for (const half_edge& owner : unknown->owners.attached()) {
             const g_node* set = rigid_set_around(owner.constraint());
             if (!set) continue;
-            auto group = std::find_if(by_set.begin(), by_set.end(), [&](const auto& entry) { return entry.first == set; });
+            auto group = std::find_if(by_set.begin(), by_set.end(),
+                                      [&](const auto& entry) { return entry.first == set; });
             if (group == by_set.end()) group = by_set.insert(group, {set, {}});
             group->second.push(&owner.constraint());
         }

@@ -6,6 +6,7 @@
 #include "partition/analysis/implied_contacts.h"
 #include "partition/analysis/implied_relations.h"
 
+#include <utility>
 #include <vector>
 
 namespace rkn {

@@ -5,6 +5,7 @@
 #include "partition/cluster/cluster_graph.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {

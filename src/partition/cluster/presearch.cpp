@@ -13,10 +13,14 @@
 #include "resolution/internal/derived_node.h"
 #include "resolution/internal/scale_wrap_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
-bool can_be_taken_over(d_node& length) { return length_dimension_between_clusters(length) && !length.ends_in_same_cluster(); }
+bool can_be_taken_over(d_node& length) {
+    return length_dimension_between_clusters(length) && !length.ends_in_same_cluster();
+}
 
 // A line through the centre that touches the circle leaves it no size to scale.
 bool has_zero_radius(g_node& circle) {
@@ -30,14 +34,18 @@ bool has_zero_radius(g_node& circle) {
 // Counts the given lengths in a piece that only angles join to the rest.
 class scalable_piece final : public component_visitor {
 public:
-    scalable_piece(g_node& start, traversal_mark& seen) : component_visitor(seen) { visit_component(start, *this); }
+    scalable_piece(g_node& start, traversal_mark& seen) : component_visitor(seen) {
+        visit_component(start, *this);
+    }
 
     // Null unless there is just one, and the piece can be scaled to it.
     d_node_base* single_length() const {
         if (!scalable_ || lengths_.size() != 1) return nullptr;
         d_node_base& length = *lengths_.top();
         d_node* distance = length.as_d_node();
-        return (distance ? can_be_taken_over(*distance) : !has_zero_radius(length.as_r_node()->node())) ? &length : nullptr;
+        return (distance ? can_be_taken_over(*distance) : !has_zero_radius(length.as_r_node()->node()))
+                   ? &length
+                   : nullptr;
     }
 
     bool visit_node(g_node& node) override {
@@ -63,7 +71,8 @@ public:
         if (edge.is_detached()) return false;
         // A radius that is kept in step with another piece is no length of this one's own.
         if (radius.walk_through())
-            scalable_ = scalable_ && !radius.removes_freedom() && !radius.node().original_node().is_fixed_geometry();
+            scalable_ =
+                scalable_ && !radius.removes_freedom() && !radius.node().original_node().is_fixed_geometry();
         else if (!radius.variable_link)
             note_length(radius);
         return true;
@@ -87,7 +96,8 @@ private:
 // The two ends of a distance, with the line among them first.
 struct distance_ends {
     explicit distance_ends(const d_node& distance)
-        : a(distance.first().is_line() || !distance.second().is_line() ? distance.first() : distance.second()),
+        : a(distance.first().is_line() || !distance.second().is_line() ? distance.first()
+                                                                       : distance.second()),
           b(*distance.other_end(a)), lines(a.is_line() + b.is_line()) {}
 
     g_node* line_through_both() const { return common_incident_line(a, b); }
@@ -101,7 +111,8 @@ bool parallel(const g_node* a, const g_node& b) { return a && same_direction_id(
 bool perpendicular(const g_node* a, const g_node& b) { return a && opposite_direction_id(*a, b); }
 
 bool point_distances_independent(const distance_ends& d, const distance_ends& e) {
-    if ((same_cluster(d.a, e.a) && same_cluster(d.b, e.b)) || (same_cluster(d.a, e.b) && same_cluster(d.b, e.a)))
+    if ((same_cluster(d.a, e.a) && same_cluster(d.b, e.b)) ||
+        (same_cluster(d.a, e.b) && same_cluster(d.b, e.a)))
         return false;
     const g_node* along_second = e.line_through_both();
     return !along_second || !parallel(d.line_through_both(), *along_second);
@@ -116,7 +127,8 @@ bool sees_right_angle(const distance_ends& d, const distance_ends& e) {
         for (g_node* end : {&e.a, &e.b}) {
             const g_node* leg = same_cluster(*corner, *end) ? nullptr : common_incident_line(*corner, *end);
             for (g_node* other : others)
-                if (leg && !same_cluster(*other, *end) && perpendicular(common_incident_line(*corner, *other), *leg))
+                if (leg && !same_cluster(*other, *end) &&
+                    perpendicular(common_incident_line(*corner, *other), *leg))
                     return true;
         }
     }
@@ -129,15 +141,19 @@ bool distances_fix_stretch(const distance_ends& d, const distance_ends& e) {
     return e.lines == 0 ? !perpendicular(e.line_through_both(), d.a) : !same_direction_id(d.a, e.a);
 }
 
-bool distances_fix_frame(const distance_ends& d, const distance_ends& e, const d_node& angle, bool& along_line) {
+bool distances_fix_frame(const distance_ends& d, const distance_ends& e, const d_node& angle,
+                         bool& along_line) {
     const g_node &p = angle.first(), &q = angle.second();
     if (d.lines == 0) return point_distances_independent(d, e) && !sees_right_angle(d, e);
     const bool along_p = same_direction_id(d.a, p), along_q = same_direction_id(d.a, q);
     if (e.lines > 0)
-        return !same_direction_id(d.a, e.a) && ((along_p && same_direction_id(e.a, q)) || (along_q && same_direction_id(e.a, p)));
+        return !same_direction_id(d.a, e.a) &&
+               ((along_p && same_direction_id(e.a, q)) || (along_q && same_direction_id(e.a, p)));
 
     const g_node* chord = e.line_through_both();
-    if (d.lines == 2) return (along_p || along_q) && !perpendicular(chord, d.a) && !parallel(chord, p) && !parallel(chord, q);
+    if (d.lines == 2)
+        return (along_p || along_q) && !perpendicular(chord, d.a) && !parallel(chord, p) &&
+               !parallel(chord, q);
     if (along_p || along_q) return !parallel(chord, along_p ? q : p);
     return along_line = chord && same_cluster(*chord, d.a);
 }
@@ -164,7 +180,8 @@ public:
         if (distances_.empty()) {
             if (angles_.size() == 2 && angles_fix_frame(*angles_[0], *angles_[1]))
                 return frame_arrangement{.key = frame_arrangement::two_angles, .spare_angle = true};
-            if (angles_.size() == 1 && !square_class_ && !same_direction_id(angles_[0]->first(), angles_[0]->second()))
+            if (angles_.size() == 1 && !square_class_ &&
+                !same_direction_id(angles_[0]->first(), angles_[0]->second()))
                 return frame_arrangement{.key = frame_arrangement::one_angle};
             return std::nullopt;
         }
@@ -173,10 +190,13 @@ public:
             return std::nullopt;
 
         const distance_ends first(*distances_[0]), second(*distances_[1]);
-        const distance_ends &d = first.lines >= second.lines ? first : second, &e = &d == &first ? second : first;
-        frame_arrangement found{.key = first.lines + 4 * second.lines + frame_arrangement::per_angle * angles_.size(),
+        const distance_ends &d = first.lines >= second.lines ? first : second,
+                            &e = &d == &first ? second : first;
+        frame_arrangement found{.key = first.lines + 4 * second.lines +
+                                       frame_arrangement::per_angle * angles_.size(),
                                 .spare_angle = square_class_ != 0};
-        const bool fixed = angles_.empty() ? distances_fix_stretch(d, e) : distances_fix_frame(d, e, *angles_[0], found.along_line);
+        const bool fixed = angles_.empty() ? distances_fix_stretch(d, e)
+                                           : distances_fix_frame(d, e, *angles_[0], found.along_line);
         return fixed ? std::optional(found) : std::nullopt;
     }
 
@@ -194,7 +214,8 @@ public:
     bool accept_constraint(half_edge& edge) override {
         d_node& constraint = edge.constraint();
         if (edge.is_detached()) return false;
-        if (fits_ && !constraint.is(d_type::parallel) && !constraint.is(d_type::coincident) && counted_.set(constraint))
+        if (fits_ && !constraint.is(d_type::parallel) && !constraint.is(d_type::coincident) &&
+            counted_.set(constraint))
             note(constraint);
         return true;
     }
@@ -210,7 +231,8 @@ private:
         };
         if (!constraint.is_angular()) {
             distances_.push_back(&constraint);
-        } else if (constraint.is(d_type::perpendicular) && std::any_of(angles_.begin(), angles_.end(), same_square)) {
+        } else if (constraint.is(d_type::perpendicular) &&
+                   std::any_of(angles_.begin(), angles_.end(), same_square)) {
             fits_ = square_class_ == 0 || square_class_ == direction;
             square_class_ = direction;
         } else {
@@ -241,7 +263,8 @@ private:
     void search(void (presearch::*attempt)(g_node&, traversal_mark&)) {
         node_set seen;
         for (g_node* node : p_.unresolved_list.snapshot())
-            if (!seen.is_set(*node) && !node->is_parameter_like() && !node->is_set()) (this->*attempt)(*node, seen);
+            if (!seen.is_set(*node) && !node->is_parameter_like() && !node->is_set())
+                (this->*attempt)(*node, seen);
     }
 
     void take_over(d_node& constraint) {
@@ -284,7 +307,8 @@ bool presearch_finds_piece(std::initializer_list<g_node*> nodes) {
     for (g_node* node : nodes)
         if (node && !scaled.is_set(*node) && scalable_piece(*node, scaled).single_length()) return true;
     for (g_node* node : nodes)
-        if (node && !stretched.is_set(*node) && stretchable_piece(*node, stretched).arrangement()) return true;
+        if (node && !stretched.is_set(*node) && stretchable_piece(*node, stretched).arrangement())
+            return true;
     return false;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -78,7 +79,8 @@ private:
     void run_pass(cut_from cut) {
         node_set reached;
         const auto start_at = [&](g_node& node) {
-            if (!reached.is_set(node) && !node.is_parameter_like() && !abort_requested()) (this->*cut)(node, reached);
+            if (!reached.is_set(node) && !node.is_parameter_like() && !abort_requested())
+                (this->*cut)(node, reached);
         };
         for (auto seed = seeds_.rbegin(); seed != seeds_.rend(); ++seed) {
             // The search then leaves the piece's own relation in the group that stays.
@@ -140,9 +142,10 @@ private:
 } // namespace
 
 bool cluster_search_run(partition& p) {
-    const bool can_move = std::any_of(p.unresolved_list.begin(), p.unresolved_list.end(), [](const g_node& node) {
-        return !node.is_parameter_like() && !node.is_fixed_or_frozen();
-    });
+    const bool can_move =
+        std::any_of(p.unresolved_list.begin(), p.unresolved_list.end(), [](const g_node& node) {
+            return !node.is_parameter_like() && !node.is_fixed_or_frozen();
+        });
     return can_move && cluster_search(p).run();
 }
 

@@ -7,13 +7,17 @@
 #include "resolution/cluster_recogniser.h"
 #include "resolution/edge_tests.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
 class cluster_mover final : public component_visitor {
 public:
-    cluster_mover(cluster_relation relation, const transform& motion, mode_result quality, const g_node* sized_circle)
-        : relation_(relation), motion_(motion), rigid_motion_(motion), quality_(quality), sized_circle_(sized_circle) {
+    cluster_mover(cluster_relation relation, const transform& motion, mode_result quality,
+                  const g_node* sized_circle)
+        : relation_(relation), motion_(motion), rigid_motion_(motion), quality_(quality),
+          sized_circle_(sized_circle) {
         rigid_motion_.offset0 = rigid_motion_.offset1 = 0;
     }
 

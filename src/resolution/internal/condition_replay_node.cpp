@@ -8,6 +8,8 @@
 #include "resolution/edge_tests.h"
 #include "resolution/internal/condition_replay.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -23,12 +25,15 @@ bool can_replay(spline_g_node& spline) {
     if (!spline.is_interp_dependent() || !spline.is_local_solving() || &spline.original_node() != &spline ||
         spline.parent_set() || spline.is_resolved() || !is_dependence_first_end(spline))
         return false;
-    return std::all_of(spline.sub_nodes.begin(), spline.sub_nodes.end(), [](g_node* proxy) { return proxy->is_resolved(); }) &&
+    return std::all_of(spline.sub_nodes.begin(), spline.sub_nodes.end(),
+                       [](g_node* proxy) { return proxy->is_resolved(); }) &&
            !any_offset_unresolved(spline) && !depends_on_fixed_node(spline);
 }
 
 // Of the two links of an equal derivative, the one that measures the other curve.
-bool is_link_of_other_curve(const half_edge& edge) { return edge.constraint().derivative_link() && !is_first_end(edge); }
+bool is_link_of_other_curve(const half_edge& edge) {
+    return edge.constraint().derivative_link() && !is_first_end(edge);
+}
 
 } // namespace
 
@@ -40,7 +45,9 @@ bool condition_replay_candidate(g_node& node, g_node** representative, edge_stac
     edge_stack replayed;
     for (half_edge& edge : spline->attached_edges()) {
         const d_node& constraint = edge.constraint();
-        if (constraint.is(d_type::curve_parameter) || is_link_of_other_curve(edge) || !taken.set(edge.holder())) continue;
+        if (constraint.is(d_type::curve_parameter) || is_link_of_other_curve(edge) ||
+            !taken.set(edge.holder()))
+            continue;
         if (constraint.is_dependence()) {
             if (dependence_first_end(constraint) != spline) return false;
         } else if (condition_replay::bind(*spline, edge, taken)) {
@@ -103,9 +110,10 @@ bool condition_replay_node::install(node_list& revisit) {
 }
 
 bool condition_replay_node::condition_geometry_moved() const {
-    return std::any_of(spline_.conditions().begin(), spline_.conditions().end(), [](const interpolation_condition* c) {
-        return c->geometry() && (c->geometry()->flags.changed || c->geometry()->is_moved());
-    });
+    return std::any_of(
+        spline_.conditions().begin(), spline_.conditions().end(), [](const interpolation_condition* c) {
+            return c->geometry() && (c->geometry()->flags.changed || c->geometry()->is_moved());
+        });
 }
 
 bool condition_replay_node::apply_solution(const solve_request& request) {

@@ -14,6 +14,8 @@
 #include "resolution/recompose.h"
 #include "resolution/resolve.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -42,16 +44,20 @@ mirror_node::mirror_node(const edge_stack& placing, structure_node& symmetry, no
     spare_angle_ = edges_.size() == 3 && symmetry.first().is_line();
     half_edge** spare = nullptr;
     for (half_edge*& edge : edges_)
-        if (spare_angle_ && edge->constraint().is_angular() && (!spare || joins_members(*edge))) spare = &edge;
+        if (spare_angle_ && edge->constraint().is_angular() && (!spare || joins_members(*edge)))
+            spare = &edge;
     if (spare) std::swap(*spare, edges_.back());
 
     const auto last = edges_.end() - spare_angle_;
-    const auto direct = std::find_if(edges_.begin(), last, [&](half_edge* edge) { return joins_members(*edge); });
+    const auto direct =
+        std::find_if(edges_.begin(), last, [&](half_edge* edge) { return joins_members(*edge); });
     dimensioned_ = direct != last;
     if (dimensioned_) std::swap(*direct, edges_.front());
 }
 
-bool mirror_node::joins_members(const half_edge& edge) const { return symmetry_.other_end(edge.node()) == &edge.far_node(); }
+bool mirror_node::joins_members(const half_edge& edge) const {
+    return symmetry_.other_end(edge.node()) == &edge.far_node();
+}
 
 // The placements without a direct constraint take such an edge in themselves.
 half_edge* mirror_node::outside_radius_edge() const {
@@ -68,10 +74,13 @@ small_vector<half_edge*, 3> mirror_node::usable_edges() const {
 }
 
 bool mirror_node::has_free_radius() const {
-    return symmetry_.first().is_circle() && symmetry_.first().removed_freedoms() + symmetry_.second().removed_freedoms() == 0;
+    return symmetry_.first().is_circle() &&
+           symmetry_.first().removed_freedoms() + symmetry_.second().removed_freedoms() == 0;
 }
 
-unsigned mirror_node::alignment() const { return symmetry_.decomposed_constraint().data()->current_sign().value; }
+unsigned mirror_node::alignment() const {
+    return symmetry_.decomposed_constraint().data()->current_sign().value;
+}
 
 void mirror_node::reflect_onto(g_node& image, g_node& moved) {
     match_mirror_image(image.geometry(), moved.geometry(), symmetry_.reference().geometry(), alignment());
@@ -81,21 +90,33 @@ std::optional<dimensioned_mirror> mirror_node::dimensioned_pair() const {
     const half_edge& direct = *edges_[0];
     const std::optional<double> value = direct.constraint().target_value();
     if (!value) return std::nullopt;
-    return dimensioned_mirror{direct.node().geometry(), direct.far_node().geometry(), symmetry_.reference().geometry(),
-                              alignment(), *value, &direct.constraint().sign_record(), is_first_end(direct)};
+    return dimensioned_mirror{direct.node().geometry(),
+                              direct.far_node().geometry(),
+                              symmetry_.reference().geometry(),
+                              alignment(),
+                              *value,
+                              &direct.constraint().sign_record(),
+                              is_first_end(direct)};
 }
 
 int mirror_node::place_dimensioned_pair() {
     const half_edge& direct = *edges_[0];
-    const dimensioned_mirror pair{direct.node().geometry(), direct.far_node().geometry(), symmetry_.reference().geometry(),
-                                  alignment(), 0, &direct.constraint().sign_record(), is_first_end(direct)};
+    const dimensioned_mirror pair{direct.node().geometry(),
+                                  direct.far_node().geometry(),
+                                  symmetry_.reference().geometry(),
+                                  alignment(),
+                                  0,
+                                  &direct.constraint().sign_record(),
+                                  is_first_end(direct)};
     const small_vector<half_edge*, 3> usable = usable_edges();
     const bool angle = direct.constraint().is_angular();
-    if (usable.size() == 1) return angle ? symmetric_angle_alignment(pair) : (symmetric_axis_side_capture(pair), 0);
+    if (usable.size() == 1)
+        return angle ? symmetric_angle_alignment(pair) : (symmetric_axis_side_capture(pair), 0);
     if (usable.size() != 2) return no_orientation;
 
     const pair_problem further = seen_from_near_end(*usable[1]);
-    if (usable[1]->constraint().is_angular()) return angle ? no_orientation : symmetric_bisector_side(pair, further);
+    if (usable[1]->constraint().is_angular())
+        return angle ? no_orientation : symmetric_bisector_side(pair, further);
     if (angle) return symmetric_angle_alignment_checked(pair, further);
     return direct.node().is_line() ? no_orientation : symmetric_side_compare(pair, further);
 }
@@ -106,7 +127,8 @@ readiness mirror_node::replace_dimensioned_pair() {
     if (!pair) return readiness::not_placed;
     const small_vector<half_edge*, 3> usable = usable_edges();
     const bool angle = usable[0]->constraint().is_angular();
-    if (usable.size() == 1) return angle ? symmetric_angle_step(*pair, orientation) : symmetric_point_line_step(*pair);
+    if (usable.size() == 1)
+        return angle ? symmetric_angle_step(*pair, orientation) : symmetric_point_line_step(*pair);
 
     const std::optional<pair_problem> further = with_target_value(*usable[1]);
     if (!further) return readiness::not_placed;
@@ -135,9 +157,10 @@ readiness mirror_node::replace_first_member() {
     g_node& member = symmetry_.first();
     transform motion;
     const readiness result =
-        e.size() == 1   ? replace_entry_one_stepped(*this, *e[0], motion)
-        : e.size() == 2 ? replace_entry_two_stepped(*this, member, *e[0], *e[1], orientation, has_free_radius(), motion)
-                        : replace_entry_three_stepped(*this, member, *e[0], *e[1], *e[2], orientation, motion);
+        e.size() == 1 ? replace_entry_one_stepped(*this, *e[0], motion)
+        : e.size() == 2
+            ? replace_entry_two_stepped(*this, member, *e[0], *e[1], orientation, has_free_radius(), motion)
+            : replace_entry_three_stepped(*this, member, *e[0], *e[1], *e[2], orientation, motion);
     if (!is_placed(result) || !motion.is_finite()) return readiness::not_placed;
     member.compose_transform(motion, true);
     reflect_onto(symmetry_.second(), member);
@@ -163,7 +186,8 @@ mode_result mirror_node::apply_own_dimension() {
     const g_node& sized = first.radius_edges.attached_count() == 1 ? first : second;
     if (sized.radius_edges.attached_count() != 1) return mode_result::full;
     const std::optional<double> radius = sized.radius_edges.first()->holder().target_value();
-    if (!radius || !is_beyond_resolution(first.geometry(), *radius) || !is_beyond_resolution(second.geometry(), *radius))
+    if (!radius || !is_beyond_resolution(first.geometry(), *radius) ||
+        !is_beyond_resolution(second.geometry(), *radius))
         return mode_result::failed;
     first.geometry().set_circle_radius(*radius, true);
     second.geometry().set_circle_radius(*radius, true);
@@ -219,7 +243,8 @@ void mirror_node::image_of_far_geometry(const half_edge& edge, internal_geometry
     if (&edge.node() != &symmetry_.first()) reflect_in_axis(copy, symmetry_.reference().geometry());
 }
 
-void mirror_node::image_of_far_geometry_and_value(const half_edge& edge, internal_geometry& copy, double& value) {
+void mirror_node::image_of_far_geometry_and_value(const half_edge& edge, internal_geometry& copy,
+                                                  double& value) {
     if (&edge.node() == &symmetry_.first()) return;
     image_of_far_geometry(edge, copy);
     d_node& constraint = edge.constraint();
@@ -244,7 +269,8 @@ void mirror_node::image_of_radius(g_node& partner) {
 
 void mirror_node::demote_resolved() {
     if (is_resolved())
-        for (g_node* node : std::initializer_list<g_node*>{this, &symmetry_.first(), &symmetry_.second(), &symmetry_})
+        for (g_node* node :
+             std::initializer_list<g_node*>{this, &symmetry_.first(), &symmetry_.second(), &symmetry_})
             node->set_status(node_status::under_defined);
     attach_constraints();
     for (const half_edge* edge : edges_) edge->constraint().attach_unknown();
@@ -262,7 +288,9 @@ void mirror_node::walk_parameters(bool move_back, g_node*, bool strict, traversa
     symmetry_.first().walk_parameters(move_back, &symmetry_.second(), strict, mark);
 }
 
-void mirror_node::refresh_marked_component(traversal_mark& mark) { symmetry_.first().refresh_marked_component(mark); }
+void mirror_node::refresh_marked_component(traversal_mark& mark) {
+    symmetry_.first().refresh_marked_component(mark);
+}
 
 void mirror_node::detach_constraints() { symmetry_.detach_all_edges(); }
 

@@ -14,6 +14,8 @@
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -28,29 +30,34 @@ std::unique_ptr<internal_geometry> geometry_as_it_stands(const internal_geometry
     if (g.is_line()) return std::make_unique<internal_line>(g.line_point(), g.line_direction());
     if (g.is_circle()) return std::make_unique<internal_circle>(g.circle_center(), g.circle_radius());
     if (!g.is_ellipse()) return nullptr;
-    auto ellipse = std::make_unique<internal_ellipse>(nullptr, g.ellipse_center(), g.ellipse_direction(), g.ellipse_major_radius(),
-g.ellipse_minor_radius());
+    auto ellipse = std::make_unique<internal_ellipse>(nullptr, g.ellipse_center(), g.ellipse_direction(),
+                                                      g.ellipse_major_radius(), g.ellipse_minor_radius());
     ellipse->forget_host_item();
     return ellipse;
 }
 
-// The structure's edge has gone to a proxy with its direction part; a second structure says the rest of `node`.
-void restate_positions(structure_node& structure, const half_edge& moved, g_node& node, constraint_ring& internal) {
-    const auto end = [&](const d_node& edge) -> g_node& { return &edge == &moved.constraint() ? node : edge.first(); };
+// The structure's edge has gone to a proxy with its direction part; a second structure says the rest of
+// `node`.
+void restate_positions(structure_node& structure, const half_edge& moved, g_node& node,
+                       constraint_ring& internal) {
+    const auto end = [&](const d_node& edge) -> g_node& {
+        return &edge == &moved.constraint() ? node : edge.first();
+    };
     g_node &first = end(structure.first_edge()), &second = end(structure.second_edge());
     g_node& reference = end(structure.reference_edge());
-    d_node& restated =
-        structure.is_symmetry()
-            ? make_internal_d_node(first, second, d_type::symmetric, internal, &reference)
-            : add_internal_d_with_value(first, second, reference,
-                                        structure.decomposed_constraint().data()->pattern_multiplier(), internal);
+    d_node& restated = structure.is_symmetry()
+                           ? make_internal_d_node(first, second, d_type::symmetric, internal, &reference)
+                           : add_internal_d_with_value(
+                                 first, second, reference,
+                                 structure.decomposed_constraint().data()->pattern_multiplier(), internal);
     restated.governing_data().copy_signs_from(*structure.decomposed_constraint().data());
     restated.decomposition()->release_direction();
 }
 
 } // namespace
 
-part_proxy::part_proxy(g_node& source, node_list& list, std::unique_ptr<internal_geometry> geometry, node_class tag)
+part_proxy::part_proxy(g_node& source, node_list& list, std::unique_ptr<internal_geometry> geometry,
+                       node_class tag)
     : g_node(list, std::move(geometry)), source_(source) {
     add_class(tag);
     g_node::reset_solving_state();
@@ -72,10 +79,12 @@ void parallel_proxy::set_status_plain(node_status s) {
     if (!remaining_edge || !remaining_edge->far_node().is_line()) return;
     const g_node& other = remaining_edge->far_node();
     const bool parallel_to_other = find_attached_edge(*this, [&](const d_node& constraint) {
-        return constraint.is(d_type::parallel) && &constraint.other_end(*this)->original_node() == &other.original_node();
+        return constraint.is(d_type::parallel) &&
+               &constraint.other_end(*this)->original_node() == &other.original_node();
     });
     d_node& position = remaining_edge->constraint();
-    if ((!parallel_to_other && !other.is(s)) || position.variable_link || directions_parallel(geometry(), other.geometry()))
+    if ((!parallel_to_other && !other.is(s)) || position.variable_link ||
+        directions_parallel(geometry(), other.geometry()))
         return;
     source().set_status_plain(s);
     position.lower_status(s);
@@ -149,7 +158,8 @@ parallel_proxy& build_parallel_proxy(g_node& node, node_list& list, constraint_r
 
 radius_proxy& build_radius_proxy(g_node& circle, node_list& list, constraint_ring& internal, bool tied) {
     radius_proxy& proxy = *new radius_proxy(circle, list);
-    move_constraints(circle, proxy, [](half_edge& edge) { return edge.constraint().is(d_type::equal_radius); });
+    move_constraints(circle, proxy,
+                     [](half_edge& edge) { return edge.constraint().is(d_type::equal_radius); });
     for (half_edge& edge : circle.radius_edges.attached()) edge.move_to(proxy.radius_edges);
     if (tied) proxy.tie = &make_internal_d_node(circle, proxy, d_type::equal_radius, internal);
     return proxy;
@@ -161,7 +171,8 @@ radius_proxy& build_ellipse_part_proxy(g_node& ellipse, node_list& list, constra
         const auto acts_on_part = [part](const half_edge& edge) {
             return part == d_type::parallel ? edge.constraint().is_angular() : edge.constraint().is(part);
         };
-        if (std::count_if(ellipse.attached_edges().begin(), ellipse.attached_edges().end(), acts_on_part) < 2) continue;
+        if (std::count_if(ellipse.attached_edges().begin(), ellipse.attached_edges().end(), acts_on_part) < 2)
+            continue;
         move_constraints(ellipse, proxy, acts_on_part);
         make_internal_d_node(ellipse, proxy, part, internal);
     }
@@ -170,7 +181,8 @@ radius_proxy& build_ellipse_part_proxy(g_node& ellipse, node_list& list, constra
 
 centre_proxy& build_centre_proxy(g_node& circle, node_list& list, constraint_ring& internal) {
     centre_proxy& proxy = *new centre_proxy(circle, list);
-    move_constraints(circle, proxy, [&](half_edge& edge) { return edge.constraint().acts_on_centre(circle); });
+    move_constraints(circle, proxy,
+                     [&](half_edge& edge) { return edge.constraint().acts_on_centre(circle); });
     make_internal_d_node(circle, proxy, d_type::concentric, internal);
     return proxy;
 }

@@ -14,29 +14,34 @@
 #include "resolution/internal/cluster_motion.h"
 #include "resolution/recompose.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
 // A distance to something concentric gives the radius, whatever the cluster's position.
 bool radius_given_within_cluster(const g_node& circle) {
     for (const half_edge& edge : circle.attached_edges())
-        if (!half_edge_circle_test(edge) && !edge.constraint().bundle && same_location_id(circle, edge.far_node()))
+        if (!half_edge_circle_test(edge) && !edge.constraint().bundle &&
+            same_location_id(circle, edge.far_node()))
             return true;
     return false;
 }
 
 } // namespace
 
-rigid_cluster_node::rigid_cluster_node(const edge_stack& leaving, cluster_relation relation, node_list& resolved)
-    : internal_node(resolved, class_tag, internal_node_kind::rigid_cluster), edges_(leaving.begin(), leaving.end()),
-      relation_(relation) {
+rigid_cluster_node::rigid_cluster_node(const edge_stack& leaving, cluster_relation relation,
+                                       node_list& resolved)
+    : internal_node(resolved, class_tag, internal_node_kind::rigid_cluster),
+      edges_(leaving.begin(), leaving.end()), relation_(relation) {
     choose_placement_mode();
 }
 
 void rigid_cluster_node::choose_placement_mode() {
     for (half_edge* edge : edges_) {
         g_node& circle = edge->node();
-        if (relation_ > cluster_relation::identical || !circle_radius_open(circle) || half_edge_circle_test(*edge))
+        if (relation_ > cluster_relation::identical || !circle_radius_open(circle) ||
+            half_edge_circle_test(*edge))
             continue;
         if (!sized_circle_ && free_circle_cluster_test(circle, relation_)) {
             mode_ = placement_mode::position_and_radius;
@@ -49,14 +54,16 @@ void rigid_cluster_node::choose_placement_mode() {
     }
     if (mode_ != placement_mode::position) return;
     sized_circle_ = nullptr;
-    const int most = relation_ == cluster_relation::offset_family ? edges_[0]->node().offset_root_node().freedom_count : 2;
+    const int most =
+        relation_ == cluster_relation::offset_family ? edges_[0]->node().offset_root_node().freedom_count : 2;
     if (static_cast<int>(edges_.size()) > most) mode_ = placement_mode::none;
 }
 
 // The edge of a parameter node counts only as the last of three.
 small_vector<half_edge*, 4> rigid_cluster_node::placing_edges() const {
     small_vector<half_edge*, 4> placing, parameters;
-    for (half_edge* edge : edges_) (edge->constraint().is(d_type::curve_parameter) ? parameters : placing).push_back(edge);
+    for (half_edge* edge : edges_)
+        (edge->constraint().is(d_type::curve_parameter) ? parameters : placing).push_back(edge);
     if (placing.size() == 2 && parameters.size() == 1) placing.push_back(parameters[0]);
     return placing;
 }
@@ -69,7 +76,8 @@ int rigid_cluster_node::place(bool* exact) {
     if (e.size() == 1)
         found = configuration_entry_one(mode_, *e[0]);
     else if (e.size() == 2)
-        found = configuration_entry_two(mode_, placed_node(), *e[0], *e[1], relation_ == cluster_relation::rigid_centres);
+        found = configuration_entry_two(mode_, placed_node(), *e[0], *e[1],
+                                        relation_ == cluster_relation::rigid_centres);
     else if (e.size() == 3)
         found = configuration_entry_three(mode_, placed_node(), *e[0], *e[1], *e[2]);
     if (exact && !found.algebraic) *exact = false;
@@ -86,7 +94,8 @@ mode_result rigid_cluster_node::find_motion(bool follow, transform& motion) {
         result = replace_entry_two(mode_, placed_node(), *e[0], *e[1], orientation, options, motion);
     else if (e.size() == 3)
         result = replace_entry_three(mode_, placed_node(), *e[0], *e[1], *e[2], orientation, follow, motion);
-    return motion.is_finite() ? std::min(as_mode_result(result), far_end_quality(edges_)) : mode_result::failed;
+    return motion.is_finite() ? std::min(as_mode_result(result), far_end_quality(edges_))
+                              : mode_result::failed;
 }
 
 bool rigid_cluster_node::install(node_list& revisit) {
@@ -149,7 +158,8 @@ node_status rigid_cluster_node::classify_not_consistent(node_status code) {
         g_node &from = edges_[i - 1]->node(), &to = edges_[i]->node();
         constraint_stack path;
         if (&from != &to)
-            find_relation_bit_path(from, to, from.is_line() ? relation_class::rigid_pair : relation_class::location, path);
+            find_relation_bit_path(
+                from, to, from.is_line() ? relation_class::rigid_pair : relation_class::location, path);
         for (d_node* constraint : path) constraint->lower_status(code);
     }
     return code;
@@ -173,7 +183,8 @@ void rigid_cluster_node::notify_constraints() {
 }
 
 bool rigid_cluster_node::holds_constraint(const d_node& constraint) const {
-    return std::any_of(edges_.begin(), edges_.end(), [&](half_edge* edge) { return &edge->constraint() == &constraint; });
+    return std::any_of(edges_.begin(), edges_.end(),
+                       [&](half_edge* edge) { return &edge->constraint() == &constraint; });
 }
 
 void rigid_cluster_node::plan_walk(walk_plan& plan) {

@@ -17,6 +17,8 @@
 #include "resolution/order/conditioning.h"
 #include "resolution/recompose.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -56,10 +58,10 @@ void step_back(const half_edge& step, internal_geometry& copy) {
 
 } // namespace
 
-step_chain_node::step_chain_node(const edge_stack& placing, const edge_stack& steps, cluster_relation relation,
-                                 node_list& resolved)
-    : internal_node(resolved, class_tag, internal_node_kind::step_chain), edges_(placing.begin(), placing.end()),
-      steps_(steps.begin(), steps.end()), relation_(relation) {
+step_chain_node::step_chain_node(const edge_stack& placing, const edge_stack& steps,
+                                 cluster_relation relation, node_list& resolved)
+    : internal_node(resolved, class_tag, internal_node_kind::step_chain),
+      edges_(placing.begin(), placing.end()), steps_(steps.begin(), steps.end()), relation_(relation) {
     for (const half_edge* step : steps_) reflected_ = reflected_ != structure_of(*step).is_symmetry();
 }
 
@@ -81,7 +83,8 @@ bool step_chain_node::install(node_list& revisit) {
     take_over_constraints(edges_);
 
     const auto queue = [&](g_node& node) {
-        if (!revisit.holds(node.containing_set_or_self())) node.containing_set_or_self().queue_for_resolution(revisit);
+        if (!revisit.holds(node.containing_set_or_self()))
+            node.containing_set_or_self().queue_for_resolution(revisit);
     };
     for (const half_edge* edge : edges_) {
         if (!exact) edge->constraint().set_position_state(false);
@@ -124,7 +127,9 @@ bool step_chain_node::place_points_on_lines(half_edge& held, half_edge& on_line)
 }
 
 mode_result step_chain_node::recompose(bool) {
-    const auto point_to_line = [](const half_edge* edge) { return edge->node().is_point() && edge->far_node().is_line(); };
+    const auto point_to_line = [](const half_edge* edge) {
+        return edge->node().is_point() && edge->far_node().is_line();
+    };
     if (steps_.size() == 1 && !structure_of(*steps_[0]).relates_positions() &&
         std::all_of(edges_.begin(), edges_.end(), point_to_line) &&
         (place_points_on_lines(start_edge(), end_edge()) || place_points_on_lines(end_edge(), start_edge())))
@@ -133,8 +138,8 @@ mode_result step_chain_node::recompose(bool) {
     move_images(mode_result::full);
     transform motion;
     g_node& start = start_edge().node();
-    const mode_result result =
-        as_mode_result(replace_entry_two_stepped(*this, start, start_edge(), end_edge(), orientation, false, motion));
+    const mode_result result = as_mode_result(
+        replace_entry_two_stepped(*this, start, start_edge(), end_edge(), orientation, false, motion));
     if (result == mode_result::failed || !motion.is_finite()) return mode_result::failed;
     move_cluster(start, relation_, motion, result);
     move_images(result);
@@ -157,7 +162,8 @@ void step_chain_node::image_of_far_geometry(const half_edge& edge, internal_geom
     if (&edge != &start_edge()) carry_to_start(copy);
 }
 
-void step_chain_node::image_of_far_geometry_and_value(const half_edge& edge, internal_geometry& copy, double& value) {
+void step_chain_node::image_of_far_geometry_and_value(const half_edge& edge, internal_geometry& copy,
+                                                      double& value) {
     if (&edge == &start_edge()) return;
     carry_to_start(copy);
     d_node& constraint = edge.constraint();
@@ -196,10 +202,13 @@ void step_chain_node::walk_parameters(bool move_back, g_node*, bool strict, trav
     end_edge().node().walk_parameters(move_back, &start_edge().node(), strict, mark);
 }
 
-void step_chain_node::refresh_marked_component(traversal_mark& mark) { end_edge().node().refresh_marked_component(mark); }
+void step_chain_node::refresh_marked_component(traversal_mark& mark) {
+    end_edge().node().refresh_marked_component(mark);
+}
 
 bool step_chain_node::holds_constraint(const d_node& constraint) const {
-    return std::any_of(edges_.begin(), edges_.end(), [&](half_edge* edge) { return &edge->constraint() == &constraint; }) ||
+    return std::any_of(edges_.begin(), edges_.end(),
+                       [&](half_edge* edge) { return &edge->constraint() == &constraint; }) ||
            std::any_of(steps_.begin(), steps_.end(),
                        [&](half_edge* step) { return &structure_of(*step) == constraint.structure(); });
 }

@@ -11,13 +11,16 @@
 #include "partition/partition.h"
 #include "resolution/internal/internal_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 // ---- The edges
 
 structure_constraint::structure_constraint(d_type type, g_node& geometry, structure_node& structure,
                                            constraint_ring& owner)
-    : d_node(type, geometry, structure, owner, {std::make_unique<value_holder>(type)}), structure_(structure) {}
+    : d_node(type, geometry, structure, owner, {std::make_unique<value_holder>(type)}),
+      structure_(structure) {}
 
 bool structure_constraint::is_angular() const {
     return !structure_.relates_positions() && structure_.relates_directions() && shape_has_direction(first());
@@ -35,14 +38,16 @@ std::optional<double> structure_constraint::target_value() {
     const internal_geometry& reference = structure_.reference().geometry();
     if (is(d_type::midpoint_end))
         return point_distance_to_g(reference.generic_point(), structure_.other_end(first())->geometry());
-    if (is(d_type::symmetry_member)) return signed_offset_from_line(structure_.other_end(first())->geometry(), reference);
+    if (is(d_type::symmetry_member))
+        return signed_offset_from_line(structure_.other_end(first())->geometry(), reference);
     return 0.0;
 }
 
 // The members of a linear pattern are parallel.
 bool structure_constraint::add_implied_constraints(constraint_ring& implied, bool even_if_same_class) {
     g_node &a = structure_.first(), &b = structure_.second();
-    if (!first().is(geometry_kind::linear_pattern) || !shape_has_direction(a, true) || !shape_has_direction(b, true))
+    if (!first().is(geometry_kind::linear_pattern) || !shape_has_direction(a, true) ||
+        !shape_has_direction(b, true))
         return false;
     if (!even_if_same_class && (parallel_partner(*this) || same_direction_id(a, b))) return false;
     d_node_setup_flags(make_internal_d_node(a, b, d_type::parallel, implied));
@@ -88,7 +93,8 @@ void structure_constraint::set_status_and_release(node_status status) {
 
 void structure_constraint::detach_outside(subproblem& problem) {
     for (d_node* edge : structure_.edges())
-        if (!subproblem_has_member(problem, edge->first().containing_set_or_self())) edge->first_edge().detach();
+        if (!subproblem_has_member(problem, edge->first().containing_set_or_self()))
+            edge->first_edge().detach();
     for (d_node* edge : structure_.edges())
         if (edge->first_edge().is_attached()) edge->second_edge().detach();
 }
@@ -106,7 +112,8 @@ void structure_constraint::notify_outside(subproblem& problem, node_list& revisi
 // ---- The node
 
 structure_node::structure_node(d_node& decomposed, node_list& nodes)
-    : g_node(nodes, geometry_kind::structure), decomposed_(decomposed), directions_(!decomposed.is(d_type::midpoint)) {
+    : g_node(nodes, geometry_kind::structure), decomposed_(decomposed),
+      directions_(!decomposed.is(d_type::midpoint)) {
     add_class(class_tag);
     add_class(decomposed.is(d_type::midpoint)    ? node_class::midpoint_structure
               : decomposed.is(d_type::symmetric) ? node_class::symmetry_structure
@@ -137,7 +144,8 @@ g_node* structure_node::other_end(const g_node& member) const {
 }
 
 bool structure_node::all_edges_attached() const {
-    return std::all_of(edges_.begin(), edges_.end(), [](const d_node* edge) { return edge->is_fully_attached(); });
+    return std::all_of(edges_.begin(), edges_.end(),
+                       [](const d_node* edge) { return edge->is_fully_attached(); });
 }
 
 bool structure_node::retire(node_status status) {
@@ -194,7 +202,7 @@ solve_code structure_node::solvability(g_node** representative, edge_stack*, boo
 
 resolution_level structure_node::update_solvability(g_node** representative, bool, bool) {
     return solvability(representative, nullptr, true) != solve_code::none ? resolution_level::immediate
-                                                                         : resolution_level::unresolvable;
+                                                                          : resolution_level::unresolvable;
 }
 
 bool structure_node::resolve(node_list& resolved, node_list&, constraint_ring&) {

@@ -8,6 +8,8 @@
 #include "numeric/subproblem.h"
 #include "partition/partition.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -22,8 +24,9 @@ bool has_host_equation(const subproblem& problem) {
 }
 
 bool boundary_has_moved(const subproblem& problem) {
-    return std::any_of(problem.fixed_members.begin(), problem.fixed_members.end(),
-                       [](const member_record& fixed) { return fixed.node->flags.changed || fixed.node->is_moved(); });
+    return std::any_of(
+        problem.fixed_members.begin(), problem.fixed_members.end(),
+        [](const member_record& fixed) { return fixed.node->flags.changed || fixed.node->is_moved(); });
 }
 
 // The half-edges, at the members, of the constraints that lead out of the sub-problem.
@@ -134,7 +137,8 @@ void kept_subproblem_node::demote_resolved() {
     if (is_resolved()) set_status(node_status::under_defined);
 }
 
-subproblem_node& plan_subproblem(std::unique_ptr<subproblem> problem, node_list& resolved, node_list& unknown) {
+subproblem_node& plan_subproblem(std::unique_ptr<subproblem> problem, node_list& resolved,
+                                 node_list& unknown) {
     subproblem_node& node = *new subproblem_node(std::move(problem), resolved);
     node.serial = node.owner_partition()->next_resolution_number();
     subproblem_hand_over(*node.subproblem_object(), resolved, unknown);

@@ -14,6 +14,8 @@
 #include "resolution/order/conditioning.h"
 #include "resolution/order/far_ends.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -55,10 +57,12 @@ bool position_pair_degenerate(half_edge& a, half_edge& b) {
 bool sized_circle_pair_degenerate(const g_node& circle, half_edge& a, half_edge& b) {
     const d_node &first = a.constraint(), &second = b.constraint();
     const bool centre_a = is_circle_end_fixed(a, circle), centre_b = is_circle_end_fixed(b, circle);
-    if ((centre_a && acts_on_centre_d_type(second.type())) || (centre_b && acts_on_centre_d_type(first.type())))
+    if ((centre_a && acts_on_centre_d_type(second.type())) ||
+        (centre_b && acts_on_centre_d_type(first.type())))
         return true;
     if (centre_a == centre_b) {
-        if (far_ends_at_one_position(a, b) ? centre_a || !contacts_differ(a, b) : meet_one_curve_at_one_place(a, b))
+        if (far_ends_at_one_position(a, b) ? centre_a || !contacts_differ(a, b)
+                                           : meet_one_curve_at_one_place(a, b))
             return true;
     }
     return (first.is(d_type::symmetry_member) && measures_distance(second)) ||
@@ -68,7 +72,9 @@ bool sized_circle_pair_degenerate(const g_node& circle, half_edge& a, half_edge&
 bool line_pair_degenerate(const half_edge& a, const half_edge& b) {
     const d_node &first = a.constraint(), &second = b.constraint();
     if (far_ends_at_one_position(a, b) && first.is_angular() == second.is_angular()) return true;
-    const auto positions_only = [](const d_node& c, d_type type) { return c.is(type) && !c.relates_directions(); };
+    const auto positions_only = [](const d_node& c, d_type type) {
+        return c.is(type) && !c.relates_directions();
+    };
     const auto mirrors_position = [&](const d_node& c) {
         return positions_only(c, d_type::symmetry_member) || positions_only(c, d_type::symmetry_axis);
     };
@@ -117,12 +123,14 @@ bool touches_on_far_side(const g_node& circle, const half_edge& rim) {
 
 bool has_distance_to(const g_node& node, const g_node& a, const g_node& b) {
     for (const half_edge& edge : node.attached_edges())
-        if (edge.constraint().is(d_type::distance) && (&edge.far_node() == &a || &edge.far_node() == &b)) return true;
+        if (edge.constraint().is(d_type::distance) && (&edge.far_node() == &a || &edge.far_node() == &b))
+            return true;
     return false;
 }
 
 // The point is where two tangent geometries touch.
-bool is_point_of_tangency(const g_node& node, const half_edge& a, const half_edge& b, const far_end_link& link) {
+bool is_point_of_tangency(const g_node& node, const half_edge& a, const half_edge& b,
+                          const far_end_link& link) {
     if (!node.is_point() || !a.constraint().is(d_type::coincident) || !b.constraint().is(d_type::coincident))
         return false;
     return std::any_of(link.links.begin(), link.links.end(), [&](const d_node* tangent) {
@@ -165,7 +173,8 @@ public:
 
 private:
     bool any_far_end_is_solvable() const {
-        return std::any_of(placing_.begin(), placing_.end(), [](half_edge* edge) { return far_end_is_solvable(*edge); });
+        return std::any_of(placing_.begin(), placing_.end(),
+                           [](half_edge* edge) { return far_end_is_solvable(*edge); });
     }
 
     // Without this node's constraints a shared parameter has at most one owner left, or a held one waits.
@@ -176,8 +185,9 @@ private:
                 elsewhere += !owner.constraint().other_end(node_);
             if (elsewhere <= 1) return true;
         }
-        return std::any_of(held_parameters_.begin(), held_parameters_.end(),
-                           [](half_edge* edge) { return !edge->constraint().edge_p_node()->curve().is_resolved(); });
+        return std::any_of(held_parameters_.begin(), held_parameters_.end(), [](half_edge* edge) {
+            return !edge->constraint().edge_p_node()->curve().is_resolved();
+        });
     }
 
     resolution_level of_one(half_edge& edge) {
@@ -217,7 +227,8 @@ private:
         if (pair_degenerate(a, b)) return unresolvable;
         if (!grade_) return waiting;
         if (needs_a_choice(a, b)) return by_key;
-        if (measures_distance(a.constraint()) && measures_distance(b.constraint())) return of_two_distances(a, b);
+        if (measures_distance(a.constraint()) && measures_distance(b.constraint()))
+            return of_two_distances(a, b);
 
         const auto centred_through_set_member = [](const half_edge& centre, const half_edge& rim) {
             return centre.constraint().is(d_type::concentric) && rim.constraint().is(d_type::coincident) &&
@@ -226,8 +237,9 @@ private:
         if (node_.is_circle() && (centred_through_set_member(a, b) || centred_through_set_member(b, a)))
             return immediate;
         if (any_source_is_solvable(a) || any_source_is_solvable(b)) return by_arrangement(a, b, false);
-        const bool middle_at_distance = (a.constraint().is(d_type::midpoint_centre) && measures_distance(b.constraint())) ||
-                                        (b.constraint().is(d_type::midpoint_centre) && measures_distance(a.constraint()));
+        const bool middle_at_distance =
+            (a.constraint().is(d_type::midpoint_centre) && measures_distance(b.constraint())) ||
+            (b.constraint().is(d_type::midpoint_centre) && measures_distance(a.constraint()));
         return middle_at_distance && !sources_anchored(a, b) ? by_key : waiting;
     }
 
@@ -242,7 +254,8 @@ private:
     // A construction that has one solution goes before one that has two.
     resolution_level by_arrangement(const half_edge& a, const half_edge& b, bool far_ends_linked) const {
         if (a.far_node().is_line() && b.far_node().is_line())
-            return node_.is_point() && !far_ends_linked ? crossing_lines_level(a.far_node(), b.far_node()) : preferred;
+            return node_.is_point() && !far_ends_linked ? crossing_lines_level(a.far_node(), b.far_node())
+                                                        : preferred;
         const d_node &first = a.constraint(), &second = b.constraint();
         const bool through_two_points = node_.is_line() && first.is(d_type::coincident) &&
                                         second.is(d_type::coincident) && same_cluster(a.node(), b.node());
@@ -256,7 +269,8 @@ private:
             on_centre += is_circle_end_fixed(a, node_);
             if (!far_ends_at_one_position(a, b)) continue;
             ++same_positions;
-            if (!is_circle_end_fixed(a, node_) && !is_circle_end_fixed(b, node_) && !contacts_differ(a, b)) return true;
+            if (!is_circle_end_fixed(a, node_) && !is_circle_end_fixed(b, node_) && !contacts_differ(a, b))
+                return true;
         }
         return same_positions == 3 || on_centre == 3;
     }
@@ -274,7 +288,8 @@ private:
     resolution_level of_three(half_edge& a, half_edge& b, half_edge& c) {
         if (node_.is_ellipse()) return grade_ && any_far_end_is_solvable() ? by_key : waiting;
         if (!is_point_or_circle(node_.kind())) return unresolvable;
-        if (triple_repeats_itself({&a, &b, &c}) || three_constraints_degenerate(node_, a, b, c)) return unresolvable;
+        if (triple_repeats_itself({&a, &b, &c}) || three_constraints_degenerate(node_, a, b, c))
+            return unresolvable;
         if (!grade_) return waiting;
         return any_far_end_is_solvable() || !far_ends_rigid({&a, &b, &c}) ? by_key : waiting;
     }

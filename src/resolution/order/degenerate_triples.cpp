@@ -14,6 +14,8 @@
 #include "resolution/member_subproblem.h"
 #include "resolution/order/case_analysis.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -26,7 +28,9 @@ half_edge* active_link(g_node& node, d_type type, const g_node& other) {
 }
 
 // The rim passes through a point, or touches a line.
-bool is_plain_contact(const half_edge& edge) { return is(edge, to_line(edge) ? d_type::tangent : d_type::coincident); }
+bool is_plain_contact(const half_edge& edge) {
+    return is(edge, to_line(edge) ? d_type::tangent : d_type::coincident);
+}
 
 bool fixed_lines_concurrent(const g_node& a, const g_node& b, const g_node& c) {
     if (!a.is_fixed_geometry() || !b.is_fixed_geometry() || !c.is_fixed_geometry()) return false;
@@ -72,10 +76,13 @@ bool circles_touch_on_line(g_node& a, g_node& b, const g_node& line) {
     if (active_edges(a, d_type::tangent).size() < 3 || active_edges(b, d_type::tangent).size() < 3 ||
         !active_link(a, d_type::tangent, b))
         return false;
-    const half_edge *from_a = active_link(a, d_type::tangent, line), *from_b = active_link(b, d_type::tangent, line);
+    const half_edge *from_a = active_link(a, d_type::tangent, line),
+                    *from_b = active_link(b, d_type::tangent, line);
     if (!from_a || !from_b) return false;
-    const bool opposed = chirality_of_pair(from_a->far_node().geometry(), from_b->far_node().geometry()) % 2 == 0;
-    return opposed == (from_a->constraint().data()->current_sign() == from_b->constraint().data()->current_sign());
+    const bool opposed =
+        chirality_of_pair(from_a->far_node().geometry(), from_b->far_node().geometry()) % 2 == 0;
+    return opposed ==
+           (from_a->constraint().data()->current_sign() == from_b->constraint().data()->current_sign());
 }
 
 bool contacts_mirror_in_centre_line(half_edge& a, half_edge& b, half_edge& centre) {
@@ -86,7 +93,8 @@ bool contacts_mirror_in_centre_line(half_edge& a, half_edge& b, half_edge& centr
         const g_node* chord = common_incident_line(a.far_node(), b.far_node());
         return chord && opposite_direction_id(*chord, line);
     }
-    if (is(a, d_type::tangent) && is(b, d_type::tangent)) return circles_touch_on_line(a.far_node(), b.far_node(), line);
+    if (is(a, d_type::tangent) && is(b, d_type::tangent))
+        return circles_touch_on_line(a.far_node(), b.far_node(), line);
 
     half_edge &through = is(a, d_type::coincident) ? a : b, &touching = &through == &a ? b : a;
     if (!is(through, d_type::coincident) || !is(touching, d_type::tangent)) return false;
@@ -115,14 +123,18 @@ bool middle_triple_irregular(const structure_node& midpoint, half_edge& a, half_
     if (to_line(a)) return tangents && midpoint.first().is_line() && at_ends_of(midpoint, first, second);
     if (to_line(b)) {
         if (!is(b, d_type::tangent) || !(is(a, d_type::coincident) || is(a, d_type::tangent))) return false;
-        const bool along_an_end = same_cluster(second, midpoint.first()) || same_cluster(second, midpoint.second());
-        return along_an_end && active_link(first, first.is_point() ? d_type::coincident : d_type::tangent, second);
+        const bool along_an_end =
+            same_cluster(second, midpoint.first()) || same_cluster(second, midpoint.second());
+        return along_an_end &&
+               active_link(first, first.is_point() ? d_type::coincident : d_type::tangent, second);
     }
     if (tangents) return !first.is_circle() || !second.is_circle();
     if (is(a, d_type::coincident) && is(b, d_type::coincident))
         return midpoint.first().is_point() && at_ends_of(midpoint, first, second);
-    if (is(a, d_type::coincident) && is(b, d_type::tangent)) return active_link(first, d_type::coincident, second);
-    return is(b, d_type::coincident) && is(a, d_type::tangent) && active_link(second, d_type::coincident, first);
+    if (is(a, d_type::coincident) && is(b, d_type::tangent))
+        return active_link(first, d_type::coincident, second);
+    return is(b, d_type::coincident) && is(a, d_type::tangent) &&
+           active_link(second, d_type::coincident, first);
 }
 
 bool midpoint_triple_irregular(half_edge& midpoint, half_edge& a, half_edge& b) {
@@ -161,8 +173,9 @@ bool triple_irregular(const g_node& node, const std::array<half_edge*, 3>& edges
 
 bool three_constraints_degenerate(g_node& node, half_edge& a, half_edge& b, half_edge& c) {
     std::array<half_edge*, 3> edges{&a, &b, &c};
-    const auto midpoint = std::find_if(edges.begin(), edges.end(),
-                                       [](const half_edge* edge) { return is_midpoint_edge(edge->constraint()); });
+    const auto midpoint = std::find_if(edges.begin(), edges.end(), [](const half_edge* edge) {
+        return is_midpoint_edge(edge->constraint());
+    });
     if (midpoint != edges.end()) {
         std::swap(*midpoint, edges[0]);
         if (midpoint_triple_irregular(*edges[0], *edges[1], *edges[2])) return true;

@@ -17,6 +17,8 @@
 #include "resolution/order/conditioning.h"
 #include "resolution/solvability/image_recogniser.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -60,8 +62,9 @@ edge_stack placing_edges(g_node& node) {
     for (const g_node* member : members) {
         for (half_edge& edge : member->attached_edges()) {
             const d_node& constraint = edge.constraint();
-            if (!constraint.retired && !constraint.is(d_type::equal_radius) && !constraint.is(d_type::curve_parameter) &&
-                !constraint.is(d_type::profile_tie) && !cluster.is_set(edge.far_node()))
+            if (!constraint.retired && !constraint.is(d_type::equal_radius) &&
+                !constraint.is(d_type::curve_parameter) && !constraint.is(d_type::profile_tie) &&
+                !cluster.is_set(edge.far_node()))
                 edges.push(&edge);
         }
     }
@@ -105,10 +108,11 @@ double key_of_two(g_node& node, half_edge& a, half_edge& b) {
     }
     if (first.structure() || second.structure()) return always_sound;
 
-    const bool sized = circle_radius_open(node) &&
-                       (node.code != solve_code::rigid_cluster || free_circle_cluster_test(node, node.reason));
+    const bool sized = circle_radius_open(node) && (node.code != solve_code::rigid_cluster ||
+                                                    free_circle_cluster_test(node, node.reason));
     if (!sized) return position_conditioning(seen_from_near_end(a), seen_from_near_end(b));
-    if (first.configuration() + second.configuration() == 3 || first.acts_on_centre(node) != second.acts_on_centre(node))
+    if (first.configuration() + second.configuration() == 3 ||
+        first.acts_on_centre(node) != second.acts_on_centre(node))
         return middling;
     return free_circle_conditioning(seen_from_near_end(a), seen_from_near_end(b));
 }
@@ -137,7 +141,8 @@ double mirror_key(g_node& node) {
         const half_edge& edge = *pair.placing[static_cast<int>(i)];
         if (edge.far_node().is_parameter_like()) return always_sound;
         images[i].assign(edge.far_node().geometry());
-        if (&edge.node() != &node) reflect_in_axis(images[i], pair.member->constraint().symmetry_axis()->geometry());
+        if (&edge.node() != &node)
+            reflect_in_axis(images[i], pair.member->constraint().symmetry_axis()->geometry());
         problems[i] = seen_from_near_end(edge).on(node.geometry());
         problems[i].given = &images[i];
     }

@@ -15,6 +15,8 @@
 #include "resolution/resolve.h"
 #include "resolution/solvability/image_recogniser.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -61,14 +63,18 @@ public:
         switch (pair_.placing.size()) {
         case 1: return any_source_is_solvable() ? preferred : waiting;
         case 2: return of_two(*pair_.placing[0], *pair_.placing[1]);
-        case 3: return three_determine_pair() && (any_source_is_solvable() || !all_sources_held()) ? by_key : waiting;
+        case 3:
+            return three_determine_pair() && (any_source_is_solvable() || !all_sources_held()) ? by_key
+                                                                                               : waiting;
         default: return waiting;
         }
     }
 
 private:
     // A constraint between the two members measures from the axis.
-    g_node& source(const half_edge& edge) const { return &edge.far_node() == pair_.partner ? axis_ : edge.far_node(); }
+    g_node& source(const half_edge& edge) const {
+        return &edge.far_node() == pair_.partner ? axis_ : edge.far_node();
+    }
 
     bool any_source_is_solvable() const {
         for (const half_edge* edge : pair_.placing)
@@ -77,15 +83,16 @@ private:
     }
 
     bool all_sources_held() const {
-        return axis_.is_held_geometry() && std::all_of(pair_.placing.begin(), pair_.placing.end(), [&](half_edge* edge) {
-                   return source(*edge).is_held_geometry();
-               });
+        return axis_.is_held_geometry() &&
+               std::all_of(pair_.placing.begin(), pair_.placing.end(),
+                           [&](half_edge* edge) { return source(*edge).is_held_geometry(); });
     }
 
     // Seen from one member, the two constraints lead to one position or one direction.
     bool sources_agree(const half_edge& a, const half_edge& b) const {
         g_node &first = source(a), &second = source(b);
-        if (&a.node() == &b.node() || same_cluster(a.node(), b.node())) return same_position_by_ids(first, second);
+        if (&a.node() == &b.node() || same_cluster(a.node(), b.node()))
+            return same_position_by_ids(first, second);
         if (!same_shape(first, second)) return false;
         if (symmetric_about(first, second, axis_)) return true;
         const int id = kind_class_id(first);
@@ -110,11 +117,13 @@ private:
             return waiting;
         }
         const bool through_two_points = node_.is_line() && incidences && same_cluster(a.node(), b.node());
-        return to_lines || through_two_points || first.is_angular() || second.is_angular() ? preferred : by_key;
+        return to_lines || through_two_points || first.is_angular() || second.is_angular() ? preferred
+                                                                                           : by_key;
     }
 
     bool may_cross_obliquely(const g_node& a, const g_node& b) const {
-        if (&a == &b || a.direction_id() == 0 || b.direction_id() == 0 || axis_.direction_id() == 0) return false;
+        if (&a == &b || a.direction_id() == 0 || b.direction_id() == 0 || axis_.direction_id() == 0)
+            return false;
         return !opposite_direction_id(a, b) || !same_or_opposite_direction_id(a, axis_);
     }
 
@@ -141,7 +150,8 @@ bool is_anchored_point(g_node& point) {
     node_set seen;
     seen.set(point);
     for (edge_walk walk(point.all_edges()); const half_edge* edge = walk.next();) {
-        if (!edge->constraint().bundle || edge->partner().is_attached() || !seen.set(edge->far_node())) continue;
+        if (!edge->constraint().bundle || edge->partner().is_attached() || !seen.set(edge->far_node()))
+            continue;
         if (edge->far_node().is_held_geometry()) return true;
         walk.descend(edge->far_node().all_edges());
     }
@@ -173,7 +183,8 @@ resolution_level split_centre_level(const g_node& circle) {
 }
 
 resolution_level subproblem_level(g_node& node, bool grade) {
-    const std::optional<double> key = member_subproblem(node).conditioning(node.code == solve_code::split_subproblem);
+    const std::optional<double> key =
+        member_subproblem(node).conditioning(node.code == solve_code::split_subproblem);
     if (!key) return unresolvable;
     node.priority = *key;
     return grade ? by_key : waiting;
@@ -211,7 +222,8 @@ resolution_level g_node::update_solvability(g_node** representative, bool grade,
     subject.code = code;
 
     resolution_level found = level_of_code(subject, edges, grade);
-    if (found == unresolvable && may_relax && may_gain_by_relaxing(code) && relax_curve_parameters(*this, true)) {
+    if (found == unresolvable && may_relax && may_gain_by_relaxing(code) &&
+        relax_curve_parameters(*this, true)) {
         found = update_solvability(representative, grade, false);
         undo_curve_parameter_relaxation(*this);
         flags.relaxed_parameters = found != unresolvable;
@@ -221,7 +233,8 @@ resolution_level g_node::update_solvability(g_node** representative, bool grade,
 
 bool is_level_zero_not_centre(g_node& node) {
     g_node* representative = &node;
-    return node.update_solvability(&representative, false, true) == waiting && node.code != solve_code::split_centre;
+    return node.update_solvability(&representative, false, true) == waiting &&
+           node.code != solve_code::split_centre;
 }
 
 } // namespace rkn

@@ -7,6 +7,7 @@
 #include "resolution/profile/profile_runs.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace rkn {
 namespace {

@@ -13,6 +13,7 @@
 #include "partition/partition.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace rkn {
 namespace {

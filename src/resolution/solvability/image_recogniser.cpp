@@ -11,6 +11,8 @@
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -18,7 +20,8 @@ namespace {
 bool parallel_point_pairs_test(const d_node& member_edge, const edge_stack& edges) {
     constexpr double least_sound_sine = 0.2;
     const auto point_on_line = [](const half_edge* edge) {
-        return edge->constraint().is(d_type::coincident) && edge->node().is_point() && edge->far_node().is_line();
+        return edge->constraint().is(d_type::coincident) && edge->node().is_point() &&
+               edge->far_node().is_line();
     };
     g_node* axis = member_edge.symmetry_axis();
     if (!axis->is_line() || std::count_if(edges.begin(), edges.end(), point_on_line) < 2) return false;
@@ -53,7 +56,8 @@ bool is_free_to_follow(const g_node& node) {
 }
 
 bool is_mirror_candidate(const g_node& node) {
-    if (!find_attached_edge(node, d_type::symmetry_member) || node.incident.attached_count() > 5) return false;
+    if (!find_attached_edge(node, d_type::symmetry_member) || node.incident.attached_count() > 5)
+        return false;
     const mirror_pair_edges pair(node, true);
     if (!pair.partner || pair.partner == &node || !is_free_to_follow(*pair.partner)) return false;
 
@@ -132,7 +136,8 @@ g_node* find_chain_end(g_node& start) {
         if (distinct_steps(node, link.steps) == 1) return &node;
         for (const half_edge* step : link.steps) {
             structure_node& structure = *step->constraint().structure();
-            if (structure.all_edges_attached() && seen.set(structure)) pending.push(structure_partner_of_end(*step));
+            if (structure.all_edges_attached() && seen.set(structure))
+                pending.push(structure_partner_of_end(*step));
         }
     }
     return nullptr;
@@ -153,7 +158,8 @@ bool can_place_chain(const half_edge& edge, const node_set& chain) {
     const d_node& constraint = edge.constraint();
     const bool plain = is_angular_d_type(constraint.type()) ||
                        (measures_distance(constraint) && !constraint.is(d_type::normal));
-    return plain && !chain.is_set(edge.far_node()) && !constraint.bounded_by_inequality && !touches_curve(constraint);
+    return plain && !chain.is_set(edge.far_node()) && !constraint.bounded_by_inequality &&
+           !touches_curve(constraint);
 }
 
 // A point on a line that runs along the pattern says nothing about where along it the chain stands.
@@ -170,13 +176,15 @@ bool slides_along_pattern(const chain_edges& chain) {
 
 bool is_chain_candidate(g_node& node) {
     const cluster_relation relation = chain_relation(node);
-    if (const link_boundary first(node, relation); first.steps.size() != 1 || first.leaving.size() != 1) return false;
+    if (const link_boundary first(node, relation); first.steps.size() != 1 || first.leaving.size() != 1)
+        return false;
     const chain_edges chain(node, relation);
     if (chain.leaving.size() != 2 || &chain.leaving[0]->holder() == &chain.leaving[1]->holder()) return false;
 
     node_set members;
     for (g_node* link : chain.nodes)
-        if (link_boundary(*link, relation).steps.size() > 2 || !link_is_free(*link, relation, members)) return false;
+        if (link_boundary(*link, relation).steps.size() > 2 || !link_is_free(*link, relation, members))
+            return false;
     const g_node& end = *chain.nodes.top();
     const g_node& held_at_end = chain.leaving.top()->node();
     if (&end != &held_at_end && !related_by_ids(end, held_at_end, relation)) return false;
@@ -249,7 +257,8 @@ chain_edges::chain_edges(g_node& start, cluster_relation relation) {
 solve_code mirror_or_chain_candidate(g_node& node, g_node** representative) {
     const partition_counts& counts = current_counts();
     if (counts.symmetries == 0 && counts.patterned == 0) return solve_code::none;
-    if (!is_free_to_follow(node) || !(is_point_or_circle(node.kind()) || node.is_line())) return solve_code::none;
+    if (!is_free_to_follow(node) || !(is_point_or_circle(node.kind()) || node.is_line()))
+        return solve_code::none;
     if (representative) *representative = &node;
     if (is_mirror_candidate(node)) return solve_code::mirror_pair;
 

@@ -2,6 +2,8 @@
 #include "cascade/equality/distance/span_rules.h"
 #include "cascade/match/image_pruning.h"
 
+#include <unordered_set>
+
 namespace rkn {
 namespace {
 

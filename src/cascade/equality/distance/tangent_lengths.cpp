@@ -4,6 +4,7 @@
 #include "graph/queries/relation_queries.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace rkn {
 namespace {

@@ -3,6 +3,7 @@
 #include "cascade/match/match.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace rkn {
 

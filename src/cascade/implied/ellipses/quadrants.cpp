@@ -6,6 +6,7 @@
 #include "graph/class_ids.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {

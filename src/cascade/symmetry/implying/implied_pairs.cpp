@@ -8,14 +8,18 @@
 #include "partition/partition.h"
 
 #include <map>
+#include <utility>
 
 namespace rkn {
 namespace {
 
 // Two circles centred on a line have their common tangents in mirrored pairs.
 void common_tangent_symmetry(g_node& a, g_node& b, g_node& axis, g_node& circle, rule_context& rule) {
-    const auto second_circle = [&](link other) { return touches(b, other) && lies_on(centre_of(other), axis); };
-    if (!has_symmetry_link(a, b, axis) && tangents_of(a, kinds::circle).outside(circle).first_where(second_circle))
+    const auto second_circle = [&](link other) {
+        return touches(b, other) && lies_on(centre_of(other), axis);
+    };
+    if (!has_symmetry_link(a, b, axis) &&
+        tangents_of(a, kinds::circle).outside(circle).first_where(second_circle))
         rule.state(d_type::symmetric, a, b, axis);
 }
 
@@ -32,8 +36,11 @@ link_list leaving_location(g_node& node, std::optional<d_type> type = std::nullo
 // A rotation takes one point to the other, and leaves the chord no choice.
 bool placed_by_rotation(g_node& a, g_node& b, g_node& chord) {
     return circular_pattern_step_between(a, b) || own_links(a).first_where([&](link member) {
-        const auto* pattern = member.is(d_type::pattern_member) ? node_cast<circular_pattern_node>(pattern_of(member)) : nullptr;
-        return pattern && identical(image_across(member), b) && (anchor_of(pattern->centre_node) || lies_on(pattern->centre_node, chord));
+        const auto* pattern = member.is(d_type::pattern_member)
+                                  ? node_cast<circular_pattern_node>(pattern_of(member))
+                                  : nullptr;
+        return pattern && identical(image_across(member), b) &&
+               (anchor_of(pattern->centre_node) || lies_on(pattern->centre_node, chord));
     });
 }
 
@@ -42,10 +49,15 @@ void chord_symmetry_rule(g_node& diameter, rule_context& rule) {
     for (link centre : incidences(diameter))
         for (link end : leaving_location(centre, d_type::coincident)) {
             g_node& circle = *end.from;
-            for (link chord : circle.is_circle() ? lines_through(end).perpendicular_to(diameter) : link_list())
+            for (link chord :
+                 circle.is_circle() ? lines_through(end).perpendicular_to(diameter) : link_list())
                 for (link other : incidences(chord)) {
-                    if (identical(other, end) || !lies_on(other, circle) || has_symmetry_link(end, other, diameter) || placed_by_rotation(end, other, chord)) continue;
-                    const auto along = [&](node_ref point) { return dot(position_of(point) - position_of(circle), direction_of(chord)); };
+                    if (identical(other, end) || !lies_on(other, circle) ||
+                        has_symmetry_link(end, other, diameter) || placed_by_rotation(end, other, chord))
+                        continue;
+                    const auto along = [&](node_ref point) {
+                        return dot(position_of(point) - position_of(circle), direction_of(chord));
+                    };
                     if (along(end) * along(other) > 0) {
                         rule.imply(d_type::identical, end, other);
                     } else {
@@ -72,32 +84,43 @@ std::vector<g_node*> relation_class_of(g_node& node, d_type type, d_type other_t
     start.to = &node;
     depth_first(
         start, [&](link at) { return links(at, type, other_type); },
-        [&](link next) { return reached.add(next) ? (found.push_back(next.to), walk::descend) : walk::skip; });
+        [&](link next) {
+            return reached.add(next) ? (found.push_back(next.to), walk::descend) : walk::skip;
+        });
     return {found.rbegin(), found.rend()};
 }
 
 void mirrored_concentric_rule(const symmetry& pair, rule_context& rule) {
     for (g_node* node : relation_class_of(pair.first, d_type::concentric, d_type::concentric))
-        if (g_node* image = identical(node, pair.first) ? nullptr : image_about(node, pair.axis); image && !concentric(image, pair.second))
-            imply_if_free(rule, image->is_point() && pair.second.is_point() ? d_type::identical : d_type::concentric, pair.second, image);
+        if (g_node* image = identical(node, pair.first) ? nullptr : image_about(node, pair.axis);
+            image && !concentric(image, pair.second))
+            imply_if_free(
+                rule, image->is_point() && pair.second.is_point() ? d_type::identical : d_type::concentric,
+                pair.second, image);
 }
 
 void mirrored_direction_rule(const symmetry& pair, rule_context& rule) {
     for (g_node* node : relation_class_of(pair.first, d_type::parallel, d_type::perpendicular))
-        if (g_node* image = image_about(node, pair.axis); image && aligned(node, pair.first) && !aligned(image, pair.second) && !identical(image, pair.second))
-            imply_if_free(rule, parallel(node, pair.first) ? d_type::parallel : d_type::perpendicular, pair.second, image);
+        if (g_node* image = image_about(node, pair.axis); image && aligned(node, pair.first) &&
+                                                          !aligned(image, pair.second) &&
+                                                          !identical(image, pair.second))
+            imply_if_free(rule, parallel(node, pair.first) ? d_type::parallel : d_type::perpendicular,
+                          pair.second, image);
 }
 
 } // namespace
 
-// A further axis leaves the first member in place and takes the axis to another. It takes the second member to the
-// image in that other.
+// A further axis leaves the first member in place and takes the axis to another. It takes the second member
+// to the image in that other.
 void composed_symmetry_rule(const symmetry& pair, rule_context& rule) {
     for (link member : mirror_links(pair.axis)) {
         g_node *further = axis_of(member), *other_axis = image_across(member);
-        if (!self_symmetric_about(pair.first, further, detached_edges::ignored) || identical(other_axis, pair.axis)) continue;
+        if (!self_symmetric_about(pair.first, further, detached_edges::ignored) ||
+            identical(other_axis, pair.axis))
+            continue;
         g_node* image = image_about(pair.first, other_axis);
-        if (image && !identical_to_any(image, pair.first, pair.second) && !identical(pair.second, further) && !has_symmetry_link(pair.second, image, further))
+        if (image && !identical_to_any(image, pair.first, pair.second) && !identical(pair.second, further) &&
+            !has_symmetry_link(pair.second, image, further))
             mirror_if_free(rule, pair.second, image, further);
     }
 }
@@ -106,9 +129,11 @@ void tangent_circle_line_symmetry_rule(const symmetry& pair, rule_context& rule)
     for (link circle : pair.first.is_line() ? tangents_of(pair.first, kinds::circle) : link_list()) {
         if (!touches(circle, pair.second) || !lies_on(centre_of(circle), pair.axis)) continue;
         const link across = lines_through(centre_of(circle)).perpendicular_to(pair.axis).first();
-        for (link tangent : across ? tangents_of(circle, kinds::line).outside(pair.first, pair.second) : link_list())
+        for (link tangent :
+             across ? tangents_of(circle, kinds::line).outside(pair.first, pair.second) : link_list())
             if (parallel(tangent, pair.first) || parallel(tangent, pair.second))
-                common_tangent_symmetry(parallel(tangent, pair.first) ? pair.second : pair.first, tangent, across, circle, rule);
+                common_tangent_symmetry(parallel(tangent, pair.first) ? pair.second : pair.first, tangent,
+                                        across, circle, rule);
     }
 }
 
@@ -138,8 +163,10 @@ void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule) {
         paired.add_bundle(node);
         const link partner = around_second.first_where([&](link other) {
             g_node& image = *other.from;
-            return !paired.contains(image) && image.kind() == node.kind() && !symmetric_about(node, image, pair.axis) &&
-                   (node.is_point() || circles_may_mirror(node, image, pair.axis)) && may_be_joined(node, image, pair.axis);
+            return !paired.contains(image) && image.kind() == node.kind() &&
+                   !symmetric_about(node, image, pair.axis) &&
+                   (node.is_point() || circles_may_mirror(node, image, pair.axis)) &&
+                   may_be_joined(node, image, pair.axis);
         });
         if (!partner) continue;
         paired.add_bundle(partner.from);
@@ -149,16 +176,20 @@ void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule) {
 
 void lines_through_pair_meet_on_axis(const symmetry& pair, rule_context& rule) {
     const auto slanted_lines = [&](g_node& point) {
-        return active_links(point, d_type::coincident, kinds::line).where([&](link line) { return !self_symmetric_about(line, pair.axis); });
+        return active_links(point, d_type::coincident, kinds::line).where([&](link line) {
+            return !self_symmetric_about(line, pair.axis);
+        });
     };
     const link_list of_second = slanted_lines(pair.second);
     for (link own : slanted_lines(pair.first))
         for (link other : of_second.outside(own)) {
             const auto is_apex = [&](link point) {
-                return active_link_between(point, d_type::coincident, pair.axis) && active_link_between(point, d_type::coincident, other);
+                return active_link_between(point, d_type::coincident, pair.axis) &&
+                       active_link_between(point, d_type::coincident, other);
             };
-            if (!symmetric_about(own, other, pair.axis) &&
-                active_links(own, d_type::coincident, kinds::point).outside(pair.first, pair.second).first_where(is_apex))
+            if (!symmetric_about(own, other, pair.axis) && active_links(own, d_type::coincident, kinds::point)
+                                                               .outside(pair.first, pair.second)
+                                                               .first_where(is_apex))
                 mirror_if_free(rule, own, other, pair.axis);
         }
 }
@@ -170,23 +201,30 @@ void tangent_points_at_equal_distances(const symmetry& pair, rule_context& rule)
             const link_list rim = points_on(circle).outside(pair.first, pair.second);
             for (link contact : rim.where([&](link point) { return lies_on(point, tangent); }))
                 for (link other : rim.outside(contact)) {
-                    g_node* second = same_length(span(pair.first, contact), span(pair.second, other)) ? line_through(pair.second, other) : nullptr;
-                    if (touches(second, circle) && !identical(second, tangent) && !parallel(second, tangent) && !has_symmetry_link(contact, other, pair.axis))
+                    g_node* second = same_length(span(pair.first, contact), span(pair.second, other))
+                                         ? line_through(pair.second, other)
+                                         : nullptr;
+                    if (touches(second, circle) && !identical(second, tangent) &&
+                        !parallel(second, tangent) && !has_symmetry_link(contact, other, pair.axis))
                         rule.state(d_type::symmetric, contact, other, pair.axis);
                 }
         }
 }
 
-// A reflection keeps concentricity, parallels and right angles. Two classes need comparing only once for each axis.
+// A reflection keeps concentricity, parallels and right angles. Two classes need comparing only once for each
+// axis.
 void mirrored_class_walk(constraint_ring& implied, rule_context& rule) {
     std::map<std::array<int, 4>, int> compared_at;
     for_each_symmetry(implied, symmetries::attached, [&](const symmetry& pair) {
         g_node &a = pair.first, &b = pair.second;
         const bool by_centre = shape_has_centre(a);
         if (by_centre ? concentric(a, b) : !shape_has_direction(a, true) || aligned(a, b)) return;
-        const auto class_of = [&](const g_node& node) { return by_centre ? node.location_id() : node.direction_id(); };
+        const auto class_of = [&](const g_node& node) {
+            return by_centre ? node.location_id() : node.direction_id();
+        };
         const int before = rule.changes();
-        const auto [entry, is_new] = compared_at.try_emplace({by_centre, class_of(a), class_of(b), pair.axis.cluster_id()}, before);
+        const auto [entry, is_new] =
+            compared_at.try_emplace({by_centre, class_of(a), class_of(b), pair.axis.cluster_id()}, before);
         if (!is_new && class_of(a) != 0 && std::exchange(entry->second, before) == before) return;
         const auto carry_over = by_centre ? mirrored_concentric_rule : mirrored_direction_rule;
         carry_over(pair, rule);

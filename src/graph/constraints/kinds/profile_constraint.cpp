@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -42,7 +43,8 @@ void tie_variable(profile_constraint& constraint, partition& part) {
 
 extension_d_node::extension_d_node(void* own_item, constraint_ring& owner)
     : d_node(owner), item(own_item),
-      answer(current_context->extension ? current_context->extension->constraint_answer(own_item) : nullptr) {}
+      answer(current_context->extension ? current_context->extension->constraint_answer(own_item) : nullptr) {
+}
 
 void extension_d_node::unlink() {
     if (partition* part = owner_partition()) part->core.begin_erasing(*this);
@@ -94,13 +96,16 @@ void profile_constraint::release_entries() {
 void profile_constraint::set_chain(profile_form new_form, std::span<const profile_segment> segments,
                                    std::span<void* const> items) {
     const auto same = [](const profile_segment& a, const profile_segment& b) { return a == b; };
-    if (new_form == form && std::equal(segments.begin(), segments.end(), entries.begin(), entries.end(), same)) return;
+    if (new_form == form &&
+        std::equal(segments.begin(), segments.end(), entries.begin(), entries.end(), same))
+        return;
     owner_partition()->forget_evaluation();
     form = new_form;
     release_entries();
     entry_items.assign(items.begin(), items.end());
     for (const profile_segment& segment : segments) {
-        entries.push_back({segment, coincidence(segment.curve, segment.start), coincidence(segment.curve, segment.end)});
+        entries.push_back(
+            {segment, coincidence(segment.curve, segment.start), coincidence(segment.curve, segment.end)});
         for_each_geometry(segment, [&](g_node& node) { node.dependants.constraints.add(*this); });
     }
     for (std::size_t i = form.closed ? 0 : 1, count = entries.size(); i < count; ++i) {
@@ -156,7 +161,8 @@ void create_profile_nodes(partition& part) {
         constraint->profile = &node;
         node.reset_solving_state();
         ++part.counts.profiles;
-        for (g_node* geometry : constraint->geometries()) new profile_tie_edge(node, *geometry, part.internal_constraint_list);
+        for (g_node* geometry : constraint->geometries())
+            new profile_tie_edge(node, *geometry, part.internal_constraint_list);
         if (constraint->value_variable) tie_variable(*constraint, part);
         if (!node.model) attach_proxy_model(node);
     }

@@ -7,10 +7,12 @@
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
 
+#include <utility>
+
 namespace rkn {
 
-image_d_node::image_d_node(d_type type, g_node& first, g_node& second, g_node& reference, constraint_ring& owner,
-                           value_source source)
+image_d_node::image_d_node(d_type type, g_node& first, g_node& second, g_node& reference,
+                           constraint_ring& owner, value_source source)
     : d_node(type, first, second, owner, std::move(source)), reference_(&reference) {}
 
 void image_d_node::unlink() {

@@ -14,12 +14,15 @@
 #include "resolution/internal/structure_node.h"
 
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 namespace {
 
 bool separates(const internal_geometry& line, const g_node& a, const g_node& b) {
-    const auto offset = [&](const g_node& p) { return cross(p.geometry().point_point() - line.line_point(), line.line_direction()); };
+    const auto offset = [&](const g_node& p) {
+        return cross(p.geometry().point_point() - line.line_point(), line.line_direction());
+    };
     return offset(a) * offset(b) <= -res_linear() * res_linear();
 }
 
@@ -28,7 +31,9 @@ g_node* existing_axis(const midpoint_d_node& midpoint, const g_node& carrier) {
     const g_node &a = midpoint.first(), &b = midpoint.second();
     for (half_edge& end : midpoint.mid_geometry()->all_edges()) {
         g_node& line = end.far_node();
-        if (!end.constraint().is(d_type::coincident) || !line.is_line() || !opposite_direction_id(line, carrier)) continue;
+        if (!end.constraint().is(d_type::coincident) || !line.is_line() ||
+            !opposite_direction_id(line, carrier))
+            continue;
         if (a.is_point() && b.is_point() && !separates(line.geometry(), a, b)) continue;
         if (end.is_detached()) end.constraint().reattach();
         return &line;
@@ -41,7 +46,8 @@ vec2 axis_direction(const midpoint_d_node& midpoint) {
     const vec2 a = g_nearest_points(midpoint.first().geometry(), middle).first;
     const vec2 b = g_nearest_points(midpoint.second().geometry(), middle).first;
     const vec2 outwards = middle.generic_point() - a;
-    return distance(a, b) < res_linear() && length(outwards) >= res_linear() ? unit(outwards) : perp(unit(a - b));
+    return distance(a, b) < res_linear() && length(outwards) >= res_linear() ? unit(outwards)
+                                                                             : perp(unit(a - b));
 }
 
 g_node& make_axis(midpoint_d_node& midpoint) {
@@ -59,11 +65,13 @@ g_node& make_axis(midpoint_d_node& midpoint) {
 
     const bool fixed_askew = a.is_fixed_geometry() && b.is_fixed_geometry() && carrier->is_fixed_geometry() &&
                              std::abs(dot(direction, carrier->geometry().line_direction())) > res_angular();
-    if (!fixed_askew) add_internal_d_node(*carrier, d_type::perpendicular, axis, part.internal_constraint_list);
+    if (!fixed_askew)
+        add_internal_d_node(*carrier, d_type::perpendicular, axis, part.internal_constraint_list);
     return axis;
 }
 
-// A trial of the resolution loop around one node: takes away what could be resolved, and puts it back at the end.
+// A trial of the resolution loop around one node: takes away what could be resolved, and puts it back at the
+// end.
 class trial_peel {
 public:
     ~trial_peel() {
@@ -110,13 +118,15 @@ private:
     }
 
     bool take_away(g_node& node) {
-        if (node.incident.attached_count() > freedoms(node.kind()) || node.solvability() != solve_code::closed_form)
+        if (node.incident.attached_count() > freedoms(node.kind()) ||
+            node.solvability() != solve_code::closed_form)
             return false;
         for (half_edge& end : node.attached_edges()) {
             half_edge& partner = end.partner();
             if (partner.is_detached()) continue;
             const edge_ring& ring = partner.end_ring();
-            removed_.push({&partner, &partner == ring.first() ? nullptr : partner.next_member(), &partner == ring.last()});
+            removed_.push({&partner, &partner == ring.first() ? nullptr : partner.next_member(),
+                           &partner == ring.last()});
             partner.detach();
         }
         return true;
@@ -188,8 +198,8 @@ void midpoint_d_node::remove_structure() {
 void midpoint_d_node::convert_to_symmetric() {
     if (!structure_) return;
     g_node& axis = make_axis(*this);
-    symmetric_replacement =
-        &make_internal_d_node(first(), second(), d_type::symmetric, owner_partition()->internal_constraint_list, &axis);
+    symmetric_replacement = &make_internal_d_node(first(), second(), d_type::symmetric,
+                                                  owner_partition()->internal_constraint_list, &axis);
     remove_structure();
 }
 

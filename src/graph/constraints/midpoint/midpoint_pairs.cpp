@@ -9,6 +9,7 @@
 #include "partition/partition.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {
