@@ -85,6 +85,13 @@ void subproblem_node::notify_constraints() {
     for (const constraint_entry& entry : problem_->entries) entry.node->attach_unknown();
 }
 
+bool subproblem_node::snap_to_neighbours(bool) {
+    for (const constraint_entry& entry : problem_->entries)
+        if (d_node* constraint = entry.node->as_d_node(); constraint && constraint->is(d_type::coincident))
+            constraint->update_help_points();
+    return is_solved(subdiagram_solve(*problem_, {}));
+}
+
 g_node* subproblem_node::first_geometry_member() const {
     for (const member_record& member : problem_->members)
         if (!member.node->is_a(node_class::internal_unknown)) return member.node;

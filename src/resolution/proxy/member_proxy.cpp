@@ -38,40 +38,12 @@ public:
     }
 };
 
-class set_proxy final : public member_proxy<set_g_node> {
-public:
-    set_proxy(g_node& source, node_list& list)
-        : member_proxy(source, list, make_geometry_copy(source.geometry())) {
-        take_over_from_source(*this, source);
-        for (g_node& member_node : *source.member_list())
-            if (!has_only_retired_edges(member_node) || any_offset_unresolved(member_node))
-                make_member_proxy(member_node, members);
-        recount_fixed_members();
-    }
-
-    void unlink() override {
-        members.unlink_members();
-        member_proxy::unlink();
-    }
-    void reset_internal_geometry() override { unlink(); }
-    void restore_originals() override {}
-    void merge_into(g_node& target) override;
-};
-
 void hand_over_proxies(g_node& proxy, g_node& target) {
     proxy.proxied_node()->remove_proxy(proxy);
     for (g_node* further : std::exchange(proxy.sub_nodes, {})) {
         further->set_proxied_node(target);
         target.add_proxy(*further);
     }
-}
-
-void set_proxy::merge_into(g_node& target) {
-    if (!prepare_proxy_merge(*this, target)) return;
-    incident.move_edges_to(target.incident);
-    hand_over_proxies(*this, target);
-    while (!members.empty()) members.first()->merge_into(*members.first()->proxied_node());
-    unlink();
 }
 
 // The constraints that were made only to hold the copies together.
@@ -166,8 +138,6 @@ g_node& make_member_proxy(g_node& node, node_list& list) {
     }
     return proxy;
 }
-
-g_node& make_set_proxy(g_node& set, node_list& list) { return *new set_proxy(set, list); }
 
 void combine_proxy_status(g_node& proxy, g_node_status status) {
     g_node& source = *proxy.proxied_node();
