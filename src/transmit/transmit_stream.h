@@ -36,7 +36,8 @@ public:
     void line(std::string_view text);
     template <class Value>
     void put(std::string_view key, const Value& value) {
-        line(std::string(key) + " " + dump_text(value));
+        std::string text(key);
+        line(text.append(" ").append(dump_text(value)));
     }
     // A line with the value 1, or no line.
     void flag_if(bool condition, std::string_view key) {
