@@ -21,19 +21,20 @@ std::optional<double> measure_on(const r_node& radius, const g_node& on, profile
 
 // Its radius is no freedom.
 bool radius_is_settled(const g_node& geometry) {
-    return geometry.is_fixed_geometry() || geometry.parent_set() || geometry.is(geometry_kind::circle_variant);
+    return geometry.is_fixed_geometry() || geometry.parent_set() ||
+           geometry.is(geometry_kind::circle_variant);
 }
 
 } // namespace
 
 r_node::r_node(d_type type, g_node& on, radius_ring& owner, value_source source)
     : d_node_base(element_family::radius, owner, type), geometry(&on) {
-    register_snapshot();
     set_dimension_data(std::make_unique<dimension_data>(type, source.host_item, std::move(source.holder)));
     data()->extension_owned = source.extension_owned;
     data()->reset_flags();
     edge_.link(on.radius_edges);
     first_half_edge = &edge_;
+    register_snapshot();
 }
 
 void r_node::unlink() {
@@ -65,7 +66,9 @@ void r_node::rebind(void* host_item, radius_ring& owner) {
     move_to(owner);
 }
 
-bool r_node::same_dimension_as(dimension_data& other, const g_node& on) const { return &on == geometry && data()->same_as(other); }
+bool r_node::same_dimension_as(dimension_data& other, const g_node& on) const {
+    return &on == geometry && data()->same_as(other);
+}
 
 int r_node::compare(const d_node_base& other) const {
     return other.is_r_node() ? node().compare(static_cast<const r_node&>(other).node()) : 0;
@@ -93,12 +96,15 @@ void r_node::set_change_state(change_longevity state) {
 bool r_node::status_still_valid(bool recheck) {
     if (is_internal()) return true;
     if (public_status == d_status::solved) return !recheck || check_satisfied();
-    return d_status_is_satisfied(public_status) && (radius_is_settled(*geometry) || geometry->is_frozen_geometry());
+    return d_status_is_satisfied(public_status) &&
+           (radius_is_settled(*geometry) || geometry->is_frozen_geometry());
 }
 
 // ---- Value
 
-double r_node::current_value() { return std::abs(variable() ? variable()->value() : data()->current_value()); }
+double r_node::current_value() {
+    return std::abs(variable() ? variable()->value() : data()->current_value());
+}
 
 bool r_node::set_held_value(double value) {
     if (variable_link || !data()->holder()) return false;
@@ -160,7 +166,8 @@ void r_node::pass_on_unless_resolved(node_list& revisit) {
 }
 
 void r_node::pass_to_unknown(node_list& revisit) {
-    if (variable_link && !variable_link->node().is_resolved()) variable_link->node().queue_for_resolution(revisit);
+    if (variable_link && !variable_link->node().is_resolved())
+        variable_link->node().queue_for_resolution(revisit);
 }
 
 void r_node::pass_if_unlinked(node_list& revisit) {
