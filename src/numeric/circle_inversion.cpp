@@ -30,8 +30,8 @@ void circle_refresh_inversion(g_node& circle) { set_inversion(circle, circle.geo
 void circle_report_inversion(g_node& circle) {
     const internal_geometry& shape = circle.geometry();
     if (!shape.inversion.now || current_context->snapshot_mode) return;
-    if (shape.is_application_item()) routed_circle_inverted({shape.application_pointer(), false});
-    if (shape.is_extension_item()) routed_circle_inverted({shape.extension_item(), true});
+    if (shape.is_application_item()) routed_circle_inverted(item_ref::of(shape.application_pointer()));
+    if (shape.is_extension_item()) routed_circle_inverted(item_ref::of(shape.extension_item(), true));
 }
 
 void circle_report_if_solved(g_node& node) {
@@ -39,8 +39,10 @@ void circle_report_if_solved(g_node& node) {
 }
 
 void circle_report_or_refresh(g_node& node) {
-    if (is_solved_circle(node)) circle_report_inversion(node);
-    else if (node.is_circle()) circle_refresh_inversion(node);
+    if (is_solved_circle(node))
+        circle_report_inversion(node);
+    else if (node.is_circle())
+        circle_refresh_inversion(node);
 }
 
 void dimension_table_sign_code(d_node& constraint) {

@@ -45,6 +45,7 @@ public:
     vec2 control_point(int i, coords where = coords::current) const;
     double weight(int i) const;
     double knot(int j) const;
+    const bspline_record& record() const { return *curve_; }
 
     vec2 set_control_point(int i, vec2 point); // keeps the weight; answers the previous point
     void set_weights(std::span<const double> weights);

@@ -19,7 +19,7 @@ corner::projection test_corner(parameter_unknown& place, parameter_unknown& othe
                                 is_distance ? static_cast<corner_side>(side) : corner_side::outside);
 
     const curve_frame there = other.frame();
-    if (sides.type() == d_type::tangent && !(other.owner() && other.owner()->is_corner()))
+    if (sides.type() == d_type::tangent && !(other.owner() && other.owner()->corner()))
         return here.takes_direction(there.first);
     if (!is_distance) return here.takes_point(there.point, corner_side::outside);
     return here.takes_point(there.point, !is_first   ? corner_side::either
@@ -105,7 +105,7 @@ bool curve_contact_equation::reload_parameters() {
         const position_record* help = sides().help_position_on(unknown->curve);
         if (!unknown->has_column() || !unknown->contact_free || !help) continue;
         const auto hit = discontinuity_at_parameter(unknown->curve, help->parameter(coords::base));
-        if (!hit || !hit->is_corner) continue;
+        if (!hit || !hit->corner) continue;
         sides().commit_position_on(unknown->curve, true);
         unknown->t = help->parameter();
         reloaded = true;

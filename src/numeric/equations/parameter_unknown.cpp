@@ -209,8 +209,7 @@ bool contact_parameter_is_free(subproblem& sub, const half_edge& end) {
     const d_node* sharing = find_p_node_edge(end, &sub);
     internal_unknown* shared = sharing ? sharing->shared_unknown() : nullptr;
     if (!shared) return true;
-    if (single_owner_constraint(*shared) || node_cast<internal_unknown_chain>(shared)->has_fixed_owner())
-        return false;
+    if (shared->single_owner() || node_cast<internal_unknown_chain>(shared)->has_fixed_owner()) return false;
     return count_fixed_parameters(*shared) == 0;
 }
 

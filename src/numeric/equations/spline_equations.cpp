@@ -100,7 +100,7 @@ private:
     void add_control_point_columns(linearisation& jacobian) const {
         if (static_cast<int>(spline_.control_point_columns.size()) != spline_.control_point_count()) return;
         const condition_term term(kind_.term, first_row, spline_.control_point_columns,
-                                  spline_.curve().curve(), condition_.parameter, condition_.current_vector(),
+                                  spline_.curve().record(), condition_.parameter, condition_.current_vector(),
                                   {angle_scale(), curvature_scale()});
         term.add_derivatives([&](int row, int column, double value) { jacobian.add(row, column, value); });
     }

@@ -1,0 +1,302 @@
+#include "numeric/growth/growth_round.h"
+
+#include "graph/constraints/kinds/relation.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/implied_constraints.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/radius_carrier.h"
+#include "graph/unknowns/v_node.h"
+#include "kinds/chains/chain_node.h"
+#include "numeric/entries.h"
+#include "numeric/growth/growth_walks.h"
+#include "partition/partition.h"
+#include "resolution/internal/step_chain_node.h"
+#include "resolution/proxy/internal_unknown.h"
+#include "resolution/proxy/split_marker.h"
+
+namespace rkn {
+namespace {
+
+bool bundle_path_exists(g_node& from, const g_node& to) {
+    node_set reached;
+    reached.set(from);
+    for (std::vector<g_node*> open{&from}; !open.empty();) {
+        const g_node& node = *open.back();
+        open.pop_back();
+        if (&node == &to) return true;
+        for (const half_edge& edge : node.all_edges())
+            if (edge.constraint().bundle && !edge.both_detached() && reached.set(edge.far_node()))
+                open.push_back(&edge.far_node());
+    }
+    return false;
+}
+
+g_node& source_of_copy(const g_node& copy) {
+    return copy.proxied_node() ? *copy.proxied_node() : copy.proxy_original();
+}
+
+// Two circles or ellipses of free size at two distances from each other.
+bool is_ring_pair(const g_node& a, const g_node& b) {
+    for (const g_node* node : {&a, &b})
+        if (!(node->is(geometry_kind::circle) || node->is_ellipse()) || !node->radius_edges.empty())
+            return false;
+    const edge_range edges = a.all_edges();
+    return 2 == std::count_if(edges.begin(), edges.end(), [&](const half_edge& edge) {
+               return &edge.far_node() == &b && !edge.both_detached() && edge.holder().is(d_type::distance);
+           });
+}
+
+// The construction that has failed for the two would have found any solution that there is.
+bool is_elementary_pair(const g_node& a, const g_node& b) {
+    for (const g_node* node : {&a, &b}) {
+        if (node->kind() > geometry_kind::circle) return false;
+        if (node->is_circle() && !is_held_fixed(*node) && node->radius_edges.empty()) return false;
+    }
+    for (const half_edge& edge : a.all_edges()) {
+        if (&edge.far_node() != &b || edge.both_detached()) continue;
+        switch (edge.holder().type()) {
+        case d_type::distance: return !a.is_circle() && !b.is_circle();
+        case d_type::angle:
+        case d_type::concentric:
+        case d_type::perpendicular:
+        case d_type::coincident:
+        case d_type::tangent: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool is_fixed_by_set(d_node& constraint) {
+    if (is_single_owner_of_unknown(constraint) || !constraint.ends_in_same_set()) return false;
+    return !in_scalable_set(constraint.first()) || constraint.variable_link || !constraint.is_dimension() ||
+           constraint.is_angular() || constraint.value_link();
+}
+
+// `sized` is on the nodes whose radius the sub-problem has already.
+bool needs_entry(d_node_base& constraint, const growth_lists& round, traversal_mark& sized) {
+    if (constraint.variable_link && !round.has(constraint.variable_link->node())) return false;
+    if (d_node* edge = constraint.as_d_node()) {
+        if (is_fixed_by_set(*edge)) return false;
+        if (is_shared_parameter(*edge) && !round.has(edge->valued_p_node()->constraint())) return false;
+        return &edge->chain_tail() == edge || !round.has(edge->chain_tail());
+    }
+    const r_node* radius = constraint.as_r_node();
+    if (!radius || !radius->carrier()) return true;
+    return !sized.is_set(radius->node().original_node()) && sized.set(*radius->carrier());
+}
+
+} // namespace
+
+growth_set::growth_set(g_node& failed_node)
+    : failed_node_(failed_node), part_(*failed_node.owner_partition()) {
+    link_members_to_sets();
+    mark_step_chains();
+}
+
+growth_set::~growth_set() {
+    core_.forget_marks();
+    for (d_node* link : seed_links_) link->unlink();
+}
+
+void growth_set::mark_step_chains() {
+    for (const g_node& node : part_.resolved_list)
+        if (const auto* chain = node_cast<step_chain_node>(node))
+            for (const half_edge* step : chain->steps()) chains.set(step->holder());
+}
+
+void growth_set::link_to_copy(g_node& node, g_node& copy) {
+    if (bundle_path_exists(node, copy)) return;
+    seed_links_.push_back(
+        &make_internal_d_node(node, copy, d_type::coincident, part_.internal_constraint_list));
+    if (node.is_line())
+        seed_links_.push_back(
+            &make_internal_d_node(node, copy, d_type::parallel, part_.internal_constraint_list));
+}
+
+void growth_set::link_members_to_sets() {
+    const auto set_of_copy = [](const g_node& node) {
+        const g_node* copy = node.is_point() || node.is_line() ? node.sub_node_at(0) : nullptr;
+        return copy ? copy->parent_set() : nullptr;
+    };
+    for (g_node& node : part_.resolved_list) {
+        if (!set_of_copy(node)) continue;
+        std::vector<g_node*> partners;
+        for (half_edge& edge : node.all_edges())
+            if (!edge.both_detached() && edge.holder().walk_through() &&
+                !same_cluster(node, edge.far_node()) && set_of_copy(edge.far_node()) == set_of_copy(node) &&
+                seed_joined_.set(edge.holder()))
+                partners.push_back(&edge.far_node());
+        for (g_node* partner : partners)
+            for (g_node* end : {&node, partner}) link_to_copy(*end, *end->sub_node_at(0));
+    }
+    for (const g_node& node : part_.resolved_list) {
+        const auto* split = node_cast<split_marker>(node);
+        g_node* copy = split && !split->is_split_pair() ? split->bound_node() : nullptr;
+        if (copy && copy->parent_set() && !source_of_copy(*copy).parent_set())
+            link_to_copy(source_of_copy(*copy), *copy);
+    }
+    for (d_node* link : seed_links_) link->second_edge().detach();
+}
+
+bool growth_set::grow(subproblem& sub) {
+    dropped.clear_all();
+    core_.changed = false;
+    if (++round_ == 1 && !core_.seed(failed_node_)) return false;
+    if (!close_new_members()) return false;
+
+    growth_lists round(static_cast<const growth_contents&>(core_));
+    if (!walk(round)) return false;
+    const growth_contents selected = select(round);
+    if (!check_splits(round)) return false;
+    fill(sub, selected, round);
+    return true;
+}
+
+bool growth_set::close_new_members() {
+    const int first_new = std::exchange(closed_count_, core_.free.size());
+    for (int i = closed_count_ - 1; i >= first_new; --i)
+        if (!core_.grow_from(*core_.free.oldest_first()[i]) || (round_ == 1 && seed_is_trivial()))
+            return false;
+    return true;
+}
+
+bool growth_set::seed_is_trivial() const {
+    if (failed_node_.is_a(node_class::rigid_cluster) || failed_node_.is_a(node_class::split_marker))
+        return false;
+    const node_stack &free = core_.free, &held = core_.held;
+    const g_node& newest = *free.top();
+    if (newest.is_parametric_or_spline()) return false;
+    if (free.size() == 1) return newest.is_point() || !newest.is_fixed_geometry();
+    if (core_.origin != &failed_node_) return false;
+    if (free.size() == 2 && held.empty()) return !is_ring_pair(newest, *free[1]);
+    if (free.size() + held.size() != 3) return false;
+    return is_elementary_pair(newest, free.size() == 2 ? *held.top() : *free[1]);
+}
+
+bool growth_set::walk(growth_lists& round) {
+    const bool was_permissive = permissive_;
+    const auto walk_from_members = [&] {
+        node_set visited;
+        for (g_node* node : round.free) {
+            if (node->is_a(node_class::internal_unknown)) continue;
+            const intake found = take_in_neighbours(*node, round, visited, chains, permissive_);
+            if (!found.ok) return false;
+            permissive_ |= found.found_other_side;
+        }
+        return true;
+    };
+    if (!walk_from_members()) return false;
+    if (permissive_) return was_permissive || walk_from_members();
+
+    round.hold_new_nodes = true;
+    return all_of(round.free, [&](g_node* node) { return round.grow_from(*node); });
+}
+
+// Leaves out what only follows from the members: nothing leads back from it to them.
+growth_contents growth_set::select(const growth_lists& round) {
+    node_set joined;
+    for (g_node* node : round.held) joined.set(*node);
+    for (g_node* node : round.free)
+        if (core_.has(*node) || node->is_set() || node->sub_node_at(0) || node->proxied_node())
+            joined.set(*node);
+
+    growth_contents selected;
+    std::vector<internal_unknown*> unknowns;
+    for (g_node* node : round.free) {
+        if (node->flags.chain_end)
+            for (g_node* chain : node->chains) dropped.set(*chain);
+        if (auto* unknown = node_cast<internal_unknown>(node); unknown && !joined.is_set(*node)) {
+            unknowns.push_back(unknown);
+        } else if (joined.is_set(*node) || joins_back(*node, joined, chains)) {
+            joined.set(*node);
+            selected.free.push(node);
+        } else {
+            dropped.set(*node);
+            if (node->resolving_node) dropped.set(*node->resolving_node);
+        }
+    }
+    for (g_node* node : round.held) selected.held.push(node);
+    for (d_node_base* constraint : round.constraints)
+        if (!is_dropped(*constraint)) selected.constraints.push(constraint);
+    for (d_node* relation : round.relations)
+        if (!is_dropped(*relation)) selected.relations.push(relation);
+
+    for (internal_unknown* unknown : unknowns) {
+        const half_edge& link =
+            *(unknown->single_owner() ? unknown->single_owner() : unknown->owners.first());
+        if (joined.is_set(link.constraint().first()) || joined.is_set(link.constraint().second()))
+            selected.free.push(unknown);
+        else
+            dropped.set(*unknown);
+    }
+    return selected;
+}
+
+bool growth_set::is_dropped(d_node_base& constraint) const {
+    if (const d_node* edge = constraint.as_d_node())
+        return dropped.is_set(edge->first()) || dropped.is_set(edge->second());
+    if (const r_node* radius = constraint.as_r_node()) return dropped.is_set(radius->node());
+    return any_of(constraint.as_e_node()->terms,
+                  [&](const equation_term* term) { return dropped.is_set(term->node()); });
+}
+
+void growth_set::fill(subproblem& sub, const growth_contents& selected, const growth_lists& round) const {
+    sub.owner = core_.origin;
+    sub.members.clear();
+    sub.fixed_members.clear();
+    sub.entries.clear();
+    sub.forget_lookup();
+
+    node_set sized;
+    for (g_node* node : selected.free.oldest_first()) {
+        sized.set(*node);
+        if (!node->parent_set()) sub.add_member(*node);
+    }
+    for (g_node* node : selected.held.oldest_first()) {
+        sized.set(*node);
+        if (!node->parent_set() || !round.has(*node->parent_set())) sub.add_fixed_member(*node);
+    }
+    for (d_node_base* constraint : selected.constraints)
+        if (needs_entry(*constraint, round, sized)) sub.add_entry(*constraint);
+
+    // A relation has to be solved for only when its other side stays outside.
+    node_set across_sets;
+    for (d_node* relation : selected.relations)
+        if (!relation->ends_in_same_set()) across_sets.set(*relation);
+    for (d_node* relation : selected.relations)
+        if (across_sets.is_set(*relation) && !across_sets.is_set(*relation->relation()->next_relation) &&
+            !seed_joined_.is_set(*relation))
+            sub.add_entry(*relation);
+    std::reverse(sub.entries.begin(), sub.entries.end());
+}
+
+bool growth_set::check_splits(const growth_lists& round) {
+    for (g_node& node : part_.resolved_list) {
+        if (const auto* variable = node_cast<v_node>(node); variable && !round.has(node)) {
+            const d_node* dimension = variable->dimension() ? variable->dimension()->as_d_node() : nullptr;
+            if (dimension && dimension->is_fully_detached() &&
+                (round.has(dimension->first()) || round.has(dimension->second())))
+                touched.set(node);
+        }
+        auto* split = node_cast<split_marker>(node);
+        if (!split || !split->bound_node() || (split->is_resolved() && split != &failed_node_)) continue;
+        if (&source_of_copy(*split->bound_node()) == split->bound_node()) return true;
+        if (!check_split(*split, round)) return false;
+    }
+    return true;
+}
+
+bool growth_set::check_split(split_marker& split, const growth_lists& round) {
+    const g_node &copy = *split.bound_node(), &source = source_of_copy(copy);
+    if (!round.has(copy) && !round.has(source)) return true;
+    if (split.relation && seed_joined_.is_set(*split.relation->next_relation)) return true;
+
+    const bool both_in = round.has(copy) && round.has(source);
+    if (both_in && copy.parent_set() && !source.parent_set() && !split.is_split_pair()) return true;
+    if (!split_stays_free(split, round, chains)) return false;
+    if (!both_in || copy.parent_set() || source.parent_set()) touched.set(split);
+    return true;
+}
+
+} // namespace rkn

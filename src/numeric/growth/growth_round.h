@@ -1,0 +1,51 @@
+// The growing set of a growth search, and the rounds that make a sub-problem of it.
+#pragma once
+
+#include "numeric/growth/growth_lists.h"
+
+namespace rkn {
+
+class split_marker;
+class subproblem;
+
+class growth_set {
+public:
+    explicit growth_set(g_node& failed_node);
+    ~growth_set();
+    growth_set(const growth_set&) = delete;
+    growth_set& operator=(const growth_set&) = delete;
+
+    // Grows by one round and refills the sub-problem. False when the search has to be given up.
+    bool grow(subproblem& sub);
+    // Whether the last round added something for good.
+    bool has_grown() const { return core_.changed; }
+
+    node_set chains;  // on the constraints of step chains
+    node_set dropped; // nodes that the round reached but left out; they follow from the members
+    node_set touched; // variables and splits that the members disturb
+
+private:
+    void mark_step_chains();
+    void link_members_to_sets();
+    void link_to_copy(g_node& node, g_node& copy);
+
+    bool close_new_members();
+    bool seed_is_trivial() const;
+    bool walk(growth_lists& round);
+    growth_contents select(const growth_lists& round);
+    bool is_dropped(d_node_base& constraint) const;
+    void fill(subproblem& sub, const growth_contents& selected, const growth_lists& round) const;
+    bool check_splits(const growth_lists& round);
+    bool check_split(split_marker& split, const growth_lists& round);
+
+    g_node& failed_node_;
+    partition& part_;
+    growth_lists core_;               // the seed and its closure; what walks find is for one round only
+    std::vector<d_node*> seed_links_; // tie geometry to its copies in sets, while the search lasts
+    node_set seed_joined_;            // the relations that those links replace
+    int round_ = 0;
+    int closed_count_ = 0;
+    bool permissive_ = false;
+};
+
+} // namespace rkn
