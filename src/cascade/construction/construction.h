@@ -1,0 +1,62 @@
+// One run of constructions, from the fixed geometry or from one set, and the work on one node within it.
+#pragma once
+
+#include "cascade/construction/known_aspects.h"
+
+namespace rkn {
+
+class pattern_node;
+
+struct construction_run : knowledge {
+    g_node* trial_set = nullptr;  // taken as known in place of the fixed geometry
+    std::vector<g_node*> revisit; // what the last construction may have helped to determine
+    witnesses used;               // the constraints that have placed something
+
+    // The contacts between a known node and others repeat themselves in its images.
+    void prune_images_of_contacts(g_node& node);
+};
+
+// The verdicts of one construction. They take effect only if it ends without a conflict.
+struct findings {
+    std::vector<d_node*> redundant, direction_verified, position_verified;
+
+    // False for a conflict.
+    bool note(verdict found, constraint_ref constraint);
+    void apply() const;
+};
+
+// Links run from the node, or from one that is bundled with it.
+class node_construction {
+public:
+    node_construction(construction_run& within, g_node& built) : run(within), node(built), bundle_(movable_bundle(built)) {}
+
+    void construct();
+    verdict classify(const link& edge);
+
+    void move(const transform& motion) const;
+    // Moves the node, which gains the aspect.
+    void place(const transform& motion, known aspect) const { move(motion), run.propagate(node, aspect); }
+
+    construction_run& run;
+    g_node& node;
+    findings found;
+
+private:
+    bool classify_all(const std::vector<link>& edges, bool first_pass);
+    bool solve_locally();
+    bool place_by(const std::vector<link>& edges, transform& motion);
+    void forget() const;
+
+    std::vector<g_node*> bundle_;
+    std::vector<link> deferred_;
+    std::vector<g_node*> waiting_; // neighbours whose constraints could do nothing yet
+};
+
+verdict construct_symmetric_member(const node_construction& work, const link& edge);
+verdict construct_symmetry_axis(const node_construction& work, const link& edge);
+verdict construct_pattern_member_edge(const node_construction& work, const link& edge);
+// False for a conflict.
+bool solve_linear_pattern_locally(node_construction& work);
+void circular_pattern_centre_step(node_list& nodes, knowledge& so_far);
+
+} // namespace rkn

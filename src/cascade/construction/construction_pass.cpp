@@ -1,0 +1,150 @@
+#include "cascade/construction/construction_steps.h"
+#include "cascade/construction/set_construction.h"
+#include "foundation/scoped_value.h"
+#include "geometry/position_record.h"
+#include "kinds/sets/set_node.h"
+#include "partition/partition.h"
+#include "resolution/proxy/internal_unknown.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rkn {
+namespace {
+
+constexpr kinds any_set = kinds::rigid_set | kinds::scalable_set;
+
+set_g_node& as_set(g_node& node) { return *node_cast<set_g_node>(node); }
+
+// A shared length is what its members between known geometry measure. One of them is enough to say so.
+void construct_shared_value(construction_run& run, internal_unknown& unknown) {
+    const auto between_known = [&](link member) { return run.fully_knows(member.from) && run.fully_knows(member); };
+    const link_list owners = members(unknown);
+    link chosen;
+    std::optional<double> value;
+    for (link member : owners.where(between_known)) {
+        const std::optional<double> measured = member.constraint->measured_value();
+        if (measured && value && std::abs(*measured - *value) > res_linear()) return;
+        if (measured && !chosen) chosen = member;
+        if (measured) value = measured;
+    }
+    if (!run.knows(unknown, known::value)) {
+        if (!value) return;
+        unknown.value = *value;
+        write_owner_values(unknown);
+    }
+    for (link member : owners) {
+        if (run.use_of(member).spent || !member.attached()) continue;
+        if (member == chosen)
+            run.use(member).spent = true, run.used.push_back(member);
+        else if (between_known(member))
+            prune(member);
+        else if (run.fully_knows(member.from) || run.fully_knows(member))
+            run.revisit.push_back(&(run.fully_knows(member) ? member.from : member.to)->containing_set_or_self());
+    }
+    if (chosen) run.add(unknown, known::value);
+}
+
+bool lies_on_two_fixed_curves(g_node* node) {
+    const auto is_fixed_curve = [](link curve) { return curve->offset_root_node().is_parametric_or_spline() && is_anchor(curve->offset_root_node()); };
+    return node->is_point() && incidences(node, kinds::curve).where(is_fixed_curve).size() >= 2;
+}
+
+// The last comes first. Points on two curves are hard to place, and wait for whatever else can be known of them.
+std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
+    std::vector<g_node*> waiting;
+    for (g_node& node : nodes) {
+        if (trial_set ? &node == trial_set || node.is_parameter_like() : is_anchor(node)) continue;
+        const bool by_member = trial_set && node.is_set() && as_set(node).has_single_anchor() && !as_set(node).members.empty();
+        waiting.push_back(by_member ? as_set(node).members.first() : &node);
+    }
+    std::stable_partition(waiting.begin(), waiting.end(), lies_on_two_fixed_curves);
+    return waiting;
+}
+
+void known_geometry_worklist(node_list& nodes, construction_run& run) {
+    node_set done;
+    for (std::vector<g_node*> waiting = first_worklist(nodes, run.trial_set); !waiting.empty();) {
+        g_node& node = *waiting.back();
+        waiting.pop_back();
+        if (done.is_set(node) || &node == run.trial_set) continue;
+        if (node.is_set())
+            set_construction(run, as_set(node)).construct();
+        else if (!node.is_parameter_like())
+            node_construction(run, node).construct();
+        else if (auto* unknown = node_cast<internal_unknown>(node))
+            construct_shared_value(run, *unknown);
+        for (g_node* twin : bundle_of(node)) done.set(*twin);
+        for (; !run.revisit.empty(); run.revisit.pop_back()) {
+            if (is_pattern(run.revisit.back()->kind())) continue;
+            for (g_node* twin : bundle_of(run.revisit.back())) done.clear(*twin);
+            waiting.push_back(run.revisit.back());
+        }
+    }
+}
+
+// Only in the trial of a set does fixed geometry move.
+void take_back_moves(partition& part, const construction_run& run) {
+    for (g_node& node : part.unknown_list.deep())
+        if (!node.is_parameter_like() && (run.trial_set || !is_anchor(node))) node.refresh_mode_transform(false);
+    for (d_node& constraint : part.constraint_list)
+        if (run.has_served(constraint)) constraint.data()->update_help_positions(trial_start::solved, false, false);
+}
+
+// Notes the sets that turn out to be known.
+void construct_from_fixed_geometry(partition& part, visited_nodes& known_sets) {
+    construction_run run;
+    run.seed(part.unknown_list, knowledge::sources::fixed);
+    concentric_tangent_pass(part);
+    circular_pattern_centre_step(part.unknown_list, run);
+    known_geometry_worklist(part.unknown_list, run);
+    for (g_node* set : nodes_of(part.unknown_list, any_set))
+        if (run.fully_knows(set)) known_sets.add(set);
+    take_back_moves(part, run);
+}
+
+void construct_from_set(partition& part, set_g_node& set, const std::vector<g_node*>& all_sets) {
+    if (set.frozen_member_count > 0) return;
+    construction_run run;
+    run.trial_set = &set;
+    run.add(set, known::all);
+    for (g_node& member : set.members) run.add(member, known::all);
+    for (g_node* other : all_sets) as_set(*other).cache_single_anchor();
+    run.seed(set.members, knowledge::sources::all);
+    for (g_node* other : all_sets) as_set(*other).clear_single_anchor_cache();
+    known_geometry_worklist(part.unknown_list, run);
+    take_back_moves(part, run);
+}
+
+void apply_rules_of_kind(g_node& node) {
+    if (node.is_point()) point_symmetric_circle_rule(node);
+    if (node.is_ellipse()) ellipse_symmetric_points_rule(node);
+    if (node.is_circle())
+        for (auto* rule : {circle_touching_pair_rule, circle_tangent_curves_rule, equal_circles_tangent_line_rule, circle_tangent_chain_rule}) rule(node);
+    if (!node.is_line()) return;
+    line_axis_point_rule(node);
+    line_symmetric_points_rule(node);
+    for (link edge : current_counts().patterned > 0 ? own_links(node) : link_list())
+        if (edge.is(d_type::parallel) && edge->is(geometry_kind::linear_pattern)) linear_pattern_spline_rule(edge);
+    tangent_channel_rule(node);
+}
+
+} // namespace
+
+void construction_pass(partition& part) {
+    const scoped_value<bool> walking(walk_flag, true);
+    visited_nodes known_sets;
+    if (part.counts.fixed_geometry > 0) construct_from_fixed_geometry(part, known_sets);
+    const std::vector<g_node*> sets = nodes_of(part.unknown_list, any_set);
+    for (g_node* set : sets)
+        if (!known_sets.contains(set)) construct_from_set(part, as_set(*set), sets);
+
+    for_each_bundle(part.unknown_list, kinds::any, apply_rules_of_kind);
+    spline_symmetry_pass(part);
+    tangency_point_rule(part);
+    for (g_node* set : sets) set_shared_line_rule(*set);
+    for (g_node* set : sets)
+        if (auto* scalable = node_cast<scalable_set_g_node>(set)) scalable->reevaluate_dependent_members();
+}
+
+} // namespace rkn

@@ -1,0 +1,178 @@
+#include "cascade/construction/known_aspects.h"
+
+#include "curves/measure/dependence.h"
+#include "curves/pairs/distance_angle.h"
+#include "curves/placement/edge_record.h"
+#include "geometry/relations/carry.h"
+#include "graph/constraints/parameters/p_node.h"
+#include "graph/node_predicates.h"
+#include "kinds/sets/set_node.h"
+#include "resolution/internal/structure_node.h"
+
+namespace rkn {
+namespace {
+
+bool carries(const d_node& constraint, known aspect) {
+    switch (aspect) {
+    case known::position: return constraint.merges(relation_class::location);
+    case known::direction: return constraint.merges(relation_class::direction) || (constraint.is(d_type::angle) && constraint.rigid);
+    case known::radius: return constraint.merges(relation_class::radius);
+    case known::major_radius: return constraint.merges(relation_class::major_radius);
+    case known::minor_radius: return constraint.merges(relation_class::minor_radius);
+    default: return constraint.merges(relation_class::bundle);
+    }
+}
+
+// The link runs from the geometry that is turned.
+void turn_to_agree(const link& edge) {
+    internal_geometry& moved = edge.from->geometry();
+    edge_record record(*edge.edge);
+    if (edge.is(d_type::perpendicular)) return match_perpendicular(moved, edge->geometry(), record.side(), record.first_end);
+    if (!edge.is(d_type::angle)) return match_direction(moved, edge->geometry(), record.side());
+    if (transform turn; record.read_target() && is_placed(pair_problem_angle(record, turn, moved.generic_point()))) moved.compose_mode_transform(turn);
+}
+
+void move_to_agree(const link& edge, known aspect) {
+    internal_geometry &source = edge.from->geometry(), &moved = edge->geometry();
+    switch (aspect) {
+    case known::position: return match_point(moved, source);
+    case known::direction: return turn_to_agree(edge.reversed());
+    case known::radius: return match_radius(moved, source);
+    case known::major_radius: return match_major_radius(moved, source);
+    case known::minor_radius: return match_minor_radius(moved, source);
+    default: return match_whole(moved, source);
+    }
+}
+
+bool has_aspect(const g_node& node, known aspect) {
+    switch (aspect) {
+    case known::position: return node.is_point() || node.is(geometry_kind::circle) || node.is_ellipse();
+    case known::direction: return shape_has_direction(node);
+    case known::radius: return node.is(geometry_kind::circle);
+    case known::all: return true;
+    default: return node.is_ellipse();
+    }
+}
+
+bool moves_alone(const g_node& node) { return !node.parent_set() || lets_members_move(*node.parent_set()); }
+
+} // namespace
+
+known knowledge::of(node_ref node) const {
+    const auto found = nodes_.find(node.get());
+    return found == nodes_.end() ? known::nothing : found->second;
+}
+
+bool knowledge::fully_knows(node_ref node) const {
+    const known aspects = of(node);
+    if (aspects == known::nothing || overlap(aspects, known::all)) return aspects != known::nothing;
+    switch (node->kind()) {
+    case geometry_kind::point:
+    case geometry_kind::circle_variant: return overlap(aspects, known::position);
+    case geometry_kind::line:
+    case geometry_kind::set:
+    case geometry_kind::scalable_set: return aspects == (known::direction | known::offset);
+    case geometry_kind::circle: return aspects == (known::position | known::radius);
+    case geometry_kind::ellipse: return aspects == (known::position | known::direction | known::major_radius | known::minor_radius);
+    case geometry_kind::linear_pattern: return aspects == (known::direction | known::value);
+    case geometry_kind::circular_pattern: return aspects == (known::position | known::value);
+    default: return false;
+    }
+}
+
+const graph_element* knowledge::key_of(constraint_ref constraint) {
+    if (const structure_node* structure = constraint->structure()) return structure;
+    return constraint.get();
+}
+
+constraint_use knowledge::use_of(constraint_ref constraint) const {
+    const auto found = uses_.find(key_of(constraint));
+    return found == uses_.end() ? constraint_use() : found->second;
+}
+
+bool knowledge::is_used_up(constraint_ref constraint) const {
+    return constraint->structure() ? !direction_pending(constraint) && !position_pending(constraint) : use_of(constraint).spent;
+}
+
+std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_nodes& reached) {
+    struct step {
+        link by;
+        std::size_t parent;
+    };
+    struct visit {
+        d_node* by;
+        std::size_t parent;
+        bool informative;
+    };
+    std::vector<visit> visits;
+    std::vector<g_node*> gained;
+    const auto arrive = [&](const step& at) {
+        g_node& node = *at.by.to;
+        const bool alone = moves_alone(node);
+        if (!reached.add(node) || (!alone && at.by && !at.by.constraint->retired)) return walk::skip;
+        if (at.by && alone && !is_anchor(node)) move_to_agree(at.by, aspect);
+        const bool receives = aspect != known::nothing && (alone || (!at.by && is_anchor(node)));
+        visits.push_back({at.by.constraint, at.parent, receives && !overlap(of(node), aspect)});
+        if (visits.back().informative) gained.push_back(&node);
+        if (receives) add(node, aspect);
+        if (receives && alone && set_of(node)) add(set_of(node), aspect);
+        return walk::descend;
+    };
+    const auto steps = [&](const step& at) {
+        std::vector<step> next;
+        for (half_edge& edge : at.by->attached_edges())
+            if (carries(edge.constraint(), aspect) && !reached.contains(edge.far_node())) next.push_back({link(edge), visits.size() - 1});
+        return next;
+    };
+    step origin{{}, 0};
+    origin.by.to = &start;
+    if (arrive(origin) == walk::descend) depth_first(origin, steps, arrive);
+    for (std::size_t i = visits.size(); i-- > 1;)
+        if (visits[i].informative) use(visits[i].by).spent = visits[visits[i].parent].informative = true;
+    return gained;
+}
+
+std::vector<g_node*> knowledge::propagate(g_node& node, known aspect) {
+    visited_nodes reached;
+    return spread(node, aspect, reached);
+}
+
+std::vector<g_node*> knowledge::propagate_all_aspects(g_node& node) {
+    propagate(node, known::all);
+    if (shape_has_centre(node)) propagate(node, known::position);
+    if (node.is_circle()) propagate(node, known::radius);
+    if (node.is_ellipse()) propagate(node, known::major_radius), propagate(node, known::minor_radius);
+    return shape_has_direction(node) ? propagate(node, known::direction) : std::vector<g_node*>();
+}
+
+void knowledge::seed(node_list& nodes, sources taken) {
+    std::vector<g_node*> found = nodes_and_members_of(nodes);
+    std::erase_if(found, [&](g_node* node) { return taken == sources::fixed && !is_anchor(node) && !is_anchor(set_of(node)); });
+    for (known aspect : {known::all, known::position, known::direction, known::radius, known::major_radius, known::minor_radius}) {
+        visited_nodes reached;
+        for (g_node* source : found)
+            if (has_aspect(*source, aspect)) moves_alone(*source) ? spread(*source, aspect, reached) : propagate(*source, aspect);
+    }
+}
+
+bool lets_members_move(const g_node& set) { return set.is_fixed_geometry() || node_cast<set_g_node>(set)->has_single_anchor(); }
+
+std::vector<g_node*> movable_bundle(g_node& node) {
+    std::vector<g_node*> bundle = bundle_of(node);
+    std::erase_if(bundle, [](g_node* twin) { return !moves_alone(*twin); });
+    return bundle;
+}
+
+verdict verify(constraint_ref constraint) {
+    bool holds = constraint->check_satisfied();
+    for (const p_node* parameter : p_nodes_of(*constraint))
+        if (holds && parameter && parameter->is_fixed() && parameter->own_constraint()) holds = parameter->own_constraint()->check_satisfied();
+    return verified_if(holds, verdict::redundant);
+}
+
+bool structure_has_dependent_curve(constraint_ref edge) {
+    const g_node &first = *edge->structure_member_1(), &second = *edge->structure_member_2();
+    return first.is_parametric_or_spline() && (is_dependent_curve(first) || is_dependent_curve(second));
+}
+
+} // namespace rkn

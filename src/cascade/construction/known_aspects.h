@@ -1,0 +1,90 @@
+// What fixed geometry, or one set, determines without the help of any dimension. As an aspect of a geometry
+// becomes known the geometry is moved to agree, and the aspect is passed on to all that shares it.
+#pragma once
+
+#include "cascade/match/match.h"
+#include "foundation/transform.h"
+
+#include <unordered_map>
+
+namespace rkn {
+
+enum class known : unsigned {
+    nothing = 0,
+    all = 1,
+    position = 2, // of a point, or a centre
+    direction = 4,
+    radius = 8,
+    major_radius = 16,
+    minor_radius = 32,
+    offset = 64, // what remains of a line or a set once its direction is known
+    value = 128, // the step of a pattern, or a shared length
+};
+
+constexpr known operator|(known a, known b) { return static_cast<known>(static_cast<unsigned>(a) | static_cast<unsigned>(b)); }
+constexpr bool overlap(known a, known b) { return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0; }
+
+// How far a constraint has served. The three edges of a structure share theirs.
+struct constraint_use {
+    bool spent = false;
+    bool direction_used = false;
+    bool position_used = false;
+    bool off_axis_point = false; // holds a point on an ellipse, away from its axes
+};
+
+// What a constraint amounts to for the node under construction.
+enum class verdict { nothing, placed, redundant, direction_verified, position_verified, conflict, defer };
+
+class knowledge {
+public:
+    known of(node_ref node) const;
+    bool knows(node_ref node, known aspect) const { return overlap(of(node), aspect | known::all); }
+    bool knows_nothing_of(node_ref node) const { return of(node) == known::nothing; }
+    bool fully_knows(node_ref node) const;
+    void add(node_ref node, known aspects) { nodes_[node.get()] = of(node) | aspects; }
+    void replace(node_ref node, known aspects) { nodes_[node.get()] = aspects; }
+
+    constraint_use use_of(constraint_ref constraint) const;
+    constraint_use& use(constraint_ref constraint) { return uses_[key_of(constraint)]; }
+    bool has_served(constraint_ref constraint) const { return uses_.contains(key_of(constraint)); }
+    // The structure has that part, and it has not been used.
+    bool direction_pending(constraint_ref edge) const { return edge->relates_directions() && !use_of(edge).direction_used; }
+    bool position_pending(constraint_ref edge) const { return edge->relates_positions() && !use_of(edge).position_used; }
+    bool is_used_up(constraint_ref constraint) const;
+    void use_both_parts(constraint_ref edge) { use(edge).direction_used = use(edge).position_used = true; }
+
+    // The node gains the aspect, and so does all that constraints make share it; those are moved to agree. `offset`
+    // and `nothing` travel as `all` does, between identical nodes. Answers the nodes that did not have it.
+    std::vector<g_node*> propagate(g_node& node, known aspect);
+    // For a node that has just been placed. Answers the nodes that gained a direction.
+    std::vector<g_node*> propagate_all_aspects(g_node& node);
+    // From the fixed geometry among the nodes, or from every one of them.
+    enum class sources : bool { fixed, all };
+    void seed(node_list& nodes, sources taken);
+
+private:
+    static const graph_element* key_of(constraint_ref constraint);
+    std::vector<g_node*> spread(g_node& node, known aspect, visited_nodes& reached);
+
+    std::unordered_map<const g_node*, known> nodes_;
+    std::unordered_map<const graph_element*, constraint_use> uses_;
+};
+
+// A set in which one member can be moved alone, or which is fixed as a whole.
+bool lets_members_move(const g_node& set);
+// The node's bundle, without the members of other sets.
+std::vector<g_node*> movable_bundle(g_node& node);
+
+// `redundant` when the constraint and its fixed parameters hold, else `conflict`.
+verdict verify(constraint_ref constraint);
+inline verdict verified_if(bool holds, verdict outcome) { return holds ? outcome : verdict::conflict; }
+
+// The members are curves that follow other geometry.
+bool structure_has_dependent_curve(constraint_ref edge);
+
+// Only a rigid dimension, or one with a shared value, takes part.
+inline bool is_adjustable_dimension(constraint_ref constraint) {
+    return constraint->is_dimension() && !constraint->rigid && !length_class(constraint);
+}
+
+} // namespace rkn

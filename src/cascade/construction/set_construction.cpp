@@ -1,0 +1,184 @@
+#include "cascade/construction/set_construction.h"
+
+#include "cascade/match/geometry_sides.h"
+#include "cascade/match/mirror_queries.h"
+#include "curves/measure/dependence.h"
+#include "curves/pairs/match.h"
+#include "curves/placement/edge_record.h"
+#include "geometry/relations/identity_tests.h"
+#include "graph/walks/relation_regions.h"
+#include "kinds/sets/set_node.h"
+
+namespace rkn {
+namespace {
+
+bool reaches_fixed_outside_set(g_node& node, const g_node& set) {
+    const auto crosses = [&](link step) { return set_of(step) != &set && (step.constraint->bundle || step.is(d_type::concentric)); };
+    return is_anchor(node) || find_path(node, crosses, [](g_node& reached) { return is_anchor(reached); });
+}
+
+} // namespace
+
+void set_construction::construct() {
+    if (run_.fully_knows(set_)) return;
+    if (!run_.trial_set && set_.is_fixed()) seed_from_fixed_members();
+    const std::size_t lines_before = known_lines().size();
+    for (g_node* member : members_of_set(set_)) {
+        const link_list edges = run_.fully_knows(member) ? link_list() : own_links(member);
+        if (!classify_all({edges.begin(), edges.end()}, true)) return forget();
+    }
+    if (!classify_all(std::exchange(deferred_, {}), false)) return forget();
+    if (set_.is(geometry_kind::scalable_set))
+        place_scalable_set();
+    else if (!place_rigid_set())
+        return;
+    found_.apply();
+
+    if (!run_.fully_knows(set_)) {
+        if (run_.knows(set_, known::direction) && known_lines().size() > lines_before) revisit_neighbours_of(known_lines());
+        return;
+    }
+    const std::vector<g_node*> members = members_of_set(set_);
+    for (g_node* member : members) run_.replace(member, known::all);
+    run_.seed(set_.members, knowledge::sources::all);
+    revisit_neighbours_of(members);
+    for (g_node* member : members) run_.prune_images_of_contacts(*member);
+}
+
+void set_construction::seed_from_fixed_members() {
+    g_node *point = nullptr, *line = nullptr;
+    for (g_node* member : members_of_set(set_, kinds::point | kinds::line | kinds::circle | kinds::curve)) {
+        if (!is_anchor(member)) continue;
+        const bool second_point = !member->is_line() && point && !points_coincide(point->geometry(), member->geometry());
+        const bool crossing = member->is_line() && line && set_.is(geometry_kind::set) && !directions_parallel(line->geometry(), member->geometry());
+        if (second_point || crossing || is_a(member, kinds::curve)) {
+            run_.replace(set_, known::all);
+            continue;
+        }
+        run_.add(member, member->is_line() ? known::direction : known::position);
+        run_.add(set_, member->is_line() ? known::direction : known::offset);
+        (member->is_line() ? line : point) = member;
+    }
+}
+
+bool set_construction::classify_all(const std::vector<link>& edges, bool first_pass) {
+    for (link edge : edges) {
+        const d_node& constraint = *edge.constraint;
+        if (first_pass && ((constraint.is_dimension() && !constraint.rigid) || constraint.retired || run_.is_used_up(edge))) continue;
+        const verdict outcome = classify(edge);
+        if (!found_.note(outcome, edge)) return false;
+        if (outcome == verdict::placed) run_.used.push_back(edge);
+        if (outcome == verdict::defer) deferred_.push_back(edge);
+    }
+    return true;
+}
+
+verdict set_construction::classify(const link& edge) {
+    switch (edge.constraint->type()) {
+    case d_type::angle:
+        if (!run_.knows(edge, known::direction)) return verdict::nothing;
+        return run_.knows(set_, known::direction) ? verify(edge) : verdict::defer;
+    case d_type::concentric: return by_concentric(edge);
+    case d_type::parallel:
+    case d_type::perpendicular: return by_direction(edge);
+    case d_type::coincident:
+        if (edge.constraint->bundle) return by_identity(edge);
+        if (run_.knows(edge, known::direction) && !run_.knows(edge, known::offset)) return verdict::defer;
+        [[fallthrough]];
+    case d_type::distance:
+    case d_type::tangent: return run_.fully_knows(edge) ? verify_or_defer(edge) : verdict::nothing;
+    case d_type::symmetry_member: return by_mirror(edge);
+    case d_type::symmetry_axis:
+        return run_.fully_knows(edge.constraint->structure_member_1()) && run_.fully_knows(edge.constraint->structure_member_2()) ? verify_or_defer(edge) : verdict::nothing;
+    default: return verdict::nothing;
+    }
+}
+
+verdict set_construction::verify_or_defer(const link& edge) const { return run_.fully_knows(set_) ? verify(edge) : verdict::defer; }
+
+verdict set_construction::by_concentric(const link& edge) {
+    g_node& member = *edge.from;
+    if (is_anchor(member) || run_.knows(member, known::position) || !run_.knows(edge, known::position) || !reaches_fixed_outside_set(edge, set_))
+        return verdict::nothing;
+    if (run_.fully_knows(set_)) return verify(edge);
+    move(transform::translation_by(position_of(edge) - position_of(member)));
+    run_.propagate(member, known::position);
+    run_.replace(member, run_.of(set_) | known::position);
+    run_.add(set_, known::offset);
+    return verdict::placed;
+}
+
+// The set turns about a member that is known already, if there is one.
+verdict set_construction::by_direction(const link& edge) {
+    if (run_.knows(set_, known::direction) || !run_.knows(edge, known::direction)) return verdict::nothing;
+    const edge_record pair(*edge.edge);
+    transform turn;
+    if (edge.is(d_type::parallel))
+        transform_match_direction(*pair.placed, *pair.given, pair.side(), turn);
+    else
+        transform_match_direction_by_code(*pair.placed, *pair.given, pair.side(), pair.first_end, turn);
+    for (g_node* member : run_.knows(set_, known::offset) ? members_of_set(set_) : std::vector<g_node*>())
+        if (run_.fully_knows(member)) {
+            turn.translate(position_of(member) - turn.apply_point(position_of(member)));
+            break;
+        }
+    move(turn);
+    run_.propagate(*edge.from, known::direction);
+    run_.add(set_, known::direction);
+    return verdict::placed;
+}
+
+verdict set_construction::by_identity(const link& edge) {
+    g_node& member = *edge.from;
+    if (!run_.fully_knows(edge) || is_dependent_curve(member) || is_dependent_curve(edge)) return verdict::nothing;
+    if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point())
+        return verify_or_defer(edge);
+    move(transform::translation_by(position_of(edge) - position_of(member)));
+    run_.add(set_, known::offset);
+    run_.add(member, known::all);
+    run_.use(edge).spent = true;
+    if (constraint_stack path; find_fixed_through_concentric(member, nullptr, nullptr, &path))
+        for (d_node* constraint : path) run_.use(constraint).spent = true;
+    return verdict::placed;
+}
+
+verdict set_construction::by_mirror(const link& edge) {
+    g_node &member = *edge.from, &partner = *image_across(edge), &axis = *axis_of(edge);
+    if (structure_has_dependent_curve(edge) || !run_.fully_knows(partner) || !run_.fully_knows(axis)) return verdict::nothing;
+    if (run_.fully_knows(set_) || !edge.constraint->relates_directions() || !edge.constraint->relates_positions() || !is_a(member, kinds::line | kinds::curve))
+        return verify_or_defer(edge);
+    const internal_line image(internal_line(position_of(partner), direction_of(partner)), axis.geometry());
+    transform motion = transform::translation_by(image.line_point() - position_of(member));
+    turn_onto(direction_of(member), image.line_direction(), image.line_point(), motion);
+    move(motion);
+    run_.replace(set_, run_.of(member) | known::all);
+    run_.use_both_parts(edge);
+    return verdict::placed;
+}
+
+std::vector<g_node*> set_construction::known_lines() const {
+    std::vector<g_node*> lines = members_of_set(set_, kinds::line);
+    std::erase_if(lines, [&](g_node* line) { return !run_.knows(line, known::offset) || !run_.knows(line, known::direction); });
+    return lines;
+}
+
+void set_construction::revisit_neighbours_of(const std::vector<g_node*>& members) {
+    for (g_node* member : members)
+        for (link edge : own_links(member))
+            if (!edge.constraint->is_dimension() && !run_.fully_knows(edge)) run_.revisit.push_back(&edge->containing_set_or_self());
+}
+
+void set_construction::move(const transform& motion) { set_.compose_transform(motion, false); }
+
+void set_construction::spend(const link& edge) {
+    run_.use(edge).spent = true;
+    run_.use_both_parts(edge);
+    run_.used.push_back(edge);
+}
+
+void set_construction::forget() {
+    run_.replace(set_, known::nothing);
+    for (g_node& member : set_.members) run_.replace(member, known::nothing);
+}
+
+} // namespace rkn

@@ -1,0 +1,230 @@
+// Places a set by several constraints at once: in closed form where there is one, else numerically.
+#include "cascade/construction/set_construction.h"
+#include "cascade/match/geometry_sides.h"
+#include "curves/pairs/distance_angle.h"
+#include "curves/pairs/match.h"
+#include "curves/pairs/moved_copy.h"
+#include "curves/placement/analyse.h"
+#include "curves/placement/edge_record.h"
+#include "curves/placement/replace.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/jig.h"
+#include "graph/node_predicates.h"
+#include "host/context.h"
+#include "kinds/sets/set_node.h"
+#include "numeric/subproblem.h"
+
+#include <algorithm>
+
+namespace rkn {
+namespace {
+
+// A set keeps the radii of its circles.
+int freedoms_taken(const link& edge) { return edge.constraint->configuration() - (edge.constraint->bundle && edge.from->is_circle()); }
+
+transform onto_line(const link& edge) {
+    edge_record pair(*edge.edge);
+    transform motion;
+    if (edge.constraint->bundle) return transform_by_kind(*pair.placed, *pair.given, motion), motion;
+    transform_match_direction_nearer(*pair.placed, *pair.given, motion);
+    pair.value = edge.constraint->current_value();
+    move_line_to_line(pair.on(moved_copy(*pair.placed, motion)), motion);
+    return motion;
+}
+
+} // namespace
+
+// One line of the set is put onto a known line. Those of its parallels that then hold are redundant.
+void set_construction::preplace_on_lines() {
+    const bool keeps_anchor = !run_.trial_set || run_.trial_set == &set_;
+    g_node* reference = keeps_anchor && is_a(set_.single_fixed_member, kinds::line) ? set_.single_fixed_member : nullptr;
+    for (std::size_t i = deferred_.size(); i-- > 0;) {
+        const link edge = deferred_[i];
+        if (!edge.from->is_line() || !edge->is_line() || !run_.fully_knows(edge) || !(edge.constraint->bundle || edge.is(d_type::distance))) continue;
+        if (!reference) {
+            reference = edge.to;
+            if (!set_.is_fixed() || !keeps_anchor) move(onto_line(edge));
+        } else if (parallel(edge, reference) && directions_parallel(edge.from->geometry(), reference->geometry()) && edge.constraint->check_satisfied()) {
+            found_.note(verdict::redundant, edge);
+            deferred_.erase(deferred_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+// Two points of the set lie on a line of which only the direction is known.
+void set_construction::take_direction_from_points() {
+    const auto is_directed_only = [&](const link& edge) { return run_.knows(edge, known::direction) && !run_.fully_knows(edge); };
+    link_list on_lines;
+    for (link edge : deferred_)
+        if (is_directed_only(edge) && edge.from->is_point() && edge->is_line()) on_lines.push_back(edge);
+    std::erase_if(deferred_, is_directed_only);
+    const link first = on_lines.first();
+    const link second = on_lines.inside(first).first_where([&](link edge) { return distance(position_of(edge.from), position_of(first.from)) > res_linear(); });
+    if (!second || run_.fully_knows(set_)) return;
+    transform turn;
+    transform_match_direction_nearer(internal_line(position_of(first.from), position_of(second.from) - position_of(first.from)), first->geometry(), turn);
+    move(turn);
+    run_.add(set_, known::direction);
+    for (g_node* member : members_of_set(set_))
+        if (is_oriented(member->kind()) && !run_.knows(member, known::direction)) run_.propagate(*member, known::direction);
+    spend(first);
+    spend(second);
+}
+
+// Those that take the most freedoms are used first; last come those that are likely to repeat others.
+void set_construction::order_by_freedoms() {
+    enum group { spare, single, single_tangency, pair, triple };
+    std::unordered_map<const g_node*, int> open;
+    std::vector<std::pair<group, link>> grouped;
+    link_list tangencies;
+    for (auto next = deferred_.rbegin(); next != deferred_.rend(); ++next) {
+        const link edge = *next;
+        int& left = open.try_emplace(edge.from, edge.from->freedom_count).first->second;
+        const int taken = edge.constraint->configuration();
+        const bool counts = left > 0 && !edge.is(d_type::symmetry_member) && !edge.is(d_type::pattern_member);
+        if (counts) left -= taken;
+        const group found = !counts || !tangencies.parallel_to(edge).empty() ? spare
+                            : taken > 2                                      ? triple
+                            : taken == 2                                     ? pair
+                            : edge.is(d_type::tangent)                       ? single_tangency
+                                                                             : single;
+        if (found == single_tangency && tangencies.size() < 3) tangencies.push_back(edge);
+        grouped.emplace_back(found, edge);
+    }
+    std::stable_sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::transform(grouped.rbegin(), grouped.rend(), deferred_.begin(), [](const auto& entry) { return entry.second; });
+}
+
+// With its direction known, a set that has points on two parallels needs only the first.
+bool set_construction::place_on_parallel_lines(const std::vector<link>& edges) {
+    const auto is_point_on_line = [](const link& edge) { return edge.is(d_type::coincident) && edge.from->is_point() && edge->is_line(); };
+    if (edges.size() != 2 || !run_.knows(set_, known::direction) || !is_point_on_line(edges[0]) || !is_point_on_line(edges[1]) || !parallel(edges[0], edges[1]))
+        return false;
+    transform motion;
+    configuration_of_shape_pair(*edges[0].edge);
+    replace_geometry_one(*edges[0].edge, {.translate_only = true}, motion);
+    move(motion);
+    if (!edges[1].constraint->check_satisfied()) return false;
+    spend(edges[0]);
+    return found_.note(verdict::redundant, edges[1]);
+}
+
+// One identical point or line places the members that share its centre, or its direction.
+void set_construction::place_by_one_identity(const link& edge) {
+    g_node& member = *edge.from;
+    if (!edge.constraint->bundle || !run_.fully_knows(edge) || !is_a(edge, kinds::point | kinds::line)) return;
+    transform motion;
+    transform_by_kind(member.geometry(), edge->geometry(), motion);
+    move(motion);
+    run_.use(edge).spent = true;
+    const relation_class shared = member.is_line() ? relation_class::direction : relation_class::location;
+    std::vector<g_node*> fellows{&member};
+    find_path(
+        member, [&](link step) { return set_of(step) == &set_ && step.constraint->merges(shared); },
+        [&](g_node& fellow) { return fellows.push_back(&fellow), false; });
+    for (g_node* fellow : fellows)
+        if (member.is_point())
+            run_.add(fellow, known::position);
+        else if (fellow == &member || (fellow->is_line() && parallel(fellow, member)))
+            run_.add(fellow, known::all), run_.propagate_all_aspects(*fellow);
+    if (!member.is_point()) return;
+    run_.propagate(member, known::position);
+    run_.add(set_, known::offset);
+}
+
+set_construction::closed_form set_construction::place_in_closed_form(const std::vector<link>& edges) {
+    if (run_.knows(set_, known::offset) || edges.size() > 2) return closed_form::none;
+    const replace_options options{.translate_only = run_.knows(set_, known::direction)};
+    const internal_geometry& member = edges[0].from->geometry();
+    half_edge& first = *edges[0].edge;
+    transform motion;
+    if (edges.size() == 2) {
+        if (member.shape() != edges[1].from->geometry().shape()) return closed_form::none;
+        const configuration_result which = configuration_of_constraint_pair(first, *edges[1].edge, options.translate_only);
+        if (!which.found() || !is_placed(replace_geometry_two(first, *edges[1].edge, which.code, options, motion))) return closed_form::none;
+    } else if (edges[0].constraint->bundle) {
+        transform_by_kind(member, edges[0]->geometry(), motion);
+        if (edges[0].from->offset_root_node().is_parametric_or_spline() && !geometries_identical(moved_copy(member, motion), edges[0]->geometry()))
+            return closed_form::impossible;
+    } else if (!configuration_of_shape_pair(first).found() || !is_placed(replace_geometry_one(first, options, motion))) {
+        return closed_form::none;
+    }
+    motion.offset0 = motion.offset1 = 0;
+    move(motion);
+    return closed_form::placed;
+}
+
+bool set_construction::solve_numerically(const std::vector<link>& edges) {
+    subproblem problem(&set_, gather_scope::restricted);
+    const auto edge_at = [&](std::size_t i) { return i < edges.size() ? edges[i].edge : nullptr; };
+    subproblem_add_members(problem, set_, edge_at(0), edge_at(1), edge_at(2), !run_.trial_set);
+    if (edge_at(3)) {
+        problem.add_entry(*edges[3].constraint);
+        if (!subproblem_has_fixed_member(problem, edges[3])) problem.add_fixed_member(edges[3]);
+    }
+    subproblem_prepare(problem);
+    problem.DIRECTION_KNOWN = run_.knows(set_, known::direction);
+    return subdiagram_solve(problem, {.realign = true, .restore_first = true}) == solve_result::solved;
+}
+
+bool set_construction::place_rigid_set() {
+    if (!current_options().solve_all_over_rigid) return true;
+    preplace_on_lines();
+    take_direction_from_points();
+    if (deferred_.empty()) return true;
+    const int needed = 3 - run_.knows(set_, known::direction) - 2 * run_.knows(set_, known::offset);
+    order_by_freedoms();
+    std::vector<link> placing;
+    int taken = 0;
+    do {
+        placing.push_back(deferred_.back());
+        deferred_.pop_back();
+        taken += freedoms_taken(placing.back());
+    } while (taken < needed && placing.size() < 3 && !deferred_.empty());
+    if (taken < needed && placing.size() == 1) place_by_one_identity(placing[0]);
+    if (taken < needed || place_on_parallel_lines(placing)) return true;
+
+    const closed_form attempt = place_in_closed_form(placing);
+    if (attempt == closed_form::impossible || (attempt == closed_form::none && (taken != needed || !solve_numerically(placing)))) return false;
+    run_.add(set_, known::all);
+    for (link edge : placing) {
+        if (!edge.constraint->check_satisfied()) return false;
+        spend(edge);
+    }
+    for (auto next = deferred_.rbegin(); next != deferred_.rend(); ++next)
+        if (!found_.note(classify(*next), *next)) return forget(), false;
+    return true;
+}
+
+// The set is shaken, and then solved for more and more constraints. Any other that comes to hold is redundant.
+void set_construction::place_scalable_set() {
+    if (run_.trial_set || (deferred_.size() == 1 && !run_.knows(set_, known::direction | known::offset))) return;
+    take_direction_from_points();
+    if (deferred_.empty() || run_.knows(set_, known::offset)) return;
+    const bool directed = run_.knows(set_, known::direction);
+    order_by_freedoms();
+    jig_amounts jig = make_jig_transform({}, 0.5, 1.0, !directed, true);
+    jig.motion.scale_about({}, 1 + jig.size);
+    move(jig.motion);
+
+    node_set settled;
+    std::vector<link> placing;
+    int open = directed ? 3 : 4;
+    for (auto next = deferred_.rbegin(); next != deferred_.rend() && open > 0; ++next) {
+        d_node& constraint = *next->constraint;
+        if (settled.is_set(constraint) || constraint.structure() || constraint.configuration() > open) continue;
+        placing.push_back(*next);
+        if (!solve_numerically(placing)) {
+            placing.pop_back();
+            continue;
+        }
+        spend(*next);
+        settled.set(constraint);
+        open -= constraint.configuration();
+        for (link other : deferred_)
+            if (!settled.is_set(*other.constraint) && verify(other) == verdict::redundant)
+                settled.set(*other.constraint), found_.note(verdict::redundant, other);
+    }
+}
+
+} // namespace rkn
