@@ -20,7 +20,9 @@ namespace rkn {
 namespace {
 
 // A set keeps the radii of its circles.
-int freedoms_taken(const link& edge) { return edge.constraint->configuration() - (edge.constraint->bundle && edge.from->is_circle()); }
+int freedoms_taken(const link& edge) {
+    return edge.constraint->configuration() - (edge.constraint->bundle && edge.from->is_circle());
+}
 
 transform onto_line(const link& edge) {
     edge_record pair(*edge.edge);
@@ -37,14 +39,19 @@ transform onto_line(const link& edge) {
 // One line of the set is put onto a known line. Those of its parallels that then hold are redundant.
 void set_construction::preplace_on_lines() {
     const bool keeps_anchor = !run_.trial_set || run_.trial_set == &set_;
-    g_node* reference = keeps_anchor && is_a(set_.single_fixed_member, kinds::line) ? set_.single_fixed_member : nullptr;
+    g_node* reference =
+        keeps_anchor && is_a(set_.single_fixed_member, kinds::line) ? set_.single_fixed_member : nullptr;
     for (std::size_t i = deferred_.size(); i-- > 0;) {
         const link edge = deferred_[i];
-        if (!edge.from->is_line() || !edge->is_line() || !run_.fully_knows(edge) || !(edge.constraint->bundle || edge.is(d_type::distance))) continue;
+        if (!edge.from->is_line() || !edge->is_line() || !run_.fully_knows(edge) ||
+            !(edge.constraint->bundle || edge.is(d_type::distance)))
+            continue;
         if (!reference) {
             reference = edge.to;
             if (!set_.is_fixed() || !keeps_anchor) move(onto_line(edge));
-        } else if (parallel(edge, reference) && directions_parallel(edge.from->geometry(), reference->geometry()) && edge.constraint->check_satisfied()) {
+        } else if (parallel(edge, reference) &&
+                   directions_parallel(edge.from->geometry(), reference->geometry()) &&
+                   edge.constraint->check_satisfied()) {
             found_.note(verdict::redundant, edge);
             deferred_.erase(deferred_.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -53,20 +60,26 @@ void set_construction::preplace_on_lines() {
 
 // Two points of the set lie on a line of which only the direction is known.
 void set_construction::take_direction_from_points() {
-    const auto is_directed_only = [&](const link& edge) { return run_.knows(edge, known::direction) && !run_.fully_knows(edge); };
+    const auto is_directed_only = [&](const link& edge) {
+        return run_.knows(edge, known::direction) && !run_.fully_knows(edge);
+    };
     link_list on_lines;
     for (link edge : deferred_)
         if (is_directed_only(edge) && edge.from->is_point() && edge->is_line()) on_lines.push_back(edge);
     std::erase_if(deferred_, is_directed_only);
     const link first = on_lines.first();
-    const link second = on_lines.inside(first).first_where([&](link edge) { return distance(position_of(edge.from), position_of(first.from)) > res_linear(); });
+    const link second = on_lines.inside(first).first_where(
+        [&](link edge) { return distance(position_of(edge.from), position_of(first.from)) > res_linear(); });
     if (!second || run_.fully_knows(set_)) return;
     transform turn;
-    transform_match_direction_nearer(internal_line(position_of(first.from), position_of(second.from) - position_of(first.from)), first->geometry(), turn);
+    transform_match_direction_nearer(
+        internal_line(position_of(first.from), position_of(second.from) - position_of(first.from)),
+        first->geometry(), turn);
     move(turn);
     run_.add(set_, known::direction);
     for (g_node* member : members_of_set(set_))
-        if (is_oriented(member->kind()) && !run_.knows(member, known::direction)) run_.propagate(*member, known::direction);
+        if (is_oriented(member->kind()) && !run_.knows(member, known::direction))
+            run_.propagate(*member, known::direction);
     spend(first);
     spend(second);
 }
@@ -91,14 +104,19 @@ void set_construction::order_by_freedoms() {
         if (found == single_tangency && tangencies.size() < 3) tangencies.push_back(edge);
         grouped.emplace_back(found, edge);
     }
-    std::stable_sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::transform(grouped.rbegin(), grouped.rend(), deferred_.begin(), [](const auto& entry) { return entry.second; });
+    std::stable_sort(grouped.begin(), grouped.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::transform(grouped.rbegin(), grouped.rend(), deferred_.begin(),
+                   [](const auto& entry) { return entry.second; });
 }
 
 // With its direction known, a set that has points on two parallels needs only the first.
 bool set_construction::place_on_parallel_lines(const std::vector<link>& edges) {
-    const auto is_point_on_line = [](const link& edge) { return edge.is(d_type::coincident) && edge.from->is_point() && edge->is_line(); };
-    if (edges.size() != 2 || !run_.knows(set_, known::direction) || !is_point_on_line(edges[0]) || !is_point_on_line(edges[1]) || !parallel(edges[0], edges[1]))
+    const auto is_point_on_line = [](const link& edge) {
+        return edge.is(d_type::coincident) && edge.from->is_point() && edge->is_line();
+    };
+    if (edges.size() != 2 || !run_.knows(set_, known::direction) || !is_point_on_line(edges[0]) ||
+        !is_point_on_line(edges[1]) || !parallel(edges[0], edges[1]))
         return false;
     transform motion;
     configuration_of_shape_pair(*edges[0].edge);
@@ -112,7 +130,8 @@ bool set_construction::place_on_parallel_lines(const std::vector<link>& edges) {
 // One identical point or line places the members that share its centre, or its direction.
 void set_construction::place_by_one_identity(const link& edge) {
     g_node& member = *edge.from;
-    if (!edge.constraint->bundle || !run_.fully_knows(edge) || !is_a(edge, kinds::point | kinds::line)) return;
+    if (!edge.constraint->bundle || !run_.fully_knows(edge) || !is_a(edge, kinds::point | kinds::line))
+        return;
     transform motion;
     transform_by_kind(member.geometry(), edge->geometry(), motion);
     move(motion);
@@ -140,13 +159,18 @@ set_construction::closed_form set_construction::place_in_closed_form(const std::
     transform motion;
     if (edges.size() == 2) {
         if (member.shape() != edges[1].from->geometry().shape()) return closed_form::none;
-        const configuration_result which = configuration_of_constraint_pair(first, *edges[1].edge, options.translate_only);
-        if (!which.found() || !is_placed(replace_geometry_two(first, *edges[1].edge, which.code, options, motion))) return closed_form::none;
+        const configuration_result which =
+            configuration_of_constraint_pair(first, *edges[1].edge, options.translate_only);
+        if (!which.found() ||
+            !is_placed(replace_geometry_two(first, *edges[1].edge, which.code, options, motion)))
+            return closed_form::none;
     } else if (edges[0].constraint->bundle) {
         transform_by_kind(member, edges[0]->geometry(), motion);
-        if (edges[0].from->offset_root_node().is_parametric_or_spline() && !geometries_identical(moved_copy(member, motion), edges[0]->geometry()))
+        if (edges[0].from->offset_root_node().is_parametric_or_spline() &&
+            !geometries_identical(moved_copy(member, motion), edges[0]->geometry()))
             return closed_form::impossible;
-    } else if (!configuration_of_shape_pair(first).found() || !is_placed(replace_geometry_one(first, options, motion))) {
+    } else if (!configuration_of_shape_pair(first).found() ||
+               !is_placed(replace_geometry_one(first, options, motion))) {
         return closed_form::none;
     }
     motion.offset0 = motion.offset1 = 0;
@@ -163,7 +187,6 @@ bool set_construction::solve_numerically(const std::vector<link>& edges) {
         if (!subproblem_has_fixed_member(problem, edges[3])) problem.add_fixed_member(edges[3]);
     }
     subproblem_prepare(problem);
-    problem.DIRECTION_KNOWN = run_.knows(set_, known::direction);
     return subdiagram_solve(problem, {.realign = true, .restore_first = true}) == solve_result::solved;
 }
 
@@ -185,7 +208,9 @@ bool set_construction::place_rigid_set() {
     if (taken < needed || place_on_parallel_lines(placing)) return true;
 
     const closed_form attempt = place_in_closed_form(placing);
-    if (attempt == closed_form::impossible || (attempt == closed_form::none && (taken != needed || !solve_numerically(placing)))) return false;
+    if (attempt == closed_form::impossible ||
+        (attempt == closed_form::none && (taken != needed || !solve_numerically(placing))))
+        return false;
     run_.add(set_, known::all);
     for (link edge : placing) {
         if (!edge.constraint->check_satisfied()) return false;
@@ -196,9 +221,11 @@ bool set_construction::place_rigid_set() {
     return true;
 }
 
-// The set is shaken, and then solved for more and more constraints. Any other that comes to hold is redundant.
+// The set is shaken, and then solved for more and more constraints. Any other that comes to hold is
+// redundant.
 void set_construction::place_scalable_set() {
-    if (run_.trial_set || (deferred_.size() == 1 && !run_.knows(set_, known::direction | known::offset))) return;
+    if (run_.trial_set || (deferred_.size() == 1 && !run_.knows(set_, known::direction | known::offset)))
+        return;
     take_direction_from_points();
     if (deferred_.empty() || run_.knows(set_, known::offset)) return;
     const bool directed = run_.knows(set_, known::direction);
@@ -212,7 +239,8 @@ void set_construction::place_scalable_set() {
     int open = directed ? 3 : 4;
     for (auto next = deferred_.rbegin(); next != deferred_.rend() && open > 0; ++next) {
         d_node& constraint = *next->constraint;
-        if (settled.is_set(constraint) || constraint.structure() || constraint.configuration() > open) continue;
+        if (settled.is_set(constraint) || constraint.structure() || constraint.configuration() > open)
+            continue;
         placing.push_back(*next);
         if (!solve_numerically(placing)) {
             placing.pop_back();
