@@ -47,8 +47,10 @@ public:
         if (&edge != &constraint.first_edge() && !other.is_fixed_or_frozen() && !is_settled(other) &&
             mark().is_set(other))
             return true;
-        if (constraint.walk_through()) add(relations, constraint);
-        else add(entries, constraint);
+        if (constraint.walk_through())
+            add(relations, constraint);
+        else
+            add(entries, constraint);
         return true;
     }
 
@@ -86,7 +88,7 @@ private:
     }
 
     bool takes_part(const r_node& radius) const {
-        return !radius.walk_through() || takes_part_in_subproblem(radius, !through_proxies_);
+        return !radius.walk_through() || takes_part_in_subproblem(radius);
     }
 
     template <class List, class Node>
