@@ -10,8 +10,8 @@
 #include "numeric/assembly/snapping.h"
 #include "numeric/assembly/unknown_sharing.h"
 #include "numeric/entries.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/equation_makers.h"
-#include "numeric/equations/parameter_unknown.h"
 #include "numeric/sizing.h"
 #include "numeric/solve/tangent_start.h"
 

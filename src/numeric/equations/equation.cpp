@@ -1,8 +1,8 @@
 #include "numeric/equations/equation.h"
 
 #include "numeric/entries.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/moving_shape.h"
-#include "numeric/equations/parameter_unknown.h"
 #include "partition/counts.h"
 
 #include <algorithm>

@@ -6,11 +6,11 @@
 #include "graph/unknowns/v_node.h"
 #include "host/context.h"
 #include "numeric/entries.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/edge_equation.h"
 #include "numeric/equations/equation_makers.h"
 #include "numeric/equations/inequality_equation.h"
 #include "numeric/equations/moving_shape.h"
-#include "numeric/equations/parameter_unknown.h"
 #include "numeric/solve/linearisation.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
-#include "numeric/equations/parameter_unknown.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/solve/linearisation.h"
 
 namespace rkn {

@@ -2,8 +2,8 @@
 
 #include "geometry/relations/identity_tests.h"
 #include "numeric/entries.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/equation.h"
-#include "numeric/equations/parameter_unknown.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 #include "curves/solve/corner.h"
 #include "geometry/curved/parametric.h"
 #include "numeric/entries.h"
-#include "numeric/equations/curve_contact.h"
+#include "numeric/equations/curves/curve_contact.h"
 
 namespace rkn {
 namespace {

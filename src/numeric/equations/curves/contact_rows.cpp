@@ -1,4 +1,4 @@
-#include "numeric/equations/contact_rows.h"
+#include "numeric/equations/curves/contact_rows.h"
 
 #include "graph/dimensions/dimension_data.h"
 

@@ -1,4 +1,4 @@
-#include "numeric/equations/curve_contact.h"
+#include "numeric/equations/curves/curve_contact.h"
 
 #include "curves/measure/dependence.h"
 #include "graph/constraints/parameters/p_node.h"
@@ -6,7 +6,7 @@
 #include "graph/queries/relation_queries.h"
 #include "graph/unknowns/v_node.h"
 #include "numeric/entries.h"
-#include "numeric/equations/contact_rows.h"
+#include "numeric/equations/curves/contact_rows.h"
 #include "numeric/equations/equation_makers.h"
 #include "numeric/solve/linearisation.h"
 

@@ -2,8 +2,8 @@
 // the row of its value it has, for each curve, a parameter unknown and a row that says where that place is.
 #pragma once
 
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/edge_equation.h"
-#include "numeric/equations/parameter_unknown.h"
 
 namespace rkn {
 

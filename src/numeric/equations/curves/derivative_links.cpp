@@ -5,10 +5,10 @@
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "numeric/entries.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/edge_equation.h"
 #include "numeric/equations/equation_makers.h"
 #include "numeric/equations/moving_shape.h"
-#include "numeric/equations/parameter_unknown.h"
 #include "resolution/proxy/internal_unknown.h"
 
 #include <utility>

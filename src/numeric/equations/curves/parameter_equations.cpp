@@ -6,10 +6,10 @@
 #include "graph/unknowns/v_node.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/entries.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/edge_equation.h"
 #include "numeric/equations/equation_makers.h"
 #include "numeric/equations/moving_shape.h"
-#include "numeric/equations/parameter_unknown.h"
 #include "numeric/solve/linearisation.h"
 #include "resolution/proxy/internal_unknown.h"
 

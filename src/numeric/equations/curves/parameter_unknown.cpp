@@ -1,4 +1,4 @@
-#include "numeric/equations/parameter_unknown.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 
 #include "curves/measure/curve_parameters.h"
 #include "geometry/curved/parameter_interval.h"

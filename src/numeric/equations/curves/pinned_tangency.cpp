@@ -14,8 +14,8 @@
 #include "graph/walks/marking_walks.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/entries.h"
-#include "numeric/equations/contact_rows.h"
-#include "numeric/equations/curve_contact.h"
+#include "numeric/equations/curves/contact_rows.h"
+#include "numeric/equations/curves/curve_contact.h"
 #include "numeric/equations/equation_makers.h"
 
 namespace rkn {

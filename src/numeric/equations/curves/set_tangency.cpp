@@ -2,7 +2,7 @@
 // constraint between those points already makes the curves touch, and only their tangents are left to agree.
 #include "geometry/relations/pair_positions.h"
 #include "numeric/entries.h"
-#include "numeric/equations/curve_contact.h"
+#include "numeric/equations/curves/curve_contact.h"
 #include "numeric/equations/equation_makers.h"
 #include "numeric/equations/moving_shape.h"
 #include "numeric/solve/linearisation.h"

@@ -1,12 +1,12 @@
-#include "numeric/equations/tangent_point.h"
+#include "numeric/equations/curves/tangent_point.h"
 
 #include "curves/measure/curve_parameters.h"
 #include "curves/measure/help_positions.h"
 #include "numeric/entries.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/edge_equation.h"
 #include "numeric/equations/images.h"
 #include "numeric/equations/moving_shape.h"
-#include "numeric/equations/parameter_unknown.h"
 
 namespace rkn {
 namespace {

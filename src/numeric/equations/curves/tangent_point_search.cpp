@@ -4,9 +4,9 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/incident_queries.h"
 #include "numeric/entries.h"
+#include "numeric/equations/curves/tangent_point.h"
 #include "numeric/equations/equation_makers.h"
 #include "numeric/equations/images.h"
-#include "numeric/equations/tangent_point.h"
 
 namespace rkn {
 namespace {
