@@ -27,10 +27,6 @@ link_list member_links(node_ref node, const g_node& pattern) {
     return member_links(node).where([&](link member) { return pattern_of(member) == &pattern; });
 }
 
-bool imply_if_free(rule_context& rule, d_type type, node_ref a, node_ref b) {
-    return may_be_joined(a, b) && rule.imply(type, a, b);
-}
-
 bool imply_same_centre(rule_context& rule, g_node& a, g_node& b) {
     if (a.is_point() && b.is_point()) return !identical(a, b) && imply_if_free(rule, d_type::identical, a, b);
     return !concentric(a, b) && imply_if_free(rule, d_type::concentric, a, b);

@@ -6,6 +6,7 @@
 #include "cascade/match/mirror_queries.h"
 #include "cascade/match/pattern_paths.h"
 #include "cascade/pattern/pattern_steps.h"
+#include "cascade/symmetry/symmetry_view.h"
 #include "kinds/patterns/pattern_node.h"
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
@@ -46,8 +47,6 @@ inline bool is_circular(const g_node& pattern) { return pattern.is(geometry_kind
 inline link_list member_links(node_ref node) { return links(node, d_type::pattern_member); }
 link_list member_links(node_ref node, const g_node& pattern);
 
-// Adds the constraint unless both nodes are frozen in place.
-bool imply_if_free(rule_context& rule, d_type type, node_ref a, node_ref b);
 // Puts two points, or the centres of circles and ellipses, at one place.
 bool imply_same_centre(rule_context& rule, g_node& a, g_node& b);
 
