@@ -132,13 +132,6 @@ std::vector<e_node*> equations_of(g_node& geometry) { return over_copies(geometr
 std::vector<g_node*> geometry_of_constraint(d_node& constraint) { return originals(get_g_of_d(constraint)); }
 std::vector<g_node*> geometry_of_equation(e_node& equation) { return originals(get_g_of_e(equation)); }
 
-std::vector<g_node*> geometry_related_to(g_node& geometry) {
-    const std::vector<g_node*> related = originals(over_copies(geometry, get_g_of_g));
-    std::vector<g_node*> distinct;
-    node_set seen;
-    for (g_node* node : related)
-        if (seen.set(*node)) distinct.push_back(node);
-    return distinct;
-}
+std::vector<g_node*> geometry_related_to(g_node& geometry) { return get_g_of_g(geometry); }
 
 } // namespace rkn

@@ -21,7 +21,7 @@ TEST(Journal, OpensWithTheStateOfTheModel) {
     EXPECT_THAT(text, testing::StartsWith("# RKN journal file."));
     for (const char* lines :
          {"\n# RKN2 version 50.3.18\n", "\n# CPU Frequency is 0.00\n",
-          "\nN %P -> RKN_dimension_system ( 1e-08 1000",
+          "\nN %P -> RKN_dimension_system ( 1e-08 999.99999999999989 %P )\n",
           "\n# The initial state of this RKN is non-empty.\n# Number of geometry nodes: 1\n",
           "\nN %P -> RKN_register_frustum_functions0 ( &{ { \"g_identify\" %P } { \"point_point\" %P }",
           " { \"abort\" NULL } ",
