@@ -19,7 +19,7 @@ corner::projection test_corner(parameter_unknown& place, parameter_unknown& othe
                                 is_distance ? static_cast<corner_side>(side) : corner_side::outside);
 
     const curve_frame there = other.frame();
-    if (sides.type() == d_type::tangent && !(other.owner() && other.owner()->corner()))
+    if (sides.type() == d_type::tangent && !(other.owner() && other.owner()->is_corner()))
         return here.takes_direction(there.first);
     if (!is_distance) return here.takes_point(there.point, corner_side::outside);
     return here.takes_point(there.point, !is_first   ? corner_side::either
