@@ -2,10 +2,12 @@
 
 #include "graph/component_walk.h"
 #include "graph/constraints/kinds/relation.h"
-#include "graph/queries/configuration_tests.h"
+#include "graph/constraints/kinds/shared_value.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "numeric/entries.h"
+#include "numeric/growth/growth_search.h"
+#include "resolution/internal/mirror_node.h"
 #include "resolution/proxy/internal_unknown.h"
 #include "resolution/proxy/split_marker.h"
 
@@ -22,6 +24,45 @@ bool ends_defined_or_held(const d_node& constraint) {
 bool takes_shared_value(const half_edge& link) {
     const half_edge* giver = node_cast<internal_unknown>(link.node())->single_owner();
     return giver && giver != &link;
+}
+
+// For a constraint that is out of the graph at both ends: whether the node that has taken it over needs it.
+bool mirror_pair_test(const half_edge& edge, bool skip_clusters) {
+    d_node& constraint = edge.constraint();
+    const g_node &here = edge.node(), &there = edge.far_node();
+    if (placed_with_component(here) || placed_with_component(there)) return false;
+    if (here.resolving_kind() == internal_node_kind::rigid_cluster ||
+        there.resolving_kind() == internal_node_kind::rigid_cluster)
+        return !skip_clusters;
+
+    const auto* own = node_cast<mirror_node>(here.resolving_node);
+    const auto* other = node_cast<mirror_node>(there.resolving_node);
+    if (!own && !other)
+        return is_single_owner_of_unknown(constraint) && !constraint.shared_value()->taken_out;
+    if (own == other && constraint.is(d_type::equal_radius)) return true;
+    const mirror_node& mirror = own ? *own : *other;
+    return mirror.is_dimensioned() && mirror.placing_edges().front() == &edge;
+}
+
+bool constraint_joins_related(const half_edge& edge, const traversal_mark& chains) {
+    const g_node &here = edge.node(), &there = edge.far_node();
+    return chains.is_set(edge.holder()) || is_single_owner_of_unknown(edge.constraint()) ||
+           here.proxy_source() == &there || there.proxy_source() == &here ||
+           (in_scalable_set(here) && in_scalable_set(there)) || placed_with_others(here) ||
+           placed_with_others(there);
+}
+
+// Whether a walk may cross to the far node: to one that was placed from this one or, with `backwards`, also
+// to one that this one was placed from.
+bool constraint_growth_test(const half_edge& edge, const traversal_mark& chains, bool skip_clusters,
+                            bool backwards) {
+    if (edge.node().flags.chain_interior || edge.far_node().flags.chain_interior) return false;
+    if (edge.holder().walk_through()) return true;
+    if (edge.both_detached()) return mirror_pair_test(edge, skip_clusters);
+    if ((edge.both_attached() && edge.holder().variable_link) || constraint_joins_related(edge, chains))
+        return true;
+    const int dependency = half_edge_dependency(edge);
+    return dependency == -1 || (backwards && dependency == 1);
 }
 
 class growth_visitor : public component_visitor {

@@ -22,6 +22,7 @@ public:
     bool install(node_list& revisit);
 
     const std::vector<half_edge*>& placing_edges() const { return edges_; }
+    bool is_dimensioned() const { return dimensioned_; }
     structure_node& symmetry() const { return symmetry_; }
 
     int place(bool* exact) override;
