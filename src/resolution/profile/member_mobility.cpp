@@ -39,18 +39,17 @@ bool is_among(const node_stack& nodes, const g_node& node) {
     return std::any_of(nodes.begin(), nodes.end(), [&](const g_node* other) { return other == &node || same_cluster(*other, node); });
 }
 
-// The constraints that are detached here place something else from the node.
 template <class Test>
-bool all_that_follow(const g_node& node, Test allowed) {
-    const edge_range edges = node.all_edges();
+bool all_constraints(const g_node& node, Test allowed) {
+    const edge_range edges = node.attached_edges();
     return std::all_of(edges.begin(), edges.end(), [&](const half_edge& edge) {
-        return edge.is_attached() || edge.constraint().is(d_type::profile_tie) || allowed(edge);
+        return edge.constraint().is(d_type::profile_tie) || allowed(edge);
     });
 }
 
 bool driver_is_mobile(const g_node& driver, const g_node& curve, const node_stack& neighbours) {
     if (is_among(neighbours, driver)) return true;
-    return !driver.is_fixed_geometry() && all_that_follow(driver, [&](const half_edge& edge) {
+    return !driver.is_fixed_geometry() && all_constraints(driver, [&](const half_edge& edge) {
         return edge.constraint().is_dependence() || &edge.far_node() == &curve || is_among(neighbours, edge.far_node());
     });
 }
@@ -65,7 +64,7 @@ bool profile_member_mobile(g_node& node) {
         return false;
 
     const node_stack neighbours = profiles.empty() ? node_stack() : chain_neighbours(*node_cast<profile_node>(profiles.top()), node);
-    return all_that_follow(node, [&](const half_edge& edge) {
+    return all_constraints(node, [&](const half_edge& edge) {
         const d_node& constraint = edge.constraint();
         if (constraint.is_dependence())
             return &constraint.first() == &node && driver_is_mobile(edge.far_node(), node, neighbours);
