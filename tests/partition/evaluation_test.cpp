@@ -1,0 +1,221 @@
+#include "support/host.h"
+#include "support/near.h"
+
+#include <string>
+
+namespace rkn::test {
+namespace {
+
+const std::vector<std::string> none;
+
+constexpr std::string_view triangle = R"(
+    point a 0 0
+    point b 4 0
+    fix a b
+    point c 1 2
+    distance ac a c 3
+    distance bc b c 5
+)";
+
+// With the numeric solve off, only a construction can place anything.
+class construction_host : public host {
+public:
+    explicit construction_host(std::string_view script) : host(script) {
+        solver().set_option(RKN_OP_SOLVE_NON_ALGEBRAIC_OFF);
+        evaluate();
+    }
+};
+
+TEST(ClusterSearch, BuildsARigidGroupThatHangsOnTwoPoints) {
+    // Every free point has three distances, so none can be placed alone.
+    construction_host h(R"(
+        point a 0 0
+        point b 12 0
+        fix a b
+        point m 6.2 8.3
+        point p 0.2 7.9
+        point q 5.8 0.3
+        point r 12.1 8.2
+        point s 6.3 -0.2
+        distance ap a p 8
+        distance aq a q 6
+        distance pq p q 10
+        distance pm p m 6
+        distance qm q m 8
+        distance br b r 8
+        distance bs b s 6
+        distance rs r s 10
+        distance rm r m 6
+        distance sm s m 8
+    )");
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_TRUE(lies_at(h.at("m"), {6, 8}));
+    EXPECT_TRUE(lies_at(h.at("p"), {0, 8}));
+    EXPECT_EQ(h.status("r"), "G_WELL_DEFINED");
+
+    h.run("change pm 5.9 \n re_evaluate");
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_NEAR(distance(h.at("p"), h.at("m")), 5.9, 1e-9);
+}
+
+TEST(ClusterSearch, LeavesWhatCannotBeCutToTheNumericSolve) {
+    construction_host h(R"(
+        point a 0 0
+        point b 10 0
+        point c 5 12
+        fix a b c
+        point p 3.1 2
+        point q 7 3.2
+        point r 5 6
+        distance ap a p 3.6
+        distance bq b q 4.3
+        distance cr c r 6
+        distance pq p q 4.1
+        distance qr q r 3.5
+        distance rp r p 4.4
+    )");
+    EXPECT_EQ(h.status("p"), "G_NON_ALGEBRAIC");
+    EXPECT_TRUE(lies_at(h.at("p"), {3.1, 2}));
+
+    h.solver().set_option(RKN_OP_SOLVE_NON_ALGEBRAIC_ON);
+    h.evaluate();
+    EXPECT_EQ(h.unsolved(), none);
+}
+
+TEST(Presearch, ScalesAPieceThatHasOneLength) {
+    // Only the diagonal gives the square a size.
+    construction_host h(R"(
+        point a 0 0
+        point b 2 0.1
+        point c 2.1 2
+        point d 0 1.9
+        line ab 0 0 1 0
+        line bc 2 0 0 1
+        line cd 0 2 1 0
+        line da 0 0 0 1
+        line bd 2 0 -1 1
+        coincident k1 a ab
+        coincident k2 b ab
+        coincident k3 b bc
+        coincident k4 c bc
+        coincident k5 c cd
+        coincident k6 d cd
+        coincident k7 d da
+        coincident k8 a da
+        coincident k9 b bd
+        coincident k10 d bd
+        parallel k11 ab cd
+        parallel k12 bc da
+        perpendicular k13 ab bc
+        angle k14 ab bd 135
+        distance diagonal a c 10
+    )");
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_NEAR(distance(h.at("a"), h.at("b")), std::sqrt(50.0), 1e-9);
+}
+
+TEST(Evaluation, AnAbortAtAnyMomentMovesNothingAndTheNextCallSolves) {
+    static int checks_left;
+    for (int allowed = 0;; ++allowed) {
+        host h(triangle);
+        h.solver().set_option(RKN_OP_ABORT_ON);
+        h.replace_callbacks([](RKN_frustum_functions& f) { f.abort = [] { return checks_left-- <= 0 ? 1 : 0; }; });
+        checks_left = allowed;
+        if (h.evaluate() != RKN_EVAL_ABORTED) {
+            EXPECT_GT(allowed, 0);
+            break;
+        }
+        ASSERT_TRUE(lies_at(h.at("c"), {1, 2}));
+
+        h.solver().set_option(RKN_OP_ABORT_OFF);
+        h.evaluate();
+        ASSERT_TRUE(lies_at(h.at("c"), {0, 3})) << allowed;
+        ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+    }
+}
+
+TEST(Evaluation, ChangingChiralityChoosesTheOtherSide) {
+    host h("line x 0 0 1 0 \n line y 0 0 0 1 \n fix x y \n point p 3 4 \n"
+           "distance dx y p 3 \n distance dy x p 4 \n evaluate");
+    EXPECT_EQ(h.solver().change_chirality(h.d("dy"), nullptr, nullptr), RKN_CHIRALITY_CHANGE);
+    h.evaluate();
+    EXPECT_TRUE(lies_at(h.at("p"), {3, -4}));
+    h.evaluate();
+    EXPECT_TRUE(lies_at(h.at("p"), {3, -4}));
+    EXPECT_EQ(h.unsolved(), none);
+}
+
+TEST(Evaluation, ALargeTurnCarriesWhatHangsOnItRoundInSteps) {
+    host h(R"(
+        point o 0 0
+        line x 0 0 1 0
+        fix o x
+        line arm 0 0 0.9848077530122081 0.17364817766693033
+        point tip 9.848077530122081 1.7364817766693033
+        coincident k1 o arm
+        coincident k2 tip arm
+        distance reach o tip 10
+        angle turn x arm 10
+        evaluate
+        change turn 170
+        evaluate
+    )");
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_TRUE(lies_at(h.at("tip"), {-9.848077530122081, 1.7364817766693033}));
+}
+
+TEST(Balance, CountsFreedomsWithoutSolving) {
+    struct expectation {
+        std::string_view script;
+        int freedoms, removed, rigid;
+    };
+    const expectation cases[] = {
+        {"point p 1 1", 2, 0, 2},
+        {"point p 1 1 \n point q 2 2 \n distance d p q 7", 4, 1, 3},
+        {"circle c 0 0 1 \n radius r c 2", 3, 1, 2},
+        {triangle, 2, 2, 0},
+        {"line a 0 0 1 0 \n line b 0 1 1 0 \n line c 0 2 1 0 \n parallel k1 a b \n parallel k2 b c \n parallel k3 c a", 6, 2, 2},
+    };
+    for (const expectation& expected : cases) {
+        SCOPED_TRACE(expected.script);
+        host h(expected.script);
+        for (int call = 0; call < 2; ++call) {
+            int freedoms = -1, removed = -1, rigid = -1;
+            h.solver().constraint_balance(&freedoms, &removed, &rigid);
+            EXPECT_EQ(std::tuple(freedoms, removed, rigid), std::tuple(expected.freedoms, expected.removed, expected.rigid));
+            h.evaluate();
+            EXPECT_EQ(h.unsolved(), none);
+        }
+    }
+}
+
+TEST(Partitions, CopiesOfASharedFixedLineAreHiddenAndGoWithIt) {
+    host h("line l 0 0 1 0 \n fix l \n point p 1 1 \n point q 5 -1 \n coincident kp p l \n coincident kq q l \n evaluate");
+    EXPECT_TRUE(lies_at(h.at("q"), {5, 0}));
+    EXPECT_EQ(h.solver().list_g_nodes(0, nullptr, nullptr), 3);
+    EXPECT_EQ(h.solver().get_d_of_g(h.g("l"), 0, nullptr, nullptr), 2);
+
+    h.run("distance join p q 3 \n evaluate");
+    EXPECT_EQ(h.unsolved(), none);
+    h.run("erase join \n evaluate \n erase l \n evaluate");
+    EXPECT_EQ(h.solver().list_d_nodes(0, nullptr, nullptr, nullptr), 0);
+}
+
+TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {
+    constexpr int points = 20000;
+    std::string script;
+    for (int i = 0; i < points; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        script += "point " + name + " " + std::to_string(i * 0.02) + (i % 2 ? " 0.015\n" : " 0\n");
+        if (i > 0) script += "distance d" + name + " p" + std::to_string(i - 1) + " " + name + " 0.025\n";
+    }
+    host h(script + "fix p0 p" + std::to_string(points - 1));
+    for (const RKN_option option : {RKN_OP_CHAIN_SOLVING_OFF, RKN_OP_CHAIN_SOLVING_ON}) {
+        h.solver().set_option(option);
+        h.evaluate();
+        EXPECT_EQ(h.unsolved().size(), 0u);
+    }
+}
+
+} // namespace
+} // namespace rkn::test
