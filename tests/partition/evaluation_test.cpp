@@ -64,18 +64,18 @@ TEST(ClusterSearch, LeavesWhatCannotBeCutToTheNumericSolve) {
         point b 10 0
         point c 5 12
         fix a b c
-        point p 3.1 2
-        point q 7 3.2
-        point r 5 6
-        distance ap a p 3.6
-        distance bq b q 4.3
-        distance cr c r 6
-        distance pq p q 4.1
-        distance qr q r 3.5
-        distance rp r p 4.4
+        point p 3.1 4
+        point q 9.8 3.2
+        point r 5.1 8
+        distance ap a p 5
+        distance bq b q 3
+        distance cr c r 4
+        distance pq p q 7.07
+        distance qr q r 7.07
+        distance rp r p 4.47
     )");
     EXPECT_EQ(h.status("p"), "G_NON_ALGEBRAIC");
-    EXPECT_TRUE(lies_at(h.at("p"), {3.1, 2}));
+    EXPECT_TRUE(lies_at(h.at("p"), {3.1, 4}));
 
     h.solver().set_option(RKN_OP_SOLVE_NON_ALGEBRAIC_ON);
     h.evaluate();
@@ -119,7 +119,8 @@ TEST(Evaluation, AnAbortAtAnyMomentMovesNothingAndTheNextCallSolves) {
     for (int allowed = 0;; ++allowed) {
         host h(triangle);
         h.solver().set_option(RKN_OP_ABORT_ON);
-        h.replace_callbacks([](RKN_frustum_functions& f) { f.abort = [] { return checks_left-- <= 0 ? 1 : 0; }; });
+        h.replace_callbacks(
+            [](RKN_frustum_functions& f) { f.abort = [] { return checks_left-- <= 0 ? 1 : 0; }; });
         checks_left = allowed;
         if (h.evaluate() != RKN_EVAL_ABORTED) {
             EXPECT_GT(allowed, 0);
@@ -174,7 +175,9 @@ TEST(Balance, CountsFreedomsWithoutSolving) {
         {"point p 1 1 \n point q 2 2 \n distance d p q 7", 4, 1, 3},
         {"circle c 0 0 1 \n radius r c 2", 3, 1, 2},
         {triangle, 2, 2, 0},
-        {"line a 0 0 1 0 \n line b 0 1 1 0 \n line c 0 2 1 0 \n parallel k1 a b \n parallel k2 b c \n parallel k3 c a", 6, 2, 2},
+        {"line a 0 0 1 0 \n line b 0 1 1 0 \n line c 0 2 1 0 \n parallel k1 a b \n parallel k2 b c \n "
+         "parallel k3 c a",
+         6, 2, 2},
     };
     for (const expectation& expected : cases) {
         SCOPED_TRACE(expected.script);
@@ -182,7 +185,8 @@ TEST(Balance, CountsFreedomsWithoutSolving) {
         for (int call = 0; call < 2; ++call) {
             int freedoms = -1, removed = -1, rigid = -1;
             h.solver().constraint_balance(&freedoms, &removed, &rigid);
-            EXPECT_EQ(std::tuple(freedoms, removed, rigid), std::tuple(expected.freedoms, expected.removed, expected.rigid));
+            EXPECT_EQ(std::tuple(freedoms, removed, rigid),
+                      std::tuple(expected.freedoms, expected.removed, expected.rigid));
             h.evaluate();
             EXPECT_EQ(h.unsolved(), none);
         }
@@ -190,7 +194,8 @@ TEST(Balance, CountsFreedomsWithoutSolving) {
 }
 
 TEST(Partitions, CopiesOfASharedFixedLineAreHiddenAndGoWithIt) {
-    host h("line l 0 0 1 0 \n fix l \n point p 1 1 \n point q 5 -1 \n coincident kp p l \n coincident kq q l \n evaluate");
+    host h("line l 0 0 1 0 \n fix l \n point p 1 1 \n point q 5 -1 \n coincident kp p l \n coincident kq q l "
+           "\n evaluate");
     EXPECT_TRUE(lies_at(h.at("q"), {5, 0}));
     EXPECT_EQ(h.solver().list_g_nodes(0, nullptr, nullptr), 3);
     EXPECT_EQ(h.solver().get_d_of_g(h.g("l"), 0, nullptr, nullptr), 2);

@@ -16,33 +16,47 @@ struct configuration {
 };
 
 const configuration configurations[] = {
-    {"two distances, below", "point b 6 0 \n fix b \n point p 3 -3 \n distance k1 O p 5 \n distance k2 b p 5", {3, -4}},
-    {"centre and radius", "point m 1 1 \n fix m \n circle p 0 0 1 \n concentric k p m \n radius r p 2", {1, 1}},
+    {"two distances, below",
+     "point b 6 0 \n fix b \n point p 3 -3 \n distance k1 O p 5 \n distance k2 b p 5",
+     {3, -4}},
+    {"centre and radius",
+     "point m 1 1 \n fix m \n circle p 0 0 1 \n concentric k p m \n radius r p 2",
+     {1, 1}},
     {"coincident points as one body",
-     "point p 3.2 4.1 \n point q 2.9 3.8 \n coincident k p q \n distance k1 Y p 3 \n distance k2 X q 4", {3, 4}},
+     "point p 3.2 4.1 \n point q 2.9 3.8 \n coincident k p q \n distance k1 Y p 3 \n distance k2 X q 4",
+     {3, 4}},
     {"concentric circles as one body",
      "circle p 2.2 3.1 2 \n circle q 2 3 3 \n concentric k p q \n radius r1 p 2 \n radius r2 q 3 \n"
-     "tangent k1 p Y \n tangent k2 q X", {2, 3}},
+     "tangent k1 p Y \n tangent k2 q X",
+     {2, 3}},
     {"parallel lines as one body",
-     "point a 0 1 \n point b 10 3 \n point c 5 9 \n fix a b c \n line l 0 1.1 1 0.05 \n line m 0 3 1 0 \n distance k l m 2 \n"
-     "coincident k1 a l \n coincident k2 b m \n point p 5 1.2 \n coincident k3 p l \n distance k4 Y p 5", {5, 1}},
+     "point a 0 1 \n point b 10 3 \n point c 5 9 \n fix a b c \n line l 0 1.1 1 0.05 \n line m 0 3 1 0 \n "
+     "distance k l m 2 \n"
+     "coincident k1 a l \n coincident k2 b m \n point p 5 1.2 \n coincident k3 p l \n distance k4 Y p 5",
+     {5, 1}},
     {"a circle sized through a point at its centre",
      "line top 0 6 1 0 \n fix top \n circle c 4.2 3.1 2.8 \n point p 4 3 \n concentric k c p \n"
-     "tangent k1 c X \n tangent k2 c top \n distance k3 Y p 4", {4, 3}},
+     "tangent k1 c X \n tangent k2 c top \n distance k3 Y p 4",
+     {4, 3}},
     {"a mirrored pair with a distance between them",
-     "line h 0 1 1 0 \n fix h \n point q -2 1 \n point p 2 1 \n symmetric s q p Y \n coincident k q h \n distance d q p 6",
+     "line h 0 1 1 0 \n fix h \n point q -2 1 \n point p 2 1 \n symmetric s q p Y \n coincident k q h \n "
+     "distance d q p 6",
      {3, 1}},
     {"a mirrored pair held from both sides",
-     "point a -3 0 \n fix a \n point q -3.2 3.8 \n point p 3.1 4.2 \n symmetric s q p Y \n distance k1 a q 4 \n distance k2 X p 4",
+     "point a -3 0 \n fix a \n point q -3.2 3.8 \n point p 3.1 4.2 \n symmetric s q p Y \n distance k1 a q 4 "
+     "\n distance k2 X p 4",
      {3, 4}},
     {"a chain of two reflections",
      "point r -3.1 -3.9 \n point q -2.9 4.1 \n point p 3.2 3.8 \n symmetric s1 r q X \n symmetric s2 q p Y \n"
-     "distance k1 O r 5 \n distance k2 X p 4", {3, 4}},
+     "distance k1 O r 5 \n distance k2 X p 4",
+     {3, 4}},
     {"equal distances to two pairs",
-     "point a 6 0 \n point b 0 8 \n fix a b \n point p 2.5 4.5 \n equal_distance e1 p O p a \n equal_distance e2 p O p b",
+     "point a 6 0 \n point b 0 8 \n fix a b \n point p 2.5 4.5 \n equal_distance e1 p O p a \n "
+     "equal_distance e2 p O p b",
      {3, 4}},
     {"a radius that only another circle gives",
-     "circle big 20 20 3 \n radius r big 3 \n circle p 3.5 2.5 2 \n equal_radius e p big \n tangent k1 p X \n tangent k2 p Y",
+     "circle big 20 20 3 \n radius r big 3 \n circle p 3.5 2.5 2 \n equal_radius e p big \n tangent k1 p X "
+     "\n tangent k2 p Y",
      {3, 3}},
 };
 
@@ -64,8 +78,12 @@ TEST(Resolution, ReportsWhatHasNoSolutionAndLeavesItWhereItWas) {
     const char* const impossible[] = {
         "point b 6 0 \n fix b \n distance k1 O p 2 \n distance k2 b p 2",
         "line h 0 5 1 0 \n fix h \n coincident k1 p X \n coincident k2 p h",
-        "point a 6 0 \n point b 0 8 \n point c 6 8.5 \n point d 0 0.5 \n fix a b c d \n point e 6 0.5 \n fix e \n"
-        "equal_distance k1 p O p b \n equal_distance k2 p e p c",
+        R"(point b 0 8
+           point c 6 9
+           point e 6 1
+           fix b c e
+           equal_distance k1 p O p b
+           equal_distance k2 p e p c)",
     };
     for (const char* script : impossible) {
         SCOPED_TRACE(script);
