@@ -4,10 +4,10 @@
 #include "curves/measure/dependence.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
+#include "graph/constraints/kinds/relation.h"
 #include "graph/node_predicates.h"
 #include "kinds/offsets/offset_tree.h"
 #include "resolution/apply_solution.h"
-#include "graph/constraints/kinds/relation.h"
 #include "resolution/cluster_recogniser.h"
 #include "resolution/edge_tests.h"
 #include "resolution/internal/condition_replay_node.h"
@@ -79,7 +79,8 @@ solve_code circle_solvability(const g_node& circle, const freedom_count& count) 
 
 // Each pair of equal distances puts the point on the line midway between its two far ends.
 bool held_by_two_equal_pairs(const edge_stack& edges) {
-    if (edges.size() != 4 || any_constraint(edges, [](const d_node& c) { return !c.value_link(); })) return false;
+    if (edges.size() != 4 || any_constraint(edges, [](const d_node& c) { return !c.value_link(); }))
+        return false;
     const auto pairs = match_pairs_of_four({edges[0], edges[1], edges[2], edges[3]});
     if (!pairs) return false;
     const auto end = [&](std::size_t i) -> const g_node& { return (*pairs)[i]->far_node(); };
@@ -141,7 +142,8 @@ private:
     }
 
     bool is_dependent_pair() const {
-        const bool position_only = node_.is_circle() ? !circle_radius_open(node_) : node_.is_point() || node_.is_line();
+        const bool position_only =
+            node_.is_circle() ? !circle_radius_open(node_) : node_.is_point() || node_.is_line();
         return position_only && edges_.size() == 2 && constraints_are_dependent(*edges_[0], *edges_[1]);
     }
 
@@ -156,7 +158,8 @@ private:
 
         if (!is_over_constrained()) {
             if (count_.unknown_values > 0 && has_shared_variable_or_unknown(edges_)) return fallback();
-            if (!is_dependent_pair()) return node_.is_circle() ? circle_solvability(node_, count_) : closed_form;
+            if (!is_dependent_pair())
+                return node_.is_circle() ? circle_solvability(node_, count_) : closed_form;
         }
         if (node_.is_circle() && may_split_centre && count_.total == 3 &&
             count_.equations - count_.centre_equations == count_.radius - count_.radius_claims())
@@ -197,8 +200,11 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
     if (has_idle_profile_companion(*this)) return none;
     reason = cluster_relation::none;
     if (g_node* set = parent_set()) return set->solvability(representative);
-    for (const g_node* proxy : sub_nodes)
-        if (!proxy->is_resolved()) return none;
+    // A copy shows the shape of its source, so a shape that is still to be computed is solved first. Rigid
+    // geometry must not wait: either side of a split may be the one that can take up the relation.
+    if (is_dependent_curve(*this))
+        for (const g_node* proxy : sub_nodes)
+            if (!proxy->is_resolved()) return none;
     if (representative) *representative = this;
 
     edge_stack own_edges;
