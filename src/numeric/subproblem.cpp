@@ -242,11 +242,6 @@ void subproblem_hand_over(subproblem& sub, node_list& resolved, node_list& unkno
         if (member.node->is_offset_node() || !member.node->offsets.empty())
             member.node->offset_root_node().queue_for_resolution(unknown);
 
-    // A node waits for its proxies, and no constraint need be left that would wake it.
-    for (const member_record& member : sub.members)
-        if (g_node* source = member.node->proxied_node())
-            source->containing_set_or_self().queue_for_resolution(unknown);
-
     // Rows that a tie has made needless do not count against the partition's freedoms.
     if (partition* part = resolved.owner_partition())
         for (const auto& equation : sub.equations) part->set_pruned_count += equation->extra_rows();
