@@ -157,13 +157,14 @@ outcome run_drag(statement& line, model& sketch) {
     if (!line.complete()) return {};
 
     g_node* node = dragged->as<g_node>();
-    double step[3][3] = {{1, 0, total.x / steps}, {0, 1, total.y / steps}, {0, 0, 1}};
-    double(*matrix)[3] = step;
     RKN_dragging_transformation kind = RKN_DT_TRANSLATION;
     outcome last;
-    for (int i = 0; i < steps && node; ++i)
+    for (int i = 1; i <= steps && node; ++i) {
+        double so_far[3][3] = {{1, 0, total.x * i / steps}, {0, 1, total.y * i / steps}, {0, 0, 1}};
+        double(*matrix)[3] = so_far;
         last = sketch.solver().dynamic_evaluate(1, &node, &matrix, nullptr, &kind, nullptr, RKN_DRAG_POSSIBLE,
                                                 mode);
+    }
     return last;
 }
 

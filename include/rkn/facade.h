@@ -146,8 +146,9 @@ public:
     // Solves again after values changed, reusing the analysis where it can. Statuses are updated when
     // `statuses` is non-zero.
     RKN_evaluation_type re_evaluate(int n, g_node** nodes, int statuses, RKN_solving_mode mode);
-    // One step of a drag: moves each node by its matrix or value, as its kind says, and solves. Without
-    // `kinds` all are general. `result` may be null.
+    // One step of a drag: moves each node by its matrix or value, as its kind says, and solves. The
+    // matrices count from where the drag began, that is from the first call with these nodes and kinds.
+    // Without `kinds` all are general. `result` may be null.
     RKN_evaluation_type dynamic_evaluate(int n, g_node** nodes, double (**matrices)[3], double* values,
                                          RKN_dragging_transformation* kinds, RKN_dragging_result* result,
                                          RKN_dragging_option option, RKN_solving_mode mode);

@@ -28,10 +28,10 @@ struct drag_outcome {
     bool succeeded = false;
 };
 
-// Each step's transforms start from where the last step left the geometry.
+// Each step's transforms count from where the drag began. The host is told what each step changes.
 drag_outcome dynamic_evaluate_partition(partition& part, const drag_step& step);
 
-// The older calls, whose transforms start from where the drag began. The last two take no kinds: they set the
+// The older calls, which report motions from where the drag began. The last two take no kinds: they set the
 // radius of a circle that has a value. The last is for one matrix, repeated for every node.
 drag_outcome transform_and_evaluate_partition(partition& part, const drag_step& step);
 drag_outcome transform_and_evaluate_value_codes(partition& part, const drag_step& step);
