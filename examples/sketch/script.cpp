@@ -157,6 +157,7 @@ outcome run_drag(statement& line, model& sketch) {
     if (!line.complete()) return {};
 
     g_node* node = dragged->as<g_node>();
+    if (node) sketch.solver().reset(node); // or this would go on with the drag before
     RKN_dragging_transformation kind = RKN_DT_TRANSLATION;
     outcome last;
     for (int i = 1; i <= steps && node; ++i) {

@@ -1,0 +1,321 @@
+#include "support/host.h"
+#include "support/near.h"
+
+#include "automation/drag/anchors.h"
+#include "graph/g_node.h"
+#include "partition/counts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace rkn::test {
+namespace {
+
+const std::string axes = "point O 0 0 \n line X 0 0 1 0 \n line Y 0 0 0 1 \n fix O X Y \n";
+const RKN_solving_mode all_modes[] = {RKN_MINIMUM_MOVE_SOLVE, RKN_STANDARD_SOLVE, RKN_RELAXATION_SOLVE,
+                                      RKN_WEIGHTED_STANDARD_SOLVE};
+
+// A counter-clockwise turn about the origin, and then a shift.
+struct motion {
+    motion(double x = 0, double y = 0, double turn = 0)
+        : matrix{{std::cos(turn), -std::sin(turn), x}, {std::sin(turn), std::cos(turn), y}, {0, 0, 1}} {}
+    double matrix[3][3];
+};
+
+struct pull {
+    std::string name;
+    motion by{};
+    RKN_dragging_transformation kind = RKN_DT_GENERAL;
+    double value = 0;
+};
+
+struct step_result {
+    RKN_evaluation_type type;
+    bool succeeded;
+};
+
+step_result drag(host& h, std::vector<pull> pulls, RKN_dragging_option option = RKN_DRAG_POSSIBLE,
+                 RKN_solving_mode mode = RKN_STANDARD_SOLVE) {
+    std::vector<g_node*> nodes;
+    std::vector<double(*)[3]> matrices;
+    std::vector<double> values;
+    std::vector<RKN_dragging_transformation> kinds;
+    for (pull& p : pulls) {
+        nodes.push_back(h.g(p.name));
+        matrices.push_back(p.by.matrix);
+        values.push_back(p.value);
+        kinds.push_back(p.kind);
+    }
+    RKN_dragging_result result = RKN_DRAG_FAILED;
+    const RKN_evaluation_type type =
+        h.solver().dynamic_evaluate(static_cast<int>(nodes.size()), nodes.data(), matrices.data(),
+                                    values.data(), kinds.data(), &result, option, mode);
+    return {type, result == RKN_DRAG_SUCCEEDED};
+}
+
+testing::AssertionResult is_at(const host& h, const std::string& name, vec2 place) {
+    if (distance(h.at(name), place) < 1e-7) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << name << " is at " << h.at(name).x << ", " << h.at(name).y;
+}
+
+double off_line(const host& h, const std::string& line, vec2 point) {
+    return std::abs(cross(h.direction(line), point - h.at(line)));
+}
+
+const std::vector<std::string> none;
+
+TEST(drag, later_steps_reuse_the_plan_and_count_from_the_start) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h("point p 1 1 \n point q 4 5 \n point bystander 9 9 \n distance d p q 5 \n evaluate");
+        EXPECT_EQ(drag(h, {{"p", {1, 0}}}, RKN_DRAG_SPECIFIC, mode).type, RKN_FULL_EVAL);
+        for (const double x : {2.0, 3.0, -1.0}) {
+            const step_result step = drag(h, {{"p", {x, 0}}}, RKN_DRAG_SPECIFIC, mode);
+            EXPECT_EQ(step.type, RKN_FULLY_INCREMENTAL_EVAL);
+            EXPECT_TRUE(step.succeeded);
+            EXPECT_TRUE(is_at(h, "p", {1 + x, 1}));
+            EXPECT_NEAR(distance(h.at("p"), h.at("q")), 5, 1e-8);
+        }
+        EXPECT_TRUE(is_at(h, "bystander", {9, 9}));
+        EXPECT_EQ(drag(h, {{"q", {0, 1}}}, RKN_DRAG_SPECIFIC, mode).type, RKN_FULL_EVAL);
+        h.evaluate();
+        EXPECT_EQ(h.status("p"), "G_UNDER_DEFINED");
+        EXPECT_EQ(h.status("q"), "G_UNDER_DEFINED");
+    }
+}
+
+TEST(drag, an_evaluation_ends_the_drag) {
+    host h("point p 0 0 \n point q 3 4 \n distance d p q 5");
+    drag(h, {{"p", {1, 0}}});
+    h.evaluate();
+    EXPECT_EQ(drag(h, {{"p", {1, 0}}}).type, RKN_FULL_EVAL);
+    EXPECT_TRUE(is_at(h, "p", {2, 0}));
+}
+
+TEST(drag, a_point_that_cannot_follow_stays_as_near_as_it_can) {
+    for (const RKN_solving_mode mode : all_modes)
+        for (const RKN_dragging_option option : {RKN_DRAG_POSSIBLE, RKN_DRAG_SPECIFIC}) {
+            SCOPED_TRACE(mode);
+            host h(axes + "point p 5 0 \n distance d O p 5 \n evaluate");
+            EXPECT_EQ(drag(h, {{"p", {-5, 10}}}, option, mode).succeeded, option == RKN_DRAG_POSSIBLE);
+            EXPECT_TRUE(is_at(h, "p", {0, 5}));
+        }
+}
+
+TEST(drag, a_node_listed_twice_keeps_its_fixed_state) {
+    host h(axes + "point p 5 0 \n distance d O p 5 \n evaluate");
+    drag(h, {{"O", {1, 1}}, {"O", {1, 1}}, {"p", {0, 1}}, {"p", {0, 1}}});
+    EXPECT_TRUE(is_at(h, "O", {0, 0}));
+    h.evaluate();
+    EXPECT_EQ(h.status("O"), "G_FIXED");
+    EXPECT_EQ(h.status("p"), "G_UNDER_DEFINED");
+}
+
+TEST(drag, the_first_listed_node_wins_a_conflict) {
+    host h("point p 0 0 \n point q 5 0 \n distance d p q 5 \n evaluate");
+    drag(h, {{"p", {-1, 0}}, {"q", {1, 0}}});
+    EXPECT_TRUE(is_at(h, "p", {-1, 0}));
+    EXPECT_TRUE(is_at(h, "q", {4, 0}));
+}
+
+TEST(drag, lines) {
+    const std::string line = axes + "line l 0 2 1 0 \n point p 3 2 \n coincident on p l \n";
+    for (const RKN_dragging_transformation kind : {RKN_DT_GENERAL, RKN_DT_TRANSLATION}) {
+        SCOPED_TRACE(kind);
+        host free(line + "evaluate"), level(line + "parallel k l X \n evaluate");
+        for (const double y : {1.0, 3.0}) {
+            EXPECT_TRUE(drag(free, {{"l", {4, y}, kind}}, RKN_DRAG_SPECIFIC).succeeded);
+            EXPECT_TRUE(drag(level, {{"l", {4, y}, kind}}).succeeded);
+        }
+        for (host* h : {&free, &level}) {
+            EXPECT_LT(off_line(*h, "l", {0, 5}) + off_line(*h, "l", {10, 5}), 1e-7);
+            EXPECT_EQ(h->unsolved(), none);
+        }
+    }
+    // A line with a hinge gives up its position and keeps the turn.
+    host hinged(line + "fix p \n evaluate");
+    EXPECT_TRUE(drag(hinged, {{"l", {0, 0, 0.3}}}).succeeded);
+    EXPECT_NEAR(hinged.direction("l").y, std::sin(0.3), 1e-8);
+    EXPECT_LT(off_line(hinged, "l", {3, 2}), 1e-7);
+}
+
+TEST(drag, circles) {
+    const std::string circle = axes + "circle c 5 2 2 \n tangent t c X \n";
+    host resized(circle + "evaluate");
+    for (const double r : {3.0, 4.0}) {
+        EXPECT_TRUE(drag(resized, {{"c", {}, RKN_DT_RADIUS, r}}, RKN_DRAG_SPECIFIC).succeeded);
+        EXPECT_NEAR(resized.radius("c"), r, 1e-8);
+        EXPECT_NEAR(resized.at("c").y, r, 1e-8);
+    }
+    host lifted(circle + "evaluate");
+    EXPECT_TRUE(drag(lifted, {{"c", {1, 1}, RKN_DT_TRANSLATION}}).succeeded);
+    EXPECT_TRUE(is_at(lifted, "c", {6, 3}));
+    EXPECT_NEAR(lifted.radius("c"), 3, 1e-8);
+
+    host rolled(circle + "radius r c 2 \n evaluate");
+    EXPECT_TRUE(drag(rolled, {{"c", {4, 1}}}).succeeded);
+    EXPECT_TRUE(is_at(rolled, "c", {9, 2}));
+    EXPECT_FALSE(drag(rolled, {{"c", {}, RKN_DT_RADIUS, 3}}, RKN_DRAG_SPECIFIC).succeeded);
+    EXPECT_NEAR(rolled.radius("c"), 2, 1e-8);
+}
+
+TEST(drag, ellipses_and_their_offsets) {
+    host h("ellipse e 0 0 1 0 5 3 \n point p 5 0 \n coincident on p e \n evaluate");
+    EXPECT_TRUE(drag(h, {{"e", {}, RKN_DT_MAJOR_RADIUS, 7}}, RKN_DRAG_SPECIFIC).succeeded);
+    EXPECT_TRUE(drag(h, {{"e", {}, RKN_DT_MINOR_RADIUS, 2}}, RKN_DRAG_SPECIFIC).succeeded);
+    EXPECT_NEAR(h.radius("e"), 7, 1e-8);
+    EXPECT_NEAR(h["e"].minor_radius, 2, 1e-8);
+    h.evaluate();
+    const vec2 centre = h.at("e");
+    EXPECT_TRUE(drag(h, {{"e", {1, 2}, RKN_DT_TRANSLATION}}).succeeded);
+    EXPECT_TRUE(is_at(h, "e", centre + vec2{1, 2}));
+    const vec2 axis = h.direction("e");
+    EXPECT_TRUE(drag(h, {{"e", {0, 0, 0.5}}}).succeeded);
+    EXPECT_NEAR(cross(axis, h.direction("e")), std::sin(0.5), 1e-8);
+    EXPECT_EQ(h.unsolved(), none);
+
+    host offset("ellipse e 0 0 1 0 5 3");
+    offset.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    offset.evaluate();
+    EXPECT_TRUE(drag(offset, {{"o", {}, RKN_DT_OFFSET_DISTANCE, 2}}, RKN_DRAG_SPECIFIC).succeeded);
+    EXPECT_NEAR(offset["o"].value, 2, 1e-8);
+    drag(offset, {{"o", {3, 0}}});
+    EXPECT_TRUE(is_at(offset, "e", {3, 0}));
+}
+
+TEST(drag, a_set_moves_as_one_body_by_itself_or_by_a_member) {
+    for (const char* handle : {"s", "a", "l", "c"})
+        for (const RKN_dragging_transformation kind : {RKN_DT_GENERAL, RKN_DT_TRANSLATION}) {
+            SCOPED_TRACE(handle + std::to_string(kind));
+            host h("point a 1 1 \n line l 0 3 1 0 \n circle c 4 5 1 \n set s a l c \n evaluate");
+            for (const double y : {1.0, 2.0}) EXPECT_TRUE(drag(h, {{handle, {0, y}, kind}}).succeeded);
+            EXPECT_TRUE(is_at(h, "a", {1, 3}));
+            EXPECT_TRUE(is_at(h, "c", {4, 7}));
+        }
+}
+
+TEST(drag, curves) {
+    const auto parabola = [](double t, RKN_discontinuity_side) {
+        return curve_point{{t, t * t}, {1, 2 * t}, {0, 2}};
+    };
+    for (const RKN_dragging_transformation kind : {RKN_DT_GENERAL, RKN_DT_TRANSLATION}) {
+        SCOPED_TRACE(kind);
+        host h("point a 0 0 \n point b 2 3 \n point c 5 0 \n spline s 2 a b c");
+        h.add_curve("k", {.at = parabola, .limits = parameter_range{0, 1}});
+        h.evaluate();
+        for (const char* curve : {"k", "s"}) {
+            const vec2 before = h.on_curve(curve, 0.43265345).point;
+            for (const double x : {1.0, 2.0}) EXPECT_TRUE(drag(h, {{curve, {x, 1}, kind}}).succeeded);
+            EXPECT_LT(distance(h.on_curve(curve, 0.43265345).point, before + vec2{2, 1}), 1e-7) << curve;
+        }
+    }
+    const struct {
+        parameter_range limits;
+        std::vector<double> corners;
+        double anchor;
+    } cases[] = {{{0, 1}, {}, 0.43265345},
+                 {{10, 11}, {}, 10.43265345},
+                 {{0, 1}, {0.8}, 0.9},
+                 {{0, 1}, {0.2, 0.4}, 0.3}};
+    for (const auto& c : cases) {
+        host h;
+        h.add_curve("k", {.at = parabola, .limits = c.limits, .corners = c.corners});
+        h.evaluate();
+        g_node* curve = h.g("k");
+        EXPECT_NEAR(anchor_parameter_on_curve(*curve), c.anchor, 1e-12);
+    }
+}
+
+TEST(drag, minimum_move_stops_the_change_as_soon_as_it_can) {
+    host h("point a 0 0 \n point b 3 4 \n point c 6 0 \n point d 9 4 \n"
+           "distance ab a b 5 \n distance bc b c 5 \n distance cd c d 5 \n evaluate");
+    drag(h, {{"a", {0.5, 0}}}, RKN_DRAG_POSSIBLE, RKN_MINIMUM_MOVE_SOLVE);
+    EXPECT_TRUE(is_at(h, "a", {0.5, 0}));
+    EXPECT_LT(distance(h.at("d"), {9, 4}), 0.1);
+    EXPECT_EQ(h.unsolved(), none);
+}
+
+TEST(drag, undo_goes_back_one_step_or_to_the_start) {
+    host h(axes + "point p 1 0 \n point q 1 5 \n coincident on p X \n distance d p q 5 \n evaluate");
+    for (const double x : {1.0, 2.0, 3.0}) drag(h, {{"p", {x, 0}}});
+    const vec2 last = h.at("q");
+    h.solver().undo_evaluation(RKN_UNDO_TO_PREVIOUS);
+    EXPECT_TRUE(is_at(h, "p", {3, 0}));
+    h.solver().undo_evaluation(RKN_UNDO_TO_PREVIOUS);
+    EXPECT_TRUE(is_at(h, "p", {4, 0}));
+    EXPECT_TRUE(is_at(h, "q", last));
+    h.solver().undo_evaluation(RKN_UNDO_TO_PREVIOUS);
+    drag(h, {{"p", {5, 0}}});
+    EXPECT_TRUE(is_at(h, "p", {6, 0}));
+    h.solver().undo_evaluation(RKN_UNDO_TO_INITIAL);
+    EXPECT_TRUE(is_at(h, "p", {1, 0}));
+    EXPECT_TRUE(is_at(h, "q", {1, 5}));
+}
+
+TEST(drag, the_older_calls_take_a_radius_with_the_transform) {
+    host h(
+        axes +
+        "circle c 5 5 1 \n point p 6 5 \n coincident on p c \n line l 0 1 1 0 \n parallel k l X \n evaluate");
+    g_node* nodes[] = {h.g("c"), h.g("l")};
+    double values[] = {2, 0};
+    motion by(1, 2);
+    RKN_dragging_result result = RKN_DRAG_FAILED;
+    h.solver().old_transform_and_evaluate(2, nodes, by.matrix, values, RKN_DRAG_POSSIBLE, &result,
+                                          RKN_STANDARD_SOLVE);
+    EXPECT_EQ(result, RKN_DRAG_SUCCEEDED);
+    EXPECT_TRUE(is_at(h, "c", {6, 7}));
+    EXPECT_NEAR(h.radius("c"), 2, 1e-8);
+    EXPECT_LT(off_line(h, "l", {0, 3}), 1e-7);
+    EXPECT_EQ(h.unsolved(), none);
+}
+
+TEST(move, says_whether_the_nodes_got_where_they_were_put) {
+    const struct {
+        const char* constraints;
+        RKN_m_and_e_outcome outcome;
+        vec2 centre;
+        double radius;
+    } cases[] = {
+        {"", RKN_M_AND_E_SOLVED_EXACTLY, {7, 5}, 3},
+        {"point p 7 2 \n coincident on p c", RKN_M_AND_E_SOLVED_EXACTLY, {7, 5}, 3},
+        {"radius r c 2 \n tangent t c X", RKN_M_AND_E_SOLVED, {7, 2}, 2},
+    };
+    for (const auto& c : cases)
+        for (const RKN_solving_mode mode : all_modes) {
+            SCOPED_TRACE(c.constraints + std::to_string(mode));
+            host h(axes + "circle c 5 2 2 \n" + c.constraints + "\n evaluate");
+            g_node* node = h.g("c");
+            motion by(2, 3);
+            double(*matrix)[3] = by.matrix;
+            double radius = 3;
+            EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, &radius, nullptr, mode), c.outcome);
+            EXPECT_TRUE(is_at(h, "c", c.centre));
+            EXPECT_NEAR(h.radius("c"), c.radius, 1e-8);
+            EXPECT_EQ(h.unsolved(), none);
+        }
+    host broken("point a 0 0 \n point b 1 0 \n point c 0 1 \n distance ab a b 1 \n distance ac a c 1 \n "
+                "distance bc b c 9");
+    EXPECT_EQ(broken.solver().move_and_evaluate(0, nullptr, nullptr, nullptr, nullptr, RKN_STANDARD_SOLVE),
+              RKN_M_AND_E_FAILED);
+}
+
+TEST(changes, announced_values_are_followed_step_after_step) {
+    for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
+        host h(axes +
+               "point p 3 0 \n point q 3 4 \n point r 0 7 \n coincident on p X \n distance x O p 3 \n"
+               "distance up q X 4 \n distance pq p q 5 \n coincident ry r Y \n distance y O r 7 \n evaluate");
+        const vec2 reach = h.at("q") - h.at("p");
+        for (const double x : {4.0, 6.0, 5.0}) {
+            h["x"].value = x;
+            h.solver().changed(h.d("x"), longevity);
+            EXPECT_EQ(h.solver().re_evaluate(0, nullptr, 0, RKN_STANDARD_SOLVE), RKN_FULLY_INCREMENTAL_EVAL);
+            EXPECT_TRUE(is_at(h, "q", vec2{x, 0} + reach));
+            EXPECT_TRUE(is_at(h, "r", {0, 7}));
+            EXPECT_EQ(h.unsolved(), none);
+        }
+    }
+}
+
+} // namespace
+} // namespace rkn::test
