@@ -10,7 +10,11 @@
 namespace rkn {
 namespace {
 
-// Rows and columns that share no entry with the rest of the matrix, decomposed on their own.
+// A block is reduced as a band when it is this many times wider than its band.
+constexpr int narrow_band_ratio = 6;
+
+// Rows and columns that share no entry with the rest of the matrix, decomposed on their own. They are listed
+// as a breadth-first search meets them, which keeps the entries near the diagonal.
 struct block {
     std::vector<int> rows;
     std::vector<int> cols;
@@ -34,26 +38,29 @@ std::vector<block> connected_blocks(const sparse_matrix& a) {
             for (const auto [col, value] : a.row(found.rows[next]))
                 if (value != 0 && reach(col, col_seen, found.cols))
                     for (const auto& entry : columns.row(col)) reach(entry.col, row_seen, found.rows);
-        std::sort(found.rows.begin(), found.rows.end());
-        std::sort(found.cols.begin(), found.cols.end());
         blocks.push_back(std::move(found));
     }
     return blocks;
 }
 
-// Padded with zeros to a square.
-dense_matrix entries_of(const block& part, const sparse_matrix& a) {
+// Padded with zeros to a square. `place` has room for every column of the whole matrix.
+sparse_matrix entries_of(const block& part, const sparse_matrix& a, std::vector<int>& place) {
     const int order = static_cast<int>(std::max(part.rows.size(), part.cols.size()));
-    dense_matrix dense(order, order);
+    int j = 0;
+    for (int col : part.cols) place[col] = j++;
+    sparse_matrix own(order, order);
     int i = 0;
     for (int row : part.rows) {
-        for (const auto [col, value] : a.row(row))
-            if (value != 0)
-                dense[i][std::lower_bound(part.cols.begin(), part.cols.end(), col) - part.cols.begin()] =
-                    value;
+        for (const auto [col, value] : a.row(row)) own.add(i, place[col], value);
         ++i;
     }
-    return dense;
+    return own;
+}
+
+std::optional<decomposition> decompose(const sparse_matrix& square, singular_vectors wanted) {
+    if (wanted == singular_vectors::none && narrow_band_ratio * (band_width(square) + 1) < square.rows())
+        return band_singular_values(square);
+    return dense_decomposition(square.to_dense(), wanted);
 }
 
 struct spectrum {
@@ -65,8 +72,9 @@ struct spectrum {
 std::optional<spectrum> spectrum_of(const sparse_matrix& a, singular_vectors wanted) {
     if (a.max_abs() < res_epsilon) return std::nullopt;
     spectrum result{connected_blocks(a), {}};
+    std::vector<int> place(a.cols());
     for (block& part : result.blocks) {
-        std::optional<decomposition> parts = dense_decomposition(entries_of(part, a), wanted);
+        std::optional<decomposition> parts = decompose(entries_of(part, a, place), wanted);
         if (!parts) return std::nullopt;
         part.parts = std::move(*parts);
         result.values.insert(result.values.end(), part.parts.values.begin(), part.parts.values.end());

@@ -65,8 +65,72 @@ struct rotation {
     double size, c, s;
 };
 
+// An upper triangular band matrix, with room for one stray entry on either side of the band.
+class triangular_band {
+public:
+    // The R of A = Q R.
+    explicit triangular_band(const sparse_matrix& a)
+        : n_(a.cols()), width_(std::max(band_width(a), 1)),
+          entries_(static_cast<std::size_t>(n_) * (width_ + 3)) {
+        std::vector<int> rows;
+        for (int i = 0; i < a.rows(); ++i)
+            if (!a.row(i).empty()) rows.push_back(i);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int i, int k) { return a.row(i)[0].col < a.row(k)[0].col; });
+        for (int i : rows) absorb(a.row(i));
+    }
+
+    int order() const { return n_; }
+    double& at(int i, int j) { return entries_[static_cast<std::size_t>(i) * (width_ + 3) + (j - i + 1)]; }
+
+    void reduce_to_bidiagonal() {
+        for (int i = 0; i < n_; ++i)
+            for (int j = std::min(i + width_, n_ - 1); j > i + 1; --j) chase_out(i, j);
+    }
+
+private:
+    // Rows must come by their first column, so that none reaches further than this one may.
+    void absorb(const sparse_matrix::row_entries& entries) {
+        const int first = entries[0].col, last = std::min(first + width_, n_ - 1);
+        dense_vector row(width_ + 1);
+        for (const auto [col, value] : entries) row[col - first] = value;
+        for (int i = first; i <= last; ++i) {
+            if (row[i - first] == 0) continue;
+            const rotation turn(at(i, i), row[i - first]);
+            for (int j = i; j <= last; ++j) turn.apply(at(i, j), row[j - first]);
+        }
+    }
+
+    // Clearing an entry makes a stray one a band width further on, until that falls off the end.
+    void chase_out(int row, int col) {
+        for (; col < n_ && at(row, col) != 0; row = col - 1, col += width_) {
+            const rotation columns(at(row, col - 1), at(row, col));
+            for (int i = row; i <= col; ++i) columns.apply(at(i, col - 1), at(i, col));
+            at(row, col) = 0;
+
+            const rotation rows(at(col - 1, col - 1), at(col, col - 1));
+            const int last = std::min(col + width_, n_ - 1);
+            for (int j = col - 1; j <= last; ++j) rows.apply(at(col - 1, j), at(col, j));
+            at(col, col - 1) = 0;
+        }
+    }
+
+    int n_;
+    int width_;
+    dense_vector entries_;
+};
+
 class bidiagonal_form {
 public:
+    explicit bidiagonal_form(triangular_band band) : n_(band.order()), w_(n_), e_(n_) {
+        band.reduce_to_bidiagonal();
+        for (int i = 0; i < n_; ++i) {
+            w_[i] = band.at(i, i);
+            if (i > 0) e_[i] = band.at(i - 1, i);
+            norm_ = std::max(norm_, std::abs(w_[i]) + std::abs(e_[i]));
+        }
+    }
+
     bidiagonal_form(dense_matrix a, singular_vectors wanted) : n_(a.rows()), w_(n_), e_(n_) {
         if (wanted != singular_vectors::none) left_ = dense_matrix::identity(n_);
         if (wanted == singular_vectors::both) right_ = dense_matrix::identity(n_);
@@ -167,6 +231,20 @@ std::optional<decomposition> dense_decomposition(const dense_matrix& a, singular
     for (int i = 0; i < a.rows(); ++i)
         if (!std::isfinite(sum_abs(a[i]))) return std::nullopt;
     return bidiagonal_form(a, wanted).diagonalise();
+}
+
+int band_width(const sparse_matrix& a) {
+    int width = 0;
+    for (int i = 0; i < a.rows(); ++i)
+        if (!a.row(i).empty()) width = std::max(width, a.row(i).back().col - a.row(i)[0].col);
+    return width;
+}
+
+std::optional<decomposition> band_singular_values(const sparse_matrix& a) {
+    for (int i = 0; i < a.rows(); ++i)
+        for (const auto& entry : a.row(i))
+            if (!std::isfinite(entry.value)) return std::nullopt;
+    return bidiagonal_form(triangular_band(a)).diagonalise();
 }
 
 } // namespace rkn

@@ -100,6 +100,8 @@ moving_shape::moving_shape(row_subject subject, int slot, int slots, derivative_
     if (order == derivative_order::none || !node_.member) return;
     record = node_.member->derivatives;
     record.reset();
+    // An offset turns with its root, whose centre of rotation travels with each step.
+    if (const member_record* root = node_.offset_root_node().member) record.origin = root->derivatives.origin;
     const member_record* carrier = unknowns_of(node_);
     if (!carrier || carrier == node_.member) return;
     scalable_ = carrier->node->is(geometry_kind::scalable_set);

@@ -1,0 +1,238 @@
+// Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
+#include "numeric/whole_sketch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace rkn::test {
+namespace {
+
+struct derivative_case {
+    const char* name;
+    const char* script; // the partition of its constraint `k` is examined
+    std::vector<equation_form> forms;
+    std::function<void(host&)> more{};
+    bool second_order = true;
+};
+
+void PrintTo(const derivative_case& given, std::ostream* out) { *out << given.name; }
+
+curve_shape cubic(double bend) {
+    return {.at =
+                [=](double t, RKN_discontinuity_side) {
+                    return curve_point{{t, bend * t * t * (1 + t / 40)},
+                                       {1, bend * t * (2 + 3 * t / 40)},
+                                       {0, bend * (2 + 6 * t / 40)}};
+                },
+            .limits = parameter_range{-10, 10}};
+}
+
+// Two curves that touch at the origin, in a constraint of the given type there.
+std::function<void(host&)> joined_curves(RKN_d_type type) {
+    return [=](host& h) {
+        h.add_curve("u", cubic(0.1));
+        h.add_curve("w", cubic(type == RKN_TANGENT ? -0.05 : 0.1));
+        const extras at_apex{.help_parameters = {{&h["u"], 0}, {&h["w"], 0}}};
+        h.constrain("k", type, {"u", "w"}, 0, at_apex);
+    };
+}
+
+using enum equation_form;
+
+const derivative_case cases[] = {
+    {"points_and_lines",
+     "point a 1 2\npoint b 4 6\nline l 0 -1 1 0\nline m 9 0 1 1\ndistance k a b 5\ndistance d a l 3\n"
+     "angle t l m 45\npoint c 10 1\ncoincident on c m",
+     {dimension}},
+    {"circles",
+     "circle a 0 0 2\ncircle b 3 4 3\ncircle in 1 0 1\nline l 0 -2 1 0\npoint p 6 4\ntangent k a b\n"
+     "tangent inside a in\ntangent t a l\ncoincident on p b\nradius r b 3\ndistance d b l 3",
+     {dimension, radius}},
+    {"reversed_line",
+     "line l 0 0 1 0\nline m 5 0 -1 0\npoint p 2 3\npoint q 7 -2\ncoincident same l m\ndistance k p m 3\n"
+     "distance d q l 2",
+     {dimension}},
+    {"parallel_lines",
+     "line l 0 0 1 0\nline m 5 4 -1 0\npoint p 2 7\ndistance k l m 4\ndistance d p m 3",
+     {dimension},
+     {},
+     false},
+    {"line_turning_with_ellipse",
+     "ellipse e 0 0 1 0 5 3\nline l 0 8 1 0\npoint p 3 8\npoint q 0 3\nparallel along e l\ncoincident k p l\n"
+     "coincident on q e\nmajor_radius a e 5\nminor_radius b e 3",
+     {dimension, curve_contact, radius}},
+    {"ellipse_tangents",
+     "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\ncircle c 7 0 2\nellipse f 0 -5 1 0 4 2\ntangent k e l\n"
+     "tangent t e c\ntangent s e f",
+     {curve_contact}},
+    {"set_members",
+     "point a 1 1\nline l 0 4 1 0\ncircle c 6 0 1\nset s a l c\npoint p 4 5\npoint q 9 4\ndistance k a p 5\n"
+     "coincident on q l\ndistance d q c 4",
+     {dimension}},
+    {"scalable_set_members",
+     "point a 1 1\nline l 0 4 1 0\ncircle c 6 0 1\nscalable_set s a l c\npoint p 4 5\npoint q 9 4\n"
+     "distance k a p 5\ncoincident on q l\ndistance d q c 4",
+     {dimension}},
+    {"distance_along_line",
+     "line l 0 0 1 0\npoint a 1 0\npoint b 5 0\ncoincident i a l\ncoincident j b l\ndistance k a b 4",
+     {distance_along_line}},
+    {"directed_distance", "point a 1 0\npoint b 5 3\ndistance k a b 4 along 1 0", {}},
+    {"symmetry",
+     "line x 0 0 0 1\npoint a -3 1\npoint b 3 1\nline l -2 0 1 2\nline m 2 0 -1 2\ncircle c -5 4 1\n"
+     "circle d 5 4 1\nsymmetric k a b x\nsymmetric s l m x\nsymmetric t c d x",
+     {symmetry}},
+    {"midpoint", "point a 0 0\npoint b 6 0\npoint m 3 2\nmidpoint k a b m", {midpoint}},
+    {"linear_pattern",
+     "line x 0 0 1 0\npattern n x\npoint a 0 1\npoint b 3 1\npoint c 6 1\npatterned k a b n 1\n"
+     "patterned j b c n 1",
+     {pattern_member}},
+    {"circular_pattern",
+     "point o 0 0\npattern n o\npoint a 5 0\npoint b 3 4\nline l 5 0 0 1\nline m 3 4 -4 3\n"
+     "patterned k a b n 1\npatterned j l m n 1",
+     {pattern_member}},
+    {"equal_distances",
+     "point a 0 0\npoint b 3 4\npoint c 8 4\nequal_distance e a b b c\npoint p 8 6\ndistance k c p 2",
+     {dimension}},
+    {"equations",
+     "point a 0 0\npoint b 3 4\npoint c 9 4\ndistance k a b 5\ndistance d b c 6\nvariable u of k\n"
+     "variable v of d\nvariable w 30\nequation e 1 1 u -1 v",
+     {linear, nonlinear},
+     [](host& h) {
+         h.add_relation("product", {"u", "v", "w"},
+                        {.residual = [&h] { return h.value("u") * h.value("v") - h.value("w"); }});
+     },
+     false},
+    {"point_where_circles_touch",
+     "circle a 0 0 2\ncircle b 5 0 3\npoint p 2 0\ntangent k a b\ncoincident i p a\ncoincident j p b",
+     {}},
+    {"point_where_line_touches_ellipse",
+     "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\npoint p 0 3\ntangent k e l\ncoincident i p e\ncoincident j p l",
+     {}},
+    {"spline",
+     "point a 0 0\npoint b 4 8\npoint c 8 0\nspline s 2 a b c\npoint p 2 3\nline l 0 4 1 0\n"
+     "coincident k p s at 0.25\ntangent t l s at 0.5",
+     {curve_contact},
+     {},
+     false},
+    {"host_curves", "", {curve_contact}, joined_curves(RKN_TANGENT)},
+    {"equal_direction", "", {direction_link}, joined_curves(RKN_EQUAL_DIRECTION), false},
+    {"equal_curvature", "", {curvature_link}, joined_curves(RKN_EQUAL_CURVATURE), false},
+    {"equal_first_derivative", "", {first_derivative_link}, joined_curves(RKN_EQUAL_FIRST_DERIVATIVE), false},
+    {"equal_second_derivative",
+     "",
+     {second_derivative_link},
+     joined_curves(RKN_EQUAL_SECOND_DERIVATIVE),
+     false},
+    {"offset",
+     "ellipse e 0 0 1 0 5 3\npoint p 0 4\npoint q 5 0\ncoincident k q e",
+     {curve_contact},
+     [](host& h) {
+         h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+         h.constrain("on", RKN_COINCIDENT, {"p", "o"});
+     },
+     false},
+};
+
+// The tie that holds the scale of a free body has derivatives only.
+int rows_to_check(const constraint_equation& equation) {
+    return equation.has_rows() && equation.form() != scale_tie ? equation.row_count : 0;
+}
+
+// The rows after a step, which is then taken back exactly.
+std::vector<double> residual_after(whole_sketch& sub, std::vector<double> step, double size) {
+    std::vector<std::tuple<g_node*, transform, vec2>> before;
+    const auto keep = [&](g_node& node) {
+        if (!node.is_parameter_like())
+            before.emplace_back(&node, node.geometry().mode_record(),
+                                node.member ? node.member->derivatives.origin : vec2{});
+    };
+    for (const member_record& member : sub.members) {
+        keep(*member.node);
+        if (member.node->is_set())
+            for (g_node& carried : *member.node->member_list()) keep(carried);
+    }
+    scale_step(step, size);
+    apply_step_to_members(sub, step);
+    std::vector<double> rows = sub.residual();
+    scale_step(step, -1);
+    apply_step_to_members(sub, step);
+    for (const auto& [node, record, origin] : before) {
+        node->geometry().mode_record() = record;
+        if (node->member) node->member->derivatives.origin = origin;
+    }
+    return rows;
+}
+
+void expect_first_derivatives(whole_sketch& sub) {
+    constexpr double h = 1e-5;
+    sub.residual();
+    const linearisation jacobian = subproblem_fill_jacobian(sub);
+    for (int column = 0; column < sub.unknown_count; ++column) {
+        std::vector<double> step(sub.unknown_count);
+        step[column] = 1;
+        const std::vector<double> ahead = residual_after(sub, step, h),
+                                  behind = residual_after(sub, step, -h);
+        for (const auto& equation : sub.equations)
+            for (int row = equation->first_row; row < equation->first_row + rows_to_check(*equation); ++row)
+                EXPECT_NEAR(jacobian.at(row, column), (ahead[row] - behind[row]) / (2 * h), 1e-4)
+                    << "form " << int(equation->form()) << " row " << row - equation->first_row << " column "
+                    << column;
+    }
+}
+
+void expect_second_derivatives(whole_sketch& sub, double seed) {
+    constexpr double h = 1e-3;
+    const int n = sub.unknown_count;
+    std::vector<double> way(n);
+    for (int i = 0; i < n; ++i) way[i] = std::sin(seed + 2.3 * i * i);
+    const std::vector<double> ahead = residual_after(sub, way, h), behind = residual_after(sub, way, -h);
+    const std::vector<double> here = sub.residual();
+    for (const auto& equation : sub.equations) {
+        for (int own = 0; own < rows_to_check(*equation); ++own) {
+            linearisation hessian(n, n, 1);
+            equation->second_derivatives(hessian, own);
+            double bend = 0;
+            for (int i = 0; i < n; ++i)
+                for (const auto& [j, value] : hessian.row(i)) bend += way[i] * value * way[j];
+            const int row = equation->first_row + own;
+            EXPECT_NEAR(bend, (ahead[row] - 2 * here[row] + behind[row]) / (h * h),
+                        1e-4 * (1 + std::abs(bend)))
+                << "form " << int(equation->form()) << " row " << own;
+        }
+    }
+}
+
+class Derivatives : public testing::TestWithParam<derivative_case> {};
+
+TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
+    const derivative_case& given = GetParam();
+    host h(given.script);
+    if (given.more) given.more(h);
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+
+    whole_sketch sub(*h.d("k"));
+    const solve_links links(sub);
+    ASSERT_TRUE(sub.assemble());
+    ASSERT_GT(sub.row_count, 0);
+    std::set<equation_form> made;
+    for (const auto& equation : sub.equations) made.insert(equation->form());
+    for (const equation_form form : given.forms) EXPECT_TRUE(made.contains(form)) << "no form " << int(form);
+    const std::vector<double> solved = sub.residual();
+    for (const auto& equation : sub.equations)
+        for (int row = 0; row < rows_to_check(*equation); ++row)
+            EXPECT_NEAR(solved[equation->first_row + row], 0, 1e-7) << "form " << int(equation->form());
+
+    jig_unknowns(sub, 1);
+    expect_first_derivatives(sub);
+    if (given.second_order)
+        for (const double seed : {0.4, 1.9}) expect_second_derivatives(sub, seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Equations, Derivatives, testing::ValuesIn(cases),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace rkn::test

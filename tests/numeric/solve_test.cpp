@@ -1,0 +1,190 @@
+#include "numeric/solve/radius_guard.h"
+#include "numeric/whole_sketch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace rkn::test {
+namespace {
+
+const std::vector<std::string> none;
+
+// A triangle hung on three bars. No corner can be placed before the others.
+constexpr const char* hung_triangle = R"(
+    point F 0 0
+    point G 10 0
+    point H 7 12
+    fix F G H
+    point a 3.1 4.1
+    point b 7.1 3.9
+    point c 6.9 7.1
+    distance fa F a 5
+    distance gb G b 5
+    distance hc H c 5
+    distance ab a b 4
+    distance bc b c 3
+    distance ac a c 5
+)";
+
+partitioned_model& core_of(host& h, const std::string& geometry) {
+    return h.g(geometry)->owner_partition()->core;
+}
+
+int count_of(host& h, const std::string& geometry, counter key) {
+    const call_scope call(static_cast<engine_core&>(core_of(h, geometry)));
+    return current_statistics().get(key);
+}
+
+void expect_at(host& h, const std::string& name, vec2 place, double tolerance = 1e-8) {
+    EXPECT_LT(distance(h.at(name), place), tolerance)
+        << name << " is at " << h.at(name).x << ' ' << h.at(name).y;
+}
+
+TEST(NumericSolve, PlacesWhatNoConstructionCan) {
+    host h(hung_triangle);
+    h.evaluate();
+    EXPECT_EQ(h.unsolved(), none);
+    expect_at(h, "a", {3, 4});
+    expect_at(h, "b", {7, 4});
+    expect_at(h, "c", {7, 7});
+    EXPECT_EQ(h.status("a"), "G_WELL_DEFINED");
+}
+
+TEST(NumericSolve, LeavesItAloneWhenSwitchedOff) {
+    host h(hung_triangle);
+    h.solver().set_option(RKN_OP_SOLVE_NON_ALGEBRAIC_OFF);
+    h.evaluate();
+    for (const char* corner : {"a", "b", "c"}) EXPECT_EQ(h.status(corner), "G_NON_ALGEBRAIC");
+    expect_at(h, "a", {3.1, 4.1});
+}
+
+TEST(NumericSolve, WithoutSolutionTriesEveryAttemptAndReportsIt) {
+    host h(hung_triangle);
+    h.run("change hc 500\nevaluate");
+    EXPECT_NE(h.status("hc").find("NOT_CONSISTENT"), std::string::npos) << h.status("hc");
+    for (const char* corner : {"a", "b", "c"}) EXPECT_TRUE(std::isfinite(length(h.at(corner))));
+    EXPECT_LT(count_of(h, "a", counter::worst_num_subdiagram_steps), 200);
+
+    h.run("change hc 5\nevaluate");
+    EXPECT_EQ(h.unsolved(), none);
+}
+
+TEST(NumericSolve, FindsTheDependentRowsOfAnOverDefinedFramework) {
+    host h(hung_triangle);
+    h.run("distance extra F c 9.9\npoint p 20 7\ndistance tail c p 13\nevaluate");
+    EXPECT_EQ(h.status("extra"), "D_OVER_DEFINED");
+    EXPECT_EQ(h.status("ab"), "D_OVER_DEFINED");
+    EXPECT_NE(h.status("tail"), "D_OVER_DEFINED");
+}
+
+TEST(NumericSolve, MovesIdenticalLinesThatPointOppositeWaysTogether) {
+    host h("line x 0 -5 1 0\npoint p 0 0\nline l 0 0 1 0\nline m 4 0 -1 0\nfix x p\nparallel along l x\n"
+           "coincident same l m\ncoincident k p m\nevaluate");
+    whole_sketch sub(*h.d("k"));
+    h.d("k")->first().geometry().translate_mode_transform({0, 3});
+    ASSERT_EQ(subdiagram_solve(sub, {}), solve_result::solved);
+    for (const char* line : {"l", "m"}) EXPECT_NEAR(h.g(line)->geometry().line_point().y, 3, 1e-9);
+}
+
+TEST(NumericSolve, JigIsAlwaysTheSameAndNeverShrinksARadius) {
+    host h("circle c 0 0 2\npoint p 5 0\nfix p\ndistance k c p 3\nevaluate");
+    whole_sketch sub(*h.d("k"));
+    ASSERT_TRUE(sub.assemble());
+    sub.model_size = 100;
+    jig_unknowns(sub, 1);
+    const internal_geometry& circle = h.g("c")->geometry();
+    EXPECT_LT(distance(circle.generic_point(), {0.2, 0.379238475}), 1e-9);
+    EXPECT_NEAR(circle.circle_radius(), 2.44152305, 1e-9);
+}
+
+TEST(NumericSolve, ARadiusSlowsDownOnItsWayToZero) {
+    engine_core core(0.001, 1000, nullptr);
+    const call_scope call(core);
+    EXPECT_NEAR(radius_step_fraction(1, -2, false), 0.396, 1e-9);
+    EXPECT_NEAR(radius_step_fraction(0.005, -0.01, false), 0.3, 1e-9);
+    EXPECT_GE(radius_step_fraction(1, 2, false), 1);
+}
+
+// The solution is symmetric, and there the rows are dependent: only the jig shows that they are not in
+// general.
+TEST(NumericSolve, ASpecialStartIsNotTakenForOverDefinition) {
+    host h("point F 0 0\npoint G 4 0\npoint H 2 -1\nfix F G H\npoint a 0 5\npoint b 4 5\npoint c 2 8\n"
+           "distance fa F a 5\ndistance gb G b 5\ndistance hc H c 9\ndistance ab a b 4\n"
+           "distance bc b c 3.605551275463989\ndistance ac a c 3.605551275463989\nevaluate");
+    EXPECT_EQ(h.unsolved(), none);
+}
+
+TEST(NumericSolve, AnInequalityHoldsOnlyWhenItsBoundIsPassed) {
+    for (const auto& [bound, expected] : {std::pair{6.0, 5.0}, {4.5, 4.5}}) {
+        host h(hung_triangle);
+        h.run("evaluate\nvariable v of ac");
+        h.add_relation("limit", {"v"}, {.maximum = bound});
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_NEAR(distance(h.at("a"), h.at("c")), expected, 1e-7);
+    }
+}
+
+// The corner of a four-bar linkage cannot follow the cursor, and stops where it comes nearest.
+TEST(NumericSolve, ADragThatCannotBeMetIsApproached) {
+    const auto gap_after = [](double overshoot) {
+        host h(hung_triangle);
+        h.run("evaluate\nerase hc\nevaluate");
+        const vec2 cursor = h.at("c") + vec2{1 + overshoot, 0.5};
+        h.run("drag c " + std::to_string(1 + overshoot) + " 0.5 10");
+        EXPECT_EQ(h.unsolved(), none);
+        return std::pair(h.at("c"), cursor);
+    };
+    const auto [corner, cursor] = gap_after(0);
+    const vec2 heading = unit(gap_after(1e-3).first - corner);
+    EXPECT_GT(distance(corner, {7, 7}), 0.3);
+    EXPECT_NEAR(dot(cursor - corner, heading), 0, 1e-3);
+}
+
+// The link is left where it is, from where the tip cannot reach both of its neighbours.
+constexpr const char* short_linkage = R"(
+    point F 0 0
+    point G 10 0
+    fix F G
+    point a 0 4
+    point b 6 5
+    distance fa F a 4
+    distance ab a b 6.082762530298219
+    distance gb G b 6.4031242374328485
+    evaluate
+    change ab 3.5
+    change gb 3.5
+)";
+
+TEST(GrowthSearch, MovesSolvedNeighboursToPlaceANodeThatFailed) {
+    host h(short_linkage);
+    h.evaluate();
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_TRUE(core_of(h, "a").last_chance_used);
+    EXPECT_NEAR(distance(h.at("a"), h.at("b")), 3.5, 1e-8);
+    EXPECT_NEAR(distance(h.at("G"), h.at("b")), 3.5, 1e-8);
+    EXPECT_NEAR(distance(h.at("F"), h.at("a")), 4, 1e-8);
+}
+
+TEST(GrowthSearch, SolvesAgainWhatHangsOnTheMovedNeighbours) {
+    host h(short_linkage);
+    h.run("point p -3 8\ndistance ap a p 5\npoint q 6 9\ndistance bq b q 4\nevaluate");
+    EXPECT_EQ(h.unsolved(), none);
+    EXPECT_NEAR(distance(h.at("a"), h.at("p")), 5, 1e-8);
+    EXPECT_NEAR(distance(h.at("b"), h.at("q")), 4, 1e-8);
+}
+
+TEST(GrowthSearch, GivesUpWhenSwitchedOffOrOutOfReach) {
+    host off(short_linkage), hopeless(short_linkage);
+    off.solver().set_option(RKN_OP_EVAL_RESOLVE_NOT_CONSISTENT_OFF);
+    hopeless.run("change gb 1");
+    for (host* h : {&off, &hopeless}) {
+        h->evaluate();
+        EXPECT_NE(h->unsolved(), none);
+        EXPECT_FALSE(core_of(*h, "a").last_chance_used);
+    }
+}
+
+} // namespace
+} // namespace rkn::test
