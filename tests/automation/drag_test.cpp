@@ -78,7 +78,7 @@ TEST(drag, later_steps_reuse_the_plan_and_count_from_the_start) {
             EXPECT_NEAR(distance(h.at("p"), h.at("q")), 5, 1e-8);
         }
         EXPECT_TRUE(is_at(h, "bystander", {9, 9}));
-        EXPECT_EQ(drag(h, {{"q", {0, 1}}}, RKN_DRAG_SPECIFIC, mode).type, RKN_FULL_EVAL);
+        EXPECT_EQ(drag(h, {{"q", {0, 1}}}, RKN_DRAG_SPECIFIC, mode).type, RKN_PARTIALLY_INCREMENTAL_EVAL);
         h.evaluate();
         EXPECT_EQ(h.status("p"), "G_UNDER_DEFINED");
         EXPECT_EQ(h.status("q"), "G_UNDER_DEFINED");
@@ -105,8 +105,11 @@ TEST(drag, a_point_that_cannot_follow_stays_as_near_as_it_can) {
 
 TEST(drag, a_node_listed_twice_keeps_its_fixed_state) {
     host h(axes + "point p 5 0 \n distance d O p 5 \n evaluate");
-    drag(h, {{"O", {1, 1}}, {"O", {1, 1}}, {"p", {0, 1}}, {"p", {0, 1}}});
+    drag(h, {{"O"}, {"O"}, {"p", {0, 1}}, {"p", {0, 1}}});
     EXPECT_TRUE(is_at(h, "O", {0, 0}));
+    // Nothing else moves fixed geometry, but the host may.
+    drag(h, {{"O", {1, 1}}, {"O", {1, 1}}});
+    EXPECT_TRUE(is_at(h, "O", {1, 1}));
     h.evaluate();
     EXPECT_EQ(h.status("O"), "G_FIXED");
     EXPECT_EQ(h.status("p"), "G_UNDER_DEFINED");

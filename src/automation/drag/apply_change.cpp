@@ -6,14 +6,15 @@
 
 #include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"
-#include "foundation/traversal_mark.h"
+
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/jig.h"
 #include "graph/class_ids.h"
-#include "graph/edge_walk.h"
+
 #include "graph/incident_queries.h"
 #include "graph/node_predicates.h"
+#include "graph/queries/collections.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/partition.h"
 
@@ -31,19 +32,12 @@ void apply_transform_to_geometry(g_node& node, const transform& t) {
 
 namespace {
 
-// The node, and what the plan places it from.
+// The node, and those that are one geometry with it.
 node_stack move_component(g_node& node) {
-    node_stack nodes;
-    nodes.push(&node);
-    if (involves_profile_constraint(node)) return nodes;
-    node_set seen;
-    seen.set(node);
-    for (edge_walk walk(node.attached_edges()); half_edge* edge = walk.next();) {
-        if (!seen.set(edge->far_node())) continue;
-        nodes.push(&edge->far_node());
-        walk.descend(edge->far_node().attached_edges());
-    }
-    return nodes;
+    if (!involves_profile_constraint(node)) return bundle_nodes(node);
+    node_stack alone;
+    alone.push(&node);
+    return alone;
 }
 
 bool moves_along(const g_node& node, bool direct) {
