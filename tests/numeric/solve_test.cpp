@@ -126,23 +126,16 @@ TEST(NumericSolve, AnInequalityHoldsOnlyWhenItsBoundIsPassed) {
     }
 }
 
-// The corner of a four-bar linkage cannot follow the cursor, and stops where it comes nearest.
+// The corner of a four-bar linkage cannot follow the cursor, and stops where its path comes nearest. That
+// path bends tightly; the place is from a sweep of the crank.
 TEST(NumericSolve, ADragThatCannotBeMetIsApproached) {
-    const auto gap_after = [](double overshoot) {
-        host h(hung_triangle);
-        h.run("evaluate\nerase hc\nevaluate");
-        const vec2 cursor = h.at("c") + vec2{1 + overshoot, 0.5};
-        h.run("drag c " + std::to_string(1 + overshoot) + " 0.5 10");
-        EXPECT_EQ(h.unsolved(), none);
-        return std::pair(h.at("c"), cursor);
-    };
-    const auto [corner, cursor] = gap_after(0);
-    const vec2 heading = unit(gap_after(1e-3).first - corner);
-    EXPECT_GT(distance(corner, {7, 7}), 0.3);
-    EXPECT_NEAR(dot(cursor - corner, heading), 0, 1e-3);
+    host h(hung_triangle);
+    h.run("evaluate\nerase hc\nevaluate\ndrag c 1 0.5 10");
+    EXPECT_EQ(h.unsolved(), none);
+    expect_at(h, "c", {6.9684, 7.1295}, 1e-3);
 }
 
-// The link is left where it is, from where the tip cannot reach both of its neighbours.
+// Whichever joint is left where it is, the other cannot reach both of its neighbours.
 constexpr const char* short_linkage = R"(
     point F 0 0
     point G 10 0

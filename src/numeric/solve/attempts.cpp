@@ -142,9 +142,17 @@ public:
 
 private:
     solve_result minimise() {
+        const solve_result result = minimise(row_curvature::ignored);
+        if (is_solved(result)) return result;
+        start_.restore(sub_);
+        return minimise(row_curvature::followed);
+    }
+
+    solve_result minimise(row_curvature curvature) {
         sub_.partition_mode = false;
         const bool built = subproblem_build_system(sub_, {}).built;
-        const solve_result result = built ? subproblem_constrained_solve(sub_) : solve_result::failed;
+        const solve_result result =
+            built ? subproblem_constrained_solve(sub_, curvature) : solve_result::failed;
         take_down(sub_);
         return result;
     }

@@ -17,7 +17,7 @@ std::optional<std::vector<double>> if_finite(std::vector<double> step) {
 } // namespace
 
 void linearisation::add(int row, int column, double value) {
-    if (row >= 0 && row < rows() && has_column(column)) matrix_.add(row, column, value);
+    if (row >= 0 && row < rows() && has_column(column)) matrix_.add(row, column, weight_ * value);
 }
 
 void linearisation::lower_limit(int column, double step_limit) {

@@ -18,6 +18,8 @@ public:
     int rows() const { return matrix_.rows(); }
     int columns() const { return matrix_.cols(); }
 
+    // Multiplies all that is added from now on.
+    void set_weight(double weight) { weight_ = weight; }
     // These ignore a row or column that does not exist.
     void add(int row, int column, double value);
     void lower_limit(int column, double step_limit);
@@ -43,6 +45,7 @@ private:
 
     sparse_matrix matrix_;
     std::vector<double> step_limits_;
+    double weight_ = 1;
 };
 
 } // namespace rkn

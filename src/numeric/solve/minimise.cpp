@@ -22,8 +22,9 @@ bool all_negligible(std::span<const double> values, double tolerance) {
 
 class minimisation {
 public:
-    minimisation(subproblem& problem, equation& objective)
-        : sub_(problem), objective_(objective), n_(problem.unknown_count), jacobian_(0, 0, 0) {}
+    minimisation(subproblem& problem, equation& objective, row_curvature curvature)
+        : sub_(problem), objective_(objective), curvature_(curvature), n_(problem.unknown_count),
+          jacobian_(0, 0, 0) {}
 
     solve_result run() {
         set_fine_tolerances(sub_);
@@ -115,11 +116,22 @@ private:
         return gradient;
     }
 
+    void add_row_hessians(linearisation& hessian) const {
+        for (const auto& e : sub_.equations) {
+            for (int row = 0; e->has_rows() && row < e->row_count; ++row) {
+                hessian.set_weight(-multipliers_[e->first_row + row]);
+                e->second_derivatives(hessian, row);
+            }
+        }
+        hessian.set_weight(1);
+    }
+
     // Solves H dx - J' dl = -g and J dx = -r.
     bool find_step() {
         const int size = n_ + jacobian_.rows();
         linearisation conditions(size, size, res_linear() / res_angular());
         objective_.second_derivatives(conditions, 0);
+        if (curvature_ == row_curvature::followed) add_row_hessians(conditions);
         std::vector<double> right = gradient_;
         for (int row = 0; row < jacobian_.rows(); ++row) {
             for (const auto& [column, value] : jacobian_.row(row)) {
@@ -178,6 +190,7 @@ private:
 
     subproblem& sub_;
     equation& objective_;
+    const row_curvature curvature_;
     const int n_;
 
     std::vector<double> residual_;
@@ -191,9 +204,9 @@ private:
 
 } // namespace
 
-solve_result subproblem_constrained_solve(subproblem& sub) {
+solve_result subproblem_constrained_solve(subproblem& sub, row_curvature curvature) {
     if (sub.objective_terms.empty()) return solve_result::failed;
-    return minimisation(sub, *sub.objective_terms.front()).run();
+    return minimisation(sub, *sub.objective_terms.front(), curvature).run();
 }
 
 } // namespace rkn

@@ -8,7 +8,10 @@ namespace rkn {
 // Damped Newton steps. With `rank_retry` a singular Jacobian is answered by a least-squares step.
 solve_result subdiagram_iterate(subproblem& sub, bool report_rank_deficiency, bool rank_retry);
 
+// Steps that take the rows for straight overshoot where the path bends more tightly than the goal is far.
+enum class row_curvature { ignored, followed };
+
 // Newton steps on the Lagrange conditions for the least value of the objective under the equations.
-solve_result subproblem_constrained_solve(subproblem& sub);
+solve_result subproblem_constrained_solve(subproblem& sub, row_curvature curvature);
 
 } // namespace rkn
