@@ -1,0 +1,187 @@
+#include "cascade/figure.h"
+
+#include "cascade/match/match.h"
+#include "core/engine_core.h"
+#include "graph/class_numbering.h"
+#include "partition/analysis/preparation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+namespace rkn::test {
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::istringstream in(text);
+    for (std::string piece; std::getline(in >> std::ws, piece, separator);)
+        pieces.push_back(piece.substr(0, piece.find_last_not_of(' ') + 1));
+    return pieces;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "; ";
+    return text;
+}
+
+std::string general_position(const std::string& kind, int serial) {
+    const auto number = [&](double spread, double phase) { return std::to_string(spread * std::sin(serial * serial * 1.7 + phase)) + " "; };
+    const std::string place = number(20, 0) + number(20, 1.3), direction = number(1, 0.4) + number(1, 2.1);
+    if (kind == "point") return place;
+    if (kind == "line") return place + direction;
+    return kind == "circle" ? place + std::to_string(3 + serial % 5) : place + direction + "6 3";
+}
+
+const char* type_word(const d_node& constraint) {
+    switch (constraint.type()) {
+    case d_type::coincident: return constraint.bundle ? "same" : "on";
+    case d_type::tangent: return "touch";
+    case d_type::distance: return constraint.value_link() ? "span" : "distance";
+    case d_type::angle: return "angle";
+    case d_type::parallel: return "parallel";
+    case d_type::perpendicular: return "perpendicular";
+    case d_type::concentric: return "concentric";
+    case d_type::equal_radius: return "equal_radius";
+    case d_type::equal_major_radius: return "equal_major";
+    case d_type::equal_minor_radius: return "equal_minor";
+    case d_type::curve_parameter: return "parameter";
+    case d_type::control_point: return "control";
+    case d_type::derivative_direction: return "direction";
+    case d_type::symmetry_axis: return "symmetric";
+    default: return nullptr;
+    }
+}
+
+const char* verb_for(node_status status) {
+    return status == node_status::pruned ? "prune " : status == node_status::redundant ? "drop " : status == node_status::not_resolvable ? "stuck " : nullptr;
+}
+
+} // namespace
+
+figure::figure(const std::string& statements, drawn variant) {
+    for (std::string statement : split(statements, ';')) {
+        if (statement.starts_with('*')) {
+            const std::vector<std::string> forms = split(statement.substr(1), '~');
+            statement = variant == drawn::complete ? forms[0] : forms.size() > 1 ? forms[1] : "";
+        }
+        if (!statement.empty()) read(statement);
+    }
+    part_ = host_.items().front().as<g_node>()->owner_partition();
+    in_context_ = std::make_unique<context_scope>(part_->core.context);
+    in_partition_ = std::make_unique<partition_scope>(*part_);
+    prepare_for_rules(*part_);
+    renumber();
+    for (constraint_ring* list : {&part_->constraint_list, &part_->internal_constraint_list})
+        for (d_node* constraint : list->snapshot())
+            if (constraint->is_attached()) constraint->add_implied_constraints(part_->internal_constraint_list, false);
+    renumber();
+}
+
+figure::~figure() {
+    in_partition_.reset();
+    in_context_.reset();
+}
+
+void figure::read(const std::string& statement) {
+    const std::vector<std::string> words = split(statement, ' ');
+    const std::string &verb = words[0], name = "k" + std::to_string(++serial_);
+    const std::vector<std::string> others(words.begin() + std::min<std::ptrdiff_t>(2, std::ssize(words)), words.end());
+    if (verb == "points" || verb == "lines" || verb == "circles" || verb == "ellipses") {
+        const std::string kind = verb.substr(0, verb.size() - 1);
+        for (auto word = words.begin() + 1; word != words.end(); ++word) host_.run(kind + " " + *word + " " + general_position(kind, ++serial_));
+    } else if (verb == "on" || verb == "touch") {
+        for (const std::string& other : others) read((verb == "on" ? "coincident " : "tangent ") + words[1] + " " + other);
+    } else if (verb.starts_with("pin") || verb.starts_with("slide")) {
+        extras details;
+        details.help_parameters[&host_[words[2]]] = std::stod(words[3]);
+        if (words.size() > 4) details.help_parameters[&host_[words[1]]] = std::stod(words[4]);
+        item& contact = host_.constrain(name, verb.ends_with("tangent") ? RKN_TANGENT : RKN_COINCIDENT, {words[1], words[2]}, 0, details);
+        for (std::size_t end = words.size() > 4 ? 1 : 2; end <= 2; ++end) {
+            parameters_.push_back(host_.solver().add_p(nullptr, host_.g(words[end]), contact.as<d_node>()));
+            if (verb.starts_with("pin")) host_.solver().fix(parameters_.back());
+        }
+    } else if (verb == "same_parameter") {
+        host_.solver().add_d(&host_.add_item({.name = name, .d_type = RKN_EQUAL_PARAMETER}), parameters_.end()[-2], parameters_.back());
+    } else if (verb == "offset") {
+        host_.add_offset(words[1], words[2], RKN_OFFSET_RIGHT, std::stod(words[3]));
+    } else if (std::regex_match(verb, std::regex("point|line|circle|ellipse|spline|.*set|pattern|fix"))) {
+        host_.run(statement);
+    } else {
+        host_.run(verb + " " + name + statement.substr(verb.size()));
+    }
+}
+
+void figure::renumber() {
+    part_->identity_cluster_count = number_list_clusters(part_->unknown_list);
+    part_->class_count = number_list_classes(part_->unknown_list, false).next_id;
+}
+
+std::string figure::name_of(const g_node& node) const {
+    for (const item& known : host_.items())
+        if (known.as<g_node>() == &node) return known.name;
+    return "new";
+}
+
+std::string figure::describe(d_node& constraint) const {
+    const bool mirror = constraint.is(d_type::symmetry_axis);
+    const auto [a, b] = std::minmax({name_of(mirror ? *constraint.structure_member_1() : constraint.first()),
+                                     name_of(mirror ? *constraint.structure_member_2() : constraint.second())});
+    return std::string(type_word(constraint)) + " " + a + " " + b;
+}
+
+std::vector<std::string> figure::changes_by(const std::function<void(partition&)>& rule) {
+    const auto state = [&] {
+        std::vector<std::string> facts;
+        for (constraint_ring* list : {&part_->constraint_list, &part_->internal_constraint_list})
+            for (d_node& constraint : *list) {
+                if (!type_word(constraint)) continue;
+                facts.push_back("add " + describe(constraint));
+                if (const char* verb = verb_for(constraint.status())) facts.push_back(verb + describe(constraint));
+            }
+        for (g_node& node : part_->unknown_list.deep())
+            if (node.is(node_status::not_resolvable) && !node.is_parameter_like()) facts.push_back("stuck " + name_of(node));
+        std::sort(facts.begin(), facts.end());
+        return facts;
+    };
+    const std::vector<std::string> before = state();
+    const std::size_t classes = length_classes(part_->unknown_list).size();
+    rule(*part_);
+    const std::vector<std::string> after = state();
+    std::vector<std::string> changes;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(changes));
+    for (std::size_t left = length_classes(part_->unknown_list).size(); left < classes; ++left) changes.push_back("merge");
+    return changes;
+}
+
+void check_rule_cases(const std::vector<rule_case>& cases) {
+    for (const rule_case& one : cases) {
+        SCOPED_TRACE(one.name);
+        {
+            figure complete(one.statements);
+            std::vector<std::string> changes = complete.changes_by(one.rule);
+            const std::string made = joined(changes);
+            bool all_found = true;
+            for (const std::string& pattern : split(one.expected, ';')) {
+                const auto found = std::find_if(changes.begin(), changes.end(), [&](const std::string& change) {
+                    return std::regex_match(change, std::regex(pattern));
+                });
+                all_found &= found != changes.end();
+                if (found != changes.end()) changes.erase(found);
+            }
+            EXPECT_TRUE(all_found && changes.empty()) << "expected: " << one.expected << "\nmade: " << made;
+            complete.renumber();
+            if (made.find("add ") != std::string::npos) {
+                EXPECT_EQ(joined(complete.changes_by(one.rule)), "") << "when run again";
+            }
+        }
+        EXPECT_EQ(joined(figure(one.statements, drawn::near_miss).changes_by(one.rule)), "") << "on the near miss";
+    }
+}
+
+} // namespace rkn::test

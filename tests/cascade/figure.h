@@ -1,0 +1,65 @@
+// Small figures on which to watch a single rule, which a whole evaluation could hide behind the numeric solve.
+//
+// A figure is a sketch script with ';' between statements and no names on constraints, and these shorthands:
+//     points p q, lines l m, circles c d, ellipses e      geometry in general position
+//     on p l c, touch c l m                               the first with each of the others
+//     pin p e 0.5, pin_tangent l e 0.5                    on or tangent to the curve at a fixed parameter
+//     slide p e 0.5, slide_tangent l e 0.5                the same at a free parameter
+//     same_parameter                                      of the last two of those
+//     offset o e 1                                        to the right of e
+// The statement marked '*' is the crux: the near miss leaves it out, or has what follows '~' in its place.
+#pragma once
+
+#include "host/context.h"
+#include "partition/partition.h"
+#include "support/host.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rkn::test {
+
+enum class drawn { complete, near_miss };
+
+// A figure as the cascade finds it at the start of a round.
+class figure {
+public:
+    explicit figure(const std::string& statements, drawn variant = drawn::complete);
+    ~figure();
+
+    host& sketch() { return host_; }
+    partition& part() { return *part_; }
+    g_node& operator[](const std::string& name) { return *host_.g(name); }
+
+    // What a rule does, in sorted lines such as "add parallel l m", "prune on l p", "drop touch c l" (made
+    // redundant), "stuck p" (not resolvable) and "merge" (of two length classes). Help geometry is called "new".
+    std::vector<std::string> changes_by(const std::function<void(partition&)>& rule);
+    void renumber();
+
+private:
+    void read(const std::string& statement);
+    std::string name_of(const g_node& node) const;
+    std::string describe(d_node& constraint) const;
+
+    host host_;
+    int serial_ = 0;
+    std::vector<p_node*> parameters_;
+    partition* part_ = nullptr;
+    std::unique_ptr<context_scope> in_context_;
+    std::unique_ptr<partition_scope> in_partition_;
+};
+
+struct rule_case {
+    const char* name;
+    std::function<void(partition&)> rule;
+    const char* statements;
+    // Regular expressions, one for each change, with ';' between them.
+    const char* expected;
+};
+
+// The rule makes the expected changes and then rests; on the near miss it changes nothing.
+void check_rule_cases(const std::vector<rule_case>& cases);
+
+} // namespace rkn::test
