@@ -1,5 +1,5 @@
 #include "cascade/equality/steps.h"
-#include "cascade/figure.h"
+#include "support/figure.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ TEST(EqualDistance, ImpliesRelations) {
         {"one length is zero", implying, "points a b c d; equal_distance a b c d; *on a b", "add same c d; prune span a b; prune span c d"},
         {"a point on its line is at no distance", implying, "points p q; lines l m; equal_distance p l q m; *on p l",
          "add on m q; prune span l p; prune span m q"},
-        {"equal parallel sides", implying, parallelogram.c_str(), "add parallel m n"},
-        {"equal legs that lean alike", implying, trapezium.c_str(), "add parallel m n"},
+        {"equal parallel sides", implying, parallelogram, "add parallel m n"},
+        {"equal legs that lean alike", implying, trapezium, "add parallel m n"},
         {"a kite with parallel sides", implying,
          "points a b c d; lines k l m n; on k a b; on l a c; on m b d; on n c d; equal_distance a b a c; equal_distance d b d c;"
          "*parallel k n", "add parallel l m; merge"},

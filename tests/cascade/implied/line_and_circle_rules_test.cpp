@@ -1,4 +1,4 @@
-#include "cascade/figure.h"
+#include "support/figure.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/match.h"
 
@@ -194,13 +194,13 @@ TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
     const char* lines = "add same l m; add parallel l m; prune on . p; prune on . q";
     const char* points = "add same p q; prune on l .; prune on m .";
     check_rule_cases({
-        {"at 30 degrees the lines", diamonds, shallow.c_str(), lines},
-        {"at 60 degrees the points", diamonds, steep.c_str(), points},
-        {"points at a distance", diamonds, apart.c_str(), lines},
-        {"a centre and a point of the rim", diamonds, on_rim.c_str(), lines},
-        {"points whose images are at a distance", diamonds, mirrored.c_str(), lines},
-        {"lines at an angle", diamonds, at_angle.c_str(), points},
-        {"both distinct", diamonds, contradictory.c_str(),
+        {"at 30 degrees the lines", diamonds, shallow, lines},
+        {"at 60 degrees the points", diamonds, steep, points},
+        {"points at a distance", diamonds, apart, lines},
+        {"a centre and a point of the rim", diamonds, on_rim, lines},
+        {"points whose images are at a distance", diamonds, mirrored, lines},
+        {"lines at an angle", diamonds, at_angle, points},
+        {"both distinct", diamonds, contradictory,
          "stuck l; stuck m; stuck p; stuck q; stuck on l p; stuck on l q; stuck on m p; stuck on m q; stuck distance p q;"
          "stuck perpendicular l m"},
         {"outer tangents of equal circles", diamonds,

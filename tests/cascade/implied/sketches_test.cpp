@@ -137,5 +137,30 @@ TEST(NewUserSketches, ChainOfTangentArcs) {
     d.check();
 }
 
+// A walk that forgot where it had been would take factorial time on these, or never end.
+TEST(RedundantSketches, CirclesRelatedPairwiseSolveAtOnce) {
+    for (const auto& [relation, count] : {std::pair("coincident", 3), std::pair("concentric", 14)}) {
+        host sketch("point p 1 0 \n point q 0 1");
+        for (int i = 0; i < count; ++i) {
+            sketch.run(nth("circle c", i) + nth(" 0.", i) + nth(" 0 ", 5 + i));
+            for (int j = 0; j < i; ++j) sketch.run(relation + nth(" k", i * count + j) + nth(" c", i) + nth(" c", j));
+        }
+        sketch.run("concentric first p c0 \n concentric last q " + nth("c", count - 1) + "\n evaluate");
+        EXPECT_EQ(sketch.unsolved(), std::vector<std::string>()) << relation;
+        EXPECT_LT(distance(sketch.at("p"), sketch.at("q")), 1e-8) << relation;
+    }
+}
+
+TEST(RedundantSketches, GeometryThatMustCoincideIsMovedTogether) {
+    host lines("line x 0 0 1 0 \n fix x \n line l 0 1 1 0 \n point p 1 1 \n parallel a x l \n coincident b p x \n"
+               "coincident again p x \n coincident c p l \n evaluate");
+    EXPECT_EQ(lines.unsolved(), std::vector<std::string>());
+    EXPECT_NEAR(lines.at("l").y, 0, 1e-8);
+
+    host circles("circle c 0 0 5 \n fix c \n circle d 0.1 0 4 \n concentric a c d \n tangent b c d \n evaluate");
+    EXPECT_EQ(circles.unsolved(), std::vector<std::string>());
+    EXPECT_NEAR(circles.radius("d"), 5, 1e-8);
+}
+
 } // namespace
 } // namespace rkn::test

@@ -54,7 +54,7 @@ private:
 struct rule_case {
     const char* name;
     std::function<void(partition&)> rule;
-    const char* statements;
+    std::string statements;
     // Regular expressions, one for each change, with ';' between them.
     const char* expected;
 };

@@ -1,4 +1,4 @@
-#include "cascade/figure.h"
+#include "support/figure.h"
 
 #include "cascade/match/match.h"
 #include "core/engine_core.h"
@@ -103,7 +103,7 @@ void figure::read(const std::string& statement) {
         if (words.size() > 4) details.help_parameters[&host_[words[1]]] = std::stod(words[4]);
         item& contact = host_.constrain(name, verb.ends_with("tangent") ? RKN_TANGENT : RKN_COINCIDENT, {words[1], words[2]}, 0, details);
         for (std::size_t end = words.size() > 4 ? 1 : 2; end <= 2; ++end) {
-            parameters_.push_back(host_.solver().add_p(nullptr, host_.g(words[end]), contact.as<d_node>()));
+            parameters_.push_back(host_.solver().parameter_node(nullptr, host_.g(words[end]), contact.as<d_node>()));
             if (verb.starts_with("pin")) host_.solver().fix(parameters_.back());
         }
     } else if (verb == "same_parameter") {

@@ -1,0 +1,72 @@
+#include "cascade/match/anchor_index.h"
+#include "cascade/match/contact_places.h"
+#include "cascade/match/contact_sides.h"
+#include "cascade/match/image_pruning.h"
+#include "cascade/match/match.h"
+#include "cascade/match/pattern_paths.h"
+#include "graph/walks/relation_regions.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+using changes = std::vector<std::string>;
+
+TEST(ImagePruning, FollowsMirrorsAndPatternsButSparesWitnesses) {
+    const std::string pairs = "points a b c d; lines x; distance a b 5; distance c d 5; ";
+    for (const char* images : {"symmetric a c x; symmetric b d x", "pattern t x; patterned a c t 1; patterned b d t 1"})
+        for (bool spared : {false, true}) {
+            figure f(pairs + images);
+            const link model = link_between(f["a"], d_type::distance, f["b"]), image = link_between(f["c"], d_type::distance, f["d"]);
+            EXPECT_EQ(f.changes_by([&](partition&) { prune_images(*model.constraint, spared ? witnesses{image} : witnesses{}); }),
+                      spared ? changes{} : changes{"prune distance c d"})
+                << images;
+        }
+}
+
+TEST(ContactSides, TellOuterTangentsFromCrossingOnes) {
+    const auto sides = [](const std::string& lines) {
+        figure f("circle p 0 0 1; circle q 10 0 1; " + lines + "; touch p l m; touch q l m");
+        return tangent_side_classification(touches(f["p"], f["l"]), touches(f["p"], f["m"]), touches(f["q"], f["m"]), touches(f["q"], f["l"]));
+    };
+    EXPECT_EQ(sides("line l 0 1 1 0; line m 0 -1 1 0"), tangent_sides::opposite_sides);
+    EXPECT_EQ(sides("line l 0 1 1 0; line m 0 1 1 0"), tangent_sides::same_side);
+    EXPECT_EQ(sides("line l 5 0 1 0.204; line m 5 0 1 -0.204"), tangent_sides::undecided);
+}
+
+TEST(ContactPlaces, WindowsMayLieWholePeriodsApart) {
+    figure f("ellipses e; points a b c; spline s 2 a b c; on a e");
+    const internal_geometry &closed = f["e"].geometry(), &open = f["s"].geometry();
+    EXPECT_TRUE(parameter_windows_overlap(closed, {0.1, 0.5}, {0.3 + 4 * pi, 0.9 + 4 * pi}));
+    EXPECT_TRUE(parameter_windows_overlap(closed, {6.0, 6.5}, {0.1, 0.4}));
+    EXPECT_FALSE(parameter_windows_overlap(closed, {0.1, 0.5}, {0.6 + 2 * pi, 0.9 + 2 * pi}));
+    EXPECT_FALSE(parameter_windows_overlap(open, {0.1, 0.5}, {1.1, 1.5}));
+}
+
+TEST(PatternPaths, CountStepsAlongAPatternOfAnyLength) {
+    constexpr int copies = 20000;
+    std::string statements = "lines x; pattern t x; point p0 0 0";
+    for (int i = 1; i <= copies; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        statements += "; point " + name + " " + std::to_string(i * 0.01) + " 0; patterned p" + std::to_string(i - 1) + " " + name + " t 1";
+    }
+    figure f(statements);
+    g_node &first = f["p0"], &last = f["p" + std::to_string(copies)];
+    EXPECT_EQ(find_link_through(first, last, f["t"]).value().steps, copies);
+    EXPECT_EQ(find_link_through(last, first, f["t"]).value().steps, -copies);
+    EXPECT_EQ(pattern_image(first, f["t"], copies), &last);
+    EXPECT_FALSE(find_link_through(first, f["x"], f["t"]));
+}
+
+TEST(AnchorIndex, FindsTheFixedGeometryOfEachComponent) {
+    figure f("points p; lines x k l m; fix x; parallel x k; parallel k l; on p l m");
+    anchor_index directions(relation_class::direction);
+    EXPECT_EQ(directions.anchor(f["l"]), &f["x"]);
+    EXPECT_EQ(directions.anchor(f["k"]), &f["x"]);
+    EXPECT_EQ(directions.anchor(f["m"]), nullptr);
+}
+
+} // namespace
+} // namespace rkn::test
