@@ -3,7 +3,8 @@
 #include "cascade/match/match.h"
 #include "core/engine_core.h"
 #include "graph/class_numbering.h"
-#include "partition/analysis/preparation.h"
+#include "partition/analysis/analysis.h"
+#include "partition/node_passes.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,12 @@ figure::figure(const std::string& statements, drawn variant) {
         if (!statement.empty()) read(statement);
     }
     part_ = host_.items().front().as<g_node>()->owner_partition();
-    in_context_ = std::make_unique<context_scope>(part_->core.context);
+    in_context_ = std::make_unique<context_scope>(static_cast<engine_core&>(part_->core).context);
     in_partition_ = std::make_unique<partition_scope>(*part_);
-    prepare_for_rules(*part_);
+    set_position_mode(position_mode::solved);
+    partition_sort_lists(*part_);
+    partition_reset_nodes(*part_);
+    prepare_partition(*part_);
     renumber();
     for (constraint_ring* list : {&part_->constraint_list, &part_->internal_constraint_list})
         for (d_node* constraint : list->snapshot())

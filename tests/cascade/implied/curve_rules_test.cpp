@@ -22,7 +22,7 @@ void offset_points(partition& p) { offset_coincidence_pass(p.unknown_list, p.int
 void knots(partition& p) { rule_spline_knots(p.unknown_list, p.internal_constraint_list, rule_mode::add); }
 void same_splines(partition& p) { rule_coincident_splines(p.constraint_list, p.internal_constraint_list); }
 void glued_sets(partition& p) {
-    p.core.context.options.solve_all_over_rigid = true;
+    current_options().solve_all_over_rigid = true;
     rigid_set_rule(p.unknown_list, p.internal_constraint_list);
 }
 void set_circles(partition& p) { rigid_set_circle_pass(p.unknown_list); }
