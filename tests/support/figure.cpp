@@ -5,6 +5,7 @@
 #include "graph/class_numbering.h"
 #include "partition/analysis/analysis.h"
 #include "partition/node_passes.h"
+#include "resolution/internal/structure_node.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ const char* type_word(const d_node& constraint) {
     case d_type::control_point: return "control";
     case d_type::derivative_direction: return "direction";
     case d_type::symmetry_axis: return "symmetric";
+    case d_type::pattern_member: return &constraint == &constraint.structure()->reference_edge() ? "patterned" : nullptr;
     default: return nullptr;
     }
 }
@@ -77,6 +79,7 @@ figure::figure(const std::string& statements, drawn variant) {
     in_context_ = std::make_unique<context_scope>(static_cast<engine_core&>(part_->core).context);
     in_partition_ = std::make_unique<partition_scope>(*part_);
     set_position_mode(position_mode::solved);
+    for (d_node& constraint : part_->constraint_list) constraint.refresh();
     partition_sort_lists(*part_);
     partition_reset_nodes(*part_);
     prepare_partition(*part_);
@@ -93,6 +96,7 @@ figure::~figure() {
 }
 
 void figure::read(const std::string& statement) {
+    static const std::regex as_in_scripts("point|line|circle|ellipse|spline|.*set|pattern|fix");
     const std::vector<std::string> words = split(statement, ' ');
     const std::string &verb = words[0], name = "k" + std::to_string(++serial_);
     const std::vector<std::string> others(words.begin() + std::min<std::ptrdiff_t>(2, std::ssize(words)), words.end());
@@ -114,7 +118,7 @@ void figure::read(const std::string& statement) {
         host_.solver().add_d(&host_.add_item({.name = name, .d_type = RKN_EQUAL_PARAMETER}), parameters_.end()[-2], parameters_.back());
     } else if (verb == "offset") {
         host_.add_offset(words[1], words[2], RKN_OFFSET_RIGHT, std::stod(words[3]));
-    } else if (std::regex_match(verb, std::regex("point|line|circle|ellipse|spline|.*set|pattern|fix"))) {
+    } else if (std::regex_match(verb, as_in_scripts)) {
         host_.run(statement);
     } else {
         host_.run(verb + " " + name + statement.substr(verb.size()));
@@ -133,7 +137,7 @@ std::string figure::name_of(const g_node& node) const {
 }
 
 std::string figure::describe(d_node& constraint) const {
-    const bool mirror = constraint.is(d_type::symmetry_axis);
+    const bool mirror = constraint.structure() != nullptr;
     const auto [a, b] = std::minmax({name_of(mirror ? *constraint.structure_member_1() : constraint.first()),
                                      name_of(mirror ? *constraint.structure_member_2() : constraint.second())});
     return std::string(type_word(constraint)) + " " + a + " " + b;
@@ -147,6 +151,8 @@ std::vector<std::string> figure::changes_by(const std::function<void(partition&)
                 if (!type_word(constraint)) continue;
                 facts.push_back("add " + describe(constraint));
                 if (const char* verb = verb_for(constraint.status())) facts.push_back(verb + describe(constraint));
+                if (constraint.structure() && constraint.is_attached() && constraint.relates_positions() != constraint.relates_directions())
+                    facts.push_back((constraint.relates_positions() ? "undirect " : "unplace ") + describe(constraint));
             }
         for (g_node& node : part_->unknown_list.deep())
             if (node.is(node_status::not_resolvable) && !node.is_parameter_like()) facts.push_back("stuck " + name_of(node));

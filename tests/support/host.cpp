@@ -73,6 +73,11 @@ void add_help_callbacks(RKN_frustum_functions& table) {
         auto& parameters = host::more(d).help_parameters;
         (parameters.contains(g) ? parameters.at(g) : item_at(d).help_parameter) = t;
     };
+    table.ellipse_dimension_parameter = [](void* d, void* g, double* t) {
+        const auto& parameters = host::more(d).help_parameters;
+        if (!parameters.contains(g)) return RKN_ELLIPSE_PARAMETER_VECTOR;
+        return *t = parameters.at(g), RKN_ELLIPSE_PARAMETER_PARAMETER;
+    };
     table.dimension_parameters = [](void* d, double* pair) {
         std::copy_n(host::more(d).parameter_pair, 2, pair);
     };

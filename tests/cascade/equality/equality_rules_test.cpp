@@ -85,8 +85,8 @@ TEST(EqualDistance, ImpliesRelations) {
         {"through the same midpoint", equidistant_lines,
          "lines x l m; points a b p q u v; on x a b; midpoint a b p; midpoint a b q; on p l; equal_distance x l x m;"
          "equal_distance u v a u; *on q m", "add same p q; add same l m"},
-        {"one length in two classes", duplicate_spans, "points a b c d e f; equal_distance a b c d; *equal_distance a b e f",
-         "merge; prune span a b"},
+        {"one length in two classes", duplicate_spans, "points a b c d e f g; equal_distance a b c d; equal_distance g b e f; *on a g",
+         "merge; prune span (a b|b g)"},
     });
 }
 

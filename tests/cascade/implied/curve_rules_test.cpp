@@ -66,7 +66,7 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
         {"a point and a tangent", equal_parameters, ellipse + "points p; lines t; slide p e 1; slide_tangent t e 1; *same_parameter", "add on p t"},
         {"a point drawn at the contact", parameters,
          ellipse + "point p 0 3; line t 0 3 1 0; slide p e 1.57; slide_tangent t e 1.57; *on p t",
-         "add parameter e p; add parameter e t; prune on e p; prune touch e t; prune on p t"},
+         "add parameter e p; add parameter e t; prune on p t"},
         {"a fixed point at a fixed contact", attachments,
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t", "prune on p t"},
     });
@@ -80,13 +80,13 @@ TEST(CurveRules, ShareNormalsWithOffsets) {
         {"the normal finds the offset's point", offset_pruning, family + "pin p e 0; pin q f 0; pin_tangent t e 0; *perpendicular n t",
          "prune on n q"},
         {"a point as far out as the offset", offset_points, family + "slide p e 0; slide q f 0; *equal_distance e f p q",
-         "add parameter e p; add parameter f q; prune on e p; prune on f q; prune span p q; prune span e f"},
+         "add parameter e p; add parameter f q; prune span p q; prune span e f"},
     });
 }
 
 TEST(CurveRules, FollowASplinesControlPolygon) {
     check_rule_cases({
-        {"a point at the start", knots, arch + "points p; *pin p s 0 ~ pin p s 0.5", "add same a p"},
+        {"a point at the start", knots, arch + "points p; *pin p s 0 ~ pin p s 0.5", "add same a p; prune on a s; prune parameter a s"},
         {"the tangent at the start", knots, arch + "line t 0 0 1 2; *pin_tangent t s 0 ~ pin_tangent t s 0.1", "add on b t"},
         {"two splines that are one", same_splines, arch + "points e f g h; spline r 3 e f g h; *on r s",
          "add same a e; add same b f; add same c g; add same d h"},
@@ -104,7 +104,7 @@ TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {
         {"an arm as long as the radius", set_circles,
          "circle c 0 0 5; point o 0 0; *point p 3 4 ~ point p 3 5; points q; set s c q; set t o p; concentric o c; on p c", "prune on c p"},
         {"a fixed place of a rigid spline", set_splines, arch + "points p; set g a b c d s; *pin p s 0.5 ~ slide p s 0.5",
-         "add same new p; prune on p s"},
+         "add same new p; prune on p s; prune parameter p s"},
     });
 }
 

@@ -169,7 +169,7 @@ TEST(ImpliedRules, PruneIncidencesThatTheoremsGive) {
          "perpendicular m k; *perpendicular n k", "prune on . ."},
         {"chords a half turn apart", incidence_theorems,
          "circles c; points o a b d e; lines k l x y; concentric o c; on c a b d e; on k a b; on l d e; parallel k l;"
-         "on x a o d; symmetric b e y; *on y o; lines z; on z b e; *on z o", "prune on . .; prune on . ."},
+         "on x a o d; on y b e; *on y o", "prune on . ."},
         {"a hexagon with parallel opposite sides", incidence_theorems,
          "circle c 0 0 2; point a 2 0; point b 1 1.7; point d -1 1.7; point e -2 0; point f -1 -1.7; point g 1 -1.7;"
          "lines i j k l m n; on c a b d e f g; on i a b; on j b d; on k d e; on l e f; on m f g; on n g a; parallel i l;"
@@ -245,7 +245,7 @@ TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
         {"a point on two fixed parallels", contradictions, "points p; line l 0 0 1 0; *line m 0 5 1 0 ~ line m 0 0 1 0; fix l m; on p l m",
          "stuck p; stuck on l p; stuck on m p"},
         {"a tangent held along the radius", contradictions,
-         "circle c 0 0 5; point p 5 0; line x 0 9 1 0; lines t; fix c p x; on p c t; touch c t; *parallel t x ~ perpendicular t x",
+         "circle c 0 0 5; point f 5 0; points p; line x 0 9 1 0; lines t; fix c f x; on p c t f; touch c t; *parallel t x ~ perpendicular t x",
          "stuck t; stuck parallel t x"},
     });
 }
