@@ -35,9 +35,9 @@ public:
                                  is_placed(pair_problem_angle(pair, motion_, position_of(node_))),
                              aspect);
             if (edge_.is(d_type::parallel))
-                transform_match_direction(own, other, pair.side(), motion_);
+                transform_match_direction(own, other, pair.signs.value, motion_);
             else
-                transform_match_direction_by_code(own, other, pair.side(), pair.first_end, motion_);
+                transform_match_direction_by_code(own, other, pair.signs.value, pair.first_end, motion_);
         }
         work_.place(motion_, aspect);
         return verdict::placed;

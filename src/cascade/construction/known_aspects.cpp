@@ -27,8 +27,8 @@ bool carries(const d_node& constraint, known aspect) {
 void turn_to_agree(const link& edge) {
     internal_geometry& moved = edge.from->geometry();
     edge_record record(*edge.edge);
-    if (edge.is(d_type::perpendicular)) return match_perpendicular(moved, edge->geometry(), record.side(), record.first_end);
-    if (!edge.is(d_type::angle)) return match_direction(moved, edge->geometry(), record.side());
+    if (edge.is(d_type::perpendicular)) return match_perpendicular(moved, edge->geometry(), record.signs.value, record.first_end);
+    if (!edge.is(d_type::angle)) return match_direction(moved, edge->geometry(), record.signs.value);
     if (transform turn; record.read_target() && is_placed(pair_problem_angle(record, turn, moved.generic_point()))) moved.compose_mode_transform(turn);
 }
 

@@ -114,9 +114,9 @@ verdict set_construction::by_direction(const link& edge) {
     const edge_record pair(*edge.edge);
     transform turn;
     if (edge.is(d_type::parallel))
-        transform_match_direction(*pair.placed, *pair.given, pair.side(), turn);
+        transform_match_direction(*pair.placed, *pair.given, pair.signs.value, turn);
     else
-        transform_match_direction_by_code(*pair.placed, *pair.given, pair.side(), pair.first_end, turn);
+        transform_match_direction_by_code(*pair.placed, *pair.given, pair.signs.value, pair.first_end, turn);
     for (g_node* member : run_.knows(set_, known::offset) ? members_of_set(set_) : std::vector<g_node*>())
         if (run_.fully_knows(member)) {
             turn.translate(position_of(member) - turn.apply_point(position_of(member)));

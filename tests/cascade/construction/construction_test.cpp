@@ -28,7 +28,7 @@ TEST(Construction, PrunesWhatFixedGeometryAlreadySatisfies) {
         {"a third line through a point", construction_pass,
          "line k 0 0 1 0; line l 0 0 0 1; *line m 0 0 1 1 ~ line m 0 1 1 1; fix k l m; point p 1 1; on p k l m", "prune on . p"},
         {"a perpendicular through two points", construction_pass,
-         base + "*point c 10 5 ~ point c 9 5; fix c; line l 0 1 1 0.1; line m 9 0 0.1 1; on l a b; perpendicular l m; on m b c", "prune on [bc] m"},
+         base + "*point c 10 5 ~ point c 9 5; fix c; line l 0 1 1 0.1; line m 9 0 0.1 1; on l a b; perpendicular l m; on m b c", "prune on . [lm]"},
         {"a tangent of a constructed circle", construction_pass,
          base + "*line t 0 10 1 0 ~ line t 0 11 1 0; fix t; circle k 1 1 9; concentric a k; on k b; touch k t", "prune touch k t"},
         {"an ellipse through both vertices", construction_pass,

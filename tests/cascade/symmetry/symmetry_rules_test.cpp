@@ -49,7 +49,7 @@ TEST(SymmetryRules, FindGeometryThatIsItsOwnImage) {
         {"a member on the axis", own_images, points + "*on p x", "add same p q; drop symmetric p q"},
         {"a member along the axis", own_images, lines + "*parallel l x", "add parallel m x"},
         {"two perpendiculars through the members", own_images, points + "lines k n; on p k; on q n; perpendicular k x; *perpendicular n x",
-         "add same k n; add parallel k n"},
+         "add same k n"},
     });
 }
 
@@ -68,7 +68,7 @@ TEST(SymmetryRules, CarryRelationsToTheImages) {
     check_rule_cases({
         {"an incidence", driver, points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; *on p l", "add on m q"},
         {"a right angle", driver, lines + "line k 0 0 -1 1; line n 0 0 1 1; symmetric k n x; *perpendicular k l", "add perpendicular m n"},
-        {"the centres", driver, circles + "points a b; concentric a c; on a x; *concentric b d; on b x", "add symmetric a b"},
+        {"the centres", driver, circles + "points a b; lines k n; concentric a c; on a k; on b n; *concentric b d", "add symmetric a b"},
         {"the fourth corner", driver, points + "line y 0 0 1 0; perpendicular x y; point r -3 -4; point s 3 -4; symmetric p r y; *symmetric q s y",
          "add symmetric r s"},
     });
