@@ -30,6 +30,7 @@ public:
             &player::add_on_curve,   &player::add_algebra,    &player::edit,
             &player::edit,           &player::evaluate,       &player::evaluate,
             &player::drag,           &player::enquire};
+        for (int shapes = size(); shapes > 0; --shapes) add_shape();
         while (!bytes_.empty()) (this->*one_of(moves))();
         say({"evaluate"});
     }
@@ -119,14 +120,20 @@ private:
     }
 
     void add_constraint() {
-        static constexpr const char* logical[] = {"coincident",    "coincident", "tangent",     "parallel",
+        const item *a = any<g_node>(), *b = any<g_node>();
+        if (!a) return;
+        const bool lines = a->g_type == RKN_LINE && b->g_type == RKN_LINE;
+        const bool has_point = a->g_type == RKN_POINT || b->g_type == RKN_POINT;
+        // Most of the time, one that suits the two.
+        static constexpr const char* logical[] = {"coincident",    "tangent",    "parallel",
                                                   "perpendicular", "concentric", "equal_radius"};
         switch (below(8)) {
         case 0:
-        case 1: return say({"distance", fresh(), any<g_node>(), any<g_node>(), size() - 1});
-        case 2: return say({"angle", fresh(), shape(RKN_LINE), any<g_node>(), 15 * coordinate()});
+        case 1: return say({"distance", fresh(), a, b, size() - 1});
+        case 2: return say({"angle", fresh(), shape(RKN_LINE), shape(RKN_LINE), 15 * coordinate()});
         case 3: return say({"radius", fresh(), shape(RKN_CIRCLE), size()});
-        default: return say({one_of(logical), fresh(), any<g_node>(), any<g_node>()});
+        case 4: return say({one_of(logical), fresh(), a, b});
+        default: return say({logical[lines ? 2 + below(2) : has_point ? 0 : 1], fresh(), a, b});
         }
     }
 

@@ -154,7 +154,7 @@ double spline_geometry::basis_value(int i, double t) const {
         for (int j = 0, m = i; j < k - degree; ++j, ++m)
             basis[j] = share(basis[j], t - knot(m), m, m + degree) +
                        share(basis[j + 1], knot(m + degree + 1) - t, m + 1, m + degree + 1);
-    return basis[0];
+    return k > 0 ? basis[0] : 0.0;
 }
 
 int spline_geometry::first_knot_above(double t) const {

@@ -26,7 +26,7 @@ public:
 class owner_writer final : public length_visitor {
 public:
     explicit owner_writer(g_node& owner) : owner_(owner) {}
-    bool visit_node(g_node& node) override { return node.resolving_node = &owner_; }
+    bool visit_node(g_node& node) override { return node.resolving_node = &owner_, true; }
     bool accept_constraint(half_edge& edge) override {
         return edge.is_attached() && !edge.constraint().is_angular();
     }
