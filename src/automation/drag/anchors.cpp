@@ -47,7 +47,9 @@ g_node& find_or_make_set_line_member(g_node& set) {
     return make_help_line({}, {1, 0}, set.level, *set.member_list());
 }
 
+// Where the node was before it was jigged.
 vec2 anchor_point_of(g_node& node) {
+    const position_mode_scope unjigged(position_mode::original);
     const internal_geometry& geometry = node.geometry();
     if (node.is_line()) return geometry.line_point() + geometry.line_direction();
     if (node.is_parametric_or_spline()) return geometry.point_at(anchor_parameter_on_curve(node));
