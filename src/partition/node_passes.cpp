@@ -220,7 +220,7 @@ bool partition_refresh_splines(partition& p, bool skip_refit, bool report) {
     bool refreshed = true;
     for_each_spline(p, false, [&](spline_g_node& spline) {
         spline_pull_control_points(spline);
-        if (is_dependent_curve(spline)) refreshed &= spline_refresh_dependent(spline, skip_refit, report);
+        if (depends_on_curve(spline)) refreshed &= spline_refresh_dependent(spline, skip_refit, report);
     });
     return refreshed;
 }
@@ -231,7 +231,7 @@ void refresh_spline_data(partition& p) {
 
 void refresh_dependent_splines(partition& p) {
     for_each_spline(p, false, [](spline_g_node& spline) {
-        if (is_dependent_curve(spline)) spline_write_control_points(spline, true);
+        if (depends_on_curve(spline)) spline_write_control_points(spline, true);
     });
 }
 
