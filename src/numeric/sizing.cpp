@@ -85,7 +85,8 @@ std::size_t best_member(const subproblem& sub, bool through_sets, double margin,
     };
     for (std::size_t i = 0; i < sub.members.size(); ++i) {
         const g_node& node = *sub.members[i].node;
-        if (!through_sets || !node.is_set()) offer(node, i);
+        if (!through_sets || !node.is_set())
+            offer(node, i);
         else
             for (const g_node& item : *node.member_list()) offer(item, i);
     }
@@ -124,11 +125,14 @@ void subproblem_prepare(subproblem& sub) {
     sub.model_size = sub.step_bound = sub.box_size = 0.36 * natural_size();
     if (!extent.empty) {
         const double partition_size = 0.2 * length_tolerance() / res_epsilon;
-        if (extent.size() > res_linear()) sub.model_size = sub.box_size = extent.size();
-        else sub.model_size = std::min(sub.model_size, partition_size);
+        if (extent.size() > res_linear())
+            sub.model_size = sub.box_size = extent.size();
+        else
+            sub.model_size = std::min(sub.model_size, partition_size);
         sub.centre = extent.centre();
         extent.add({});
-        sub.step_bound = extent.size() > res_linear() ? extent.size() : std::min(sub.step_bound, partition_size);
+        sub.step_bound =
+            extent.size() > res_linear() ? extent.size() : std::min(sub.step_bound, partition_size);
     }
     adopt_scales(sub);
 }
@@ -145,7 +149,8 @@ void member_reorder(subproblem& sub) {
         };
         promote(sub, best_member(sub, true, 0, off_centre), 0);
         const auto slope = [](const g_node& node) {
-            return shape_has_direction(node) ? std::abs(angle_of(node.geometry().generic_direction())) : unscored;
+            return shape_has_direction(node) ? std::abs(angle_of(node.geometry().generic_direction()))
+                                             : unscored;
         };
         promote(sub, best_member(sub, true, res_epsilon, slope), 1);
     }

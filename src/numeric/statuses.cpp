@@ -26,7 +26,8 @@ void set_p_node_statuses(const subproblem& sub, const d_node& constraint, node_s
 void mark_dependent_equations(const equation_list& equations, const std::vector<bool>& independent) {
     for (const auto& equation : equations) {
         if (!equation->has_rows()) continue;
-        const int end = std::min(equation->first_row + equation->row_count, static_cast<int>(independent.size()));
+        const int end =
+            std::min(equation->first_row + equation->row_count, static_cast<int>(independent.size()));
         for (int row = equation->first_row; row < end; ++row)
             if (!independent[row]) equation->mark_over_defined();
     }
@@ -154,7 +155,8 @@ bool subproblem_partial_solve(subproblem& sub) {
     spread_over_definition(sub);
 
     for (const constraint_entry& entry : sub.entries) {
-        const constraint_equation* equation = (entry.served_by < 0 ? entry : sub.entries[entry.served_by]).equation;
+        const constraint_equation* equation =
+            (entry.served_by < 0 ? entry : sub.entries[entry.served_by]).equation;
         if (entry.node->is(node_status::over_defined) && equation && equation->has_rows() &&
             equation->first_row < static_cast<int>(sub.independent_rows.size()))
             sub.independent_rows[equation->first_row] = false;

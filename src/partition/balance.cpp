@@ -87,7 +87,8 @@ public:
 private:
     // Each dependence has been counted as one; the curve loses all its freedoms, or with one free driver two.
     void add_dependent_curve(g_node& curve, int open) {
-        const driver_count drivers = curve.is_fixed_geometry() ? driver_count{} : count_driving_dependences(curve, true);
+        const driver_count drivers =
+            curve.is_fixed_geometry() ? driver_count{} : count_driving_dependences(curve, true);
         if (drivers.all == 1 && drivers.fixed == 0)
             ++record_.removed_freedoms;
         else if (drivers.all > 0)
@@ -117,14 +118,16 @@ int count_open_freedoms(partition& p) {
     for (g_node& node : p.unknown_list) {
         const auto* spline = node_cast<spline_g_node>(node);
         for (int i = 0; spline && i < spline->condition_count(); ++i)
-            if (g_node* line = spline->condition_at(i)->geometry(); line && line->is_line()) open += help_lines.set(*line);
+            if (g_node* line = spline->condition_at(i)->geometry(); line && line->is_line())
+                open += help_lines.set(*line);
     }
     for (const g_node& node : p.unknown_list) {
         const bool shaped = is_point_or_circle(node.kind()) || is_oriented_curve(node.kind());
         if (!node.is_internal() || node.is_fixed_geometry() || !shaped || help_lines.is_set(node)) continue;
         int left = node.freedom_count;
         for (const half_edge& edge : node.attached_edges()) {
-            const bool shapes_spline = edge.constraint().is_dependence() && edge.far_node().is_spline_node() &&
+            const bool shapes_spline = edge.constraint().is_dependence() &&
+                                       edge.far_node().is_spline_node() &&
                                        !edge.far_node().is_fixed_geometry();
             left -= shapes_spline ? node.freedom_count : edge.constraint().configuration();
         }
@@ -144,7 +147,8 @@ bool is_point_of_contact(const half_edge& incidence, const p_node& contact, cons
     if (!point.is_point()) return false;
     if (incidence.both_detached()) return driven_by_cluster_of(incidence.node(), &point);
     const p_node* place = held_parameter(incidence);
-    return place && incidence.node().geometry().same_parameter_point(place->parameter(), contact.parameter()) &&
+    return place &&
+           incidence.node().geometry().same_parameter_point(place->parameter(), contact.parameter()) &&
            point_coincides_with_g(point.geometry(), touching.geometry());
 }
 
@@ -161,7 +165,8 @@ int count_tangent_contacts(partition& p) {
             const p_node* contact = held_parameter(*tangent);
             if (!contact || !shape_is_basic(touching) || !find_fixed_through_bundles(touching)) continue;
             for (const half_edge* incidence : active_edges(curve, d_type::coincident))
-                if (find_fixed_through_bundles(incidence->far_node()) && is_point_of_contact(*incidence, *contact, touching))
+                if (find_fixed_through_bundles(incidence->far_node()) &&
+                    is_point_of_contact(*incidence, *contact, touching))
                     contacts += points.set(incidence->far_node());
         }
     }
@@ -177,7 +182,8 @@ bool has_one_class(const balance_record& record, int classes) {
 int rigid_freedoms_of(const balance_record& record, int classes, bool only_help_directions_fixed) {
     const int fixed = record.fixed_rigid_freedoms;
     if (record.all_parameter_like) return 0;
-    if (only_help_directions_fixed && fixed == record.plain_fixed_rigid_freedoms && fixed >= 1 && fixed <= 4) return 2;
+    if (only_help_directions_fixed && fixed == record.plain_fixed_rigid_freedoms && fixed >= 1 && fixed <= 4)
+        return 2;
     if (record.node_count <= 1) return fixed == 0 ? record.last_node_rigid_freedoms : 0;
     return fixed >= 3 ? 0 : (fixed == 0 ? 3 : 1) - has_one_class(record, classes);
 }
@@ -199,7 +205,9 @@ void balance_record::combine(const balance_record& other) {
     fixed_points += other.fixed_points;
 }
 
-int balance_record::rigid_freedoms() const { return rigid_freedoms_of(*this, class_count - proxy_count, fixed_points == 0); }
+int balance_record::rigid_freedoms() const {
+    return rigid_freedoms_of(*this, class_count - proxy_count, fixed_points == 0);
+}
 
 void count_constraint_balance(partition& p) {
     balance_record record{.class_count = p.class_count};
@@ -208,8 +216,8 @@ void count_constraint_balance(partition& p) {
     for (node_list* list : {&p.resolved_list, &p.unresolved_list, &p.unknown_list})
         for (g_node& node : *list) nodes.add(node);
 
-    const int removed =
-        count_open_freedoms(p) - count_tangent_contacts(p) + record.secondary_removed + record.removed_freedoms;
+    const int removed = count_open_freedoms(p) - count_tangent_contacts(p) + record.secondary_removed +
+                        record.removed_freedoms;
     p.balance = {nodes.freedoms - nodes.internal_freedoms, removed - nodes.internal_freedoms,
                  rigid_freedoms_of(record, record.class_count, true), record};
     p.set_pruned_count = 0;

@@ -1,4 +1,5 @@
-// Solving one node of the plan: its radii, then its position, then what the host and its neighbours must know.
+// Solving one node of the plan: its radii, then its position, then what the host and its neighbours must
+// know.
 
 #include "resolution/apply_solution.h"
 
@@ -23,7 +24,8 @@
 namespace rkn {
 namespace {
 
-// The trial pass placed the node, so if what it is placed from has kept its shape the dimensions are to blame.
+// The trial pass placed the node, so if what it is placed from has kept its shape the dimensions are to
+// blame.
 node_status radius_failure(g_node& node) {
     node_stack known;
     if (in_trial_mode() || !node.flags.solved_in_trial || !component_search(node, known))
@@ -124,7 +126,8 @@ bool scale_to_fit(g_node& node, relation_d_node& relation, const solve_request& 
 
 bool driver_has_changed(const g_node& node) {
     return find_attached_edge(node, [&](const d_node& constraint) {
-        return constraint.is_dependence() && &constraint.first() == &node && constraint.second().flags.changed;
+        return constraint.is_dependence() && &constraint.first() == &node &&
+               constraint.second().flags.changed;
     });
 }
 
@@ -146,7 +149,8 @@ void mark_changes(g_node& node, const transform& before) {
 void update_pattern_step(const g_node& node) {
     for (const half_edge& edge : node.all_edges()) {
         auto* pattern = node_cast<circular_pattern_node>(edge.far_node());
-        if (pattern && !edge.both_attached() && !pattern->step_known()) return pattern->compute_pattern_step();
+        if (pattern && !edge.both_attached() && !pattern->step_known())
+            return pattern->compute_pattern_step();
     }
 }
 
@@ -168,7 +172,8 @@ bool g_node::apply_solution(const solve_request& request) {
     if (result == mode_result::failed) {
         if (in_trial_mode()) current_statistics().add(counter::n_jig_compute_fails);
         d_node* relation = governing_set_relation(*this);
-        if (relation && !relation->relation()->stepping) return scale_to_fit(*this, *relation->relation(), request);
+        if (relation && !relation->relation()->stepping)
+            return scale_to_fit(*this, *relation->relation(), request);
     }
     set_mode_value(result);
     if (result == mode_result::failed) return false;
@@ -212,7 +217,8 @@ bool node_reevaluate(g_node& node, bool deep, bool undo) {
     if (!rebuilt) return false;
 
     reset_node_tree_transforms(node, true);
-    if (deep && p.step_index < 2 && !node.geometry().as_spline()) reload_help_positions_around(node.original_node());
+    if (deep && p.step_index < 2 && !node.geometry().as_spline())
+        reload_help_positions_around(node.original_node());
     return true;
 }
 
@@ -246,8 +252,9 @@ void reload_help_positions_around(g_node& node, const subproblem* solving) {
 
 d_node* governing_set_relation(const g_node& node) {
     if (current_counts().scalable_sets == 0) return nullptr;
-    const half_edge* edge = find_attached_edge(
-        node, [](d_node& constraint) { return constraint.relation() && constraint.relation()->governing_scalable_set(); });
+    const half_edge* edge = find_attached_edge(node, [](d_node& constraint) {
+        return constraint.relation() && constraint.relation()->governing_scalable_set();
+    });
     return edge ? &edge->constraint() : nullptr;
 }
 

@@ -75,8 +75,8 @@ struct cluster_balance {
     bool point_on_own_circle = false;
 };
 
-void count_member(const g_node& member, cluster_relation relation, const node_set& cluster, cluster_balance& balance,
-                  edge_stack& leaving) {
+void count_member(const g_node& member, cluster_relation relation, const node_set& cluster,
+                  cluster_balance& balance, edge_stack& leaving) {
     const bool radius_open = circle_radius_open(member);
     for (half_edge& edge : member.attached_edges()) {
         d_node& constraint = edge.constraint();
@@ -116,7 +116,8 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
         const cluster_balance before = balance;
         count_member(*member, relation, cluster, balance, leaving);
         if (!root && balance.equations > before.equations) root = &member->offset_root_node();
-        if (balance.radius_equations > before.radius_equations && free_circle_cluster_test(*member, relation)) {
+        if (balance.radius_equations > before.radius_equations &&
+            free_circle_cluster_test(*member, relation)) {
             if (!circle) circle = member;
             may_size_circle = may_size_circle && (circle == member || same_cluster(*circle, *member));
         }
@@ -125,10 +126,12 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
                                      (relation != offset_family || balance.equations - balance.angular <= 1);
         if (within_position && (!balance.point_on_own_circle || circle_radius_open(*member))) continue;
         root = nullptr;
-        if (!may_size_circle || !circle || balance.equations > limit || balance.inner_constraints > 0) return nullptr;
+        if (!may_size_circle || !circle || balance.equations > limit || balance.inner_constraints > 0)
+            return nullptr;
     }
     if (root) return root;
-    return balance.equations == 3 && balance.radius_equations == 3 && balance.parameter_edges > 0 ? nullptr : circle;
+    return balance.equations == 3 && balance.radius_equations == 3 && balance.parameter_edges > 0 ? nullptr
+                                                                                                  : circle;
 }
 
 // A quick test on the node alone, for a caller that cannot take another representative.
@@ -156,9 +159,11 @@ small_vector<cluster_relation, 3> relations_to_try(const g_node& node) {
 bool can_place_cluster(g_node& node, const g_node& representative, cluster_relation relation,
                        const edge_stack& leaving) {
     const bool sizes_circle = relation <= identical && free_circle_cluster_test(node, relation);
-    if (leaving.size() == 2 && !sizes_circle && constraints_are_dependent(*leaving[0], *leaving[1])) return false;
+    if (leaving.size() == 2 && !sizes_circle && constraints_are_dependent(*leaving[0], *leaving[1]))
+        return false;
     return !any_constraint(leaving, [&](const d_node& constraint) {
-        return constraint.bounded_by_inequality || (!representative.is_point() && constraint.constrained_solve_flag());
+        return constraint.bounded_by_inequality ||
+               (!representative.is_point() && constraint.constrained_solve_flag());
     });
 }
 
@@ -178,7 +183,9 @@ bool same_ends(const structure_node& a, const structure_node& b) {
 
 } // namespace
 
-bool joins_by(const d_node& constraint, cluster_relation relation) { return d_end_test_by_kind(constraint, relation); }
+bool joins_by(const d_node& constraint, cluster_relation relation) {
+    return d_end_test_by_kind(constraint, relation);
+}
 
 bool collect_rigid_cluster(g_node& node, cluster_relation relation, node_set& mark, node_stack& nodes) {
     return walk_cluster(node, relation, mark, nodes, [](const g_node&) { return true; });
@@ -217,11 +224,15 @@ bool constraints_are_dependent(half_edge& a, half_edge& b) {
     if (extension_pair_dependent(a, b)) return true;
     const d_node &first = a.constraint(), &second = b.constraint();
     if (measures_distance(first) && measures_distance(second))
-        return same_position_by_ids(a.far_node(), b.far_node()) || same_offset_family(a.far_node(), b.far_node());
-    const bool first_is_middle = first.is(d_type::midpoint_centre), second_is_middle = second.is(d_type::midpoint_centre);
+        return same_position_by_ids(a.far_node(), b.far_node()) ||
+               same_offset_family(a.far_node(), b.far_node());
+    const bool first_is_middle = first.is(d_type::midpoint_centre),
+               second_is_middle = second.is(d_type::midpoint_centre);
     if (first_is_middle && second_is_middle) return same_ends(*first.structure(), *second.structure());
-    if (first_is_middle) return measures_distance(second) && midpoint_implies_line(*first.structure(), b.far_node());
-    return second_is_middle && measures_distance(first) && midpoint_implies_line(*second.structure(), a.far_node());
+    if (first_is_middle)
+        return measures_distance(second) && midpoint_implies_line(*first.structure(), b.far_node());
+    return second_is_middle && measures_distance(first) &&
+           midpoint_implies_line(*second.structure(), a.far_node());
 }
 
 bool has_shared_variable_or_unknown(const edge_stack& edges) {

@@ -15,9 +15,13 @@ inline bool has_unknown_value(const d_node& constraint) {
 }
 
 // The constraints that still share the constraint's unknown, itself included.
-inline edge_ring& owners_of_shared_value(const d_node& constraint) { return constraint.value_link()->end_ring(); }
+inline edge_ring& owners_of_shared_value(const d_node& constraint) {
+    return constraint.value_link()->end_ring();
+}
 
-inline bool measures_distance(const d_node& constraint) { return constraint.measure_kind() == d_type::distance; }
+inline bool measures_distance(const d_node& constraint) {
+    return constraint.measure_kind() == d_type::distance;
+}
 
 inline bool is_midpoint_edge(const d_node& constraint) {
     return constraint.is(d_type::midpoint_end) || constraint.is(d_type::midpoint_centre);
@@ -30,7 +34,8 @@ inline bool is_image_edge(const d_node& constraint) {
 
 // For the edge of a parameter node: whether that parameter lies on `node`.
 inline bool parameter_lies_on(const d_node& constraint, const g_node& node) {
-    const p_node* parameter = constraint.edge_p_node() ? constraint.edge_p_node() : constraint.valued_p_node();
+    const p_node* parameter =
+        constraint.edge_p_node() ? constraint.edge_p_node() : constraint.valued_p_node();
     return parameter && (&parameter->curve() == &node || &parameter->referenced->node() == &node);
 }
 

@@ -42,13 +42,15 @@ vec2 jigged_in_trial(vec2 v) {
 void keep_position_along_line(g_node& line, const g_node& centre) {
     const line_about_centre before = as_drawn(line, centre), now(line.geometry(), centre.geometry());
     const double wanted = dot(jigged_in_trial(before.to_point), before.direction);
-    line.geometry().translate_mode_transform(now.direction * (wanted - dot(now.to_point, now.direction)), true);
+    line.geometry().translate_mode_transform(now.direction * (wanted - dot(now.to_point, now.direction)),
+                                             true);
 }
 
 bool is_free_to_shift(const g_node& line) {
     return !find_attached_edge(line, [](d_node& constraint) {
-        return !constraint.is_angular() && (constraint.is(d_type::curve_parameter) ||
-                                            constraint.configuration() != (constraint.relates_directions() ? 1 : 0));
+        return !constraint.is_angular() &&
+               (constraint.is(d_type::curve_parameter) ||
+                constraint.configuration() != (constraint.relates_directions() ? 1 : 0));
     });
 }
 
@@ -70,7 +72,8 @@ bool keep_base_point_radius(g_node& line, const g_node& pattern) {
     if (std::abs(nearest - radius) < length_tolerance()) return false;
     double along = nearest > radius ? 0 : std::sqrt((radius - nearest) * (radius + nearest));
     if (dot(before.to_point, before.direction) <= 0) along = -along;
-    line.geometry().translate_mode_transform(now.direction * (along - dot(now.to_point, now.direction)), true);
+    line.geometry().translate_mode_transform(now.direction * (along - dot(now.to_point, now.direction)),
+                                             true);
     return true;
 }
 
@@ -93,7 +96,8 @@ bool line_follow_ups(g_node& line) {
     for (const half_edge* edge : active_edges(line, d_type::pattern_member)) {
         auto* pattern = node_cast<circular_pattern_node>(pattern_member_node(*edge));
         if (!pattern) continue;
-        if (pattern->centre_node && point_coincides_with_g(pattern->centre_node->geometry(), line.geometry())) {
+        if (pattern->centre_node &&
+            point_coincides_with_g(pattern->centre_node->geometry(), line.geometry())) {
             keep_position_along_line(line, *pattern->centre_node);
             return true;
         }
@@ -106,7 +110,8 @@ bool line_follow_ups(g_node& line) {
         const bool shifted = keep_distance_from_centre(line, *first_pattern);
         if (keep_base_point_radius(line, *first_pattern) || shifted) return true;
     }
-    return line.incident.attached_count() == 0 && !line.is_internal() && follow_translated_centre(line, *first_pattern);
+    return line.incident.attached_count() == 0 && !line.is_internal() &&
+           follow_translated_centre(line, *first_pattern);
 }
 
 } // namespace rkn

@@ -7,7 +7,8 @@
 
 namespace rkn {
 
-// The node, what one relation holds together with it, and the unknowns that their constraints take values from.
+// The node, what one relation holds together with it, and the unknowns that their constraints take values
+// from.
 class member_subproblem final : public subproblem {
 public:
     explicit member_subproblem(g_node& root);

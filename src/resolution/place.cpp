@@ -15,9 +15,10 @@ namespace {
 constexpr configuration_result no_choice{0};
 
 bool places_its_end(d_type type) {
-    return type != d_type::equal_radius && type != d_type::equal_major_radius && type != d_type::equal_minor_radius &&
-           type != d_type::curve_length && type != d_type::curve_parameter && type != d_type::profile_tie &&
-           !is_dependence_d_type(type) && !is_spline_condition_d_type(type);
+    return type != d_type::equal_radius && type != d_type::equal_major_radius &&
+           type != d_type::equal_minor_radius && type != d_type::curve_length &&
+           type != d_type::curve_parameter && type != d_type::profile_tie && !is_dependence_d_type(type) &&
+           !is_spline_condition_d_type(type);
 }
 
 configuration_result place_by_two_constraints(g_node& node, half_edge& a, half_edge& b) {
@@ -27,7 +28,8 @@ configuration_result place_by_two_constraints(g_node& node, half_edge& a, half_e
             if (a.far_node().is_parameter_like() || b.far_node().is_parameter_like()) return {};
             return {0, !is_curve_node(a.far_node()) && !is_curve_node(b.far_node())};
         }
-        if (!half_edge_circle_test(a) || !half_edge_circle_test(b)) return configuration_of_circle_by_two(node, a, b);
+        if (!half_edge_circle_test(a) || !half_edge_circle_test(b))
+            return configuration_of_circle_by_two(node, a, b);
     }
     return configuration_of_constraint_pair(a, b);
 }
@@ -55,7 +57,8 @@ configuration_result place_by_one_constraint(half_edge& edge) {
     const g_node& node = edge.node();
     if (constraint.is(d_type::control_point) || constraint.is(d_type::normal)) return no_choice;
     if (constraint.is(d_type::pattern_member) && constraint.pattern_node() != &node) return no_choice;
-    if (constraint.configuration() == 1 || is_image_edge(constraint)) return configuration_of_shape_pair(edge);
+    if (constraint.configuration() == 1 || is_image_edge(constraint))
+        return configuration_of_shape_pair(edge);
     if (node.geometry().shape() == shape_class::point) return no_choice;
 
     if (node.is_ellipse()) {

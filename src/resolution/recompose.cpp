@@ -1,11 +1,11 @@
 #include "resolution/recompose.h"
 
+#include "curves/measure/dependence.h"
 #include "curves/pairs/curve_distance.h"
 #include "curves/pairs/ellipse_resize.h"
 #include "curves/pairs/match.h"
 #include "curves/placement/free_circle.h"
 #include "curves/placement/replace.h"
-#include "curves/measure/dependence.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/kinds.h"
 #include "graph/node_predicates.h"
@@ -35,7 +35,8 @@ readiness replace_from_one_edge(g_node& node, half_edge& edge, bool follow) {
     d_node& constraint = edge.constraint();
     const int freedoms = constraint.configuration();
     if (freedoms == 1 || is_image_edge(constraint))
-        return move_by(node, [&](transform& t) { return replace_geometry_one(edge, {.follow_motion = follow}, t); });
+        return move_by(
+            node, [&](transform& t) { return replace_geometry_one(edge, {.follow_motion = follow}, t); });
 
     internal_geometry& geometry = node.geometry();
     const internal_geometry& given = edge.far_node().geometry();
@@ -47,7 +48,9 @@ readiness replace_from_one_edge(g_node& node, half_edge& edge, bool follow) {
     }
     if (freedoms == 2 && (geometry.shape() == shape_class::point || node.is_ellipse())) {
         const vec2 offset = constraint.relation_point(is_first_end(edge));
-        return move_by(node, [&](transform& t) { return placement_translate_to_offset(seen_from_near_end(edge), offset, t); });
+        return move_by(node, [&](transform& t) {
+            return placement_translate_to_offset(seen_from_near_end(edge), offset, t);
+        });
     }
     if (node.is_circle() && freedoms == 3) return place_identical_circle(geometry, given);
     if (node.is_ellipse() && freedoms == 5) return ellipse_make_identical(geometry, given, constraint.data());
@@ -69,7 +72,8 @@ readiness replace_concentric_circle(const half_edge& centre, const half_edge& ri
     for (const which_sign side : {which_sign::first, which_sign::second}) {
         if (!constraint.sign.coincides(side)) continue;
         dimension_data& data = *constraint.data();
-        const auto toggle = [&, &flip = side == which_sign::first ? data.flip_first_circle : data.flip_second_circle] {
+        const auto toggle = [&, &flip = side == which_sign::first ? data.flip_first_circle
+                                                                  : data.flip_second_circle] {
             flip = !flip;
             update_dimension_chirality(constraint);
         };
@@ -83,8 +87,8 @@ readiness replace_concentric_circle(const half_edge& centre, const half_edge& ri
 
 void follow_far_ends(g_node& circle, const half_edge& a, const half_edge& b) {
     const internal_geometry& geometry = circle.geometry();
-    transform motion =
-        merge(a.far_node().geometry().pair_mode_transform(geometry), b.far_node().geometry().pair_mode_transform(geometry));
+    transform motion = merge(a.far_node().geometry().pair_mode_transform(geometry),
+                             b.far_node().geometry().pair_mode_transform(geometry));
     motion.offset0 = motion.offset1 = 0;
     circle.compose_transform(motion, true);
 }
@@ -106,11 +110,13 @@ readiness replace_from_two_edges(g_node& node, half_edge& a, half_edge& b, bool 
         if (a.constraint().configuration() + b.constraint().configuration() == node.freedom_count) {
             if (follow) follow_far_ends(node, a, b);
             if (a.constraint().is(d_type::concentric) && !centre_b) return replace_concentric_circle(a, b);
-            return b.constraint().is(d_type::concentric) && !centre_a ? replace_concentric_circle(b, a) : not_placed;
+            return b.constraint().is(d_type::concentric) && !centre_a ? replace_concentric_circle(b, a)
+                                                                      : not_placed;
         }
         if (!centre_a || !centre_b) {
-            const readiness result = move_by(
-                node, [&](transform& t) { return replace_circle_by_two(node, a, b, node.orientation, follow, t); });
+            const readiness result = move_by(node, [&](transform& t) {
+                return replace_circle_by_two(node, a, b, node.orientation, follow, t);
+            });
             const bool on_curve = is_curve_node(a.far_node()) || is_curve_node(b.far_node());
             return !is_placed(result) && on_curve ? solve_numerically(node, a, b) : result;
         }
@@ -128,8 +134,9 @@ readiness replace_from_edges(g_node& node, const small_vector<half_edge*, 5>& e,
     case 3:
         return move_by(node, [&](transform& t) {
             if (node.is_ellipse()) return replace_ellipse_by_three(node, *e[0], *e[1], *e[2], t);
-            return node.is_circle() ? replace_geometry_three(node, *e[0], *e[1], *e[2], node.orientation, follow, t)
-                                    : not_placed;
+            return node.is_circle()
+                       ? replace_geometry_three(node, *e[0], *e[1], *e[2], node.orientation, follow, t)
+                       : not_placed;
         });
     case 4:
         return move_by(node, [&](transform& t) {
@@ -146,7 +153,8 @@ mode_result quality_of(const g_node& node) {
 
 // The parameter is as well placed as the one constraint that gives it.
 mode_result shared_parameter_quality(const d_node& constraint) {
-    if (!constraint.value_link() || owners_of_shared_value(constraint).attached_count() != 1) return mode_result::full;
+    if (!constraint.value_link() || owners_of_shared_value(constraint).attached_count() != 1)
+        return mode_result::full;
     const d_node& owner = owners_of_shared_value(constraint).first()->constraint();
     return std::min(quality_of(owner.first()), quality_of(owner.second()));
 }
@@ -171,7 +179,9 @@ mode_result g_node::recompose(bool move) {
         case d_type::equal_radius: quality = std::min(quality, equal_radius_step(edge)); break;
         case d_type::equal_major_radius: match_major_radius(geometry(), edge.far_node().geometry()); break;
         case d_type::equal_minor_radius: match_minor_radius(geometry(), edge.far_node().geometry()); break;
-        case d_type::curve_parameter: quality = std::min(quality, shared_parameter_quality(constraint)); continue;
+        case d_type::curve_parameter:
+            quality = std::min(quality, shared_parameter_quality(constraint));
+            continue;
         case d_type::dependence:
         case d_type::simple_dependence:
         case d_type::profile_tie: continue;

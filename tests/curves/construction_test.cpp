@@ -28,11 +28,14 @@ using records = std::vector<pair_problem>;
 struct drawing {
     drawing(char kind, const std::string& known, std::uint32_t seed) : on(seed), letters(known) {
         const vec2 at = on.anywhere();
-        placed = kind == 'p' ? &on.point(at) : kind == 'l' ? &on.line(at, on.any_direction()) : &on.circle(at, on.between(2, 6));
+        placed = kind == 'p'   ? &on.point(at)
+                 : kind == 'l' ? &on.line(at, on.any_direction())
+                               : &on.circle(at, on.between(2, 6));
         double bearing = on.between(0, two_pi);
         for (char letter : known) {
             bearing += on.between(0.7, 2.3);
-            kind == 'c' ? add_around_circle(letter, bench::heading(bearing)) : add_near(letter, bench::heading(bearing));
+            kind == 'c' ? add_around_circle(letter, bench::heading(bearing))
+                        : add_near(letter, bench::heading(bearing));
         }
     }
 
@@ -53,25 +56,33 @@ struct drawing {
 
     void add_around_circle(char letter, vec2 outward) {
         const vec2 centre = placed->circle_center();
-        const double r = placed->circle_radius(), gap = letter == 'P' || letter == 'L' ? on.between(0.5, 3) : 0;
+        const double r = placed->circle_radius(),
+                     gap = letter == 'P' || letter == 'L' ? on.between(0.5, 3) : 0;
         if (letter == 'x' || letter == 'y') return add_near(letter == 'x' ? 'P' : 'L', outward);
-        if (letter == 'l' || letter == 'L') return add(line_across(centre + (r + gap) * outward, outward), gap);
+        if (letter == 'l' || letter == 'L')
+            return add(line_across(centre + (r + gap) * outward, outward), gap);
         if (letter == 'p' || letter == 'P') return add(on.point(centre + (r + gap) * outward), gap);
         if (letter == 'n') {
-            internal_geometry& anchor = on.point(given[0]->generic_point() + on.between(-9, 9) * perp(given[1]->line_direction()));
+            internal_geometry& anchor =
+                on.point(given[0]->generic_point() + on.between(-9, 9) * perp(given[1]->line_direction()));
             return add(anchor, apart(*placed, anchor));
         }
         // Outside it, inside it, or around it.
         const double kind = on.between(0, 3);
-        const double signed_radius = kind < 1 ? on.between(1, 4) : kind < 2 ? -r * on.between(0.2, 0.6) : -r * on.between(1.5, 3);
+        const double signed_radius = kind < 1   ? on.between(1, 4)
+                                     : kind < 2 ? -r * on.between(0.2, 0.6)
+                                                : -r * on.between(1.5, 3);
         add(on.circle(centre + (r + signed_radius) * outward, std::abs(signed_radius)), 0);
     }
 
     double error(std::size_t i) const {
         const double d = apart(*placed, *given[i]);
-        if (!placed->is_circle() || std::string("xyn").find(letters[i]) != std::string::npos) return d - held[i].value;
-        const double r = placed->circle_radius(), other = given[i]->is_circle() ? given[i]->circle_radius() : 0;
-        return std::min(std::abs(d - r - other - held[i].value), std::abs(d - std::abs(r - other) - held[i].value));
+        if (!placed->is_circle() || std::string("xyn").find(letters[i]) != std::string::npos)
+            return d - held[i].value;
+        const double r = placed->circle_radius(),
+                     other = given[i]->is_circle() ? given[i]->circle_radius() : 0;
+        return std::min(std::abs(d - r - other - held[i].value),
+                        std::abs(d - std::abs(r - other) - held[i].value));
     }
 
     bench on;
@@ -89,35 +100,53 @@ struct construction {
 };
 
 const construction constructions[] = {
-    {'p', {"PP", "PL", "LP", "LL"},
+    {'p',
+     {"PP", "PL", "LP", "LL"},
      [](const records& r) { return pair_problem_compare(r[0], r[1]).code; },
      [](const records& r, int code, transform& t) { return pair_problem_distance(r[0], r[1], code, t); }},
-    {'l', {"PP"},
+    {'l',
+     {"PP"},
      [](const records& r) { return pair_problem_compare(r[0], r[1]).code; },
      [](const records& r, int code, transform& t) { return pair_problem_distance(r[0], r[1], code, t); }},
-    {'c', {"ppp", "ccc", "Pcp", "ppl", "clc", "LPp", "pll", "lcl", "LlP", "lll", "LlL"},
-     [](const records& r) { return configuration_of_rims({r[0], r[1], r[2]}); },
-     [](const records& r, int code, transform& t) { return replace_circle_by_rims({r[0], r[1], r[2]}, code, t); }},
-    {'c', {"ppx", "pln", "llx", "Llx", "ppy", "ccy", "Ppy", "ply", "Lcy", "lly", "lLy"},
+    {'c',
+     {"ppp", "ccc", "Pcp", "ppl", "clc", "LPp", "pll", "lcl", "LlP", "lll", "LlL"},
+     [](const records& r) {
+         return configuration_of_rims({r[0], r[1], r[2]});
+     },
+     [](const records& r, int code, transform& t) {
+         return replace_circle_by_rims({r[0], r[1], r[2]}, code, t);
+     }},
+    {'c',
+     {"ppx", "pln", "llx", "Llx", "ppy", "ccy", "Ppy", "ply", "Lcy", "lly", "lLy"},
      [](const records& r) { return configuration_of_rims_and_centre(r[0], r[1], r[2]); },
-     [](const records& r, int code, transform& t) { return replace_circle_by_rims_and_centre(r[0], r[1], r[2], code, t); }},
-    {'c', {"pp", "cc", "Pc"},
+     [](const records& r, int code, transform& t) {
+         return replace_circle_by_rims_and_centre(r[0], r[1], r[2], code, t);
+     }},
+    {'c',
+     {"pp", "cc", "Pc"},
      [](const records& r) { return circle_two_point_code(r[0], r[1]); },
-     [](const records& r, int code, transform& t) { return replace_free_circle_two_points(r[0], r[1], code, false, t); }},
-    {'c', {"pl", "cL"},
+     [](const records& r, int code, transform& t) {
+         return replace_free_circle_two_points(r[0], r[1], code, false, t);
+     }},
+    {'c',
+     {"pl", "cL"},
      [](const records& r) { return circle_point_line_code(r[0], r[1]); },
-     [](const records& r, int code, transform& t) { return replace_free_circle_point_line(r[0], r[1], code, false, t); }},
+     [](const records& r, int code, transform& t) {
+         return replace_free_circle_point_line(r[0], r[1], code, false, t);
+     }},
 };
 
 // Where the geometry is, in numbers that do not change when a line slides along itself.
 struct pose_of {
     explicit pose_of(const internal_geometry& g, const transform& motion = {})
-        : point(motion.apply_point(g.generic_point())), direction(motion.rotate_vector(g.generic_direction())),
+        : point(motion.apply_point(g.generic_point())),
+          direction(motion.rotate_vector(g.generic_direction())),
           radius(g.is_circle() ? g.circle_radius() : 0) {
         point -= dot(point, direction) * direction;
     }
     double from(const pose_of& other) const {
-        return distance(point, other.point) + distance(direction, other.direction) + std::abs(radius - other.radius);
+        return distance(point, other.point) + distance(direction, other.direction) +
+               std::abs(radius - other.radius);
     }
     vec2 point, direction;
     double radius;
@@ -133,14 +162,17 @@ void check_construction(const construction& c, const std::string& known, std::ui
         transform motion;
         ASSERT_TRUE(is_placed(c.replace(d.held, code, motion)));
         d.placed->compose_mode_transform(motion);
-        for (std::size_t i = 0; i < d.held.size(); ++i) EXPECT_NEAR(d.error(i), 0, res_linear()) << "constraint " << i;
+        for (std::size_t i = 0; i < d.held.size(); ++i)
+            EXPECT_NEAR(d.error(i), 0, res_linear()) << "constraint " << i;
         EXPECT_LT(pose_of(*d.placed).from(expected), tolerance);
     };
     expect_placed_near(pose_of(*d.placed), 1e-6);
 
     // The anchor on the normal has to stay on it.
     const vec2 normal = known == "pln" ? perp(d.given[1]->line_direction()) : vec2{};
-    for (internal_geometry* g : d.given) g->translate_mode_transform(1e-6 * (known == "pln" ? d.on.between(-1, 1) * normal : d.on.any_direction()));
+    for (internal_geometry* g : d.given)
+        g->translate_mode_transform(1e-6 *
+                                    (known == "pln" ? d.on.between(-1, 1) * normal : d.on.any_direction()));
     expect_placed_near(pose_of(*d.placed), 0.05);
 
     const transform rigid = d.on.any_motion();
@@ -151,7 +183,8 @@ void check_construction(const construction& c, const std::string& known, std::ui
 TEST(Construction, KeepsItsSolutionWhenTheKnownGeometryMoves) {
     for (const construction& c : constructions)
         for (const std::string& known : c.known)
-            for (std::uint32_t seed = 1; seed <= 200 && !HasFailure(); ++seed) check_construction(c, known, seed);
+            for (std::uint32_t seed = 1; seed <= 200 && !HasFailure(); ++seed)
+                check_construction(c, known, seed);
 }
 
 TEST(Construction, FindsAllEightCirclesTangentToThree) {
@@ -170,14 +203,16 @@ TEST(Construction, FindsAllEightCirclesTangentToThree) {
             radius += gap / 2;
         }
         internal_geometry& circle = on.circle(centre, radius);
-        const std::array rims{on.hold(circle, *given[0], 0), on.hold(circle, *given[1], 0), on.hold(circle, *given[2], 0)};
+        const std::array rims{on.hold(circle, *given[0], 0), on.hold(circle, *given[1], 0),
+                              on.hold(circle, *given[2], 0)};
         const int code = configuration_of_rims(rims);
 
         circle.move_circle_to({-30, 7}, 1);
         transform motion;
         ASSERT_TRUE(is_placed(replace_circle_by_rims(rims, code, motion))) << inside;
         circle.compose_mode_transform(motion);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(apart(circle, *given[i]), circle.circle_radius() + offset(i), 1e-9);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(apart(circle, *given[i]), circle.circle_radius() + offset(i), 1e-9);
         radii.insert(static_cast<int>(1000 * circle.circle_radius()));
     }
     EXPECT_EQ(radii.size(), 8u);
@@ -188,7 +223,8 @@ TEST(Construction, ThreePointsMayTurnUntilAnyTwoAreLevel) {
         bench on;
         internal_geometry& circle = on.circle({4, 3}, 5);
         internal_geometry* points[] = {&on.point({8, 0}), &on.point({0, 6}), &on.point({0, 0})};
-        const std::array rims{on.hold(circle, *points[0], 0), on.hold(circle, *points[1], 0), on.hold(circle, *points[2], 0)};
+        const std::array rims{on.hold(circle, *points[0], 0), on.hold(circle, *points[1], 0),
+                              on.hold(circle, *points[2], 0)};
         const int code = configuration_of_rims(rims);
         const transform turn = transform::rotation(quarter * half_pi);
         for (internal_geometry* point : points) point->compose_mode_transform(turn);
@@ -202,8 +238,12 @@ TEST(Construction, ImpossibleConfigurationLeavesTheTransformAlone) {
     // Each spoils a sound drawing.
     using spoiler = std::function<void(drawing&)>;
     const spoiler coincide = [](drawing& d) { d.given[1]->move_point_to(d.given[0]->generic_point()); };
-    const spoiler too_short = [](drawing& d) { d.held.back().value = 0, d.given.back()->translate_mode_transform({300, 170}); };
-    const spoiler line_up = [](drawing& d) { d.given[2]->move_point_to(2 * d.given[1]->generic_point() - d.given[0]->generic_point()); };
+    const spoiler too_short = [](drawing& d) {
+        d.held.back().value = 0, d.given.back()->translate_mode_transform({300, 170});
+    };
+    const spoiler line_up = [](drawing& d) {
+        d.given[2]->move_point_to(2 * d.given[1]->generic_point() - d.given[0]->generic_point());
+    };
     const spoiler parallel = [](drawing& d) {
         for (internal_geometry* g : d.given)
             if (g->is_line()) g->move_line_to(d.on.anywhere(), {0.6, 0.8});
@@ -215,10 +255,11 @@ TEST(Construction, ImpossibleConfigurationLeavesTheTransformAlone) {
         int construction;
         std::string known;
         spoiler spoil;
-    } cases[] = {{0, "PP", coincide}, {0, "PP", too_short}, {0, "LP", too_short}, {0, "LL", parallel},
-                 {1, "PP", coincide}, {2, "ppp", coincide}, {2, "ppp", line_up},  {2, "ppl", coincide},
-                 {2, "ppl", across_line}, {2, "pll", across_line}, {2, "lll", parallel}, {3, "ppx", too_short},
-                 {3, "llx", too_short}, {3, "ppy", coincide}, {3, "lly", parallel}};
+    } cases[] = {{0, "PP", coincide},     {0, "PP", too_short}, {0, "LP", too_short},
+                 {0, "LL", parallel},     {1, "PP", coincide},  {2, "ppp", coincide},
+                 {2, "ppp", line_up},     {2, "ppl", coincide}, {2, "ppl", across_line},
+                 {2, "pll", across_line}, {2, "lll", parallel}, {3, "ppx", too_short},
+                 {3, "llx", too_short},   {3, "ppy", coincide}, {3, "lly", parallel}};
     for (const auto& [index, known, spoil] : cases) {
         for (std::uint32_t seed = 1; seed <= 20; ++seed) {
             const construction& c = constructions[index];
@@ -249,7 +290,8 @@ TEST(Construction, NeverAnswersWithANumberThatIsNotFinite) {
                 }
                 transform motion;
                 const readiness result = c.replace(d.held, code, motion);
-                ASSERT_TRUE(is_placed(result) ? motion.is_finite() : motion.is_negligible()) << known << " " << seed;
+                ASSERT_TRUE(is_placed(result) ? motion.is_finite() : motion.is_negligible())
+                    << known << " " << seed;
             }
         }
     }
@@ -269,7 +311,8 @@ TEST(TwoDistances, TouchingCirclesGiveOneDegenerateSolution) {
     for (const auto& c : cases) {
         bench on;
         internal_geometry& point = on.point(c.start);
-        const pair_problem a = on.hold(point, on.point({0, 0}), c.first), b = on.hold(point, on.point({6, 0}), c.second);
+        const pair_problem a = on.hold(point, on.point({0, 0}), c.first),
+                           b = on.hold(point, on.point({6, 0}), c.second);
         transform motion;
         EXPECT_EQ(pair_problem_distance(a, b, pair_problem_compare(a, b).code, motion), c.result);
         EXPECT_TRUE(lies_at(motion.apply_point(c.start), c.expected));
@@ -280,7 +323,8 @@ TEST(TwoDistances, LinesKeepTheirSidesOfParallelsThatRunEitherWay) {
     for (int choice = 0; choice < 4; ++choice) {
         bench on;
         const bool first_end = choice & 1;
-        const pair_problem a = on.hold(on.line({0, 0}, {1, 0}), on.line({0, -2}, {choice & 2 ? -1.0 : 1.0, 0}), 5, first_end);
+        const pair_problem a =
+            on.hold(on.line({0, 0}, {1, 0}), on.line({0, -2}, {choice & 2 ? -1.0 : 1.0, 0}), 5, first_end);
         const pair_problem b = on.hold(on.line({0, 0}, {0, 1}), on.line({3, 0}, {0, 1}), 4, first_end);
         transform motion;
         EXPECT_EQ(pair_problem_distance(a, b, 0, motion, true), readiness::placed);
@@ -290,9 +334,11 @@ TEST(TwoDistances, LinesKeepTheirSidesOfParallelsThatRunEitherWay) {
 
 TEST(TwoDistances, RigidPairTurnsWhenNoTranslationFitsAndStaysWhenNothingDoes) {
     bench on;
-    internal_geometry &p = on.point({0, 0}), &q = on.point({0, 4}), &left = on.point({0, 0}), &right = on.point({10, 0});
+    internal_geometry &p = on.point({0, 0}), &q = on.point({0, 4}), &left = on.point({0, 0}),
+                      &right = on.point({10, 0});
     transform motion;
-    EXPECT_EQ(pair_problem_distance(on.hold(p, left, 1), on.hold(q, right, 1), 1, motion), readiness::not_placed);
+    EXPECT_EQ(pair_problem_distance(on.hold(p, left, 1), on.hold(q, right, 1), 1, motion),
+              readiness::not_placed);
     EXPECT_TRUE(motion.is_negligible());
     ASSERT_EQ(pair_problem_distance(on.hold(p, left, 4), on.hold(q, right, 4), 1, motion), readiness::placed);
     EXPECT_NEAR(length(motion.apply_point({0, 0})), 4, 1e-9);
@@ -302,8 +348,11 @@ TEST(TwoDistances, RigidPairTurnsWhenNoTranslationFitsAndStaysWhenNothingDoes) {
 TEST(DistanceAndAngle, LineTakesBothAndKeepsItsSide) {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         bench on(seed);
-        internal_geometry &line = on.line(on.anywhere(), on.any_direction()), &point = on.point(on.anywhere());
-        const auto side = [&] { return cross(point.generic_point() - line.line_point(), line.line_direction()) > 0; };
+        internal_geometry &line = on.line(on.anywhere(), on.any_direction()),
+                          &point = on.point(on.anywhere());
+        const auto side = [&] {
+            return cross(point.generic_point() - line.line_point(), line.line_direction()) > 0;
+        };
         const bool drawn_side = side(), first_end = on.toss();
         const pair_problem angle{1.0, &line, &on.line({}, {1, 0}), nullptr, first_end};
         transform motion;
@@ -323,9 +372,11 @@ TEST(Symmetry, AxisAndMemberFollowARigidMotionInTheirOwnSense) {
         const vec2 at = on.anywhere(), along = on.any_direction(), image = point_mirror_in_line(at, axis);
         internal_geometry& first = lines ? on.line(at, along) : on.point(at);
         internal_geometry& second =
-            lines ? on.line(image, (on.toss() ? 1 : -1) * mirror_vector_in_line(along, axis)) : on.point(image);
+            lines ? on.line(image, (on.toss() ? 1 : -1) * mirror_vector_in_line(along, axis))
+                  : on.point(image);
         dimension_data data(d_type::symmetric, nullptr, nullptr);
-        const pair_problem member{0, &second, &first, &data}, of_axis{0, &axis, &first, &data, true, {}, &second};
+        const pair_problem member{0, &second, &first, &data},
+            of_axis{0, &axis, &first, &data, true, {}, &second};
         if (lines) capture_mirror_alignment_line(member, axis);
         lines ? capture_axis_direction_code(of_axis) : capture_axis_normal_code(of_axis);
 

@@ -11,17 +11,17 @@ namespace {
 
 TEST(Measure, DistanceBetweenRimsBecomesOneBetweenCentres) {
     // Circles of radius 2 and 3 whose centres are so far apart, and the least distance between their rims.
-    const struct {
-        double centres, rims;
-    } cases[] = {{10, 5}, {0.25, 0.75}};
+    const struct { double centres, rims; } cases[] = {{10, 5}, {0.25, 0.75}};
     for (const auto& [centres, rims] : cases) {
         for (bool first_end : {true, false}) {
             bench on;
             internal_geometry &a = on.circle({0, 0}, 2), &b = on.circle({centres, 0}, 3);
             const pair_problem pair = on.hold(a, b, rims, first_end);
             const pair_problem ordered = first_end ? pair : pair.reversed();
-            EXPECT_NEAR(measure_value(*ordered.placed, *ordered.given, *pair.dimension, pair.signs).value, rims, 1e-12);
-            const measured_value target = dimension_target_value(pair.signs, *ordered.placed, *ordered.given, *pair.dimension);
+            EXPECT_NEAR(measure_value(*ordered.placed, *ordered.given, *pair.dimension, pair.signs).value,
+                        rims, 1e-12);
+            const measured_value target =
+                dimension_target_value(pair.signs, *ordered.placed, *ordered.given, *pair.dimension);
             EXPECT_TRUE(target.found);
             EXPECT_NEAR(target.value, centres, 1e-12);
             EXPECT_NEAR(signed_radius_offset(pair), signed_circle_offset(pair), 1e-12);
@@ -74,11 +74,16 @@ TEST(KindRules, RefuseConstraintsThatMeanNothingForTheKinds) {
         d_type type;
         geometry_kind a, b;
         bool stated, proposed;
-    } cases[] = {{d_type::concentric, point, point, true, false},  {d_type::concentric, line, circle, false, false},
-                 {d_type::coincident, line, circle, false, false}, {d_type::coincident, circle, circle_variant, true, false},
-                 {d_type::tangent, line, line, false, false},      {d_type::tangent, point, circle, false, false},
-                 {d_type::tangent, line, curve_offset, true, false}, {d_type::distance, set, point, false, false},
-                 {d_type::parallel, ellipse, line, true, true},    {d_type::equal_curvature, circle, spline, true, false},
+    } cases[] = {{d_type::concentric, point, point, true, false},
+                 {d_type::concentric, line, circle, false, false},
+                 {d_type::coincident, line, circle, false, false},
+                 {d_type::coincident, circle, circle_variant, true, false},
+                 {d_type::tangent, line, line, false, false},
+                 {d_type::tangent, point, circle, false, false},
+                 {d_type::tangent, line, curve_offset, true, false},
+                 {d_type::distance, set, point, false, false},
+                 {d_type::parallel, ellipse, line, true, true},
+                 {d_type::equal_curvature, circle, spline, true, false},
                  {d_type::equal_direction, circle, spline, false, false}};
     for (const auto& c : cases) {
         const internal_geometry a(c.a), b(c.b);

@@ -17,15 +17,21 @@ public:
     explicit bench(std::uint32_t seed = 1) : state_(seed * 2654435761u + 1) {}
 
     internal_geometry& point(vec2 at) { return keep(std::make_unique<internal_point>(at)); }
-    internal_geometry& line(vec2 at, vec2 along) { return keep(std::make_unique<internal_line>(at, unit(along))); }
-    internal_geometry& circle(vec2 at, double radius) { return keep(std::make_unique<internal_circle>(at, radius)); }
+    internal_geometry& line(vec2 at, vec2 along) {
+        return keep(std::make_unique<internal_line>(at, unit(along)));
+    }
+    internal_geometry& circle(vec2 at, double radius) {
+        return keep(std::make_unique<internal_circle>(at, radius));
+    }
 
     // A distance that keeps the sides on which the two are drawn.
-    pair_problem hold(internal_geometry& placed, internal_geometry& given, double value, bool first_end = true) {
+    pair_problem hold(internal_geometry& placed, internal_geometry& given, double value,
+                      bool first_end = true) {
         dimension_data& data = *dimensions_.emplace_back(std::make_unique<dimension_data>(
             d_type::distance, nullptr, std::make_unique<value_holder>(d_type::distance, value)));
         data.reset_flags();
-        const sign_code signs = first_end ? sign_code_of_pair(placed, given, data) : sign_code_of_pair(given, placed, data);
+        const sign_code signs =
+            first_end ? sign_code_of_pair(placed, given, data) : sign_code_of_pair(given, placed, data);
         const pair_problem pair{value, &placed, &given, &data, first_end, signs};
         if (placed.is_line() && given.is_line())
             capture_side_two_lines(pair);
@@ -53,7 +59,9 @@ public:
     static vec2 heading(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
 private:
-    internal_geometry& keep(std::unique_ptr<internal_geometry> made) { return *geometries_.emplace_back(std::move(made)); }
+    internal_geometry& keep(std::unique_ptr<internal_geometry> made) {
+        return *geometries_.emplace_back(std::move(made));
+    }
 
     std::uint64_t state_;
     std::vector<std::unique_ptr<internal_geometry>> geometries_;

@@ -26,7 +26,8 @@ public:
     std::vector<const cluster_group*> hanging_groups() const {
         std::vector<const cluster_group*> groups;
         for (const cluster_group& group : graph.groups)
-            if (!group.links.empty() && group.role != cluster_group::attachment::root) groups.push_back(&group);
+            if (!group.links.empty() && group.role != cluster_group::attachment::root)
+                groups.push_back(&group);
         return groups;
     }
 
@@ -35,11 +36,13 @@ public:
         record_set inside, outside, shared;
         for (const cluster_group& other : graph.groups) {
             const cluster_group* holder = &other;
-            while (holder && holder != &group) holder = holder->role == cluster_group::attachment::root ? nullptr : holder->neighbour();
+            while (holder && holder != &group)
+                holder = holder->role == cluster_group::attachment::root ? nullptr : holder->neighbour();
             for (const cluster_link* link : other.links)
                 if (!link->twin) (holder ? inside : outside).insert({link->source, link->target});
         }
-        std::set_intersection(inside.begin(), inside.end(), outside.begin(), outside.end(), std::inserter(shared, shared.end()));
+        std::set_intersection(inside.begin(), inside.end(), outside.begin(), outside.end(),
+                              std::inserter(shared, shared.end()));
         return shared;
     }
 
@@ -92,8 +95,9 @@ TEST(PathSearch, EveryGroupHangsOnlyOnItsOwnSeparator) {
         ASSERT_EQ(split.real_links(), edges.size());
         for (const cluster_group* group : split.hanging_groups()) {
             ASSERT_NE(group->neighbour(), nullptr);
-            const record_set separator = group->cut ? record_set{group->cut}
-                                                    : record_set{group->first_link()->source, group->first_link()->target};
+            const record_set separator =
+                group->cut ? record_set{group->cut}
+                           : record_set{group->first_link()->source, group->first_link()->target};
             const record_set boundary = split.boundary_of(*group);
             ASSERT_TRUE(std::includes(separator.begin(), separator.end(), boundary.begin(), boundary.end()));
         }

@@ -33,7 +33,9 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 std::string general_position(const std::string& kind, int serial) {
-    const auto number = [&](double spread, double phase) { return std::to_string(spread * std::sin(serial * serial * 1.7 + phase)) + " "; };
+    const auto number = [&](double spread, double phase) {
+        return std::to_string(spread * std::sin(serial * serial * 1.7 + phase)) + " ";
+    };
     const std::string place = number(20, 0) + number(20, 1.3), direction = number(1, 0.4) + number(1, 2.1);
     if (kind == "point") return place;
     if (kind == "line") return place + direction;
@@ -56,13 +58,17 @@ const char* type_word(const d_node& constraint) {
     case d_type::control_point: return "control";
     case d_type::derivative_direction: return "direction";
     case d_type::symmetry_axis: return "symmetric";
-    case d_type::pattern_member: return &constraint == &constraint.structure()->reference_edge() ? "patterned" : nullptr;
+    case d_type::pattern_member:
+        return &constraint == &constraint.structure()->reference_edge() ? "patterned" : nullptr;
     default: return nullptr;
     }
 }
 
 const char* verb_for(node_status status) {
-    return status == node_status::pruned ? "prune " : status == node_status::redundant ? "drop " : status == node_status::not_resolvable ? "stuck " : nullptr;
+    return status == node_status::pruned           ? "prune "
+           : status == node_status::redundant      ? "drop "
+           : status == node_status::not_resolvable ? "stuck "
+                                                   : nullptr;
 }
 
 } // namespace
@@ -86,7 +92,8 @@ figure::figure(const std::string& statements, drawn variant) {
     renumber();
     for (constraint_ring* list : {&part_->constraint_list, &part_->internal_constraint_list})
         for (d_node* constraint : list->snapshot())
-            if (constraint->is_attached()) constraint->add_implied_constraints(part_->internal_constraint_list, false);
+            if (constraint->is_attached())
+                constraint->add_implied_constraints(part_->internal_constraint_list, false);
     renumber();
 }
 
@@ -99,23 +106,29 @@ void figure::read(const std::string& statement) {
     static const std::regex as_in_scripts("point|line|circle|ellipse|spline|.*set|pattern|fix");
     const std::vector<std::string> words = split(statement, ' ');
     const std::string &verb = words[0], name = "k" + std::to_string(++serial_);
-    const std::vector<std::string> others(words.begin() + std::min<std::ptrdiff_t>(2, std::ssize(words)), words.end());
+    const std::vector<std::string> others(words.begin() + std::min<std::ptrdiff_t>(2, std::ssize(words)),
+                                          words.end());
     if (verb == "points" || verb == "lines" || verb == "circles" || verb == "ellipses") {
         const std::string kind = verb.substr(0, verb.size() - 1);
-        for (auto word = words.begin() + 1; word != words.end(); ++word) host_.run(kind + " " + *word + " " + general_position(kind, ++serial_));
+        for (auto word = words.begin() + 1; word != words.end(); ++word)
+            host_.run(kind + " " + *word + " " + general_position(kind, ++serial_));
     } else if (verb == "on" || verb == "touch") {
-        for (const std::string& other : others) read((verb == "on" ? "coincident " : "tangent ") + words[1] + " " + other);
+        for (const std::string& other : others)
+            read((verb == "on" ? "coincident " : "tangent ") + words[1] + " " + other);
     } else if (verb.starts_with("pin") || verb.starts_with("slide")) {
         extras details;
         details.help_parameters[&host_[words[2]]] = std::stod(words[3]);
         if (words.size() > 4) details.help_parameters[&host_[words[1]]] = std::stod(words[4]);
-        item& contact = host_.constrain(name, verb.ends_with("tangent") ? RKN_TANGENT : RKN_COINCIDENT, {words[1], words[2]}, 0, details);
+        item& contact = host_.constrain(name, verb.ends_with("tangent") ? RKN_TANGENT : RKN_COINCIDENT,
+                                        {words[1], words[2]}, 0, details);
         for (std::size_t end = words.size() > 4 ? 1 : 2; end <= 2; ++end) {
-            parameters_.push_back(host_.solver().parameter_node(nullptr, host_.g(words[end]), contact.as<d_node>()));
+            parameters_.push_back(
+                host_.solver().parameter_node(nullptr, host_.g(words[end]), contact.as<d_node>()));
             if (verb.starts_with("pin")) host_.solver().fix(parameters_.back());
         }
     } else if (verb == "same_parameter") {
-        host_.solver().add_d(&host_.add_item({.name = name, .d_type = RKN_EQUAL_PARAMETER}), parameters_.end()[-2], parameters_.back());
+        host_.solver().add_d(&host_.add_item({.name = name, .d_type = RKN_EQUAL_PARAMETER}),
+                             parameters_.end()[-2], parameters_.back());
     } else if (verb == "offset") {
         host_.add_offset(words[1], words[2], RKN_OFFSET_RIGHT, std::stod(words[3]));
     } else if (std::regex_match(verb, as_in_scripts)) {
@@ -138,8 +151,9 @@ std::string figure::name_of(const g_node& node) const {
 
 std::string figure::describe(d_node& constraint) const {
     const bool mirror = constraint.structure() != nullptr;
-    const auto [a, b] = std::minmax({name_of(mirror ? *constraint.structure_member_1() : constraint.first()),
-                                     name_of(mirror ? *constraint.structure_member_2() : constraint.second())});
+    const auto [a, b] =
+        std::minmax({name_of(mirror ? *constraint.structure_member_1() : constraint.first()),
+                     name_of(mirror ? *constraint.structure_member_2() : constraint.second())});
     return std::string(type_word(constraint)) + " " + a + " " + b;
 }
 
@@ -150,12 +164,16 @@ std::vector<std::string> figure::changes_by(const std::function<void(partition&)
             for (d_node& constraint : *list) {
                 if (!type_word(constraint)) continue;
                 facts.push_back("add " + describe(constraint));
-                if (const char* verb = verb_for(constraint.status())) facts.push_back(verb + describe(constraint));
-                if (constraint.structure() && constraint.is_attached() && constraint.relates_positions() != constraint.relates_directions())
-                    facts.push_back((constraint.relates_positions() ? "undirect " : "unplace ") + describe(constraint));
+                if (const char* verb = verb_for(constraint.status()))
+                    facts.push_back(verb + describe(constraint));
+                if (constraint.structure() && constraint.is_attached() &&
+                    constraint.relates_positions() != constraint.relates_directions())
+                    facts.push_back((constraint.relates_positions() ? "undirect " : "unplace ") +
+                                    describe(constraint));
             }
         for (g_node& node : part_->unknown_list.deep())
-            if (node.is(node_status::not_resolvable) && !node.is_parameter_like()) facts.push_back("stuck " + name_of(node));
+            if (node.is(node_status::not_resolvable) && !node.is_parameter_like())
+                facts.push_back("stuck " + name_of(node));
         std::sort(facts.begin(), facts.end());
         return facts;
     };
@@ -164,8 +182,10 @@ std::vector<std::string> figure::changes_by(const std::function<void(partition&)
     rule(*part_);
     const std::vector<std::string> after = state();
     std::vector<std::string> changes;
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(changes));
-    for (std::size_t left = length_classes(part_->unknown_list).size(); left < classes; ++left) changes.push_back("merge");
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(changes));
+    for (std::size_t left = length_classes(part_->unknown_list).size(); left < classes; ++left)
+        changes.push_back("merge");
     return changes;
 }
 
@@ -178,9 +198,10 @@ void check_rule_cases(const std::vector<rule_case>& cases) {
             const std::string made = joined(changes);
             bool all_found = true;
             for (const std::string& pattern : split(one.expected, ';')) {
-                const auto found = std::find_if(changes.begin(), changes.end(), [&](const std::string& change) {
-                    return std::regex_match(change, std::regex(pattern));
-                });
+                const auto found =
+                    std::find_if(changes.begin(), changes.end(), [&](const std::string& change) {
+                        return std::regex_match(change, std::regex(pattern));
+                    });
                 all_found &= found != changes.end();
                 if (found != changes.end()) changes.erase(found);
             }
@@ -190,7 +211,8 @@ void check_rule_cases(const std::vector<rule_case>& cases) {
                 EXPECT_EQ(joined(complete.changes_by(one.rule)), "") << "when run again";
             }
         }
-        EXPECT_EQ(joined(figure(one.statements, drawn::near_miss).changes_by(one.rule)), "") << "on the near miss";
+        EXPECT_EQ(joined(figure(one.statements, drawn::near_miss).changes_by(one.rule)), "")
+            << "on the near miss";
     }
 }
 

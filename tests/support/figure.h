@@ -1,4 +1,5 @@
-// Small figures on which to watch a single rule, which a whole evaluation could hide behind the numeric solve.
+// Small figures on which to watch a single rule, which a whole evaluation could hide behind the numeric
+// solve.
 //
 // A figure is a sketch script with ';' between statements and no names on constraints, and these shorthands:
 //     points p q, lines l m, circles c d, ellipses e      geometry in general position

@@ -18,13 +18,24 @@ struct member_pair {
     d_node* edge; // the last member edge on the way
     int steps;
 
-    static member_pair across(const link& member) { return {member.from, image_across(member), member.constraint, steps_across(member)}; }
+    static member_pair across(const link& member) {
+        return {member.from, image_across(member), member.constraint, steps_across(member)};
+    }
 
     const internal_geometry& pattern() const { return pattern_of(edge)->geometry(); }
-    bool aligned() const { return pattern_alignment_test(first->geometry(), second->geometry(), pattern(), steps, res_linear(), res_angular()); }
-    bool spaced() const { return pattern_spacing_test(first->geometry(), second->geometry(), pattern(), steps, res_linear()); }
-    bool both_know(const knowledge& so_far, known aspect) const { return so_far.knows(first, aspect) && so_far.knows(second, aspect); }
-    bool fully_known(const knowledge& so_far) const { return so_far.fully_knows(first) && so_far.fully_knows(second); }
+    bool aligned() const {
+        return pattern_alignment_test(first->geometry(), second->geometry(), pattern(), steps, res_linear(),
+                                      res_angular());
+    }
+    bool spaced() const {
+        return pattern_spacing_test(first->geometry(), second->geometry(), pattern(), steps, res_linear());
+    }
+    bool both_know(const knowledge& so_far, known aspect) const {
+        return so_far.knows(first, aspect) && so_far.knows(second, aspect);
+    }
+    bool fully_known(const knowledge& so_far) const {
+        return so_far.fully_knows(first) && so_far.fully_knows(second);
+    }
 };
 
 // The parts that have not served to place anything are the ones that are redundant.
@@ -35,12 +46,14 @@ verdict verify_pending_parts(const member_pair& pair, const knowledge& so_far) {
     return verified_if(pair.aligned() && pair.spaced(), outcome);
 }
 
-bool move_member(const node_construction& work, const link& edge, bool (*step)(const pair_problem&, transform&)) {
+bool move_member(const node_construction& work, const link& edge,
+                 bool (*step)(const pair_problem&, transform&)) {
     transform motion;
     return step(edge_record(*edge.edge), motion) && (work.move(motion), true);
 }
 
-verdict place_centre_by(const node_construction& work, const link& edge, bool (*step)(const pair_problem&, transform&)) {
+verdict place_centre_by(const node_construction& work, const link& edge,
+                        bool (*step)(const pair_problem&, transform&)) {
     if (!work.run.direction_pending(edge) || !work.run.position_pending(edge)) return verdict::nothing;
     if (!move_member(work, edge, step)) return verdict::conflict;
     work.run.propagate(work.node, known::position);
@@ -53,12 +66,18 @@ verdict construct_circular_pattern_member(const node_construction& work, const l
     const member_pair pair = member_pair::across(edge);
     const bool anchored = run.knows(pattern_of(edge), known::position) && run.fully_knows(pair.second);
     if (anchored && run.fully_knows(work.node)) return verify(edge);
-    if (work.node.is_point()) return anchored ? place_centre_by(work, edge, circular_pattern_step_transform) : verdict::nothing;
-    if (!work.node.is_line() || !run.knows(pair.second, known::direction) || !run.direction_pending(edge) || !run.position_pending(edge))
+    if (work.node.is_point())
+        return anchored ? place_centre_by(work, edge, circular_pattern_step_transform) : verdict::nothing;
+    if (!work.node.is_line() || !run.knows(pair.second, known::direction) || !run.direction_pending(edge) ||
+        !run.position_pending(edge))
         return verdict::nothing;
-    if (run.knows(work.node, known::direction)) return verified_if(pair.aligned(), verdict::direction_verified);
-    if (!run.knows_nothing_of(work.node)) return anchored ? verified_if(pair.spaced(), verdict::position_verified) : verdict::nothing;
-    if (!move_member(work, edge, circular_pattern_rotation) || !move_member(work, edge, circular_pattern_step_transform)) return verdict::conflict;
+    if (run.knows(work.node, known::direction))
+        return verified_if(pair.aligned(), verdict::direction_verified);
+    if (!run.knows_nothing_of(work.node))
+        return anchored ? verified_if(pair.spaced(), verdict::position_verified) : verdict::nothing;
+    if (!move_member(work, edge, circular_pattern_rotation) ||
+        !move_member(work, edge, circular_pattern_step_transform))
+        return verdict::conflict;
     run.propagate(work.node, known::direction);
     if (anchored) run.propagate(work.node, known::offset);
     run.use_both_parts(edge);
@@ -68,8 +87,12 @@ verdict construct_circular_pattern_member(const node_construction& work, const l
 verdict check_circular_pattern_node(const node_construction& work, const link& edge) {
     const member_pair pair = member_pair::across(first_link(edge.constraint->structure()->first_edge()));
     if (work.run.knows(work.node, known::position))
-        return pair.fully_known(work.run) && is_a(pair.first, kinds::point | kinds::line) ? verify_pending_parts(pair, work.run) : verdict::nothing;
-    if (!pair.first->is_line() || !pair.both_know(work.run, known::direction) || !work.run.direction_pending(edge)) return verdict::nothing;
+        return pair.fully_known(work.run) && is_a(pair.first, kinds::point | kinds::line)
+                   ? verify_pending_parts(pair, work.run)
+                   : verdict::nothing;
+    if (!pair.first->is_line() || !pair.both_know(work.run, known::direction) ||
+        !work.run.direction_pending(edge))
+        return verdict::nothing;
     return verified_if(pair.aligned(), verdict::direction_verified);
 }
 
@@ -77,10 +100,14 @@ verdict construct_linear_pattern_member(const node_construction& work, const lin
     construction_run& run = work.run;
     const member_pair pair = member_pair::across(edge);
     if (is_a(work.node, kinds::point | kinds::circle)) {
-        if (!run.knows(pair.second, known::position) || !run.fully_knows(pattern_of(edge))) return verdict::nothing;
-        return run.knows(work.node, known::position) ? verify_pending_parts(pair, run) : place_centre_by(work, edge, linear_pattern_step_transform);
+        if (!run.knows(pair.second, known::position) || !run.fully_knows(pattern_of(edge)))
+            return verdict::nothing;
+        return run.knows(work.node, known::position)
+                   ? verify_pending_parts(pair, run)
+                   : place_centre_by(work, edge, linear_pattern_step_transform);
     }
-    if (!work.node.is_line() || !run.knows(pattern_of(edge), known::value) || !run.fully_knows(pair.second) || !run.position_pending(edge))
+    if (!work.node.is_line() || !run.knows(pattern_of(edge), known::value) || !run.fully_knows(pair.second) ||
+        !run.position_pending(edge))
         return verdict::nothing;
     if (run.knows(work.node, known::offset)) return verified_if(pair.spaced(), verdict::position_verified);
     if (!move_member(work, edge, linear_pattern_step_transform)) return verdict::conflict;
@@ -95,8 +122,12 @@ verdict construct_linear_pattern_member(const node_construction& work, const lin
 class stated_pair {
 public:
     explicit stated_pair(const member_pair& pair)
-        : data_(d_type::patterned, nullptr, holder_of(pair.steps), &pair.first->geometry(), &pair.second->geometry()),
-          problem_{.placed = &pair.pattern(), .given = &pair.first->geometry(), .dimension = &data_, .auxiliary = &pair.second->geometry()} {
+        : data_(d_type::patterned, nullptr, holder_of(pair.steps), &pair.first->geometry(),
+                &pair.second->geometry()),
+          problem_{.placed = &pair.pattern(),
+                   .given = &pair.first->geometry(),
+                   .dimension = &data_,
+                   .auxiliary = &pair.second->geometry()} {
         data_.refresh();
     }
 
@@ -115,7 +146,8 @@ private:
 
 class linear_pattern_solve {
 public:
-    explicit linear_pattern_solve(node_construction& work) : work_(work), run_(work.run), pattern_(work.node) {}
+    explicit linear_pattern_solve(node_construction& work)
+        : work_(work), run_(work.run), pattern_(work.node) {}
 
     bool solve() {
         for (const member_pair& pair : known_pairs(&knowledge::direction_pending))
@@ -144,7 +176,8 @@ private:
             std::vector<member_pair> next;
             for (link member : links(at.second, d_type::pattern_member))
                 if (pattern_of(member) == &pattern_ && image_across(member) && (run_.*pending)(member))
-                    next.push_back({restarts ? at.second : at.first, image_across(member), member.constraint, (restarts ? 0 : at.steps) + steps_across(member)});
+                    next.push_back({restarts ? at.second : at.first, image_across(member), member.constraint,
+                                    (restarts ? 0 : at.steps) + steps_across(member)});
             return next;
         };
         const auto arrive = [&](const member_pair& at) {
@@ -153,14 +186,17 @@ private:
             return walk::descend;
         };
         for (link edge : links(pattern_, d_type::pattern_member))
-            for (g_node* member : {edge.constraint->structure_member_1(), edge.constraint->structure_member_2()})
-                if (run_.knows(member, known::position) && reached.add(member)) depth_first(member_pair{member, member, nullptr, 0}, steps, arrive);
+            for (g_node* member :
+                 {edge.constraint->structure_member_1(), edge.constraint->structure_member_2()})
+                if (run_.knows(member, known::position) && reached.add(member))
+                    depth_first(member_pair{member, member, nullptr, 0}, steps, arrive);
         return {pairs.rbegin(), pairs.rend()};
     }
 
     verdict direction_from(const member_pair& pair) {
         if (!is_a(pair.first, kinds::point | kinds::circle)) return verdict::nothing;
-        if (run_.knows(pattern_, known::direction)) return verified_if(pair.aligned(), verdict::direction_verified);
+        if (run_.knows(pattern_, known::direction))
+            return verified_if(pair.aligned(), verdict::direction_verified);
         transform motion;
         if (!is_placed(replace_linear_step_from_points(stated_pair(pair), motion))) return verdict::conflict;
         motion.offset0 = 0;
@@ -171,10 +207,13 @@ private:
 
     verdict step_from(const member_pair& pair) {
         const bool lines = pair.first->is_line();
-        if (lines ? !run_.knows(pattern_, known::direction) : !is_a(pair.first, kinds::point | kinds::circle)) return verdict::nothing;
+        if (lines ? !run_.knows(pattern_, known::direction) : !is_a(pair.first, kinds::point | kinds::circle))
+            return verdict::nothing;
         if (run_.knows(pattern_, known::value)) return verified_if(pair.spaced(), verdict::position_verified);
         transform motion;
-        if (!is_placed((lines ? replace_linear_step_from_lines : replace_linear_step_from_points)(stated_pair(pair), motion))) return verdict::conflict;
+        if (!is_placed((lines ? replace_linear_step_from_lines
+                              : replace_linear_step_from_points)(stated_pair(pair), motion)))
+            return verdict::conflict;
         work_.move({.offset0 = motion.offset0});
         run_.add(pattern_, known::value);
         run_.use(pair.edge).position_used = true;
@@ -192,7 +231,8 @@ private:
                 continue;
             work_.place(motion, known::direction);
             run_.add(pattern_, known::value);
-            for (d_node* edge : {one.edge, other->edge}) run_.use(edge).position_used = true, run_.used.push_back(edge);
+            for (d_node* edge : {one.edge, other->edge})
+                run_.use(edge).position_used = true, run_.used.push_back(edge);
             for (const member_pair& pair : pairs)
                 if (&pair != &*other && !note(step_from(pair), pair)) return false;
             break;
@@ -207,19 +247,26 @@ private:
 
 // ---- The centre of a circular pattern from two of its members
 
-bool place_pattern_centre(circular_pattern_node& pattern, g_node& member, visited_nodes& reached, knowledge& so_far) {
+bool place_pattern_centre(circular_pattern_node& pattern, g_node& member, visited_nodes& reached,
+                          knowledge& so_far) {
     const auto steps = [&](const member_pair& at) {
         std::vector<member_pair> next;
         for (link edge : links(at.second, d_type::pattern_member))
-            if (pattern_of(edge) == &pattern && image_across(edge) && edge.constraint->relates_positions() && edge.constraint->relates_directions())
+            if (pattern_of(edge) == &pattern && image_across(edge) && edge.constraint->relates_positions() &&
+                edge.constraint->relates_directions())
                 next.push_back({&member, image_across(edge), edge.constraint, at.steps + steps_across(edge)});
         return next;
     };
-    const auto path = depth_first(member_pair{&member, &member, nullptr, 0}, steps, [&](const member_pair& at) {
-        return reached.contains(at.second) ? walk::skip : so_far.knows(at.second, known::position) ? walk::stop : (reached.add(at.second), walk::descend);
-    });
+    const auto path =
+        depth_first(member_pair{&member, &member, nullptr, 0}, steps, [&](const member_pair& at) {
+            return reached.contains(at.second)                ? walk::skip
+                   : so_far.knows(at.second, known::position) ? walk::stop
+                                                              : (reached.add(at.second), walk::descend);
+        });
     transform motion;
-    if (!path || !is_placed(circular_centre_from_two_points(pattern.geometry(), member.geometry(), path->back().second->geometry(), path->back().steps, motion)))
+    if (!path || !is_placed(circular_centre_from_two_points(pattern.geometry(), member.geometry(),
+                                                            path->back().second->geometry(),
+                                                            path->back().steps, motion)))
         return false;
     for (g_node* twin : movable_bundle(*pattern.reference())) twin->geometry().compose_mode_transform(motion);
     so_far.propagate(*pattern.reference(), known::position);
@@ -232,9 +279,11 @@ bool place_pattern_centre(circular_pattern_node& pattern, g_node& member, visite
 verdict construct_pattern_member_edge(const node_construction& work, const link& edge) {
     g_node& pattern = *pattern_of(edge);
     const bool is_pattern = edge.from == &pattern;
-    if (pattern.is(geometry_kind::linear_pattern)) return is_pattern ? verdict::defer : construct_linear_pattern_member(work, edge);
+    if (pattern.is(geometry_kind::linear_pattern))
+        return is_pattern ? verdict::defer : construct_linear_pattern_member(work, edge);
     if (steps_per_turn(pattern) == 0) return verdict::nothing;
-    return is_pattern ? check_circular_pattern_node(work, edge) : construct_circular_pattern_member(work, edge);
+    return is_pattern ? check_circular_pattern_node(work, edge)
+                      : construct_circular_pattern_member(work, edge);
 }
 
 bool solve_linear_pattern_locally(node_construction& work) { return linear_pattern_solve(work).solve(); }
@@ -242,11 +291,14 @@ bool solve_linear_pattern_locally(node_construction& work) { return linear_patte
 void circular_pattern_centre_step(node_list& nodes, knowledge& so_far) {
     for (g_node* node : current_counts().patterned > 0 ? nodes_of(nodes) : std::vector<g_node*>()) {
         auto* pattern = node_cast<circular_pattern_node>(node);
-        if (!pattern || pattern->step_divisor() == 0 || !pattern->reference() || so_far.knows(pattern->reference(), known::position)) continue;
+        if (!pattern || pattern->step_divisor() == 0 || !pattern->reference() ||
+            so_far.knows(pattern->reference(), known::position))
+            continue;
         visited_nodes reached;
         for (link edge : links(pattern, d_type::pattern_member)) {
             g_node& member = *edge.constraint->structure_member_1();
-            if (edge.constraint->structure()->all_edges_attached() && !member.is_line() && so_far.knows(member, known::position) && reached.add(member) &&
+            if (edge.constraint->structure()->all_edges_attached() && !member.is_line() &&
+                so_far.knows(member, known::position) && reached.add(member) &&
                 place_pattern_centre(*pattern, member, reached, so_far))
                 break;
         }

@@ -14,29 +14,36 @@ namespace {
 
 class symmetry_step {
 public:
-    symmetry_step(const node_construction& work, const link& edge) : work_(work), run_(work.run), edge_(edge), pair_(edge), node_(*edge.from) {}
+    symmetry_step(const node_construction& work, const link& edge)
+        : work_(work), run_(work.run), edge_(edge), pair_(edge), node_(*edge.from) {}
 
     verdict construct_axis() const {
         g_node &a = pair_.first, &b = pair_.second;
         if (refused() || run_.knows_nothing_of(a) || run_.knows_nothing_of(b)) return verdict::nothing;
         if (all_fully_known()) return verify(edge_);
-        if (is_a(a, kinds::line | kinds::ellipse) && !(both_pending() && run_.fully_knows(a) && run_.fully_knows(b))) {
+        if (is_a(a, kinds::line | kinds::ellipse) &&
+            !(both_pending() && run_.fully_knows(a) && run_.fully_knows(b))) {
             if (run_.direction_pending(edge_) && both_know(a, b, known::direction)) return direction_part();
             const bool located = both_know(a, b, known::offset) || both_know(a, b, known::position);
             return run_.position_pending(edge_) && located ? position_part() : verdict::nothing;
         }
-        if (!is_a(a, kinds::point | kinds::line | kinds::ellipse) && !(a.is_circle() && both_know(a, b, known::offset))) return verdict::nothing;
+        if (!is_a(a, kinds::point | kinds::line | kinds::ellipse) &&
+            !(a.is_circle() && both_know(a, b, known::offset)))
+            return verdict::nothing;
         if (!both_pending()) return run_.direction_pending(edge_) ? direction_part() : position_part();
         const verdict direction = direction_part();
-        const verdict outcome = direction == verdict::conflict ? direction : stronger(direction, position_part());
+        const verdict outcome =
+            direction == verdict::conflict ? direction : stronger(direction, position_part());
         if (outcome != verdict::placed || !a.is_ellipse()) return outcome;
-        return verified_if(is_mirror_image(a.geometry(), b.geometry(), node_.geometry()), verdict::direction_verified);
+        return verified_if(is_mirror_image(a.geometry(), b.geometry(), node_.geometry()),
+                           verdict::direction_verified);
     }
 
     verdict construct_member() const {
         g_node &partner = *image_across(edge_), &axis = pair_.axis;
         if (refused()) return verdict::nothing;
-        if (run_.knows_nothing_of(partner)) return node_.is_point() ? point_on_mirrored_curve(partner) : verdict::nothing;
+        if (run_.knows_nothing_of(partner))
+            return node_.is_point() ? point_on_mirrored_curve(partner) : verdict::nothing;
         if (all_fully_known() && !node_.is_ellipse()) return verify(edge_);
         if (is_a(node_, kinds::point | kinds::circle)) {
             if (!run_.knows(partner, known::position) || !run_.fully_knows(axis)) return verdict::nothing;
@@ -51,26 +58,35 @@ public:
         const bool located = run_.knows(partner, place_aspect()) && run_.knows(axis, known::offset);
         if (both_pending()) {
             const verdict direction = directed ? direction_part() : verdict::nothing;
-            return located && direction != verdict::conflict ? stronger(direction, position_part()) : direction;
+            return located && direction != verdict::conflict ? stronger(direction, position_part())
+                                                             : direction;
         }
         if (run_.direction_pending(edge_)) return directed ? direction_part() : verdict::nothing;
         if (!located) return verdict::nothing;
-        return node_.is_line() && !run_.knows(node_, known::direction | known::offset) ? verdict::defer : position_part();
+        return node_.is_line() && !run_.knows(node_, known::direction | known::offset) ? verdict::defer
+                                                                                       : position_part();
     }
 
 private:
     bool refused() const { return structure_has_dependent_curve(edge_) || run_.is_used_up(edge_); }
     bool both_pending() const { return run_.direction_pending(edge_) && run_.position_pending(edge_); }
-    bool both_know(g_node& a, g_node& b, known aspect) const { return run_.knows(a, aspect) && run_.knows(b, aspect); }
-    bool all_fully_known() const { return run_.fully_knows(pair_.first) && run_.fully_knows(pair_.second) && run_.fully_knows(pair_.axis); }
+    bool both_know(g_node& a, g_node& b, known aspect) const {
+        return run_.knows(a, aspect) && run_.knows(b, aspect);
+    }
+    bool all_fully_known() const {
+        return run_.fully_knows(pair_.first) && run_.fully_knows(pair_.second) &&
+               run_.fully_knows(pair_.axis);
+    }
     known place_aspect() const { return node_.is_line() ? known::offset : known::position; }
 
     static verdict stronger(verdict direction, verdict position) {
-        return position != verdict::conflict && direction == verdict::direction_verified ? direction : position;
+        return position != verdict::conflict && direction == verdict::direction_verified ? direction
+                                                                                         : position;
     }
 
     verdict direction_part() const {
-        const internal_geometry &a = pair_.first.geometry(), &b = pair_.second.geometry(), &axis = pair_.axis.geometry();
+        const internal_geometry &a = pair_.first.geometry(), &b = pair_.second.geometry(),
+                                &axis = pair_.axis.geometry();
         if (run_.knows(node_, known::direction))
             return verified_if(symmetric_directions(a, b, axis, res_angular()), verdict::direction_verified);
         const unsigned alignment = pair_problem{.dimension = &edge_.constraint->governing_data()}.side();
@@ -78,15 +94,18 @@ private:
         if (edge_.is(d_type::symmetry_axis))
             axis_rotation_by_kind(axis, a, b, alignment, motion);
         else
-            mirror_direction_rotation(node_.geometry(), image_across(edge_)->geometry(), axis, alignment, motion);
+            mirror_direction_rotation(node_.geometry(), image_across(edge_)->geometry(), axis, alignment,
+                                      motion);
         work_.place(motion, known::direction);
         run_.use(edge_).direction_used = true;
         return verdict::placed;
     }
 
     verdict position_part() const {
-        const internal_geometry &a = pair_.first.geometry(), &b = pair_.second.geometry(), &axis = pair_.axis.geometry();
-        if (run_.knows(node_, place_aspect())) return verified_if(symmetric_positions(a, b, axis, res_linear()), verdict::position_verified);
+        const internal_geometry &a = pair_.first.geometry(), &b = pair_.second.geometry(),
+                                &axis = pair_.axis.geometry();
+        if (run_.knows(node_, place_aspect()))
+            return verified_if(symmetric_positions(a, b, axis, res_linear()), verdict::position_verified);
         transform motion;
         if (edge_.is(d_type::symmetry_axis))
             axis_translation_by_kind(axis, a, b, motion);
@@ -97,14 +116,17 @@ private:
         return verdict::placed;
     }
 
-    // The partner is held at a parameter of a curve whose image is fixed, so the point is there on that image.
+    // The partner is held at a parameter of a curve whose image is fixed, so the point is there on that
+    // image.
     verdict point_on_mirrored_curve(g_node& partner) const {
         for (link curve : incidences(partner, kinds::curve)) {
             const std::optional<double> place = attached_parameter(curve.reversed());
             for (link mirror : place ? mirror_links(curve) : link_list()) {
                 const g_node* image = anchor_of(image_across(mirror));
                 if (!image || !identical(axis_of(mirror), pair_.axis)) continue;
-                work_.place(transform::translation_by(image->geometry().point_at(*place) - position_of(node_)), known::position);
+                work_.place(
+                    transform::translation_by(image->geometry().point_at(*place) - position_of(node_)),
+                    known::position);
                 run_.use_both_parts(edge_);
                 run_.use_both_parts(mirror);
                 run_.use(curve).spent = true;
@@ -123,7 +145,11 @@ private:
 
 } // namespace
 
-verdict construct_symmetric_member(const node_construction& work, const link& edge) { return symmetry_step(work, edge).construct_member(); }
-verdict construct_symmetry_axis(const node_construction& work, const link& edge) { return symmetry_step(work, edge).construct_axis(); }
+verdict construct_symmetric_member(const node_construction& work, const link& edge) {
+    return symmetry_step(work, edge).construct_member();
+}
+verdict construct_symmetry_axis(const node_construction& work, const link& edge) {
+    return symmetry_step(work, edge).construct_axis();
+}
 
 } // namespace rkn

@@ -16,9 +16,11 @@ namespace {
 
 int coincidence_weight(const link& edge) {
     g_node &own = *edge.from, &other = *edge.to;
-    if (own.is_point()) return 10 - other.offset_root_node().is_parametric_or_spline() + (other.is_line() && own.is_fixed());
+    if (own.is_point())
+        return 10 - other.offset_root_node().is_parametric_or_spline() + (other.is_line() && own.is_fixed());
     if (!own.is_line()) return 10;
-    const bool at_tangency = static_cast<bool>(circles_through(other).first_where([&](link circle) { return touches(circle, own); }));
+    const bool at_tangency = static_cast<bool>(
+        circles_through(other).first_where([&](link circle) { return touches(circle, own); }));
     return 10 + at_tangency + other.is_fixed();
 }
 
@@ -41,7 +43,9 @@ int constraint_order_weight(const link& edge) {
     }
 }
 
-bool is_point_of_line(const link& edge) { return edge.from->is_line() && edge.is(d_type::coincident) && edge->is_point(); }
+bool is_point_of_line(const link& edge) {
+    return edge.from->is_line() && edge.is(d_type::coincident) && edge->is_point();
+}
 
 // A line is best placed by the two of its points that lie farthest apart. They are the extremes along it.
 void promote_farthest_points(std::vector<link>& edges) {
@@ -49,17 +53,23 @@ void promote_farthest_points(std::vector<link>& edges) {
     const auto farthest_from = [&](link from) {
         link best = from;
         for (link edge : edges)
-            if (is_point_of_line(edge) && distance(position_of(edge), position_of(from)) > distance(position_of(best), position_of(from))) best = edge;
+            if (is_point_of_line(edge) && distance(position_of(edge), position_of(from)) >
+                                              distance(position_of(best), position_of(from)))
+                best = edge;
         return best;
     };
     const link one = farthest_from(edges[0]), other = farthest_from(one);
-    std::stable_partition(edges.begin(), edges.end(), [&](link edge) { return edge == one || edge == other; });
+    std::stable_partition(edges.begin(), edges.end(),
+                          [&](link edge) { return edge == one || edge == other; });
 }
 
 void order_constraints(std::vector<link>& edges) {
     std::vector<std::pair<std::tuple<int, int, int>, link>> keyed;
-    for (link edge : edges) keyed.push_back({{-constraint_order_weight(edge), edge.from->get_number(), edge->get_number()}, edge});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (link edge : edges)
+        keyed.push_back(
+            {{-constraint_order_weight(edge), edge.from->get_number(), edge->get_number()}, edge});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = keyed[i].second;
     promote_farthest_points(edges);
 }
@@ -73,7 +83,9 @@ void add_far_members(const link& edge, std::vector<g_node*>& nodes) {
 
 // The freedoms that several constraints may take at once; none for a node that is placed aspect by aspect.
 std::size_t freedoms_to_solve(g_node& node, const knowledge& so_far) {
-    if (is_a(node, kinds::curve) || (is_a(node, kinds::point | kinds::line) && !so_far.knows_nothing_of(node))) return 0;
+    if (is_a(node, kinds::curve) ||
+        (is_a(node, kinds::point | kinds::line) && !so_far.knows_nothing_of(node)))
+        return 0;
     if (!node.is(geometry_kind::circle)) return static_cast<std::size_t>(node.freedom_count);
     return so_far.knows(node, known::position) ? 0 : so_far.knows(node, known::radius) ? 2 : 3;
 }
@@ -83,7 +95,8 @@ class values_taken_as_resolved {
 public:
     explicit values_taken_as_resolved(const std::vector<link>& edges) {
         for (link edge : edges)
-            if (g_node* unknown = length_class(edge)) saved_.emplace_back(unknown, unknown->status()), unknown->set_status(node_status::resolved);
+            if (g_node* unknown = length_class(edge))
+                saved_.emplace_back(unknown, unknown->status()), unknown->set_status(node_status::resolved);
     }
     ~values_taken_as_resolved() {
         for (; !saved_.empty(); saved_.pop_back()) saved_.back().first->set_status(saved_.back().second);
@@ -144,7 +157,8 @@ void node_construction::construct() {
     if (!classify_all(edges, true) || !classify_all(std::exchange(deferred_, {}), false)) return forget();
     if (!solve_locally()) return;
     found.apply();
-    for (auto next = waiting_.rbegin(); run.of(node) != before && next != waiting_.rend(); ++next) run.revisit.push_back(&(*next)->containing_set_or_self());
+    for (auto next = waiting_.rbegin(); run.of(node) != before && next != waiting_.rend(); ++next)
+        run.revisit.push_back(&(*next)->containing_set_or_self());
     if (run.fully_knows(node)) run.prune_images_of_contacts(node);
 }
 
@@ -187,8 +201,11 @@ bool node_construction::solve_locally() {
     transform motion;
     if (!place_by(placing, motion)) return false;
 
-    const auto is_line_through = [](const link& edge) { return edge.is(d_type::coincident) && edge->is_line(); };
-    if (is_line_through(placing[0]) && is_line_through(placing[1]) && geometries_identical(placing[0]->geometry(), placing[1]->geometry())) {
+    const auto is_line_through = [](const link& edge) {
+        return edge.is(d_type::coincident) && edge->is_line();
+    };
+    if (is_line_through(placing[0]) && is_line_through(placing[1]) &&
+        geometries_identical(placing[0]->geometry(), placing[1]->geometry())) {
         found.note(verdict::redundant, placing[0]);
         placing.erase(placing.begin());
     }

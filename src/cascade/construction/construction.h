@@ -28,7 +28,8 @@ struct findings {
 // Links run from the node, or from one that is bundled with it.
 class node_construction {
 public:
-    node_construction(construction_run& within, g_node& built) : run(within), node(built), bundle_(movable_bundle(built)) {}
+    node_construction(construction_run& within, g_node& built)
+        : run(within), node(built), bundle_(movable_bundle(built)) {}
 
     void construct();
     verdict classify(const link& edge);

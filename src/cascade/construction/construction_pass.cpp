@@ -18,7 +18,9 @@ set_g_node& as_set(g_node& node) { return *node_cast<set_g_node>(node); }
 
 // A shared length is what its members between known geometry measure. One of them is enough to say so.
 void construct_shared_value(construction_run& run, internal_unknown& unknown) {
-    const auto between_known = [&](link member) { return run.fully_knows(member.from) && run.fully_knows(member); };
+    const auto between_known = [&](link member) {
+        return run.fully_knows(member.from) && run.fully_knows(member);
+    };
     const link_list owners = members(unknown);
     link chosen;
     std::optional<double> value;
@@ -40,22 +42,27 @@ void construct_shared_value(construction_run& run, internal_unknown& unknown) {
         else if (between_known(member))
             prune(member);
         else if (run.fully_knows(member.from) || run.fully_knows(member))
-            run.revisit.push_back(&(run.fully_knows(member) ? member.from : member.to)->containing_set_or_self());
+            run.revisit.push_back(
+                &(run.fully_knows(member) ? member.from : member.to)->containing_set_or_self());
     }
     if (chosen) run.add(unknown, known::value);
 }
 
 bool lies_on_two_fixed_curves(g_node* node) {
-    const auto is_fixed_curve = [](link curve) { return curve->offset_root_node().is_parametric_or_spline() && is_anchor(curve->offset_root_node()); };
+    const auto is_fixed_curve = [](link curve) {
+        return curve->offset_root_node().is_parametric_or_spline() && is_anchor(curve->offset_root_node());
+    };
     return node->is_point() && incidences(node, kinds::curve).where(is_fixed_curve).size() >= 2;
 }
 
-// The last comes first. Points on two curves are hard to place, and wait for whatever else can be known of them.
+// The last comes first. Points on two curves are hard to place, and wait for whatever else can be known of
+// them.
 std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     std::vector<g_node*> waiting;
     for (g_node& node : nodes) {
         if (trial_set ? &node == trial_set || node.is_parameter_like() : is_anchor(node)) continue;
-        const bool by_member = trial_set && node.is_set() && as_set(node).has_single_anchor() && !as_set(node).members.empty();
+        const bool by_member =
+            trial_set && node.is_set() && as_set(node).has_single_anchor() && !as_set(node).members.empty();
         waiting.push_back(by_member ? as_set(node).members.first() : &node);
     }
     std::stable_partition(waiting.begin(), waiting.end(), lies_on_two_fixed_curves);
@@ -86,9 +93,11 @@ void known_geometry_worklist(node_list& nodes, construction_run& run) {
 // Only in the trial of a set does fixed geometry move.
 void take_back_moves(partition& part, const construction_run& run) {
     for (g_node& node : part.unknown_list.deep())
-        if (!node.is_parameter_like() && (run.trial_set || !is_anchor(node))) node.refresh_mode_transform(false);
+        if (!node.is_parameter_like() && (run.trial_set || !is_anchor(node)))
+            node.refresh_mode_transform(false);
     for (d_node& constraint : part.constraint_list)
-        if (run.has_served(constraint)) constraint.data()->update_help_positions(trial_start::solved, false, false);
+        if (run.has_served(constraint))
+            constraint.data()->update_help_positions(trial_start::solved, false, false);
 }
 
 // Notes the sets that turn out to be known.
@@ -120,12 +129,15 @@ void apply_rules_of_kind(g_node& node) {
     if (node.is_point()) point_symmetric_circle_rule(node);
     if (node.is_ellipse()) ellipse_symmetric_points_rule(node);
     if (node.is_circle())
-        for (auto* rule : {circle_touching_pair_rule, circle_tangent_curves_rule, equal_circles_tangent_line_rule, circle_tangent_chain_rule}) rule(node);
+        for (auto* rule : {circle_touching_pair_rule, circle_tangent_curves_rule,
+                           equal_circles_tangent_line_rule, circle_tangent_chain_rule})
+            rule(node);
     if (!node.is_line()) return;
     line_axis_point_rule(node);
     line_symmetric_points_rule(node);
     for (link edge : current_counts().patterned > 0 ? own_links(node) : link_list())
-        if (edge.is(d_type::parallel) && edge->is(geometry_kind::linear_pattern)) linear_pattern_spline_rule(edge);
+        if (edge.is(d_type::parallel) && edge->is(geometry_kind::linear_pattern))
+            linear_pattern_spline_rule(edge);
     tangent_channel_rule(node);
 }
 

@@ -15,7 +15,9 @@ namespace {
 bool carries(const d_node& constraint, known aspect) {
     switch (aspect) {
     case known::position: return constraint.merges(relation_class::location);
-    case known::direction: return constraint.merges(relation_class::direction) || (constraint.is(d_type::angle) && constraint.rigid);
+    case known::direction:
+        return constraint.merges(relation_class::direction) ||
+               (constraint.is(d_type::angle) && constraint.rigid);
     case known::radius: return constraint.merges(relation_class::radius);
     case known::major_radius: return constraint.merges(relation_class::major_radius);
     case known::minor_radius: return constraint.merges(relation_class::minor_radius);
@@ -27,9 +29,12 @@ bool carries(const d_node& constraint, known aspect) {
 void turn_to_agree(const link& edge) {
     internal_geometry& moved = edge.from->geometry();
     edge_record record(*edge.edge);
-    if (edge.is(d_type::perpendicular)) return match_perpendicular(moved, edge->geometry(), record.signs.value, record.first_end);
+    if (edge.is(d_type::perpendicular))
+        return match_perpendicular(moved, edge->geometry(), record.signs.value, record.first_end);
     if (!edge.is(d_type::angle)) return match_direction(moved, edge->geometry(), record.signs.value);
-    if (transform turn; record.read_target() && is_placed(pair_problem_angle(record, turn, moved.generic_point()))) moved.compose_mode_transform(turn);
+    if (transform turn;
+        record.read_target() && is_placed(pair_problem_angle(record, turn, moved.generic_point())))
+        moved.compose_mode_transform(turn);
 }
 
 void move_to_agree(const link& edge, known aspect) {
@@ -73,7 +78,8 @@ bool knowledge::fully_knows(node_ref node) const {
     case geometry_kind::set:
     case geometry_kind::scalable_set: return aspects == (known::direction | known::offset);
     case geometry_kind::circle: return aspects == (known::position | known::radius);
-    case geometry_kind::ellipse: return aspects == (known::position | known::direction | known::major_radius | known::minor_radius);
+    case geometry_kind::ellipse:
+        return aspects == (known::position | known::direction | known::major_radius | known::minor_radius);
     case geometry_kind::linear_pattern: return aspects == (known::direction | known::value);
     case geometry_kind::circular_pattern: return aspects == (known::position | known::value);
     default: return false;
@@ -91,7 +97,8 @@ constraint_use knowledge::use_of(constraint_ref constraint) const {
 }
 
 bool knowledge::is_used_up(constraint_ref constraint) const {
-    return constraint->structure() ? !direction_pending(constraint) && !position_pending(constraint) : use_of(constraint).spent;
+    return constraint->structure() ? !direction_pending(constraint) && !position_pending(constraint)
+                                   : use_of(constraint).spent;
 }
 
 std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_nodes& reached) {
@@ -121,7 +128,8 @@ std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_node
     const auto steps = [&](const step& at) {
         std::vector<step> next;
         for (half_edge& edge : at.by->attached_edges())
-            if (carries(edge.constraint(), aspect) && !reached.contains(edge.far_node())) next.push_back({link(edge), visits.size() - 1});
+            if (carries(edge.constraint(), aspect) && !reached.contains(edge.far_node()))
+                next.push_back({link(edge), visits.size() - 1});
         return next;
     };
     step origin{{}, 0};
@@ -147,15 +155,21 @@ std::vector<g_node*> knowledge::propagate_all_aspects(g_node& node) {
 
 void knowledge::seed(node_list& nodes, sources taken) {
     std::vector<g_node*> found = nodes_and_members_of(nodes);
-    std::erase_if(found, [&](g_node* node) { return taken == sources::fixed && !is_anchor(node) && !is_anchor(set_of(node)); });
-    for (known aspect : {known::all, known::position, known::direction, known::radius, known::major_radius, known::minor_radius}) {
+    std::erase_if(found, [&](g_node* node) {
+        return taken == sources::fixed && !is_anchor(node) && !is_anchor(set_of(node));
+    });
+    for (known aspect : {known::all, known::position, known::direction, known::radius, known::major_radius,
+                         known::minor_radius}) {
         visited_nodes reached;
         for (g_node* source : found)
-            if (has_aspect(*source, aspect)) moves_alone(*source) ? spread(*source, aspect, reached) : propagate(*source, aspect);
+            if (has_aspect(*source, aspect))
+                moves_alone(*source) ? spread(*source, aspect, reached) : propagate(*source, aspect);
     }
 }
 
-bool lets_members_move(const g_node& set) { return set.is_fixed_geometry() || node_cast<set_g_node>(set)->has_single_anchor(); }
+bool lets_members_move(const g_node& set) {
+    return set.is_fixed_geometry() || node_cast<set_g_node>(set)->has_single_anchor();
+}
 
 std::vector<g_node*> movable_bundle(g_node& node) {
     std::vector<g_node*> bundle = bundle_of(node);
@@ -166,7 +180,8 @@ std::vector<g_node*> movable_bundle(g_node& node) {
 verdict verify(constraint_ref constraint) {
     bool holds = constraint->check_satisfied();
     for (const p_node* parameter : p_nodes_of(*constraint))
-        if (holds && parameter && parameter->is_fixed() && parameter->own_constraint()) holds = parameter->own_constraint()->check_satisfied();
+        if (holds && parameter && parameter->is_fixed() && parameter->own_constraint())
+            holds = parameter->own_constraint()->check_satisfied();
     return verified_if(holds, verdict::redundant);
 }
 

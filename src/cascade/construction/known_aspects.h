@@ -21,8 +21,12 @@ enum class known : unsigned {
     value = 128, // the step of a pattern, or a shared length
 };
 
-constexpr known operator|(known a, known b) { return static_cast<known>(static_cast<unsigned>(a) | static_cast<unsigned>(b)); }
-constexpr bool overlap(known a, known b) { return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0; }
+constexpr known operator|(known a, known b) {
+    return static_cast<known>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool overlap(known a, known b) {
+    return (static_cast<unsigned>(a) & static_cast<unsigned>(b)) != 0;
+}
 
 // How far a constraint has served. The three edges of a structure share theirs.
 struct constraint_use {
@@ -48,13 +52,18 @@ public:
     constraint_use& use(constraint_ref constraint) { return uses_[key_of(constraint)]; }
     bool has_served(constraint_ref constraint) const { return uses_.contains(key_of(constraint)); }
     // The structure has that part, and it has not been used.
-    bool direction_pending(constraint_ref edge) const { return edge->relates_directions() && !use_of(edge).direction_used; }
-    bool position_pending(constraint_ref edge) const { return edge->relates_positions() && !use_of(edge).position_used; }
+    bool direction_pending(constraint_ref edge) const {
+        return edge->relates_directions() && !use_of(edge).direction_used;
+    }
+    bool position_pending(constraint_ref edge) const {
+        return edge->relates_positions() && !use_of(edge).position_used;
+    }
     bool is_used_up(constraint_ref constraint) const;
     void use_both_parts(constraint_ref edge) { use(edge).direction_used = use(edge).position_used = true; }
 
-    // The node gains the aspect, and so does all that constraints make share it; those are moved to agree. `offset`
-    // and `nothing` travel as `all` does, between identical nodes. Answers the nodes that did not have it.
+    // The node gains the aspect, and so does all that constraints make share it; those are moved to agree.
+    // `offset` and `nothing` travel as `all` does, between identical nodes. Answers the nodes that did not
+    // have it.
     std::vector<g_node*> propagate(g_node& node, known aspect);
     // For a node that has just been placed. Answers the nodes that gained a direction.
     std::vector<g_node*> propagate_all_aspects(g_node& node);

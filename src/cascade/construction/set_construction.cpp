@@ -13,7 +13,9 @@ namespace rkn {
 namespace {
 
 bool reaches_fixed_outside_set(g_node& node, const g_node& set) {
-    const auto crosses = [&](link step) { return set_of(step) != &set && (step.constraint->bundle || step.is(d_type::concentric)); };
+    const auto crosses = [&](link step) {
+        return set_of(step) != &set && (step.constraint->bundle || step.is(d_type::concentric));
+    };
     return is_anchor(node) || find_path(node, crosses, [](g_node& reached) { return is_anchor(reached); });
 }
 
@@ -35,7 +37,8 @@ void set_construction::construct() {
     found_.apply();
 
     if (!run_.fully_knows(set_)) {
-        if (run_.knows(set_, known::direction) && known_lines().size() > lines_before) revisit_neighbours_of(known_lines());
+        if (run_.knows(set_, known::direction) && known_lines().size() > lines_before)
+            revisit_neighbours_of(known_lines());
         return;
     }
     const std::vector<g_node*> members = members_of_set(set_);
@@ -49,8 +52,10 @@ void set_construction::seed_from_fixed_members() {
     g_node *point = nullptr, *line = nullptr;
     for (g_node* member : members_of_set(set_, kinds::point | kinds::line | kinds::circle | kinds::curve)) {
         if (!is_anchor(member)) continue;
-        const bool second_point = !member->is_line() && point && !points_coincide(point->geometry(), member->geometry());
-        const bool crossing = member->is_line() && line && set_.is(geometry_kind::set) && !directions_parallel(line->geometry(), member->geometry());
+        const bool second_point =
+            !member->is_line() && point && !points_coincide(point->geometry(), member->geometry());
+        const bool crossing = member->is_line() && line && set_.is(geometry_kind::set) &&
+                              !directions_parallel(line->geometry(), member->geometry());
         if (second_point || crossing || is_a(member, kinds::curve)) {
             run_.replace(set_, known::all);
             continue;
@@ -64,7 +69,9 @@ void set_construction::seed_from_fixed_members() {
 bool set_construction::classify_all(const std::vector<link>& edges, bool first_pass) {
     for (link edge : edges) {
         const d_node& constraint = *edge.constraint;
-        if (first_pass && ((constraint.is_dimension() && !constraint.rigid) || constraint.retired || run_.is_used_up(edge))) continue;
+        if (first_pass &&
+            ((constraint.is_dimension() && !constraint.rigid) || constraint.retired || run_.is_used_up(edge)))
+            continue;
         const verdict outcome = classify(edge);
         if (!found_.note(outcome, edge)) return false;
         if (outcome == verdict::placed) run_.used.push_back(edge);
@@ -89,16 +96,22 @@ verdict set_construction::classify(const link& edge) {
     case d_type::tangent: return run_.fully_knows(edge) ? verify_or_defer(edge) : verdict::nothing;
     case d_type::symmetry_member: return by_mirror(edge);
     case d_type::symmetry_axis:
-        return run_.fully_knows(edge.constraint->structure_member_1()) && run_.fully_knows(edge.constraint->structure_member_2()) ? verify_or_defer(edge) : verdict::nothing;
+        return run_.fully_knows(edge.constraint->structure_member_1()) &&
+                       run_.fully_knows(edge.constraint->structure_member_2())
+                   ? verify_or_defer(edge)
+                   : verdict::nothing;
     default: return verdict::nothing;
     }
 }
 
-verdict set_construction::verify_or_defer(const link& edge) const { return run_.fully_knows(set_) ? verify(edge) : verdict::defer; }
+verdict set_construction::verify_or_defer(const link& edge) const {
+    return run_.fully_knows(set_) ? verify(edge) : verdict::defer;
+}
 
 verdict set_construction::by_concentric(const link& edge) {
     g_node& member = *edge.from;
-    if (is_anchor(member) || run_.knows(member, known::position) || !run_.knows(edge, known::position) || !reaches_fixed_outside_set(edge, set_))
+    if (is_anchor(member) || run_.knows(member, known::position) || !run_.knows(edge, known::position) ||
+        !reaches_fixed_outside_set(edge, set_))
         return verdict::nothing;
     if (run_.fully_knows(set_)) return verify(edge);
     move(transform::translation_by(position_of(edge) - position_of(member)));
@@ -130,7 +143,8 @@ verdict set_construction::by_direction(const link& edge) {
 
 verdict set_construction::by_identity(const link& edge) {
     g_node& member = *edge.from;
-    if (!run_.fully_knows(edge) || is_dependent_curve(member) || is_dependent_curve(edge)) return verdict::nothing;
+    if (!run_.fully_knows(edge) || is_dependent_curve(member) || is_dependent_curve(edge))
+        return verdict::nothing;
     if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point())
         return verify_or_defer(edge);
     move(transform::translation_by(position_of(edge) - position_of(member)));
@@ -144,8 +158,10 @@ verdict set_construction::by_identity(const link& edge) {
 
 verdict set_construction::by_mirror(const link& edge) {
     g_node &member = *edge.from, &partner = *image_across(edge), &axis = *axis_of(edge);
-    if (structure_has_dependent_curve(edge) || !run_.fully_knows(partner) || !run_.fully_knows(axis)) return verdict::nothing;
-    if (run_.fully_knows(set_) || !edge.constraint->relates_directions() || !edge.constraint->relates_positions() || !is_a(member, kinds::line | kinds::curve))
+    if (structure_has_dependent_curve(edge) || !run_.fully_knows(partner) || !run_.fully_knows(axis))
+        return verdict::nothing;
+    if (run_.fully_knows(set_) || !edge.constraint->relates_directions() ||
+        !edge.constraint->relates_positions() || !is_a(member, kinds::line | kinds::curve))
         return verify_or_defer(edge);
     const internal_line image(internal_line(position_of(partner), direction_of(partner)), axis.geometry());
     transform motion = transform::translation_by(image.line_point() - position_of(member));
@@ -158,14 +174,17 @@ verdict set_construction::by_mirror(const link& edge) {
 
 std::vector<g_node*> set_construction::known_lines() const {
     std::vector<g_node*> lines = members_of_set(set_, kinds::line);
-    std::erase_if(lines, [&](g_node* line) { return !run_.knows(line, known::offset) || !run_.knows(line, known::direction); });
+    std::erase_if(lines, [&](g_node* line) {
+        return !run_.knows(line, known::offset) || !run_.knows(line, known::direction);
+    });
     return lines;
 }
 
 void set_construction::revisit_neighbours_of(const std::vector<g_node*>& members) {
     for (g_node* member : members)
         for (link edge : own_links(member))
-            if (!edge.constraint->is_dimension() && !run_.fully_knows(edge)) run_.revisit.push_back(&edge->containing_set_or_self());
+            if (!edge.constraint->is_dimension() && !run_.fully_knows(edge))
+                run_.revisit.push_back(&edge->containing_set_or_self());
 }
 
 void set_construction::move(const transform& motion) { set_.compose_transform(motion, false); }

@@ -1,5 +1,5 @@
-// Turns sets on trial until their parallels, perpendiculars and symmetry axes hold. Whichever of those then holds
-// by itself is redundant.
+// Turns sets on trial until their parallels, perpendiculars and symmetry axes hold. Whichever of those then
+// holds by itself is redundant.
 #include "automation/drag/moves.h"
 #include "cascade/construction/construction_steps.h"
 #include "cascade/match/geometry_sides.h"
@@ -20,24 +20,31 @@ namespace {
 // Fixed geometry leaves it no freedom to turn.
 bool is_anchored(g_node& node) {
     const auto* set = node.is(geometry_kind::set) ? node_cast<set_g_node>(node) : nullptr;
-    return is_anchor(node) || (set && (set->fixed_member_count > 1 || is_a(set->single_fixed_member, kinds::curve)));
+    return is_anchor(node) ||
+           (set && (set->fixed_member_count > 1 || is_a(set->single_fixed_member, kinds::curve)));
 }
 
 bool has_fixed_direction(g_node& set) {
-    return std::ranges::any_of(members_of_set(set), [](g_node* member) { return is_anchor(member) && !member->is_moved() && is_oriented(member->kind()); });
+    return std::ranges::any_of(members_of_set(set), [](g_node* member) {
+        return is_anchor(member) && !member->is_moved() && is_oriented(member->kind());
+    });
 }
 
 class set_orientation {
 public:
     bool run(node_list& nodes) {
         for (g_node& node : nodes.deep())
-            if (d_node* held = node.is_moved() ? helper_line_parallel_constraint(node) : nullptr) done_.set(*held);
+            if (d_node* held = node.is_moved() ? helper_line_parallel_constraint(node) : nullptr)
+                done_.set(*held);
         for (g_node* node : nodes_of(nodes))
-            if (!done_.is_set(*node) && !node->is_moved() && (is_anchored(*node) || (node->is_set() && has_fixed_direction(*node)))) orient_from(*node).run();
+            if (!done_.is_set(*node) && !node->is_moved() &&
+                (is_anchored(*node) || (node->is_set() && has_fixed_direction(*node))))
+                orient_from(*node).run();
         for (g_node* node : nodes_of(nodes))
             if (!done_.is_set(*node)) orient_from(*node).run();
         for (g_node& node : nodes.deep())
-            if ((done_.is_set(node) || done_.is_set(node.containing_set_or_self())) && !is_anchor(node)) node.refresh_mode_transform(false);
+            if ((done_.is_set(node) || done_.is_set(node.containing_set_or_self())) && !is_anchor(node))
+                node.refresh_mode_transform(false);
         return pruning_.changed();
     }
 
@@ -49,25 +56,31 @@ private:
         if (set && done_.set(*set)) {
             const std::vector<g_node*> members = members_of_set(set);
             for (g_node* member : members)
-                if (shape_has_direction(*member) && !member->is_frozen_geometry()) co_await orient_from(*member);
+                if (shape_has_direction(*member) && !member->is_frozen_geometry())
+                    co_await orient_from(*member);
         } else if (!node.is_parameter_like() && shape_has_direction(node)) {
             done_.set(node);
             const link_list edges = own_links(node);
             for (link edge : edges)
-                if (g_node* turned = done_.is_set(*edge.constraint) ? nullptr : turn_by(edge)) co_await orient_from(*turned);
+                if (g_node* turned = done_.is_set(*edge.constraint) ? nullptr : turn_by(edge))
+                    co_await orient_from(*turned);
         }
     }
 
     // Answers what it has turned.
     g_node* turn_by(const link& edge) {
-        if (edge.is(d_type::symmetry_axis)) return edge.constraint->relates_directions() ? turn_onto_axis(edge) : nullptr;
+        if (edge.is(d_type::symmetry_axis))
+            return edge.constraint->relates_directions() ? turn_onto_axis(edge) : nullptr;
         if (!edge.is(d_type::parallel) && !edge.is(d_type::perpendicular)) return nullptr;
         if (!may_turn(edge) || !may_turn(edge->containing_set_or_self())) {
-            if (!edge.constraint->retired && !edge->is_frozen_geometry() && edge.constraint->check_satisfied()) pruning_.prune(edge);
+            if (!edge.constraint->retired && !edge->is_frozen_geometry() &&
+                edge.constraint->check_satisfied())
+                pruning_.prune(edge);
             return nullptr;
         }
         transform turn;
-        (edge.is(d_type::parallel) ? transform_match_direction_nearer : transform_match_direction_ccw)(edge->geometry(), edge.from->geometry(), turn);
+        (edge.is(d_type::parallel) ? transform_match_direction_nearer : transform_match_direction_ccw)(
+            edge->geometry(), edge.from->geometry(), turn);
         edge->containing_set_or_self().compose_transform(turn, false);
         done_.set(*edge.constraint);
         return edge.to;
@@ -79,12 +92,14 @@ private:
         if (!shape_has_centre(pair.first) || !in_one_set(pair.first, pair.second)) return nullptr;
         g_node& set = *set_of(pair.first);
         if (done_.is_set(set)) {
-            if (!edge.constraint->retired && !set.is_frozen_geometry() && edge.constraint->check_satisfied()) pruning_.note(pair.parts.release_direction());
+            if (!edge.constraint->retired && !set.is_frozen_geometry() && edge.constraint->check_satisfied())
+                pruning_.note(pair.parts.release_direction());
             return nullptr;
         }
         const vec2 a = position_of(pair.first), b = position_of(pair.second);
         transform turn;
-        transform_match_direction_nearer(internal_line(0.5 * (a + b), perp(unit(a - b))), pair.axis.geometry(), turn);
+        transform_match_direction_nearer(internal_line(0.5 * (a + b), perp(unit(a - b))),
+                                         pair.axis.geometry(), turn);
         set.compose_transform(turn, false);
         done_.set(*edge.constraint);
         return &set;
@@ -97,7 +112,8 @@ private:
 } // namespace
 
 bool rigid_set_orientation_step(partition& part) {
-    return current_options().solve_all_over_rigid && !nodes_of(part.unknown_list, kinds::rigid_set | kinds::scalable_set).empty() &&
+    return current_options().solve_all_over_rigid &&
+           !nodes_of(part.unknown_list, kinds::rigid_set | kinds::scalable_set).empty() &&
            set_orientation().run(part.unknown_list);
 }
 

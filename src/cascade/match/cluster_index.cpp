@@ -9,7 +9,8 @@ namespace rkn {
 cluster_index::cluster_index(g_node& pattern) {
     for (link edge : own_links(pattern))
         if (edge.is(d_type::pattern_member))
-            for (g_node* member : {edge.constraint->structure_member_1(), edge.constraint->structure_member_2()})
+            for (g_node* member :
+                 {edge.constraint->structure_member_1(), edge.constraint->structure_member_2()})
                 if (!contains(member)) fill_from(*member, pattern);
 }
 
@@ -65,7 +66,8 @@ void cluster_index::join(g_node& a, g_node& b, int steps) {
     place first = to;
     while (first != entries_.begin() && std::prev(first)->root == old_root) --first;
     place last = first;
-    for (; last != entries_.end() && last->root == old_root; ++last) *last = {last->node, from->root, last->offset + shift};
+    for (; last != entries_.end() && last->root == old_root; ++last)
+        *last = {last->node, from->root, last->offset + shift};
     if (std::next(from) != first) entries_.splice(std::next(from), entries_, first, last);
 }
 

@@ -1,5 +1,5 @@
-// Carry a relation, or a symmetry, through chains of symmetries to the images of its geometry. A rule that adds
-// gives the images the same; one that prunes takes it from them.
+// Carry a relation, or a symmetry, through chains of symmetries to the images of its geometry. A rule that
+// adds gives the images the same; one that prunes takes it from them.
 #pragma once
 
 #include "cascade/symmetry/symmetry_view.h"

@@ -21,7 +21,8 @@ struct symmetry {
     g_node &first, &second, &axis;
 
 private:
-    symmetry(structure_node& of, g_node& a, g_node& b, g_node& about) : parts(of), first(a), second(b), axis(about) {}
+    symmetry(structure_node& of, g_node& a, g_node& b, g_node& about)
+        : parts(of), first(a), second(b), axis(about) {}
 };
 
 enum class symmetries { all, active, attached };
@@ -30,7 +31,8 @@ enum class symmetries { all, active, attached };
 template <class Rule>
 void for_each_symmetry(constraint_ring& list, symmetries wanted, Rule&& rule) {
     for (d_node* edge : constraints_of(list, d_type::symmetry_axis))
-        if (const symmetry found(edge); wanted == symmetries::all || (wanted == symmetries::active ? found.active() : found.attached()))
+        if (const symmetry found(edge);
+            wanted == symmetries::all || (wanted == symmetries::active ? found.active() : found.attached()))
             rule(found);
 }
 
@@ -42,7 +44,9 @@ link_list direction_mirrors(node_ref node);
 double symmetry_priority(const link& member);
 
 // Pruned symmetries count.
-inline g_node* image_about(node_ref node, node_ref axis) { return mirror_image_about(node, axis, detached_edges::included).node; }
+inline g_node* image_about(node_ref node, node_ref axis) {
+    return mirror_image_about(node, axis, detached_edges::included).node;
+}
 
 // A constraint that a reflection carries over to the images of its ends.
 bool is_mirrorable(constraint_ref constraint);
@@ -61,7 +65,8 @@ like_pair find_mirrored_pair(node_ref a, node_ref b, node_ref axis, Accepts&& ac
     const link_list of_b = all_links(b);
     for (link first : all_links(a).where(is_mirrorable))
         for (link second : of_b)
-            if (are_alike(first, second) && accepts(first, second) && symmetric_about(first, second, axis)) return {first, second};
+            if (are_alike(first, second) && accepts(first, second) && symmetric_about(first, second, axis))
+                return {first, second};
     return {};
 }
 

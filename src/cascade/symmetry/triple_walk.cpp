@@ -14,13 +14,16 @@ namespace {
 constexpr kinds centred = kinds::point | kinds::circle;
 constexpr double cosine_of_half_right_angle = 0.707;
 
-bool at_one_place(node_ref a, node_ref b) { return identical(a, b) || (is_a(a, centred) && is_a(b, centred) && concentric(a, b)); }
+bool at_one_place(node_ref a, node_ref b) {
+    return identical(a, b) || (is_a(a, centred) && is_a(b, centred) && concentric(a, b));
+}
 
 link symmetry_among(const link_list& members, g_node& image, g_node& axis) {
     return members.first_where([&](link member) {
         g_node& partner = *image_across(member);
         return identical(axis_of(member), axis) &&
-               (identical(partner, image) || (concentric(partner, image) && partner.geometry().shape() == image.geometry().shape()));
+               (identical(partner, image) ||
+                (concentric(partner, image) && partner.geometry().shape() == image.geometry().shape()));
     });
 }
 
@@ -43,7 +46,8 @@ public:
         while (!pending_.empty() && !identified_) {
             const image_triple images = pending_.back();
             pending_.pop_back();
-            g_node* axis = images.one_further_axis() ? image_about(images.axis, images.first_axis) : images.axis;
+            g_node* axis =
+                images.one_further_axis() ? image_about(images.axis, images.first_axis) : images.axis;
             if (rule_.pruning() && axis) prune_between(images, *axis);
             if (rule_.adding()) axis ? mirror_about(images, *axis) : relate_axes(images);
         }
@@ -52,21 +56,25 @@ public:
 
 private:
     using key = std::array<int, 3>;
-    static key key_of(int a, int b, const g_node& axis) { return {std::min(a, b), std::max(a, b), axis.cluster_id()}; }
+    static key key_of(int a, int b, const g_node& axis) {
+        return {std::min(a, b), std::max(a, b), axis.cluster_id()};
+    }
 
     bool is_new(const g_node& a, const g_node& b, const g_node& axis) const {
         return !by_cluster_.contains(key_of(a.cluster_id(), b.cluster_id(), axis)) &&
-               !((a.is_point() || a.is_circle()) && by_location_.contains(key_of(a.location_id(), b.location_id(), axis)));
+               !((a.is_point() || a.is_circle()) &&
+                 by_location_.contains(key_of(a.location_id(), b.location_id(), axis)));
     }
 
     void enter(const image_triple& at) {
         g_node &a = *at.first, &b = *at.second;
         by_cluster_.insert(key_of(a.cluster_id(), b.cluster_id(), *at.axis));
-        if (a.location_id() != 0 && b.location_id() != 0) by_location_.insert(key_of(a.location_id(), b.location_id(), *at.axis));
+        if (a.location_id() != 0 && b.location_id() != 0)
+            by_location_.insert(key_of(a.location_id(), b.location_id(), *at.axis));
         std::vector<image_triple> next = images_of(a, b, *at.axis);
         std::erase_if(next, [&](const image_triple& images) {
-            return identical_to_any(at.axis, images.first_axis, images.second_axis) || at_one_place(images.first, b) ||
-                   at_one_place(images.first, images.second);
+            return identical_to_any(at.axis, images.first_axis, images.second_axis) ||
+                   at_one_place(images.first, b) || at_one_place(images.first, images.second);
         });
         pending_.insert(pending_.end(), next.rbegin(), next.rend());
     }
@@ -76,7 +84,8 @@ private:
         const link_list of_b = attached_member_edges(b);
         for (link mirror : of_b)
             if (g_node* further = axis_of(mirror); self_symmetric_about(a, further))
-                found.push_back({&a, image_across(mirror), &axis, further, further, nullptr, mirror.constraint});
+                found.push_back(
+                    {&a, image_across(mirror), &axis, further, further, nullptr, mirror.constraint});
         for (link mirror : attached_member_edges(a)) {
             g_node* further = axis_of(mirror);
             if (self_symmetric_about(b, further)) {
@@ -84,8 +93,12 @@ private:
                 continue;
             }
             link other = of_b.first_where([&](link member) { return identical(axis_of(member), further); });
-            if (!other) other = of_b.first_where([&](link member) { return has_symmetry_link(axis_of(member), further, axis); });
-            if (other) found.push_back({image_across(mirror), image_across(other), &axis, further, axis_of(other), mirror.constraint, other.constraint});
+            if (!other)
+                other = of_b.first_where(
+                    [&](link member) { return has_symmetry_link(axis_of(member), further, axis); });
+            if (other)
+                found.push_back({image_across(mirror), image_across(other), &axis, further, axis_of(other),
+                                 mirror.constraint, other.constraint});
         }
         return found;
     }
@@ -94,7 +107,9 @@ private:
         if (member) handled_.set(*member->structure());
     }
 
-    bool prune_unless_used(constraint_ref member) { return member && !handled_.is_set(*member->structure()) && (rule_.prune(member), true); }
+    bool prune_unless_used(constraint_ref member) {
+        return member && !handled_.is_set(*member->structure()) && (rule_.prune(member), true);
+    }
 
     void prune_between(const image_triple& images, g_node& axis) {
         g_node &a = *images.first, &b = *images.second;
@@ -123,7 +138,8 @@ private:
             for (g_node** image : {&a, &b})
                 if ((*image)->is_circle()) *image = &rule_.centre_point(*image);
         if (a->kind() != b->kind()) return;
-        const bool own_image = self_symmetric_about(a, axis, detached_edges::ignored) || self_symmetric_about(b, axis, detached_edges::ignored);
+        const bool own_image = self_symmetric_about(a, axis, detached_edges::ignored) ||
+                               self_symmetric_about(b, axis, detached_edges::ignored);
         if (own_image && imply_if_free(rule_, d_type::identical, a, b)) {
             identified_ = true;
         } else if (may_be_joined(a, b, axis)) {
@@ -138,18 +154,23 @@ private:
         const vec2 expected = mirror_vector_in_line(direction_of(axis), further.geometry());
         const link stated = attached_member_edges(a).first_where([&](link member) {
             return (identical(image_across(member), b) || concentric(image_across(member), b)) &&
-                   (!a.is_line() || std::abs(dot(direction_of(axis_of(member)), expected)) >= cosine_of_half_right_angle);
+                   (!a.is_line() ||
+                    std::abs(dot(direction_of(axis_of(member)), expected)) >= cosine_of_half_right_angle);
         });
         if (!stated) return;
         note_used(stated);
         g_node& image = *axis_of(stated);
-        const bool square = (perpendicular(a, further) && parallel(b, further)) || (perpendicular(b, further) && parallel(a, further));
+        const bool square = (perpendicular(a, further) && parallel(b, further)) ||
+                            (perpendicular(b, further) && parallel(a, further));
         if (square && !aligned(image, axis) && may_be_joined(axis, image)) {
             rule_.imply(d_type::perpendicular, axis, image);
         } else if (identical_to_any(axis, image, further)) {
-            if (parallel(axis, further) || (is_anchor(axis) && is_anchor(further) && !perpendicular(axis, further))) return;
+            if (parallel(axis, further) ||
+                (is_anchor(axis) && is_anchor(further) && !perpendicular(axis, further)))
+                return;
             if (!perpendicular(axis, further)) imply_if_free(rule_, d_type::perpendicular, axis, further);
-        } else if (!identical(image, further) && mirror_if_free(rule_, image, axis, further) && parallel(axis, further) && !aligned(image, axis)) {
+        } else if (!identical(image, further) && mirror_if_free(rule_, image, axis, further) &&
+                   parallel(axis, further) && !aligned(image, axis)) {
             imply_if_free(rule_, d_type::parallel, image, axis);
         }
         if (is_new(a, b, image)) enter({&a, &b, &image});
@@ -164,6 +185,8 @@ private:
 
 } // namespace
 
-bool mirrored_triple_walk(const symmetry& start, traversal_mark& handled, rule_context& rule) { return triple_walk(handled, rule).run(start); }
+bool mirrored_triple_walk(const symmetry& start, traversal_mark& handled, rule_context& rule) {
+    return triple_walk(handled, rule).run(start);
+}
 
 } // namespace rkn

@@ -43,8 +43,9 @@ bool distance_to_circle(search_end curve, search_end circle, curve_solution& rec
     if (length(normal) < res_linear()) normal = perp(curve.geometry.derivative_at(foot.t));
     const vec2 radial = circle.geometry.circle_radius() * unit(normal);
     curve.result.set_parameter(foot.t);
-    circle.result.set_point(distance(centre + radial, start) <= distance(centre - radial, start) ? centre + radial
-                                                                                                 : centre - radial);
+    circle.result.set_point(distance(centre + radial, start) <= distance(centre - radial, start)
+                                ? centre + radial
+                                : centre - radial);
     return true;
 }
 
@@ -54,7 +55,8 @@ vec2 normal_at(search_end curve) { return perp(unit(curve.geometry.derivative_at
 solve_result_2d normal_to_ellipse(search_end curve, const internal_geometry& ellipse, double angle,
                                   curve_solution& record) {
     const double t = curve.start.parameter();
-    if (curve.start.is_held()) return {true, t, ellipse_parallel_tangent_parameter(normal_at(curve), angle, ellipse), {}};
+    if (curve.start.is_held())
+        return {true, t, ellipse_parallel_tangent_parameter(normal_at(curve), angle, ellipse), {}};
     curve_ellipse_problem problem(curve.geometry, ellipse, pair_condition::touching_normal);
     return reported(solve_parameters(problem, t, angle), &record);
 }
@@ -112,7 +114,8 @@ solve_outcome with_further_stop(solve_outcome code, bool first_moved, bool upper
 }
 
 // The foot of the end of one curve on the other, or the end of that other where it runs out too.
-double foot_of_end(vec2 end, const internal_geometry& curve, double start, bool is_first, curve_solution& solution) {
+double foot_of_end(vec2 end, const internal_geometry& curve, double start, bool is_first,
+                   curve_solution& solution) {
     foot_problem problem(curve, end, corner_side::outside);
     const solve_result_1d foot = solve_parameter(problem, start);
     const solve_outcome stop = foot.solution.code;
@@ -128,18 +131,21 @@ double foot_of_end(vec2 end, const internal_geometry& curve, double start, bool 
 
 } // namespace
 
-curve_point point_curve_parameter(vec2 point, double start, const internal_geometry& curve, curve_solution* record) {
+curve_point point_curve_parameter(vec2 point, double start, const internal_geometry& curve,
+                                  curve_solution* record) {
     foot_problem problem(curve, point, record ? record->wanted_side() : corner_side::either);
-    const auto result = reported(solve_parameter(problem, start, record ? record->mode : solve_mode::plain), record);
+    const auto result =
+        reported(solve_parameter(problem, start, record ? record->mode : solve_mode::plain), record);
     if (!result) return {false, curve.normalise_parameter(start), point};
     const interval_bound* at_corner = result.solution.bound_on(curve);
     return {true, result.t, at_corner ? at_corner->frame(curve).point : curve.point_at(result.t)};
 }
 
-curve_point tangent_direction_parameter(vec2 point, vec2 direction, double start, const internal_geometry& curve,
-                                        curve_solution* record) {
+curve_point tangent_direction_parameter(vec2 point, vec2 direction, double start,
+                                        const internal_geometry& curve, curve_solution* record) {
     parallel_tangent_problem problem(curve, direction);
-    const auto result = reported(solve_parameter(problem, start, record ? record->mode : solve_mode::restart), record);
+    const auto result =
+        reported(solve_parameter(problem, start, record ? record->mode : solve_mode::restart), record);
     if (!result) return {false, curve.normalise_parameter(start), point};
     return {true, result.t, curve.point_at(result.t)};
 }
@@ -169,10 +175,12 @@ bool curve_normal_positions(search_end curve, search_end other, curve_solution* 
         const internal_geometry& g = other.geometry;
         if (g.is_point()) return foot_of_point(curve, other, record);
         if (g.is_line())
-            return curve.start.is_held() ? store_with_foot(curve, curve.start.parameter(), other)
-                                         : tangent_against_line(curve, other, perp(g.line_direction()), record);
+            return curve.start.is_held()
+                       ? store_with_foot(curve, curve.start.parameter(), other)
+                       : tangent_against_line(curve, other, perp(g.line_direction()), record);
         if (g.is_circle()) return normal_to_circle(curve, other, record);
-        if (is_whole_ellipse(g)) return store(curve, other, normal_to_ellipse(curve, g, other.start.parameter(), record));
+        if (is_whole_ellipse(g))
+            return store(curve, other, normal_to_ellipse(curve, g, other.start.parameter(), record));
         return g.is_curve() && normal_between_curves(curve, other, record);
     });
 }
@@ -194,8 +202,9 @@ bool curve_distance_pair(search_end curve, search_end other, curve_solution* cal
     });
 }
 
-curve_parameter_pair curve_pair_extreme_distance(const internal_geometry& first, const internal_geometry& second,
-                                             double start1, double start2, curve_solution* record) {
+curve_parameter_pair curve_pair_extreme_distance(const internal_geometry& first,
+                                                 const internal_geometry& second, double start1,
+                                                 double start2, curve_solution* record) {
     common_normal_problem problem(first, second, record ? record->wanted_side() : corner_side::either,
                                   !record || record->in_order);
     solve_result_2d result = solve_parameters(problem, start1, start2);

@@ -8,7 +8,8 @@ namespace {
 
 class ellipse_pair_problem : public curve_problem_2d {
 public:
-    ellipse_pair_problem(const internal_geometry& first, const internal_geometry& second, pair_condition condition)
+    ellipse_pair_problem(const internal_geometry& first, const internal_geometry& second,
+                         pair_condition condition)
         : curve_problem_2d(&first, &second), first_axes_(axes_of(first)), second_axes_(axes_of(second)),
           first_angles_(first), second_angles_(second), condition_(condition) {}
 
@@ -45,7 +46,9 @@ public:
     bool value_acceptable(double f) const override { return within(f, res_linear()); }
 
 private:
-    bool within(double f, double tolerance) const { return std::abs(f) < (2 * radius_ + tolerance) * tolerance; }
+    bool within(double f, double tolerance) const {
+        return std::abs(f) < (2 * radius_ + tolerance) * tolerance;
+    }
 };
 
 bool is_arc(const internal_geometry& g) { return g.is_ellipse() && g.has_extension(); }
@@ -69,7 +72,8 @@ bool store(position_record& first, position_record& second, const solve_result_2
 }
 
 // Of the feet of the normals from a circle's centre, the one that lies nearest to its rim.
-double foot_nearest_rim(const internal_geometry& ellipse, const internal_geometry& circle, double first_foot) {
+double foot_nearest_rim(const internal_geometry& ellipse, const internal_geometry& circle,
+                        double first_foot) {
     const vec2 centre = circle.circle_center();
     const auto gap = [&](double t) { return point_distance_to_g(ellipse.point_at(t), circle); };
     double best = first_foot, least = gap(best);
@@ -117,7 +121,8 @@ solve_result_2d solve_ellipse_pair(const internal_geometry& first, const interna
     return solve_parameters(problem, start1, start2);
 }
 
-curve_parameter_pair ellipse_pair_tangency_start(const internal_geometry& first, const internal_geometry& second) {
+curve_parameter_pair ellipse_pair_tangency_start(const internal_geometry& first,
+                                                 const internal_geometry& second) {
     constexpr int samples = 16;
     constexpr double spacing = 0.4, greatest_sine = 0.7;
     const auto sampled = [](const internal_geometry& ellipse) {
@@ -133,7 +138,8 @@ curve_parameter_pair ellipse_pair_tangency_start(const internal_geometry& first,
     double least = res_linear() / res_angular();
     for (const curve_frame& a : sampled(first)) {
         for (const curve_frame& b : on_second) {
-            if (std::abs(cross(a.first, b.first)) > greatest_sine || distance(a.point, b.point) >= least) continue;
+            if (std::abs(cross(a.first, b.first)) > greatest_sine || distance(a.point, b.point) >= least)
+                continue;
             least = distance(a.point, b.point);
             best = {true, a.t, b.t};
         }
@@ -151,7 +157,8 @@ bool ellipse_pair_solve(const internal_geometry& ellipse, const internal_geometr
         const ellipse_foot foot = ellipse_foot_search(other.generic_point(), ellipse);
         if (!foot.found) return false;
         const bool several = other.is_circle() && !ellipse.has_extension();
-        return store_with_closest(on_ellipse, several ? foot_nearest_rim(ellipse, other, foot.t) : foot.t, other, on_other);
+        return store_with_closest(on_ellipse, several ? foot_nearest_rim(ellipse, other, foot.t) : foot.t,
+                                  other, on_other);
     }
     if (!other.is_ellipse()) return false;
     const auto result = reported(solve_from_tangency(ellipse, other, pair_condition::common_normal), record);
@@ -169,7 +176,8 @@ bool ellipse_normal_positions(const internal_geometry& ellipse, const internal_g
                               position_record& on_ellipse, position_record& on_other) {
     if (other.is_point()) return ellipse_pair_solve(ellipse, other, on_ellipse, on_other);
     if (other.is_line()) {
-        const double t = ellipse_parallel_tangent_search(other.line_point(), perp(other.line_direction()), ellipse);
+        const double t =
+            ellipse_parallel_tangent_search(other.line_point(), perp(other.line_direction()), ellipse);
         return store_with_closest(on_ellipse, t, other, on_other);
     }
     if (other.is_ellipse()) {
@@ -179,7 +187,8 @@ bool ellipse_normal_positions(const internal_geometry& ellipse, const internal_g
     if (!other.is_circle()) return false;
     const auto round = internal_ellipse::of_circle(other);
     const curve_parameter_pair start = ellipse_pair_tangency_start(ellipse, round);
-    const auto result = solve_ellipse_pair(round, ellipse, pair_condition::touching_normal, start.t2, start.t1);
+    const auto result =
+        solve_ellipse_pair(round, ellipse, pair_condition::touching_normal, start.t2, start.t1);
     if (!result) return false;
     on_ellipse.set_parameter(result.t2);
     on_other.set_point(round.point_at(result.t1));
@@ -195,7 +204,8 @@ bool ellipse_tangent_normal_positions(const internal_geometry& ellipse, const in
         const ellipse_axes axes = axes_of(ellipse);
         const auto away = [&](double t) { return point_distance_to_g(axes.point(t), other); };
         const double t = axes.parallel_to(perp(other.line_direction()));
-        return store_with_closest(on_ellipse, away(t + pi) + res_epsilon <= away(t) ? t + pi : t, other, on_other);
+        return store_with_closest(on_ellipse, away(t + pi) + res_epsilon <= away(t) ? t + pi : t, other,
+                                  on_other);
     }
     if (other.is_ellipse()) return store(on_ellipse, on_other, normal_of_second(ellipse, other));
     if (!other.is_circle()) return g_normal_positions(other, ellipse, on_other, on_ellipse);
@@ -212,7 +222,8 @@ bool ellipse_intersection_near(search_end ellipse, search_end other) {
     if (is_arc(g) || is_parametric_kind(g.kind())) return curve_intersection_near(other, ellipse);
     const double start = ellipse.start.parameter();
     if (g.is_ellipse()) {
-        const auto result = solve_ellipse_pair(e, g, pair_condition::common_point, start, other.start.parameter());
+        const auto result =
+            solve_ellipse_pair(e, g, pair_condition::common_point, start, other.start.parameter());
         return result && store(ellipse.result, other.result, result);
     }
 
@@ -235,9 +246,11 @@ bool ellipse_distance_pair(search_end ellipse, search_end other, curve_solution*
     if (is_arc(g)) return curve_distance_pair(other, ellipse, record);
     const double start = ellipse.start.parameter();
     if (g.is_point())
-        return store_with_closest(ellipse.result, ellipse_foot_from_start(g.point_point(), start, e).t, g, other.result);
+        return store_with_closest(ellipse.result, ellipse_foot_from_start(g.point_point(), start, e).t, g,
+                                  other.result);
     if (g.is_line())
-        return store_with_closest(ellipse.result, ellipse_parallel_tangent_parameter(g.line_direction(), start, e), g,
+        return store_with_closest(ellipse.result,
+                                  ellipse_parallel_tangent_parameter(g.line_direction(), start, e), g,
                                   other.result);
     if (g.is_circle()) return distance_to_circle(ellipse, other);
     if (!g.is_ellipse()) return g_distance_positions_near(other, ellipse, record);
@@ -252,11 +265,13 @@ bool ellipse_normal_positions_near(search_end ellipse, search_end other) {
     const double start = ellipse.start.parameter();
     if (g.is_point()) return true;
     if (g.is_line())
-        return store_with_closest(ellipse.result, ellipse_parallel_tangent_parameter(perp(g.line_direction()), start, e),
-                                  g, other.result);
+        return store_with_closest(ellipse.result,
+                                  ellipse_parallel_tangent_parameter(perp(g.line_direction()), start, e), g,
+                                  other.result);
     if (g.is_ellipse())
-        return store(ellipse.result, other.result,
-                     solve_ellipse_pair(e, g, pair_condition::touching_normal, start, other.start.parameter()));
+        return store(
+            ellipse.result, other.result,
+            solve_ellipse_pair(e, g, pair_condition::touching_normal, start, other.start.parameter()));
     if (!g.is_circle()) return g_normal_positions_near(other, ellipse);
     const auto round = internal_ellipse::of_circle(g);
     const auto result = solve_ellipse_pair(round, e, pair_condition::touching_normal,
@@ -269,7 +284,8 @@ bool ellipse_normal_positions_near(search_end ellipse, search_end other) {
 // An offset has the parameter and the normals of its ellipse.
 bool ellipse_offset_distance_pair(search_end offset, search_end other, curve_solution* record) {
     const internal_geometry& ellipse = offset.geometry.underlying_geometry();
-    if (offset.geometry.has_extension() || ellipse.has_extension()) return curve_distance_pair(offset, other, record);
+    if (offset.geometry.has_extension() || ellipse.has_extension())
+        return curve_distance_pair(offset, other, record);
     return ellipse_distance_pair({ellipse, offset.start, offset.result}, other, record);
 }
 

@@ -53,7 +53,8 @@ bool solve_equal_quantity_one_end(curve_quantity quantity, bool same_orientation
         return solve_interpolation(quantity, same_orientation, solved, solved_side, target, record);
     };
     switch (quantity) {
-    case curve_quantity::direction: return reach(angle_of(g.is_line() ? g.line_direction() : g.derivative_at(t, other_side)));
+    case curve_quantity::direction:
+        return reach(angle_of(g.is_line() ? g.line_direction() : g.derivative_at(t, other_side)));
     case curve_quantity::curvature: return reach(curvature_at(g, t, other_side));
     case curve_quantity::radius: return reach(radius_of_curvature_at(g, t, other_side));
     case curve_quantity::first_derivative: return reach(g.derivative_at(t, other_side));
@@ -62,27 +63,29 @@ bool solve_equal_quantity_one_end(curve_quantity quantity, bool same_orientation
     return false;
 }
 
-bool solve_equal_quantity_pair(curve_quantity quantity, bool same_orientation, search_end first, search_end second,
-                               curve_solution* record) {
-    return solve_ends(equal_quantity_problem(first.geometry, second.geometry, quantity, same_orientation), first,
-                      second, record);
+bool solve_equal_quantity_pair(curve_quantity quantity, bool same_orientation, search_end first,
+                               search_end second, curve_solution* record) {
+    return solve_ends(equal_quantity_problem(first.geometry, second.geometry, quantity, same_orientation),
+                      first, second, record);
 }
 
 bool solve_interpolation(curve_quantity quantity, bool same_orientation, search_end solved, eval_side side,
                          double target, curve_solution* record) {
-    if (!same_orientation) target = quantity == curve_quantity::direction ? principal_angle(target + pi) : -target;
+    if (!same_orientation)
+        target = quantity == curve_quantity::direction ? principal_angle(target + pi) : -target;
     return solve_end(scalar_target_problem(solved.geometry, quantity, target), solved, side, record);
 }
 
 bool solve_interpolation(curve_quantity quantity, bool same_orientation, search_end solved, eval_side side,
                          vec2 target, curve_solution* record) {
-    return solve_end(vector_target_problem(solved.geometry, quantity, same_orientation ? target : -target), solved,
-                     side, record);
+    return solve_end(vector_target_problem(solved.geometry, quantity, same_orientation ? target : -target),
+                     solved, side, record);
 }
 
 bool solve_curve_length_parameter(search_end solved, bool solved_is_start, double fixed, double length,
                                   curve_solution* record) {
-    return solve_end(length_problem(solved.geometry, solved_is_start, fixed, length), solved, eval_side::none, record);
+    return solve_end(length_problem(solved.geometry, solved_is_start, fixed, length), solved, eval_side::none,
+                     record);
 }
 
 bool solve_curve_length_pair(search_end start, search_end end, double length, curve_solution* record) {

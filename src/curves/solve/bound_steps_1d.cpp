@@ -65,7 +65,8 @@ void parameter_solver_1d::aim_at_discontinuity(bound_view end) {
 
 bool parameter_solver_1d::solved_at(bound_view end) {
     const bool at_corner = end.bound.is_corner() && problem_.solved_at_corner(end.bound, true);
-    if (!at_corner && !(end.bound.role() == bound_role::smooth && problem_.solved_at_smooth_discontinuity(end.bound)))
+    if (!at_corner &&
+        !(end.bound.role() == bound_role::smooth && problem_.solved_at_smooth_discontinuity(end.bound)))
         return false;
     x_ = end.near_value();
     solution_.set(solve_outcome::at_discontinuity);
@@ -83,7 +84,8 @@ bool parameter_solver_1d::after_step() {
     } else if (role == bound_role::ellipse) {
         x_ = within_turn(x_);
     } else if (role != bound_role::plain && end.bound.hit == bound_hit::aimed_at) {
-        if (std::abs(end.near_value() - x_) > res_epsilon) end.bound.hit = bound_hit::untouched; // stopped short
+        if (std::abs(end.near_value() - x_) > res_epsilon)
+            end.bound.hit = bound_hit::untouched; // stopped short
     } else if (end.bound.is_discontinuity()) {
         cross_discontinuity(end);
     }

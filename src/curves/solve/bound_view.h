@@ -37,7 +37,9 @@ private:
     }
 };
 
-inline bound_view end_of(const interval_piece& piece, bool upper) { return {upper ? *piece.upper : *piece.lower, upper}; }
+inline bound_view end_of(const interval_piece& piece, bool upper) {
+    return {upper ? *piece.upper : *piece.lower, upper};
+}
 
 // The same angle within one turn.
 inline double within_turn(double angle) {

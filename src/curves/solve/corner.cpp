@@ -33,8 +33,10 @@ corner::projection corner::takes_point(vec2 q, corner_side side, double on_corne
 
     const double margin = length_tolerance(), ahead = dot(v, arriving_), onwards = dot(v, leaving_);
     const bool inside = ahead < margin && onwards > -margin, outside = ahead > -margin && onwards < margin;
-    const corner_side outer_side = cross(outward_normal(), tangent_sum()) < 0 ? corner_side::left : corner_side::right;
-    const bool wants_inside = side != corner_side::outside && side != corner_side::either && side != outer_side;
+    const corner_side outer_side =
+        cross(outward_normal(), tangent_sum()) < 0 ? corner_side::left : corner_side::right;
+    const bool wants_inside =
+        side != corner_side::outside && side != corner_side::either && side != outer_side;
     if (wants_inside ? inside : outside || (side == corner_side::either && inside)) return {true};
     return {false, dot(v, wants_inside ? -tangent_sum() : tangent_sum()) >= margin};
 }

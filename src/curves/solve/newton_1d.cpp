@@ -77,7 +77,8 @@ solve_result_1d parameter_solver_1d::conclude(double start, bool start_good, int
     const solve_outcome code = solution_.code;
     bool solved = true;
     if (code == converged) {
-        if (problem_.refine_root() && curve_ && is_parametric_kind(curve_->kind()) && !curve_->is_offset()) refine_root();
+        if (problem_.refine_root() && curve_ && is_parametric_kind(curve_->kind()) && !curve_->is_offset())
+            refine_root();
     } else if (code == at_discontinuity) {
         // The parameter is already there.
     } else if (start_good) {
@@ -116,9 +117,10 @@ bool parameter_solver_1d::choose_step(bool first) {
     if (first) started_at_bound_ = near_lower || near_upper;
 
     // From the end of a piece, a step of many times its width says only that the function is flat there.
-    const bool at_end =
-        started_at_bound_ && (near_lower || near_upper) && interval_->range().bounded && width >= resolution();
-    const bool untrusted = at_end && (std::abs(df_) <= res_epsilon || std::abs(f_) > 10 * width * std::abs(df_));
+    const bool at_end = started_at_bound_ && (near_lower || near_upper) && interval_->range().bounded &&
+                        width >= resolution();
+    const bool untrusted =
+        at_end && (std::abs(df_) <= res_epsilon || std::abs(f_) > 10 * width * std::abs(df_));
     flat_ = untrusted || slope_is_flat(problem_.derivative_tolerance(std::abs(f_) * res_epsilon));
     if (flat_ && problem_.value_acceptable(f_)) return false;
 
@@ -147,17 +149,20 @@ bool parameter_solver_1d::end_is_solution(bound_view end) {
 
 // A slope that makes the next Newton step go by the probe distance in the more promising direction.
 double parameter_solver_1d::substitute_slope() {
-    const double tolerance = interval_->tolerance(), lower = piece_.lower_limit(), upper = piece_.upper_limit();
+    const double tolerance = interval_->tolerance(), lower = piece_.lower_limit(),
+                 upper = piece_.upper_limit();
     const bool near_lower = lower + tolerance > x_, near_upper = x_ > upper - tolerance;
     if (!near_lower && !near_upper) {
-        const bool above = end_is_solution(end_of(piece_, true)), below = end_is_solution(end_of(piece_, false));
+        const bool above = end_is_solution(end_of(piece_, true)),
+                   below = end_is_solution(end_of(piece_, false));
         const bool upwards = above && (!below || std::abs(upper - x_) <= std::abs(lower - x_));
         if (above || below) return (upwards ? -f_ : f_) / probe_;
     }
     const curve_range range = interval_->range();
     const double before = (near_upper ? piece_.upper : piece_.lower)->upper_end_value() - tolerance;
     const double after = (near_lower ? piece_.lower : piece_.upper)->lower_end_value() + tolerance;
-    const bool downwards = std::abs(value_at(range.confine(after))) > std::abs(value_at(range.confine(before)));
+    const bool downwards =
+        std::abs(value_at(range.confine(after))) > std::abs(value_at(range.confine(before)));
     const double base = near_lower   ? piece_.lower->upper_end_value()
                         : near_upper ? piece_.upper->lower_end_value()
                                      : x_;

@@ -81,7 +81,8 @@ public:
             return conclude(start_acceptable, start1, start2);
         }
         if (problem_.residual_acceptable(terms_.r1, terms_.r2)) return conclude(acceptable, start1, start2);
-        return conclude(steps == most_newton_steps && solution_.code == iterating ? iteration_limit : solution_.code,
+        return conclude(steps == most_newton_steps && solution_.code == iterating ? iteration_limit
+                                                                                  : solution_.code,
                         start1, start2);
     }
 
@@ -203,7 +204,8 @@ private:
     void aim_at_target(unknown& u) {
         const bound_view end = *u.target;
         const bool discontinuity = end.bound.is_discontinuity();
-        if (discontinuity ? end.ends_curve() : end.bound.role() != bound_role::wrap) return aim_at_stop(u, end);
+        if (discontinuity ? end.ends_curve() : end.bound.role() != bound_role::wrap)
+            return aim_at_stop(u, end);
         if (discontinuity && end.begins_curve()) {
             first_.step = second_.step = 0.0;
             end.bound.hit = bound_hit::settled;

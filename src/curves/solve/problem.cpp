@@ -2,7 +2,9 @@
 
 namespace rkn {
 
-parameter_interval* curve_problem_1d::interval() { return curve_ ? curve_->curve_parameter_interval() : nullptr; }
+parameter_interval* curve_problem_1d::interval() {
+    return curve_ ? curve_->curve_parameter_interval() : nullptr;
+}
 
 // Where the two tangents differ by rounding, the root may have slipped between them.
 bool curve_problem_1d::solved_at_smooth_discontinuity(interval_bound& bound) {
@@ -25,7 +27,9 @@ std::optional<evaluation_record> curve_problem_2d::evaluate(double t1, double t2
     return residuals_and_jacobian(first, second_->frame_at(t2));
 }
 
-parameter_interval* curve_problem_2d::first_interval() { return first_ ? first_->curve_parameter_interval() : nullptr; }
+parameter_interval* curve_problem_2d::first_interval() {
+    return first_ ? first_->curve_parameter_interval() : nullptr;
+}
 
 parameter_interval* curve_problem_2d::second_interval() {
     return second_ ? second_->curve_parameter_interval() : nullptr;

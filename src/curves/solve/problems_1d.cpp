@@ -47,10 +47,12 @@ std::optional<value_and_slope> on_circle_problem::value_and_derivative(const cur
 
 std::optional<value_and_slope> scalar_quantity(curve_quantity quantity, const internal_geometry& curve,
                                                const curve_frame& frame) {
-    const double speed = length(frame.first), turn = cross(frame.first, frame.second), tolerance = length_tolerance();
+    const double speed = length(frame.first), turn = cross(frame.first, frame.second),
+                 tolerance = length_tolerance();
     if (quantity == curve_quantity::direction)
-        return speed > tolerance ? std::optional(value_and_slope{angle_of(frame.first), turn / (speed * speed)})
-                                 : std::nullopt;
+        return speed > tolerance
+                   ? std::optional(value_and_slope{angle_of(frame.first), turn / (speed * speed)})
+                   : std::nullopt;
     const bool radius = quantity == curve_quantity::radius;
     if (radius ? std::abs(turn) <= tolerance * tolerance : speed <= tolerance) return std::nullopt;
 
@@ -91,6 +93,8 @@ std::optional<value_and_slope> length_problem::value_and_derivative(const curve_
 }
 
 // A length may wind round a periodic curve, so its parameter must not be wrapped.
-parameter_interval* length_problem::interval() { return curve()->is_bounded() ? curve_problem_1d::interval() : nullptr; }
+parameter_interval* length_problem::interval() {
+    return curve()->is_bounded() ? curve_problem_1d::interval() : nullptr;
+}
 
 } // namespace rkn

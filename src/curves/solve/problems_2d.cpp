@@ -14,9 +14,13 @@ evaluation_record vector_equation(vec2 residual, vec2 by_first, vec2 by_second) 
     return {residual.x, residual.y, by_first.x, by_second.x, by_first.y, by_second.y};
 }
 
-bool both_within(double r1, double r2, double tolerance) { return std::abs(r1) <= tolerance && std::abs(r2) <= tolerance; }
+bool both_within(double r1, double r2, double tolerance) {
+    return std::abs(r1) <= tolerance && std::abs(r2) <= tolerance;
+}
 
-bool shorter_than(double r1, double r2, double tolerance) { return length_squared({r1, r2}) < tolerance * tolerance; }
+bool shorter_than(double r1, double r2, double tolerance) {
+    return length_squared({r1, r2}) < tolerance * tolerance;
+}
 
 solve_result_1d foot_of_corner(double t, const internal_geometry& curve, const corner& at, corner_side side) {
     foot_problem foot(curve, at.point(), side);
@@ -55,9 +59,13 @@ evaluation_record with_unknowns_exchanged(const evaluation_record& terms) {
     return {terms.r1, terms.r2, terms.j12, terms.j11, terms.j22, terms.j21};
 }
 
-bool common_point_problem::residual_small(double r1, double r2) const { return shorter_than(r1, r2, length_tolerance()); }
+bool common_point_problem::residual_small(double r1, double r2) const {
+    return shorter_than(r1, r2, length_tolerance());
+}
 
-bool common_point_problem::residual_acceptable(double r1, double r2) const { return shorter_than(r1, r2, res_linear()); }
+bool common_point_problem::residual_acceptable(double r1, double r2) const {
+    return shorter_than(r1, r2, res_linear());
+}
 
 // The dimension's side applies, reversed, to its first geometry; the second may be on either.
 corner_side common_normal_problem::side_for(bool first_curve) const {
@@ -67,11 +75,13 @@ corner_side common_normal_problem::side_for(bool first_curve) const {
 }
 
 bool common_normal_problem::solved_at_first_corner(interval_bound& bound, double& t2) {
-    return corner_projection_with_sides(t2, *second_curve(), bound, *first_curve(), side_for(true), side_for(false));
+    return corner_projection_with_sides(t2, *second_curve(), bound, *first_curve(), side_for(true),
+                                        side_for(false));
 }
 
 bool common_normal_problem::solved_at_second_corner(double& t1, interval_bound& bound) {
-    return corner_projection_with_sides(t1, *first_curve(), bound, *second_curve(), side_for(false), side_for(true));
+    return corner_projection_with_sides(t1, *first_curve(), bound, *second_curve(), side_for(false),
+                                        side_for(true));
 }
 
 bool touching_normal_problem::solved_at_first_corner(interval_bound& bound, double& t2) {

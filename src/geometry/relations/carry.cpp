@@ -16,7 +16,8 @@ struct journey {
 };
 
 bool lands(const transform& motion, const journey& reference) {
-    return distance(motion.apply_point(reference.from.generic_point()), reference.to.generic_point()) < res_linear();
+    return distance(motion.apply_point(reference.from.generic_point()), reference.to.generic_point()) <
+           res_linear();
 }
 
 bool carry_point(transform& motion, const journey& point, const journey* reference, bool may_rotate) {
@@ -31,7 +32,8 @@ bool carry_point(transform& motion, const journey& point, const journey* referen
     motion.translate(q - p);
     if (!reference) return true;
     if (by_point) return lands(motion, *reference);
-    return point_distance_to_g(motion.apply_point(reference->from.generic_point()), reference->to) < res_linear();
+    return point_distance_to_g(motion.apply_point(reference->from.generic_point()), reference->to) <
+           res_linear();
 }
 
 vec2 meeting(vec2 p, vec2 d, vec2 q, vec2 e) { return p + cross(q - p, e) / cross(d, e) * d; }
@@ -51,11 +53,13 @@ bool carry_line_with_line(transform& motion, const journey& line, const journey&
         motion.translate(cross(q - p, e) * perp(e));
     }
     const vec2 turned = motion.rotate_vector(f);
-    return std::abs(cross(turned, k)) < res_angular() && std::abs(cross(motion.apply_point(o) - h, turned)) < res_linear();
+    return std::abs(cross(turned, k)) < res_angular() &&
+           std::abs(cross(motion.apply_point(o) - h, turned)) < res_linear();
 }
 
 bool carry_line(transform& motion, const journey& line, const journey* reference, bool may_rotate) {
-    if (reference && reference->from.is_line()) return carry_line_with_line(motion, line, *reference, may_rotate);
+    if (reference && reference->from.is_line())
+        return carry_line_with_line(motion, line, *reference, may_rotate);
     const vec2 p = line.from.line_point(), q = line.to.line_point(), e = line.to.line_direction();
     const vec2 pivot = reference ? reference->from.generic_point() : p;
     if (may_rotate) turn_onto(line.from.line_direction(), e, pivot, motion);
@@ -63,17 +67,20 @@ bool carry_line(transform& motion, const journey& line, const journey* reference
         motion.translate(cross(q - p, e) * perp(e));
         return true;
     }
-    motion.translate(cross(q - motion.apply_point(p), e) * perp(e) + dot(reference->to.generic_point() - pivot, e) * e);
+    motion.translate(cross(q - motion.apply_point(p), e) * perp(e) +
+                     dot(reference->to.generic_point() - pivot, e) * e);
     return lands(motion, *reference);
 }
 
-bool carry_curve(transform& motion, const internal_geometry& from, const internal_geometry& to, bool may_rotate) {
+bool carry_curve(transform& motion, const internal_geometry& from, const internal_geometry& to,
+                 bool may_rotate) {
     if (may_rotate) transform_match_direction(from, to, 1, motion);
     transform_point_like(from, to, motion);
     return (may_rotate || directions_parallel(from, to)) && (!from.is_ellipse() || same_radii(from, to));
 }
 
-bool carry_set(transform& motion, const internal_geometry& from, const internal_geometry& to, bool may_rotate) {
+bool carry_set(transform& motion, const internal_geometry& from, const internal_geometry& to,
+               bool may_rotate) {
     const transform now = from.mode_transform(), wanted = to.mode_transform();
     const double turn = std::remainder(wanted.angle() - now.angle(), two_pi);
     const double growth = from.is(geometry_kind::scalable_set) ? wanted.offset0 - now.offset0 : 0.0;
@@ -115,16 +122,21 @@ void move_g_onto_g(internal_geometry& g, const internal_geometry& target, bool s
 
     if (is_oriented(g.kind())) match_direction(g, target, same_sense || is_parametric_kind(g.kind()) ? 1 : 2);
     const vec2 point = g.generic_point();
-    g.translate_mode_transform((g.is_line() ? g_closest_point(point, target).point : target.generic_point()) - point);
+    g.translate_mode_transform((g.is_line() ? g_closest_point(point, target).point : target.generic_point()) -
+                               point);
     if (g.is(geometry_kind::circle)) g.set_circle_radius(target.circle_radius());
     if (!g.is_ellipse()) return;
     g.set_ellipse_major_radius(target.ellipse_major_radius());
     g.set_ellipse_minor_radius(target.ellipse_minor_radius());
 }
 
-void match_point(internal_geometry& g, const internal_geometry& target) { move_by(transform_point_like, g, target); }
+void match_point(internal_geometry& g, const internal_geometry& target) {
+    move_by(transform_point_like, g, target);
+}
 
-void match_whole(internal_geometry& g, const internal_geometry& target) { move_by(transform_by_kind, g, target); }
+void match_whole(internal_geometry& g, const internal_geometry& target) {
+    move_by(transform_by_kind, g, target);
+}
 
 void match_radius(internal_geometry& g, const internal_geometry& target) {
     move_by(transform_match_radius, g, target);
@@ -146,7 +158,8 @@ void match_direction_nearer(internal_geometry& g, const internal_geometry& targe
     move_by(transform_match_direction_nearer, g, target);
 }
 
-void match_perpendicular(internal_geometry& g, const internal_geometry& target, unsigned chirality, bool first_end) {
+void match_perpendicular(internal_geometry& g, const internal_geometry& target, unsigned chirality,
+                         bool first_end) {
     move_by(transform_match_direction_by_code, g, target, chirality, first_end);
 }
 

@@ -18,8 +18,9 @@ measured operator+(measured a, measured b) { return a && b ? measured(*a + *b) :
 struct quadrature_length {
     measured rule(double a, double b) const {
         if (a > b - curve.parameter_resolution()) return std::nullopt;
-        const double length = gauss_integrate(
-            order, a, b, [&](double t, const gauss_node& node) { return curve.curve_speed(node.x, t, where); });
+        const double length = gauss_integrate(order, a, b, [&](double t, const gauss_node& node) {
+            return curve.curve_speed(node.x, t, where);
+        });
         return std::isfinite(length) ? measured(length) : std::nullopt;
     }
 
@@ -55,7 +56,8 @@ struct chord_length {
     measured refine(const sample& a, const sample& middle, const sample& b) const {
         const double whole = estimate(a, middle, b);
         if (!std::isfinite(whole)) return std::nullopt;
-        if (std::min(middle.t - a.t, b.t - middle.t) < curve.parameter_resolution() || whole < length_tolerance())
+        if (std::min(middle.t - a.t, b.t - middle.t) < curve.parameter_resolution() ||
+            whole < length_tolerance())
             return whole;
         const sample left = between(a, middle), right = between(middle, b);
         const double halves = estimate(a, left, middle) + estimate(middle, right, b);
@@ -71,18 +73,22 @@ struct chord_length {
 measured extension_length(const parametric_extension& extension, double t1, double t2, length_method method,
                           coords where) {
     const internal_geometry& curve = *extension.curve;
-    if (extension.type != extension_type::linear) return smooth_piece_length(curve, t1, t2, method, usual_order, where);
+    if (extension.type != extension_type::linear)
+        return smooth_piece_length(curve, t1, t2, method, usual_order, where);
     return distance(curve.point_at(t1, eval_side::none, where), curve.point_at(t2, eval_side::none, where));
 }
 
-measured bounded_length(const internal_geometry& curve, double from, double to, length_method method, coords where) {
+measured bounded_length(const internal_geometry& curve, double from, double to, length_method method,
+                        coords where) {
     measured total = 0.0;
-    if (const parametric_extension* lower = curve.lower_extension(); lower && lower->enabled && lower->start > from) {
+    if (const parametric_extension* lower = curve.lower_extension();
+        lower && lower->enabled && lower->start > from) {
         if (lower->start >= to) return extension_length(*lower, from, to, method, where);
         total = extension_length(*lower, from, lower->start, method, where);
         from = lower->start;
     }
-    if (const parametric_extension* upper = curve.upper_extension(); upper && upper->enabled && to > upper->start) {
+    if (const parametric_extension* upper = curve.upper_extension();
+        upper && upper->enabled && to > upper->start) {
         if (from >= upper->start) return total + extension_length(*upper, from, to, method, where);
         total = total + extension_length(*upper, upper->start, to, method, where);
         to = upper->start;
@@ -91,7 +97,8 @@ measured bounded_length(const internal_geometry& curve, double from, double to, 
     return total + curve.curve_length(from, to, method, where);
 }
 
-measured periodic_length(const internal_geometry& curve, double from, double to, length_method method, coords where) {
+measured periodic_length(const internal_geometry& curve, double from, double to, length_method method,
+                         coords where) {
     const curve_range range = curve.parameter_range();
     const auto piece = [&](double a, double b) { return curve.curve_length(a, b, method, where); };
     const double start = range.wrap(from), end = range.wrap(to);
@@ -112,8 +119,8 @@ measured periodic_length(const internal_geometry& curve, double from, double to,
 
 } // namespace
 
-std::optional<double> smooth_piece_length(const internal_geometry& curve, double t1, double t2, length_method method,
-                                          int order, coords where) {
+std::optional<double> smooth_piece_length(const internal_geometry& curve, double t1, double t2,
+                                          length_method method, int order, coords where) {
     // A sliver that cannot be halved is as good as straight.
     if (t2 - t1 < 4 * curve.parameter_resolution()) return 0.0;
     if (method == length_method::chords) {
@@ -132,8 +139,10 @@ std::optional<double> curve_length_between(const internal_geometry& curve, doubl
     if (std::abs(t2 - t1) < resolution) return 0.0;
     const curve_range range = curve.parameter_range();
     const double from = std::min(t1, t2), to = std::max(t1, t2);
-    if (range.bounded && (from < range.lower - resolution || to > range.upper + resolution)) return std::nullopt;
-    const measured length = (range.bounded ? bounded_length : periodic_length)(curve, from, to, method, where);
+    if (range.bounded && (from < range.lower - resolution || to > range.upper + resolution))
+        return std::nullopt;
+    const measured length =
+        (range.bounded ? bounded_length : periodic_length)(curve, from, to, method, where);
     return length && t2 < t1 ? -*length : length;
 }
 
@@ -149,7 +158,8 @@ double internal_geometry::curve_speed(double, double t, coords where) const {
     return length(derivative_at(t, eval_side::none, where));
 }
 
-std::optional<double> internal_geometry::curve_length(double t1, double t2, length_method method, coords where) const {
+std::optional<double> internal_geometry::curve_length(double t1, double t2, length_method method,
+                                                      coords where) const {
     if (shape() != shape_class::curve) return std::nullopt;
     return smooth_piece_length(*this, t1, t2, method, usual_order, where);
 }
@@ -158,7 +168,8 @@ std::optional<double> internal_parametric::curve_length(double t1, double t2, le
                                                         coords where) const {
     measured total = 0.0;
     for (int i = 1; total && i <= discontinuity_count(); ++i) {
-        // The curve stands still across a gap, so each piece ends where it arrives and starts where it leaves.
+        // The curve stands still across a gap, so each piece ends where it arrives and starts where it
+        // leaves.
         const double arrives = discontinuity_parameter(i, discontinuity_side::lower);
         if (arrives >= t2) break;
         total = total + smooth_piece_length(*this, t1, arrives, method, usual_order, where);
@@ -167,13 +178,15 @@ std::optional<double> internal_parametric::curve_length(double t1, double t2, le
     return total + smooth_piece_length(*this, t1, t2, method, usual_order, where);
 }
 
-std::optional<double> spline_geometry::curve_length(double t1, double t2, length_method method, coords where) const {
+std::optional<double> spline_geometry::curve_length(double t1, double t2, length_method method,
+                                                    coords where) const {
     if (!curve_) return std::nullopt;
     const int nodes = std::clamp((2 * order() - 1) * (rational_ ? 5 : 1), 1, highest_gauss_order);
     // A periodic spline with a corner has its range shifted against its knots.
     const curve_range own = knot_range();
     if (!own.bounded && t1 < own.lower - resolution_ && t2 > own.lower)
-        return curve_length(t1 + own.width(), own.upper, method, where) + curve_length(own.lower, t2, method, where);
+        return curve_length(t1 + own.width(), own.upper, method, where) +
+               curve_length(own.lower, t2, method, where);
 
     measured total = 0.0;
     for (int j = first_knot_above(t1), last = last_knot_below(t2); total && j <= last; ++j) {

@@ -16,7 +16,8 @@ point_pair circle_to_line(const internal_geometry& circle, const internal_geomet
 
 point_pair circle_to_circle(const internal_geometry& a, const internal_geometry& b) {
     const vec2 centre_a = a.circle_center(), centre_b = b.circle_center();
-    const double radius_a = a.circle_radius(), radius_b = b.circle_radius(), apart = distance(centre_a, centre_b);
+    const double radius_a = a.circle_radius(), radius_b = b.circle_radius(),
+                 apart = distance(centre_a, centre_b);
     const bool centre_b_on_a = std::abs(apart - radius_a) < res_linear();
     if (centre_b_on_a && std::abs(apart - radius_b) < res_linear()) return {centre_b, centre_a, true};
     // The larger circle leads, unless its point would be the other's centre.
@@ -32,7 +33,8 @@ point_pair offset_to_other(const internal_geometry& offset, const internal_geome
     const internal_geometry& ellipse = offset.underlying_geometry();
     point_pair pair = ellipse_pair_relation(ellipse, other);
     if (pair.found)
-        pair.first += offset.offset_displacement(ellipse_parameter_of_point(ellipse, pair.first - ellipse.ellipse_center()));
+        pair.first += offset.offset_displacement(
+            ellipse_parameter_of_point(ellipse, pair.first - ellipse.ellipse_center()));
     return pair;
 }
 
@@ -66,7 +68,8 @@ std::optional<double> measured_distance_to_g(vec2 point, const internal_geometry
 
 double point_distance_to_g(vec2 point, const internal_geometry& g) {
     constexpr double after_failed_search = 1.0;
-    return measured_distance_to_g(point, g).value_or(g.is(geometry_kind::ellipse_offset) ? after_failed_search : 0.0);
+    return measured_distance_to_g(point, g).value_or(g.is(geometry_kind::ellipse_offset) ? after_failed_search
+                                                                                         : 0.0);
 }
 
 closest_point g_closest_point(vec2 point, const internal_geometry& g) {
@@ -79,7 +82,8 @@ closest_point g_closest_point(vec2 point, const internal_geometry& g) {
 
 std::optional<double> parallel_lines_distance(const internal_geometry& a, const internal_geometry& b) {
     const vec2 along_a = a.generic_direction(), along_b = b.generic_direction();
-    if (a.is_point() || b.is_point() || !(std::abs(cross(along_a, along_b)) < res_angular())) return std::nullopt;
+    if (a.is_point() || b.is_point() || !(std::abs(cross(along_a, along_b)) < res_angular()))
+        return std::nullopt;
     const vec2 mean = 0.5 * (dot(along_a, along_b) < 0 ? along_a - along_b : along_a + along_b);
     return std::abs(cross(a.generic_point() - b.generic_point(), mean));
 }
@@ -114,7 +118,9 @@ bool geometries_touch(const internal_geometry& a, const internal_geometry& b, do
     return nearest.found && distance(nearest.first, nearest.second) < tolerance;
 }
 
-vec2 crossing_points::on_side_of(vec2 start) const { return points[dot(start - middle, second_side) > 0 ? 1 : 0]; }
+vec2 crossing_points::on_side_of(vec2 start) const {
+    return points[dot(start - middle, second_side) > 0 ? 1 : 0];
+}
 
 crossing_points circle_circle_intersection(const internal_geometry& a, const internal_geometry& b) {
     const vec2 c1 = a.circle_center(), c2 = b.circle_center();

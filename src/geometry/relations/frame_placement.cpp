@@ -19,12 +19,15 @@ struct conic {
         return lacks(xy) && lacks(yy) && !lacks(xx) ? std::optional(1 / std::sqrt(xx)) : std::nullopt;
     }
     // The x that go with that y, descending.
-    std::optional<roots> x_at(double y) const { return quadratic_roots_descending(xx, xy * y, yy * y * y - 1); }
+    std::optional<roots> x_at(double y) const {
+        return quadratic_roots_descending(xx, xy * y, yy * y * y - 1);
+    }
 };
 
 // A distance whose value is positive, with the side that its sign stood for.
 struct signed_item : frame_item {
-    explicit signed_item(const frame_item& item) : frame_item(item), reversed(has_line() && item.negative_side) {
+    explicit signed_item(const frame_item& item)
+        : frame_item(item), reversed(has_line() && item.negative_side) {
         if (value >= -res_linear()) return;
         value = -value;
         reversed = !reversed;
@@ -49,7 +52,8 @@ line_reach reach_of(const internal_geometry& likely_line, const internal_geometr
 }
 
 vec2 line_direction_of(const frame_item& item) {
-    return (item.sort == frame_item_class::line_first || item.a->is_line() ? item.a : item.b)->line_direction();
+    return (item.sort == frame_item_class::line_first || item.a->is_line() ? item.a : item.b)
+        ->line_direction();
 }
 
 double closer_to_one(double a, double b) {
@@ -108,17 +112,20 @@ frame_outcome solve_two_conics(const conic& p, const conic& q, double& x, double
 // Finds the two scales of a frame whose directions and angle are set.
 class scale_solver {
 public:
-    explicit scale_solver(frame_placement& frame) : frame_(frame), u_(frame.u), v_(frame.v), area_(cross(u_, v_)) {}
+    explicit scale_solver(frame_placement& frame)
+        : frame_(frame), u_(frame.u), v_(frame.v), area_(cross(u_, v_)) {}
 
     frame_outcome from_two_distances(const signed_item& first, const signed_item& second, bool with_angle) {
         if (with_angle && first.reversed != second.reversed) return no_solution;
-        const auto outcome = solve_two_conics(length_form(first), length_form(second), frame_.scale_u, frame_.scale_v);
+        const auto outcome =
+            solve_two_conics(length_form(first), length_form(second), frame_.scale_u, frame_.scale_v);
         frame_.scale_u *= first.sign();
         frame_.scale_v *= second.sign();
         return outcome;
     }
 
-    frame_outcome from_line_and_distance(const line_reach& line, const signed_item& to_line, const signed_item& points) {
+    frame_outcome from_line_and_distance(const line_reach& line, const signed_item& to_line,
+                                         const signed_item& points) {
         const bool along_u = runs_along(line, u_);
         if (!along_u && !runs_along(line, v_)) return degenerate;
         const double reach = reach_across(line, along_u ? u_ : v_);
@@ -136,11 +143,13 @@ public:
     }
 
     // The line passes through the two points, so that the distance from it is an area over their distance.
-    frame_outcome from_paired_line(const line_reach& line, const signed_item& to_line, const signed_item& points) {
+    frame_outcome from_paired_line(const line_reach& line, const signed_item& to_line,
+                                   const signed_item& points) {
         const vec2 span = points.span();
         const double sense = to_line.sign() * points.sign() * (dot(line.along, span) < 0 ? -1 : 1);
         const double weight = sense * area_ * area_ * points.value * to_line.value;
-        const double swept = cross(line.reach, u_) * cross(span, v_) - cross(line.reach, v_) * cross(span, u_);
+        const double swept =
+            cross(line.reach, u_) * cross(span, v_) - cross(line.reach, v_) * cross(span, u_);
         return solve_two_conics(length_form(points), {0, 0, swept * frame_.sin_angle / weight, weight},
                                 frame_.scale_u, frame_.scale_v);
     }
@@ -171,7 +180,9 @@ public:
     }
 
 private:
-    static bool runs_along(const line_reach& line, vec2 axis) { return std::abs(cross(line.along, axis)) < res_linear(); }
+    static bool runs_along(const line_reach& line, vec2 axis) {
+        return std::abs(cross(line.along, axis)) < res_linear();
+    }
 
     double reach_across(const line_reach& line, vec2 axis) const {
         return dot(line.along, axis) * cross(line.reach, axis) * frame_.sin_angle;
@@ -191,7 +202,8 @@ private:
 
     bool gives_angle(vec2 p, vec2 q, double ratio, double angle) const {
         const vec2 first = p.x * ratio * u_ + p.y * perp(u_), second = q.x * ratio * u_ + q.y * perp(u_);
-        return std::abs(positive_angle_of({dot(first, second), cross(first, second)}) - angle) <= res_angular();
+        return std::abs(positive_angle_of({dot(first, second), cross(first, second)}) - angle) <=
+               res_angular();
     }
 
     frame_outcome ratio_for_angle(vec2 p, vec2 q, double angle, double& ratio) const {
@@ -201,7 +213,8 @@ private:
             return placed;
         };
         const double cosine = std::cos(angle), along = p.x * q.x, across = p.y * q.y;
-        if (std::abs(cosine) < res_angular()) return std::abs(along) <= res_linear() ? no_solution : take(-across / along);
+        if (std::abs(cosine) < res_angular())
+            return std::abs(along) <= res_linear() ? no_solution : take(-across / along);
 
         const double c2 = cosine * cosine, a = (c2 - 1) * along * along, e = (c2 - 1) * across * across;
         const double k = c2 * (p.y * p.y * q.x * q.x + p.x * p.x * q.y * q.y) - 2 * along * across;
@@ -210,7 +223,8 @@ private:
         double discriminant = k * k - 4 * a * e;
         if (std::abs(discriminant) < res_linear() * res_linear()) discriminant = 0;
         if (discriminant < 0) return degenerate;
-        const double first = (std::sqrt(discriminant) - k) / (2 * a), second = (-k - std::sqrt(discriminant)) / (2 * a);
+        const double first = (std::sqrt(discriminant) - k) / (2 * a),
+                     second = (-k - std::sqrt(discriminant)) / (2 * a);
         if (first <= 0 || second <= 0) return take(std::max(first, second));
         for (const double squared : {first, second})
             if (gives_angle(p, q, std::sqrt(squared), angle)) return take(squared);
@@ -251,7 +265,8 @@ frame_outcome find_scales(const frame_problem& problem, frame_placement& frame) 
         return solver.from_two_distances(first, second, problem.form == frame_form::two_distances_and_angle);
 
     const line_reach line = first.has_line() ? reach_of(*first.b, *first.a) : reach_of(*second.a, *second.b);
-    const signed_item &to_line = first.has_line() ? first : second, &points = first.has_line() ? second : first;
+    const signed_item &to_line = first.has_line() ? first : second,
+                      &points = first.has_line() ? second : first;
     return problem.paired ? solver.from_paired_line(line, to_line, points)
                           : solver.from_line_and_distance(line, to_line, points);
 }
@@ -281,8 +296,9 @@ frame_outcome frame_placement_solve(const frame_problem& problem, frame_placemen
     if (problem.form != frame_form::two_distances && frame.scale_u * frame.scale_v < 0) return no_solution;
 
     const auto same = [](double a, double b) { return std::abs(a - b) < res_epsilon; };
-    frame.identity = same(dot(frame.u, frame.v), frame.cos_angle) && same(cross(frame.u, frame.v), frame.sin_angle) &&
-                     same(frame.scale_u, 1) && same(frame.scale_v, 1);
+    frame.identity = same(dot(frame.u, frame.v), frame.cos_angle) &&
+                     same(cross(frame.u, frame.v), frame.sin_angle) && same(frame.scale_u, 1) &&
+                     same(frame.scale_v, 1);
     return placed;
 }
 

@@ -6,7 +6,9 @@
 namespace rkn {
 namespace {
 
-bool run_alike(vec2 a, vec2 b, double tolerance) { return dot(a, b) > 0 && std::abs(cross(a, b)) < tolerance; }
+bool run_alike(vec2 a, vec2 b, double tolerance) {
+    return dot(a, b) > 0 && std::abs(cross(a, b)) < tolerance;
+}
 
 bool curves_start_alike(const internal_geometry& a, const internal_geometry& b, double tolerance) {
     const auto start_tangent = [](const internal_geometry& g) {
@@ -49,7 +51,8 @@ bool ellipse_minor_radii_equal(const internal_geometry& a, const internal_geomet
     return a.is_ellipse() && std::abs(a.ellipse_minor_radius() - b.ellipse_minor_radius()) < tolerance;
 }
 
-bool geometries_identical(const internal_geometry& a, const internal_geometry& b, double linear, double angular) {
+bool geometries_identical(const internal_geometry& a, const internal_geometry& b, double linear,
+                          double angular) {
     if (!same_kind(a.kind(), b.kind())) return false;
     switch (a.kind()) {
     case geometry_kind::point: return points_coincide(a, b, linear);
@@ -58,10 +61,11 @@ bool geometries_identical(const internal_geometry& a, const internal_geometry& b
     case geometry_kind::circle:
     case geometry_kind::circle_variant: return points_coincide(a, b, linear) && same_radii(a, b, linear);
     case geometry_kind::ellipse:
-        return points_coincide(a, b, linear) && same_radii(a, b, linear) && directions_parallel(a, b, angular);
+        return points_coincide(a, b, linear) && same_radii(a, b, linear) &&
+               directions_parallel(a, b, angular);
     case geometry_kind::parametric:
-        return run_alike(a.generic_direction(), b.generic_direction(), angular) && points_coincide(a, b, linear) &&
-               curves_start_alike(a, b, angular);
+        return run_alike(a.generic_direction(), b.generic_direction(), angular) &&
+               points_coincide(a, b, linear) && curves_start_alike(a, b, angular);
     case geometry_kind::spline: return splines_identical(a, b, linear);
     case geometry_kind::curve_offset:
     case geometry_kind::ellipse_offset:
@@ -71,12 +75,12 @@ bool geometries_identical(const internal_geometry& a, const internal_geometry& b
     }
 }
 
-bool point_coincides_with_g(const internal_geometry& a, const internal_geometry& b, double linear, double angular,
-                            double* distance) {
+bool point_coincides_with_g(const internal_geometry& a, const internal_geometry& b, double linear,
+                            double angular, double* distance) {
     if (a.kind() == b.kind()) return geometries_identical(a, b, linear, angular);
     if (!a.is_point() && !b.is_point()) return false;
-    const auto apart =
-        a.is_point() ? measured_distance_to_g(a.point_point(), b) : measured_distance_to_g(b.point_point(), a);
+    const auto apart = a.is_point() ? measured_distance_to_g(a.point_point(), b)
+                                    : measured_distance_to_g(b.point_point(), a);
     if (distance) *distance = apart.value_or(0.0);
     return apart && *apart < linear;
 }

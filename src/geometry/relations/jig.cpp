@@ -13,7 +13,9 @@ double jig_length() { return std::sqrt(res_linear() * length_tolerance() / res_e
 
 jig_amounts make_jig_transform(vec2 centre, double ratio, double factor, bool rotate, bool translate) {
     const double f = ratio + 1, s = jig_length(), turn = 1.192837465 * f / turn_divisor * factor;
-    jig_amounts jig{{}, 1.92837465 * s * f * factor, 1.564378219 * s * f * factor,
+    jig_amounts jig{{},
+                    1.92837465 * s * f * factor,
+                    1.564378219 * s * f * factor,
                     0.42379533 * f / (turn_divisor * two_pi)};
     if (rotate) jig.motion.rotate_about(centre, std::sin(turn), std::cos(turn));
     if (translate) jig.motion.translate(factor * vec2{1.23456789 * s * f, 1.87654321 * s * (3 - f)});

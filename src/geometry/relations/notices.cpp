@@ -51,7 +51,8 @@ void report_g_change(internal_geometry& g, bool force, bool to_extension) {
     const double size = !resized ? 0.0 : g.is_circle() ? g.circle_radius() : g.ellipse_major_radius();
     const double minor = narrowed ? g.ellipse_minor_radius() : 0.0;
 
-    if (g.is(geometry_kind::scalable_set) && !motion.scale_is_one()) routed_scale_transform(motion.scale, item);
+    if (g.is(geometry_kind::scalable_set) && !motion.scale_is_one())
+        routed_scale_transform(motion.scale, item);
     if (!motion.is_identity(precision::rounding)) routed_transform(motion, item);
     if (resized) (g.is_circle() ? routed_set_radius : routed_set_major_radius)(size, item);
     if (narrowed) routed_set_minor_radius(minor, item);

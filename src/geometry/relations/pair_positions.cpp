@@ -30,7 +30,8 @@ vec2 nearer_of_diameter(search_end circle, vec2 point) {
 
 bool settle_nearest(search_end first, search_end second) {
     const point_pair nearest = g_nearest_points(first.geometry, second.geometry);
-    const vec2 on_first = first.geometry.is_circle() ? nearer_of_diameter(first, nearest.first) : nearest.first;
+    const vec2 on_first =
+        first.geometry.is_circle() ? nearer_of_diameter(first, nearest.first) : nearest.first;
     return settle(first, on_first, second, nearest.second);
 }
 
@@ -38,12 +39,14 @@ bool settle_nearest(search_end first, search_end second) {
 point_pair concentric_points(search_end a, search_end b) {
     const bool b_larger = a.geometry.circle_radius() <= b.geometry.circle_radius();
     const vec2 reference = (b_larger ? b : a).start.point();
-    return {point_on_circle_towards(reference, a.geometry), point_on_circle_towards(reference, b.geometry), true};
+    return {point_on_circle_towards(reference, a.geometry), point_on_circle_towards(reference, b.geometry),
+            true};
 }
 
 bool circle_pair_distance(search_end a, search_end b) {
     const bool concentric = distance(a.geometry.circle_center(), b.geometry.circle_center()) < res_linear();
-    const point_pair nearest = concentric ? concentric_points(a, b) : g_nearest_points(a.geometry, b.geometry);
+    const point_pair nearest =
+        concentric ? concentric_points(a, b) : g_nearest_points(a.geometry, b.geometry);
     return settle(a, nearer_of_diameter(a, nearest.first), b, nearer_of_diameter(b, nearest.second));
 }
 
@@ -60,12 +63,13 @@ vec2 extreme_along_line(const internal_geometry& circle, const internal_geometry
 }
 
 bool circle_pair_normal(search_end a, vec2 start_a, search_end b, vec2 start_b) {
-    const auto first = internal_ellipse::of_circle(a.geometry), second = internal_ellipse::of_circle(b.geometry);
+    const auto first = internal_ellipse::of_circle(a.geometry),
+               second = internal_ellipse::of_circle(b.geometry);
     const auto angle = [](const internal_ellipse& circle, vec2 point) {
         return ellipse_parameter_of_point(circle, point - circle.ellipse_center());
     };
-    const auto result = solve_ellipse_pair(first, second, pair_condition::touching_normal, angle(first, start_a),
-                                           angle(second, start_b));
+    const auto result = solve_ellipse_pair(first, second, pair_condition::touching_normal,
+                                           angle(first, start_a), angle(second, start_b));
     settle(a, first.point_at(result.t1), b, second.point_at(result.t2));
     return result.solved;
 }
@@ -80,7 +84,8 @@ bool g_common_point_near(search_end first, search_end second) {
     if (a.is_curve()) return curve_intersection_near(first, second);
     if (!a.is_circle()) return false;
 
-    const crossing_points crossing = b.is_line() ? circle_line_intersection(a, b) : circle_circle_intersection(a, b);
+    const crossing_points crossing =
+        b.is_line() ? circle_line_intersection(a, b) : circle_circle_intersection(a, b);
     if (crossing.count == 0) return false;
     const vec2 point = crossing.on_side_of(first.start.point());
     return settle(first, point, second, point);
@@ -127,7 +132,8 @@ bool g_normal_positions(const internal_geometry& a, const internal_geometry& b, 
         const vec2 point = extreme_along_line(a, b);
         return settle(first, point, second, point_foot_on_line(point, b));
     }
-    const vec2 start = b.circle_center() + b.circle_radius() * perp(unit(b.circle_center() - a.circle_center()));
+    const vec2 start =
+        b.circle_center() + b.circle_radius() * perp(unit(b.circle_center() - a.circle_center()));
     return circle_pair_normal(first, start, second, start);
 }
 

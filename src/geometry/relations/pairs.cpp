@@ -24,7 +24,8 @@ sort sort_of(const internal_geometry& g) {
 
 // Hands the worker the simpler geometry first, and the caller its pairs in its own order.
 template <class Worker>
-position_pairs in_order(const internal_geometry& first, const internal_geometry& second, int capacity, Worker worker) {
+position_pairs in_order(const internal_geometry& first, const internal_geometry& second, int capacity,
+                        Worker worker) {
     const sort higher = std::max(sort_of(first), sort_of(second));
     if (higher <= sort::line || higher == sort::other || capacity < 1) return {};
     const bool exchanged = sort_of(first) > sort_of(second);
@@ -57,7 +58,8 @@ std::vector<position_record> extremes_along(const internal_geometry& g, vec2 dir
 }
 
 // The extremes of a curve along a direction, as those of its distance from a line across that.
-std::vector<position_record> scanned_extremes(const internal_geometry& curve, vec2 through, vec2 direction, int capacity) {
+std::vector<position_record> scanned_extremes(const internal_geometry& curve, vec2 through, vec2 direction,
+                                              int capacity) {
     const internal_line across(through, perp(direction));
     std::vector<position_record> extremes;
     for (const position_pair& pair : curve_extreme_scan(across, curve, pair_search::distance, capacity))
@@ -65,20 +67,22 @@ std::vector<position_record> scanned_extremes(const internal_geometry& curve, ve
     return extremes;
 }
 
-position_pairs along_direction(const internal_geometry& a, const internal_geometry& b, vec2 direction, int capacity) {
+position_pairs along_direction(const internal_geometry& a, const internal_geometry& b, vec2 direction,
+                               int capacity) {
     position_pairs pairs;
     if (a.is_line()) return pairs;
     if (sort_of(b) != sort::curve) {
         for (const position_record& second : extremes_along(b, direction))
-            for (const position_record& first : extremes_along(a, direction)) pairs.push_back({first, second});
+            for (const position_record& first : extremes_along(a, direction))
+                pairs.push_back({first, second});
         return pairs;
     }
     const bool both_curves = sort_of(a) == sort::curve;
     const int each = static_cast<int>(std::sqrt(capacity));
     const auto firsts = both_curves ? scanned_extremes(a, {}, direction, each) : extremes_along(a, direction);
     const vec2 through = both_curves ? vec2{} : a.is_ellipse() ? firsts[0].point() : a.generic_point();
-    const auto seconds =
-        scanned_extremes(b, through, direction, both_curves ? each : capacity / static_cast<int>(firsts.size()));
+    const auto seconds = scanned_extremes(b, through, direction,
+                                          both_curves ? each : capacity / static_cast<int>(firsts.size()));
     for (const position_record& first : firsts)
         for (const position_record& second : seconds) pairs.push_back({first, second});
     return pairs;
@@ -108,8 +112,8 @@ struct seen_from_ellipse {
     double a, b, x, y;
 };
 
-void add_refined(position_pairs& pairs, const internal_geometry& g, vec2 point, const internal_geometry& ellipse,
-                 double t) {
+void add_refined(position_pairs& pairs, const internal_geometry& g, vec2 point,
+                 const internal_geometry& ellipse, double t) {
     position_pair pair{position_record(point), at_parameter(ellipse, t)};
     if (refine_pair(g, ellipse, pair, pair_search::distance)) pairs.push_back(pair);
 }
@@ -140,7 +144,8 @@ position_pairs circle_normal_pairs(const internal_geometry& circle, const intern
     constexpr int most = 4;
     const auto round = internal_ellipse::of_circle(circle);
     const auto other_round = internal_ellipse::of_circle(other.is_circle() ? other : circle);
-    position_pairs pairs = curve_pair_extreme_grid(round, other.is_circle() ? other_round : other, pair_search::normal, most);
+    position_pairs pairs =
+        curve_pair_extreme_grid(round, other.is_circle() ? other_round : other, pair_search::normal, most);
     for (position_pair& pair : pairs) {
         pair.first = position_record(pair.first.point());
         if (other.is_circle()) pair.second = position_record(pair.second.point());
@@ -148,20 +153,24 @@ position_pairs circle_normal_pairs(const internal_geometry& circle, const intern
     return pairs;
 }
 
-position_pairs line_extremes(const internal_geometry& line, const internal_geometry& round, pair_search search) {
+position_pairs line_extremes(const internal_geometry& line, const internal_geometry& round,
+                             pair_search search) {
     if (round.is_circle() && search == pair_search::distance) {
         const point_pair nearest = g_nearest_points(round, line);
-        return {at_points(nearest.second, nearest.first), at_points(nearest.second, antipode(round, nearest.first))};
+        return {at_points(nearest.second, nearest.first),
+                at_points(nearest.second, antipode(round, nearest.first))};
     }
     const vec2 along = line.line_direction();
     position_pairs pairs;
-    for (const position_record& extreme :
-         extremes_along(round, search == pair_search::distance ? perp(along) : round.is_circle() ? along : -along))
+    for (const position_record& extreme : extremes_along(round, search == pair_search::distance ? perp(along)
+                                                                : round.is_circle()             ? along
+                                                                                                : -along))
         pairs.push_back({position_record(point_foot_on_line(extreme.point(), line)), extreme});
     return pairs;
 }
 
-position_pairs extremes(const internal_geometry& a, const internal_geometry& b, pair_search search, int capacity) {
+position_pairs extremes(const internal_geometry& a, const internal_geometry& b, pair_search search,
+                        int capacity) {
     if (a.is_curve()) return curve_pair_extreme_grid(a, b, search, capacity);
     if (sort_of(b) == sort::curve) return curve_extreme_scan(a, b, search, capacity);
     if (a.is_line()) return line_extremes(a, b, search);
@@ -179,8 +188,10 @@ position_pairs intersections(const internal_geometry& a, const internal_geometry
     if (a.is_point()) return pairs;
     if (a.is_curve()) return curve_pair_intersection_grid(a, b, capacity);
     if (b.is_circle()) {
-        const crossing_points crossing = a.is_line() ? circle_line_intersection(b, a) : circle_circle_intersection(a, b);
-        for (int i = 0; i < crossing.count; ++i) pairs.push_back(at_points(crossing.points[i], crossing.points[i]));
+        const crossing_points crossing =
+            a.is_line() ? circle_line_intersection(b, a) : circle_circle_intersection(a, b);
+        for (int i = 0; i < crossing.count; ++i)
+            pairs.push_back(at_points(crossing.points[i], crossing.points[i]));
         return pairs;
     }
     if (!a.is_line() || sort_of(b) == sort::curve) return curve_intersection_scan(a, b, capacity);
@@ -191,13 +202,16 @@ position_pairs intersections(const internal_geometry& a, const internal_geometry
 
 } // namespace
 
-position_pairs intersection_pairs(const internal_geometry& first, const internal_geometry& second, int capacity) {
-    return in_order(first, second, capacity, [&](const auto& a, const auto& b) { return intersections(a, b, capacity); });
+position_pairs intersection_pairs(const internal_geometry& first, const internal_geometry& second,
+                                  int capacity) {
+    return in_order(first, second, capacity,
+                    [&](const auto& a, const auto& b) { return intersections(a, b, capacity); });
 }
 
 position_pairs extreme_distance_pairs(const internal_geometry& first, const internal_geometry& second,
                                       pair_search search, int capacity) {
-    return in_order(first, second, capacity, [&](const auto& a, const auto& b) { return extremes(a, b, search, capacity); });
+    return in_order(first, second, capacity,
+                    [&](const auto& a, const auto& b) { return extremes(a, b, search, capacity); });
 }
 
 position_pairs extreme_pairs_along_direction(const internal_geometry& first, const internal_geometry& second,

@@ -49,7 +49,8 @@ quadrature_rule rule_for_areas(const internal_geometry& curve) {
     const spline_geometry* spline = curve.as_spline();
     if (!spline) return {6};
     const int order = 2 * (spline->order() - 1);
-    return {std::clamp(order, 1, highest_gauss_order), !spline->is_rational() && order <= highest_gauss_order};
+    return {std::clamp(order, 1, highest_gauss_order),
+            !spline->is_rational() && order <= highest_gauss_order};
 }
 
 template <class Integrand>
@@ -118,7 +119,8 @@ double arc_length(const internal_geometry& circle, vec2 p1, vec2 p2) {
 
 double arc_swept_area(const internal_geometry& circle, vec2 p1, vec2 p2, vec2 reference) {
     const double radius = circle.circle_radius();
-    return 0.5 * (cross(circle.circle_center() - reference, p2 - p1) + arc_angle(circle, p1, p2) * radius * radius);
+    return 0.5 *
+           (cross(circle.circle_center() - reference, p2 - p1) + arc_angle(circle, p1, p2) * radius * radius);
 }
 
 double arc_segment_area(const internal_geometry& circle, vec2 p1, vec2 p2) {

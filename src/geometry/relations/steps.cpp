@@ -20,12 +20,14 @@ void add_curve(box& extent, const internal_geometry& curve, bool whole_range) {
     if (!whole_range && curve.lower_extension()) range.lower = curve.lower_extension()->start;
     if (!whole_range && curve.upper_extension()) range.upper = curve.upper_extension()->start;
     range.upper = curve.gapless_parameter(range.upper);
-    for (int i = 0; i <= steps; ++i) extent.add(curve.point_at(curve.raw_parameter(range.lower + i * range.width() / steps)));
+    for (int i = 0; i <= steps; ++i)
+        extent.add(curve.point_at(curve.raw_parameter(range.lower + i * range.width() / steps)));
 }
 
 } // namespace
 
-void apply_unknown_step(internal_geometry& g, vec2& origin, double rotation_scale, std::span<const double> step) {
+void apply_unknown_step(internal_geometry& g, vec2& origin, double rotation_scale,
+                        std::span<const double> step) {
     if (step.empty()) return;
     const auto increment = [&](std::size_t i) { return i < step.size() ? step[i] : 0.0; };
     const vec2 shift{increment(0), increment(1)};

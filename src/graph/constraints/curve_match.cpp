@@ -65,7 +65,8 @@ std::optional<double> end_parameter_at(const g_node& curve, const g_node& point)
     for (const bool from_start : {true, false})
         for (int i = 0; i < count; ++i) {
             const interpolation_condition& condition = *spline->condition_at(from_start ? i : count - 1 - i);
-            if (!curve.geometry().same_parameter_point(condition.parameter, from_start ? range.lower : range.upper))
+            if (!curve.geometry().same_parameter_point(condition.parameter,
+                                                       from_start ? range.lower : range.upper))
                 break;
             if (condition.point == &point) return condition.parameter;
         }
@@ -74,7 +75,8 @@ std::optional<double> end_parameter_at(const g_node& curve, const g_node& point)
 
 bool is_fixed_elsewhere(const g_node& curve, const d_node& edge, double parameter) {
     const p_node* place = p_node_at_end(curve, edge);
-    return place && place->is_fixed() && !curve.geometry().same_parameter_point(place->parameter(), parameter);
+    return place && place->is_fixed() &&
+           !curve.geometry().same_parameter_point(place->parameter(), parameter);
 }
 
 bool has_help_on_curve(const d_node& edge) {
@@ -93,9 +95,11 @@ small_vector<g_node*> drivers_of(const g_node& curve, edge_range edges) {
 }
 
 template <class Matches>
-bool each_has_match(const small_vector<g_node*>& drivers, const small_vector<g_node*>& others, Matches matches) {
+bool each_has_match(const small_vector<g_node*>& drivers, const small_vector<g_node*>& others,
+                    Matches matches) {
     return std::all_of(drivers.begin(), drivers.end(), [&](g_node* driver) {
-        return std::any_of(others.begin(), others.end(), [&](g_node* other) { return matches(*driver, *other); });
+        return std::any_of(others.begin(), others.end(),
+                           [&](g_node* other) { return matches(*driver, *other); });
     });
 }
 
@@ -123,7 +127,9 @@ bool defining_points_match(const d_node& edge, Test test) {
     const spline_g_node* a = node_cast<spline_g_node>(edge.structure_member_1());
     const spline_g_node* b = node_cast<spline_g_node>(edge.structure_member_2());
     if (!a || !b || same_spline_curve(*a, *b) != spline_match::same) return false;
-    const auto point = [](const defining_item& item) { return item.node && item.node->is_point() ? item.node : nullptr; };
+    const auto point = [](const defining_item& item) {
+        return item.node && item.node->is_point() ? item.node : nullptr;
+    };
     for (int i = 0, count = spline_defining_count(*a, b); i < count; ++i)
         if (!test(point(spline_defining_node(*a, i, b)), point(spline_defining_node(*b, i, a)))) return false;
     return true;
@@ -160,7 +166,8 @@ bool constraints_beside_dependence(d_node& dependence, stack<d_node*>* found) {
         d_node& edge = at_curve.constraint();
         const g_node& other = at_curve.far_node();
         if (edge.is_dependence() || edge.is(d_type::control_point) || edge.is_dimension()) continue;
-        if (!like_driver.is_set(other) || (&other != &driver && end && is_fixed_elsewhere(curve, edge, *end))) continue;
+        if (!like_driver.is_set(other) || (&other != &driver && end && is_fixed_elsewhere(curve, edge, *end)))
+            continue;
         if (!found) return true;
         found->push(&edge);
         any = true;
@@ -191,7 +198,8 @@ bool pattern_dependence_match(d_node& edge) {
     small_vector<g_node*> moved;
     for (g_node* driver : drivers_of(a, a.all_edges()))
         if (!step.is_reference(*driver)) moved.push_back(driver);
-    return each_has_match(moved, drivers_of(b, b.all_edges()), [&](g_node& x, g_node& y) { return step.takes(x, y); });
+    return each_has_match(moved, drivers_of(b, b.all_edges()),
+                          [&](g_node& x, g_node& y) { return step.takes(x, y); });
 }
 
 bool symmetry_dependence_match(d_node& edge) {
@@ -199,7 +207,8 @@ bool symmetry_dependence_match(d_node& edge) {
     if (count_driver_components(a) != count_driver_components(b)) return false;
     return each_has_match(drivers_of(a, a.attached_edges()), drivers_of(b, b.attached_edges()),
                           [&](g_node& x, g_node& y) {
-                              if (x.is_variable() && y.is_variable()) return variables_equal_by_equation(x, y);
+                              if (x.is_variable() && y.is_variable())
+                                  return variables_equal_by_equation(x, y);
                               return symmetric_about(x, y, edge.symmetry_axis());
                           });
 }

@@ -22,12 +22,14 @@ namespace rkn {
 namespace {
 
 bool ends_are_related(const g_node& a, const g_node& b) {
-    return &a != &b && (a.is_offset_node() || b.is_offset_node()) && &a.offset_root_node() == &b.offset_root_node();
+    return &a != &b && (a.is_offset_node() || b.is_offset_node()) &&
+           &a.offset_root_node() == &b.offset_root_node();
 }
 
 // Sets, patterns and unknowns have nothing to measure to.
 internal_geometry* measurable_geometry(const g_node& node) {
-    return node.is_line() || is_point_or_circle(node.kind()) || is_curve(node.kind()) ? &node.geometry() : nullptr;
+    return node.is_line() || is_point_or_circle(node.kind()) || is_curve(node.kind()) ? &node.geometry()
+                                                                                      : nullptr;
 }
 
 // The constraint may have been registered with any copy of its reference line.
@@ -64,8 +66,10 @@ void release_shared_parameters(d_node& edge) {
 } // namespace
 
 std::uint32_t constraint_flags::flags_word() const {
-    const bool bits[] = {bundle, retired, related_ends, false, has_p_node, has_p_node_edge, p_node_edge_at_end,
-                         has_p_node_variable, merging, marked, proxy_dependence, switched_off, rigid};
+    const bool bits[] = {bundle,     retired,         related_ends,       false,
+                         has_p_node, has_p_node_edge, p_node_edge_at_end, has_p_node_variable,
+                         merging,    marked,          proxy_dependence,   switched_off,
+                         rigid};
     std::uint32_t word = 0, bit = 1;
     for (bool set : bits) word |= set ? bit : 0, bit <<= 1;
     return word;
@@ -80,7 +84,8 @@ std::unique_ptr<dimension_data> create_dimension_data(d_type type, g_node& first
         ends = find_help_ends(type, source.host_item, source.holder.get(), a, b, source.extension_owned);
         if (!source.holder && !source.host_item) a = b = nullptr;
     }
-    auto data = std::make_unique<dimension_data>(type, source.host_item, std::move(source.holder), a, b, ends);
+    auto data =
+        std::make_unique<dimension_data>(type, source.host_item, std::move(source.holder), a, b, ends);
     data->extension_owned = source.extension_owned;
     return data;
 }
@@ -179,7 +184,9 @@ void d_node::plan_walk(walk_plan& plan) {
     plan.enter(second());
 }
 
-bool d_node::acts_on_centre(const g_node& node) const { return node.is_circle() && acts_on_centre_d_type(type()); }
+bool d_node::acts_on_centre(const g_node& node) const {
+    return node.is_circle() && acts_on_centre_d_type(type());
+}
 
 // ---- Structures and shared values
 
@@ -197,7 +204,9 @@ bool d_node::relates_positions() const { return structure() && structure()->rela
 
 bool d_node::relates_directions() const { return structure() && structure()->relates_directions(); }
 
-dimension_data& d_node::governing_data() { return *(structure() ? structure()->decomposed_constraint() : *this).data(); }
+dimension_data& d_node::governing_data() {
+    return *(structure() ? structure()->decomposed_constraint() : *this).data();
+}
 
 int d_node::shared_value_key() const { return value_link() ? shared_unknown()->index : 0; }
 
@@ -262,7 +271,8 @@ void d_node::transfer_dimension_data(std::unique_ptr<value_holder> holder, g_nod
     move_to(owner);
 }
 
-bool d_node::same_dimension_as(dimension_data& other, const g_node& first, const g_node& second, const g_node*) {
+bool d_node::same_dimension_as(dimension_data& other, const g_node& first, const g_node& second,
+                               const g_node*) {
     return &first == end_1 && &second == end_2 && data()->same_as(other);
 }
 
@@ -320,7 +330,8 @@ void d_node::release_unknown() {
 }
 
 void d_node::pass_to_unknown(node_list& revisit) {
-    if (variable_link && !variable_link->node().is_resolved()) variable_link->node().queue_for_resolution(revisit);
+    if (variable_link && !variable_link->node().is_resolved())
+        variable_link->node().queue_for_resolution(revisit);
 }
 
 void d_node::pass_if_unlinked(node_list& revisit) {

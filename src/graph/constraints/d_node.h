@@ -199,7 +199,6 @@ public:
 
     // ---- Status
 
-    
     bool status_still_valid(bool recheck) override;
     // Before another solve: forgets a failure and moves the help positions into the new position mode.
     virtual void reset_status_and_data(trial_start start, bool keep_help_positions);
@@ -274,7 +273,7 @@ public:
     g_node* end_1 = nullptr;
     g_node* end_2 = nullptr;
     std::array<p_node*, 2> p_nodes{}; // that stand on its half-edges, or that it fixes
-    d_node* equivalent = nullptr; // a constraint that was made to say the same
+    d_node* equivalent = nullptr;     // a constraint that was made to say the same
     sign_code sign;
     sign_code stored_sign;
     int freedoms_removed = 0;

@@ -115,7 +115,9 @@ void d_node_base::commit_dimension_positions() {
 
 // ---- Variable
 
-v_node* d_node_base::variable() const { return variable_link ? node_cast<v_node>(variable_link->node()) : nullptr; }
+v_node* d_node_base::variable() const {
+    return variable_link ? node_cast<v_node>(variable_link->node()) : nullptr;
+}
 
 bool d_node_base::release_variable_link(half_edge& link) {
     if (variable_link != &link) return false;

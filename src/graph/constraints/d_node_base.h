@@ -58,7 +58,6 @@ public:
 
     // ---- Lifecycle
 
-    
     int get_number() const override { return number_; }
     bool set_number(int value) override { return number_ = value, true; }
     // 1 when this node comes first in a sorted ring, -1 when the other does, else 0.

@@ -42,7 +42,8 @@ bool cluster_partner_through(g_node& node, const g_node& other, const d_node& ex
     collect_incident_edges(node, edges, &except);
     for (half_edge* end : edges) {
         const d_node& edge = end->constraint();
-        const bool binds = edge.is(d_type::coincident) || (lines && edge.is_angular() && !edge.is(d_type::parallel));
+        const bool binds =
+            edge.is(d_type::coincident) || (lines && edge.is_angular() && !edge.is(d_type::parallel));
         if (binds && same_cluster(end->far_node(), other)) return true;
     }
     return false;
@@ -54,7 +55,9 @@ bool is_zero(double x) { return std::abs(x) < res_zero; }
 
 bool is_angular_d_node(d_node_base& node) { return node.is_d_node() && node.as_d_node()->is_angular(); }
 
-bool is_parallel_or_coincident(const d_node& edge) { return edge.is(d_type::parallel) || edge.is(d_type::coincident); }
+bool is_parallel_or_coincident(const d_node& edge) {
+    return edge.is(d_type::parallel) || edge.is(d_type::coincident);
+}
 
 bool is_line_line_constraint(const d_node& edge) {
     return edge.measure_kind() == d_type::distance && edge.first().is_line() && edge.second().is_line();
@@ -128,7 +131,9 @@ bool solve_all_over_rigid_applies(const d_node& edge) {
            !edge.constrained_solve_flag();
 }
 
-bool d_node::is_not_plain_length() { return !is_dimension() || is_angular() || variable_link || value_link(); }
+bool d_node::is_not_plain_length() {
+    return !is_dimension() || is_angular() || variable_link || value_link();
+}
 
 bool length_dimension_between_clusters(d_node& edge) {
     if (edge.is_not_plain_length() || edge.is(d_type::relative_position)) return false;
@@ -157,7 +162,8 @@ relation_class main_relation_class(const d_node& edge) {
     case d_type::equal_radius: return relation_class::radius;
     case d_type::equal_major_radius: return relation_class::major_radius;
     case d_type::equal_minor_radius: return relation_class::minor_radius;
-    case d_type::distance: return is_line_line_constraint(edge) ? relation_class::rigid_pair : relation_class::none;
+    case d_type::distance:
+        return is_line_line_constraint(edge) ? relation_class::rigid_pair : relation_class::none;
     default: return relation_class::none;
     }
 }
@@ -183,7 +189,8 @@ bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
     const g_node &a = edge.first(), &b = edge.second();
     if (a.containing_set_or_self().is_set() || b.containing_set_or_self().is_set()) return false;
     switch (relation) {
-    case cluster_relation::concentric: return same_location_id(a, b) && ellipse_ends_only_concentric(edge, false);
+    case cluster_relation::concentric:
+        return same_location_id(a, b) && ellipse_ends_only_concentric(edge, false);
     case cluster_relation::identical: return same_cluster(a, b);
     case cluster_relation::rigid_centres: return !same_location_id(a, b) || !has_ellipse_end(edge);
     case cluster_relation::parallel_lines: return same_offset_group(a, b);
@@ -233,7 +240,8 @@ d_node* parallel_partner(const d_node& edge) {
 
 bool has_dependence_to_end_2(const d_node& edge) {
     for (half_edge& end : edge.first().attached_edges())
-        if (&end.constraint() != &edge && end.constraint().is_dependence() && &end.far_node() == &edge.second())
+        if (&end.constraint() != &edge && end.constraint().is_dependence() &&
+            &end.far_node() == &edge.second())
             return true;
     return false;
 }
@@ -241,7 +249,8 @@ bool has_dependence_to_end_2(const d_node& edge) {
 d_node* find_p_node_edge(const half_edge& end, subproblem* within) {
     for (half_edge& other : end.node().all_edges()) {
         d_node& edge = other.constraint();
-        if (other.both_detached() || !is_shared_parameter(edge) || edge.valued_p_node()->referenced != &end) continue;
+        if (other.both_detached() || !is_shared_parameter(edge) || edge.valued_p_node()->referenced != &end)
+            continue;
         if (!within || subproblem_has_entry(*within, edge)) return &edge;
     }
     return nullptr;
@@ -273,7 +282,8 @@ bool variables_equal_by_equation(const g_node& a, const g_node& b) {
         const double c = static_cast<equation_term&>(own).coefficient();
         if (!is_zero(std::abs(c) - 1)) continue;
         for (const equation_term* term : equation->terms)
-            if (&term->node() == &b && is_zero(term->coefficient() + c) && is_zero(term->coefficient() * c + 1))
+            if (&term->node() == &b && is_zero(term->coefficient() + c) &&
+                is_zero(term->coefficient() * c + 1))
                 return true;
     }
     return false;

@@ -45,8 +45,6 @@ relation_class main_relation_class(const d_node& edge);
 
 // ---- How two nodes can be held together
 
-
-
 // Whether the constraint itself holds its ends together in that way.
 bool d_end_test_by_kind(const d_node& edge, cluster_relation relation);
 // Whether the class ids of its ends say so. For `rigid_centres` it is also true when they share no location.

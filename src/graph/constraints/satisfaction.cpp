@@ -31,9 +31,13 @@ bool same_angle(double a, double b) {
 }
 
 // A derivative that is only rounding noise is left as it is.
-vec2 direction_of(vec2 derivative) { return length(derivative) > length_tolerance() ? unit(derivative) : derivative; }
+vec2 direction_of(vec2 derivative) {
+    return length(derivative) > length_tolerance() ? unit(derivative) : derivative;
+}
 
-bool is_free_form(const internal_geometry& g) { return g.is(geometry_kind::parametric) || g.is(geometry_kind::spline); }
+bool is_free_form(const internal_geometry& g) {
+    return g.is(geometry_kind::parametric) || g.is(geometry_kind::spline);
+}
 
 bool splines_agree(const internal_geometry& a, const internal_geometry& b) {
     const curve_range range = a.parameter_range();
@@ -83,16 +87,19 @@ bool satisfaction::holds() const {
         return a_.is(geometry_kind::parametric) || is_mirror_image(a_, b_, edge_.symmetry_axis()->geometry());
     case d_type::symmetry_member:
     case d_type::symmetry_axis: return symmetry_edge_holds();
-    case d_type::midpoint: return equidistant_from_point(a_, b_, edge_.mid_geometry()->geometry(), res_linear());
+    case d_type::midpoint:
+        return equidistant_from_point(a_, b_, edge_.mid_geometry()->geometry(), res_linear());
     case d_type::midpoint_end:
     case d_type::midpoint_centre:
-        return equidistant_from_point(edge_.structure_member_1()->geometry(), edge_.structure_member_2()->geometry(),
+        return equidistant_from_point(edge_.structure_member_1()->geometry(),
+                                      edge_.structure_member_2()->geometry(),
                                       edge_.structure_axis()->geometry(), res_linear());
     case d_type::patterned:
-        return is_free_form(a_) ||
-               is_pattern_instance(a_, b_, edge_.pattern_node()->geometry(), data_.pattern_multiplier(a_, b_));
+        return is_free_form(a_) || is_pattern_instance(a_, b_, edge_.pattern_node()->geometry(),
+                                                       data_.pattern_multiplier(a_, b_));
     case d_type::pattern_member: return pattern_edge_holds();
-    case d_type::equal_distance: return within_linear(static_cast<equal_distance_d_node&>(edge_).distance_difference());
+    case d_type::equal_distance:
+        return within_linear(static_cast<equal_distance_d_node&>(edge_).distance_difference());
     case d_type::equal_parameter: return parameters_equal();
     case d_type::normal: return normal_stays_at_fixed_parameters();
     case d_type::curve_parameter: return parameter_edge_holds();
@@ -100,14 +107,16 @@ bool satisfaction::holds() const {
     default: break;
     }
     if (edge_.is_equal_derivative()) return derivatives_equal();
-    if (equal_derivative_link* link = edge_.derivative_link()) return link->source->check_satisfied({how_.pass, how_.warn});
+    if (equal_derivative_link* link = edge_.derivative_link())
+        return link->source->check_satisfied({how_.pass, how_.warn});
     return is_spline_condition_d_type(edge_.type()) ? condition_holds() : measurement_holds();
 }
 
 double satisfaction::target() const {
     if (!edge_.value_link()) return edge_.current_value();
     const internal_unknown& unknown = *edge_.shared_unknown();
-    return unknown.has_value() || how_.pass == check_pass::shared_value_only ? unknown.value : edge_.current_value();
+    return unknown.has_value() || how_.pass == check_pass::shared_value_only ? unknown.value
+                                                                             : edge_.current_value();
 }
 
 bool satisfaction::measurement_holds() const {
@@ -146,7 +155,8 @@ bool satisfaction::pattern_edge_holds() const {
 bool satisfaction::parameters_equal() const {
     const p_node &p = *edge_.first_p_node(), &q = *edge_.second_p_node();
     const bool smooth = p.side() == eval_side::none && q.side() == eval_side::none;
-    const std::optional<double> s = smooth ? p.evaluate() : p.parameter(), t = smooth ? q.evaluate() : q.parameter();
+    const std::optional<double> s = smooth ? p.evaluate() : p.parameter(),
+                                t = smooth ? q.evaluate() : q.parameter();
     if (!s || !t) return true;
     const curve_frame at_p = a_.frame_at(*s, p.side()), at_q = a_.frame_at(*t, q.side());
     return within_linear(distance(at_p.point, at_q.point)) &&
@@ -157,7 +167,8 @@ bool satisfaction::normal_stays_at_fixed_parameters() const {
     for (const g_node* end : {&edge_.first(), &edge_.second()}) {
         const p_node* parameter = p_node_at_end(*end, edge_);
         if (!parameter || !parameter->is_fixed()) continue;
-        if (!end->geometry().same_parameter_point(edge_.value_at_end(*end).value_or(0.0), parameter->parameter()))
+        if (!end->geometry().same_parameter_point(edge_.value_at_end(*end).value_or(0.0),
+                                                  parameter->parameter()))
             return false;
     }
     return true;
@@ -168,8 +179,10 @@ bool satisfaction::derivatives_equal() const {
     const auto parameter = [&](std::optional<double> t, const half_edge& end) {
         return t ? *t : help_parameter_for_end(end).value_or(0.0);
     };
-    const double s = parameter(found.first, edge_.first_edge()), t = parameter(found.second, edge_.second_edge());
-    const eval_side side_a = data_.side_for(which_end::first, a_), side_b = data_.side_for(which_end::second, b_);
+    const double s = parameter(found.first, edge_.first_edge()),
+                 t = parameter(found.second, edge_.second_edge());
+    const eval_side side_a = data_.side_for(which_end::first, a_),
+                    side_b = data_.side_for(which_end::second, b_);
     const double sense = data_.aligned ? 1.0 : -1.0;
     if (edge_.is(d_type::equal_curvature))
         return within_linear(sense * curvature_at(a_, s, side_a) - curvature_at(b_, t, side_b));
@@ -194,7 +207,8 @@ bool satisfaction::parameter_edge_holds() const {
     if (!s) return true;
     if (equal_derivative_link* link = owner.derivative_link())
         return link->same_quantity_at(t, *s, res_linear(), res_angular());
-    if (!within_linear(distance(position_record(a_, t).point(), position_record(a_, *s).point()))) return false;
+    if (!within_linear(distance(position_record(a_, t).point(), position_record(a_, *s).point())))
+        return false;
     return a_.parameter_in_gap(t) || a_.parameter_in_gap(*s) ||
            within_angular(cross(direction_of(a_.derivative_at(t)), direction_of(a_.derivative_at(*s))));
 }
@@ -202,7 +216,8 @@ bool satisfaction::parameter_edge_holds() const {
 bool satisfaction::curve_length_holds() const {
     const help_parameters found = edge_.help_points();
     if (!found.first || !found.second) return false;
-    const std::optional<double> length = curve_length_between(a_, *found.first, *found.second, length_method::chords);
+    const std::optional<double> length =
+        curve_length_between(a_, *found.first, *found.second, length_method::chords);
     return length && within_linear(target() - *length);
 }
 
@@ -233,10 +248,12 @@ bool satisfaction::condition_holds() const {
 // A re-evaluation may leave a node behind the proxy that was solved in its place.
 bool left_behind_by_proxy(const d_node& edge) {
     const partition* part = edge.owner_partition();
-    if (!part || (part->kind != evaluation_kind::re_evaluation && part->kind != evaluation_kind::old_re_evaluation))
+    if (!part ||
+        (part->kind != evaluation_kind::re_evaluation && part->kind != evaluation_kind::old_re_evaluation))
         return false;
     const auto differs = [](const g_node& at_edge, const g_node* recorded) {
-        return at_edge.proxied_node() == recorded && !geometries_identical(recorded->geometry(), at_edge.geometry());
+        return at_edge.proxied_node() == recorded &&
+               !geometries_identical(recorded->geometry(), at_edge.geometry());
     };
     return differs(edge.first(), edge.end_1) || differs(edge.second(), edge.end_2);
 }

@@ -52,9 +52,13 @@ std::optional<sign_code> present_sign(d_node& edge) {
     return code.is_table() && is_shared_distance(edge) ? nested_shared_distance(edge, code) : code;
 }
 
-bool is_at_first(const d_node& edge, const g_node* node) { return node == &edge.first() || node == edge.end_1; }
+bool is_at_first(const d_node& edge, const g_node* node) {
+    return node == &edge.first() || node == edge.end_1;
+}
 
-bool is_at_second(const d_node& edge, const g_node* node) { return node == &edge.second() || node == edge.end_2; }
+bool is_at_second(const d_node& edge, const g_node* node) {
+    return node == &edge.second() || node == edge.end_2;
+}
 
 bool has_tangent(const g_node& node) { return node.is_circle() || is_oriented_curve(node.kind()); }
 
@@ -79,12 +83,15 @@ help_layout layout_of(const d_node& edge) {
         return simple ? help_layout::one_on_circle : help_layout::general;
     }
     default:
-        return low == geometry_kind::circle && high == low ? help_layout::two_on_circles : help_layout::general;
+        return low == geometry_kind::circle && high == low ? help_layout::two_on_circles
+                                                           : help_layout::general;
     }
 }
 
 pair_problem pair_of(d_node& edge) {
-    return {.placed = &edge.first().geometry(), .given = &edge.second().geometry(), .dimension = edge.data(),
+    return {.placed = &edge.first().geometry(),
+            .given = &edge.second().geometry(),
+            .dimension = edge.data(),
             .signs = edge.sign};
 }
 
@@ -101,8 +108,8 @@ void refresh_sign_code(d_node& edge) {
         is_spline_condition_d_type(edge.type()))
         return;
     if (edge.related_ends)
-        edge.data()->record_sign(
-            offset_order(edge.first().geometry().offset_distance(), edge.second().geometry().offset_distance()));
+        edge.data()->record_sign(offset_order(edge.first().geometry().offset_distance(),
+                                              edge.second().geometry().offset_distance()));
     else
         place_by_one_constraint(edge.first_edge());
 
@@ -137,7 +144,8 @@ void set_tangent_alignment(d_node& edge, const d_node* source) {
     if (!item || is_line_line_constraint(edge)) return;
 
     // The two enumerations agree on the values that they share.
-    const int answer = source ? int{frustum_equal_derivative_alignment(item)} : int{frustum_tangent_alignment(item)};
+    const int answer =
+        source ? int{frustum_equal_derivative_alignment(item)} : int{frustum_tangent_alignment(item)};
     dimension_data& data = *edge.data();
     if (answer == RKN_TAN_ALIGNMENT_EQUAL || answer == RKN_TAN_ALIGNMENT_OPPOSITE) {
         data.tangent_kept = data.tangent_prescribed = true;

@@ -20,12 +20,15 @@ std::uint32_t index_of(bool first, bool second, bool third) { return first * 1u 
 
 std::uint32_t index_of(sign_triple s) { return index_of(s.first > 0, s.second > 0, s.third > 0); }
 
-sign_triple triple_of(std::uint32_t index) { return {index & 1 ? 1 : -1, index & 2 ? 1 : -1, index & 4 ? 1 : -1}; }
+sign_triple triple_of(std::uint32_t index) {
+    return {index & 1 ? 1 : -1, index & 2 ? 1 : -1, index & 4 ? 1 : -1};
+}
 
 // One end of a measurement.
 struct measured_end {
     measured_end(const internal_geometry& on, const dimension_data& data)
-        : geometry(on), position(on), has_help(data.has_help_position_on(on) && measure_pair_core(on, data, position)) {}
+        : geometry(on), position(on),
+          has_help(data.has_help_position_on(on) && measure_pair_core(on, data, position)) {}
 
     vec2 point() const { return position.point(); }
     vec2 centre() const { return geometry.is_circle() ? geometry.circle_center() : point(); }
@@ -65,7 +68,8 @@ sign_triple sign_code::signs() const {
 }
 
 bool sign_code::coincides(which_sign pair) const {
-    const std::uint32_t bit = index_of(pair == which_sign::first, pair == which_sign::second, pair == which_sign::third);
+    const std::uint32_t bit =
+        index_of(pair == which_sign::first, pair == which_sign::second, pair == which_sign::third);
     return !is_table() && (value >> coincidence_shift & bit) != 0;
 }
 
@@ -97,14 +101,16 @@ sign_code sign_code_from_points(vec2 q1, vec2 q2, vec2 p1, vec2 p2, std::optiona
     const vec2 u = direction ? *direction : sign_reference_direction(q1, q2, p1, p2);
     const double r = res_linear();
     const std::uint32_t signs = index_of(dot(q1 - p1, u) > -r, dot(q2 - p2, u) > -r, dot(p1 - p2, u) > r);
-    const std::uint32_t coincident = index_of(distance(q1, p1) < r, distance(q2, p2) < r, distance(p1, p2) < r);
+    const std::uint32_t coincident =
+        index_of(distance(q1, p1) < r, distance(q2, p2) < r, distance(p1, p2) < r);
     return sign_code{signs | coincident << coincidence_shift | sign_code::flag_form};
 }
 
 sign_match sign_code_check(vec2 q1, vec2 q2, vec2 p1, vec2 p2, sign_code code, sign_mask mask) {
     const vec2 u = sign_reference_direction(q1, q2, p1, p2);
     const auto matches_along = [&](vec2 direction) {
-        const std::uint32_t differing = sign_code_from_points(q1, q2, p1, p2, direction).value ^ index_of(code.signs());
+        const std::uint32_t differing =
+            sign_code_from_points(q1, q2, p1, p2, direction).value ^ index_of(code.signs());
         return (differing & index_of(mask.first, mask.second, mask.third)) == 0;
     };
     if (matches_along(u)) return sign_match::same;
@@ -124,7 +130,8 @@ sign_code sign_code_of_pair(const internal_geometry& first, const internal_geome
     const auto chooses_side = [&](const measured_end& end) {
         return end.has_help && (data.type() != d_type::tangent || end.geometry.is_circle());
     };
-    if (!chooses_side(a) && !chooses_side(b)) return circle_pair_configuration(p1, p2, a.radius(), b.radius());
+    if (!chooses_side(a) && !chooses_side(b))
+        return circle_pair_configuration(p1, p2, a.radius(), b.radius());
 
     // At the end of a curve the two points need not lie on a common normal.
     std::optional<vec2> direction;
@@ -135,7 +142,8 @@ sign_code sign_code_of_pair(const internal_geometry& first, const internal_geome
     return sign_code_from_points(a.point(), b.point(), p1, p2, direction);
 }
 
-circle_side circle_side_case(sign_code code, const internal_geometry& first, const internal_geometry& second) {
+circle_side circle_side_case(sign_code code, const internal_geometry& first,
+                             const internal_geometry& second) {
     if (first.is_circle() == second.is_circle())
         return first.is_circle() ? circle_side::two_circles : circle_side::no_circle;
     const sign_triple s = code.signs();

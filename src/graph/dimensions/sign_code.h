@@ -78,7 +78,8 @@ enum class sign_match { same, reversed, different };
 sign_match sign_code_check(vec2 q1, vec2 q2, vec2 p1, vec2 p2, sign_code code, sign_mask mask = {});
 
 // The code that the present positions show. Unset unless one of the two is a circle.
-sign_code sign_code_of_pair(const internal_geometry& first, const internal_geometry& second, const dimension_data& data);
+sign_code sign_code_of_pair(const internal_geometry& first, const internal_geometry& second,
+                            const dimension_data& data);
 
 // How a dimension meets the circles at its ends.
 enum class circle_side { no_circle, far_side, outside, inside, two_circles };

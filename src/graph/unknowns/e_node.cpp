@@ -28,7 +28,8 @@ public:
         size_before_ = part_->node_stack.size();
         for (const equation_term* term : equation.terms) {
             g_node& node = term->node();
-            if (&node.original_node() != &node && !part_->node_stack.contains(&node)) part_->node_stack.push(&node);
+            if (&node.original_node() != &node && !part_->node_stack.contains(&node))
+                part_->node_stack.push(&node);
         }
     }
     ~proxies_answer() {
@@ -43,7 +44,8 @@ private:
 // An equation as a function of one of its variables, which keeps the last value tried.
 class one_unknown_problem final : public curve_problem_1d {
 public:
-    one_unknown_problem(equation_term& term, v_node& variable) : curve_problem_1d(nullptr), term_(term), variable_(variable) {}
+    one_unknown_problem(equation_term& term, v_node& variable)
+        : curve_problem_1d(nullptr), term_(term), variable_(variable) {}
 
     std::optional<value_and_slope> evaluate(double x) override {
         variable_.set_value(x);
@@ -59,7 +61,8 @@ public:
         return std::abs(f) < (variable_.is_distance_like() ? res_linear() : res_angular());
     }
     std::optional<double> maximum_step() const override {
-        return variable_.link && is_angular_d_node(*variable_.dimension()) ? std::optional(half_pi) : std::nullopt;
+        return variable_.link && is_angular_d_node(*variable_.dimension()) ? std::optional(half_pi)
+                                                                           : std::nullopt;
     }
 
 private:
@@ -95,7 +98,8 @@ bool e_node::is_internal() const { return !owner_partition() || !is_in(owner_par
 
 double e_node::constant() const {
     const bool from_host = source_.host_item && (!source_.constant || current_context->ask_host_values);
-    return (from_host ? frustum_equation_constant_value(source_.host_item) : source_.constant.value_or(0.0)) + constant_offset;
+    return (from_host ? frustum_equation_constant_value(source_.host_item) : source_.constant.value_or(0.0)) +
+           constant_offset;
 }
 
 // ---- Terms
@@ -107,7 +111,8 @@ bool e_node::accepts(g_node& node) const {
     if (!variable || !variable->link) return variable != nullptr;
     return std::all_of(terms.begin(), terms.end(), [&](const equation_term* term) {
         const v_node* other = node_cast<v_node>(term->node());
-        return !other || !other->link || is_angular_d_node(*other->dimension()) == is_angular_d_node(*variable->dimension());
+        return !other || !other->link ||
+               is_angular_d_node(*other->dimension()) == is_angular_d_node(*variable->dimension());
     });
 }
 
@@ -159,14 +164,16 @@ void e_node::plan_walk(walk_plan& plan) {
 // ---- Size
 
 bool e_node::has_angular_unknown() const {
-    return is_linear() && std::any_of(terms.begin(), terms.end(), [](const equation_term* t) { return t->node().has_orientation(); });
+    return is_linear() && std::any_of(terms.begin(), terms.end(),
+                                      [](const equation_term* t) { return t->node().has_orientation(); });
 }
 
 bool e_node::is_angle_only() const {
-    return is_linear() && !terms.empty() && std::all_of(terms.begin(), terms.end(), [](const equation_term* term) {
-        const v_node* variable = node_cast<v_node>(term->node());
-        return variable && !variable->is_length;
-    });
+    return is_linear() && !terms.empty() &&
+           std::all_of(terms.begin(), terms.end(), [](const equation_term* term) {
+               const v_node* variable = node_cast<v_node>(term->node());
+               return variable && !variable->is_length;
+           });
 }
 
 double e_node::magnitude() const {
@@ -195,7 +202,9 @@ void e_node::report_status(d_status from, d_status to) const {
     if (from != to && source_.host_item) routed_e_status(for_host(from), for_host(to), item());
 }
 
-bool e_node::status_still_valid(bool recheck) { return public_status == d_status::solved && (!recheck || check_satisfied()); }
+bool e_node::status_still_valid(bool recheck) {
+    return public_status == d_status::solved && (!recheck || check_satisfied());
+}
 
 bool e_node::is_detached() const { return terms.empty() || terms.top()->is_detached(); }
 
@@ -236,7 +245,8 @@ bool e_node::check_satisfied(check_options how) {
 }
 
 bool e_node::is_not_plain_length() {
-    return is_linear() && (has_angular_unknown() || (source_.constant && std::abs(constant()) <= res_linear()));
+    return is_linear() &&
+           (has_angular_unknown() || (source_.constant && std::abs(constant()) <= res_linear()));
 }
 
 bool e_node::set_status_and_detach(node_status) {
@@ -272,9 +282,13 @@ void inequality_node::reset(bool keep_help_positions) {
     e_node::reset(keep_help_positions);
 }
 
-double inequality_node::minimum() const { return frustum_inequality_minimum(application_pointer()).value_or(-HUGE_VAL); }
+double inequality_node::minimum() const {
+    return frustum_inequality_minimum(application_pointer()).value_or(-HUGE_VAL);
+}
 
-double inequality_node::maximum() const { return frustum_inequality_maximum(application_pointer()).value_or(HUGE_VAL); }
+double inequality_node::maximum() const {
+    return frustum_inequality_maximum(application_pointer()).value_or(HUGE_VAL);
+}
 
 double inequality_node::constrained_value() const { return terms.empty() ? 0.0 : terms.top()->value(); }
 
@@ -297,7 +311,9 @@ bool inequality_node::is_active() { return excess() > -tolerance; }
 
 bool inequality_node::accepts(g_node& node) const { return node.is_variable() && terms.empty(); }
 
-bool inequality_node::has_angular_unknown() const { return !terms.empty() && terms.top()->node().has_orientation(); }
+bool inequality_node::has_angular_unknown() const {
+    return !terms.empty() && terms.top()->node().has_orientation();
+}
 
 void inequality_node::prepare() {
     if (terms.empty()) return;

@@ -74,8 +74,7 @@ public:
     void set_application_pointer(void* pointer) override { source_.host_item = pointer; }
     void notify_erased() override;
     void plan_walk(walk_plan& plan) override;
-    
-    
+
     bool status_still_valid(bool recheck) override;
     // Nothing when the host fails.
     std::optional<double> value() override;

@@ -99,7 +99,8 @@ double equation_term::value() const { return variable_of(*this).value(); }
 
 double equation_term::step() const {
     d_node_base* dimension = variable_of(*this).dimension();
-    return step_for(std::abs(value()), dimension && !is_angular_d_node(*dimension) ? res_linear() : res_angular());
+    return step_for(std::abs(value()),
+                    dimension && !is_angular_d_node(*dimension) ? res_linear() : res_angular());
 }
 
 bool equation_term::shift(double delta) {
@@ -178,14 +179,17 @@ bool p_equation_term::shift(double delta) {
 }
 
 maybe p_equation_term::host_derivative() const {
-    if (!node().application_pointer() || !parameter_.curve().geometry().is_parametric_or_extended()) return std::nullopt;
-    return frustum_equation_p_node_derivative_value(holder().application_pointer(), node().application_pointer(),
-                                                    coefficient_source().host_item);
+    if (!node().application_pointer() || !parameter_.curve().geometry().is_parametric_or_extended())
+        return std::nullopt;
+    return frustum_equation_p_node_derivative_value(
+        holder().application_pointer(), node().application_pointer(), coefficient_source().host_item);
 }
 
 // ---- Help parameters, and mixed derivatives
 
-maybe derivative_by_parameter(e_node& equation, half_edge& end) { return parameter_unknown_of(equation, end).derivative(); }
+maybe derivative_by_parameter(e_node& equation, half_edge& end) {
+    return parameter_unknown_of(equation, end).derivative();
+}
 
 maybe second_derivative(equation_term& a, equation_term& b) {
     const maybe own = a.second_derivative();

@@ -71,7 +71,9 @@ void radius_carrier_node::demote_resolved() {
 internal_r_node::internal_r_node(g_node& on, radius_carrier_node& to, radius_ring& owner)
     : r_node(to.type, on, owner), carrier_edge(*this, to.members) {}
 
-radius_carrier_node* internal_r_node::carrier() const { return static_cast<radius_carrier_node*>(&carrier_edge.node()); }
+radius_carrier_node* internal_r_node::carrier() const {
+    return static_cast<radius_carrier_node*>(&carrier_edge.node());
+}
 
 void internal_r_node::remove() {
     if (carrier()->members.total_count() == 2)
@@ -82,20 +84,25 @@ void internal_r_node::remove() {
 
 bool internal_r_node::removes_freedom() const {
     if (state != role::undecided) return state == role::follows;
-    return carrier_edge.is_detached() ? first_half_edge->is_attached() : carrier()->members.attached_count() != 1;
+    return carrier_edge.is_detached() ? first_half_edge->is_attached()
+                                      : carrier()->members.attached_count() != 1;
 }
 
-bool internal_r_node::is_known(bool now) const { return now ? removes_freedom() : carrier()->radius_is_known(); }
+bool internal_r_node::is_known(bool now) const {
+    return now ? removes_freedom() : carrier()->radius_is_known();
+}
 
 bool internal_r_node::is_first_of_carrier() const { return carrier()->members.first() == &carrier_edge; }
 
 bool internal_r_node::ties_to_set(bool any) const {
     if (!removes_freedom()) return false;
     const edge_range members = carrier()->members.all();
-    return any || std::any_of(members.begin(), members.end(), [](half_edge& m) { return radius_at(m).node().parent_set(); });
+    return any || std::any_of(members.begin(), members.end(),
+                              [](half_edge& m) { return radius_at(m).node().parent_set(); });
 }
 
-// A circle that nothing else sizes can give the radius; so can the only one that is sized, unless it is known.
+// A circle that nothing else sizes can give the radius; so can the only one that is sized, unless it is
+// known.
 void internal_r_node::decide_driver() {
     if (!is(d_type::radius)) return;
     stack<internal_r_node*> sized;
@@ -139,7 +146,8 @@ void internal_r_node::set_status_and_release(node_status status) {
 
 void internal_r_node::pass_on_unless_resolved(node_list& revisit) {
     const edge_ring& members = carrier()->members;
-    if (!carrier()->is_resolved() && members.attached_count() == 1) radius_at(*members.first()).notify_ends(revisit);
+    if (!carrier()->is_resolved() && members.attached_count() == 1)
+        radius_at(*members.first()).notify_ends(revisit);
 }
 
 void internal_r_node::pass_to_unknown(node_list& revisit) {
@@ -150,6 +158,8 @@ void internal_r_node::pass_to_unknown(node_list& revisit) {
     first_half_edge->detach();
 }
 
-bool takes_part_in_subproblem(const r_node& radius) { return current_options().solve_all_over_rigid && radius.walk_through(); }
+bool takes_part_in_subproblem(const r_node& radius) {
+    return current_options().solve_all_over_rigid && radius.walk_through();
+}
 
 } // namespace rkn

@@ -59,8 +59,6 @@ public:
     role state = role::undecided;
 };
 
-
-
 // Whether an internal radius node is a row of a numeric sub-problem.
 bool takes_part_in_subproblem(const r_node& radius);
 

@@ -11,10 +11,10 @@ namespace rkn {
 // at the position of `pivot` stays, and the walk ends there.
 class keyed_walk_visitor final : public component_visitor {
 public:
-    // With `keeps_direction` angular constraints are not crossed. With `spare_invariant`, nor are those that a
-    // pure translation leaves satisfied.
-    keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot, bool spare_invariant,
-                       mode_result quality);
+    // With `keeps_direction` angular constraints are not crossed. With `spare_invariant`, nor are those that
+    // a pure translation leaves satisfied.
+    keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
+                       bool spare_invariant, mode_result quality);
 
     bool visit_node(g_node& node) override;
     bool accept_constraint(half_edge& edge) override;
@@ -52,7 +52,8 @@ private:
 // Moves the free geometry that is not solved.
 class apply_value_visitor final : public component_visitor {
 public:
-    apply_value_visitor(traversal_mark& moved, const transform& motion) : component_visitor(moved), motion_(motion) {}
+    apply_value_visitor(traversal_mark& moved, const transform& motion)
+        : component_visitor(moved), motion_(motion) {}
 
     bool visit_node(g_node& node) override;
     bool accept_constraint(half_edge& edge) override { return edge.is_attached(); }

@@ -73,7 +73,8 @@ private:
 // Declares a solved piece non-algebraic, up to geometry that is the same as `reference`.
 class status_reset_visitor final : public component_visitor {
 public:
-    status_reset_visitor(const g_node* reference, bool move_back) : reference_(reference), move_back_(move_back) {}
+    status_reset_visitor(const g_node* reference, bool move_back)
+        : reference_(reference), move_back_(move_back) {}
 
     bool visit_node(g_node& node) override;
     bool accept_constraint(half_edge& edge) override;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Makes a partition's graph ready for the resolution loop: compound constraints are decomposed, the cascade adds
-// what is implied and prunes what is repeated, and each node learns how near it is to what has changed.
+// Makes a partition's graph ready for the resolution loop: compound constraints are decomposed, the cascade
+// adds what is implied and prunes what is repeated, and each node learns how near it is to what has changed.
 
 #include "partition/resolution_loop.h"
 

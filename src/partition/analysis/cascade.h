@@ -1,7 +1,8 @@
 #pragma once
 
-// The cascade rewrites a partition's graph so that the resolution loop can count freedoms by looking at it. Its
-// first phase adds implied constraints until no rule finds another; its second prunes those that others imply.
+// The cascade rewrites a partition's graph so that the resolution loop can count freedoms by looking at it.
+// Its first phase adds implied constraints until no rule finds another; its second prunes those that others
+// imply.
 
 namespace rkn {
 

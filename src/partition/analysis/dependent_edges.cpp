@@ -43,7 +43,8 @@ void check_image_edge(d_node& edge) {
     const auto *first = node_cast<spline_g_node>(a), *second = node_cast<spline_g_node>(b);
     if (!first || !second) {
         if (is_dependent_curve(a) && is_dependent_curve(b))
-            prune_or_refuse(edge, structure.is_symmetry() ? symmetry_dependence_match(edge) : pattern_dependence_match(edge));
+            prune_or_refuse(edge, structure.is_symmetry() ? symmetry_dependence_match(edge)
+                                                          : pattern_dependence_match(edge));
         return;
     }
 
@@ -84,8 +85,9 @@ bool curve_touches_chord(d_node& tangent, g_node& curve, const g_node& a, const 
     const bool same_sense = dot(along, tangent.other_end(curve)->geometry().line_direction()) >= 0;
     const internal_line chord(start, unit(same_sense ? along : -along));
     const bool curve_first = &tangent.first() == &curve;
-    const measured_value gap = curve_first ? measure_value(curve.geometry(), chord, *tangent.data(), tangent.sign)
-                                           : measure_value(chord, curve.geometry(), *tangent.data(), tangent.sign);
+    const measured_value gap = curve_first
+                                   ? measure_value(curve.geometry(), chord, *tangent.data(), tangent.sign)
+                                   : measure_value(chord, curve.geometry(), *tangent.data(), tangent.sign);
     return gap.found && std::abs(gap.value) < length_tolerance();
 }
 
@@ -112,7 +114,8 @@ void retire_tangents_of(g_node& curve) {
         node_stack points;
         for (g_node* point : neighbours(tangent->far_node(), d_type::coincident))
             if (points.size() < 2 && point->is_point() && driving.is_set(*point)) points.push(point);
-        if (points.size() == 2 && tangent_follows_points(tangent->constraint(), tangent->node(), *points[1], *points[0]))
+        if (points.size() == 2 &&
+            tangent_follows_points(tangent->constraint(), tangent->node(), *points[1], *points[0]))
             prune_and_retire(tangent->constraint());
     }
 }

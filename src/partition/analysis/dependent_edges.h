@@ -1,7 +1,7 @@
 #pragma once
 
-// A dependent curve cannot move by itself, so a constraint that only its shape could satisfy either follows from
-// what drives the curve or cannot be resolved.
+// A dependent curve cannot move by itself, so a constraint that only its shape could satisfy either follows
+// from what drives the curve or cannot be resolved.
 
 #include "graph/node_list.h"
 

@@ -33,7 +33,8 @@ void mark_unsatisfied_levels(partition& p) {
     node_set flipped;
     for (chirality_request& request : p.chirality_requests) flipped.set(request.constraint);
     for (d_node& constraint : p.constraint_list)
-        if (flipped.is_set(constraint) || !constraint.check_satisfied()) mark_around(constraint, p.constraint_list);
+        if (flipped.is_set(constraint) || !constraint.check_satisfied())
+            mark_around(constraint, p.constraint_list);
     for (r_node& radius : p.radius_list)
         if (!radius.check_satisfied()) mark_as_changed(radius.node());
 }
@@ -56,7 +57,8 @@ void assign_minimum_move_levels(partition& p, node_span listed) {
     }
     if (!is_drag(p.kind)) {
         index = 0;
-        for (g_node* node : listed) node->level = moving ? p.unknown_list.size() + 1 + reluctance(*node) : ++index;
+        for (g_node* node : listed)
+            node->level = moving ? p.unknown_list.size() + 1 + reluctance(*node) : ++index;
     }
     if (listed.empty() && p.core.full_analysis_enabled) mark_unsatisfied_levels(p);
 }

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::size_t fewest_points = 4;
 
-bool is_link(const half_edge& edge) { return edge.constraint().is(d_type::distance) && edge.far_node().is_point(); }
+bool is_link(const half_edge& edge) {
+    return edge.constraint().is(d_type::distance) && edge.far_node().is_point();
+}
 
 bool has_closed_form(g_node& node) { return node.solvability() == solve_code::closed_form; }
 
@@ -30,7 +32,8 @@ bool detach_solvable_branch(half_edge& edge, edge_stack& detached, int depth) {
         for (half_edge& other : node.attached_edges())
             if (&other != &edge) onward.push(&other);
         for (half_edge* other : onward.oldest_first())
-            if (other->is_attached() && !detach_solvable_branch(other->partner(), detached, depth + 1)) return false;
+            if (other->is_attached() && !detach_solvable_branch(other->partner(), detached, depth + 1))
+                return false;
         if (!has_closed_form(node)) return false;
     }
     edge.partner().detach();
@@ -69,7 +72,8 @@ struct chain_point {
         for (half_edge& edge : point.attached_edges())
             if (is_link(edge)) all.push(&edge);
         for (half_edge* edge : all)
-            if (all.size() < 3 || &edge->partner() == arrived_from || !is_loose_end(edge->far_node())) links.push(edge);
+            if (all.size() < 3 || &edge->partner() == arrived_from || !is_loose_end(edge->far_node()))
+                links.push(edge);
         is_inner = links.size() == 2 && side_branches_follow(point);
     }
 
@@ -110,7 +114,8 @@ std::size_t halfway_point(const std::vector<d_node*>& links) {
     double run = 0, least_error = total;
     for (std::size_t point = 1; point < links.size(); ++point) {
         run += links[point - 1]->current_value();
-        if (const double error = std::abs(run - total / 2); error < least_error) best = point, least_error = error;
+        if (const double error = std::abs(run - total / 2); error < least_error)
+            best = point, least_error = error;
     }
     return best;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Finds the runs of points that nothing but distances from one to the next holds, and makes each a chain node.
+// Finds the runs of points that nothing but distances from one to the next holds, and makes each a chain
+// node.
 
 namespace rkn {
 

@@ -26,8 +26,9 @@ node_stack first_drivers_of(const g_node& curve) {
     node_stack drivers;
     for (const half_edge& edge : curve.attached_edges()) {
         const d_node& constraint = edge.constraint();
-        const bool drives = constraint.is_dependence() ? dependence_second_end(constraint) == &edge.far_node()
-                                                       : is_condition_edge(constraint) && &edge.far_node() != &curve;
+        const bool drives = constraint.is_dependence()
+                                ? dependence_second_end(constraint) == &edge.far_node()
+                                : is_condition_edge(constraint) && &edge.far_node() != &curve;
         if (drives && drivers.size() < 2) drivers.push(&edge.far_node());
     }
     return drivers;
@@ -71,7 +72,8 @@ private:
     // Held geometry is tied to both ground vertices, so that no cut can part it from other held geometry.
     cluster_record& open_record(g_node& node, bool has_parent) {
         cluster_record& record = graph_.add_record(&node);
-        record.barrier = node.is_line() && rule_.barrier_direction != 0 && node.direction_id() == rule_.barrier_direction;
+        record.barrier =
+            node.is_line() && rule_.barrier_direction != 0 && node.direction_id() == rule_.barrier_direction;
         const auto take_in = [&](g_node& member) {
             if (!records_.insert({&member, &record}).second) return false;
             reached_.set(member);
@@ -112,7 +114,8 @@ private:
             cluster_record* other = record_of(node);
             if (!other && !node.is_resolved())
                 co_await descend(record, node, kind, nullptr);
-            else if (other && other != &record && (other->barrier || is_ancestor(*other)) && !linked(record, *other))
+            else if (other && other != &record && (other->barrier || is_ancestor(*other)) &&
+                     !linked(record, *other))
                 graph_.add_frond(record, *other, kind, nullptr);
         }
     }
@@ -135,7 +138,8 @@ private:
                 }
                 cluster_record* other = record_of(far_end);
                 if (!rule_.counts(constraint) || other == &record) continue;
-                if (constraint.is_dependence() ? dependence_second_end(constraint) == body : is_condition_edge(constraint))
+                if (constraint.is_dependence() ? dependence_second_end(constraint) == body
+                                               : is_condition_edge(constraint))
                     driven_curves.push(&constraint.first());
 
                 if (!other)
@@ -144,13 +148,15 @@ private:
                     graph_.add_frond(record, *other, link_kind::constraint, &edge);
             }
 
-            for (const g_node* curve : driven_curves) co_await join(record, first_drivers_of(*curve), link_kind::driven_curve);
+            for (const g_node* curve : driven_curves)
+                co_await join(record, first_drivers_of(*curve), link_kind::driven_curve);
             if (body->is_offset_node() || !body->offsets.empty()) {
                 node_stack family;
                 collect_offset_tree(body->offset_root_node(), family, false);
                 co_await join(record, family, link_kind::membership);
             }
-            if (body->terms.attached_count() > 0) co_await join(record, equation_partners_of(*body), link_kind::equation);
+            if (body->terms.attached_count() > 0)
+                co_await join(record, equation_partners_of(*body), link_kind::equation);
         }
     }
 
@@ -172,11 +178,13 @@ private:
 
 bool link_rule::counts(d_node& constraint) const {
     if (constraint.is(node_status::non_algebraic)) return false;
-    return constraint.derivative_link() || (!is_size_constraint(constraint) && (with_angles || !constraint.is_angular()));
+    return constraint.derivative_link() ||
+           (!is_size_constraint(constraint) && (with_angles || !constraint.is_angular()));
 }
 
 bool welds(const d_node& constraint) {
-    return d_node_clusterable(constraint) && !constraint.first().parent_set() && !constraint.second().parent_set();
+    return d_node_clusterable(constraint) && !constraint.first().parent_set() &&
+           !constraint.second().parent_set();
 }
 
 node_stack bodies_of(g_node& node) {

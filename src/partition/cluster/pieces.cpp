@@ -29,7 +29,8 @@ using attachment = cluster_group::attachment;
 
 template <class Test>
 bool any_link(const cluster_group& group, Test test) {
-    return std::any_of(group.links.begin(), group.links.end(), [&](const cluster_link* link) { return test(*link); });
+    return std::any_of(group.links.begin(), group.links.end(),
+                       [&](const cluster_link* link) { return test(*link); });
 }
 
 // Cutting it off would only put a relation beside the one constraint that it holds.
@@ -52,7 +53,8 @@ bool is_only_indirectly_tied(const cluster_group& group) {
 
 bool is_bare(const cluster_group& group) {
     const half_edge* first = group.first_link() ? group.first_link()->edge : nullptr;
-    const bool own_offset = first && first->far_node().is_offset_node() && &first->far_node().offset_root_node() == &first->node();
+    const bool own_offset = first && first->far_node().is_offset_node() &&
+                            &first->far_node().offset_root_node() == &first->node();
     return own_offset || is_only_indirectly_tied(group);
 }
 
@@ -61,20 +63,24 @@ bool parts_curve_from_set(const cluster_group& group) {
     const auto in_set_on_curve = [](const g_node& point, const g_node& curve) {
         return point.is_point() && point.parent_set() && is_dependent_curve(curve);
     };
-    return first && (in_set_on_curve(first->node(), first->far_node()) || in_set_on_curve(first->far_node(), first->node()));
+    return first && (in_set_on_curve(first->node(), first->far_node()) ||
+                     in_set_on_curve(first->far_node(), first->node()));
 }
 
 bool not_worth_cutting(const cluster_group& group, const cluster_group& neighbour) {
     const auto either = [&](bool (*test)(const cluster_group&)) { return test(group) || test(neighbour); };
-    return either(is_bare) || either(group.role == attachment::separation_pair ? is_trivial_bond : parts_curve_from_set);
+    return either(is_bare) ||
+           either(group.role == attachment::separation_pair ? is_trivial_bond : parts_curve_from_set);
 }
 
 // Turning the piece would not turn the derivatives that such a spline is given.
 bool has_given_derivative(const spline_g_node& spline) {
-    return std::any_of(spline.conditions().begin(), spline.conditions().end(), [](const interpolation_condition* c) {
-        return c->type == condition_type::first_derivative || c->type == condition_type::tangent_direction ||
-               (c->type == condition_type::second_derivative && !c->zero_second_derivative);
-    });
+    return std::any_of(
+        spline.conditions().begin(), spline.conditions().end(), [](const interpolation_condition* c) {
+            return c->type == condition_type::first_derivative ||
+                   c->type == condition_type::tangent_direction ||
+                   (c->type == condition_type::second_derivative && !c->zero_second_derivative);
+        });
 }
 
 g_node& copy_of(const g_node& node) { return *node.sub_node_at(0); }
@@ -95,9 +101,11 @@ g_node& anchor_in_cluster(g_node& node) {
 // The one constraint of a bond, when it says that a and b coincide.
 const d_node* sole_coincidence(const cluster_group& group, const g_node& a, const g_node& b) {
     const auto real = [](const cluster_link* link) { return link->is_real_constraint() && link->edge; };
-    if (group.kind != cluster_group::shape::bond || std::count_if(group.links.begin(), group.links.end(), real) != 1)
+    if (group.kind != cluster_group::shape::bond ||
+        std::count_if(group.links.begin(), group.links.end(), real) != 1)
         return nullptr;
-    const d_node& constraint = (*std::find_if(group.links.begin(), group.links.end(), real))->edge->constraint();
+    const d_node& constraint =
+        (*std::find_if(group.links.begin(), group.links.end(), real))->edge->constraint();
     const auto joins = [&](const g_node& x, const g_node& y) {
         return same_geometry_by_ids(constraint.first(), x) && same_geometry_by_ids(constraint.second(), y);
     };
@@ -112,7 +120,8 @@ public:
     bool cut_at_record() {
         cluster_record& cut = *group_.cut;
         g_node& base = *cut.node;
-        if (cut.ground || !usable_as_rule_base(base, context_.keeps_direction) || must_stay(cut, cut)) return false;
+        if (cut.ground || !usable_as_rule_base(base, context_.keeps_direction) || must_stay(cut, cut))
+            return false;
 
         copy_cluster(base);
         g_node& root = base.offset_root_node();
@@ -124,7 +133,8 @@ public:
             relation = &relate(d_type::distance, root, base);
             relation->link_after(relate(d_type::distance, copy_of(root), copy_of(base)));
         }
-        enter(*new single_split_marker(copy_of(base), context_.part.resolved_list, context_.keeps_direction, relation));
+        enter(*new single_split_marker(copy_of(base), context_.part.resolved_list, context_.keeps_direction,
+                                       relation));
         return true;
     }
 
@@ -133,14 +143,17 @@ public:
         const cluster_group& neighbour = *group_.neighbour();
         g_node &first = *stand_in.source->node, &second = *stand_in.target->node;
         const bool strict = context_.keeps_direction;
-        if (stand_in.source->ground || stand_in.target->ground || !may_join_as_parallel(first, second, strict, false) ||
-            is_only_indirectly_tied(group_) || is_only_indirectly_tied(neighbour) ||
-            must_stay(*stand_in.source, *stand_in.target) || would_fix_skew_line(first, second))
+        if (stand_in.source->ground || stand_in.target->ground ||
+            !may_join_as_parallel(first, second, strict, false) || is_only_indirectly_tied(group_) ||
+            is_only_indirectly_tied(neighbour) || must_stay(*stand_in.source, *stand_in.target) ||
+            would_fix_skew_line(first, second))
             return false;
-        const bool copy_first = usable_as_help_base(first, strict), copy_second = usable_as_help_base(second, strict);
+        const bool copy_first = usable_as_help_base(first, strict),
+                   copy_second = usable_as_help_base(second, strict);
         if (!copy_first && !copy_second) return false;
 
-        g_node &a = copy_first ? anchor_in_cluster(first) : first, &b = copy_second ? anchor_in_cluster(second) : second;
+        g_node &a = copy_first ? anchor_in_cluster(first) : first,
+               &b = copy_second ? anchor_in_cluster(second) : second;
         const d_type type = relation_type(a, b, neighbour);
         if (copy_first) copy_cluster(first);
         if (copy_second) copy_cluster(second);
@@ -151,7 +164,8 @@ public:
         relation_d_node& inside = relate(type, piece_a, piece_b);
         outside.link_after(inside);
         stand_in.edge = &outside.first_edge();
-        enter(*new pair_split_marker(inside, piece_a, copy_first, piece_b, copy_second, context_.part.resolved_list, strict));
+        enter(*new pair_split_marker(inside, piece_a, copy_first, piece_b, copy_second,
+                                     context_.part.resolved_list, strict));
         if (copy_first) refresh_cluster(first, internal_);
         if (copy_second) refresh_cluster(second, internal_);
         return true;
@@ -164,12 +178,15 @@ private:
             if (record.held && !record.barrier && &record != &a && &record != &b) return true;
             const auto* spline = node_cast<spline_g_node>(record.node);
             return spline && is_dependent_curve(*spline) &&
-                   (spline->is_local_solving() || (!context_.keeps_direction && has_given_derivative(*spline)));
+                   (spline->is_local_solving() ||
+                    (!context_.keeps_direction && has_given_derivative(*spline)));
         };
-        return any_link(group_, [&](const cluster_link& link) { return stays(*link.source) || stays(*link.target); });
+        return any_link(group_,
+                        [&](const cluster_link& link) { return stays(*link.source) || stays(*link.target); });
     }
 
-    // Between two fixed points the piece cannot slide, so a line in it at an angle to the rest is best left in.
+    // Between two fixed points the piece cannot slide, so a line in it at an angle to the rest is best left
+    // in.
     bool would_fix_skew_line(g_node& a, g_node& b) const {
         if (!context_.keeps_direction || !a.is_point() || !b.is_point()) return false;
         const g_node* first = find_fixed_through_bundles(a.original_node());
@@ -186,7 +203,8 @@ private:
         const g_node &first = a.original_node(), &second = b.original_node();
         const bool both_held = first.is_held_geometry() && second.is_held_geometry();
         if (a.is_line() && b.is_line()) {
-            const bool square = both_held ? directions_perpendicular(a.geometry(), b.geometry()) : opposite_direction_id(a, b);
+            const bool square = both_held ? directions_perpendicular(a.geometry(), b.geometry())
+                                          : opposite_direction_id(a, b);
             return square ? d_type::perpendicular : d_type::angle;
         }
         if (context_.keeps_direction && is_point_or_circle(a.kind()) && is_point_or_circle(b.kind()))
@@ -194,7 +212,8 @@ private:
 
         const d_node* coincidence = sole_coincidence(group_, a, b);
         if (!coincidence) coincidence = sole_coincidence(neighbour, a, b);
-        const bool on_rim = coincidence && (coincidence->first().is_circle() || coincidence->second().is_circle());
+        const bool on_rim =
+            coincidence && (coincidence->first().is_circle() || coincidence->second().is_circle());
         return coincidence && !on_rim ? d_type::coincident : d_type::distance;
     }
 
@@ -220,7 +239,9 @@ private:
         constraint_stack welding;
         copy_node(node);
         for (edge_walk walk(node.attached_edges()); const half_edge* edge = walk.next();) {
-            if (!welds(edge->constraint()) || edge->partner().is_detached() || copied_.is_set(edge->far_node())) continue;
+            if (!welds(edge->constraint()) || edge->partner().is_detached() ||
+                copied_.is_set(edge->far_node()))
+                continue;
             copy_node(edge->far_node());
             welding.push(&edge->constraint());
             walk.descend(edge->far_node().attached_edges());
@@ -256,7 +277,8 @@ private:
                 g_node& node = end->node();
                 if (!copied_.is_set(node) || !node.sub_node_at(0)) continue;
                 if (end->constraint().is_dependence()) {
-                    if (auto* spline = node_cast<spline_g_node>(end->far_node())) spline->control_point_to_copy(node);
+                    if (auto* spline = node_cast<spline_g_node>(end->far_node()))
+                        spline->control_point_to_copy(node);
                     if (node.is_spline_node() && &end->constraint().first() == &node && splines.set(node))
                         move_curve_conditions(node);
                 }
@@ -270,7 +292,8 @@ private:
         if (!copied_.is_set(node) || copied_.is_set(other) || other.terms.empty()) return;
         for (half_edge& term : node.terms.all()) {
             const edge_range theirs = other.terms.all();
-            if (std::any_of(theirs.begin(), theirs.end(), [&](const half_edge& t) { return &t.holder() == &term.holder(); }))
+            if (std::any_of(theirs.begin(), theirs.end(),
+                            [&](const half_edge& t) { return &t.holder() == &term.holder(); }))
                 term.move_to(copy_of(node).terms);
         }
     }
@@ -301,7 +324,8 @@ void cut_out_pieces(cluster_graph& graph, const piece_context& context) {
         if (group.role != attachment::root && &group != &graph.groups.back()) hanging.push_back(&group);
 
     for (cluster_group* group : hanging)
-        if (const cluster_group* neighbour = group->neighbour(); neighbour && not_worth_cutting(*group, *neighbour))
+        if (const cluster_group* neighbour = group->neighbour();
+            neighbour && not_worth_cutting(*group, *neighbour))
             group->merge_into_neighbour();
     for (cluster_group* group : hanging) {
         if (!group->neighbour()) continue;

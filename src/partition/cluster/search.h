@@ -1,7 +1,7 @@
 #pragma once
 
-// The last resort before a numeric solve: cuts the unresolved geometry into pieces that hang on the rest by one
-// node or by two, so that each can be solved by itself and then carried into place.
+// The last resort before a numeric solve: cuts the unresolved geometry into pieces that hang on the rest by
+// one node or by two, so that each can be solved by itself and then carried into place.
 
 namespace rkn {
 

@@ -38,12 +38,14 @@ bool set_variable(v_node& variable, double value) {
 
 } // namespace
 
-std::optional<condition_replay> condition_replay::bind(spline_g_node& spline, half_edge& edge, traversal_mark& taken) {
+std::optional<condition_replay> condition_replay::bind(spline_g_node& spline, half_edge& edge,
+                                                       traversal_mark& taken) {
     condition_replay replay(edge);
     d_node& constraint = edge.constraint();
-    const bool at_parameter =
-        constraint.is(d_type::tangent) || (constraint.is(d_type::derivative_direction) && constraint.derivative_link());
-    if (!(at_parameter ? replay.bind_at_parameter(spline) : replay.bind_to_own_condition(spline))) return std::nullopt;
+    const bool at_parameter = constraint.is(d_type::tangent) ||
+                              (constraint.is(d_type::derivative_direction) && constraint.derivative_link());
+    if (!(at_parameter ? replay.bind_at_parameter(spline) : replay.bind_to_own_condition(spline)))
+        return std::nullopt;
     for (g_node* node : replay.nodes())
         if (!serves_only_the_spline(*node) || !taken.set(*node)) return std::nullopt;
     return replay;
@@ -70,9 +72,11 @@ bool condition_replay::bind_at_parameter(const spline_g_node& spline) {
     if (!held) return false;
 
     for (const interpolation_condition* condition : spline.conditions()) {
-        if (std::abs(condition->parameter - held->parameter()) > spline.geometry().parameter_resolution()) continue;
+        if (std::abs(condition->parameter - held->parameter()) > spline.geometry().parameter_resolution())
+            continue;
         if (is_point_condition(condition->type) && tangent) point_ = condition->geometry();
-        if (gives_direction(condition->type) && !condition->holds_always()) direction_ = condition->geometry();
+        if (gives_direction(condition->type) && !condition->holds_always())
+            direction_ = condition->geometry();
     }
     const g_node& other = edge_->far_node();
     if (!direction_ || &other == &spline) return false;
@@ -83,7 +87,8 @@ bool condition_replay::bind_at_parameter(const spline_g_node& spline) {
 
     if (!point_) return false;
     if (const auto* far_spline = node_cast<spline_g_node>(other)) {
-        if (!far_spline->condition_index(*point_) && !far_spline->control_point_index(*point_, true)) return false;
+        if (!far_spline->condition_index(*point_) && !far_spline->control_point_index(*point_, true))
+            return false;
     } else if (!other.is_line() && !other.is_circle()) {
         return false;
     }
@@ -114,8 +119,8 @@ void condition_replay::add_incidence(constraint_ring& internal) const {
     if (!point_ || is_curve_node(other)) return;
     const g_node* fixed_point = find_fixed_through_bundles(*point_);
     const g_node* fixed_other = find_fixed_through_bundles(other);
-    const bool holds_anyway =
-        fixed_point && fixed_other && point_coincides_with_g(fixed_point->geometry(), fixed_other->geometry());
+    const bool holds_anyway = fixed_point && fixed_other &&
+                              point_coincides_with_g(fixed_point->geometry(), fixed_other->geometry());
     if (!holds_anyway && !coincident_d_between(*point_, other))
         add_internal_d_node(*point_, d_type::coincident, other, internal);
 }

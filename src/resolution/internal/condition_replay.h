@@ -12,7 +12,8 @@ class spline_g_node;
 class condition_replay {
 public:
     // Nothing when no condition fits, or its nodes carry the mark. The half-edge is at the spline.
-    static std::optional<condition_replay> bind(spline_g_node& spline, half_edge& edge, traversal_mark& taken);
+    static std::optional<condition_replay> bind(spline_g_node& spline, half_edge& edge,
+                                                traversal_mark& taken);
 
     // The nodes that it sets.
     small_vector<g_node*, 3> nodes() const;

@@ -1,7 +1,7 @@
 #pragma once
 
-// A spline that is solved locally and is constrained only where its own conditions lie needs no numeric solve:
-// each constraint just sets the direction or value of one condition, and the curve is fitted again.
+// A spline that is solved locally and is constrained only where its own conditions lie needs no numeric
+// solve: each constraint just sets the direction or value of one condition, and the curve is fitted again.
 
 #include "resolution/internal/internal_node.h"
 

@@ -13,7 +13,8 @@ namespace {
 template <class Visit, class Cross>
 class piece_visitor final : public component_visitor {
 public:
-    piece_visitor(const derived_node& owner, Visit visit, Cross cross) : owner_(owner), visit_(visit), cross_(cross) {}
+    piece_visitor(const derived_node& owner, Visit visit, Cross cross)
+        : owner_(owner), visit_(visit), cross_(cross) {}
 
     bool visit_node(g_node& node) override { return !node.is_resolved() && (visit_(node), true); }
 
@@ -40,7 +41,9 @@ void walk_piece(const derived_node& owner, g_node& start, Visit visit, Cross cro
 class owner_writer final : public component_visitor {
 public:
     explicit owner_writer(g_node& owner) : owner_(owner) {}
-    bool visit_node(g_node& node) override { return node.status() <= node_status::unresolved && (node.resolving_node = &owner_); }
+    bool visit_node(g_node& node) override {
+        return node.status() <= node_status::unresolved && (node.resolving_node = &owner_);
+    }
     bool accept_constraint(half_edge& edge) override { return edge.is_attached(); }
 
 private:
@@ -52,14 +55,16 @@ std::optional<frame_item> item_of(d_node* constraint) {
     const std::optional<double> value = constraint->target_value();
     if (!value) return std::nullopt;
     const g_node &a = constraint->first(), &b = constraint->second();
-    return frame_item{&a.geometry(), &b.geometry(), *value, static_cast<frame_item_class>(a.is_line() + b.is_line()),
+    return frame_item{&a.geometry(), &b.geometry(), *value,
+                      static_cast<frame_item_class>(a.is_line() + b.is_line()),
                       constraint->sign_record().current_sign().value == 2};
 }
 
 frame_form form_of(int key) {
     if (key == frame_arrangement::two_angles) return frame_form::two_angles;
     if (key == frame_arrangement::one_angle) return frame_form::angle_only;
-    return key >= frame_arrangement::per_angle ? frame_form::two_distances_and_angle : frame_form::two_distances;
+    return key >= frame_arrangement::per_angle ? frame_form::two_distances_and_angle
+                                               : frame_form::two_distances;
 }
 
 } // namespace
@@ -91,7 +96,8 @@ bool derived_node::stretch(bool mark) {
     if (frame.identity) return true;
 
     if (mark) mark_changed();
-    walk_piece(*this, start(), [&](g_node& node) { apply_frame_map(frame, node.geometry(), true); }, [](d_node&) {});
+    walk_piece(
+        *this, start(), [&](g_node& node) { apply_frame_map(frame, node.geometry(), true); }, [](d_node&) {});
     return true;
 }
 

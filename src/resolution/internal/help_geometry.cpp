@@ -57,16 +57,18 @@ g_node& make_help_line(vec2 point, vec2 direction, int level, node_list& list) {
 }
 
 g_node& make_help_point_at(g_node& source, int level, node_list& list) {
-    return following(make_help_point({}, level, list),
-                     rule_from([&source](internal_geometry& help) { help.set_point(source.geometry().generic_point()); }));
+    return following(make_help_point({}, level, list), rule_from([&source](internal_geometry& help) {
+                         help.set_point(source.geometry().generic_point());
+                     }));
 }
 
 g_node& make_help_point_on_curve(g_node& curve, double parameter, int level, node_list& list) {
     const vec2 drawn = curve.geometry().point_at(parameter, eval_side::none, coords::base);
     g_node& node = make_help_point(drawn, level, list);
     node.geometry().translate_mode_transform(curve.geometry().point_at(parameter) - drawn);
-    node.help_rule =
-        rule_from([&curve, parameter](internal_geometry& help) { help.set_point(curve.geometry().point_at(parameter)); });
+    node.help_rule = rule_from([&curve, parameter](internal_geometry& help) {
+        help.set_point(curve.geometry().point_at(parameter));
+    });
     return node;
 }
 
@@ -92,8 +94,8 @@ std::unique_ptr<help_geometry_rule> distance_line_rule(d_node& distance, bool at
         const directed_distance_record directed = distance_direction(distance);
         if (!directed || (parameter && parameter->is_fixed())) return;
         const vec2 along = measuring_direction(directed);
-        const auto extremes =
-            measure_pair_tangent(distance.end_1->geometry(), distance.end_2->geometry(), *distance.data(), along);
+        const auto extremes = measure_pair_tangent(distance.end_1->geometry(), distance.end_2->geometry(),
+                                                   *distance.data(), along);
         if (!extremes) return;
         const bool along_reference = directed.type == directed_type::perpendicular_to_line;
         help.set_line(at_first_end ? extremes->on_first : extremes->on_second,
@@ -105,7 +107,8 @@ std::unique_ptr<help_geometry_rule> derivative_point_rule(d_node& on_first_curve
     return rule_from([&on_first_curve, &on_second_curve](internal_geometry& help) {
         std::optional<vec2> place = held_place(on_first_curve);
         if (!place) place = held_place(on_second_curve);
-        help.set_point(place ? *place : g_closest_point(help.point_point(), on_first_curve.first().geometry()).point);
+        help.set_point(place ? *place
+                             : g_closest_point(help.point_point(), on_first_curve.first().geometry()).point);
     });
 }
 

@@ -26,10 +26,13 @@ vec2 locus_normal(const pair_problem& pair) {
     const vec2 reach = point - given.point_at(t);
     const curve_range range = given.parameter_range();
     const bool at_an_end = range.bounded && (t <= range.lower || t >= range.upper);
-    return at_an_end && length(reach) >= res_linear() ? unit(reach) : unit_or_zero(perp(given.derivative_at(t)));
+    return at_an_end && length(reach) >= res_linear() ? unit(reach)
+                                                      : unit_or_zero(perp(given.derivative_at(t)));
 }
 
-bool is_of_type(const pair_problem& pair, d_type type) { return pair.dimension && pair.dimension->type() == type; }
+bool is_of_type(const pair_problem& pair, d_type type) {
+    return pair.dimension && pair.dimension->type() == type;
+}
 
 // The point that a line is measured from.
 std::optional<vec2> pivot_of(const pair_problem& pair) {
@@ -41,7 +44,8 @@ std::optional<vec2> pivot_of(const pair_problem& pair) {
 
 double line_conditioning(const pair_problem& a, const pair_problem& b) {
     const std::optional<vec2> first = pivot_of(a), second = pivot_of(b);
-    if (!first || !second) return a.given->is(geometry_kind::set) || b.given->is(geometry_kind::set) ? 0 : always_sound;
+    if (!first || !second)
+        return a.given->is(geometry_kind::set) || b.given->is(geometry_kind::set) ? 0 : always_sound;
     const double span = distance(*first, *second);
     if (span < res_linear()) return 0;
 
@@ -57,7 +61,11 @@ double line_conditioning(const pair_problem& a, const pair_problem& b) {
 
 pair_problem seen_from_near_end(const half_edge& edge) {
     d_node& constraint = edge.constraint();
-    return {0, &edge.node().geometry(), &edge.far_node().geometry(), &constraint.sign_record(), is_first_end(edge),
+    return {0,
+            &edge.node().geometry(),
+            &edge.far_node().geometry(),
+            &constraint.sign_record(),
+            is_first_end(edge),
             constraint.sign};
 }
 
@@ -71,9 +79,12 @@ double position_conditioning(const pair_problem& a, const pair_problem& b) {
 
 double free_circle_conditioning(const pair_problem& a, const pair_problem& b) {
     const shape_class first = a.given->shape(), second = b.given->shape();
-    if (first == shape_class::point && second == shape_class::point) return free_circle_two_points_measure(a, b);
-    if (first == shape_class::point && second == shape_class::line) return free_circle_point_line_measure(a, b);
-    if (first == shape_class::line && second == shape_class::point) return free_circle_point_line_measure(b, a);
+    if (first == shape_class::point && second == shape_class::point)
+        return free_circle_two_points_measure(a, b);
+    if (first == shape_class::point && second == shape_class::line)
+        return free_circle_point_line_measure(a, b);
+    if (first == shape_class::line && second == shape_class::point)
+        return free_circle_point_line_measure(b, a);
     return position_conditioning(a, b);
 }
 

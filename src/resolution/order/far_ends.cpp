@@ -30,7 +30,9 @@ public:
 
 private:
     // Being concentric with something does not hold the rim of a circle whose radius is free.
-    bool counts(const g_node& node) const { return !own_cluster_only_ || &node == &start_ || same_cluster(node, start_); }
+    bool counts(const g_node& node) const {
+        return !own_cluster_only_ || &node == &start_ || same_cluster(node, start_);
+    }
 
     bool reach(g_node& node) {
         if (!reached_.set(node)) return false;
@@ -50,7 +52,8 @@ private:
 
 far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis)
     : first(a.far_node()), second(b.far_node()) {
-    const rigid_surroundings around_first(first, a.node(), b.node()), around_second(second, a.node(), b.node());
+    const rigid_surroundings around_first(first, a.node(), b.node()),
+        around_second(second, a.node(), b.node());
     both_anchored = around_first.anchored && around_second.anchored;
 
     // A link shows from either side, so the side with fewer constraints is searched.

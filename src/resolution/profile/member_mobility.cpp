@@ -36,7 +36,8 @@ node_stack chain_neighbours(profile_node& profile, const g_node& node) {
 }
 
 bool is_among(const node_stack& nodes, const g_node& node) {
-    return std::any_of(nodes.begin(), nodes.end(), [&](const g_node* other) { return other == &node || same_cluster(*other, node); });
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [&](const g_node* other) { return other == &node || same_cluster(*other, node); });
 }
 
 template <class Test>
@@ -50,7 +51,8 @@ bool all_constraints(const g_node& node, Test allowed) {
 bool driver_is_mobile(const g_node& driver, const g_node& curve, const node_stack& neighbours) {
     if (is_among(neighbours, driver)) return true;
     return !driver.is_fixed_geometry() && all_constraints(driver, [&](const half_edge& edge) {
-        return edge.constraint().is_dependence() || &edge.far_node() == &curve || is_among(neighbours, edge.far_node());
+        return edge.constraint().is_dependence() || &edge.far_node() == &curve ||
+               is_among(neighbours, edge.far_node());
     });
 }
 
@@ -63,7 +65,8 @@ bool profile_member_mobile(g_node& node) {
         node.radius_edges.attached_count() > 0)
         return false;
 
-    const node_stack neighbours = profiles.empty() ? node_stack() : chain_neighbours(*node_cast<profile_node>(profiles.top()), node);
+    const node_stack neighbours =
+        profiles.empty() ? node_stack() : chain_neighbours(*node_cast<profile_node>(profiles.top()), node);
     return all_constraints(node, [&](const half_edge& edge) {
         const d_node& constraint = edge.constraint();
         if (constraint.is_dependence())

@@ -16,7 +16,9 @@ constexpr int max_length_steps = 9;
 constexpr int max_area_steps = 19;
 constexpr double least_factor = 0.1, greatest_factor = 10;
 
-double root_difference(double a, double b) { return std::abs(std::sqrt(std::abs(a)) - std::sqrt(std::abs(b))); }
+double root_difference(double a, double b) {
+    return std::abs(std::sqrt(std::abs(a)) - std::sqrt(std::abs(b)));
+}
 
 // The point of the chain that the host least minds staying where it is.
 g_node* pick_centre_member(std::span<profile_entry> entries) {
@@ -26,12 +28,15 @@ g_node* pick_centre_member(std::span<profile_entry> entries) {
     for (const profile_entry& entry : entries)
         for (g_node* node : {entry.start, entry.curve, entry.end}) {
             if (!node || !seen.set(*node)) continue;
-            const int order = kept ? compare_bias(transform_bias_of_g(*node), transform_bias_of_g(*kept)) : -1;
+            const int order =
+                kept ? compare_bias(transform_bias_of_g(*node), transform_bias_of_g(*kept)) : -1;
             if (order < 0 || (order == 0 && !kept->is_point())) kept = node, home = &entry;
         }
     if (!kept || kept->is_point()) return kept;
     const profile_entry* next = home->next;
-    const bool shares_corner = next && next != home && next->start && compare_bias(transform_bias_of_g(*kept), transform_bias_of_g(*next->curve)) == 0;
+    const bool shares_corner =
+        next && next != home && next->start &&
+        compare_bias(transform_bias_of_g(*kept), transform_bias_of_g(*next->curve)) == 0;
     return shares_corner ? next->start : home->start;
 }
 
@@ -39,11 +44,13 @@ g_node* pick_centre_member(std::span<profile_entry> entries) {
 
 class profile_solver {
 public:
-    explicit profile_solver(profile_node& profile) : profile_(profile), plan_(profile.plan()), target_(profile.target()) {
+    explicit profile_solver(profile_node& profile)
+        : profile_(profile), plan_(profile.plan()), target_(profile.target()) {
         for (const profile_run& run : plan_.interior_runs) interior_.emplace_back(profile, run);
         for (const profile_run& run : plan_.end_runs) {
             const run_editor editor(profile, run);
-            if (g_node* anchor = run.first == 0 ? editor.end() : editor.start()) hanging_.push_back({editor, anchor});
+            if (g_node* anchor = run.first == 0 ? editor.end() : editor.start())
+                hanging_.push_back({editor, anchor});
         }
     }
 
@@ -59,7 +66,8 @@ public:
                 return mode_result::failed;
             const double reached = total();
             const bool close = std::abs(reached - target_) < res_linear() ||
-                               (pass == max_passes && profile_.is_area() && root_difference(reached, target_) < res_linear());
+                               (pass == max_passes && profile_.is_area() &&
+                                root_difference(reached, target_) < res_linear());
             if (close && constraints_hold()) return grade(reached);
         }
         return mode_result::failed;
@@ -75,12 +83,14 @@ private:
     run_editor chain() { return {profile_, {0, profile_.entries().size() - 1}}; }
 
     bool constraints_hold() const {
-        return std::ranges::all_of(profile_.member_constraints(), [](d_node* constraint) { return constraint->check_satisfied(); });
+        return std::ranges::all_of(profile_.member_constraints(),
+                                   [](d_node* constraint) { return constraint->check_satisfied(); });
     }
 
     mode_result grade(double reached) const {
         const double size = profile_.is_area() ? std::sqrt(std::abs(target_)) : target_;
-        return std::abs(reached - target_) < size * length_tolerance() ? mode_result::full : mode_result::partial;
+        return std::abs(reached - target_) < size * length_tolerance() ? mode_result::full
+                                                                       : mode_result::partial;
     }
 
     void snap_members() {
@@ -102,7 +112,9 @@ private:
         const vec2 preferred = chosen ? chosen->geometry().point_point() : profile_.reference_point();
         if (!plan_.first_anchor) return preferred;
         const internal_geometry& line = plan_.first_anchor->geometry();
-        const std::optional<vec2> corner = plan_.second_anchor ? line_line_intersection(line, plan_.second_anchor->geometry()) : std::nullopt;
+        const std::optional<vec2> corner = plan_.second_anchor
+                                               ? line_line_intersection(line, plan_.second_anchor->geometry())
+                                               : std::nullopt;
         return corner.value_or(point_foot_on_line(preferred, line));
     }
 
@@ -110,7 +122,8 @@ private:
         const double present = total();
         if (std::abs(present) < length_tolerance() || target_ / present < 0) return false;
         const double factor = profile_.is_length() ? target_ / present : std::sqrt(target_ / present);
-        chain().scale_about(scale_centre(), factor, {plan_.anchor_point, plan_.first_anchor, plan_.second_anchor});
+        chain().scale_about(scale_centre(), factor,
+                            {plan_.anchor_point, plan_.first_anchor, plan_.second_anchor});
         return true;
     }
 
@@ -137,7 +150,8 @@ private:
     }
 
     double free_value(vec2 reference = {}) const {
-        return hanging_value(reference) + sum_over_interior([&](const run_editor& run) { return run.value(reference); });
+        return hanging_value(reference) +
+               sum_over_interior([&](const run_editor& run) { return run.value(reference); });
     }
 
     bool stretch_interior(double factor) {
@@ -148,7 +162,8 @@ private:
 
     bool stretch_all(double factor) {
         if (!stretch_interior(factor)) return false;
-        for (hanging_run& end : hanging_) end.run.scale_about(end.anchor->geometry().point_point(), factor, {end.anchor});
+        for (hanging_run& end : hanging_)
+            end.run.scale_about(end.anchor->geometry().point_point(), factor, {end.anchor});
         return true;
     }
 
@@ -157,31 +172,40 @@ private:
         const double present = free_value(reference), wanted = present + target_ - total();
         if (!profile_.is_area()) return length_step(present, wanted);
         const double chords = profile_.area_sign() * sum_over_interior([&](const run_editor& run) {
-            return segment_swept_area(run.span().start, run.span().end, reference);
-        });
+                                  return segment_swept_area(run.span().start, run.span().end, reference);
+                              });
         area_step(present - chords, wanted - chords);
     }
 
     void length_step(double present, double wanted) {
-        const double tolerance = std::max(length_tolerance(), std::min(length_tolerance() * std::max(present, wanted), res_linear()));
+        const double tolerance = std::max(
+            length_tolerance(), std::min(length_tolerance() * std::max(present, wanted), res_linear()));
         const double chords = sum_over_interior([](const run_editor& run) { return run.span().length(); });
         if (std::abs(chords - wanted) < tolerance) return void(stretch_all(0));
         if (chords > wanted) return;
         for (int step = 0; step < max_length_steps && std::abs(present - wanted) >= tolerance; ++step) {
-            const double slope = hanging_value() + sum_over_interior([](const run_editor& run) { return run.length_derivative(); });
-            if (!stretch_all(std::clamp(1 - (present - wanted) / slope, least_factor, greatest_factor))) return;
+            const double slope = hanging_value() + sum_over_interior([](const run_editor& run) {
+                                     return run.length_derivative();
+                                 });
+            if (!stretch_all(std::clamp(1 - (present - wanted) / slope, least_factor, greatest_factor)))
+                return;
             present = free_value();
         }
     }
 
     // The areas are those between the runs and their chords, which are proportional to the stretch.
     void area_step(double present, double wanted) {
-        const auto bulge = [&] { return sum_over_interior([](const run_editor& run) { return run.value(run.span().middle()); }); };
-        if (std::abs(wanted) < std::sqrt(std::max(std::abs(present), std::abs(wanted))) * length_tolerance()) return void(stretch_interior(0));
+        const auto bulge = [&] {
+            return sum_over_interior([](const run_editor& run) { return run.value(run.span().middle()); });
+        };
+        if (std::abs(wanted) < std::sqrt(std::max(std::abs(present), std::abs(wanted))) * length_tolerance())
+            return void(stretch_interior(0));
         if (std::abs(present) < res_linear()) return;
         for (int step = 0; step < max_area_steps && std::abs(present - wanted) >= res_linear(); ++step) {
             const double factor = 1 - (present - wanted) / bulge();
-            if (!stretch_interior((factor > 0 ? 1 : -1) * std::clamp(std::abs(factor), least_factor, greatest_factor))) return;
+            if (!stretch_interior((factor > 0 ? 1 : -1) *
+                                  std::clamp(std::abs(factor), least_factor, greatest_factor)))
+                return;
             present = bulge();
         }
     }
@@ -194,8 +218,11 @@ private:
 };
 
 bool profile_node::apply_solution(const solve_request&) {
-    if (plan_.mode == profile_solve_mode::value_is_free || plan_.mode == profile_solve_mode::solved_numerically) return true;
-    const mode_result result = plan_.mode == profile_solve_mode::none ? mode_result::failed : profile_solver(*this).solve();
+    if (plan_.mode == profile_solve_mode::value_is_free ||
+        plan_.mode == profile_solve_mode::solved_numerically)
+        return true;
+    const mode_result result =
+        plan_.mode == profile_solve_mode::none ? mode_result::failed : profile_solver(*this).solve();
     const std::vector<g_node*> following = followers();
     set_mode_value(result);
     for (g_node* node : following) node->set_mode_value(result);

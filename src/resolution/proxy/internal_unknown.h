@@ -116,7 +116,9 @@ public:
 
     bool measure_value() override;
     void transform_value(const transform& t) override;
-    void add_step(std::span<const double> increments) override { vector += vec2{increments[0], increments[1]}; }
+    void add_step(std::span<const double> increments) override {
+        vector += vec2{increments[0], increments[1]};
+    }
 
     vec2 vector;
 

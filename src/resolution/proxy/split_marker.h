@@ -46,7 +46,8 @@ protected:
 
 class single_split_marker final : public split_marker {
 public:
-    single_split_marker(g_node& copy, node_list& list, bool keeps_direction, relation_d_node* relation = nullptr);
+    single_split_marker(g_node& copy, node_list& list, bool keeps_direction,
+                        relation_d_node* relation = nullptr);
 
     g_node* bound_node() const override { return &copy_; }
     g_node& bound_end() const override { return copy_; }

@@ -7,8 +7,8 @@
 namespace rkn {
 
 freedom_count::freedom_count(const g_node& node)
-    : total(node.freedom_count), orientation(node.has_orientation() ? 1 : 0), radius(shape_radius_class(node)),
-      radius_dimensions(node.removed_freedoms()) {
+    : total(node.freedom_count), orientation(node.has_orientation() ? 1 : 0),
+      radius(shape_radius_class(node)), radius_dimensions(node.removed_freedoms()) {
     for (const half_edge& edge : node.attached_edges()) {
         const d_node& constraint = edge.constraint();
         bounded = bounded || constraint.bounded_by_inequality;
@@ -17,7 +17,8 @@ freedom_count::freedom_count(const g_node& node)
         unresolvable = unresolvable || constraint.is(node_status::not_resolvable);
     }
     if (node.is_ellipse()) return;
-    for (const half_edge& edge : node.radius_edges.attached()) unknown_values += edge.holder().variable_link != nullptr;
+    for (const half_edge& edge : node.radius_edges.attached())
+        unknown_values += edge.holder().variable_link != nullptr;
 
     if (is_point_or_circle(node.kind()))
         count_point_or_circle(node);
@@ -102,7 +103,8 @@ namespace {
 struct ellipse_count {
     int radii() const { return major + minor; }
     bool exceeds_freedoms() const {
-        return equations > 5 || angular > 1 || centre > 2 || major > 1 || minor > 1 || own_parameters.shared > 1;
+        return equations > 5 || angular > 1 || centre > 2 || major > 1 || minor > 1 ||
+               own_parameters.shared > 1;
     }
 
     int equations = 0;
@@ -159,7 +161,8 @@ bool one_contact_has_closed_form(const ellipse_count& count) {
     if (count.radii() > 0) return false;
     if (count.centre > 0 && (count.contact_with_curve || count.parameter_edges > 0)) return false;
     if (count.angular == 0) return count.parameter_edges < 2;
-    return count.own_parameters.all == 0 || (count.own_parameters.all == 1 && !count.own_parameter_meets_line);
+    return count.own_parameters.all == 0 ||
+           (count.own_parameters.all == 1 && !count.own_parameter_meets_line);
 }
 
 } // namespace
@@ -178,7 +181,8 @@ std::optional<solve_code> ellipse_solvability(const g_node& ellipse) {
             const bool alone = count.equations == 0 && ellipse.incident.attached_count() == 1;
             return alone ? solve_code::closed_form : solve_code::none;
         }
-        if (constraint.is_dependence() && dependence_second_end(constraint) == &ellipse) return solve_code::none;
+        if (constraint.is_dependence() && dependence_second_end(constraint) == &ellipse)
+            return solve_code::none;
         if (constraint.is(d_type::curve_parameter) && count.own_parameters.all > 0 &&
             count.own_parameters.shared == 0)
             return std::nullopt;

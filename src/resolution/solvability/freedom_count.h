@@ -30,10 +30,10 @@ struct freedom_count {
     int radius_dimensions;
     int equal_radii = 0;
     int unknown_values = 0;
-    int drivers = 0;            // the node follows from these
-    bool drives = false;        // something that is not resolved yet follows from the node
-    bool unresolvable = false;  // one of its constraints is
-    bool bounded = false;       // an inequality reaches one of them
+    int drivers = 0;           // the node follows from these
+    bool drives = false;       // something that is not resolved yet follows from the node
+    bool unresolvable = false; // one of its constraints is
+    bool bounded = false;      // an inequality reaches one of them
     parameter_edge_count own_parameters;
     parameter_edge_count foreign_parameters;
     bool own_parameter_meets_line = false;

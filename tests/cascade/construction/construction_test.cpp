@@ -22,38 +22,61 @@ const std::string base = "point a 0 0; point b 10 0; fix a b; ";
 // On the near miss the last constraint contradicts the others, and so must stay.
 TEST(Construction, PrunesWhatFixedGeometryAlreadySatisfies) {
     check_rule_cases({
-        {"a third point of a line", construction_pass, base + "*point c 4 0 ~ point c 4 1; fix c; line l 0 1 1 0.1; on l a b c", "prune on c l"},
-        {"a second point of a circle", construction_pass, base + "*point c 6 8 ~ point c 6 7; fix c; circle k 1 1 9; concentric a k; on k b c", "prune on [bc] k"},
-        {"a fourth point of a circle", construction_pass, base + "point c 0 4; *point d 10 4 ~ point d 10 5; fix c d; circle k 5 1 6; on k a b c d", "prune on . k"},
+        {"a third point of a line", construction_pass,
+         base + "*point c 4 0 ~ point c 4 1; fix c; line l 0 1 1 0.1; on l a b c", "prune on c l"},
+        {"a second point of a circle", construction_pass,
+         base + "*point c 6 8 ~ point c 6 7; fix c; circle k 1 1 9; concentric a k; on k b c",
+         "prune on [bc] k"},
+        {"a fourth point of a circle", construction_pass,
+         base + "point c 0 4; *point d 10 4 ~ point d 10 5; fix c d; circle k 5 1 6; on k a b c d",
+         "prune on . k"},
         {"a third line through a point", construction_pass,
-         "line k 0 0 1 0; line l 0 0 0 1; *line m 0 0 1 1 ~ line m 0 1 1 1; fix k l m; point p 1 1; on p k l m", "prune on . p"},
+         "line k 0 0 1 0; line l 0 0 0 1; *line m 0 0 1 1 ~ line m 0 1 1 1; fix k l m; point p 1 1; on p k l "
+         "m",
+         "prune on . p"},
         {"a perpendicular through two points", construction_pass,
-         base + "*point c 10 5 ~ point c 9 5; fix c; line l 0 1 1 0.1; line m 9 0 0.1 1; on l a b; perpendicular l m; on m b c", "prune on . [lm]"},
+         base + "*point c 10 5 ~ point c 9 5; fix c; line l 0 1 1 0.1; line m 9 0 0.1 1; on l a b; "
+                "perpendicular l m; on m b c",
+         "prune on . [lm]"},
         {"a tangent of a constructed circle", construction_pass,
-         base + "*line t 0 10 1 0 ~ line t 0 11 1 0; fix t; circle k 1 1 9; concentric a k; on k b; touch k t", "prune touch k t"},
+         base +
+             "*line t 0 10 1 0 ~ line t 0 11 1 0; fix t; circle k 1 1 9; concentric a k; on k b; touch k t",
+         "prune touch k t"},
         {"an ellipse through both vertices", construction_pass,
-         base + "line x 0 0 1 0; *point c -10 0 ~ point c -9 0; fix x c; ellipse e 0.1 0 1 0.1 9 3; concentric a e; parallel e x; on e b c", "prune on [bc] e"},
+         base + "line x 0 0 1 0; *point c -10 0 ~ point c -9 0; fix x c; ellipse e 0.1 0 1 0.1 9 3; "
+                "concentric a e; parallel e x; on e b c",
+         "prune on [bc] e"},
         {"equal fixed lengths", construction_pass,
-         base + "points c; *point d 10 10 ~ point d 10 9; fix d; on c d; points p; equal_distance a b b c; equal_distance b c p a",
+         base + "points c; *point d 10 10 ~ point d 10 9; fix d; on c d; points p; equal_distance a b b c; "
+                "equal_distance b c p a",
          "prune span . ."},
         {"the image of a fixed point", construction_pass,
-         base + "line x 5 0 0 1; *line k 10 0 1 1 ~ line k 11 0 1 1; fix x k; point p 9 1; symmetric a p x; on p k", "prune (on k p|symmetric a p)"},
-        {"the axis of two fixed points", construction_pass, base + "*point c 5 3 ~ point c 6 3; fix c; line x 4 0 0.1 1; symmetric a b x; on c x",
+         base + "line x 5 0 0 1; *line k 10 0 1 1 ~ line k 11 0 1 1; fix x k; point p 9 1; symmetric a p x; "
+                "on p k",
+         "prune (on k p|symmetric a p)"},
+        {"the axis of two fixed points", construction_pass,
+         base + "*point c 5 3 ~ point c 6 3; fix c; line x 4 0 0.1 1; symmetric a b x; on c x",
          "prune on c x|unplace symmetric a b|prune symmetric a b"},
         {"a fixed row", construction_pass,
-         base + "*point c 20 0 ~ point c 21 0; fix c; line x 0 1 1 0.1; pattern t x; patterned a b t 1; patterned b c t 1", "prune patterned . ."},
+         base + "*point c 20 0 ~ point c 21 0; fix c; line x 0 1 1 0.1; pattern t x; patterned a b t 1; "
+                "patterned b c t 1",
+         "prune patterned . ."},
     });
 }
 
 TEST(Construction, PrunesWhatASetAlreadySatisfies) {
     const std::string bar = "point p 0 1; point q 10 1; ";
     check_rule_cases({
-        {"a line through three of its points", construction_pass, bar + "*point r 4 1 ~ point r 4 2; set s p q r; lines l; on l p q r", "prune on l r"},
+        {"a line through three of its points", construction_pass,
+         bar + "*point r 4 1 ~ point r 4 2; set s p q r; lines l; on l p q r", "prune on l r"},
         {"three of its points on fixed ones", with_rigid_sets,
-         base + bar + "point c 0 5; fix c; *point r 0 6 ~ point r 0 7; line x 0 0 1 0; line l 0 1 1 0; fix x; set s p q r l; parallel l x; on p a; on q b; on r c",
+         base + bar +
+             "point c 0 5; fix c; *point r 0 6 ~ point r 0 7; line x 0 0 1 0; line l 0 1 1 0; fix x; set s p "
+             "q r l; parallel l x; on p a; on q b; on r c",
          "prune same . .; prune same . ."},
         {"two parallels between two sets", orientations,
-         "line k 0 0 1 0; line l 0 0 0 1; line m 0 0 1 1; *line n 0 0 -1 1 ~ line n 0 0 -1 2; set s k l; set t m n; parallel k m; parallel l n",
+         "line k 0 0 1 0; line l 0 0 0 1; line m 0 0 1 1; *line n 0 0 -1 1 ~ line n 0 0 -1 2; set s k l; set "
+         "t m n; parallel k m; parallel l n",
          "prune parallel . ."},
     });
 }

@@ -16,8 +16,12 @@ void equal_parameters(partition& p) {
 }
 void parameters(partition& p) { curve_parameter_pass(p.unknown_list, p.internal_constraint_list); }
 void attachments(partition& p) { rule_curve_attachments(p.unknown_list, p.internal_constraint_list); }
-void offset_normals(partition& p) { rule_offset_family(p.unknown_list, p.internal_constraint_list, rule_mode::add); }
-void offset_pruning(partition& p) { rule_offset_prune(p.unknown_list, p.constraint_list, p.internal_constraint_list); }
+void offset_normals(partition& p) {
+    rule_offset_family(p.unknown_list, p.internal_constraint_list, rule_mode::add);
+}
+void offset_pruning(partition& p) {
+    rule_offset_prune(p.unknown_list, p.constraint_list, p.internal_constraint_list);
+}
 void offset_points(partition& p) { offset_coincidence_pass(p.unknown_list, p.internal_constraint_list); }
 void knots(partition& p) { rule_spline_knots(p.unknown_list, p.internal_constraint_list, rule_mode::add); }
 void same_splines(partition& p) { rule_coincident_splines(p.constraint_list, p.internal_constraint_list); }
@@ -33,61 +37,80 @@ const std::string arch = "point a 0 0; point b 2 4; point c 6 4; point d 8 0; sp
 
 TEST(CurveRules, KnowTheEndsOfAnEllipsesAxes) {
     check_rule_cases({
-        {"the tangent at a vertex", quadrants, ellipse + "point p 6 0; line t 6 0 0 1; on p t; touch e t; *pin p e 0 ~ pin p e 0.2",
+        {"the tangent at a vertex", quadrants,
+         ellipse + "point p 6 0; line t 6 0 0 1; on p t; touch e t; *pin p e 0 ~ pin p e 0.2",
          "add perpendicular e t"},
-        {"the minor axis", quadrants, ellipse + "point p 0 3; lines l; on l o p; *pin p e 1.5707963267948966 ~ slide p e 1.5707963267948966",
+        {"the minor axis", quadrants,
+         ellipse +
+             "point p 0 3; lines l; on l o p; *pin p e 1.5707963267948966 ~ slide p e 1.5707963267948966",
          "add perpendicular e l"},
         {"a circle on the major axis", quadrants,
-         ellipse + "point p 6 0; point q -6 0; circle c 0 0 6; pin p e 0; pin q e 3.141592653589793; on c p q; *touch c e",
+         ellipse + "point p 6 0; point q -6 0; circle c 0 0 6; pin p e 0; pin q e 3.141592653589793; on c p "
+                   "q; *touch c e",
          "add concentric c e"},
-        {"ellipses with one vertex", quadrants, ellipse + "ellipse f 0 0 1 0 6 2; point p 6 0; pin p e 0; pin p f 0; *concentric o f",
+        {"ellipses with one vertex", quadrants,
+         ellipse + "ellipse f 0 0 1 0 6 2; point p 6 0; pin p e 0; pin p f 0; *concentric o f",
          "add parallel e f; add equal_major e f"},
-        {"an axis through its vertex", quadrant_pruning, ellipse + "point p 6 0; lines l; pin p e 0; on l o p; *parallel l e", "prune on l p"},
+        {"an axis through its vertex", quadrant_pruning,
+         ellipse + "point p 6 0; lines l; pin p e 0; on l o p; *parallel l e", "prune on l p"},
     });
 }
 
 TEST(CurveRules, PruneWhatEllipseConstructionsRepeat) {
     check_rule_cases({
         {"a tangent across an axis", constructions,
-         ellipse + "point p 6 0; line t 6 0 0 1; line x 0 0 1 0; touch e t; on p e t x; on o x; parallel x e; *perpendicular t x",
+         ellipse + "point p 6 0; line t 6 0 0 1; line x 0 0 1 0; touch e t; on p e t x; on o x; parallel x "
+                   "e; *perpendicular t x",
          "prune on p x"},
-        {"parallel tangents", constructions, ellipse + "points p q; lines t u d; touch e t u; parallel t u; on p e t d; on q e u d; *on o d",
+        {"parallel tangents", constructions,
+         ellipse + "points p q; lines t u d; touch e t u; parallel t u; on p e t d; on q e u d; *on o d",
          "prune on (p t|q u)"},
-        {"a concentric circle", constructions, ellipse + "circles c; points p q; lines d; on p e c d; on q e c d; on o d; *concentric o c",
+        {"a concentric circle", constructions,
+         ellipse + "circles c; points p q; lines d; on p e c d; on q e c d; on o d; *concentric o c",
          "prune on d [pq]"},
-        {"concentric ellipses", constructions, ellipse + "ellipses f; points p q; lines d; on p e f d; on q e f d; on o d; *concentric o f",
+        {"concentric ellipses", constructions,
+         ellipse + "ellipses f; points p q; lines d; on p e f d; on q e f d; on o d; *concentric o f",
          "prune on [ef] [pq]"},
     });
 }
 
 TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
     check_rule_cases({
-        {"two points", equal_parameters, ellipse + "points p q; slide p e 1; slide q e 1; *same_parameter", "add same p q"},
-        {"a point and a tangent", equal_parameters, ellipse + "points p; lines t; slide p e 1; slide_tangent t e 1; *same_parameter", "add on p t"},
+        {"two points", equal_parameters, ellipse + "points p q; slide p e 1; slide q e 1; *same_parameter",
+         "add same p q"},
+        {"a point and a tangent", equal_parameters,
+         ellipse + "points p; lines t; slide p e 1; slide_tangent t e 1; *same_parameter", "add on p t"},
         {"a point drawn at the contact", parameters,
          ellipse + "point p 0 3; line t 0 3 1 0; slide p e 1.57; slide_tangent t e 1.57; *on p t",
          "add parameter e p; add parameter e t; prune on p t"},
         {"a fixed point at a fixed contact", attachments,
-         ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t", "prune on p t"},
+         ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
+         "prune on p t"},
     });
 }
 
 TEST(CurveRules, ShareNormalsWithOffsets) {
-    const std::string family = ellipse + "offset f e 1; point p 6 0; point q 7 0; line t 6 0 0 1; line n 0 0 1 0; on n p q; on p t; ";
+    const std::string family =
+        ellipse +
+        "offset f e 1; point p 6 0; point q 7 0; line t 6 0 0 1; line n 0 0 1 0; on n p q; on p t; ";
     check_rule_cases({
         {"a normal of one is normal to both", offset_normals,
-         family + "line u 7 0 0 1; on p e; on q f u; touch e t; touch f u; *perpendicular n t", "add perpendicular n u"},
-        {"the normal finds the offset's point", offset_pruning, family + "pin p e 0; pin q f 0; pin_tangent t e 0; *perpendicular n t",
-         "prune on n q"},
-        {"a point as far out as the offset", offset_points, family + "slide p e 0; slide q f 0; *equal_distance e f p q",
+         family + "line u 7 0 0 1; on p e; on q f u; touch e t; touch f u; *perpendicular n t",
+         "add perpendicular n u"},
+        {"the normal finds the offset's point", offset_pruning,
+         family + "pin p e 0; pin q f 0; pin_tangent t e 0; *perpendicular n t", "prune on n q"},
+        {"a point as far out as the offset", offset_points,
+         family + "slide p e 0; slide q f 0; *equal_distance e f p q",
          "add parameter e p; add parameter f q; prune span p q; prune span e f"},
     });
 }
 
 TEST(CurveRules, FollowASplinesControlPolygon) {
     check_rule_cases({
-        {"a point at the start", knots, arch + "points p; *pin p s 0 ~ pin p s 0.5", "add same a p; prune on a s; prune parameter a s"},
-        {"the tangent at the start", knots, arch + "line t 0 0 1 2; *pin_tangent t s 0 ~ pin_tangent t s 0.1", "add on b t"},
+        {"a point at the start", knots, arch + "points p; *pin p s 0 ~ pin p s 0.5",
+         "add same a p; prune on a s; prune parameter a s"},
+        {"the tangent at the start", knots, arch + "line t 0 0 1 2; *pin_tangent t s 0 ~ pin_tangent t s 0.1",
+         "add on b t"},
         {"two splines that are one", same_splines, arch + "points e f g h; spline r 3 e f g h; *on r s",
          "add same a e; add same b f; add same c g; add same d h"},
     });
@@ -96,14 +119,19 @@ TEST(CurveRules, FollowASplinesControlPolygon) {
 TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {
     check_rule_cases({
         {"two common points", glued_sets,
-         "point a 0 0; point b 5 0; point c 0 0; *point d 5 0 ~ point d 6 0; set s a b; set t c d; on a c; on b d",
+         "point a 0 0; point b 5 0; point c 0 0; *point d 5 0 ~ point d 6 0; set s a b; set t c d; on a c; "
+         "on b d",
          "prune same . .; add parallel new new; add on . new; add on . new; add on . new; add on . new;"
          "prune on . new; prune on . new; prune on . new; prune on . new"},
-        {"a common circle", glued_sets, "circle c 0 0 2; *circle d 0 0 2 ~ circle d 0 0 3; points p q; set s c p; set t d q; on c d",
+        {"a common circle", glued_sets,
+         "circle c 0 0 2; *circle d 0 0 2 ~ circle d 0 0 3; points p q; set s c p; set t d q; on c d",
          "prune same c d; add concentric c d"},
         {"an arm as long as the radius", set_circles,
-         "circle c 0 0 5; point o 0 0; *point p 3 4 ~ point p 3 5; points q; set s c q; set t o p; concentric o c; on p c", "prune on c p"},
-        {"a fixed place of a rigid spline", set_splines, arch + "points p; set g a b c d s; *pin p s 0.5 ~ slide p s 0.5",
+         "circle c 0 0 5; point o 0 0; *point p 3 4 ~ point p 3 5; points q; set s c q; set t o p; "
+         "concentric o c; on p c",
+         "prune on c p"},
+        {"a fixed place of a rigid spline", set_splines,
+         arch + "points p; set g a b c d s; *pin p s 0.5 ~ slide p s 0.5",
          "add same new p; prune on p s; prune parameter p s"},
     });
 }

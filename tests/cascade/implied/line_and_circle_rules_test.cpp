@@ -1,6 +1,6 @@
-#include "support/figure.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/match.h"
+#include "support/figure.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,16 @@ void same_cluster(partition& p) { same_cluster_pass(p.constraint_list, p.interna
 void locations(partition& p) { location_point_rule(p.unknown_list, p.internal_constraint_list); }
 void circle_identities(partition& p) { circle_identity_rule(p.unknown_list, p.internal_constraint_list); }
 void ellipse_identities(partition& p) { ellipse_identity_rule(p.unknown_list, p.internal_constraint_list); }
-void rotated_circles(partition& p) { pattern_circle_concentric_rule(p.unknown_list, &p.internal_constraint_list); }
+void rotated_circles(partition& p) {
+    pattern_circle_concentric_rule(p.unknown_list, &p.internal_constraint_list);
+}
 void identical_lines(partition& p) {
     constraint_ring none;
     deduce_identical_lines(p.constraint_list, p.internal_constraint_list, none);
 }
-void perpendiculars(partition& p) { rule_tangency_perpendiculars(p.unknown_list, p.constraint_list, p.internal_constraint_list); }
+void perpendiculars(partition& p) {
+    rule_tangency_perpendiculars(p.unknown_list, p.constraint_list, p.internal_constraint_list);
+}
 void centres(partition& p) { rule_tangency_centres(p.unknown_list, &p.internal_constraint_list); }
 void configurations(partition& p) { circle_ellipse_configuration_pass(p.unknown_list); }
 void incidence_theorems(partition& p) { rule_redundant_incidences(p.unknown_list); }
@@ -35,43 +39,53 @@ void tangency_cycles(partition& p) {
 
 TEST(ImpliedRules, RetireWhatIsSaidTwice) {
     check_rule_cases({
-        {"incidences with identical lines", duplicates, "points p; lines l m; on p l m; *on l m", "drop on [lm] p"},
+        {"incidences with identical lines", duplicates, "points p; lines l m; on p l m; *on l m",
+         "drop on [lm] p"},
         {"the incidence that holds is kept", duplicates,
          "point p 1 0; point q 2 1; line l 0 0 1 0; fix l; on q l; on p l; *on p q", "drop on l q"},
         {"tangencies", duplicates, "circles c; lines l m; touch c l m; *on l m", "drop touch c [lm]"},
-        {"symmetries", duplicates, "points p q; lines x y; symmetric p q x; *symmetric p q x ~ symmetric p q y", "drop symmetric p q"},
+        {"symmetries", duplicates,
+         "points p q; lines x y; symmetric p q x; *symmetric p q x ~ symmetric p q y", "drop symmetric p q"},
         {"a circle touching itself", same_cluster, "circles c d; touch c d; *on c d", "drop touch c d"},
         {"a point that is its own image", same_cluster, "points p q; lines x; symmetric p q x; *on p q",
          "drop symmetric p q; add on [pq] x"},
         {"a circle that is its own image", same_cluster, "circles c d; lines x; symmetric c d x; *on c d",
          "drop symmetric c d; add concentric [cd] new; add on new x"},
         {"mirrored copies of a pattern", motion_cycles,
-         "points a b c d; lines x l; pattern t l; patterned a b t 1; patterned c d t 1; symmetric a c x; symmetric b d x;"
-         "*parallel x l", "prune symmetric . ."},
+         "points a b c d; lines x l; pattern t l; patterned a b t 1; patterned c d t 1; symmetric a c x; "
+         "symmetric b d x;"
+         "*parallel x l",
+         "prune symmetric . ."},
     });
 }
 
 TEST(ImpliedRules, FindGeometryThatMustCoincide) {
     check_rule_cases({
-        {"centres of concentric circles", locations, "points p q; circles c d; concentric p c; concentric q d; *concentric c d",
-         "add same p q"},
-        {"equal concentric circles", circle_identities, "circles c d; concentric c d; *equal_radius c d", "add same c d"},
-        {"concentric circles that touch", circle_identities, "circles c d; touch c d; *concentric c d", "add same c d; prune touch c d"},
-        {"concentric circles through a point", circle_identities, "circles c d; points p; on p c d; *concentric c d",
-         "add same c d; prune on [cd] p"},
+        {"centres of concentric circles", locations,
+         "points p q; circles c d; concentric p c; concentric q d; *concentric c d", "add same p q"},
+        {"equal concentric circles", circle_identities, "circles c d; concentric c d; *equal_radius c d",
+         "add same c d"},
+        {"concentric circles that touch", circle_identities, "circles c d; touch c d; *concentric c d",
+         "add same c d; prune touch c d"},
+        {"concentric circles through a point", circle_identities,
+         "circles c d; points p; on p c d; *concentric c d", "add same c d; prune on [cd] p"},
         {"tangent circles with two points apart", circle_identities,
          "circles c d; points p q; touch c d; on p c d; on q c d; *distance p q 2", "add same c d"},
         {"a centre on two normals", circle_identities,
-         "circles c d e; points p q n h; lines l k; on p c d l; touch l c d; concentric n d; concentric h e; on q c e k;"
-         "touch c e; on h k; *on n k", "add same c d"},
+         "circles c d e; points p q n h; lines l k; on p c d l; touch l c d; concentric n d; concentric h e; "
+         "on q c e k;"
+         "touch c e; on h k; *on n k",
+         "add same c d"},
         {"a circle turned about its centre", rotated_circles,
          "circles c d; points o; pattern r o; patterned c d r 1; *concentric c o", "add concentric c d"},
         {"ellipses through the ends of both axes", ellipse_identities,
          "ellipses e f; points o p q; lines x y; concentric o e; concentric o f; parallel e f; parallel x e;"
-         "perpendicular y e; on o x y; on p x e f; on q y e; *on q f", "add same e f"},
-        {"parallels through a point", identical_lines, "points p; lines l m; on p l m; *parallel l m", "add same l m; prune on [lm] p"},
-        {"parallels in one set are left apart", identical_lines, "points p; lines l m; on p l m; parallel l m; *fix p ~ set s l m",
+         "perpendicular y e; on o x y; on p x e f; on q y e; *on q f",
+         "add same e f"},
+        {"parallels through a point", identical_lines, "points p; lines l m; on p l m; *parallel l m",
          "add same l m; prune on [lm] p"},
+        {"parallels in one set are left apart", identical_lines,
+         "points p; lines l m; on p l m; parallel l m; *fix p ~ set s l m", "add same l m; prune on [lm] p"},
         {"parallel tangents on one side", identical_lines,
          "circle c 0 0 5; line l 0 5 1 0; *line m 0 5.1 1 0 ~ line m 0 -5 1 0; parallel l m; touch c l m",
          "add same l m; prune touch c [lm]"},
@@ -81,116 +95,170 @@ TEST(ImpliedRules, FindGeometryThatMustCoincide) {
 TEST(ImpliedRules, FindRightAnglesAtTangents) {
     check_rule_cases({
         {"the radius to the contact", perpendiculars,
-         "circles c; points o p; lines t r; concentric o c; touch c t; on p c t r; *on o r", "add perpendicular r t; prune on p r"},
+         "circles c; points o p; lines t r; concentric o c; touch c t; on p c t r; *on o r",
+         "add perpendicular r t; prune on p r"},
         {"the line through two concentric contacts", perpendiculars,
-         "circles c d; points p q; lines t u r; concentric c d; touch c t; touch d u; on p c t r; on q d u r; *parallel t u",
+         "circles c d; points p q; lines t u r; concentric c d; touch c t; touch d u; on p c t r; on q d u "
+         "r; *parallel t u",
          "add perpendicular r [tu]; prune on [pq] r"},
         {"an inscribed parallelogram", perpendiculars,
-         "circles c; points p q r s; lines k l m n; on c p q r s; on k p q; on l q r; on m r s; on n s p; parallel k m;"
-         "*parallel l n", "add perpendicular . ."},
+         "circles c; points p q r s; lines k l m n; on c p q r s; on k p q; on l q r; on m r s; on n s p; "
+         "parallel k m;"
+         "*parallel l n",
+         "add perpendicular . ."},
         {"circles that touch on a tangent", perpendiculars,
-         "circle c 0 2 2; *circle d 0 -3 3 ~ circle d 4.9 3 3; line t 0 0 1 0; points a b; lines k; concentric a c;"
-         "concentric b d; on k a b; touch c d t; touch d t", "add perpendicular k t"},
+         "circle c 0 2 2; *circle d 0 -3 3 ~ circle d 4.9 3 3; line t 0 0 1 0; points a b; lines k; "
+         "concentric a c;"
+         "concentric b d; on k a b; touch c d t; touch d t",
+         "add perpendicular k t"},
         {"an equal circle on the contact", perpendiculars,
-         "circles c d; points p; lines l m; touch c l m; on p c l; concentric p d; touch d m; *equal_radius c d",
+         "circles c d; points p; lines l m; touch c l m; on p c l; concentric p d; touch d m; *equal_radius "
+         "c d",
          "add perpendicular l m; prune touch c l"},
         {"an equal circle across a strip", perpendiculars,
-         "circle c 0 0 2; circle d 9 0 2; line l 0 2 1 0; line m 0 -2 1 0; lines k n; points a b p q; parallel l m;"
-         "touch c l m; concentric a c; concentric b d; on k a b; on p l d n; on q m d n; on b n; *equal_radius c d",
+         "circle c 0 0 2; circle d 9 0 2; line l 0 2 1 0; line m 0 -2 1 0; lines k n; points a b p q; "
+         "parallel l m;"
+         "touch c l m; concentric a c; concentric b d; on k a b; on p l d n; on q m d n; on b n; "
+         "*equal_radius c d",
          "add perpendicular [lm] n; add perpendicular k n; prune on d p; prune on d q"},
         {"the tangent at an ellipse's vertex", perpendiculars,
-         "ellipses e; points o p; lines x t; concentric o e; on x o p; on p e t; touch e t; *parallel x e", "add perpendicular t x"},
+         "ellipses e; points o p; lines x t; concentric o e; on x o p; on p e t; touch e t; *parallel x e",
+         "add perpendicular t x"},
     });
 }
 
 TEST(ImpliedRules, PutCentresWhereTheyMustLie) {
     check_rule_cases({
         {"on the midline of a strip", centres,
-         "circles c d; points a b; lines l m k; parallel l m; parallel l k; concentric a c; concentric b d; on a k;"
-         "touch c l m; touch d l; *touch d m", "add on b k"},
-        {"on the normal at a contact", centres, "circles c; points p; lines t n; touch c t; on p c t n; *perpendicular t n",
+         "circles c d; points a b; lines l m k; parallel l m; parallel l k; concentric a c; concentric b d; "
+         "on a k;"
+         "touch c l m; touch d l; *touch d m",
+         "add on b k"},
+        {"on the normal at a contact", centres,
+         "circles c; points p; lines t n; touch c t; on p c t n; *perpendicular t n",
          "add concentric c new; add on n new"},
         {"on the hypotenuse of an inscribed right angle", centres,
-         "circles c; points o p q r; lines k l m; concentric o c; on c p q r; on k p q; on l p r; on m q r; *perpendicular k l",
+         "circles c; points o p q r; lines k l m; concentric o c; on c p q r; on k p q; on l p r; on m q r; "
+         "*perpendicular k l",
          "add on m o"},
         {"the far contact on the same normal", centres,
-         "circles c; points o p q; lines t u n; concentric o c; touch c t u; on p c t n; on q c u; on o n; perpendicular t n;"
-         "*parallel t u", "add on n q"},
+         "circles c; points o p q; lines t u n; concentric o c; touch c t u; on p c t n; on q c u; on o n; "
+         "perpendicular t n;"
+         "*parallel t u",
+         "add on n q"},
         {"tangents at the ends of a diameter", centres,
-         "circle c 0 0 2; point o 0 0; point p 0 2; point q 0 -2; line x 0 0 1 0; line y 0 0 0 1; line t 0 2 1 0;"
-         "line u 0 -2 1 0; concentric o c; on o x y; perpendicular x y; on p c y t; on q y u; equal_distance x t x u; *on q c",
+         "circle c 0 0 2; point o 0 0; point p 0 2; point q 0 -2; line x 0 0 1 0; line y 0 0 0 1; line t 0 2 "
+         "1 0;"
+         "line u 0 -2 1 0; concentric o c; on o x y; perpendicular x y; on p c y t; on q y u; equal_distance "
+         "x t x u; *on q c",
          "add touch c t; add touch c u"},
         {"lines of centres along two strips", centres,
-         "line n 0 0 1 0; line l 0 2 1 0; line m 0 -4 1 0; circle a 0 1 1; circle b 5 1 1; circle c 0 -2 2; circle d 7 -2 2;"
-         "points p q r s; lines j k; parallel n l; parallel n m; concentric p a; concentric q b; concentric r c;"
-         "concentric s d; touch n a b c d; touch l a b; touch m c d; on j p q; on k r s; *parallel j k", "add parallel [jk] n"},
+         "line n 0 0 1 0; line l 0 2 1 0; line m 0 -4 1 0; circle a 0 1 1; circle b 5 1 1; circle c 0 -2 2; "
+         "circle d 7 -2 2;"
+         "points p q r s; lines j k; parallel n l; parallel n m; concentric p a; concentric q b; concentric "
+         "r c;"
+         "concentric s d; touch n a b c d; touch l a b; touch m c d; on j p q; on k r s; *parallel j k",
+         "add parallel [jk] n"},
     });
 }
 
 TEST(ImpliedRules, PruneWhatCircleConstructionsRepeat) {
     check_rule_cases({
         {"the normal through the centre", configurations,
-         "circles c; points o p; lines t n; concentric o c; touch c t; on p c t n; on o n; *perpendicular t n", "prune on n p"},
+         "circles c; points o p; lines t n; concentric o c; touch c t; on p c t n; on o n; *perpendicular t "
+         "n",
+         "prune on n p"},
         {"the mirrored centre on the circle", configurations,
-         "circles c; points o p; lines x t; concentric o c; symmetric o p x; on p c t; touch c t; *parallel t x", "prune touch c t"},
+         "circles c; points o p; lines x t; concentric o c; symmetric o p x; on p c t; touch c t; *parallel "
+         "t x",
+         "prune touch c t"},
         {"outer contact on the line of centres", configurations,
-         "circle c 0 0 2; circle d 5 0 3; point p 2 0; line l 0 0 1 0; points a b; concentric a c; concentric b d;"
-         "on p c d l; on l a b; *touch c d", "prune on l p"},
+         "circle c 0 0 2; circle d 5 0 3; point p 2 0; line l 0 0 1 0; points a b; concentric a c; "
+         "concentric b d;"
+         "on p c d l; on l a b; *touch c d",
+         "prune on l p"},
         {"inner contact on the line of centres", configurations,
-         "circle c 0 0 5; circle d 2 0 3; point p 5 0; line l 0 0 1 0; points a b; concentric a c; concentric b d;"
-         "on p c d l; on l a b; *touch c d", "prune on [cd] p"},
-        {"circles that touch a line at one point", configurations, "circles c d; points p; lines l; touch c d l; touch d l; on p c l; *on p d",
-         "prune touch c d"},
+         "circle c 0 0 5; circle d 2 0 3; point p 5 0; line l 0 0 1 0; points a b; concentric a c; "
+         "concentric b d;"
+         "on p c d l; on l a b; *touch c d",
+         "prune on [cd] p"},
+        {"circles that touch a line at one point", configurations,
+         "circles c d; points p; lines l; touch c d l; touch d l; on p c l; *on p d", "prune touch c d"},
         {"centres on the normal of a common tangent", configurations,
-         "circles c d; points a b; lines l k; concentric a c; concentric b d; on k a b; touch c d l; touch d l; *perpendicular k l",
+         "circles c d; points a b; lines l k; concentric a c; concentric b d; on k a b; touch c d l; touch d "
+         "l; *perpendicular k l",
          "prune touch c d"},
         {"the angle in a semicircle", configurations,
-         "circles c; points o p y z; lines k l n; concentric o c; on c p y z; on k p y; on l p z; on n z y; perpendicular l n;"
-         "*on k o", "prune on (n y|l p)"},
+         "circles c; points o p y z; lines k l n; concentric o c; on c p y z; on k p y; on l p z; on n z y; "
+         "perpendicular l n;"
+         "*on k o",
+         "prune on (n y|l p)"},
         {"equal circles round a hub", configurations,
-         "circle h 0 0 5; circle k 0 0 7; circle c 7 0 2; circle d 0 7 2; point a 7 0; point b 0 7; concentric h k;"
-         "concentric a c; concentric b d; on k a b; touch h c d; *equal_radius c d", "prune on [ab] k"},
+         "circle h 0 0 5; circle k 0 0 7; circle c 7 0 2; circle d 0 7 2; point a 7 0; point b 0 7; "
+         "concentric h k;"
+         "concentric a c; concentric b d; on k a b; touch h c d; *equal_radius c d",
+         "prune on [ab] k"},
         {"equal circles in a row", configurations,
-         "circles c d e; points p q r; lines l k; concentric p c; concentric q d; concentric r e; on k p q r; touch l c d e;"
-         "equal_radius c d; equal_radius c e; *parallel k l", "prune touch . l; prune touch . l"},
+         "circles c d e; points p q r; lines l k; concentric p c; concentric q d; concentric r e; on k p q "
+         "r; touch l c d e;"
+         "equal_radius c d; equal_radius c e; *parallel k l",
+         "prune touch . l; prune touch . l"},
     });
 }
 
 TEST(ImpliedRules, PruneIncidencesThatTheoremsGive) {
     check_rule_cases({
         {"two contacts on one line of centres", incidence_theorems,
-         "circles c d e f; points o p q; lines l; concentric o c; concentric c e; touch c d; touch e f; on p c d l; on q e f l;"
-         "on o l; *concentric d f", "prune on l [pq]"},
+         "circles c d e f; points o p q; lines l; concentric o c; concentric c e; touch c d; touch e f; on p "
+         "c d l; on q e f l;"
+         "on o l; *concentric d f",
+         "prune on l [pq]"},
         {"the diagonal of a circumscribed parallelogram", incidence_theorems,
-         "circles c; points o p q; lines j k l m d; concentric o c; touch c j k l m; parallel j k; parallel l m; on p j l d;"
-         "on q k m d; *on o d", "prune on d [pq]"},
+         "circles c; points o p q; lines j k l m d; concentric o c; touch c j k l m; parallel j k; parallel "
+         "l m; on p j l d;"
+         "on q k m d; *on o d",
+         "prune on d [pq]"},
         {"the feet of parallel chords", incidence_theorems,
-         "circles c; points a b d e; lines k l m n; on c a b d e; on k a b; on l d e; parallel k l; on m a d; on n b e;"
-         "perpendicular m k; *perpendicular n k", "prune on . ."},
+         "circles c; points a b d e; lines k l m n; on c a b d e; on k a b; on l d e; parallel k l; on m a "
+         "d; on n b e;"
+         "perpendicular m k; *perpendicular n k",
+         "prune on . ."},
         {"chords a half turn apart", incidence_theorems,
-         "circles c; points o a b d e; lines k l x y; concentric o c; on c a b d e; on k a b; on l d e; parallel k l;"
-         "on x a o d; on y b e; *on y o", "prune on . ."},
+         "circles c; points o a b d e; lines k l x y; concentric o c; on c a b d e; on k a b; on l d e; "
+         "parallel k l;"
+         "on x a o d; on y b e; *on y o",
+         "prune on . ."},
         {"a hexagon with parallel opposite sides", incidence_theorems,
-         "circle c 0 0 2; point a 2 0; point b 1 1.7; point d -1 1.7; point e -2 0; point f -1 -1.7; point g 1 -1.7;"
-         "lines i j k l m n; on c a b d e f g; on i a b; on j b d; on k d e; on l e f; on m f g; on n g a; parallel i l;"
-         "parallel j m; *parallel k n", "prune on . ."},
+         "circle c 0 0 2; point a 2 0; point b 1 1.7; point d -1 1.7; point e -2 0; point f -1 -1.7; point g "
+         "1 -1.7;"
+         "lines i j k l m n; on c a b d e f g; on i a b; on j b d; on k d e; on l e f; on m f g; on n g a; "
+         "parallel i l;"
+         "parallel j m; *parallel k n",
+         "prune on . ."},
         {"circles touching at one end of a diameter", incidence_theorems,
-         "circles c d e; points o a b p; lines l; concentric o c; concentric a d; concentric b e; touch c d e; on p c d e;"
-         "on l o a; *on l b", "prune on [de] p"},
+         "circles c d e; points o a b p; lines l; concentric o c; concentric a d; concentric b e; touch c d "
+         "e; on p c d e;"
+         "on l o a; *on l b",
+         "prune on [de] p"},
         {"a slot inside a slot", tangency_cycles,
-         "circle a 0 0 2; circle b 10 0 2; circle c 0 0 3; circle d 10 0 3; line k 0 2 1 0; line l 0 -2 1 0; line m 0 3 1 0;"
-         "line n 0 -3 1 0; concentric a c; concentric b d; parallel k m; touch a k l; touch b k l; touch c m n; touch d m n;"
-         "*parallel l n", "prune touch . ."},
+         "circle a 0 0 2; circle b 10 0 2; circle c 0 0 3; circle d 10 0 3; line k 0 2 1 0; line l 0 -2 1 0; "
+         "line m 0 3 1 0;"
+         "line n 0 -3 1 0; concentric a c; concentric b d; parallel k m; touch a k l; touch b k l; touch c m "
+         "n; touch d m n;"
+         "*parallel l n",
+         "prune touch . ."},
     });
 }
 
 TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
     const std::string crossing = "points p q; line l 0 0 1 0; on p l; on q l; ";
-    const std::string shallow = crossing + "line m 0 0 1.732 1; on p m; *on q m", steep = crossing + "line m 0 0 1 1.732; on p m; *on q m";
+    const std::string shallow = crossing + "line m 0 0 1.732 1; on p m; *on q m",
+                      steep = crossing + "line m 0 0 1 1.732; on p m; *on q m";
     const std::string apart = steep + "; distance p q 10", at_angle = shallow + "; angle l m 30";
     const std::string on_rim = steep + "; circles c; concentric p c; on q c";
     const std::string contradictory = apart + "; perpendicular l m";
-    const std::string mirrored = steep + "; points r s; lines x; symmetric p r x; symmetric q s x; distance r s 10";
+    const std::string mirrored =
+        steep + "; points r s; lines x; symmetric p r x; symmetric q s x; distance r s 10";
     const char* lines = "add same l m; add parallel l m; prune on . p; prune on . q";
     const char* points = "add same p q; prune on l .; prune on m .";
     check_rule_cases({
@@ -201,19 +269,23 @@ TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
         {"points whose images are at a distance", diamonds, mirrored, lines},
         {"lines at an angle", diamonds, at_angle, points},
         {"both distinct", diamonds, contradictory,
-         "stuck l; stuck m; stuck p; stuck q; stuck on l p; stuck on l q; stuck on m p; stuck on m q; stuck distance p q;"
+         "stuck l; stuck m; stuck p; stuck q; stuck on l p; stuck on l q; stuck on m p; stuck on m q; stuck "
+         "distance p q;"
          "stuck perpendicular l m"},
         {"outer tangents of equal circles", diamonds,
-         "circle c 0 0 1; circle d 10 0 1; line l 0 1 1 0; line m 0 -1 1 0; touch c l m; touch d l m; *equal_radius c d",
+         "circle c 0 0 1; circle d 10 0 1; line l 0 1 1 0; line m 0 -1 1 0; touch c l m; touch d l m; "
+         "*equal_radius c d",
          "add parallel l m"},
         {"tangents on one side", diamonds,
-         "circle c 0 0 1; circle d 10 0 1; line l 0 1 1 0; *line m 0 1.1 1 0 ~ line m 5 0 1 0.204; touch c l m; touch d l m",
+         "circle c 0 0 1; circle d 10 0 1; line l 0 1 1 0; *line m 0 1.1 1 0 ~ line m 5 0 1 0.204; touch c l "
+         "m; touch d l m",
          "add same l m; add parallel l m; prune touch c .; prune touch d ."},
         {"one intersection of two circles", diamonds,
          "circle c 0 0 5; circle d 8 0 5; point p 4 3; *point q 4 2.9 ~ point q 4 -3; on p c d; on q c d",
          "add same p q; prune on c .; prune on d ."},
         {"circles through three points", diamonds,
-         "circle c 0 0 5; circle d 0.1 0 5; point p 0 5; point q 0 -5; point r 5 0; on p c d; on q c d; on r c; *on r d",
+         "circle c 0 0 5; circle d 0.1 0 5; point p 0 5; point q 0 -5; point r 5 0; on p c d; on q c d; on r "
+         "c; *on r d",
          "add same c d; prune on . p; prune on . q; prune on . r"},
     });
 }
@@ -231,21 +303,27 @@ TEST(ZeroDiamond, TheHostMayDecide) {
 
 TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
     check_rule_cases({
-        {"two distances between the same lines", hard_figures, "line l 0 0 1 0; line m 0 10 1 0; distance l m 10; *distance l m 12",
+        {"two distances between the same lines", hard_figures,
+         "line l 0 0 1 0; line m 0 10 1 0; distance l m 10; *distance l m 12",
          "stuck l; stuck m; stuck distance l m; stuck distance l m"},
         {"both ends of a chord from its bisector", hard_figures,
-         "circles c; points o a b; lines x l m k; concentric o c; on o x; on a c l k; on b c m k; distance x l 2; distance x m 2;"
-         "*perpendicular k x", "stuck l; stuck m; stuck x"},
+         "circles c; points o a b; lines x l m k; concentric o c; on o x; on a c l k; on b c m k; distance x "
+         "l 2; distance x m 2;"
+         "*perpendicular k x",
+         "stuck l; stuck m; stuck x"},
         {"two points of a parallel from a fixed line", hard_figures,
          "points p q; lines x l; fix x; on l p q; distance x p 2; distance x q 2; *parallel l x", "stuck l"},
         {"equal segments across two strips", hard_figures,
-         "points p q r s; lines x j k l m a b; fix x; parallel j x; angle x l 20; angle x a 70; distance j k 3; distance l m 4;"
+         "points p q r s; lines x j k l m a b; fix x; parallel j x; angle x l 20; angle x a 70; distance j k "
+         "3; distance l m 4;"
          "on p j a; on q k a; on r l b; on s m b; equal_distance p q r s; *parallel a b",
          "stuck a; stuck b; stuck j; stuck k; stuck l; stuck m; stuck p; stuck q; stuck r; stuck s"},
-        {"a point on two fixed parallels", contradictions, "points p; line l 0 0 1 0; *line m 0 5 1 0 ~ line m 0 0 1 0; fix l m; on p l m",
+        {"a point on two fixed parallels", contradictions,
+         "points p; line l 0 0 1 0; *line m 0 5 1 0 ~ line m 0 0 1 0; fix l m; on p l m",
          "stuck p; stuck on l p; stuck on m p"},
         {"a tangent held along the radius", contradictions,
-         "circle c 0 0 5; point f 5 0; points p; line x 0 9 1 0; lines t; fix c f x; on p c t f; touch c t; *parallel t x ~ perpendicular t x",
+         "circle c 0 0 5; point f 5 0; points p; line x 0 9 1 0; lines t; fix c f x; on p c t f; touch c t; "
+         "*parallel t x ~ perpendicular t x",
          "stuck t; stuck parallel t x"},
     });
 }

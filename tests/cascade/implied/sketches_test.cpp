@@ -1,5 +1,5 @@
-// Sketches as a new user draws them, with more constraints than they need. Each solves as drawn, without moving,
-// and follows when every length grows by a tenth.
+// Sketches as a new user draws them, with more constraints than they need. Each solves as drawn, without
+// moving, and follows when every length grows by a tenth.
 #include "support/host.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +10,34 @@
 namespace rkn::test {
 namespace {
 
-// Every sketch is held by the fixed origin o and the fixed axes x and y, so the edit scales it about the origin.
+// Every sketch is held by the fixed origin o and the fixed axes x and y, so the edit scales it about the
+// origin.
 class drawing {
 public:
     drawing() { out_.precision(17), out_ << "point o 0 0\nline x 0 0 1 0\nline y 0 0 0 1\nfix o x y\n"; }
 
-    void point(const std::string& name, vec2 at) { out_ << "point " << name << ' ' << at.x << ' ' << at.y << '\n', points_[name] = at; }
+    void point(const std::string& name, vec2 at) {
+        out_ << "point " << name << ' ' << at.x << ' ' << at.y << '\n', points_[name] = at;
+    }
 
     void segment(const std::string& name, const std::string& from, const std::string& to) {
         const vec2 start = points_[from], along = points_[to] - start;
-        out_ << "line " << name << ' ' << start.x << ' ' << start.y << ' ' << along.x << ' ' << along.y << '\n';
+        out_ << "line " << name << ' ' << start.x << ' ' << start.y << ' ' << along.x << ' ' << along.y
+             << '\n';
         hold("coincident", from + ' ' + name), hold("coincident", to + ' ' + name);
     }
 
     void arc(const std::string& name, const std::string& centre, const std::vector<std::string>& through) {
         const vec2 at = points_[centre];
-        out_ << "circle " << name << ' ' << at.x << ' ' << at.y << ' ' << distance(at, points_[through[0]]) << '\n';
+        out_ << "circle " << name << ' ' << at.x << ' ' << at.y << ' ' << distance(at, points_[through[0]])
+             << '\n';
         hold("concentric", centre + ' ' + name);
         for (const std::string& end : through) hold("coincident", end + ' ' + name);
     }
 
-    void hold(const std::string& type, const std::string& ends) { out_ << type << " k" << ++count_ << ' ' << ends << '\n'; }
+    void hold(const std::string& type, const std::string& ends) {
+        out_ << type << " k" << ++count_ << ' ' << ends << '\n';
+    }
 
     void size(const std::string& type, const std::string& ends, double value) {
         out_ << type << " k" << ++count_ << ' ' << ends << ' ' << value << '\n';
@@ -48,11 +55,14 @@ private:
     static constexpr double growth = 1.1;
 
     void expect_scaled(host& sketch, double scale) {
-        SCOPED_TRACE(testing::Message() << "at scale " << scale << " of\n" << out_.str() << "evaluate\n" << edit_.str() << "evaluate");
+        SCOPED_TRACE(testing::Message() << "at scale " << scale << " of\n"
+                                        << out_.str() << "evaluate\n"
+                                        << edit_.str() << "evaluate");
         ASSERT_EQ(sketch.unsolved(), std::vector<std::string>());
         for (const auto& [name, at] : points_) {
             ASSERT_LT(distance(sketch.at(name), scale * at), 1e-7) << name;
-            ASSERT_TRUE(name == "o" || sketch.status(name) == "G_WELL_DEFINED") << name << ' ' << sketch.status(name);
+            ASSERT_TRUE(name == "o" || sketch.status(name) == "G_WELL_DEFINED")
+                << name << ' ' << sketch.status(name);
         }
     }
 
@@ -89,7 +99,9 @@ TEST(NewUserSketches, Slot) {
 TEST(NewUserSketches, HexagonOfEqualSidesInACircle) {
     drawing d;
     std::vector<std::string> corners;
-    for (int i = 0; i < 6; ++i) corners.push_back(nth("p", i)), d.point(corners.back(), 20 * vec2{std::cos(i * pi / 3), std::sin(i * pi / 3)});
+    for (int i = 0; i < 6; ++i)
+        corners.push_back(nth("p", i)),
+            d.point(corners.back(), 20 * vec2{std::cos(i * pi / 3), std::sin(i * pi / 3)});
     for (int i = 0; i < 6; ++i) d.segment(nth("s", i), nth("p", i), nth("p", (i + 1) % 6));
     d.arc("rim", "o", corners);
     for (int i = 1; i < 6; ++i) d.hold("equal_distance", "p0 p1 " + nth("p", i) + nth(" p", (i + 1) % 6));
@@ -143,7 +155,8 @@ TEST(RedundantSketches, CirclesRelatedPairwiseSolveAtOnce) {
         host sketch("point p 1 0 \n point q 0 1");
         for (int i = 0; i < count; ++i) {
             sketch.run(nth("circle c", i) + nth(" 0.", i) + nth(" 0 ", 5 + i));
-            for (int j = 0; j < i; ++j) sketch.run(relation + nth(" k", i * count + j) + nth(" c", i) + nth(" c", j));
+            for (int j = 0; j < i; ++j)
+                sketch.run(relation + nth(" k", i * count + j) + nth(" c", i) + nth(" c", j));
         }
         sketch.run("concentric first p c0 \n concentric last q " + nth("c", count - 1) + "\n evaluate");
         EXPECT_EQ(sketch.unsolved(), std::vector<std::string>()) << relation;
@@ -152,12 +165,14 @@ TEST(RedundantSketches, CirclesRelatedPairwiseSolveAtOnce) {
 }
 
 TEST(RedundantSketches, GeometryThatMustCoincideIsMovedTogether) {
-    host lines("line x 0 0 1 0 \n fix x \n line l 0 1 1 0 \n point p 1 1 \n parallel a x l \n coincident b p x \n"
-               "coincident again p x \n coincident c p l \n evaluate");
+    host lines(
+        "line x 0 0 1 0 \n fix x \n line l 0 1 1 0 \n point p 1 1 \n parallel a x l \n coincident b p x \n"
+        "coincident again p x \n coincident c p l \n evaluate");
     EXPECT_EQ(lines.unsolved(), std::vector<std::string>());
     EXPECT_NEAR(lines.at("l").y, 0, 1e-8);
 
-    host circles("circle c 0 0 5 \n fix c \n circle d 0.1 0 4 \n concentric a c d \n tangent b c d \n evaluate");
+    host circles(
+        "circle c 0 0 5 \n fix c \n circle d 0.1 0 4 \n concentric a c d \n tangent b c d \n evaluate");
     EXPECT_EQ(circles.unsolved(), std::vector<std::string>());
     EXPECT_NEAR(circles.radius("d"), 5, 1e-8);
 }

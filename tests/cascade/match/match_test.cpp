@@ -16,11 +16,15 @@ using changes = std::vector<std::string>;
 
 TEST(ImagePruning, FollowsMirrorsAndPatternsButSparesWitnesses) {
     const std::string pairs = "points a b c d; lines x; distance a b 5; distance c d 5; ";
-    for (const char* images : {"symmetric a c x; symmetric b d x", "pattern t x; patterned a c t 1; patterned b d t 1"})
+    for (const char* images :
+         {"symmetric a c x; symmetric b d x", "pattern t x; patterned a c t 1; patterned b d t 1"})
         for (bool spared : {false, true}) {
             figure f(pairs + images);
-            const link model = link_between(f["a"], d_type::distance, f["b"]), image = link_between(f["c"], d_type::distance, f["d"]);
-            EXPECT_EQ(f.changes_by([&](partition&) { prune_images(*model.constraint, spared ? witnesses{image} : witnesses{}); }),
+            const link model = link_between(f["a"], d_type::distance, f["b"]),
+                       image = link_between(f["c"], d_type::distance, f["d"]);
+            EXPECT_EQ(f.changes_by([&](partition&) {
+                prune_images(*model.constraint, spared ? witnesses{image} : witnesses{});
+            }),
                       spared ? changes{} : changes{"prune distance c d"})
                 << images;
         }
@@ -29,7 +33,8 @@ TEST(ImagePruning, FollowsMirrorsAndPatternsButSparesWitnesses) {
 TEST(ContactSides, TellOuterTangentsFromCrossingOnes) {
     const auto sides = [](const std::string& lines) {
         figure f("circle p 0 0 1; circle q 10 0 1; " + lines + "; touch p l m; touch q l m");
-        return tangent_side_classification(touches(f["p"], f["l"]), touches(f["p"], f["m"]), touches(f["q"], f["m"]), touches(f["q"], f["l"]));
+        return tangent_side_classification(touches(f["p"], f["l"]), touches(f["p"], f["m"]),
+                                           touches(f["q"], f["m"]), touches(f["q"], f["l"]));
     };
     EXPECT_EQ(sides("line l 0 1 1 0; line m 0 -1 1 0"), tangent_sides::opposite_sides);
     EXPECT_EQ(sides("line l 0 1 1 0; line m 0 1 1 0"), tangent_sides::same_side);
@@ -50,7 +55,8 @@ TEST(PatternPaths, CountStepsAlongAPatternOfAnyLength) {
     std::string statements = "lines x; pattern t x; point p0 0 0";
     for (int i = 1; i <= copies; ++i) {
         const std::string name = "p" + std::to_string(i);
-        statements += "; point " + name + " " + std::to_string(i * 0.01) + " 0; patterned p" + std::to_string(i - 1) + " " + name + " t 1";
+        statements += "; point " + name + " " + std::to_string(i * 0.01) + " 0; patterned p" +
+                      std::to_string(i - 1) + " " + name + " t 1";
     }
     figure f(statements);
     g_node &first = f["p0"], &last = f["p" + std::to_string(copies)];

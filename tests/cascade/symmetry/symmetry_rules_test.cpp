@@ -11,7 +11,8 @@ namespace {
 std::function<void(partition&)> on_each(void (*each)(const symmetry&, rule_context&)) {
     return [each](partition& p) {
         rule_context rule(p.internal_constraint_list);
-        for_each_symmetry(rule.implied(), symmetries::attached, [&](const symmetry& pair) { each(pair, rule); });
+        for_each_symmetry(rule.implied(), symmetries::attached,
+                          [&](const symmetry& pair) { each(pair, rule); });
     };
 }
 void driver(partition& p) {
@@ -32,93 +33,136 @@ const std::string axis = "line x 0 0 0 1; ";
 const std::string points = axis + "point p -3 4; point q 3 4; symmetric p q x; ";
 const std::string lines = axis + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; ";
 const std::string circles = axis + "circle c -3 0 3; circle d 3 0 3; symmetric c d x; ";
-const std::string corners = points + "line y 0 0 1 0; perpendicular x y; point r -3 -4; point s 3 -4; symmetric p r y; symmetric q s y; ";
+const std::string corners =
+    points +
+    "line y 0 0 1 0; perpendicular x y; point r -3 -4; point s 3 -4; symmetric p r y; symmetric q s y; ";
 
 TEST(SymmetryRules, FindGeometryThatIsItsOwnImage) {
     check_rule_cases({
-        {"a circle through both points", driver, points + "circle c 0.2 0 5; on p c; *on q c", "add concentric c new; add on new x"},
-        {"a line through both points", driver, points + "line k 0 4 1 0; on p k; *on q k", "add perpendicular k x"},
+        {"a circle through both points", driver, points + "circle c 0.2 0 5; on p c; *on q c",
+         "add concentric c new; add on new x"},
+        {"a line through both points", driver, points + "line k 0 4 1 0; on p k; *on q k",
+         "add perpendicular k x"},
         {"the crossing of the lines", driver, lines + "point o 0 7; on o l; *on o m", "add on o x"},
-        {"a circle between the lines", driver, lines + "*circle c 0.1 10 2 ~ circle c 3 7 2; touch c l m", "add concentric c new; add on new x"},
-        {"an outer tangent of the circles", driver, circles + "*line t 0 3 1 0 ~ line t 0 0 0.2 1; touch t c d", "add perpendicular t x"},
-        {"parallel images near the axis's direction", driver, axis + "line l -2 0 0.5 0.866; line m 2 0 0.5 0.866; symmetric l m x; *parallel l m",
+        {"a circle between the lines", driver, lines + "*circle c 0.1 10 2 ~ circle c 3 7 2; touch c l m",
+         "add concentric c new; add on new x"},
+        {"an outer tangent of the circles", driver,
+         circles + "*line t 0 3 1 0 ~ line t 0 0 0.2 1; touch t c d", "add perpendicular t x"},
+        {"parallel images near the axis's direction", driver,
+         axis + "line l -2 0 0.5 0.866; line m 2 0 0.5 0.866; symmetric l m x; *parallel l m",
          "add parallel l x"},
-        {"parallel images across it", driver, axis + "line l 0 0 0.866 0.5; line m 0 0.1 0.866 0.5; symmetric l m x; *parallel l m",
+        {"parallel images across it", driver,
+         axis + "line l 0 0 0.866 0.5; line m 0 0.1 0.866 0.5; symmetric l m x; *parallel l m",
          "add same l m; add perpendicular l x; drop symmetric l m"},
-        {"concentric images", degenerate_symmetry_step, circles + "*concentric c d", "add same c d; drop symmetric c d; add concentric [cd] new; add on new x"},
+        {"concentric images", degenerate_symmetry_step, circles + "*concentric c d",
+         "add same c d; drop symmetric c d; add concentric [cd] new; add on new x"},
         {"a member on the axis", own_images, points + "*on p x", "add same p q; drop symmetric p q"},
         {"a member along the axis", own_images, lines + "*parallel l x", "add parallel m x"},
-        {"two perpendiculars through the members", own_images, points + "lines k n; on p k; on q n; perpendicular k x; *perpendicular n x",
-         "add same k n"},
+        {"two perpendiculars through the members", own_images,
+         points + "lines k n; on p k; on q n; perpendicular k x; *perpendicular n x", "add same k n"},
     });
 }
 
 TEST(SymmetryRules, SettleGeometryWithTwoImages) {
     check_rule_cases({
-        {"two images in one axis", anchored_pairs_axis_step, points + "points r; *symmetric p r x", "add same q r; drop symmetric p [qr]"},
-        {"one image in two parallels", driver, points + "line y 0.1 0 0 1; parallel x y; *symmetric p q y", "add same x y"},
+        {"two images in one axis", anchored_pairs_axis_step, points + "points r; *symmetric p r x",
+         "add same q r; drop symmetric p [qr]"},
+        {"one image in two parallels", driver, points + "line y 0.1 0 0 1; parallel x y; *symmetric p q y",
+         "add same x y"},
         {"circles that touch", anchored_pairs_axis_step, circles + "*touch c d", "add touch [cd] x"},
         {"and touch the axis", mirrored_circles_pass, circles + "touch c d; *touch c x", "prune touch c d"},
         {"two axes between fixed pairs", anchored_pairs_axis_step,
-         points + "point r -1 0; *point s 1 0 ~ point s 2 0; line y 0.1 0 0 1; symmetric r s y; distance x y 0; fix p q r s", "add same x y"},
+         points + "point r -1 0; *point s 1 0 ~ point s 2 0; line y 0.1 0 0 1; symmetric r s y; distance x y "
+                  "0; fix p q r s",
+         "add same x y"},
     });
 }
 
 TEST(SymmetryRules, CarryRelationsToTheImages) {
     check_rule_cases({
-        {"an incidence", driver, points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; *on p l", "add on m q"},
-        {"a right angle", driver, lines + "line k 0 0 -1 1; line n 0 0 1 1; symmetric k n x; *perpendicular k l", "add perpendicular m n"},
-        {"the centres", driver, circles + "points a b; lines k n; concentric a c; on a k; on b n; *concentric b d", "add symmetric a b"},
-        {"the fourth corner", driver, points + "line y 0 0 1 0; perpendicular x y; point r -3 -4; point s 3 -4; symmetric p r y; *symmetric q s y",
+        {"an incidence", driver, points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; *on p l",
+         "add on m q"},
+        {"a right angle", driver,
+         lines + "line k 0 0 -1 1; line n 0 0 1 1; symmetric k n x; *perpendicular k l",
+         "add perpendicular m n"},
+        {"the centres", driver,
+         circles + "points a b; lines k n; concentric a c; on a k; on b n; *concentric b d",
+         "add symmetric a b"},
+        {"the fourth corner", driver,
+         points + "line y 0 0 1 0; perpendicular x y; point r -3 -4; point s 3 -4; symmetric p r y; "
+                  "*symmetric q s y",
          "add symmetric r s"},
     });
 }
 
 TEST(SymmetryRules, FindFurtherPairs) {
-    const std::string chord = axis + "fix x; circle c 0 0 5; point o 0 0; concentric o c; on o x; line k 0 3 1 0; point q 4 3; ";
-    const std::string arches = axis + "point a -1 0; point b -2 4; point c -6 4; point d 1 0; point e 2 4; point f 6 4; spline s 2 a b c; spline t 2 d e f; ";
+    const std::string chord =
+        axis + "fix x; circle c 0 0 5; point o 0 0; concentric o c; on o x; line k 0 3 1 0; point q 4 3; ";
+    const std::string arches = axis + "point a -1 0; point b -2 4; point c -6 4; point d 1 0; point e 2 4; "
+                                      "point f 6 4; spline s 2 a b c; spline t 2 d e f; ";
     check_rule_cases({
-        {"the ends of a chord", driver, chord + "point p -4 3; on p c k; on q c k; *perpendicular k x", "add symmetric p q"},
-        {"drawn on one side", driver, chord + "point p 3.9 3; on p c k; on q c k; *perpendicular k x", "add same p q"},
-        {"lines that meet on the axis", on_each(lines_through_pair_meet_on_axis), points + "lines l m; points o; on o l m; on p l; on q m; *on o x",
-         "add symmetric l m"},
+        {"the ends of a chord", driver, chord + "point p -4 3; on p c k; on q c k; *perpendicular k x",
+         "add symmetric p q"},
+        {"drawn on one side", driver, chord + "point p 3.9 3; on p c k; on q c k; *perpendicular k x",
+         "add same p q"},
+        {"lines that meet on the axis", on_each(lines_through_pair_meet_on_axis),
+         points + "lines l m; points o; on o l m; on p l; on q m; *on o x", "add symmetric l m"},
         {"equal tangents", on_each(tangent_points_at_equal_distances),
-         points + "circles c; lines l m; points a b; touch c l m; on a c l; on b c m; on p l; on q m; *equal_distance p a q b", "add symmetric a b"},
+         points + "circles c; lines l m; points a b; touch c l m; on a c l; on b c m; on p l; on q m; "
+                  "*equal_distance p a q b",
+         "add symmetric a b"},
         {"the crossings of two pairs of lines", symmetry_deduction_step,
-         lines + "line k 0 0 1 0; perpendicular k x; point a -7 0; point b 7 0; on a l k; on b m; *on b k", "add symmetric a b"},
+         lines + "line k 0 0 1 0; perpendicular k x; point a -7 0; point b 7 0; on a l k; on b m; *on b k",
+         "add symmetric a b"},
         {"points equally far along the lines", symmetry_deduction_step,
-         points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; on p l; on q m; point a -5 2; *point b 5 2 ~ point b 1 6; on a l; on b m;"
-                  "equal_distance p a q b", "add symmetric a b"},
+         points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; on p l; on q m; point a -5 2; *point b "
+                  "5 2 ~ point b 1 6; on a l; on b m;"
+                  "equal_distance p a q b",
+         "add symmetric a b"},
         {"circles between mirrored rails", symmetry_deduction_step,
-         lines + "line k 0 0 1 1; line n 0 0 -1 1; symmetric k n x; parallel k l; parallel m n; circle c -6 -2.5 2.5; circle d 7 -3.5 2.5;"
-                 "touch c l k; touch d m; *touch d n", "add equal_radius c d; prune touch d [mn]"},
-        {"splines from their points", driver, arches + "symmetric a d x; symmetric b e x; *symmetric c f x", "add symmetric s t"},
-        {"points from their splines", driver, arches + "*symmetric s t x", "add symmetric a d; add symmetric b e; add symmetric c f"},
+         lines + "line k 0 0 1 1; line n 0 0 -1 1; symmetric k n x; parallel k l; parallel m n; circle c -6 "
+                 "-2.5 2.5; circle d 7 -3.5 2.5;"
+                 "touch c l k; touch d m; *touch d n",
+         "add equal_radius c d; prune touch d [mn]"},
+        {"splines from their points", driver, arches + "symmetric a d x; symmetric b e x; *symmetric c f x",
+         "add symmetric s t"},
+        {"points from their splines", driver, arches + "*symmetric s t x",
+         "add symmetric a d; add symmetric b e; add symmetric c f"},
     });
 }
 
 TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
     check_rule_cases({
-        {"one of two mirrored incidences", images, points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; on p l; *on q m", "prune on (l p|m q)"},
+        {"one of two mirrored incidences", images,
+         points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; on p l; *on q m", "prune on (l p|m q)"},
         {"one of four mirrored corners", images, corners + "*symmetric r s x", "prune symmetric . ."},
-        {"the circles' or their centres'", images, circles + "points a b; concentric a c; concentric b d; *symmetric a b x", "prune symmetric c d"},
-        {"a mirrored pattern step", images, points + "point r -3 6; point s 3 6; pattern t x; patterned p r t 1; patterned q s t 1; *symmetric r s x",
+        {"the circles' or their centres'", images,
+         circles + "points a b; concentric a c; concentric b d; *symmetric a b x", "prune symmetric c d"},
+        {"a mirrored pattern step", images,
+         points +
+             "point r -3 6; point s 3 6; pattern t x; patterned p r t 1; patterned q s t 1; *symmetric r s x",
          "prune patterned . ."},
-        {"the direction of parallel images", axis_edge_pass, axis + "line l -2 0 0 1; line m 2 0 0 1; symmetric l m x; parallel l x; *parallel m x",
+        {"the direction of parallel images", axis_edge_pass,
+         axis + "line l -2 0 0 1; line m 2 0 0 1; symmetric l m x; parallel l x; *parallel m x",
          "undirect symmetric l m"},
-        {"the direction of a second pair", axis_edge_pass, lines + "line k 0 0 1 1; line n 0 0 -1 1; symmetric k n x; parallel k l; *parallel m n",
+        {"the direction of a second pair", axis_edge_pass,
+         lines + "line k 0 0 1 1; line n 0 0 -1 1; symmetric k n x; parallel k l; *parallel m n",
          "undirect symmetric . ."},
-        {"the other bisector", axis_edge_pass, lines + "line y 0 7 1 0; point o 0 7; on o l x; symmetric l m y; *on o y",
-         "unplace symmetric l m"},
+        {"the other bisector", axis_edge_pass,
+         lines + "line y 0 7 1 0; point o 0 7; on o l x; symmetric l m y; *on o y", "unplace symmetric l m"},
         {"a point opposite through the crossing", axis_edge_pass,
-         points + "line y 0 0 1 0; perpendicular x y; points o s; lines k; on o x y k; symmetric q s y; on p k; *on s k", "prune on k [ps]"},
+         points + "line y 0 0 1 0; perpendicular x y; points o s; lines k; on o x y k; symmetric q s y; on p "
+                  "k; *on s k",
+         "prune on k [ps]"},
         {"three points round one centre", axis_edge_pass,
-         points + "lines y z; points o r; symmetric p r y; symmetric q r z; on o x y; *on o z", "prune on o ."},
+         points + "lines y z; points o r; symmetric p r y; symmetric q r z; on o x y; *on o z",
+         "prune on o ."},
     });
 }
 
 TEST(ClusterIndex, AddsUpStepsAndJoinsClusters) {
-    figure f("points a b c d e twin; lines x; pattern t x; patterned a b t 2; patterned c b t -3; patterned d e t 1; on twin c");
+    figure f("points a b c d e twin; lines x; pattern t x; patterned a b t 2; patterned c b t -3; patterned "
+             "d e t 1; on twin c");
     cluster_index index(f["t"]);
     EXPECT_EQ(index.steps_between(f["a"], f["twin"]), 5);
     EXPECT_EQ(index.steps_between(f["a"], f["e"]), std::nullopt);

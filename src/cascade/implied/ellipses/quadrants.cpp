@@ -74,7 +74,8 @@ void share_axis_ends(const ellipse_quadrants& own, ellipse_quadrants other, rule
     }
     const auto stated = [&](d_type type) { return same || link_between(own.ellipse, type, other.ellipse); };
     bool radius_known[] = {stated(d_type::equal_major_radius) || same_radius(own.ellipse, other.ellipse),
-                           stated(d_type::equal_minor_radius) || same_minor_radius_id(own.ellipse, other.ellipse)};
+                           stated(d_type::equal_minor_radius) ||
+                               same_minor_radius_id(own.ellipse, other.ellipse)};
     for (std::size_t end = 0; end < 4; ++end) {
         if (!shared(end)) continue;
         if (rule.pruning() && radius_known[end % 2]) prune(other.ends[end]);

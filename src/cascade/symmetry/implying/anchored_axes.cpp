@@ -37,10 +37,14 @@ geometry_copy moved_to_anchor(g_node& member) {
 straight_line axis_between_anchors(const symmetry& pair) {
     const internal_line now(position_of(pair.axis), direction_of(pair.axis));
     const geometry_copy first = moved_to_anchor(pair.first), second = moved_to_anchor(pair.second);
-    const pair_problem problem{.placed = &now, .given = &first, .dimension = pair.parts.decomposed_constraint().data(), .auxiliary = &second};
+    const pair_problem problem{.placed = &now,
+                               .given = &first,
+                               .dimension = pair.parts.decomposed_constraint().data(),
+                               .auxiliary = &second};
     transform motion;
     if (pair.first.is_line()) place_axis_between_lines(problem, motion);
-    if (is_a(pair.first, kinds::point | kinds::circle | kinds::ellipse)) place_axis_between_points(problem, motion);
+    if (is_a(pair.first, kinds::point | kinds::circle | kinds::ellipse))
+        place_axis_between_points(problem, motion);
     return {motion.apply_point(now.line_point()), motion.apply_direction(now.line_direction())};
 }
 
@@ -57,21 +61,27 @@ std::optional<implied_axis> axis_from_pairs(g_node& line) {
     return found;
 }
 
-void orient_implied_axis(const implied_axis& axis, const std::vector<g_node*>& references, constraint_ring& implied) {
+void orient_implied_axis(const implied_axis& axis, const std::vector<g_node*>& references,
+                         constraint_ring& implied) {
     g_node *along = nullptr, *across = nullptr;
     for (g_node* reference : references) {
         if (aligned(reference, axis.line)) return;
         if (std::abs(cross(direction_of(reference), axis.place.direction)) < res_angular()) along = reference;
         if (std::abs(dot(direction_of(reference), axis.place.direction)) < res_angular()) across = reference;
     }
-    if (along || across) rule_context(implied).imply(along ? d_type::parallel : d_type::perpendicular, axis.line, along ? along : across);
+    if (along || across)
+        rule_context(implied).imply(along ? d_type::parallel : d_type::perpendicular, axis.line,
+                                    along ? along : across);
 }
 
 // Short pairs give a poor direction, so axes also count as one when the second pair is mirrored in the first.
 bool are_one_line(const implied_axis& a, const implied_axis& b) {
     if (coincide(a.place, b.place)) return true;
-    const std::optional<vec2> own = fixed_direction_of_line(*a.line), other = fixed_direction_of_line(*b.line);
-    if ((own && other && std::abs(cross(*own, *other)) > res_angular()) || !a.first->is_point() || !b.first->is_point()) return false;
+    const std::optional<vec2> own = fixed_direction_of_line(*a.line),
+                              other = fixed_direction_of_line(*b.line);
+    if ((own && other && std::abs(cross(*own, *other)) > res_angular()) || !a.first->is_point() ||
+        !b.first->is_point())
+        return false;
     const vec2 p = position_of(b.first), q = position_of(b.second);
     return std::abs(cross(unit(position_of(a.first) - position_of(a.second)), p - q)) <= res_linear() &&
            std::abs(cross(0.5 * (p + q) - a.place.point, a.place.direction)) <= res_linear();
@@ -80,15 +90,19 @@ bool are_one_line(const implied_axis& a, const implied_axis& b) {
 void implied_axes_rule(node_list& nodes, rule_context& rule) {
     std::vector<implied_axis> axes;
     for_each_bundle(nodes, kinds::line, [&](g_node& line) {
-        if (const std::optional<implied_axis> found = anchor_of(line) ? std::nullopt : axis_from_pairs(line)) axes.push_back(*found);
+        if (const std::optional<implied_axis> found = anchor_of(line) ? std::nullopt : axis_from_pairs(line))
+            axes.push_back(*found);
     });
     if (axes.empty()) return;
     std::vector<g_node*> references = nodes_of(nodes);
-    std::erase_if(references, [](g_node* node) { return !is_anchor(node) || node->is_moved() || !shape_has_direction(*node, true); });
+    std::erase_if(references, [](g_node* node) {
+        return !is_anchor(node) || node->is_moved() || !shape_has_direction(*node, true);
+    });
     for (auto a = axes.rbegin(); a != axes.rend(); ++a) {
         orient_implied_axis(*a, references, rule.implied());
         for (auto b = a + 1; b != axes.rend(); ++b)
-            if (!identical(a->line, b->line) && are_one_line(*a, *b)) imply_if_free(rule, d_type::identical, a->line, b->line);
+            if (!identical(a->line, b->line) && are_one_line(*a, *b))
+                imply_if_free(rule, d_type::identical, a->line, b->line);
     }
 }
 

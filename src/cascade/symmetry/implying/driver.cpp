@@ -41,8 +41,10 @@ bool axis_edge_walk(rule_context& rule) {
 }
 
 bool carries_over(const d_node& constraint) {
-    if (constraint.is(d_type::coincident) || constraint.is(d_type::tangent)) return !constraint.bundle && constraint_side_settled(constraint);
-    return constraint.is(d_type::concentric) || constraint.is(d_type::parallel) || constraint.is(d_type::perpendicular);
+    if (constraint.is(d_type::coincident) || constraint.is(d_type::tangent))
+        return !constraint.bundle && constraint_side_settled(constraint);
+    return constraint.is(d_type::concentric) || constraint.is(d_type::parallel) ||
+           constraint.is(d_type::perpendicular);
 }
 
 void mirrored_constraint_walk(partition& part, rule_context& rule) {
@@ -70,7 +72,8 @@ void point_circle_tangencies(const symmetry& pair, rule_context& rule) {
 
 bool constraint_side_settled(const d_node& constraint) {
     const help_layout layout = layout_of(constraint);
-    return layout == help_layout::none || (layout != help_layout::general && constraint.help_configuration == help_layout::none);
+    return layout == help_layout::none ||
+           (layout != help_layout::general && constraint.help_configuration == help_layout::none);
 }
 
 bool symmetry_sub_driver(partition& part) {
@@ -88,8 +91,8 @@ bool symmetry_sub_driver(partition& part) {
     apply(point_pair_lines, symmetries::attached, rule);
     mirrored_class_walk(rule.implied(), rule);
     symmetric_parallel_pass(rule.implied(), rule);
-    for (auto* step : {perpendicular_members_walk, two_axes_walk, mirrored_coincidence_walk, axis_foot_walk, offset_line_rule,
-                       mirrored_circle_radius_walk, shared_distance_rule})
+    for (auto* step : {perpendicular_members_walk, two_axes_walk, mirrored_coincidence_walk, axis_foot_walk,
+                       offset_line_rule, mirrored_circle_radius_walk, shared_distance_rule})
         rule.note(step(part));
     apply(point_circle_tangencies, symmetries::attached, rule);
     rule.note(equal_circle_walk(part));

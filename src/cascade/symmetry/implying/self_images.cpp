@@ -14,9 +14,13 @@
 namespace rkn {
 namespace {
 
-bool is_contact(const link& edge) { return edge.is(d_type::concentric) || edge.is(d_type::coincident) || edge.is(d_type::tangent); }
+bool is_contact(const link& edge) {
+    return edge.is(d_type::concentric) || edge.is(d_type::coincident) || edge.is(d_type::tangent);
+}
 
-bool has_angle_to(g_node* line, g_node& axis) { return line && find_incident_edge(*line, d_type::angle, axis, false); }
+bool has_angle_to(g_node* line, g_node& axis) {
+    return line && find_incident_edge(*line, d_type::angle, axis, false);
+}
 
 // The host has given the angle between the axis and the line, or its image.
 bool angle_fixes_direction(g_node& line, g_node& axis) {
@@ -44,7 +48,8 @@ vec2 way_to(g_node& target, vec2 from) { return g_closest_point(from, target.geo
 
 // A circle can touch two lines from the wedge that the axis does not pass through.
 bool centre_between_lines(g_node& circle, const symmetry& pair) {
-    const vec2 centre = position_of(circle), to_first = way_to(pair.first, centre), to_second = way_to(pair.second, centre);
+    const vec2 centre = position_of(circle), to_first = way_to(pair.first, centre),
+               to_second = way_to(pair.second, centre);
     const std::optional<vec2> corner = line_line_intersection(pair.first.geometry(), pair.second.geometry());
     if (!corner) return dot(to_first, to_second) < 0;
     const double off_axis = std::abs(cross(centre - *corner, direction_of(pair.axis)));
@@ -55,10 +60,12 @@ bool centre_between_lines(g_node& circle, const symmetry& pair) {
 bool must_lie_on_axis(g_node& node, const symmetry& pair) {
     g_node &a = pair.first, &b = pair.second;
     if (node.is_point())
-        return a.is_circle() || (a.is_line() && (!directions_parallel(a.geometry(), b.geometry()) ||
-                                                 !directions_perpendicular(a.geometry(), pair.axis.geometry())));
+        return a.is_circle() ||
+               (a.is_line() && (!directions_parallel(a.geometry(), b.geometry()) ||
+                                !directions_perpendicular(a.geometry(), pair.axis.geometry())));
     if (node.is_line())
-        return a.is_point() || ((a.is_circle() || a.is_ellipse()) && dot(way_to(node, position_of(a)), way_to(node, position_of(b))) > 0);
+        return a.is_point() || ((a.is_circle() || a.is_ellipse()) &&
+                                dot(way_to(node, position_of(a)), way_to(node, position_of(b))) > 0);
     if (node.is_circle()) return a.is_line() && centre_between_lines(node, pair);
     return node.is_ellipse() && (a.is_point() || a.is_line());
 }
@@ -66,7 +73,8 @@ bool must_lie_on_axis(g_node& node, const symmetry& pair) {
 // Positive when both lie inside the circle or ellipse, or both outside.
 double level_product(g_node& round, node_ref a, node_ref b) {
     const auto level = [&](vec2 p) {
-        return round.is_circle() ? distance(p, position_of(round)) - radius_of(round) : ellipse_signed_distance(p, round.geometry());
+        return round.is_circle() ? distance(p, position_of(round)) - radius_of(round)
+                                 : ellipse_signed_distance(p, round.geometry());
     };
     return level(position_of(a)) * level(position_of(b));
 }
@@ -75,21 +83,26 @@ bool sides_agree(g_node& round, const symmetry& pair, const like_pair& further) 
     g_node &a = pair.first, &f = further.first;
     if (!identical(further.first, further.second)) {
         if (a.is_point() || f.is_point()) return true;
-        return !a.is_line() && !f.is_line() && level_product(round, a, pair.second) >= 0 && level_product(round, f, further.second) > 0;
+        return !a.is_line() && !f.is_line() && level_product(round, a, pair.second) >= 0 &&
+               level_product(round, f, further.second) > 0;
     }
-    if (!round.is_circle() || a.is_line() || (!a.is_point() && level_product(round, a, pair.second) < 0)) return false;
+    if (!round.is_circle() || a.is_line() || (!a.is_point() && level_product(round, a, pair.second) < 0))
+        return false;
     if (!f.is_line()) return is_a(f, kinds::point | kinds::circle | kinds::ellipse);
-    return side_product(position_of(round), position_of(a), f) > 0 && side_product(position_of(round), position_of(pair.second), f) > 0;
+    return side_product(position_of(round), position_of(a), f) > 0 &&
+           side_product(position_of(round), position_of(pair.second), f) > 0;
 }
 
 bool centre_must_lie_on_axis(g_node& round, const symmetry& pair) {
     if (round.is_ellipse()) {
-        if (coincident_with_cluster(round, pair.axis, detached_edges::included) || !aligned(round, pair.axis)) return false;
+        if (coincident_with_cluster(round, pair.axis, detached_edges::included) || !aligned(round, pair.axis))
+            return false;
         if (must_lie_on_axis(round, pair)) return true;
     }
     if (pair.first.is_line() && !perpendicular(pair.first, pair.axis)) return must_lie_on_axis(round, pair);
     const like_pair further = find_mirrored_pair(round, round, pair.axis, [&](link f, link g) {
-        return !f.constraint->is_angular() && !identical_to_any(f, pair.first, pair.second) && !identical_to_any(g, pair.first, pair.second);
+        return !f.constraint->is_angular() && !identical_to_any(f, pair.first, pair.second) &&
+               !identical_to_any(g, pair.first, pair.second);
     });
     return further && sides_agree(round, pair, further);
 }
@@ -112,7 +125,9 @@ bool crosses_axis_steeply(const symmetry& pair) {
 }
 
 bool lines_rigidly_linked(g_node& a, g_node& b) {
-    const auto crosses = [](link step) { return step->is_line() && (step.constraint->bundle || is_plain_distance(step)); };
+    const auto crosses = [](link step) {
+        return step->is_line() && (step.constraint->bundle || is_plain_distance(step));
+    };
     return find_path(a, crosses, [&](g_node& line) { return identical(line, b); }).has_value();
 }
 
@@ -124,7 +139,8 @@ void merge_members(const symmetry& pair, node_ref a, node_ref b, rule_context& r
 void degenerate_symmetry_rule(const symmetry& pair, rule_context& rule) {
     g_node &a = pair.first, &b = pair.second, &axis = pair.axis;
     if (a.is_line()) {
-        if (identical(a, b) ? parallel(a, axis) && may_be_joined(a, axis) : parallel(a, b) && perpendicular(a, axis) && may_be_joined(a, b))
+        if (identical(a, b) ? parallel(a, axis) && may_be_joined(a, axis)
+                            : parallel(a, b) && perpendicular(a, axis) && may_be_joined(a, b))
             merge_members(pair, a, identical(a, b) ? axis : b, rule);
     } else if (a.is_circle() && concentric(a, b) && may_be_joined(a, b)) {
         merge_members(pair, a, b, rule);
@@ -147,7 +163,8 @@ void circle_centre_on_axis_rule(const symmetry& pair, rule_context& rule) {
     if (!pair.first.is_point() || identical(pair.first, pair.second)) return;
     for (link circle : circles_through(pair.first))
         if (lies_on(pair.second, circle))
-            if (g_node& centre = rule.centre_point(circle); !lies_on(centre, pair.axis)) rule.state(d_type::coincident, pair.axis, centre);
+            if (g_node& centre = rule.centre_point(circle); !lies_on(centre, pair.axis))
+                rule.state(d_type::coincident, pair.axis, centre);
 }
 
 // Parallel images lie along the axis or across it. The drawing says which.
@@ -155,21 +172,25 @@ void parallel_mirror_configuration(const symmetry& pair, rule_context& rule) {
     g_node &a = pair.first, &b = pair.second;
     if (!shape_has_direction(a, true) || !parallel(a, b) || aligned(a, pair.axis)) return;
     if (!crosses_axis_steeply(pair)) return void(imply_if_free(rule, d_type::parallel, a, pair.axis));
-    const bool merged = a.is_line() && !identical(a, b) && !lines_rigidly_linked(a, b) && imply_if_free(rule, d_type::identical, a, b);
-    if (imply_if_free(rule, d_type::perpendicular, a, pair.axis) || merged) pair.parts.retire(node_status::redundant);
+    const bool merged = a.is_line() && !identical(a, b) && !lines_rigidly_linked(a, b) &&
+                        imply_if_free(rule, d_type::identical, a, b);
+    if (imply_if_free(rule, d_type::perpendicular, a, pair.axis) || merged)
+        pair.parts.retire(node_status::redundant);
 }
 
 void self_mirrored_attachment_rule(const symmetry& pair, rule_context& rule) {
     if (identical(pair.first, pair.second)) return;
     for (link node : all_links(pair.first).where(is_contact).outside(pair.second))
-        if (link_between(pair.second, node.constraint->type(), node) && !identical(node, pair.axis) && !self_symmetric_about(node, pair.axis))
+        if (link_between(pair.second, node.constraint->type(), node) && !identical(node, pair.axis) &&
+            !self_symmetric_about(node, pair.axis))
             related_node_on_axis_rule(node, pair, rule);
 }
 
 bool degenerate_symmetry_step(partition& part) {
     if (part.counts.symmetries == 0) return false;
     rule_context rule(part.internal_constraint_list);
-    for_each_symmetry(rule.implied(), symmetries::attached, [&](const symmetry& pair) { degenerate_symmetry_rule(pair, rule); });
+    for_each_symmetry(rule.implied(), symmetries::attached,
+                      [&](const symmetry& pair) { degenerate_symmetry_rule(pair, rule); });
     return rule.changed();
 }
 
@@ -178,7 +199,8 @@ bool self_mirrored_member_rule(d_node& member_edge, constraint_ring& implied) {
     g_node &a = pair.first, &b = pair.second, &axis = pair.axis;
     const bool same = identical(a, b);
     rule_context rule(implied);
-    if (self_symmetric_about(a, axis, detached_edges::ignored) || self_symmetric_about(b, axis, detached_edges::ignored)) {
+    if (self_symmetric_about(a, axis, detached_edges::ignored) ||
+        self_symmetric_about(b, axis, detached_edges::ignored)) {
         if (!same) imply_if_free(rule, d_type::identical, a, b);
         return pair.parts.retire(node_status::redundant) && !same;
     }
@@ -196,7 +218,8 @@ bool perpendicular_lines_through_pair_rule(d_node& member_edge, constraint_ring&
     rule_context rule(implied);
     for (link own : all_links(pair.first).where(is_contact).of_kind(kinds::line).perpendicular_to(pair.axis))
         for (link other : links(pair.second, own.constraint->type(), kinds::line).perpendicular_to(pair.axis))
-            if (!identical(own, other) && (pair.first.is_point() || mirrored_line_sides({own, other}, pair.axis.geometry())))
+            if (!identical(own, other) &&
+                (pair.first.is_point() || mirrored_line_sides({own, other}, pair.axis.geometry())))
                 imply_if_free(rule, d_type::identical, own, other);
     return rule.changed();
 }

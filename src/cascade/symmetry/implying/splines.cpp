@@ -29,7 +29,8 @@ g_node* first_defining_point(const spline_g_node& spline) {
 bool compared_by_conditions(const spline_g_node& a, const spline_g_node& b) {
     const auto is_help_point = [](const g_node* point) { return point && point->is_internal(); };
     return (a.is_interp_dependent() && b.is_interp_dependent()) ||
-           (a.condition_count() == a.control_point_count() && std::ranges::all_of(a.control_point_nodes, is_help_point) &&
+           (a.condition_count() == a.control_point_count() &&
+            std::ranges::all_of(a.control_point_nodes, is_help_point) &&
             std::ranges::all_of(b.control_point_nodes, is_help_point));
 }
 
@@ -40,7 +41,9 @@ void spline_points_mirrored_rule(spline_g_node& a, spline_g_node& b, rule_contex
     if (own.empty() || own.size() != other.size()) return;
     for (link member : mirror_links(own.back())) {
         g_node* axis = axis_of(member);
-        const auto mirrored = [&](g_node* point, g_node* image) { return identical(image_about(point, axis), image); };
+        const auto mirrored = [&](g_node* point, g_node* image) {
+            return identical(image_about(point, axis), image);
+        };
         if (identical(image_across(member), other.back()) && !has_symmetry_link(a, b, axis) &&
             std::equal(own.begin(), own.end() - 1, other.begin(), mirrored))
             rule.state(d_type::symmetric, a, b, axis);
@@ -77,7 +80,9 @@ void spline_mirror_pair_walk(node_list& nodes, rule_context& rule) {
         done.add(*next);
         for (link member : spline ? mirror_links(first_defining_point(*spline)) : link_list())
             for (link driven : links(image_across(member), d_type::dependence, kinds::spline).outside(spline))
-                if (auto* other = node_cast<spline_g_node>(driven.to); other && !done.contains(other) && same_spline_curve(*spline, *other) == spline_match::same)
+                if (auto* other = node_cast<spline_g_node>(driven.to);
+                    other && !done.contains(other) &&
+                    same_spline_curve(*spline, *other) == spline_match::same)
                     spline_points_mirrored_rule(*spline, *other, rule);
     }
 }

@@ -12,7 +12,8 @@ d_node* common_point_evidence(g_node& x, g_node& y, g_node& z) {
         if (!on_y && !on_z) continue;
         if ((on_y && on_z) || symmetric_about(y, z, x)) return point.constraint;
         for (link member : mirror_links(y))
-            if (identical(image_across(member), z) && perpendicular(axis_of(member), x) && self_symmetric_about(point, axis_of(member)))
+            if (identical(image_across(member), z) && perpendicular(axis_of(member), x) &&
+                self_symmetric_about(point, axis_of(member)))
                 return member.constraint;
     }
     return nullptr;
@@ -21,7 +22,9 @@ d_node* common_point_evidence(g_node& x, g_node& y, g_node& z) {
 // The symmetries that take y to z about x, and those that repeat about z the image of x about y.
 link_list direct_symmetries(g_node& x, g_node& y, g_node& z, bool with_double_mirrors) {
     const auto between = [](node_ref a, node_ref b, node_ref axis) {
-        return mirror_links(a).where([&](link member) { return identical(image_across(member), b) && identical(axis_of(member), axis); });
+        return mirror_links(a).where([&](link member) {
+            return identical(image_across(member), b) && identical(axis_of(member), axis);
+        });
     };
     link_list found = between(y, z, x);
     for (link first : with_double_mirrors ? mirror_links(x) : link_list())
@@ -32,7 +35,8 @@ link_list direct_symmetries(g_node& x, g_node& y, g_node& z, bool with_double_mi
 } // namespace
 
 bool concurrency_search::question::accept(constraint_ref symmetry_edge) {
-    return concurrent = !removing || (symmetry_edge->relates_positions() && symmetry_edge->structure()->release_position());
+    return concurrent = !removing || (symmetry_edge->relates_positions() &&
+                                      symmetry_edge->structure()->release_position());
 }
 
 bool concurrency_search::known(g_node& x, g_node& y, g_node& z, double_mirrors use) {
@@ -59,9 +63,12 @@ deep_call concurrency_search::ask(question& asked) {
     asked.concurrent = result == finding::concurrent;
     if (!entered.second) co_return;
     if (!parallel(x, y) && !parallel(x, z) && !parallel(y, z)) {
-        if (d_node* evidence = common_point_evidence(x, y, z)) asked.concurrent = !asked.removing || prune(evidence);
+        if (d_node* evidence = common_point_evidence(x, y, z))
+            asked.concurrent = !asked.removing || prune(evidence);
         if (!asked.concurrent)
-            direct_symmetries(x, y, z, asked.use == double_mirrors::count).first_where([&](link member) { return asked.accept(member); });
+            direct_symmetries(x, y, z, asked.use == double_mirrors::count).first_where([&](link member) {
+                return asked.accept(member);
+            });
         if (!asked.concurrent) co_await ask_of_images(asked);
     }
     result = asked.concurrent ? finding::concurrent : finding::unknown;
@@ -80,7 +87,9 @@ deep_call concurrency_search::ask_of_images(question& asked) {
     for (link member : members) {
         g_node *image = image_across(member), *axis = axis_of(member);
         question of_y{{y, image, axis}}, of_z{{z, image, axis}};
-        if (identical_to_any(image, y, z) || identical_to_any(axis, y, z) || in_progress(of_y.lines) || in_progress(of_z.lines)) continue;
+        if (identical_to_any(image, y, z) || identical_to_any(axis, y, z) || in_progress(of_y.lines) ||
+            in_progress(of_z.lines))
+            continue;
         co_await ask(of_y);
         if (of_y.concurrent) co_await ask(of_z);
         if (of_z.concurrent && asked.accept(member)) co_return;

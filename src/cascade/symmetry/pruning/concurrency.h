@@ -18,7 +18,8 @@ public:
     // Whether two symmetries that give x the same image, about y and about z, count as evidence.
     bool known(g_node& x, g_node& y, g_node& z, double_mirrors use = double_mirrors::count);
 
-    // For a caller that has a reason of its own: takes out the incidence, or the position part, by which it is known.
+    // For a caller that has a reason of its own: takes out the incidence, or the position part, by which it
+    // is known.
     bool remove_evidence(g_node& x, g_node& y, g_node& z);
 
 private:

@@ -1,4 +1,5 @@
-// A direction part relates three direction classes, whichever of their lines it names. Saying that once is enough.
+// A direction part relates three direction classes, whichever of their lines it names. Saying that once is
+// enough.
 #include "cascade/symmetry/pruning/passes.h"
 #include "graph/node_predicates.h"
 
@@ -26,7 +27,9 @@ public:
     explicit direction_index(constraint_ring& implied) {
         for (d_node* edge : constraints_of(implied, d_type::symmetry_member)) {
             const link member = first_link(*edge);
-            const mirrored_direction entry{member, member.from->direction_id(), image_across(member)->direction_id(), axis_of(edge)->direction_id()};
+            const mirrored_direction entry{member, member.from->direction_id(),
+                                           image_across(member)->direction_id(),
+                                           axis_of(edge)->direction_id()};
             if (entry.own != 0 && entry.stands()) by_class_[std::abs(entry.own)].push_back(entry);
         }
     }
@@ -41,7 +44,8 @@ public:
         return found;
     }
 
-    std::vector<mirrored_direction> equivalent_to(const g_node& member, const g_node& image, const g_node& axis) {
+    std::vector<mirrored_direction> equivalent_to(const g_node& member, const g_node& image,
+                                                  const g_node& axis) {
         return at(member.direction_id(), [&](const mirrored_direction& entry) {
             return related(entry.image, image.direction_id()) && related(entry.axis, axis.direction_id());
         });
@@ -50,7 +54,8 @@ public:
     // Between lines of exactly these directions.
     std::vector<mirrored_direction> between(int own, int image, int axis) {
         return at(own, [&](const mirrored_direction& entry) {
-            return entry.member.from->is_line() && entry.own == own && entry.image == image && entry.axis == axis;
+            return entry.member.from->is_line() && entry.own == own && entry.image == image &&
+                   entry.axis == axis;
         });
     }
 
@@ -67,7 +72,8 @@ const structure_node* best_of(const std::vector<mirrored_direction>& entries) {
     const structure_node* best = nullptr;
     double highest = -1;
     for (const mirrored_direction& entry : entries)
-        if (const double priority = symmetry_priority(entry.member); priority > highest) highest = priority, best = &entry.parts();
+        if (const double priority = symmetry_priority(entry.member); priority > highest)
+            highest = priority, best = &entry.parts();
     return best;
 }
 
@@ -92,7 +98,8 @@ void release_mirrored_copies(const symmetry& pair, direction_index& index) {
         const auto same_axis = [&](const mirrored_direction& entry) { return entry.axis == of_first.axis; };
         for (const mirrored_direction& of_axis : index.at(axis, same_axis))
             for (const mirrored_direction& of_second : index.at(b, same_axis))
-                for (const mirrored_direction& copy : index.between(of_first.image_of(a), of_second.image_of(b), of_axis.image_of(axis)))
+                for (const mirrored_direction& copy :
+                     index.between(of_first.image_of(a), of_second.image_of(b), of_axis.image_of(axis)))
                     copies.push_back(copy);
     }
     release_all(copies, &pair.parts);
@@ -100,12 +107,15 @@ void release_mirrored_copies(const symmetry& pair, direction_index& index) {
 
 } // namespace
 
-// Between parallel members the constraints on the axis say it all; between perpendicular ones, one symmetry does.
+// Between parallel members the constraints on the axis say it all; between perpendicular ones, one symmetry
+// does.
 void parallel_members_pass(constraint_ring& implied) {
     direction_index index(implied);
     for_each_direction_part(implied, [&](const symmetry& pair) {
         const std::vector<mirrored_direction> same = index.equivalent_to(pair.first, pair.second, pair.axis);
-        release_all(same, parallel(pair.first, pair.second) ? nullptr : perpendicular(pair.first, pair.second) ? &pair.parts : best_of(same));
+        release_all(same, parallel(pair.first, pair.second)        ? nullptr
+                          : perpendicular(pair.first, pair.second) ? &pair.parts
+                                                                   : best_of(same));
     });
 }
 
@@ -117,10 +127,12 @@ void mutual_symmetries_passes(constraint_ring& implied) {
         release_all(index.equivalent_to(known.second, known.axis, known.first));
     });
     for_each_direction_part(implied, [&](const symmetry& pair) {
-        if (pair.first.is_line() && has_symmetry_link(pair.first, pair.second, pair.axis)) release_mirrored_copies(pair, index);
+        if (pair.first.is_line() && has_symmetry_link(pair.first, pair.second, pair.axis))
+            release_mirrored_copies(pair, index);
     });
     for_each_direction_part(implied, [&](const symmetry& pair) {
-        const int a = pair.first.direction_id(), b = pair.second.direction_id(), axis = pair.axis.direction_id();
+        const int a = pair.first.direction_id(), b = pair.second.direction_id(),
+                  axis = pair.axis.direction_id();
         const std::vector<mirrored_direction> third = index.between(b, axis, a);
         if (!third.empty() && !index.between(a, axis, b).empty()) release_all({third.front()});
     });
@@ -131,9 +143,13 @@ void perpendicular_members_pass(constraint_ring& implied) {
     direction_index index(implied);
     for_each_direction_part(implied, [&](const symmetry& pair) {
         if (!shape_has_direction(pair.first, true) || !perpendicular(pair.first, pair.second)) return;
-        release_all(index.at(pair.axis.direction_id(), [&](const mirrored_direction& entry) {
-            return entry.image == -entry.own && related(entry.axis, pair.first.direction_id()) && entry.parts().relates_positions();
-        }), &pair.parts);
+        release_all(index.at(pair.axis.direction_id(),
+                             [&](const mirrored_direction& entry) {
+                                 return entry.image == -entry.own &&
+                                        related(entry.axis, pair.first.direction_id()) &&
+                                        entry.parts().relates_positions();
+                             }),
+                    &pair.parts);
     });
 }
 

@@ -24,9 +24,14 @@ link_list closing_ellipse_symmetries(const symmetry& pair) {
     link_list found;
     for (link start : links(pair.first, d_type::concentric, kinds::ellipse))
         for (link first : position_mirrors(start))
-            for (link second : perpendicular(axis_of(first), pair.axis) ? position_mirrors_about(image_across(first), pair.axis) : link_list())
-                for (link third : identical(image_across(second), start) ? link_list() : position_mirrors_about(image_across(second), axis_of(first)))
-                    if (!identical_to_any(image_across(third), start, image_across(first))) found.push_back(third);
+            for (link second : perpendicular(axis_of(first), pair.axis)
+                                   ? position_mirrors_about(image_across(first), pair.axis)
+                                   : link_list())
+                for (link third : identical(image_across(second), start)
+                                      ? link_list()
+                                      : position_mirrors_about(image_across(second), axis_of(first)))
+                    if (!identical_to_any(image_across(third), start, image_across(first)))
+                        found.push_back(third);
     return found;
 }
 
@@ -35,14 +40,16 @@ void release_duplicated_position_parts(const symmetry& pair, member_shapes relea
     edge_stack boundary;
     collect_active_region_boundary(pair.first, relation_class::location, d_type::symmetry_member, boundary);
     link_list same = newest_first(boundary).where([&](link member) {
-        return member.attached() && member.constraint->relates_positions() && concentric(image_across(member), pair.second) &&
-               identical(axis_of(member), pair.axis);
+        return member.attached() && member.constraint->relates_positions() &&
+               concentric(image_across(member), pair.second) && identical(axis_of(member), pair.axis);
     });
     same.append(closing_ellipse_symmetries(pair));
     if (same.size() < 2) return;
-    const link best = *std::max_element(same.begin(), same.end(), [](link a, link b) { return symmetry_priority(a) < symmetry_priority(b); });
+    const link best = *std::max_element(
+        same.begin(), same.end(), [](link a, link b) { return symmetry_priority(a) < symmetry_priority(b); });
     for (link member : same)
-        if (member.to != best.to && is_a(member.from, kinds::point | kinds::circle) == (released == member_shapes::points_and_circles))
+        if (member.to != best.to && is_a(member.from, kinds::point | kinds::circle) ==
+                                        (released == member_shapes::points_and_circles))
             member.constraint->structure()->release_position();
 }
 
@@ -73,7 +80,8 @@ bool double_bisector_rule(const symmetry& pair) {
 void second_axis_rule(const symmetry& pair) {
     constexpr auto use = concurrency_search::double_mirrors::ignored;
     for (link member : second_bisectors(pair))
-        if (concurrency_search search; search.known(pair.first, pair.axis, *axis_of(member), use) || search.known(pair.second, pair.axis, *axis_of(member), use))
+        if (concurrency_search search; search.known(pair.first, pair.axis, *axis_of(member), use) ||
+                                       search.known(pair.second, pair.axis, *axis_of(member), use))
             member.constraint->structure()->release_position();
 }
 
@@ -81,7 +89,8 @@ void second_axis_rule(const symmetry& pair) {
 void symmetry_triangle_rule(const symmetry& pair) {
     for (link first : position_mirrors(pair.first)) {
         g_node* third = image_across(first);
-        const link closing = position_mirrors(third).first_where([&](link member) { return identical(image_across(member), pair.second); });
+        const link closing = position_mirrors(third).first_where(
+            [&](link member) { return identical(image_across(member), pair.second); });
         if (!closing || identical(third, pair.second)) continue;
         if (concurrency_search search; !pair.first.is_line())
             search.remove_evidence(*axis_of(closing), pair.axis, *axis_of(first));
@@ -93,7 +102,9 @@ void symmetry_triangle_rule(const symmetry& pair) {
 // Two perpendicular reflections take a point through their crossing.
 void point_reflection_rule(const symmetry& pair) {
     for (link member : position_mirrors(pair.second)) {
-        const link line = perpendicular(axis_of(member), pair.axis) ? find_line_through(image_across(member), pair.first).first : link();
+        const link line = perpendicular(axis_of(member), pair.axis)
+                              ? find_line_through(image_across(member), pair.first).first
+                              : link();
         if (line && lies_on(meet(pair.axis, axis_of(member)), line)) prune(line);
     }
 }
@@ -108,7 +119,8 @@ void duplicated_position_parts_pass(constraint_ring& implied, member_shapes rele
 
 void concurrent_axes_passes(constraint_ring& implied) {
     for_each_position_part(implied, symmetries::active, [](const symmetry& pair) {
-        while (double_bisector_rule(pair)) {}
+        while (double_bisector_rule(pair)) {
+        }
     });
     for_each_position_part(implied, symmetries::active, second_axis_rule);
     for_each_position_part(implied, symmetries::active, [](const symmetry& pair) {
@@ -125,8 +137,11 @@ void position_only_line_rule(const symmetry& pair) {
     if (!a.is_line() || !pair.parts.relates_positions() || pair.parts.relates_directions()) return;
     g_node* crossing = meet(a, pair.axis) ? meet(a, pair.axis) : meet(b, pair.axis);
     const link across = lines_through(crossing).perpendicular_to(pair.axis).first();
-    d_node* repeated = find_symmetry_link(a, across, b) ? find_symmetry_link(a, across, b) : find_symmetry_link(b, across, a);
-    if (repeated && std::ranges::any_of(mirrored_lines(a, pair.axis), [&](const mirrored_line& image) { return identical(image.line, b); })) prune(repeated);
+    d_node* repeated = find_symmetry_link(a, across, b) ? find_symmetry_link(a, across, b)
+                                                        : find_symmetry_link(b, across, a);
+    if (repeated && std::ranges::any_of(mirrored_lines(a, pair.axis),
+                                        [&](const mirrored_line& image) { return identical(image.line, b); }))
+        prune(repeated);
 }
 
 } // namespace rkn

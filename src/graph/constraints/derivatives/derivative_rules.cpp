@@ -24,7 +24,9 @@ equal_derivative_link* link_starting_at(const half_edge& end) {
     return link && &link->first_edge() == &end ? link : nullptr;
 }
 
-bool fixes_direction(const d_node& link) { return link.is(d_type::derivative_direction) || link.is(d_type::first_derivative); }
+bool fixes_direction(const d_node& link) {
+    return link.is(d_type::derivative_direction) || link.is(d_type::first_derivative);
+}
 
 int fixed_parameter_count(const equal_derivative_link& link) {
     const p_node *own = p_node_at(link.first_edge()), *other = p_node_at(link.partner()->first_edge());
@@ -49,7 +51,8 @@ bool settle_repeated_links(equal_derivative_link& a, equal_derivative_link& b) {
         return false;
     }
     if (!same_type && !(fixes_direction(a) && fixes_direction(b))) return false;
-    const bool first_goes = same_type ? fixed_parameter_count(a) <= fixed_parameter_count(b) : a.type() < b.type();
+    const bool first_goes =
+        same_type ? fixed_parameter_count(a) <= fixed_parameter_count(b) : a.type() < b.type();
     equal_derivative_link &kept = first_goes ? b : a, &pruned = first_goes ? a : b;
     pruned.set_status_and_detach(node_status::pruned);
     transfer_fixed_position(kept, pruned);
@@ -78,7 +81,8 @@ bool prune_repeated_links(g_node& curve) {
 bool has_contact_point(d_node& tangent) {
     for (half_edge* on_first : incident_edges(tangent.first(), d_type::coincident)) {
         g_node& point = on_first->far_node();
-        if (!point.is_point() || !same_curve_point(tangent, on_first->constraint(), tangent.first())) continue;
+        if (!point.is_point() || !same_curve_point(tangent, on_first->constraint(), tangent.first()))
+            continue;
         for (half_edge* on_second : incident_edges(point, d_type::coincident))
             if (same_cluster(on_second->far_node(), tangent.second()) &&
                 same_curve_point(tangent, on_second->constraint(), tangent.second()))
@@ -92,8 +96,10 @@ d_node& hold_at_contact(g_node& point, g_node& curve, d_node& tangent, partition
     internal_geometry& on = curve.geometry();
     value_source source;
     if (on.is_curve())
-        source.holder = holder_at(d_type::coincident, position_record(on, tangent.data()->help_parameter_on(on).value_or(0.0)), on);
-    d_node& incidence = *new d_node(d_type::coincident, curve, point, part.internal_constraint_list, std::move(source));
+        source.holder = holder_at(
+            d_type::coincident, position_record(on, tangent.data()->help_parameter_on(on).value_or(0.0)), on);
+    d_node& incidence =
+        *new d_node(d_type::coincident, curve, point, part.internal_constraint_list, std::move(source));
     incidence.reset();
 
     p_node* contact = p_node_at_end(curve, tangent);
@@ -114,7 +120,8 @@ bool make_contact_point(d_node& tangent, partition& part) {
     const auto [on_first, on_second] = p_nodes_of(tangent);
     if (!on_first && !on_second) return false;
 
-    g_node& point = make_help_point((on_first ? on_first : on_second)->point(), tangent.first().level, part.unknown_list);
+    g_node& point =
+        make_help_point((on_first ? on_first : on_second)->point(), tangent.first().level, part.unknown_list);
     point.set_cluster_id(part.fresh_identity_id());
     d_node& first = hold_at_contact(point, tangent.first(), tangent, part);
     d_node& second = hold_at_contact(point, tangent.second(), tangent, part);
@@ -132,7 +139,8 @@ bool prune_implied_tangents(g_node& curve, partition& part) {
             equal_derivative_link* link = link_starting_at(*end);
             if (!link || !fixes_direction(*link) || touch->is_detached() || end->is_detached()) continue;
             if (same_cluster(end->far_node(), touch->far_node()) && same_curve_point(tangent, *link, curve) &&
-                same_curve_point(tangent, *link->partner(), touch->far_node()) && make_contact_point(tangent, part)) {
+                same_curve_point(tangent, *link->partner(), touch->far_node()) &&
+                make_contact_point(tangent, part)) {
                 tangent.set_status_and_detach(node_status::pruned);
                 pruned = true;
             }
@@ -146,7 +154,8 @@ p_node* copy_parameter(p_node* original, d_node& tangent) {
     if (!copy) return nullptr;
     if (original->is_fixed()) copy->toggle_fixed();
     if (!original->equations.empty()) copy->copy_of(*original);
-    for (const parameter_use& use : original->equations) use.equation->add_parameter(*copy, use.coefficient_item);
+    for (const parameter_use& use : original->equations)
+        use.equation->add_parameter(*copy, use.coefficient_item);
     copy->attach();
     return copy;
 }
@@ -190,7 +199,8 @@ void make_equivalent_tangent(d_node& equality, constraint_ring& internal) {
 
     // The tangency takes over the parameters, with whatever they are equated to.
     const std::array<p_node*, 2> originals = p_nodes_of(equality);
-    const std::array<p_node*, 2> copies{copy_parameter(originals[0], tangent), copy_parameter(originals[1], tangent)};
+    const std::array<p_node*, 2> copies{copy_parameter(originals[0], tangent),
+                                        copy_parameter(originals[1], tangent)};
     for (half_edge* end : incident_edges(a, d_type::curve_parameter)) {
         d_node& shared = end->constraint();
         if (!is_shared_parameter(shared) || !same_cluster(end->far_node(), b)) continue;

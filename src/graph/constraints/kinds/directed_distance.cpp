@@ -35,10 +35,13 @@ public:
     void compute_help_configuration() override { help_configuration = help_layout::none; }
 
 private:
-    static d_type type_for(const g_node& end) { return end.is_point() ? d_type::coincident : d_type::tangent; }
+    static d_type type_for(const g_node& end) {
+        return end.is_point() ? d_type::coincident : d_type::tangent;
+    }
     static std::unique_ptr<value_holder> holder_for(const g_node& end, const dimension_data& replaced) {
         const position_record* help = replaced.help_position_on(end.geometry());
-        return help ? holder_at(type_for(end), *help, end.geometry()) : std::make_unique<value_holder>(type_for(end));
+        return help ? holder_at(type_for(end), *help, end.geometry())
+                    : std::make_unique<value_holder>(type_for(end));
     }
 };
 
@@ -100,8 +103,8 @@ struct help_line {
 class decomposition {
 public:
     decomposition(partition& part, d_node& distance, const directed_distance_record& directed)
-        : part_(part), internal_(part.internal_constraint_list), distance_(distance), reference_(directed.line),
-          along_(measuring_direction(directed)),
+        : part_(part), internal_(part.internal_constraint_list), distance_(distance),
+          reference_(directed.line), along_(measuring_direction(directed)),
           across_(directed.type == directed_type::perpendicular_to_line ? -perp(along_) : perp(along_)),
           tie_(directed.type == directed_type::parallel_to_line ? d_type::perpendicular : d_type::parallel) {}
 
@@ -129,7 +132,8 @@ public:
 
         // A line that a fixed curve holds at a fixed parameter has its direction already.
         const bool first_is_held = first.on_fixed_parameter && first.end.is_fixed_geometry();
-        if (needs_tie) make_internal_d_node(*reference_, first_is_held ? second.line : first.line, tie_, internal_);
+        if (needs_tie)
+            make_internal_d_node(*reference_, first_is_held ? second.line : first.line, tie_, internal_);
     }
 
 private:
@@ -139,8 +143,10 @@ private:
         const int level = std::max(distance_.first().level, distance_.second().level);
         help_line help{end, make_help_line(point, across_, level, part_.unknown_list)};
         help.line.help_rule = distance_line_rule(distance_, which == which_end::first);
-        if (half_edge* existing = may_share ? line_through_point_towards(end, *reference_, point, tie_) : nullptr) {
-            make_internal_d_node(help.line, existing->far_node(), d_type::coincident, internal_, nullptr, false)
+        if (half_edge* existing =
+                may_share ? line_through_point_towards(end, *reference_, point, tie_) : nullptr) {
+            make_internal_d_node(help.line, existing->far_node(), d_type::coincident, internal_, nullptr,
+                                 false)
                 .add_implied_constraints(internal_, true);
             help.value_edge = &existing->constraint();
         }

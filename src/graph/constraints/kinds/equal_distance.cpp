@@ -17,8 +17,9 @@ namespace {
 // The shared distance of one pair. One that is there already is taken instead, with its unknown.
 d_node& attach_pair(equal_distance_d_node& equality, g_node& a, g_node& b, const dimension_data& data,
                     constraint_ring& internal) {
-    value_d_node& fresh = make_value_distance(a, data.help_position_on(a.geometry()), b, data.help_position_on(b.geometry()),
-                                              *equality.unknown, internal, &equality);
+    value_d_node& fresh =
+        make_value_distance(a, data.help_position_on(a.geometry()), b, data.help_position_on(b.geometry()),
+                            *equality.unknown, internal, &equality);
     d_node* existing = find_value_constraint(a, b, fresh.sign, &fresh);
     if (!existing) return fresh;
     internal_unknown& kept = *existing->shared_unknown();
@@ -72,7 +73,9 @@ d_status equality_d_node::worse_status(d_status status) {
     return shared_unknown() ? worse_d_status(own, d_status_of(shared_unknown()->public_g_status())) : own;
 }
 
-fixity equality_d_node::ends_fixed_relation() { return four_node_fixity(first(), second(), *third_, *fourth_); }
+fixity equality_d_node::ends_fixed_relation() {
+    return four_node_fixity(first(), second(), *third_, *fourth_);
+}
 
 // ---- Equal distance
 
@@ -92,13 +95,15 @@ void equal_distance_d_node::decompose(node_list& unknowns, constraint_ring& inte
     unknown->reset_solving_state();
     first_value = &attach_pair(*this, first(), second(), *data(), internal);
     second_value = &attach_pair(*this, *third_end(), *fourth_end(), *second_data_, internal);
-    if (first_value->value_link()->end_ring().attached_count() == 1) first_value->set_status_and_detach(node_status::pruned);
+    if (first_value->value_link()->end_ring().attached_count() == 1)
+        first_value->set_status_and_detach(node_status::pruned);
     detach_halves();
     set_status(node_status::redundant);
 }
 
 bool equal_distance_d_node::links_pair(const g_node& a, const g_node& b) const {
-    return other_end(a) == &b || (&a == third_end() && &b == fourth_end()) || (&a == fourth_end() && &b == third_end());
+    return other_end(a) == &b || (&a == third_end() && &b == fourth_end()) ||
+           (&a == fourth_end() && &b == third_end());
 }
 
 double equal_distance_d_node::distance_difference() {
@@ -106,7 +111,8 @@ double equal_distance_d_node::distance_difference() {
     const double a = first_value->measured_value({.signed_by_side = true}).value_or(0.0);
     const double b = second_value->measured_value({.signed_by_side = true}).value_or(0.0);
     const bool by_size = is_unsigned_distance(*first_value) || is_unsigned_distance(*second_value) ||
-                         is_single_owner_of_unknown(*first_value) || is_single_owner_of_unknown(*second_value);
+                         is_single_owner_of_unknown(*first_value) ||
+                         is_single_owner_of_unknown(*second_value);
     return by_size ? std::abs(std::abs(a) - std::abs(b)) : std::abs(a - b);
 }
 
@@ -196,11 +202,12 @@ equal_distance_d_node* create_equal_distance(partition& part, void* host_item, g
     part.forget_evaluation();
     if (&first == &second || &third == &fourth || !host_item) return nullptr;
     const auto type = static_cast<d_type>(routed_dimension_type(item_ref::of(host_item, extension_owned)));
-    if (!equal_distance_pairs_valid(type, first.geometry(), second.geometry(), third.geometry(), fourth.geometry()))
+    if (!equal_distance_pairs_valid(type, first.geometry(), second.geometry(), third.geometry(),
+                                    fourth.geometry()))
         return nullptr;
 
-    auto* equality =
-        new equal_distance_d_node(first, second, third, fourth, part.constraint_list, {nullptr, host_item, extension_owned});
+    auto* equality = new equal_distance_d_node(first, second, third, fourth, part.constraint_list,
+                                               {nullptr, host_item, extension_owned});
     equality->reset();
     for (g_node* end : {&first, &second, &third, &fourth}) end->dependants.constraints.add(*equality);
     return equality;
@@ -225,9 +232,10 @@ bool decompose_equal_distances_all(partition& part) {
 
 // ---- Equal parameter
 
-equal_parameter_d_node::equal_parameter_d_node(p_node& first, p_node& second, constraint_ring& owner, void* host_item)
-    : equality_d_node(d_type::equal_parameter, first.curve(), first.far_geometry(), second.curve(), second.far_geometry(),
-                      owner, {nullptr, host_item}),
+equal_parameter_d_node::equal_parameter_d_node(p_node& first, p_node& second, constraint_ring& owner,
+                                               void* host_item)
+    : equality_d_node(d_type::equal_parameter, first.curve(), first.far_geometry(), second.curve(),
+                      second.far_geometry(), owner, {nullptr, host_item}),
       first_(first), second_(second) {
     first.users.push_back(this);
     second.users.push_back(this);
@@ -251,7 +259,8 @@ void equal_parameter_d_node::unlink() {
 
 fixity equal_parameter_d_node::ends_fixed_relation() {
     if (first_.is_fixed() && second_.is_fixed()) return fixity::fixed;
-    if (first_.constraint().is(d_type::curve_length) || second_.constraint().is(d_type::curve_length)) return fixity::free;
+    if (first_.constraint().is(d_type::curve_length) || second_.constraint().is(d_type::curve_length))
+        return fixity::free;
     return equality_d_node::ends_fixed_relation();
 }
 

@@ -9,7 +9,6 @@ class equality_d_node : public d_node {
 public:
     g_node* third_end() const final { return third_; }
     g_node* fourth_end() const final { return fourth_; }
-    
 
     void unlink() override;
     void restore_ends() override;
@@ -22,8 +21,6 @@ public:
 protected:
     equality_d_node(d_type type, g_node& first, g_node& second, g_node& third, g_node& fourth,
                     constraint_ring& owner, value_source source);
-
-    
 
 private:
     g_node* third_;

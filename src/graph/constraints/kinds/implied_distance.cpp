@@ -47,7 +47,8 @@ bool slides_along_help_line(g_node& end, g_node& help_line, witnesses& found) {
         g_node& line = incidence->far_node();
         constraint_stack used;
         const std::optional<vec2> direction = line.is_line() ? known_direction(line, used) : std::nullopt;
-        if (!direction || std::abs(cross(*direction, reference->geometry().generic_direction())) > res_angular())
+        if (!direction ||
+            std::abs(cross(*direction, reference->geometry().generic_direction())) > res_angular())
             continue;
         found.nodes.push(&end);
         found.nodes.push(&line);
@@ -84,8 +85,9 @@ implied_distance_d_node::implied_distance_d_node(g_node& first_line, g_node& sec
 }
 
 implied_distance_d_node* implied_distance_of(d_node& edge) {
-    return edge.equivalent && edge.equivalent->has_rule_step() ? static_cast<implied_distance_d_node*>(edge.equivalent)
-                                                               : nullptr;
+    return edge.equivalent && edge.equivalent->has_rule_step()
+               ? static_cast<implied_distance_d_node*>(edge.equivalent)
+               : nullptr;
 }
 
 void implied_distance_d_node::unlink() {
@@ -104,7 +106,8 @@ d_status implied_distance_d_node::merge_status(d_status) {
     const d_status merged = source.merge_status(public_d_status(lowest));
     for (g_node* end : {&source.first(), &source.second()}) {
         if (lowest < node_status::not_consistent_dimensions) end->set_status(lowest);
-        if (lowest == node_status::unresolved && !end->is_fixed_or_frozen()) end->refresh_mode_transform(true);
+        if (lowest == node_status::unresolved && !end->is_fixed_or_frozen())
+            end->refresh_mode_transform(true);
     }
     return merged;
 }
@@ -122,7 +125,8 @@ void implied_distance_d_node::update_help_points() {
         if (const position_record* touching = value_edge.help_point_for_end())
             data.follow_position_on(end.geometry(), *touching);
         else
-            data.set_help_point_increment_on(end.geometry(), g_nearest_points(end.geometry(), line.geometry()).first);
+            data.set_help_point_increment_on(end.geometry(),
+                                             g_nearest_points(end.geometry(), line.geometry()).first);
     };
     update(source.first(), *first_value_edge, first());
     update(source.second(), *second_value_edge, second());
@@ -130,7 +134,8 @@ void implied_distance_d_node::update_help_points() {
 
 std::optional<vec2> implied_distance_d_node::touching_point(which_end end) {
     const bool at_first = end == which_end::first;
-    if (const position_record* touching = (at_first ? first_value_edge : second_value_edge)->help_point_for_end())
+    if (const position_record* touching =
+            (at_first ? first_value_edge : second_value_edge)->help_point_for_end())
         return touching->point();
     const point_pair nearest = g_nearest_points((at_first ? source.first() : source.second()).geometry(),
                                                 (at_first ? first() : second()).geometry());

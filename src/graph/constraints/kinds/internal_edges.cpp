@@ -22,7 +22,8 @@ profile_tie_edge::profile_tie_edge(g_node& profile, g_node& geometry, constraint
     data()->ensure_holder();
 }
 
-std::unique_ptr<value_holder> holder_at(d_type type, const position_record& position, internal_geometry& curve) {
+std::unique_ptr<value_holder> holder_at(d_type type, const position_record& position,
+                                        internal_geometry& curve) {
     auto holder = std::make_unique<value_holder>(type);
     holder->set_first_position(position_like(position, curve), curve);
     return holder;

@@ -63,6 +63,7 @@ public:
 
 // A fresh position on `on`, where `position` is now; and a holder with no more than that.
 position_record position_like(const position_record& position, const internal_geometry& on);
-std::unique_ptr<value_holder> holder_at(d_type type, const position_record& position, internal_geometry& curve);
+std::unique_ptr<value_holder> holder_at(d_type type, const position_record& position,
+                                        internal_geometry& curve);
 
 } // namespace rkn

@@ -1,10 +1,10 @@
 #include "graph/constraints/kinds/relation.h"
 
 #include "curves/measure/relation_values.h"
+#include "curves/pairs/pair_problem.h"
 #include "graph/component_walk.h"
 #include "graph/walks/search_visitors.h"
 #include "resolution/resolve.h"
-#include "curves/pairs/pair_problem.h"
 
 #include <algorithm>
 
@@ -41,7 +41,9 @@ void relation_d_node::unlink() {
     d_node::unlink();
 }
 
-relation_d_node* relation_d_node::carrier() { return active ? this : next_relation->active ? next_relation : nullptr; }
+relation_d_node* relation_d_node::carrier() {
+    return active ? this : next_relation->active ? next_relation : nullptr;
+}
 
 relation_d_node* relation_d_node::only_active_member() {
     relation_d_node* found = active ? this : nullptr;
@@ -67,7 +69,8 @@ g_node* relation_d_node::governing_scalable_set() {
     const relation_d_node* measured = carrier();
     if (!measured || !(is(d_type::distance) || is(d_type::relative_position))) return nullptr;
     g_node* set = measured->first().parent_set();
-    return set && set == measured->second().parent_set() && set->is(geometry_kind::scalable_set) ? set : nullptr;
+    return set && set == measured->second().parent_set() && set->is(geometry_kind::scalable_set) ? set
+                                                                                                 : nullptr;
 }
 
 bool relation_d_node::acts_on_centre(const g_node& node) const { return node.is_circle(); }
@@ -87,7 +90,8 @@ std::optional<double> relation_d_node::target_value() {
     if (stepping) return trial_value;
     const relation_d_node* measured = carrier();
     if (!measured) return std::nullopt;
-    return current_relation_value(measure_kind(), measured->first().geometry(), measured->second().geometry());
+    return current_relation_value(measure_kind(), measured->first().geometry(),
+                                  measured->second().geometry());
 }
 
 vec2 relation_d_node::relation_point(bool reversed) {

@@ -24,9 +24,11 @@ value_d_node& made_ready(value_d_node& distance, constraint_ring& owner) {
 
 } // namespace
 
-shared_value_d_node::shared_value_d_node(d_type type, g_node& first, g_node& second, internal_unknown& unknown,
-                                         constraint_ring& owner, d_node* made_from, std::unique_ptr<value_holder> holder)
-    : d_node(type, first, second, owner, {std::move(holder)}), source(made_from), value_link_(*this, unknown.owners) {
+shared_value_d_node::shared_value_d_node(d_type type, g_node& first, g_node& second,
+                                         internal_unknown& unknown, constraint_ring& owner, d_node* made_from,
+                                         std::unique_ptr<value_holder> holder)
+    : d_node(type, first, second, owner, {std::move(holder)}), source(made_from),
+      value_link_(*this, unknown.owners) {
     data()->ensure_holder();
 }
 
@@ -101,8 +103,10 @@ std::optional<double> value_d_node::target_value() {
     return value;
 }
 
-p_node_d_node::p_node_d_node(p_node& parameter, internal_unknown& unknown, constraint_ring& owner, d_node* made_from)
-    : shared_value_d_node(d_type::curve_parameter, parameter.curve(), parameter.far_geometry(), unknown, owner, made_from),
+p_node_d_node::p_node_d_node(p_node& parameter, internal_unknown& unknown, constraint_ring& owner,
+                             d_node* made_from)
+    : shared_value_d_node(d_type::curve_parameter, parameter.curve(), parameter.far_geometry(), unknown,
+                          owner, made_from),
       parameter_(parameter) {
     parameter.users.push_back(this);
 }
@@ -125,17 +129,18 @@ void p_node_d_node::reattach() {
     taken_out = false;
 }
 
-value_d_node& make_value_constraint(g_node& first, g_node& second, internal_unknown& unknown, constraint_ring& owner,
-                                    d_node* source) {
+value_d_node& make_value_constraint(g_node& first, g_node& second, internal_unknown& unknown,
+                                    constraint_ring& owner, d_node* source) {
     return made_ready(*new value_d_node(first, second, unknown, owner, source), owner);
 }
 
 value_d_node& make_value_distance(g_node& first, const position_record* on_first, g_node& second,
-                                  const position_record* on_second, internal_unknown& unknown, constraint_ring& owner,
-                                  d_node* source) {
+                                  const position_record* on_second, internal_unknown& unknown,
+                                  constraint_ring& owner, d_node* source) {
     auto holder = std::make_unique<value_holder>(d_type::distance);
     if (on_first) holder->set_first_position(position_like(*on_first, first.geometry()), first.geometry());
-    if (on_second) holder->set_second_position(position_like(*on_second, second.geometry()), second.geometry());
+    if (on_second)
+        holder->set_second_position(position_like(*on_second, second.geometry()), second.geometry());
     return made_ready(*new value_d_node(first, second, unknown, owner, source, std::move(holder)), owner);
 }
 
@@ -168,7 +173,8 @@ g_node* node_at_equal_distance(g_node& a, const g_node& b, g_node& c) {
 d_node* find_value_constraint(g_node& a, const g_node& b, sign_code side, const d_node* except) {
     for (half_edge& end : a.attached_edges()) {
         d_node& edge = end.constraint();
-        if (edge.value_link() && edge.is(d_type::distance) && &end.far_node() == &b && edge.sign == side && &edge != except)
+        if (edge.value_link() && edge.is(d_type::distance) && &end.far_node() == &b && edge.sign == side &&
+            &edge != except)
             return &edge;
     }
     return nullptr;

@@ -38,7 +38,7 @@ public:
 
     void activate() override;
     g_node* symmetry_axis() const override { return reference_; }
-    
+
     bool same_dimension_as(dimension_data& other, const g_node& first, const g_node& second,
                            const g_node* axis = nullptr) override;
 };

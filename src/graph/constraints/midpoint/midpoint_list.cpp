@@ -5,7 +5,8 @@
 
 namespace rkn {
 
-midpoint_list::midpoint_list(std::vector<d_node*> oldest_first) : midpoints_(oldest_first.rbegin(), oldest_first.rend()) {
+midpoint_list::midpoint_list(std::vector<d_node*> oldest_first)
+    : midpoints_(oldest_first.rbegin(), oldest_first.rend()) {
     for (int index = 0; index < size(); ++index)
         for (const d_node* edge : (*this)[index]->edges()) {
             if (edge->first().cluster_id() < 1) continue;

@@ -1,5 +1,5 @@
-// The decomposed midpoints of a partition as the rules go through them, with an index so that a rule compares a
-// midpoint only with those that touch it.
+// The decomposed midpoints of a partition as the rules go through them, with an index so that a rule compares
+// a midpoint only with those that touch it.
 #pragma once
 
 #include "graph/constraints/midpoint/midpoint.h"
@@ -19,7 +19,9 @@ public:
 
     int size() const { return static_cast<int>(midpoints_.size()); }
     // Null once a rule has removed the structure.
-    structure_node* operator[](int index) const { return midpoints_[static_cast<std::size_t>(index)]->decomposition(); }
+    structure_node* operator[](int index) const {
+        return midpoints_[static_cast<std::size_t>(index)]->decomposition();
+    }
     // In order, those that had an end or their middle in the node's identity cluster when the list was made.
     const std::vector<int>& touching(const g_node& node) const;
 

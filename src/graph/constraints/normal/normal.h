@@ -43,7 +43,9 @@ public:
 
 private:
     node_status lowest_status() const;
-    std::array<d_node*, 2> feet() const { return {part(normal_part::foot_on_first), part(normal_part::foot_on_second)}; }
+    std::array<d_node*, 2> feet() const {
+        return {part(normal_part::foot_on_first), part(normal_part::foot_on_second)};
+    }
 };
 
 // Null unless `edge` is a normal constraint with that part.

@@ -25,7 +25,8 @@ namespace {
 class p_node_edge final : public d_node {
 public:
     p_node_edge(p_node& parameter, constraint_ring& owner)
-        : d_node(d_type::curve_parameter, parameter.curve(), parameter.far_geometry(), owner), parameter_(parameter) {
+        : d_node(d_type::curve_parameter, parameter.curve(), parameter.far_geometry(), owner),
+          parameter_(parameter) {
         parameter.users.push_back(this);
     }
 
@@ -54,7 +55,8 @@ d_node* normal_tangency_on(const d_node& normal, const g_node& curve) {
 
 // A degenerate placement is only good to the model's resolution.
 bool placed_loosely(const g_node& node) {
-    return std::min(node.mode_word(record_slot::solved), node.mode_word(record_slot::trial)) == mode_result::partial;
+    return std::min(node.mode_word(record_slot::solved), node.mode_word(record_slot::trial)) ==
+           mode_result::partial;
 }
 
 bool is_known(const g_node& node) { return node.is(node_status::well_defined) || node.is_held_geometry(); }
@@ -150,14 +152,16 @@ void p_node::place_on_curve() {
     const internal_geometry& on = curve().geometry();
     if (p_node_constraint_foreign(*this) && !source && at_end && data.holder())
         if (const curve_range range = on.parameter_range(); range.bounded)
-            data.holder()->apply_position(position_record(on, at_end == curve_end::lower ? range.lower : range.upper), on);
+            data.holder()->apply_position(
+                position_record(on, at_end == curve_end::lower ? range.lower : range.upper), on);
     data.reload_held_help_position(&on);
     if (source && source->is_fixed()) position().set_mode_parameter(source->parameter());
 
     for (const normal_part which : {normal_part::tangent_to_first, normal_part::tangent_to_second}) {
         const d_node* part = normal_entry(constraint(), which);
         if (!part || !same_cluster(part->first(), curve())) continue;
-        if (position_record* touching = part->data()->help_position_on(on)) touching->set_mode_parameter(parameter());
+        if (position_record* touching = part->data()->help_position_on(on))
+            touching->set_mode_parameter(parameter());
         break;
     }
 }
@@ -199,7 +203,8 @@ void p_node::make_variable() {
 }
 
 void p_node::release() {
-    if (d_node* edge = own_constraint(); edge && edge->is(d_type::curve_parameter)) edge->p_nodes[0] = nullptr;
+    if (d_node* edge = own_constraint(); edge && edge->is(d_type::curve_parameter))
+        edge->p_nodes[0] = nullptr;
     own_edge = nullptr;
     d_node& edge = constraint();
     edge.has_p_node_edge = edge.p_node_edge_at_end = edge.has_p_node_variable = false;
@@ -251,12 +256,15 @@ double p_node::movement_tolerance(bool widen) const {
 void p_node::classify_definedness(bool widen) {
     d_node& edge = constraint();
     const auto read = [&] {
-        return (edge.data()->is_one_sided() ? edge.data()->help_parameter_of_end(end()) : edge.value_at_end(curve()))
+        return (edge.data()->is_one_sided() ? edge.data()->help_parameter_of_end(end())
+                                            : edge.value_at_end(curve()))
             .value_or(0.0);
     };
     const double tolerance = movement_tolerance(widen), solved = read();
-    position_mode_scope trial(in_incremental_mode() ? position_mode::incremental_trial : position_mode::trial);
-    set_status(std::abs(solved - read()) >= tolerance ? node_status::under_defined : node_status::well_defined);
+    position_mode_scope trial(in_incremental_mode() ? position_mode::incremental_trial
+                                                    : position_mode::trial);
+    set_status(std::abs(solved - read()) >= tolerance ? node_status::under_defined
+                                                      : node_status::well_defined);
 }
 
 void p_node::make_well_defined() {
@@ -267,7 +275,8 @@ void p_node::make_well_defined() {
         stack<p_node*> related;
         collect_related_p_nodes(node, related, true);
         const auto is_defined = [](const p_node* other) { return other->is(node_status::well_defined); };
-        if (!ends_determine_place(node.constraint()) && std::none_of(related.begin(), related.end(), is_defined))
+        if (!ends_determine_place(node.constraint()) &&
+            std::none_of(related.begin(), related.end(), is_defined))
             continue;
         node.set_status(node_status::well_defined);
         node.constraint().first().analyse_definedness();
@@ -282,7 +291,8 @@ void p_node::notify_status(bool against_previous) {
 }
 
 bool p_node::public_status_unset() const {
-    return public_status == G_UNKNOWN && previous_public_status == G_UNKNOWN && saved_public_status == G_UNKNOWN;
+    return public_status == G_UNKNOWN && previous_public_status == G_UNKNOWN &&
+           saved_public_status == G_UNKNOWN;
 }
 
 void p_node::save_status() {

@@ -18,8 +18,6 @@ struct parameter_use {
     void* coefficient_item;
 };
 
-
-
 class p_node final : public graph_element {
 public:
     // Belongs to the ring of the node at `referenced`, or to that of `curve`.
@@ -80,7 +78,7 @@ public:
     half_edge* own_edge = nullptr;
     std::vector<parameter_use> equations;  // newest last
     std::vector<d_node*> equal_parameters; // newest first
-    std::vector<d_node*> users; // the constraints that are erased with it
+    std::vector<d_node*> users;            // the constraints that are erased with it
     v_node* variable = nullptr;
     p_node* source = nullptr; // whose parameter this one copies
     p_node* derived = nullptr;
@@ -120,7 +118,8 @@ void fix_p_node(partition& part, p_node& node);
 // Holds or frees the help position on `geometry`, or all of the constraint's.
 void mark_help_parameters_fixed(d_node& edge, const internal_geometry* geometry = nullptr);
 void mark_help_parameters_free(d_node& edge, const internal_geometry* geometry = nullptr);
-// The attached edges by which the constraint's parameter nodes share their parameters, seen from its first end.
+// The attached edges by which the constraint's parameter nodes share their parameters, seen from its first
+// end.
 constraint_stack shared_parameter_edges(const d_node& edge);
 // The constraint is being erased, and takes the nodes that stand on it along.
 void release_p_nodes(d_node& edge);
