@@ -1,8 +1,12 @@
 #include "graph/g_node.h"
+#include "host/context.h"
 #include "support/host.h"
+#include "support/idle_extension.h"
 #include "support/text_file.h"
 
 #include <gmock/gmock.h>
+
+#include <cstring>
 
 namespace rkn::test {
 namespace {
@@ -140,6 +144,53 @@ TEST(Dump, WritesWhatHasNoNameOrIsGone) {
     expect_lines(dump_of(h),
                  {"TEXT_LABEL a@b@c@d", "ALLOW_ZERO_RADIUS 7", "CLASS LINEAR_PATTERN 13\nFPOSITION 0 0",
                   "VALUE g2", "FSTRING f(g2,g2,g2,v1)=0"});
+}
+
+// Writes one record of its own before the geometry, and fails after the equations.
+class writing_extension : public idle_extension {
+public:
+    // All the room there is, with no terminating zero.
+    void version_text(char* buffer, int capacity) override {
+        std::memcpy(buffer, "3.2.1 build 12345678", capacity);
+    }
+    void transmit_opened(std::FILE* opened, bool) override { file = opened; }
+    bool write_transmit_section(extension_section section, const transmit_counters& before,
+                                transmit_counters& after) override {
+        if (section == extension_section::before_geometry) {
+            std::fprintf(file, "CLASS OWN %d \n# \n", before.next_object);
+            after.next_object = before.next_object + 1; // and the other counters unset
+        }
+        return section != extension_section::after_equations;
+    }
+
+    std::FILE* file = nullptr;
+};
+
+// The test host has no way to install an extension, so one of its callbacks does it.
+void install(host& h, extension& installed) {
+    static extension* pending;
+    static RKN_g_type (*identify)(void*);
+    pending = &installed;
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        identify = table.g_identify;
+        table.g_identify = [](void* g) {
+            current_context->extension = pending;
+            return identify(g);
+        };
+    });
+}
+
+TEST(Dump, TakesOverOnlyTheNumbersThatTheExtensionSetsAndReportsItsFailure) {
+    writing_extension own;
+    host h;
+    install(h, own);
+    h.run("point a 1 2");
+    const text_file file;
+    EXPECT_EQ(h.solver().debug_xmit(file.name(), 0), 0);
+    expect_lines(file.masked(), {"BXR_VERSION 3.2.1 build 12345678\nRES_LINEAR 1e-08",
+                                 "CLASS OWN 1\n#\nCLASS POINT 2\nFVALUE 1 2\n#\nCLASS VERTEX 3\nPOSITION "
+                                 "1\nVISIBLE 2\nFVIS 1\nPICKING_TAG 1",
+                                 "# end of data"});
 }
 
 TEST(Dump, ChangesNoLaterResult) {
