@@ -54,6 +54,7 @@ TEST(Dump, WritesEachKindThatAScriptCanMake) {
         {"point a 0 0 \n point b 4 0 \n distance d a b 4",
          "CLASS POINT 5\nFVALUE 2 0\n#\nCLASS RKN_IDIMENSION 6\nTYPE 0\nVALUE 4\n#\nCLASS DIMENSION_INFO "
          "7\nFRKN_IDIM TAG 6\n#\nCLASS DIMENSION 8"},
+        {"point a 0 0 \n point b 4 0 \n distance d a b 4 \n evaluate \n change d 6", "TYPE 0\nVALUE 6"},
         {"point a 0 0 \n point b 4 0 \n distance d a b 4 along 1 0",
          "FCENTRE TAG 5\nN_ROOT 0\nDISTANCE 0.5\nRATIO 0.5\nFANTICLOCKWISE 1\nFDIRECTION 1 0\nFDIRECTED "
          "1\n#"},
