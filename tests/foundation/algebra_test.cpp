@@ -116,11 +116,13 @@ TEST(Roots, OfAQuarticAreAllFound) {
                  {0, 0, 0, 1, {}},       {-8, 24, -32, 16, {2, 2}},
                  {-2, 2, -2, 1, {1}},    {1e5, 0, -2e4, -1, {-1e5, -0.44719, -5e-5, 0.44724}}};
     for (const auto& [a, b, c, d, expected] : cases) {
-        roots found = quartic_roots_scaled(a, b, c, d);
-        std::sort(found.begin(), found.end());
-        ASSERT_EQ(found.size(), static_cast<int>(expected.size())) << a << " " << b;
-        for (int i = 0; i < found.size(); ++i)
-            EXPECT_NEAR(found[i], expected[i], 1e-4 * std::abs(expected[i]));
+        for (auto solve : {quartic_roots, quartic_roots_scaled}) {
+            roots found = solve(a, b, c, d);
+            std::sort(found.begin(), found.end());
+            ASSERT_EQ(found.size(), static_cast<int>(expected.size())) << a << " " << b;
+            for (int i = 0; i < found.size(); ++i)
+                EXPECT_NEAR(found[i], expected[i], 1e-4 * std::abs(expected[i]));
+        }
     }
 }
 
