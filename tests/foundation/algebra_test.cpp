@@ -47,6 +47,13 @@ TEST(LinearSolve, AnswersMinusTheInverseAtEverySize) {
             ASSERT_TRUE(solve_linear_system(a, b, x));
             EXPECT_LT(residual(a, x, b), 1e-9) << rows;
         }
+    const std::tuple<dense_matrix, dense_vector, dense_vector> known[] = {
+        {{{1, 2}, {3, 4}}, {5, 6}, {4, -4.5}}, {{{3, 4}}, {5}, {-0.6, -0.8}}};
+    for (const auto& [matrix, right, expected] : known) {
+        dense_vector found(expected.size());
+        ASSERT_TRUE(solve_linear_system(matrix, right, found));
+        for (std::size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], expected[i], 1e-14);
+    }
     const dense_matrix a{{1, 2, 0}, {3, 4, 1}, {0, 5, 2}};
     const dense_vector b{1, 2, 3};
     dense_vector x(3);
