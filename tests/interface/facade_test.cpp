@@ -8,6 +8,12 @@
 namespace rkn::test {
 namespace {
 
+// The host's collection, which the library only passes on.
+ZELRawCollPV& some_collection() {
+    static int storage;
+    return *reinterpret_cast<ZELRawCollPV*>(&storage);
+}
+
 TEST(Facade, OnTheBuiltInSolverRefusesWhatOnlyAnExternalOneOffers) {
     int application = 0;
     ZELDimensionSystemKRT model(nullptr, 1e-8, 1000, &application, ZEL_BUILT_IN_SOLVER);
@@ -15,10 +21,10 @@ TEST(Facade, OnTheBuiltInSolverRefusesWhatOnlyAnExternalOneOffers) {
     EXPECT_EQ(model.GetConstraintSolver(), nullptr);
     SOLVER_alignment alignment{};
     SOLVER_half_space half_space{};
-    ZELRawCollPV* none = nullptr;
     EXPECT_EQ(model.get_alignment(nullptr, alignment), ZEL_NOT_IMPLEMENTED);
     EXPECT_EQ(model.get_half_space(nullptr, nullptr, half_space), ZEL_NOT_IMPLEMENTED);
-    EXPECT_EQ(model.get_connex_component(nullptr, 0, nullptr, *none, *none), ZEL_NOT_IMPLEMENTED);
+    EXPECT_EQ(model.get_connex_component(nullptr, 0, nullptr, some_collection(), some_collection()),
+              ZEL_NOT_IMPLEMENTED);
     EXPECT_EQ(model.preevaluate(), ZEL_NOT_IMPLEMENTED);
     EXPECT_EQ(model.add_distance_equality(nullptr, nullptr, 0, nullptr, 0, nullptr), nullptr);
     model.set_stream_tool(nullptr);
@@ -94,6 +100,24 @@ TEST(Facade, NeverAsksTheHostToAbortUnlessTold) {
     h.solver().changed(h.g("b"), CHANGED_UNTIL_EVALUATE);
     EXPECT_EQ(h.evaluate(), RKN_EVAL_ABORTED);
     EXPECT_GT(asked, 0);
+}
+
+TEST(Facade, ForwardersAnswerTheirDefaultsWhileNothingIsRegistered) {
+    double point[2] = {7, 7};
+    ZELSolverPlugCallBackBase::RKN_point_point(point, nullptr);
+    EXPECT_EQ(point[0], 7);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_g_identify(nullptr), -1);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_dimension_type(nullptr), -1);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_equation_type(nullptr), -1);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_offset_orientation(nullptr, nullptr), -1);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_variable_dist_start_sign(nullptr), -1);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_circle_radius(nullptr), 0.0);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_parametric_regenerate_rc(nullptr), ZEL_FAILED);
+    EXPECT_EQ(ZELDimensionSystemKRTPlug::evaluate(nullptr, 0, nullptr, RKN_STANDARD_SOLVE), RKN_NOT_EVAL);
+    EXPECT_EQ(ZELDimensionSystemKRTPlug::get_connex_component(nullptr, 0, nullptr, some_collection(),
+                                                              some_collection()),
+              ZEL_FAILED);
+    EXPECT_EQ(ZELDimensionSystemKRTPlug::value(nullptr, nullptr), 0.0);
 }
 
 } // namespace
