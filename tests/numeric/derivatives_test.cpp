@@ -56,9 +56,7 @@ const derivative_case cases[] = {
      {dimension}},
     {"parallel_lines",
      "line l 0 0 1 0\nline m 5 4 -1 0\npoint p 2 7\ndistance k l m 4\ndistance d p m 3",
-     {dimension},
-     {},
-     false},
+     {dimension}},
     {"line_turning_with_ellipse",
      "ellipse e 0 0 1 0 5 3\nline l 0 8 1 0\npoint p 3 8\npoint q 0 3\nparallel along e l\ncoincident k p l\n"
      "coincident on q e\nmajor_radius a e 5\nminor_radius b e 3",
@@ -102,8 +100,7 @@ const derivative_case cases[] = {
      [](host& h) {
          h.add_relation("product", {"u", "v", "w"},
                         {.residual = [&h] { return h.value("u") * h.value("v") - h.value("w"); }});
-     },
-     false},
+     }},
     {"point_where_circles_touch",
      "circle a 0 0 2\ncircle b 5 0 3\npoint p 2 0\ntangent k a b\ncoincident i p a\ncoincident j p b",
      {}},
@@ -115,8 +112,13 @@ const derivative_case cases[] = {
      "coincident k p s at 0.25\ntangent t l s at 0.5",
      {curve_contact},
      {},
-     false},
+     false}, // the columns of the control points, by differences, have no second derivatives
+    {"spline_on_fixed_points",
+     "point a 0 0\npoint b 4 8\npoint c 8 0\nfix a b c\nspline s 2 a b c\npoint p 2 3\nline l 0 4 1 0\n"
+     "coincident k p s at 0.25\ntangent t l s at 0.5",
+     {curve_contact}},
     {"host_curves", "", {curve_contact}, joined_curves(RKN_TANGENT)},
+    // The links between derivatives of curves have first derivatives only.
     {"equal_direction", "", {direction_link}, joined_curves(RKN_EQUAL_DIRECTION), false},
     {"equal_curvature", "", {curvature_link}, joined_curves(RKN_EQUAL_CURVATURE), false},
     {"equal_first_derivative", "", {first_derivative_link}, joined_curves(RKN_EQUAL_FIRST_DERIVATIVE), false},
@@ -131,8 +133,7 @@ const derivative_case cases[] = {
      [](host& h) {
          h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
          h.constrain("on", RKN_COINCIDENT, {"p", "o"});
-     },
-     false},
+     }},
 };
 
 // The tie that holds the scale of a free body has derivatives only.
