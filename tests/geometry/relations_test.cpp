@@ -155,6 +155,11 @@ TEST(Pairs, AreTheKnownOnesAndNoMoreThanAsked) {
         EXPECT_EQ(std::ssize(extreme_distance_pairs(centre, ellipse, pair_search::distance, capacity)),
                   capacity);
     EXPECT_TRUE(intersection_pairs(centre, line).empty());
+
+    const auto along = points_of(extreme_pairs_along_direction(circle, ellipse, {1, 0}));
+    ASSERT_EQ(along.size(), 4u);
+    for (const double x : {5, -5})
+        for (const double y : {2, -2}) EXPECT_TRUE(holds(along, {x, 0}, {y, 0})) << x << " " << y;
 }
 
 } // namespace
