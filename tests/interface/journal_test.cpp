@@ -144,5 +144,27 @@ TEST(Journal, NamesNoApplicationAndLeavesOutTheProcessorWhenTold) {
     }
 }
 
+TEST(Journal, ShowsOnlyTheEntriesThatAnEnquiryFilled) {
+    const text_file file;
+    host h("point a 0 0 \n point b 3 0 \n point c 0 4 \n point d 1 1 \n point e 2 2 \n distance ab a b 3 \n "
+           "distance ac a c 4");
+    h.solver().journal_by_name(file.name(), RKN_JOU_OPT_ON | RKN_JOU_OPT_FRU_OFF, 0);
+    g_node* nodes[2];
+    void* items[2];
+    EXPECT_EQ(h.solver().get_d_of_g(h.g("a"), 0, nullptr, nullptr), 2);
+    EXPECT_EQ(h.solver().list_g_nodes(2, nodes, items), 5);
+    EXPECT_EQ(h.solver().get_s_of_g(h.g("a"), nullptr, items), 0);
+    double matrix[3][3];
+    h.solver().transform(h.g("b"), matrix, nullptr, nullptr, nullptr);
+
+    const std::string text = file.masked();
+    for (const char* line : {"\nN %P -> RKN_get_d_of_g ( %P 0 NULL NULL ) : 2 (T)\n",
+                             "\nN %P -> RKN_list_g_nodes ( 2 [ %P %P ] [ %P %P ] ) : 5 (T)\n",
+                             "\nN %P -> RKN_get_s_of_g ( %P NULL [ ] ) : 0 (T)\n",
+                             "\nN %P -> RKN_enquire_transform ( %P [ [ 1 0 0 ] [ -0 1 0 ] [ 0 0 1 ] ] NULL "
+                             "NULL ) : 0 (T)\n"})
+        EXPECT_THAT(text, HasSubstr(line));
+}
+
 } // namespace
 } // namespace rkn::test
