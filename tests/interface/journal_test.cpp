@@ -166,5 +166,20 @@ TEST(Journal, ShowsOnlyTheEntriesThatAnEnquiryFilled) {
         EXPECT_THAT(text, HasSubstr(line));
 }
 
+TEST(Journal, ShowsARefusedNodeAndAnUnknownLongevity) {
+    const text_file file;
+    host h("point a 0 0 \n point b 3 0 \n distance ab a b 3");
+    h.solver().journal_by_name(file.name(), RKN_JOU_OPT_ON | RKN_JOU_OPT_FRU_OFF, 0);
+    EXPECT_EQ(h.solver().add_d(h.g("b"), h.g("a"), static_cast<g_node*>(nullptr)), nullptr);
+    h.solver().changed(h.d("ab"), CHANGED_UNTIL_EVALUATE);
+    h.solver().changed(h.d("ab"), static_cast<RKN_changed_longevity>(4));
+
+    const std::string text = file.masked();
+    for (const char* line : {"\nN %P -> RKN_add_d ( %P %P NULL ) : NULL (T)\n",
+                             "\nN %P -> RKN_changed_d ( %P CHANGED_UNTIL_EVALUATE ) (T)\n",
+                             "\nN %P -> RKN_changed_d ( %P ERROR-> 4 ) (T)\n"})
+        EXPECT_THAT(text, HasSubstr(line));
+}
+
 } // namespace
 } // namespace rkn::test
