@@ -118,6 +118,23 @@ const derivative_case cases[] = {
      "coincident k p s at 0.25\ntangent t l s at 0.5",
      {curve_contact}},
     {"host_curves", "", {curve_contact}, joined_curves(RKN_TANGENT)},
+    {"point_where_curves_touch",
+     "point p 0 0",
+     {curve_contact, shared_parameter},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.add_curve("w", cubic(-0.05));
+         h.constrain("k", RKN_TANGENT, {"u", "w"});
+         h.constrain("i", RKN_COINCIDENT, {"p", "u"});
+         h.constrain("j", RKN_COINCIDENT, {"p", "w"});
+     }},
+    {"pattern_angle",
+     "point o 0 0\npattern n o\nline l 5 0 0 1\nline m 3 4 -4 3\npatterned j l m n 1\n"
+     "angle k l m 53.13010235415598",
+     {pattern_angle}},
+    {"points_together_on_a_circle",
+     "circle c 0 0 5\npoint a 3 4\npoint b 3 4\ncoincident i a c\ncoincident j b c\ndistance k a b 0",
+     {radial_alignment}},
     // The links between derivatives of curves have first derivatives only.
     {"equal_direction", "", {direction_link}, joined_curves(RKN_EQUAL_DIRECTION), false},
     {"equal_curvature", "", {curvature_link}, joined_curves(RKN_EQUAL_CURVATURE), false},
