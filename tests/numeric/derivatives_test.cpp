@@ -128,6 +128,13 @@ const derivative_case cases[] = {
          h.constrain("i", RKN_COINCIDENT, {"p", "u"});
          h.constrain("j", RKN_COINCIDENT, {"p", "w"});
      }},
+    {"offset_from_its_base",
+     "ellipse e 0 0 1 0 5 3\npoint q 5 0\ncoincident on q e",
+     {offset_distance},
+     [](host& h) {
+         h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+         h.constrain("k", RKN_DISTANCE, {"o", "e"}, 1);
+     }},
     {"pattern_angle",
      "point o 0 0\npattern n o\nline l 5 0 0 1\nline m 3 4 -4 3\npatterned j l m n 1\n"
      "angle k l m 53.13010235415598",
