@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 namespace rkn::test {
 namespace {
 
@@ -120,6 +122,26 @@ TEST(Journal, EmbedsDumpsAroundAnEvaluation) {
         EXPECT_THAT(text, testing::ContainsRegex(std::string("\n\n#XMIT START ") + label +
                                                  "_[0-9]+\n# RKN debug transmit file\n"));
     EXPECT_THAT(text, HasSubstr("# end of data\n#XMIT END\n\n"));
+}
+
+TEST(Journal, NamesNoApplicationAndLeavesOutTheProcessorWhenTold) {
+    for (const char* switch_value : {"1", "0", "no"}) {
+        const text_file file;
+        setenv("RKN_NO_PROCID", switch_value, 1);
+        {
+            ZELDimensionSystemKRT model(nullptr, 1e-8, 1000, nullptr, ZEL_BUILT_IN_SOLVER);
+            model.journal(file.name());
+        }
+        unsetenv("RKN_NO_PROCID");
+        const std::string text = file.masked();
+        EXPECT_THAT(text,
+                    HasSubstr("\nN %P -> RKN_dimension_system ( 1e-08 999.99999999999989 NULL ) (T)\n"));
+        EXPECT_EQ(text.find("\n# CPU Vendor is\n# CPU Brand is\n# CPU Frequency is 0.00\n# CPU Class is "
+                            "Unknown\n# CPU FPU is None\n# Platform is ") != std::string::npos,
+                  switch_value[0] != '1')
+            << switch_value;
+        EXPECT_THAT(text, Not(HasSubstr("non-empty")));
+    }
 }
 
 } // namespace
