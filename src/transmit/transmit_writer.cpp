@@ -97,7 +97,10 @@ bool write_transmit_file(const char* file_name, const transmit_contents& content
     if (!file) return false;
     transmit_writer out(std::move(file), contents, settings);
     write_header(out);
-    if (out.extension) out.extension->transmit_opened(out.file(), true);
+    if (out.extension) {
+        std::fflush(out.file()); // the extension may write to the file by other means
+        out.extension->transmit_opened(out.file(), true);
+    }
     write_options(out);
 
     bool complete = write_extension_section(out, extension_section::before_geometry);
@@ -114,7 +117,10 @@ bool write_transmit_file(const char* file_name, const transmit_contents& content
     }
     complete &= write_extension_section(out, extension_section::after_equations);
 
-    if (out.extension) out.extension->transmit_closing();
+    if (out.extension) {
+        std::fflush(out.file());
+        out.extension->transmit_closing();
+    }
     out.line("# end of data");
     return out.close() && complete;
 }
