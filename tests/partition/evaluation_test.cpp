@@ -1,3 +1,5 @@
+#include "core/engine_core.h"
+#include "partition/partition.h"
 #include "support/host.h"
 #include "support/near.h"
 #include "support/small_stack.h"
@@ -205,6 +207,25 @@ TEST(Partitions, CopiesOfASharedFixedLineAreHiddenAndGoWithIt) {
     EXPECT_EQ(h.unsolved(), none);
     h.run("erase join \n evaluate \n erase l \n evaluate");
     EXPECT_EQ(h.solver().list_d_nodes(0, nullptr, nullptr, nullptr), 0);
+}
+
+TEST(Partitions, SmallComponentsArePackedAndThePoolIsLeftEmpty) {
+    std::string script;
+    for (int i = 0; i < 30; ++i) script += "point p" + std::to_string(i) + " " + std::to_string(i) + " 0\n";
+    host h(script + "evaluate");
+    const partitioned_model& core = h.g("p0")->owner_partition()->core;
+    std::vector<int> sizes;
+    for (const partition& part : core.partition_ring)
+        if (&part != core.first_partition)
+            sizes.push_back(part.unknown_list.size() + part.resolved_list.size() +
+                            part.unresolved_list.size());
+    std::ranges::sort(sizes);
+    EXPECT_EQ(core.first_partition->unknown_list.size(), 0);
+    EXPECT_EQ(sizes, (std::vector{1, 1, 1, 1, 1, 1, 1, 1, 1, 21}));
+
+    g_node* listed[2] = {};
+    EXPECT_EQ(h.solver().list_g_nodes(2, listed, nullptr), 30);
+    EXPECT_NE(listed[1], nullptr);
 }
 
 TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {
