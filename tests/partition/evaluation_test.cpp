@@ -118,23 +118,33 @@ TEST(Presearch, ScalesAPieceThatHasOneLength) {
 }
 
 TEST(Evaluation, AnAbortAtAnyMomentMovesNothingAndTheNextCallSolves) {
-    static int checks_left;
+    static int checks_left, reports;
+    static void (*moved)(const double(*)[3], void*);
     for (int allowed = 0;; ++allowed) {
         host h(triangle);
         h.solver().set_option(RKN_OP_ABORT_ON);
-        h.replace_callbacks(
-            [](RKN_frustum_functions& f) { f.abort = [] { return checks_left-- <= 0 ? 1 : 0; }; });
-        checks_left = allowed;
+        h.replace_callbacks([](RKN_frustum_functions& f) {
+            f.abort = [] { return checks_left-- <= 0 ? 1 : 0; };
+            moved = std::exchange(f.transform,
+                                  [](const double(*matrix)[3], void* g) { ++reports, moved(matrix, g); });
+            f.g_status = [](g_node_status, g_node_status, void*) { ++reports; };
+            f.d_status = [](d_node_status, d_node_status, void*) { ++reports; };
+        });
+        checks_left = allowed, reports = 0;
+        ASSERT_EQ(h.solver().last_evaluation_type(), RKN_NOT_EVAL);
         if (h.evaluate() != RKN_EVAL_ABORTED) {
             EXPECT_GT(allowed, 0);
             break;
         }
+        ASSERT_EQ(h.solver().last_evaluation_type(), RKN_EVAL_ABORTED);
+        ASSERT_EQ(reports, 0);
         ASSERT_TRUE(lies_at(h.at("c"), {1, 2}));
 
         h.solver().set_option(RKN_OP_ABORT_OFF);
         h.evaluate();
         ASSERT_TRUE(lies_at(h.at("c"), {0, 3})) << allowed;
         ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+        ASSERT_GT(reports, 0);
     }
 }
 
