@@ -55,5 +55,13 @@ TEST(SignCode, NamesHowTwoCirclesLie) {
         EXPECT_EQ(circle_pair_configuration({0, 0}, {one.apart, 0}, 3, 1), one.expected) << one.apart;
 }
 
+TEST(Spline, AStraightOneOfTwoPointsHasNoCorners) {
+    host h("point a 0 0 \n point b 1 0 \n spline s 1 a b");
+    int count = -1;
+    double parameters[4] = {};
+    h.solver().spline_discontinuities(h.g("s"), 1, &count, parameters);
+    EXPECT_EQ(count, 0);
+}
+
 } // namespace
 } // namespace rkn::test
