@@ -81,7 +81,8 @@ TEST_F(HostCurve, ALineTouchesItAndACircleNestsInIt) {
 
 TEST_F(HostCurve, ItMovesAsARigidBodyOntoFixedPoints) {
     h.add_curve("c", oval());
-    h.run("point p 7 1 \n point q 0 4 \n point r -5 -1 \n fix p q r");
+    // Where the oval's points at 0.3, 1.9 and 3.6 go when it turns by 0.2 and shifts by (1, 0.5).
+    h.run("point p 6.4416 2.5077 \n point q -1.4651 2.8969 \n point r -4.0096 -1.87 \n fix p q r");
     relate("on_p", RKN_COINCIDENT, "p", 0.1);
     relate("on_q", RKN_COINCIDENT, "q", 1.7);
     relate("on_r", RKN_COINCIDENT, "r", 3.4);
