@@ -159,23 +159,35 @@ TEST(Evaluation, ChangingChiralityChoosesTheOtherSide) {
     EXPECT_EQ(h.unsolved(), none);
 }
 
+constexpr std::string_view arm = R"(
+    point o 0 0
+    line x 0 0 1 0
+    fix o x
+    line arm 0 0 0.9848077530122081 0.17364817766693033
+    point tip 9.848077530122081 1.7364817766693033
+    coincident k1 o arm
+    coincident k2 tip arm
+    distance reach o tip 10
+    angle turn x arm 10
+    evaluate
+)";
+
 TEST(Evaluation, ALargeTurnCarriesWhatHangsOnItRoundInSteps) {
-    host h(R"(
-        point o 0 0
-        line x 0 0 1 0
-        fix o x
-        line arm 0 0 0.9848077530122081 0.17364817766693033
-        point tip 9.848077530122081 1.7364817766693033
-        coincident k1 o arm
-        coincident k2 tip arm
-        distance reach o tip 10
-        angle turn x arm 10
-        evaluate
-        change turn 170
-        evaluate
-    )");
+    host h(arm);
+    h.run("change turn 170 \n evaluate");
     EXPECT_EQ(h.unsolved(), none);
     EXPECT_TRUE(lies_at(h.at("tip"), {-9.848077530122081, 1.7364817766693033}));
+}
+
+// Turning by whole turns is no turn; a value too large to step in turns is not stepped.
+TEST(Evaluation, AHugeTurnIsNotSteppedTurnByTurn) {
+    for (const char* turn : {"3600000000010", "1e300"}) {
+        SCOPED_TRACE(turn);
+        host h(arm);
+        h.run(std::string("change turn ") + turn + "\n evaluate");
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_NEAR(distance(h.at("o"), h.at("tip")), 10, 1e-9);
+    }
 }
 
 TEST(Balance, CountsFreedomsWithoutSolving) {

@@ -8,6 +8,7 @@
 #include "support/host.h"
 #include "support/near.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace rkn::test {
@@ -41,6 +42,25 @@ TEST(Profile, ScalesAFreeCircleToALengthOrAnArea) {
         add_profile(h, "profile", wanted.what, wanted.value, {{.curve = h.g("c")}}, true);
         h.evaluate();
         EXPECT_NEAR(h.radius("c"), 2, 1e-9);
+    }
+}
+
+// Asked for twice its perimeter or four times its area, an ellipse doubles both radii.
+TEST(Profile, ScalesAFreeEllipseToALengthOrAnArea) {
+    constexpr int steps = 20000;
+    double perimeter = 0;
+    for (int i = 0; i < steps; ++i) {
+        const double t = (i + 0.5) * 2 * pi / steps;
+        perimeter += std::hypot(3 * std::sin(t), std::cos(t)) * 2 * pi / steps;
+    }
+    const std::pair<profile_measure, double> cases[] = {{profile_measure::length, 2 * perimeter},
+                                                        {profile_measure::area, 4 * pi * 3 * 1}};
+    for (const auto& [what, value] : cases) {
+        host h("ellipse e 0 0 1 0 3 1");
+        add_profile(h, "profile", what, value, {{.curve = h.g("e")}}, true);
+        h.evaluate();
+        EXPECT_NEAR(h.radius("e"), 6, 1e-6);
+        EXPECT_NEAR(h["e"].minor_radius, 2, 1e-6);
     }
 }
 
