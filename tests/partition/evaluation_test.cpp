@@ -250,6 +250,15 @@ TEST(Partitions, SmallComponentsArePackedAndThePoolIsLeftEmpty) {
     EXPECT_NE(listed[1], nullptr);
 }
 
+// Equations without terms make a pool with nothing to walk from; the next split must still have its targets.
+TEST(Partitions, APoolOfEquationsWithoutTermsSplitsAgain) {
+    host h("equation e 5 \n evaluate \n point a 0 0 \n point b 1 1 \n distance d a b 3 \n evaluate \n"
+           "equation f 2 \n evaluate \n erase e \n evaluate");
+    EXPECT_NEAR(distance(h.at("a"), h.at("b")), 3, 1e-9);
+    EXPECT_EQ(h.status("d"), "D_SOLVED");
+    EXPECT_NE(h.status("f"), "D_SOLVED");
+}
+
 TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {
     constexpr int points = 20000;
     std::string script;
