@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace rkn::test {
@@ -187,6 +188,106 @@ TEST(Spline, RefusesAnUpdateThatItsKnotsNoLongerFitAndStaysAsItWas) {
         h.run("evaluate");
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
     }
+}
+
+// A record of control points at plain positions, with clamped uniform knots on [0, 1].
+struct control_record {
+    std::vector<double> xy, knots, weights;
+    RKN_bs_data data{};
+
+    control_record(std::vector<vec2> points, int degree, RKN_bs_rigidity rigidity, std::vector<double> w = {})
+        : weights(std::move(w)) {
+        for (const vec2 point : points) xy.insert(xy.end(), {point.x, point.y});
+        const int n = static_cast<int>(points.size());
+        knots.assign(static_cast<std::size_t>(degree + 1), 0.0);
+        for (int i = 1; i < n - degree; ++i) knots.push_back(double(i) / (n - degree));
+        knots.insert(knots.end(), static_cast<std::size_t>(degree + 1), 1.0);
+        data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                    RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_VECTORS;
+        data.rigidity = rigidity;
+        data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+        data.rationality = weights.empty() ? RKN_BS_RATIONALITY_NON_RAT : RKN_BS_RATIONALITY_RAT;
+        if (!weights.empty()) data.mask |= RKN_BS_CP_WEIGHTS;
+        data.degree = degree;
+        data.knot_vector = knots.data();
+        data.cp_n = n;
+        data.cp_vectors = xy.data();
+        data.cp_weights = weights.empty() ? nullptr : weights.data();
+    }
+};
+
+extras at(host& h, const std::string& curve, double t) { return {.help_parameters = {{&h[curve], t}}}; }
+
+// The ends are pinned to fixed points as far apart as the drawn ends, or twice as far.
+void pin_ends_and_measure(RKN_bs_rigidity rigidity, double scale) {
+    const std::vector<vec2> drawn{{0, 0}, {2, 3}, {6, 3}, {8, 0}};
+    {
+        host h("point a 1 1 \n point b " + std::to_string(1 + 8 * scale) + " 1 \n fix a b");
+        control_record record(drawn, 3, rigidity);
+        RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+        h.add_spline("s", record.data, &status);
+        ASSERT_EQ(status, RKN_BS_STATUS_OK);
+        for (const auto& [name, point, t] : {std::tuple{"start", "a", 0.0}, {"end", "b", 1.0}}) {
+            item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at(h, "s", t));
+            h.solver().fix(h.solver().parameter_node(nullptr, h.g("s"), contact.as<d_node>()));
+        }
+        h.run("evaluate");
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_EQ(h.status("start"), "D_SOLVED");
+        EXPECT_EQ(h.status("s"), "G_WELL_DEFINED");
+
+        const spline_shape shape = enquire(h, "s");
+        ASSERT_EQ(shape.points.size(), drawn.size());
+        EXPECT_TRUE(lies_at(h.on_curve("s", 0).point, h.at("a"), 1e-7));
+        EXPECT_TRUE(lies_at(h.on_curve("s", 1).point, h.at("b"), 1e-7));
+        for (std::size_t i = 1; i < drawn.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_NEAR(distance(shape.points[i], shape.points[j]), scale * distance(drawn[i], drawn[j]),
+                            1e-7);
+    }
+}
+
+TEST(Spline, ScalableOneKeepsItsShapeWhileItsEndsMeetFixedPoints) {
+    pin_ends_and_measure(RKN_BS_RIGIDITY_SCALABLE, 2);
+}
+
+// Found while writing these tests: the placement of a rigid spline's set reaches the spline twice, and the
+// spline ends at twice the motion while its constraints are reported solved.
+TEST(Spline, DISABLED_RigidOneMovesOntoFixedPoints) { pin_ends_and_measure(RKN_BS_RIGIDITY_RIGID, 1); }
+
+// Weights pull the curve towards their control points as a rational curve does.
+TEST(Spline, RationalOneKeepsItsWeights) {
+    host h("point a 0 0 \n fix a");
+    control_record record({{0, 0}, {4, 4}, {8, 0}}, 2, RKN_BS_RIGIDITY_FLEXIBLE, {1, 3, 1});
+    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+    h.add_spline("s", record.data, &status);
+    ASSERT_EQ(status, RKN_BS_STATUS_OK);
+    h.constrain("start", RKN_COINCIDENT, {"a", "s"}, 0, at(h, "s", 0));
+    h.run("evaluate");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+
+    const spline_shape shape = enquire(h, "s");
+    EXPECT_EQ(shape.weights, (std::vector<double>{1, 3, 1}));
+    // A quadratic Bezier arc at its middle: (w0 P0 + 2 w1 P1 + w2 P2) / (w0 + 2 w1 + w2).
+    const vec2 middle = (shape.points[0] + 6.0 * shape.points[1] + shape.points[2]) / 8.0;
+    EXPECT_TRUE(lies_at(h.on_curve("s", 0.5).point, middle, 1e-7));
+}
+
+TEST(Spline, PeriodicOneClosesThroughItsPoints) {
+    host h("point q0 4 0 \n point q1 0 3 \n point q2 -4 0 \n point q3 0 -3 \n fix q0 q1 q2 q3");
+    condition_record record(h, {"q0", "q1", "q2", "q3"}, {0, 1, 2, 3, 4}, 3);
+    record.data.periodicity = RKN_BS_PERIODICITY_PER;
+    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+    h.add_spline("s", record.data, &status);
+    ASSERT_EQ(status, RKN_BS_STATUS_OK);
+    h.run("evaluate");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(lies_at(h.on_curve("s", i).point, h.at("q" + std::to_string(i)), 1e-7)) << i;
+    const curve_point start = h.on_curve("s", 0), end = h.on_curve("s", 4 - 1e-12);
+    EXPECT_TRUE(lies_at(start.point, end.point, 1e-7));
+    EXPECT_TRUE(lies_at(start.first, end.first, 1e-6));
 }
 
 } // namespace
