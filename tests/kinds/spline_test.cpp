@@ -221,30 +221,28 @@ extras at(host& h, const std::string& curve, double t) { return {.help_parameter
 // The ends are pinned to fixed points as far apart as the drawn ends, or twice as far.
 void pin_ends_and_measure(RKN_bs_rigidity rigidity, double scale) {
     const std::vector<vec2> drawn{{0, 0}, {2, 3}, {6, 3}, {8, 0}};
-    {
-        host h("point a 1 1 \n point b " + std::to_string(1 + 8 * scale) + " 1 \n fix a b");
-        control_record record(drawn, 3, rigidity);
-        RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
-        h.add_spline("s", record.data, &status);
-        ASSERT_EQ(status, RKN_BS_STATUS_OK);
-        for (const auto& [name, point, t] : {std::tuple{"start", "a", 0.0}, {"end", "b", 1.0}}) {
-            item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at(h, "s", t));
-            h.solver().fix(h.solver().parameter_node(nullptr, h.g("s"), contact.as<d_node>()));
-        }
-        h.run("evaluate");
-        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
-        EXPECT_EQ(h.status("start"), "D_SOLVED");
-        EXPECT_EQ(h.status("s"), "G_WELL_DEFINED");
-
-        const spline_shape shape = enquire(h, "s");
-        ASSERT_EQ(shape.points.size(), drawn.size());
-        EXPECT_TRUE(lies_at(h.on_curve("s", 0).point, h.at("a"), 1e-7));
-        EXPECT_TRUE(lies_at(h.on_curve("s", 1).point, h.at("b"), 1e-7));
-        for (std::size_t i = 1; i < drawn.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                EXPECT_NEAR(distance(shape.points[i], shape.points[j]), scale * distance(drawn[i], drawn[j]),
-                            1e-7);
+    host h("point a 1 1 \n point b " + std::to_string(1 + 8 * scale) + " 1 \n fix a b");
+    control_record record(drawn, 3, rigidity);
+    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+    h.add_spline("s", record.data, &status);
+    ASSERT_EQ(status, RKN_BS_STATUS_OK);
+    for (const auto& [name, point, t] : {std::tuple{"start", "a", 0.0}, {"end", "b", 1.0}}) {
+        item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at(h, "s", t));
+        h.solver().fix(h.solver().parameter_node(nullptr, h.g("s"), contact.as<d_node>()));
     }
+    h.run("evaluate");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_EQ(h.status("start"), "D_SOLVED");
+    EXPECT_EQ(h.status("s"), "G_WELL_DEFINED");
+
+    const spline_shape shape = enquire(h, "s");
+    ASSERT_EQ(shape.points.size(), drawn.size());
+    EXPECT_TRUE(lies_at(h.on_curve("s", 0).point, h.at("a"), 1e-7));
+    EXPECT_TRUE(lies_at(h.on_curve("s", 1).point, h.at("b"), 1e-7));
+    for (std::size_t i = 1; i < drawn.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NEAR(distance(shape.points[i], shape.points[j]), scale * distance(drawn[i], drawn[j]),
+                        1e-7);
 }
 
 TEST(Spline, ScalableOneKeepsItsShapeWhileItsEndsMeetFixedPoints) {
