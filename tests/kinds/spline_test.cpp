@@ -218,10 +218,10 @@ struct control_record {
 
 extras at(host& h, const std::string& curve, double t) { return {.help_parameters = {{&h[curve], t}}}; }
 
-// The ends are pinned to fixed points as far apart as the drawn ends, or twice as far.
+// The ends are pinned to fixed points as far apart as the drawn ends, or twice as far, and turned.
 void pin_ends_and_measure(RKN_bs_rigidity rigidity, double scale) {
     const std::vector<vec2> drawn{{0, 0}, {2, 3}, {6, 3}, {8, 0}};
-    host h("point a 1 1 \n point b " + std::to_string(1 + 8 * scale) + " 1 \n fix a b");
+    host h("point a 1 1 \n point b 1 " + std::to_string(1 + 8 * scale) + " \n fix a b"); // a quarter turn
     control_record record(drawn, 3, rigidity);
     RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
     h.add_spline("s", record.data, &status);
@@ -249,9 +249,8 @@ TEST(Spline, ScalableOneKeepsItsShapeWhileItsEndsMeetFixedPoints) {
     pin_ends_and_measure(RKN_BS_RIGIDITY_SCALABLE, 2);
 }
 
-// Found while writing these tests: the placement of a rigid spline's set reaches the spline twice, and the
-// spline ends at twice the motion while its constraints are reported solved.
-TEST(Spline, DISABLED_RigidOneMovesOntoFixedPoints) { pin_ends_and_measure(RKN_BS_RIGIDITY_RIGID, 1); }
+// The host moves the curve when it is told of the motion; the library must not move it too.
+TEST(Spline, RigidOneMovesOntoFixedPoints) { pin_ends_and_measure(RKN_BS_RIGIDITY_RIGID, 1); }
 
 // Weights pull the curve towards their control points as a rational curve does.
 TEST(Spline, RationalOneKeepsItsWeights) {
