@@ -15,8 +15,8 @@ void for_each_original(partition& part, Visit&& visit) {
         for (g_node& node : *list)
             if (&node.proxy_original() == &node) visit(node);
         for (g_node& node : *list)
-            if (node.is_set())
-                for (g_node& member : *node.member_list()) visit(member);
+            if (const node_list* members = node.is_set() ? node.member_list() : nullptr)
+                for (g_node& member : *members) visit(member);
     }
 }
 

@@ -31,7 +31,9 @@ private:
     void add(g_node& node) {
         has_geometry |= !node.is_parameter_like();
         if (node.is_set()) {
-            for (g_node& item : *node.member_list()) add(item);
+            // The proxy of a whole set has no members of its own.
+            if (const node_list* members = node.member_list())
+                for (g_node& item : *members) add(item);
         } else if (shape_has_centre(node) || node.is(geometry_kind::ellipse_offset)) {
             g_add_to_box(node.geometry(), extent, false);
             ++point_like_count;

@@ -20,6 +20,7 @@
 #include "resolution/profile/profile_node.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -58,11 +59,20 @@ private:
     bool resolve_profile_node();
     bool cut_or_solve_the_rest();
 
+    // How far the loop has come. A cluster search that finds the lists as the last one left them would
+    // only cut the same pieces again, for ever.
+    struct list_sizes {
+        int unresolved, resolved;
+        bool operator==(const list_sizes&) const = default;
+    };
+    list_sizes sizes() const { return {p_.unresolved_list.size(), p_.resolved_list.size()}; }
+
     partition& p_;
     bool final_;
     node_list immediate_;
     node_list level_0_;
     node_list pending_; // candidates that have yet to enter the queue
+    std::optional<list_sizes> after_last_search_;
 };
 
 bool resolution_loop::classify_unknown_nodes() {
@@ -162,7 +172,10 @@ bool resolution_loop::cut_or_solve_the_rest() {
     for (set_g_node* set : sets) set->rebuild_member_ties();
     if (!relaxing) {
         for (set_g_node* set : sets) set->proxy_single_fixed_member(rest, p_.internal_constraint_list);
-        if (cluster_search_run(p_)) return true;
+        if (after_last_search_ != sizes() && cluster_search_run(p_)) {
+            after_last_search_ = sizes();
+            return true;
+        }
     }
     return numeric_solve_unresolved(p_, gather_scope::restricted, final_) ||
            numeric_solve_unresolved(p_, gather_scope::component, final_);

@@ -1,5 +1,6 @@
 #include "support/host.h"
 #include "support/near.h"
+#include "support/small_stack.h"
 
 #include <string>
 
@@ -215,11 +216,13 @@ TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {
         if (i > 0) script += "distance d" + name + " p" + std::to_string(i - 1) + " " + name + " 0.025\n";
     }
     host h(script + "fix p0 p" + std::to_string(points - 1));
-    for (const RKN_option option : {RKN_OP_CHAIN_SOLVING_OFF, RKN_OP_CHAIN_SOLVING_ON}) {
-        h.solver().set_option(option);
-        h.evaluate();
-        EXPECT_EQ(h.unsolved().size(), 0u);
-    }
+    on_small_stack([&] {
+        for (const RKN_option option : {RKN_OP_CHAIN_SOLVING_OFF, RKN_OP_CHAIN_SOLVING_ON}) {
+            h.solver().set_option(option);
+            h.evaluate();
+            EXPECT_EQ(h.unsolved().size(), 0u);
+        }
+    });
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST(HostileHost, ModelsUsedInTurnGiveTheSameBitsAsOneAlone) {
     EXPECT_EQ(numbers_of(second), numbers_of(alone));
 }
 
-// These two fail by crashing, by hanging, or under a sanitizer.
+// A fault shows as a crash, a hang, or a report of a sanitizer.
 TEST(CallSequences, RandomOnesEnd) {
     std::mt19937 random(1);
     for (int run = 0; run < 300; ++run) {
@@ -140,8 +140,7 @@ TEST(CallSequences, RandomOnesEnd) {
 }
 
 TEST(CallSequences, ThoseThatTheFuzzerFoundEnd) {
-    const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "findings";
-    for (const auto& finding : std::filesystem::directory_iterator(folder)) {
+    for (const auto& finding : std::filesystem::directory_iterator(RKN_FUZZ_FINDINGS)) {
         std::ifstream file(finding.path(), std::ios::binary);
         play_calls(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}));
     }

@@ -115,6 +115,7 @@ void take_over_from_source(g_node& proxy, g_node& source) {
 }
 
 g_node& make_proxy_node(g_node& node, node_list& list) {
+    if (node.is_set()) return make_set_proxy(node, list);
     if (const auto* spline = node_cast<spline_g_node>(node))
         return *new plain_proxy<spline_g_node>(node, list, *spline);
     if (!node.is_offset_node()) return *new plain_proxy<g_node>(node, list);

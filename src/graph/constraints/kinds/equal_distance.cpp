@@ -10,6 +10,7 @@
 #include "resolution/proxy/internal_unknown.h"
 
 #include <cmath>
+#include <limits>
 
 namespace rkn {
 namespace {
@@ -108,8 +109,11 @@ bool equal_distance_d_node::links_pair(const g_node& a, const g_node& b) const {
 
 double equal_distance_d_node::distance_difference() {
     if (!first_value || !second_value) return 0.0;
-    const double a = first_value->measured_value({.signed_by_side = true}).value_or(0.0);
-    const double b = second_value->measured_value({.signed_by_side = true}).value_or(0.0);
+    const std::optional<double> measured_a = first_value->measured_value({.signed_by_side = true});
+    const std::optional<double> measured_b = second_value->measured_value({.signed_by_side = true});
+    // A distance that cannot be measured, such as one between crossing lines, equals nothing.
+    if (!measured_a || !measured_b) return std::numeric_limits<double>::infinity();
+    const double a = *measured_a, b = *measured_b;
     const bool by_size = is_unsigned_distance(*first_value) || is_unsigned_distance(*second_value) ||
                          is_single_owner_of_unknown(*first_value) ||
                          is_single_owner_of_unknown(*second_value);

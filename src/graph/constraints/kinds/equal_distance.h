@@ -35,7 +35,7 @@ public:
     // Replaces the constraint by two shared distances. `counter` numbers the new unknown.
     void decompose(node_list& unknowns, constraint_ring& internal, int& counter);
     bool links_pair(const g_node& a, const g_node& b) const;
-    // The difference of the two distances; 0 until decomposed.
+    // The difference of the two distances; 0 until decomposed, infinite when one cannot be measured.
     double distance_difference();
     void copy_help_points_to_values();
     dimension_data& second_data() const { return *second_data_; }
