@@ -216,8 +216,6 @@ struct control_record {
     }
 };
 
-extras at(host& h, const std::string& curve, double t) { return {.help_parameters = {{&h[curve], t}}}; }
-
 // The ends are pinned to fixed points as far apart as the drawn ends, or twice as far, and turned.
 void pin_ends_and_measure(RKN_bs_rigidity rigidity, double scale) {
     const std::vector<vec2> drawn{{0, 0}, {2, 3}, {6, 3}, {8, 0}};
@@ -227,7 +225,7 @@ void pin_ends_and_measure(RKN_bs_rigidity rigidity, double scale) {
     h.add_spline("s", record.data, &status);
     ASSERT_EQ(status, RKN_BS_STATUS_OK);
     for (const auto& [name, point, t] : {std::tuple{"start", "a", 0.0}, {"end", "b", 1.0}}) {
-        item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at(h, "s", t));
+        item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at_parameter(h, "s", t));
         h.solver().fix(h.solver().parameter_node(nullptr, h.g("s"), contact.as<d_node>()));
     }
     h.run("evaluate");
@@ -259,7 +257,7 @@ TEST(Spline, RationalOneKeepsItsWeights) {
     RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
     h.add_spline("s", record.data, &status);
     ASSERT_EQ(status, RKN_BS_STATUS_OK);
-    h.constrain("start", RKN_COINCIDENT, {"a", "s"}, 0, at(h, "s", 0));
+    h.constrain("start", RKN_COINCIDENT, {"a", "s"}, 0, at_parameter(h, "s", 0));
     h.run("evaluate");
     EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
 
