@@ -10,25 +10,36 @@
 namespace rkn::test {
 namespace {
 
-TEST(GroupDrag, ASetOnALineSlidesAsOneBody) {
-    host h("line X 0 0 1 0 \n fix X \n point a 1 0 \n point b 5 0 \n circle k 3 2 1 \n set s a b k \n"
-           "coincident on_a a X \n coincident on_b b X \n evaluate \n drag s 2 0 4");
-    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
-    EXPECT_TRUE(lies_at(h.at("a"), {3, 0}, 1e-7));
-    EXPECT_TRUE(lies_at(h.at("b"), {7, 0}, 1e-7));
-    EXPECT_TRUE(lies_at(h.at("k"), {5, 2}, 1e-7));
-    EXPECT_NEAR(h.radius("k"), 1, 1e-9);
-}
-
-// One member is held at a fixed point; dragging another away scales the body about it.
-TEST(GroupDrag, AScalableSetGrowsAboutItsHeldMember) {
-    host h("point O 0 0 \n fix O \n point a 1 0 \n point b 3 0 \n circle k 2 1 0.5 \n scalable_set s a b k \n"
-           "coincident on_a a O \n evaluate \n drag b 2 0 4");
-    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
-    EXPECT_TRUE(lies_at(h.at("a"), {0, 0}, 1e-7));
-    EXPECT_TRUE(lies_at(h.at("b"), {4, 0}, 1e-7));
-    EXPECT_TRUE(lies_at(h.at("k"), {2, 2}, 1e-7));
-    EXPECT_NEAR(h.radius("k"), 1, 1e-9);
+// A set on a line slides as one body; a scalable set with one member held at a fixed point grows about it
+// when another member is dragged away.
+TEST(GroupDrag, SetsMoveAsOneBody) {
+    const struct {
+        const char* sketch;
+        vec2 a, b, k;
+        double radius;
+    } cases[] = {
+        {"line X 0 0 1 0 \n fix X \n point a 1 0 \n point b 5 0 \n circle k 3 2 1 \n set s a b k \n"
+         "coincident on_a a X \n coincident on_b b X \n evaluate \n drag s 2 0 4",
+         {3, 0},
+         {7, 0},
+         {5, 2},
+         1},
+        {"point O 0 0 \n fix O \n point a 1 0 \n point b 3 0 \n circle k 2 1 0.5 \n scalable_set s a b k \n"
+         "coincident on_a a O \n evaluate \n drag b 2 0 4",
+         {0, 0},
+         {4, 0},
+         {2, 2},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sketch);
+        host h(c.sketch);
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_TRUE(lies_at(h.at("a"), c.a, 1e-7));
+        EXPECT_TRUE(lies_at(h.at("b"), c.b, 1e-7));
+        EXPECT_TRUE(lies_at(h.at("k"), c.k, 1e-7));
+        EXPECT_NEAR(h.radius("k"), c.radius, 1e-9);
+    }
 }
 
 TEST(GroupDrag, ALinearPatternKeepsItsPitchEqual) {
