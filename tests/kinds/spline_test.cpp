@@ -250,6 +250,41 @@ TEST(Spline, ScalableOneKeepsItsShapeWhileItsEndsMeetFixedPoints) {
 // The host moves the curve when it is told of the motion; the library must not move it too.
 TEST(Spline, RigidOneMovesOntoFixedPoints) { pin_ends_and_measure(RKN_BS_RIGIDITY_RIGID, 1); }
 
+// Control points without a node or a position are filled in; with fewer than two known ones there is no
+// polygon to follow, so they are laid along a line.
+TEST(Spline, FillsControlPointsThatItIsNotGiven) {
+    for (const int known : {0, 1}) {
+        SCOPED_TRACE(known);
+        host h("point c 2 3 \n fix c");
+        std::vector<g_node*> nodes(4, nullptr);
+        if (known == 1) nodes[1] = h.g("c");
+        std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
+        RKN_bs_data data{};
+        data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                    RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES;
+        data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+        data.degree = 3;
+        data.knot_vector = knots.data();
+        data.cp_n = 4;
+        data.cp_g_nodes = nodes.data();
+        RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+        h.add_spline("s", data, &status);
+        ASSERT_EQ(status, RKN_BS_STATUS_OK);
+        const spline_shape shape = enquire(h, "s");
+        ASSERT_EQ(shape.points.size(), 4u);
+        for (const vec2 point : shape.points) EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y));
+        for (std::size_t i = 1; i + 1 < shape.points.size(); ++i)
+            EXPECT_NEAR(cross(shape.points[i] - shape.points[0], shape.points.back() - shape.points[0]), 0,
+                        1e-9);
+        EXPECT_GT(distance(shape.points.front(), shape.points.back()), 0);
+        if (known == 1) {
+            EXPECT_TRUE(lies_at(shape.points[1], h.at("c"), 1e-12));
+        }
+        h.run("evaluate");
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    }
+}
+
 // Weights pull the curve towards their control points as a rational curve does.
 TEST(Spline, RationalOneKeepsItsWeights) {
     host h("point a 0 0 \n fix a");
