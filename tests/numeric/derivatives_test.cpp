@@ -107,6 +107,10 @@ const derivative_case cases[] = {
     {"point_where_line_touches_ellipse",
      "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\npoint p 0 3\ntangent k e l\ncoincident i p e\ncoincident j p l",
      {}},
+    {"point_where_ellipses_touch",
+     "ellipse e 0 0 1 0 5 3\nellipse f 0 5 1 0 4 2\npoint p 0 3\ntangent k e f\ncoincident i p e\n"
+     "coincident j p f",
+     {point_at_contact_pair}},
     {"spline",
      "point a 0 0\npoint b 4 8\npoint c 8 0\nspline s 2 a b c\npoint p 2 3\nline l 0 4 1 0\n"
      "coincident k p s at 0.25\ntangent t l s at 0.5",
@@ -118,6 +122,30 @@ const derivative_case cases[] = {
      "coincident k p s at 0.25\ntangent t l s at 0.5",
      {curve_contact}},
     {"host_curves", "", {curve_contact}, joined_curves(RKN_TANGENT)},
+    {"point_where_curves_touch",
+     "point p 0 0",
+     {curve_contact, shared_parameter},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.add_curve("w", cubic(-0.05));
+         h.constrain("k", RKN_TANGENT, {"u", "w"});
+         h.constrain("i", RKN_COINCIDENT, {"p", "u"});
+         h.constrain("j", RKN_COINCIDENT, {"p", "w"});
+     }},
+    {"offset_from_its_base",
+     "ellipse e 0 0 1 0 5 3\npoint q 5 0\ncoincident on q e",
+     {offset_distance},
+     [](host& h) {
+         h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+         h.constrain("k", RKN_DISTANCE, {"o", "e"}, 1);
+     }},
+    {"pattern_angle",
+     "point o 0 0\npattern n o\nline l 5 0 0 1\nline m 3 4 -4 3\npatterned j l m n 1\n"
+     "angle k l m 53.13010235415598",
+     {pattern_angle}},
+    {"points_together_on_a_circle",
+     "circle c 0 0 5\npoint a 3 4\npoint b 3 4\ncoincident i a c\ncoincident j b c\ndistance k a b 0",
+     {radial_alignment}},
     // The links between derivatives of curves have first derivatives only.
     {"equal_direction", "", {direction_link}, joined_curves(RKN_EQUAL_DIRECTION), false},
     {"equal_curvature", "", {curvature_link}, joined_curves(RKN_EQUAL_CURVATURE), false},
@@ -244,7 +272,9 @@ namespace {
 // The equation of constraint `k`, assembled where the geometry has been moved after an evaluation.
 class off_solution {
 public:
-    off_solution(const char* script, const std::function<void(host&)>& move) : h(script) {
+    off_solution(const char* script, const std::function<void(host&)>& move,
+                 std::optional<equation_form> form = {})
+        : h(script) {
         h.evaluate();
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
         move(h);
@@ -253,6 +283,8 @@ public:
         EXPECT_TRUE(sub->assemble());
         refill();
         equation = h.d("k")->solver_record()->equation;
+        for (const auto& e : sub->equations)
+            if (e->form() == form) equation = e.get();
     }
     void refill() {
         rows = sub->residual();
@@ -309,6 +341,22 @@ TEST(OffTheSolution, TangencyOfTwoCirclesOutsideAndInside) {
             EXPECT_NEAR(at.entry(moving, 2), sign > 0 ? c.radius_entry_a : c.radius_entry_b, 1e-12)
                 << c.script << ' ' << moving;
         }
+    }
+}
+
+// The point is to lie midway between where two ellipses touch.
+TEST(OffTheSolution, PointBetweenContactsIsTestedInBothRows) {
+    off_solution at(
+        "ellipse e 0 0 1 0 5 3\nellipse f 0 5 1 0 4 2\npoint p 0 3\ntangent k e f\n"
+        "coincident i p e\ncoincident j p f",
+        [](host&) {}, equation_form::point_at_contact_pair);
+    ASSERT_EQ(at.equation->form(), equation_form::point_at_contact_pair);
+    for (const auto& [to, off] : {std::pair{vec2{0, 7}, vec2{0, 4}}, {vec2{4, 3}, vec2{4, 0}}}) {
+        at.h.g("p")->geometry().move_point_to(to);
+        at.refill();
+        EXPECT_NEAR(at.row(0), off.x, 1e-12);
+        EXPECT_NEAR(at.row(1), off.y, 1e-12);
+        EXPECT_FALSE(at.equation->converged(at.rows, {1e-8, 1e-8}));
     }
 }
 
