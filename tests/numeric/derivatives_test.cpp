@@ -41,6 +41,55 @@ std::function<void(host&)> joined_curves(RKN_d_type type) {
 
 using enum equation_form;
 
+constexpr const char* cubic_points =
+    "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
+    "variable u 9\nvariable w -1.5\nvariable v 0\nvariable z -30";
+
+struct condition {
+    RKN_bs_itype type;
+    vec2 value;
+    std::vector<const char*> variables{}; // that drive the value
+};
+
+// The script's points a, b, c and d are the control points of a cubic whose conditions, at its middle, hold
+// as drawn: there its first derivative is (9, -1.5) and its second (0, -30).
+std::function<void(host&)> spline_with(std::vector<condition> conditions) {
+    return [=](host& h) {
+        std::vector<g_node*> points{h.g("a"), h.g("b"), h.g("c"), h.g("d")};
+        std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1}, vectors, parameters, weights;
+        std::vector<RKN_bs_itype> types;
+        std::vector<RKN_bs_iduration> durations;
+        std::vector<v_node*> drivers;
+        for (const condition& one : conditions) {
+            vectors.insert(vectors.end(), {one.value.x, one.value.y});
+            parameters.push_back(0.5);
+            weights.push_back(1);
+            types.push_back(one.type);
+            durations.push_back(RKN_BS_IDURATION_ALWAYS);
+            for (std::size_t i = 0; i < 2; ++i)
+                drivers.push_back(i < one.variables.size() ? h[one.variables[i]].as<v_node>() : nullptr);
+        }
+        RKN_bs_data data{};
+        data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                    RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES | RKN_BS_INTERP_N |
+                    RKN_BS_INTERP_V_NODES | RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS |
+                    RKN_BS_INTERP_TYPES | RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
+        data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+        data.degree = 3;
+        data.knot_vector = knots.data();
+        data.cp_n = 4;
+        data.cp_g_nodes = points.data();
+        data.interp_n = static_cast<int>(conditions.size());
+        data.interp_v_nodes = drivers.data();
+        data.interp_vectors = vectors.data();
+        data.interp_parameters = parameters.data();
+        data.interp_types = types.data();
+        data.interp_weights = weights.data();
+        data.interp_durations = durations.data();
+        h.add_spline("s", data);
+    };
+}
+
 const derivative_case cases[] = {
     {"points_and_lines",
      "point a 1 2\npoint b 4 6\nline l 0 -1 1 0\nline m 9 0 1 1\ndistance k a b 5\ndistance d a l 3\n"
@@ -154,6 +203,51 @@ const derivative_case cases[] = {
      "",
      {second_derivative_link},
      joined_curves(RKN_EQUAL_SECOND_DERIVATIVE),
+     false},
+    // The length has first derivatives only. Its value is the length as drawn, from which the unknowns of
+    // the ends start.
+    {"curve_length",
+     "ellipse e 0 0 1 0 5 3\npoint q 5 0\ncoincident k q e",
+     {curve_length},
+     [](host& h) {
+         h.constrain("length", RKN_CURVE_LENGTH, {"e", "e"}, 1.787839923242451,
+                     {.parameter_pair = {0.25, 0.75}});
+     },
+     false},
+    {"length_of_a_host_curve",
+     "point q 0 0",
+     {curve_length},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.constrain("k", RKN_COINCIDENT, {"q", "u"});
+         h.constrain("length", RKN_CURVE_LENGTH, {"u", "u"}, 2.698778079330488, {.parameter_pair = {0.5, 3}});
+     },
+     false},
+    // Points of the two sets mark where the curves touch, and only the tangents are left to agree.
+    {"set_tangency",
+     "ellipse e 0 0 1 0 5 3\npoint p 0 3\nset s e p\nellipse f 0 5 1 0 4 2\npoint q 0 3\nset r f q\n"
+     "tangent k e f\ncoincident j p q",
+     {set_tangency}},
+    {"spline_derivatives",
+     cubic_points,
+     {spline_first_derivative, spline_second_derivative},
+     spline_with({{RKN_BS_ITYPE_DERIV1, {9, -1.5}}, {RKN_BS_ITYPE_DERIV2, {0, -30}}})},
+    // The direction and the speed bend, but have first derivatives only.
+    {"spline_direction_and_speed",
+     cubic_points,
+     {spline_direction, spline_speed},
+     spline_with({{RKN_BS_ITYPE_DERIV1_DIR, {6, -1}}, {RKN_BS_ITYPE_DERIV1_LEN, {9.1241437954473288, 0}}}),
+     false},
+    {"spline_derivatives_of_variables",
+     cubic_points,
+     {spline_first_derivative_x, spline_second_derivative_x},
+     spline_with({{RKN_BS_ITYPE_DERIV1, {9, -1.5}, {"u"}}, {RKN_BS_ITYPE_DERIV2, {0, -30}, {"v"}}})},
+    {"spline_speed_of_a_variable",
+     "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
+     "variable u 9.1241437954473288",
+     {spline_direction, spline_speed},
+     spline_with(
+         {{RKN_BS_ITYPE_DERIV1_DIR, {6, -1}}, {RKN_BS_ITYPE_DERIV1_LEN, {9.1241437954473288, 0}, {"u"}}}),
      false},
     {"offset",
      "ellipse e 0 0 1 0 5 3\npoint p 0 4\npoint q 5 0\ncoincident k q e",
