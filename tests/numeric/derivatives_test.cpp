@@ -1,4 +1,5 @@
 // Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
+#include "numeric/solve/inequalities.h"
 #include "numeric/whole_sketch.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ struct derivative_case {
     std::vector<equation_form> forms;
     std::function<void(host&)> more{};
     bool second_order = true;
+    std::function<void(host&)> after{}; // the evaluation
 };
 
 void PrintTo(const derivative_case& given, std::ostream* out) { *out << given.name; }
@@ -249,6 +251,13 @@ const derivative_case cases[] = {
      spline_with(
          {{RKN_BS_ITYPE_DERIV1_DIR, {6, -1}}, {RKN_BS_ITYPE_DERIV1_LEN, {9.1241437954473288, 0}, {"u"}}}),
      false},
+    // The bound is passed after the evaluation, and the solve enforces it with a row of its own.
+    {"broken_inequality",
+     "point a 0 0\npoint b 3 4\nfix a\ndistance k a b 5\nvariable v of k",
+     {inequality},
+     [](host& h) { h.add_relation("limit", {"v"}, {.maximum = 6}); },
+     true,
+     [](host& h) { h.more("limit").maximum = 1; }},
     {"offset",
      "ellipse e 0 0 1 0 5 3\npoint p 0 4\npoint q 5 0\ncoincident k q e",
      {curve_contact},
@@ -261,6 +270,13 @@ const derivative_case cases[] = {
 // The tie that holds the scale of a free body has derivatives only.
 int rows_to_check(const constraint_equation& equation) {
     return equation.has_rows() && equation.form() != scale_tie ? equation.row_count : 0;
+}
+
+std::vector<constraint_equation*> all_equations(const subproblem& sub) {
+    std::vector<constraint_equation*> all;
+    for (const equation_list* list : {&sub.equations, &sub.inequality_watches})
+        for (const auto& equation : *list) all.push_back(equation.get());
+    return all;
 }
 
 // The rows after a step, which is then taken back exactly.
@@ -297,7 +313,7 @@ void expect_first_derivatives(whole_sketch& sub) {
         step[column] = 1;
         const std::vector<double> ahead = residual_after(sub, step, h),
                                   behind = residual_after(sub, step, -h);
-        for (const auto& equation : sub.equations)
+        for (const constraint_equation* equation : all_equations(sub))
             for (int row = equation->first_row; row < equation->first_row + rows_to_check(*equation); ++row)
                 EXPECT_NEAR(jacobian.at(row, column), (ahead[row] - behind[row]) / (2 * h), 1e-4)
                     << "form " << int(equation->form()) << " row " << row - equation->first_row << " column "
@@ -312,7 +328,7 @@ void expect_second_derivatives(whole_sketch& sub, double seed) {
     for (int i = 0; i < n; ++i) way[i] = std::sin(seed + 2.3 * i * i);
     const std::vector<double> ahead = residual_after(sub, way, h), behind = residual_after(sub, way, -h);
     const std::vector<double> here = sub.residual();
-    for (const auto& equation : sub.equations) {
+    for (constraint_equation* equation : all_equations(sub)) {
         for (int own = 0; own < rows_to_check(*equation); ++own) {
             linearisation hessian(n, n, 1);
             equation->second_derivatives(hessian, own);
@@ -335,18 +351,23 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
     if (given.more) given.more(h);
     h.evaluate();
     ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    if (given.after) given.after(h);
 
     whole_sketch sub(*h.d("k"));
     const solve_links links(sub);
     ASSERT_TRUE(sub.assemble());
-    ASSERT_GT(sub.row_count, 0);
-    std::set<equation_form> made;
-    for (const auto& equation : sub.equations) made.insert(equation->form());
-    for (const equation_form form : given.forms) EXPECT_TRUE(made.contains(form)) << "no form " << int(form);
     const std::vector<double> solved = sub.residual();
-    for (const auto& equation : sub.equations)
+    for (const constraint_equation* equation : all_equations(sub))
         for (int row = 0; row < rows_to_check(*equation); ++row)
             EXPECT_NEAR(solved[equation->first_row + row], 0, 1e-7) << "form " << int(equation->form());
+
+    // An inequality that is broken is enforced.
+    if (!sub.inequality_watches.empty()) update_active_inequalities(sub, sub.residual(), false);
+    ASSERT_GT(sub.row_count, 0);
+    std::set<equation_form> made; // with rows
+    for (const constraint_equation* equation : all_equations(sub))
+        if (equation->has_rows()) made.insert(equation->form());
+    for (const equation_form form : given.forms) EXPECT_TRUE(made.contains(form)) << "no form " << int(form);
 
     jig_unknowns(sub, 1);
     expect_first_derivatives(sub);
