@@ -242,8 +242,10 @@ const derivative_case cases[] = {
      false},
     {"spline_derivatives_of_variables",
      cubic_points,
-     {spline_first_derivative_x, spline_second_derivative_x},
-     spline_with({{RKN_BS_ITYPE_DERIV1, {9, -1.5}, {"u"}}, {RKN_BS_ITYPE_DERIV2, {0, -30}, {"v"}}})},
+     {spline_first_derivative_x, spline_first_derivative_y, spline_second_derivative_x,
+      spline_second_derivative_y},
+     spline_with(
+         {{RKN_BS_ITYPE_DERIV1, {9, -1.5}, {"u", "w"}}, {RKN_BS_ITYPE_DERIV2, {0, -30}, {"v", "z"}}})},
     {"spline_speed_of_a_variable",
      "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
      "variable u 9.1241437954473288",
