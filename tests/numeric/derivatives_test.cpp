@@ -260,6 +260,20 @@ const derivative_case cases[] = {
      [](host& h) { h.add_relation("limit", {"v"}, {.maximum = 6}); },
      true,
      [](host& h) { h.more("limit").maximum = 1; }},
+    // The place of a contact is a term of an equation.
+    {"place_in_an_equation",
+     "point q 1.5 0.2334375",
+     {variable_parameter},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 1.5}}});
+         item& place = h.add_item({.name = "t"}, sketch::role::variable);
+         p_node* p = h.solver().parameter_node(&place, h.g("u"), h.d("k"));
+         item& term = h.add_item({.name = "term", .value = 1}, sketch::role::variable);
+         item& e = h.add_item({.name = "te", .value = -1.5}, sketch::role::equation);
+         e.node = h.solver().add_e(&e, -1.5);
+         h.solver().add_p_to_e(&term, e.as<e_node>(), p);
+     }},
     {"offset",
      "ellipse e 0 0 1 0 5 3\npoint p 0 4\npoint q 5 0\ncoincident k q e",
      {curve_contact},
