@@ -43,6 +43,31 @@ std::function<void(host&)> joined_curves(RKN_d_type type) {
 
 using enum equation_form;
 
+// A quadratic that passes through the points a, m and c, which define it.
+void spline_through(host& h) {
+    std::vector<g_node*> points{h.g("a"), h.g("m"), h.g("c")};
+    std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, 0.5, 1}, weights{1, 1, 1};
+    std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
+    std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
+    RKN_bs_data data{};
+    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEPENDENCE |
+                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES |
+                RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
+                RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
+    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+    data.dependence = RKN_BS_DEPENDENCE_INTERP;
+    data.degree = 2;
+    data.knot_vector = knots.data();
+    data.interp_n = 3;
+    data.interp_g_nodes = points.data();
+    data.interp_vectors = vectors.data();
+    data.interp_parameters = parameters.data();
+    data.interp_types = types.data();
+    data.interp_weights = weights.data();
+    data.interp_durations = durations.data();
+    h.add_spline("s", data);
+}
+
 constexpr const char* cubic_points =
     "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
     "variable u 9\nvariable w -1.5\nvariable v 0\nvariable z -30";
@@ -260,6 +285,16 @@ const derivative_case cases[] = {
      [](host& h) { h.add_relation("limit", {"v"}, {.maximum = 6}); },
      true,
      [](host& h) { h.more("limit").maximum = 1; }},
+    // The points that define a spline stay on it whatever they do, and the rows that hold them there must
+    // show that. The columns of the points, by differences, have no second derivatives.
+    {"spline_through_its_points",
+     "point a 0 0\npoint m 4 4\npoint c 8 0\nline l 0 4 1 0\nfix m l",
+     {curve_contact},
+     [](host& h) {
+         spline_through(h);
+         h.constrain("k", RKN_TANGENT, {"l", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
+     },
+     false},
     // The place of a contact is a term of an equation.
     {"place_in_an_equation",
      "point q 1.5 0.2334375",
