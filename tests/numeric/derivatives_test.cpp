@@ -295,6 +295,18 @@ const derivative_case cases[] = {
          h.constrain("k", RKN_TANGENT, {"l", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
      },
      false},
+    // A point holds a line to the end of a curve, at a place on the curve that is fixed.
+    {"fixed_place_at_an_end",
+     "point p 10 12.5\nline l 10 12.5 1 2.75",
+     {shared_parameter},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.constrain("i", RKN_COINCIDENT, {"p", "u"}, 0, {.help_parameters = {{&h["u"], 10}}});
+         item& place = h.add_item({.name = "t"}, sketch::role::variable);
+         h.solver().fix(h.solver().parameter_node(&place, h.g("u"), h.d("i")));
+         h.constrain("j", RKN_COINCIDENT, {"p", "l"});
+         h.constrain("k", RKN_TANGENT, {"u", "l"}, 0, {.help_parameters = {{&h["u"], 10}}});
+     }},
     // The place of a contact is a term of an equation.
     {"place_in_an_equation",
      "point q 1.5 0.2334375",
