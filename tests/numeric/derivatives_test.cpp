@@ -43,23 +43,57 @@ std::function<void(host&)> joined_curves(RKN_d_type type) {
 
 using enum equation_form;
 
-// A quadratic that passes through the points a, m and c, which define it.
-void spline_through(host& h) {
-    std::vector<g_node*> points{h.g("a"), h.g("m"), h.g("c")};
-    std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, 0.5, 1}, weights{1, 1, 1};
-    std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
-    std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
+// The place on a cubic `u` of a point that the incidence `name` holds there.
+p_node* place_on_curve(host& h, const std::string& name, const std::string& point, double t) {
+    h.add_curve("u", cubic(0.1));
+    h.constrain(name, RKN_COINCIDENT, {point, "u"}, 0, {.help_parameters = {{&h["u"], t}}});
+    item& place = h.add_item({.name = "t"}, sketch::role::variable);
+    return h.solver().parameter_node(&place, h.g("u"), h.d(name));
+}
+
+struct condition {
+    RKN_bs_itype type;
+    vec2 value;
+    std::vector<const char*> variables{}; // that drive the value
+    double parameter = 0.5;
+    const char* point = nullptr;
+};
+
+// A flexible spline whose conditions always hold. Without control points the conditions define it.
+void add_spline(host& h, int degree, std::vector<double> knots, std::vector<g_node*> control_points,
+                const std::vector<condition>& conditions) {
+    std::vector<double> vectors, parameters, weights(conditions.size(), 1);
+    std::vector<RKN_bs_itype> types;
+    std::vector<RKN_bs_iduration> durations(conditions.size(), RKN_BS_IDURATION_ALWAYS);
+    std::vector<g_node*> points;
+    std::vector<v_node*> drivers;
+    for (const condition& one : conditions) {
+        vectors.insert(vectors.end(), {one.value.x, one.value.y});
+        parameters.push_back(one.parameter);
+        types.push_back(one.type);
+        points.push_back(one.point ? h.g(one.point) : nullptr);
+        for (std::size_t i = 0; i < 2; ++i)
+            drivers.push_back(i < one.variables.size() ? h[one.variables[i]].as<v_node>() : nullptr);
+    }
     RKN_bs_data data{};
-    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEPENDENCE |
-                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES |
-                RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
-                RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
+    if (control_points.empty()) {
+        data.mask = RKN_BS_DEPENDENCE;
+        data.dependence = RKN_BS_DEPENDENCE_INTERP;
+    } else {
+        data.mask = RKN_BS_CP_N | RKN_BS_CP_G_NODES;
+        data.cp_n = static_cast<int>(control_points.size());
+        data.cp_g_nodes = control_points.data();
+    }
+    data.mask |= RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                 RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES | RKN_BS_INTERP_V_NODES |
+                 RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
+                 RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
     data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
-    data.dependence = RKN_BS_DEPENDENCE_INTERP;
-    data.degree = 2;
+    data.degree = degree;
     data.knot_vector = knots.data();
-    data.interp_n = 3;
+    data.interp_n = static_cast<int>(conditions.size());
     data.interp_g_nodes = points.data();
+    data.interp_v_nodes = drivers.data();
     data.interp_vectors = vectors.data();
     data.interp_parameters = parameters.data();
     data.interp_types = types.data();
@@ -68,52 +102,23 @@ void spline_through(host& h) {
     h.add_spline("s", data);
 }
 
+// A quadratic that passes through the points a, m and c, which define it.
+void spline_through(host& h) {
+    add_spline(h, 2, {0, 0, 0, 1, 1, 1}, {},
+               {{RKN_BS_ITYPE_G_COI, {}, {}, 0, "a"},
+                {RKN_BS_ITYPE_G_COI, {}, {}, 0.5, "m"},
+                {RKN_BS_ITYPE_G_COI, {}, {}, 1, "c"}});
+}
+
 constexpr const char* cubic_points =
     "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
     "variable u 9\nvariable w -1.5\nvariable v 0\nvariable z -30";
-
-struct condition {
-    RKN_bs_itype type;
-    vec2 value;
-    std::vector<const char*> variables{}; // that drive the value
-};
 
 // The script's points a, b, c and d are the control points of a cubic whose conditions, at its middle, hold
 // as drawn: there its first derivative is (9, -1.5) and its second (0, -30).
 std::function<void(host&)> spline_with(std::vector<condition> conditions) {
     return [=](host& h) {
-        std::vector<g_node*> points{h.g("a"), h.g("b"), h.g("c"), h.g("d")};
-        std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1}, vectors, parameters, weights;
-        std::vector<RKN_bs_itype> types;
-        std::vector<RKN_bs_iduration> durations;
-        std::vector<v_node*> drivers;
-        for (const condition& one : conditions) {
-            vectors.insert(vectors.end(), {one.value.x, one.value.y});
-            parameters.push_back(0.5);
-            weights.push_back(1);
-            types.push_back(one.type);
-            durations.push_back(RKN_BS_IDURATION_ALWAYS);
-            for (std::size_t i = 0; i < 2; ++i)
-                drivers.push_back(i < one.variables.size() ? h[one.variables[i]].as<v_node>() : nullptr);
-        }
-        RKN_bs_data data{};
-        data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
-                    RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES | RKN_BS_INTERP_N |
-                    RKN_BS_INTERP_V_NODES | RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS |
-                    RKN_BS_INTERP_TYPES | RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
-        data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
-        data.degree = 3;
-        data.knot_vector = knots.data();
-        data.cp_n = 4;
-        data.cp_g_nodes = points.data();
-        data.interp_n = static_cast<int>(conditions.size());
-        data.interp_v_nodes = drivers.data();
-        data.interp_vectors = vectors.data();
-        data.interp_parameters = parameters.data();
-        data.interp_types = types.data();
-        data.interp_weights = weights.data();
-        data.interp_durations = durations.data();
-        h.add_spline("s", data);
+        add_spline(h, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {h.g("a"), h.g("b"), h.g("c"), h.g("d")}, conditions);
     };
 }
 
@@ -300,10 +305,7 @@ const derivative_case cases[] = {
      "point p 10 12.5\nline l 10 12.5 1 2.75",
      {shared_parameter},
      [](host& h) {
-         h.add_curve("u", cubic(0.1));
-         h.constrain("i", RKN_COINCIDENT, {"p", "u"}, 0, {.help_parameters = {{&h["u"], 10}}});
-         item& place = h.add_item({.name = "t"}, sketch::role::variable);
-         h.solver().fix(h.solver().parameter_node(&place, h.g("u"), h.d("i")));
+         h.solver().fix(place_on_curve(h, "i", "p", 10));
          h.constrain("j", RKN_COINCIDENT, {"p", "l"});
          h.constrain("k", RKN_TANGENT, {"u", "l"}, 0, {.help_parameters = {{&h["u"], 10}}});
      }},
@@ -312,10 +314,7 @@ const derivative_case cases[] = {
      "point q 1.5 0.2334375",
      {variable_parameter},
      [](host& h) {
-         h.add_curve("u", cubic(0.1));
-         h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 1.5}}});
-         item& place = h.add_item({.name = "t"}, sketch::role::variable);
-         p_node* p = h.solver().parameter_node(&place, h.g("u"), h.d("k"));
+         p_node* p = place_on_curve(h, "k", "q", 1.5);
          item& term = h.add_item({.name = "term", .value = 1}, sketch::role::variable);
          item& e = h.add_item({.name = "te", .value = -1.5}, sketch::role::equation);
          e.node = h.solver().add_e(&e, -1.5);
