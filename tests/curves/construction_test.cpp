@@ -4,6 +4,8 @@
 #include "curves/pairs/two_distances.h"
 #include "curves/placement/circles/choose_construction.h"
 #include "curves/placement/free_circle.h"
+#include "curves/placement/symmetry_replace.h"
+#include "geometry/curved/ellipse.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "placement_bench.h"
 
@@ -507,6 +509,47 @@ TEST(Symmetry, AxisAndMemberFollowARigidMotionInTheirOwnSense) {
         expect_follows(second, axis, [&](transform& t) {
             return lines ? placement_mirror_line(member, axis, t) : placement_mirror_point(member, axis, t);
         });
+    }
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The axis keeps to its members' direction and moves to its distance; without the move nothing is placed.
+TEST(Symmetry, AxisAtADistanceIsPlacedOnlyWhenTheMoveIsToo) {
+    bench on;
+    internal_geometry &axis = on.line({1, 0}, {0, 1}), &first = on.line({-3, 0}, {1, 2}),
+                      &second = on.line({3, 0}, {-1, 2});
+    dimension_data data(d_type::symmetric, nullptr, nullptr);
+    const pair_problem of_axis{0, &axis, &first, &data, true, {}, &second};
+    capture_axis_direction_code(of_axis);
+    of_axis.store_side(1); // each member's image runs along the other
+    const internal_ellipse ellipse(nullptr, {9, 9}, {1, 0}, 3, 2);
+    internal_geometry& point = on.point({2, 9});
+
+    transform motion;
+    EXPECT_EQ(replace_axis_at_distance(of_axis, {2, &axis, &ellipse}, motion), readiness::not_placed);
+    EXPECT_TRUE(motion.is_negligible());
+    ASSERT_TRUE(is_placed(replace_axis_at_distance(of_axis, {2, &axis, &point}, motion)));
+    axis.compose_mode_transform(motion);
+    EXPECT_NEAR(apart(axis, point), 2, 1e-9);
+    EXPECT_NEAR(std::abs(axis.line_direction().y), 1, 1e-12);
+}
+
+// A point on the line leaves no room to choose, and the measure says so without dividing by nothing.
+TEST(FreeCircle, MeasureOfAPointOnItsLineIsZeroOrFinite) {
+    bench on;
+    internal_geometry& circle = on.circle({0, 2}, 2);
+    for (const vec2 at : {vec2{0, 0}, vec2{3, 0}, vec2{0, 4}}) {
+        const pair_problem point = on.hold(circle, on.point(at), 0),
+                           line = on.hold(circle, on.line({}, {1, 0}), 0);
+        const double measure = free_circle_point_line_measure(point, line);
+        EXPECT_TRUE(std::isfinite(measure)) << at.x << ' ' << at.y;
+        EXPECT_GE(measure, 0);
+        EXPECT_LE(measure, 1);
     }
 }
 

@@ -91,6 +91,19 @@ TEST_F(HostCurve, ItMovesAsARigidBodyOntoFixedPoints) {
         EXPECT_TRUE(lies_at(contact("on_" + point).point, h.at(point), 1e-7));
 }
 
+// The triangle can only hang where the point is at the very end of the curve, which it reaches from beyond.
+TEST_F(HostCurve, ATriangleHangsFromItsEnd) {
+    fixed_curve(parabola());
+    h.run("point G 12 11 \n point H 12 24 \n fix G H \n point a 8.5 16.2 \n point b 12.1 16.1 \n"
+          "point k 11.9 19.1 \n distance gb G b 5 \n distance hk H k 5 \n distance ab a b 4 \n"
+          "distance bk b k 3 \n distance ak a k 5");
+    relate("on", RKN_COINCIDENT, "a", 8);
+    solve();
+    EXPECT_TRUE(lies_at(h.at("a"), {8, 16}, 1e-6));
+    EXPECT_TRUE(lies_at(h.at("k"), {12, 19}, 1e-6));
+    EXPECT_NEAR(parameter("on"), 8, 1e-6);
+}
+
 TEST_F(HostCurve, APointPassesItsCorner) {
     fixed_curve(elbow());
     h.run("point o 0 0 \n fix o \n point p 8 0.2 \n distance d o p 9");

@@ -3,6 +3,7 @@
 #include "geometry/relations/carry.h"
 #include "geometry/relations/frame_placement.h"
 #include "geometry/relations/identity_tests.h"
+#include "geometry/relations/kinds.h"
 #include "geometry/relations/pair_positions.h"
 #include "geometry/relations/pairs.h"
 #include "geometry/relations/steps.h"
@@ -155,6 +156,23 @@ TEST(Pairs, AreTheKnownOnesAndNoMoreThanAsked) {
         EXPECT_EQ(std::ssize(extreme_distance_pairs(centre, ellipse, pair_search::distance, capacity)),
                   capacity);
     EXPECT_TRUE(intersection_pairs(centre, line).empty());
+
+    const auto along = points_of(extreme_pairs_along_direction(circle, ellipse, {1, 0}));
+    ASSERT_EQ(along.size(), 4u);
+    for (const double x : {5, -5})
+        for (const double y : {2, -2}) EXPECT_TRUE(holds(along, {x, 0}, {y, 0})) << x << " " << y;
+}
+
+// The order has tolerances, so it never calls two geometries equal; that is why no sort may be given it.
+TEST(Order, PutsUnknownsFirstAndNeverCallsTwoGeometriesEqual) {
+    const internal_point a(vec2{1, 2}), b(vec2{1, 2 + 1e-12}), c(vec2{0, 5});
+    const internal_geometry unknown(geometry_kind::scalar_unknown);
+    EXPECT_EQ(g_order_compare(a, b), -1);
+    EXPECT_EQ(g_order_compare(b, a), -1);
+    EXPECT_EQ(g_order_compare(unknown, a), 1);
+    EXPECT_EQ(g_order_compare(a, unknown), -1);
+    EXPECT_EQ(g_order_compare(c, a), -1);
+    EXPECT_EQ(g_order_compare(a, c), 1);
 }
 
 } // namespace

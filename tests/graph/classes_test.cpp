@@ -70,7 +70,7 @@ public:
     int entered = 0;
 };
 
-TEST(Walks, AChainOfAHundredThousandNodesNeedsNoDeepStack) {
+TEST(Walks, AHundredThousandNodesInARowNeedNoDeepStack) {
     constexpr int points = 100000;
     host h;
     std::string script;

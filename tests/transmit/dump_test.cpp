@@ -167,24 +167,10 @@ public:
     std::FILE* file = nullptr;
 };
 
-// The test host has no way to install an extension, so one of its callbacks does it.
-void install(host& h, extension& installed) {
-    static extension* pending;
-    static RKN_g_type (*identify)(void*);
-    pending = &installed;
-    h.replace_callbacks([](RKN_frustum_functions& table) {
-        identify = table.g_identify;
-        table.g_identify = [](void* g) {
-            current_context->extension = pending;
-            return identify(g);
-        };
-    });
-}
-
 TEST(Dump, TakesOverOnlyTheNumbersThatTheExtensionSetsAndReportsItsFailure) {
     writing_extension own;
     host h;
-    install(h, own);
+    install_extension(h, own);
     h.run("point a 1 2");
     const text_file file;
     EXPECT_EQ(h.solver().debug_xmit(file.name(), 0), 0);

@@ -32,7 +32,12 @@ TEST(Routing, ReachesTheExternalSolver) {
         EXPECT_NE(model.add_g(&calls), nullptr);
         EXPECT_EQ(pSolver_application, &calls);
         EXPECT_EQ(model.evaluate(0, nullptr, RKN_STANDARD_SOLVE), RKN_FULLY_INCREMENTAL_EVAL);
-        EXPECT_EQ(model.add_v(&calls), nullptr); // only the built-in solver has this
+        EXPECT_EQ(model.add_v(&calls), nullptr); // only the built-in solver has these
+        RKN_frustum_functions table{};
+        EXPECT_EQ(model.register_frustum_functions(&table), 0);
+        EXPECT_EQ(model.journal("never_written.jou"), 0);
+        EXPECT_EQ(model.debug_xmit("never_written.xmt", 0), 0);
+        EXPECT_EQ(model.status(static_cast<e_node*>(nullptr)), D_UNKNOWN);
     }
     EXPECT_EQ(calls.added, 1);
     EXPECT_EQ(calls.deleted, 1);
