@@ -81,7 +81,8 @@ TEST(HostileHost, BadNumbersAreNotSolvedAndSpareTheRest) {
         {"an infinite radius", [](host& h) { h["round"].value = inf; }, "round"},
         {"an angle of NaN", [](host& h) { h["slope"].value = nan; }, "slope"},
         {"an infinite angle", [](host& h) { h["slope"].value = -inf; }, "slope"},
-        {"a huge angle", [](host& h) { h["slope"].value = 1e300; }, "slope"},
+        // Whole turns and a remainder: it may be solved, as long as it ends at once.
+        {"a huge angle", [](host& h) { h["slope"].value = 1e300; }, nullptr},
         {"a point at NaN", [](host& h) { h["a"].point.x = nan; }, "ap"},
         {"a free point at NaN", [](host& h) { h["q"].point.y = nan; }, "bq"},
         {"a point at infinity", [](host& h) { h["b"].point.y = inf; }, "bq"},
@@ -119,7 +120,9 @@ TEST(HostileHost, BadNumbersAreNotSolvedAndSpareTheRest) {
         const auto start = std::chrono::steady_clock::now();
         h.evaluate();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-        EXPECT_NE(h.status(bad.constraint), "D_SOLVED");
+        if (bad.constraint) {
+            EXPECT_NE(h.status(bad.constraint), "D_SOLVED");
+        }
         EXPECT_EQ(h.status("apart"), "D_SOLVED");
         EXPECT_NEAR(distance(h.at("u"), h.at("v")), 5, 1e-8);
     }

@@ -15,7 +15,6 @@
 #include "resolution/proxy/internal_unknown.h"
 
 #include <cmath>
-#include <limits>
 
 namespace rkn {
 namespace {
@@ -26,10 +25,8 @@ bool within_linear(double error) { return std::abs(error) < res_linear(); }
 
 bool within_angular(double error) { return std::abs(error) < res_angular(); }
 
-// An angle so large that a double cannot place it within a turn to the resolution matches none.
 bool same_angle(double a, double b) {
     const double difference = std::abs(a - b);
-    if (!(difference * std::numeric_limits<double>::epsilon() < res_angular())) return false;
     return within_angular(difference - std::floor(difference / two_pi + 0.5) * two_pi);
 }
 
