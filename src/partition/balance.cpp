@@ -227,7 +227,7 @@ void count_constraint_balance(partition& p) {
 std::optional<constraint_balance> partition_constraint_balance(partition& p) {
     if (abort_requested()) return std::nullopt;
     if (!p.balance_accounting) {
-        p.identical_classes_dirty = true;
+        p.identical.dirty = true;
         p.forget_evaluation();
         for_each_node(p, [](g_node& node) { node.propagate_geometry(false); });
         for_each_in([](d_node_base& constraint) { constraint.refresh(); }, p.constraint_list, p.radius_list,

@@ -130,7 +130,7 @@ g_node* partition_add_g(partition& p, void* item, bool for_extension) {
 
     auto* node = new g_node(p.unknown_list, make_host_geometry(kind, item, for_extension));
     p.balance_accounting = false;
-    p.identical_classes_dirty = true;
+    p.identical.dirty = true;
     node->propagate_geometry(false);
     // Nothing constrains the node yet, so it joins the plan without disturbing it.
     if (p.stage == solve_stage::published || p.stage == solve_stage::at_initial) {
@@ -207,7 +207,7 @@ void partition_erase_g(partition& p, g_node& node) {
     std::erase(p.request.nodes, &node);
     p.listed.clear();
     erase(p, node);
-    p.identical_classes_dirty = true;
+    p.identical.dirty = true;
 }
 
 void partition_erase_e(partition& p, d_node_base& node) {

@@ -152,7 +152,7 @@ void take_new_request(partition& p, node_span listed, solving_mode mode) {
         record_request(p, listed, mode);
     }
     p.order_mode = mode;
-    p.identical_classes_dirty = true;
+    p.identical.dirty = true;
 }
 
 bool re_evaluate(partition& p, node_span listed, bool want_statuses, solving_mode mode,
@@ -183,7 +183,7 @@ bool re_evaluate(partition& p, node_span listed, bool want_statuses, solving_mod
 void evaluate_partition(partition& p, node_span listed, solving_mode mode) {
     p.order_mode = mode;
     record_request(p, listed, mode);
-    p.identical_classes_dirty = true;
+    p.identical.dirty = true;
     partition_disable_curve_caches(p);
     if (abort_requested() || !run_full_evaluation(p, listed)) return p.reset_evaluation();
     p.statuses_stale = false;

@@ -12,6 +12,7 @@
 #include "partition/balance.h"
 #include "partition/counts.h"
 #include "partition/evaluation_state.h"
+#include "partition/identical_tracker.h"
 
 #include <memory>
 #include <span>
@@ -108,6 +109,7 @@ public:
     node_list unresolved_list{this};   // the resolution loop found no way to place them
     node_list unresolvable_list{this}; // a numeric sub-problem proved that there is none
     node_list chain_list{this};
+    identical_tracker identical{*this};
 
     // The host's nodes, those that the engine makes for itself, and those of automatic dimensioning.
     constraint_ring constraint_list{this};
@@ -138,9 +140,8 @@ public:
     pending_change change_kind = pending_change::unknown;
     pending_change saved_change_kind = pending_change::unknown;
     changed_values value_state = changed_values::idle;
-    bool touched = false;                // listed among the core's touched partitions
-    bool identical_classes_dirty = true; // what a deduction found is out of date
-    bool holds_copies = false;           // some geometry here may be, or have, a copy in another partition
+    bool touched = false;      // listed among the core's touched partitions
+    bool holds_copies = false; // some geometry here may be, or have, a copy in another partition
 
     // The drag or move in progress.
     std::vector<listed_node> listed;

@@ -16,6 +16,7 @@
 #include "partition/numeric_fallback.h"
 #include "partition/spline_hold.h"
 #include "resolution/apply_solution.h"
+#include "resolution/edge_tests.h"
 #include "resolution/profile/profile_node.h"
 
 #include <algorithm>
@@ -132,7 +133,10 @@ bool resolution_loop::resolve_best_candidate() {
 bool resolution_loop::release_scalable_set_link() {
     if (p_.counts.scalable_sets == 0) return false;
     for (g_node& node : p_.unresolved_list) {
-        d_node* link = governing_set_relation(node);
+        const half_edge* edge = find_attached_edge(node, [](d_node& constraint) {
+            return constraint.relation() && constraint.relation()->links_to_scalable_set();
+        });
+        d_node* link = edge ? &edge->constraint() : nullptr;
         if (!link || !link->set_status_and_detach(node_status::pruned)) continue;
         node.move_to(p_.unknown_list);
         link->other_end(node)->containing_set_or_self().move_to_list(p_.unknown_list);

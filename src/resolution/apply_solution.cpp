@@ -258,13 +258,19 @@ d_node* governing_set_relation(const g_node& node) {
     return edge ? &edge->constraint() : nullptr;
 }
 
-d_node* scalable_set_relation(const g_node& member) {
+d_node* scalable_set_relation(const g_node& member, bool detached_too) {
     if (!in_scalable_set(member)) return nullptr;
-    const half_edge* edge = find_attached_edge(member, [](const d_node& constraint) {
+    const auto gives_length = [](const d_node& constraint) {
         return constraint.walk_through() && constraint.ends_in_same_set() &&
                (constraint.is(d_type::distance) || constraint.is(d_type::relative_position));
-    });
-    return edge ? &edge->constraint() : nullptr;
+    };
+    if (!detached_too) {
+        const half_edge* edge = find_attached_edge(member, gives_length);
+        return edge ? &edge->constraint() : nullptr;
+    }
+    for (half_edge& edge : member.all_edges())
+        if (gives_length(edge.constraint())) return &edge.constraint();
+    return nullptr;
 }
 
 } // namespace rkn

@@ -19,8 +19,9 @@ void reload_help_positions_around(g_node& node, const subproblem* solving = null
 // A relation on the node whose length lies in a scalable set, or null.
 d_node* governing_set_relation(const g_node& node);
 
-// For a member of a scalable set: the relation that gives a length between it and another member.
-d_node* scalable_set_relation(const g_node& member);
+// For a member of a scalable set: the relation that gives a length between it and another member. The
+// split that made it holds it detached while solving, so a solve asks for it in any state.
+d_node* scalable_set_relation(const g_node& member, bool detached_too = false);
 
 // Gives the circle at the half-edge the radius of the circle at the other end.
 mode_result equal_radius_step(half_edge& edge);

@@ -46,7 +46,7 @@ void write_help_parameters(transmit_writer& out, const g_node& node, const curve
 
 void write_sample_points(transmit_writer& out, const internal_geometry& curve, const curve_range& range) {
     const int intervals = std::max(out.settings.samples, 0);
-    out.put("NO OF POINTS", intervals + 1.0);
+    out.put("NO OF POINTS", intervals + 1);
     out.begin_list("SAMPLE POINTS");
     for (int i = 0; i < intervals; ++i)
         write_sample(out, curve.frame_at(range.lower + i * (range.width() / intervals)));

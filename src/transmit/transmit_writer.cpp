@@ -71,6 +71,20 @@ bool write_extension_section(transmit_writer& out, extension_section section) {
     return !out.extension || out.hand_to_extension(write);
 }
 
+// The frame of a section that the engine writes: while the dump asks the host, values are read from the host,
+// and, where `original_positions` says so, geometry as the host placed it.
+class section_frame {
+public:
+    section_frame(const transmit_writer& out, bool original_positions)
+        : positions_(original_positions && out.settings.ask_host ? position_mode::original
+                                                                 : current_position_mode()),
+          asking_(current_context->ask_host_values, out.settings.ask_host) {}
+
+private:
+    position_mode_scope positions_;
+    scoped_value<bool> asking_;
+};
+
 std::string status_text(const char* public_name, const graph_element& node) {
     return std::string(public_name) + " (" + node_status_name(node.status(), true) + ")";
 }
@@ -83,22 +97,30 @@ bool write_transmit_file(const char* file_name, const transmit_contents& content
     if (!file) return false;
     transmit_writer out(std::move(file), contents, settings);
     write_header(out);
-    if (out.extension) out.extension->transmit_opened(out.file(), true);
+    if (out.extension) {
+        std::fflush(out.file()); // the extension may write to the file by other means
+        out.extension->transmit_opened(out.file(), true);
+    }
     write_options(out);
 
     bool complete = write_extension_section(out, extension_section::before_geometry);
-    complete &= write_geometry_section(out);
+    {
+        const section_frame frame(out, false);
+        complete &= write_geometry_section(out);
+    }
     complete &= write_extension_section(out, extension_section::before_constraints);
     {
-        const position_mode_scope positions(settings.ask_host ? position_mode::original
-                                                              : current_position_mode());
+        const section_frame frame(out, true);
         write_constraint_section(out);
         write_radius_section(out);
         write_equation_section(out);
     }
     complete &= write_extension_section(out, extension_section::after_equations);
 
-    if (out.extension) out.extension->transmit_closing();
+    if (out.extension) {
+        std::fflush(out.file());
+        out.extension->transmit_closing();
+    }
     out.line("# end of data");
     return out.close() && complete;
 }

@@ -2,8 +2,10 @@
 import cmath
 import math
 import random
-import resource
+import shlex
+import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True
 from families import SCALES, Drawing, script
@@ -46,18 +48,30 @@ def timed(host, text):
     return len(runs[0][0].statuses), *(min(reports[i].seconds for reports in runs) for i in (0, -1))
 
 
+def peak_memory(host, text):
+    """The most the host itself held at once, in MiB. It is started by `time`, a small process: a child of this
+    large one would count this one's memory too."""
+    with tempfile.NamedTemporaryFile("r") as usage:
+        subprocess.run(["/usr/bin/time", "-o", usage.name, "-f", "%M", *shlex.split(host), "-"], input=text,
+                       text=True, stdout=subprocess.DEVNULL, check=True)
+        return int(usage.read().split()[-1]) / 1024
+
+
 def main(host):
-    print(f"{'sketch':16}{'nodes':>7}{'evaluate':>13}{'a node':>11}{'growth':>9}{'edit':>13}")
+    print(f"{'sketch':16}{'nodes':>7}{'evaluate':>13}{'a node':>11}{'growth':>9}{'edit':>13}{'edit/evaluate':>15}")
+    peak = 0.0
     for name, (build, sizes) in {**SCALES, "coupled": (coupled, [50, 200, 800])}.items():
         before = None
         for size in sizes:
-            nodes, first, last = timed(host, build(size))
+            text = build(size)
+            nodes, first, last = timed(host, text)
             growth = f"n^{math.log(first / before[1]) / math.log(size / before[0]):.2f}" if before else ""
-            edit = f"{last * 1e3:10.2f} ms" if name in SCALES else ""
+            edit = f"{last * 1e3:10.2f} ms{last / first:15.2f}" if name in SCALES else ""
             print(f"{f'{name}:n{size}':16}{nodes:7}{first * 1e3:10.2f} ms{first * 1e6 / nodes:8.1f} µs{growth:>9}{edit}")
             before = size, first
+        peak = max(peak, peak_memory(host, text))
     print(f"one step of a drag on grille:n81: {timed(host, dragged_grille())[2] / DRAG_STEPS * 1e3:.2f} ms")
-    print(f"peak memory: {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024:.0f} MiB")
+    print(f"peak memory of the host: {peak:.0f} MiB")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace rkn::test {
 namespace {
@@ -83,6 +84,27 @@ TEST(drag, later_steps_reuse_the_plan_and_count_from_the_start) {
         EXPECT_EQ(h.status("p"), "G_UNDER_DEFINED");
         EXPECT_EQ(h.status("q"), "G_UNDER_DEFINED");
     }
+}
+
+// Without kinds each node moves in general, and so a line turns; without nodes nothing is listed.
+TEST(drag, the_kinds_and_the_nodes_may_be_left_out) {
+    host h("line l 3 0 1 0 \n point p 3 0 \n coincident on p l \n evaluate");
+    g_node* line = h.g("l");
+    motion by(0, 0, std::numbers::pi / 2);
+    double(*matrices[])[3] = {by.matrix};
+    RKN_dragging_result result = RKN_DRAG_FAILED;
+    h.solver().dynamic_evaluate(1, &line, matrices, nullptr, nullptr, &result, RKN_DRAG_SPECIFIC,
+                                RKN_STANDARD_SOLVE);
+    EXPECT_EQ(result, RKN_DRAG_SUCCEEDED);
+    EXPECT_NEAR(std::abs(h.direction("l").y), 1, 1e-8);
+    EXPECT_LT(off_line(h, "l", {0, 3}), 1e-8);
+    EXPECT_LT(off_line(h, "l", h.at("p")), 1e-8);
+
+    result = RKN_DRAG_FAILED;
+    h.solver().dynamic_evaluate(0, nullptr, nullptr, nullptr, nullptr, &result, RKN_DRAG_SPECIFIC,
+                                RKN_STANDARD_SOLVE);
+    EXPECT_EQ(result, RKN_DRAG_SUCCEEDED);
+    EXPECT_NEAR(std::abs(h.direction("l").y), 1, 1e-8);
 }
 
 TEST(drag, an_evaluation_ends_the_drag) {

@@ -1,5 +1,6 @@
 #include "core/engine_core.h"
 #include "support/host.h"
+#include "support/near.h"
 
 #include <gmock/gmock.h>
 
@@ -111,6 +112,28 @@ TEST(Check, KnowsWhatTheClassesAlreadySay) {
     EXPECT_EQ(check(RKN_PERPENDICULAR, "a", "c"), RKN_CHECK_NOT_POSSIBLE);
     EXPECT_EQ(check(RKN_DISTANCE, "a", "c"), RKN_CHECK_NOT_POSSIBLE);
     EXPECT_EQ(check(RKN_TANGENT, "a", "o"), RKN_CHECK_UNKNOWN);
+}
+
+// A host may call the library from within a callback, on the same model or another.
+TEST(Core, CallsNestedInACallbackLeaveTheOuterCallIntact) {
+    static int nested;
+    static host* self;
+    host outer(
+        "point a 0 0 \n point b 4 0 \n fix a b \n point c 1 2 \n distance ac a c 3 \n distance bc b c 5");
+    outer.replace_callbacks([](RKN_frustum_functions& f) {
+        f.g_status = [](g_node_status, g_node_status, void*) {
+            if (nested++ > 0) return;
+            host inner("point p 0 0 \n point q 1 1 \n fix p \n distance d p q 2 \n evaluate");
+            EXPECT_NEAR(distance(inner.at("p"), inner.at("q")), 2, 1e-9);
+            EXPECT_EQ(self->solver().get_d_of_g(self->g("c"), 0, nullptr, nullptr), 2);
+        };
+    });
+    nested = 0, self = &outer;
+    EXPECT_EQ(outer.evaluate(), RKN_FULL_EVAL);
+    EXPECT_GE(nested, 1);
+    EXPECT_TRUE(lies_at(outer.at("c"), {0, 3}));
+    EXPECT_EQ(outer.solver().status(outer.g("c")), G_WELL_DEFINED);
+    EXPECT_EQ(outer.solver().status(outer.d("bc")), D_SOLVED);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "curves/pairs/two_distances.h"
 #include "curves/placement/circles/choose_construction.h"
 #include "curves/placement/free_circle.h"
+#include "curves/placement/symmetry_replace.h"
+#include "geometry/curved/ellipse.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "placement_bench.h"
 
@@ -234,6 +236,109 @@ TEST(Construction, ThreePointsMayTurnUntilAnyTwoAreLevel) {
     }
 }
 
+// Known geometry as drawn and as moved: a point, or a line through `at` along `along`.
+struct known_geometry {
+    vec2 at, along{}, moved_at = at, moved_along = along;
+
+    internal_geometry& make(bench& on) const { return along == vec2{} ? on.point(at) : on.line(at, along); }
+    void move(internal_geometry& g) const {
+        along == vec2{} ? g.move_point_to(moved_at) : g.move_line_to(moved_at, unit(moved_along));
+    }
+};
+
+// Analyses the circle where it is drawn, moves the known geometry and places the circle again.
+std::pair<vec2, double> replaced_circle(vec2 centre, double radius, const std::vector<known_geometry>& rims,
+                                        const std::optional<known_geometry>& at_centre = {}) {
+    bench on;
+    internal_geometry& circle = on.circle(centre, radius);
+    std::vector<internal_geometry*> known;
+    records held;
+    for (const known_geometry& rim : rims)
+        held.push_back(on.hold(circle, *known.emplace_back(&rim.make(on)), 0));
+    if (at_centre) {
+        internal_geometry& g = *known.emplace_back(&at_centre->make(on));
+        held.push_back(on.hold(circle, g, apart(circle, g)));
+    }
+    const int code = at_centre ? configuration_of_rims_and_centre(held[0], held[1], held[2])
+                               : configuration_of_rims({held[0], held[1], held[2]});
+    for (std::size_t i = 0; i < rims.size(); ++i) rims[i].move(*known[i]);
+    if (at_centre) at_centre->move(*known.back());
+
+    transform motion;
+    const readiness result = at_centre
+                                 ? replace_circle_by_rims_and_centre(held[0], held[1], held[2], code, motion)
+                                 : replace_circle_by_rims({held[0], held[1], held[2]}, code, motion);
+    if (!is_placed(result)) return {{NAN, NAN}, NAN};
+    circle.compose_mode_transform(motion);
+    return {circle.circle_center(), circle.circle_radius()};
+}
+
+TEST(Construction, CirclesFollowTheirRimsOnTheSameSide) {
+    const known_geometry x_axis{{0, 0}, {1, 0}}, y_axis{{0, 0}, {0, 1}};
+    const struct {
+        const char* name;
+        vec2 centre;
+        double radius;
+        std::vector<known_geometry> rims;
+        std::optional<known_geometry> at_centre;
+        vec2 expected;
+        double expected_radius;
+    } cases[] = {
+        {"through three turned points",
+         {4, 3},
+         5,
+         {{{8, 0}, {}, {0, 8}}, {{0, 6}, {}, {-6, 0}}, {{0, 0}}},
+         {},
+         {-3, 4},
+         5},
+        {"small in a corner", {1, 1}, 1, {y_axis, x_axis, {{1, 2}, {}, {2, 4}}}, {}, {2, 2}, 2},
+        {"large in a corner", {5, 5}, 5, {y_axis, x_axis, {{1, 2}, {}, {2, 4}}}, {}, {10, 10}, 10},
+        {"right of two points",
+         {3, 5},
+         5,
+         {x_axis, {{0, 1}, {}, {0, 2}}, {{0, 9}, {}, {0, 8}}},
+         {},
+         {4, 5},
+         5},
+        {"left of two points",
+         {-3, 5},
+         5,
+         {x_axis, {{0, 1}, {}, {0, 2}}, {{0, 9}, {}, {0, 8}}},
+         {},
+         {-4, 5},
+         5},
+        // The radius 1.5 fits as well, but nothing moved.
+        {"larger of two radii", {4, 8.5}, 8.5, {{{0, 1}}, x_axis}, known_geometry{{0, 6}}, {4, 8.5}, 8.5},
+        {"smaller of two radii",
+         {std::sqrt(2.0), 1.5},
+         1.5,
+         {{{0, 1}}, x_axis},
+         known_geometry{{0, 6}},
+         {std::sqrt(2.0), 1.5},
+         1.5},
+    };
+    for (const auto& c : cases) {
+        const auto [centre, radius] = replaced_circle(c.centre, c.radius, c.rims, c.at_centre);
+        EXPECT_TRUE(lies_at(centre, c.expected)) << c.name;
+        EXPECT_NEAR(radius, c.expected_radius, 1e-9) << c.name;
+    }
+}
+
+TEST(Construction, IncircleGrowsWithItsTriangleWhateverTheDirectionsAndOrder) {
+    for (int senses = 0; senses < 8; ++senses) {
+        const auto sense = [&](int i, vec2 along) { return (senses >> i & 1 ? -1.0 : 1.0) * along; };
+        const known_geometry sides[] = {
+            {{0, 0}, sense(0, {0, 1})}, {{0, 0}, sense(1, {1, 0})}, {{4, 0}, sense(2, {0.8, -0.6}), {8, 0}}};
+        std::array order{0, 1, 2};
+        do {
+            const auto [centre, radius] =
+                replaced_circle({1, 1}, 1, {sides[order[0]], sides[order[1]], sides[order[2]]});
+            EXPECT_TRUE(lies_at(centre, {2, 2})) << senses << order[0] << order[1];
+            EXPECT_NEAR(radius, 2, 1e-9) << senses << order[0] << order[1];
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
 TEST(Construction, ImpossibleConfigurationLeavesTheTransformAlone) {
     // Each spoils a sound drawing.
     using spoiler = std::function<void(drawing&)>;
@@ -364,6 +469,15 @@ TEST(DistanceAndAngle, LineTakesBothAndKeepsItsSide) {
     }
 }
 
+TEST(DistanceAndAngle, AngleTurnsTheFirstLineShortOfTheSecond) {
+    bench on;
+    const pair_problem angle{pi / 3, &on.line({}, {1, 0}), &on.line({}, {0, 1})};
+    transform motion;
+    ASSERT_EQ(pair_problem_angle(angle, motion), readiness::placed);
+    EXPECT_TRUE(lies_at(motion.rotate_vector({1, 0}), {std::sqrt(3.0) / 2, 0.5}));
+    EXPECT_TRUE(lies_at(motion.apply_point({}), {}));
+}
+
 TEST(Symmetry, AxisAndMemberFollowARigidMotionInTheirOwnSense) {
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         bench on(seed);
@@ -395,6 +509,47 @@ TEST(Symmetry, AxisAndMemberFollowARigidMotionInTheirOwnSense) {
         expect_follows(second, axis, [&](transform& t) {
             return lines ? placement_mirror_line(member, axis, t) : placement_mirror_point(member, axis, t);
         });
+    }
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The axis keeps to its members' direction and moves to its distance; without the move nothing is placed.
+TEST(Symmetry, AxisAtADistanceIsPlacedOnlyWhenTheMoveIsToo) {
+    bench on;
+    internal_geometry &axis = on.line({1, 0}, {0, 1}), &first = on.line({-3, 0}, {1, 2}),
+                      &second = on.line({3, 0}, {-1, 2});
+    dimension_data data(d_type::symmetric, nullptr, nullptr);
+    const pair_problem of_axis{0, &axis, &first, &data, true, {}, &second};
+    capture_axis_direction_code(of_axis);
+    of_axis.store_side(1); // each member's image runs along the other
+    const internal_ellipse ellipse(nullptr, {9, 9}, {1, 0}, 3, 2);
+    internal_geometry& point = on.point({2, 9});
+
+    transform motion;
+    EXPECT_EQ(replace_axis_at_distance(of_axis, {2, &axis, &ellipse}, motion), readiness::not_placed);
+    EXPECT_TRUE(motion.is_negligible());
+    ASSERT_TRUE(is_placed(replace_axis_at_distance(of_axis, {2, &axis, &point}, motion)));
+    axis.compose_mode_transform(motion);
+    EXPECT_NEAR(apart(axis, point), 2, 1e-9);
+    EXPECT_NEAR(std::abs(axis.line_direction().y), 1, 1e-12);
+}
+
+// A point on the line leaves no room to choose, and the measure says so without dividing by nothing.
+TEST(FreeCircle, MeasureOfAPointOnItsLineIsZeroOrFinite) {
+    bench on;
+    internal_geometry& circle = on.circle({0, 2}, 2);
+    for (const vec2 at : {vec2{0, 0}, vec2{3, 0}, vec2{0, 4}}) {
+        const pair_problem point = on.hold(circle, on.point(at), 0),
+                           line = on.hold(circle, on.line({}, {1, 0}), 0);
+        const double measure = free_circle_point_line_measure(point, line);
+        EXPECT_TRUE(std::isfinite(measure)) << at.x << ' ' << at.y;
+        EXPECT_GE(measure, 0);
+        EXPECT_LE(measure, 1);
     }
 }
 

@@ -81,13 +81,27 @@ TEST_F(HostCurve, ALineTouchesItAndACircleNestsInIt) {
 
 TEST_F(HostCurve, ItMovesAsARigidBodyOntoFixedPoints) {
     h.add_curve("c", oval());
-    h.run("point p 7 1 \n point q 0 4 \n point r -5 -1 \n fix p q r");
+    // Where the oval's points at 0.3, 1.9 and 3.6 go when it turns by 0.2 and shifts by (1, 0.5).
+    h.run("point p 6.4416 2.5077 \n point q -1.4651 2.8969 \n point r -4.0096 -1.87 \n fix p q r");
     relate("on_p", RKN_COINCIDENT, "p", 0.1);
     relate("on_q", RKN_COINCIDENT, "q", 1.7);
     relate("on_r", RKN_COINCIDENT, "r", 3.4);
     solve();
     for (const std::string point : {"p", "q", "r"})
         EXPECT_TRUE(lies_at(contact("on_" + point).point, h.at(point), 1e-7));
+}
+
+// The triangle can only hang where the point is at the very end of the curve, which it reaches from beyond.
+TEST_F(HostCurve, ATriangleHangsFromItsEnd) {
+    fixed_curve(parabola());
+    h.run("point G 12 11 \n point H 12 24 \n fix G H \n point a 8.5 16.2 \n point b 12.1 16.1 \n"
+          "point k 11.9 19.1 \n distance gb G b 5 \n distance hk H k 5 \n distance ab a b 4 \n"
+          "distance bk b k 3 \n distance ak a k 5");
+    relate("on", RKN_COINCIDENT, "a", 8);
+    solve();
+    EXPECT_TRUE(lies_at(h.at("a"), {8, 16}, 1e-6));
+    EXPECT_TRUE(lies_at(h.at("k"), {12, 19}, 1e-6));
+    EXPECT_NEAR(parameter("on"), 8, 1e-6);
 }
 
 TEST_F(HostCurve, APointPassesItsCorner) {

@@ -168,8 +168,8 @@ TEST_F(CurveSearch, AnEllipseGivesItsNearestFootFromAnywhere) {
     }
     const internal_ellipse upright(nullptr, {}, {1, 0}, 2, 1);
     EXPECT_EQ(ellipse_line_intersections(upright, {}, {1, 0}), (std::array{pi, 0.0}));
-    EXPECT_EQ(extreme_distance_pairs(internal_point(vec2{1, 1e-4}), upright, pair_search::distance).size(),
-              4u);
+    expect_found(extreme_distance_pairs(internal_point(vec2{1, 1e-4}), upright, pair_search::distance),
+                 {0.8411086666330339, 3.141612653589793, 5.442156640547719, 6.283085307178419}, upright);
     EXPECT_NEAR(ellipse_signed_distance({0, 0.25}, upright), -0.75, 1e-12);
 }
 

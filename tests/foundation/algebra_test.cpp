@@ -47,6 +47,13 @@ TEST(LinearSolve, AnswersMinusTheInverseAtEverySize) {
             ASSERT_TRUE(solve_linear_system(a, b, x));
             EXPECT_LT(residual(a, x, b), 1e-9) << rows;
         }
+    const std::tuple<dense_matrix, dense_vector, dense_vector> known[] = {
+        {{{1, 2}, {3, 4}}, {5, 6}, {4, -4.5}}, {{{3, 4}}, {5}, {-0.6, -0.8}}};
+    for (const auto& [matrix, right, expected] : known) {
+        dense_vector found(expected.size());
+        ASSERT_TRUE(solve_linear_system(matrix, right, found));
+        for (std::size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], expected[i], 1e-14);
+    }
     const dense_matrix a{{1, 2, 0}, {3, 4, 1}, {0, 5, 2}};
     const dense_vector b{1, 2, 3};
     dense_vector x(3);
@@ -116,11 +123,13 @@ TEST(Roots, OfAQuarticAreAllFound) {
                  {0, 0, 0, 1, {}},       {-8, 24, -32, 16, {2, 2}},
                  {-2, 2, -2, 1, {1}},    {1e5, 0, -2e4, -1, {-1e5, -0.44719, -5e-5, 0.44724}}};
     for (const auto& [a, b, c, d, expected] : cases) {
-        roots found = quartic_roots_scaled(a, b, c, d);
-        std::sort(found.begin(), found.end());
-        ASSERT_EQ(found.size(), static_cast<int>(expected.size())) << a << " " << b;
-        for (int i = 0; i < found.size(); ++i)
-            EXPECT_NEAR(found[i], expected[i], 1e-4 * std::abs(expected[i]));
+        for (auto solve : {quartic_roots, quartic_roots_scaled}) {
+            roots found = solve(a, b, c, d);
+            std::sort(found.begin(), found.end());
+            ASSERT_EQ(found.size(), static_cast<int>(expected.size())) << a << " " << b;
+            for (int i = 0; i < found.size(); ++i)
+                EXPECT_NEAR(found[i], expected[i], 1e-4 * std::abs(expected[i]));
+        }
     }
 }
 

@@ -20,6 +20,33 @@ TEST(Transform, TurnsClockwiseAndComposesInvertsAndRepeats) {
     EXPECT_FALSE(inverse(transform{.scale = 1e-20}));
 }
 
+TEST(Transform, GivesTheKnownAnswers) {
+    const transform turned{.scale = 2, .cos = 0, .sin = 1, .tx = 5};
+    EXPECT_LT(distance(turned.apply_point({1, 0}), {5, -2}), 1e-15);
+
+    const transform repeated = power(transform{.offset0 = 0.1, .tx = 2}, 5);
+    EXPECT_NEAR(repeated.tx, 10, 1e-14);
+    EXPECT_NEAR(repeated.offset0, 0.5, 1e-14);
+    const transform halved = power(transform{.scale = 4, .tx = 3}, 0.5);
+    EXPECT_NEAR(halved.scale, 2, 1e-14);
+    EXPECT_NEAR(halved.tx, 1, 1e-14);
+    EXPECT_NEAR(halved.sin, 0, 1e-14);
+
+    EXPECT_TRUE((transform{.cos = -1}).is_translation(precision::resolution));
+    const transform b{.offset0 = 0.25, .scale = 3, .tx = 1, .ty = 2};
+    const transform merged = merge(transform{}, b);
+    EXPECT_EQ(merged.offset0, b.offset0);
+    EXPECT_EQ(merged.scale, b.scale);
+    EXPECT_EQ(merged.ty, b.ty);
+    const transform mean = merge(transform{.cos = 0, .sin = 1}, transform{.cos = 0, .sin = -1});
+    EXPECT_NEAR(mean.cos, 1, 1e-15);
+    EXPECT_NEAR(mean.sin, 0, 1e-15);
+
+    EXPECT_EQ(transform{}.classify().code(), 0);
+    EXPECT_EQ(transform::translation_by({1, 0}).classify().code(), 1);
+    EXPECT_EQ((transform{.scale = 2}).classify().code(), 9);
+}
+
 TEST(Box, IsRightFarFromTheOrigin) {
     box extent;
     EXPECT_LT(extent.size(), 0);

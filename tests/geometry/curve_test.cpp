@@ -114,8 +114,10 @@ TEST_F(Curve, HasTheSameLengthByBothMethodsAndOverWholePeriods) {
     const internal_ellipse round(nullptr, {}, {1, 0}, 1, 1);
     const bare_curve square(unit_square());
     for (const length_method method : {length_method::quadrature, length_method::chords}) {
-        for (double start = -7; start < 7; start += 1.15)
+        for (double start = -7; start < 7; start += 1.15) {
+            EXPECT_NEAR(*curve_length_between(round, start, start + two_pi, method), two_pi, 1e-9) << start;
             EXPECT_NEAR(*curve_length_between(round, start + two_pi, start, method), -two_pi, 1e-9) << start;
+        }
         EXPECT_NEAR(*curve_length_between(square, 2.75, 12.25, method), 9.5, 1e-9);
     }
     const bare_curve broken({[](double t, bool) {

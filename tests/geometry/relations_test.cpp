@@ -3,7 +3,9 @@
 #include "geometry/relations/carry.h"
 #include "geometry/relations/frame_placement.h"
 #include "geometry/relations/identity_tests.h"
+#include "geometry/relations/kinds.h"
 #include "geometry/relations/pair_positions.h"
+#include "geometry/relations/pairs.h"
 #include "geometry/relations/steps.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "support/bare_curves.h"
@@ -123,6 +125,54 @@ TEST(FramePlacement, GivesASecondAngleItsValueAndRefusesAParallelFrame) {
     apply_frame_map(frame, a);
     apply_frame_map(frame, b);
     EXPECT_NEAR(angle_of(b.line_direction()) - angle_of(a.line_direction()), 1.2, 1e-10);
+}
+
+TEST(Pairs, AreTheKnownOnesAndNoMoreThanAsked) {
+    const internal_point centre(vec2{0, 0});
+    const internal_ellipse ellipse(nullptr, {0, 0}, {1, 0}, 2, 1);
+    const internal_circle circle({0, 0}, 5);
+    const internal_line line({0, 3}, {1, 0});
+    const auto points_of = [](const position_pairs& pairs) {
+        std::vector<std::pair<vec2, vec2>> points;
+        for (const position_pair& pair : pairs) points.emplace_back(pair.first.point(), pair.second.point());
+        return points;
+    };
+    const auto holds = [](const std::vector<std::pair<vec2, vec2>>& points, vec2 first, vec2 second) {
+        return std::ranges::any_of(
+            points, [&](const auto& p) { return lies_at(p.first, first) && lies_at(p.second, second); });
+    };
+
+    const auto crossings = points_of(intersection_pairs(circle, line));
+    ASSERT_EQ(crossings.size(), 2u);
+    EXPECT_TRUE(holds(crossings, {4, 3}, {4, 3}));
+    EXPECT_TRUE(holds(crossings, {-4, 3}, {-4, 3}));
+
+    const auto normals = points_of(extreme_distance_pairs(centre, ellipse, pair_search::distance));
+    ASSERT_EQ(normals.size(), 4u);
+    for (const vec2 foot : {vec2{2, 0}, vec2{-2, 0}, vec2{0, 1}, vec2{0, -1}})
+        EXPECT_TRUE(holds(normals, {0, 0}, foot)) << foot.x << " " << foot.y;
+
+    for (int capacity : {0, 1, 3})
+        EXPECT_EQ(std::ssize(extreme_distance_pairs(centre, ellipse, pair_search::distance, capacity)),
+                  capacity);
+    EXPECT_TRUE(intersection_pairs(centre, line).empty());
+
+    const auto along = points_of(extreme_pairs_along_direction(circle, ellipse, {1, 0}));
+    ASSERT_EQ(along.size(), 4u);
+    for (const double x : {5, -5})
+        for (const double y : {2, -2}) EXPECT_TRUE(holds(along, {x, 0}, {y, 0})) << x << " " << y;
+}
+
+// The order has tolerances, so it never calls two geometries equal; that is why no sort may be given it.
+TEST(Order, PutsUnknownsFirstAndNeverCallsTwoGeometriesEqual) {
+    const internal_point a(vec2{1, 2}), b(vec2{1, 2 + 1e-12}), c(vec2{0, 5});
+    const internal_geometry unknown(geometry_kind::scalar_unknown);
+    EXPECT_EQ(g_order_compare(a, b), -1);
+    EXPECT_EQ(g_order_compare(b, a), -1);
+    EXPECT_EQ(g_order_compare(unknown, a), 1);
+    EXPECT_EQ(g_order_compare(a, unknown), -1);
+    EXPECT_EQ(g_order_compare(c, a), -1);
+    EXPECT_EQ(g_order_compare(a, c), 1);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "host/context.h"
+#include "host/journal/registry.h"
 #include "host/routed_calls.h"
 #include "support/host.h"
+#include "support/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,85 @@ TEST(Callbacks, MayMakeAndSolveAnotherModel) {
     outer.evaluate();
     EXPECT_LT(distance(outer.at("c"), {0, 3}), 1e-9);
     EXPECT_EQ(outer.status("c"), "G_WELL_DEFINED");
+}
+
+// A context whose callbacks are journaled to a file of their own, outside any call on a model.
+class JournaledCallbacks : public testing::Test {
+protected:
+    JournaledCallbacks() { open_journal_file(file.name(), context); }
+    ~JournaledCallbacks() override { leave_journal_file(context); }
+
+    const text_file file;
+    engine_context context;
+    RKN_frustum_functions& table = context.frustum_functions;
+};
+
+TEST_F(JournaledCallbacks, ShowOnlyWhatTheHostSaysItFilled) {
+    static int items[3];
+    table.parametric_limits = [](double*, double*, void*) { return 0; };
+    table.dimension_point = [](double* point, void*, void* g) {
+        point[0] = 1, point[1] = -2;
+        return g == &items[1] ? 1 : 2;
+    };
+    table.directed_distance = [](void*, double*, void** line) {
+        *line = &items[2];
+        return RKN_PARALLEL_TO_LINE;
+    };
+    table.abort = [] { return 0; };
+    {
+        const context_scope scope(context);
+        EXPECT_FALSE(frustum_parametric_limits(&items[0]));
+        EXPECT_EQ(frustum_dimension_point(&items[0], &items[1]), (vec2{1, -2}));
+        frustum_dimension_point(&items[0], &items[2]);
+        EXPECT_EQ(frustum_directed_distance(&items[0]).type, RKN_PARALLEL_TO_LINE);
+        EXPECT_FALSE(frustum_abort());
+    }
+    EXPECT_EQ(file.masked(), "N RKN_parametric_limits ( %P %P %P )\n"
+                             "N RKN_parametric_limits ( %P %P %P ) : FALSE (T)\n"
+                             "N RKN_dimension_point ( %P %P %P )\n"
+                             "N RKN_dimension_point ( &( 1 -2 ) %P %P ) : TRUE (T)\n"
+                             "N RKN_dimension_point ( %P %P %P )\n"
+                             "N RKN_dimension_point ( &( 1 -2 ) %P %P ) : 2 (T)\n"
+                             "N RKN_directed_distance ( %P %P %P )\n"
+                             "N RKN_directed_distance ( %P %P &%P ) : RKN_PARALLEL_TO_LINE (T)\n"
+                             "N RKN_abort ( )\n"
+                             "N RKN_abort ( ) : FALSE (T)\n");
+}
+
+TEST_F(JournaledCallbacks, ReportAnEmptySlotAndMarkEveryDefault) {
+    static std::vector<std::string> messages;
+    messages.clear();
+    table.debug_message = [](RKN_debug_message_type type, const char* text, const char* detail) {
+        messages.push_back(std::to_string(type) + " " + text + " " + detail);
+    };
+    double matrix[3][3];
+    {
+        const context_scope scope(context);
+        EXPECT_EQ(frustum_line_point(nullptr), vec2{});
+        EXPECT_FALSE(frustum_ellipse_dimension_parameter(nullptr, nullptr));
+        context.journal_frustum_calls = false;
+        EXPECT_EQ(frustum_tangent_alignment(nullptr), RKN_TAN_ALIGNMENT_FREE);
+        context.journal_frustum_calls = true;
+        static double(*given)[3];
+        given = matrix;
+        table.transform = [](const double m[3][3], void*) { std::copy_n(&m[0][0], 9, &given[0][0]); };
+        frustum_transform(transform(), nullptr);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{"0 unregistered frustum function RKN_line_point"});
+    const double identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    EXPECT_TRUE(std::equal(&matrix[0][0], &matrix[0][0] + 9, &identity[0][0]));
+    EXPECT_EQ(file.masked(),
+              "N RKN_debug_message ( RKN_DEBUG_MESSAGE_UNREGISTERED_FRUSTUM_FUNCTION \"unregistered frustum "
+              "function\" \"RKN_line_point\" )\n"
+              "N RKN_debug_message ( RKN_DEBUG_MESSAGE_UNREGISTERED_FRUSTUM_FUNCTION \"unregistered frustum "
+              "function\" \"RKN_line_point\" ) (T)\n"
+              "N RKN_line_point ( %P NULL )\n"
+              "N RKN_line_point ( &( 0 0 ) NULL ) (T)\n"
+              "N RKN_ellipse_dimension_parameter ( NULL NULL %P )\n"
+              "# No function registered - using default.\n"
+              "N RKN_ellipse_dimension_parameter ( NULL NULL &0 ) : RKN_ELLIPSE_PARAMETER_VECTOR (T)\n"
+              "N RKN_transform ( [ [ 1 0 0 ] [ -0 1 0 ] [ 0 0 1 ] ] NULL )\n"
+              "N RKN_transform ( [ [ 1 0 0 ] [ -0 1 0 ] [ 0 0 1 ] ] NULL ) (T)\n");
 }
 
 } // namespace

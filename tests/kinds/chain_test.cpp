@@ -72,5 +72,20 @@ TEST(Chain, MendsAChangedLinkBetweenFixedEnds) {
     EXPECT_EQ(h.status("p2"), "G_UNDER_DEFINED");
 }
 
+// The first end slides on a fixed line, so the chain takes it along when the last end is dragged.
+TEST(Chain, PullsAFreeEndAlongItsLine) {
+    host h;
+    h.solver().set_option(RKN_OP_CHAIN_SOLVING_ON);
+    h.run("line X 0 0 1 0 \n fix X \n point p0 0 0 \n coincident slide p0 X \n point p1 1.8 2.4 \n"
+          "point p2 4.2 -0.8 \n point p3 7.2 3.2 \n distance d1 p0 p1 3 \n distance d2 p1 p2 4 \n"
+          "distance d3 p2 p3 5 \n evaluate \n drag p3 20 0 10");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_TRUE(lies_at(h.at("p3"), {27.2, 3.2}, 1e-7));
+    EXPECT_NEAR(h.at("p0").y, 0, 1e-9);
+    EXPECT_NEAR(distance(h.at("p0"), h.at("p1")), 3, 1e-8);
+    EXPECT_NEAR(distance(h.at("p1"), h.at("p2")), 4, 1e-8);
+    EXPECT_NEAR(distance(h.at("p2"), h.at("p3")), 5, 1e-8);
+}
+
 } // namespace
 } // namespace rkn::test

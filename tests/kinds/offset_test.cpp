@@ -38,10 +38,6 @@ double from_spline(host& h, const std::string& name, vec2 point) {
     return distance_to([&](double t) { return h.on_curve(name, t).point; }, 0, 1, point);
 }
 
-extras at_parameter(host& h, const std::string& curve, double t) {
-    return {.help_parameters = {{&h[curve], t}}};
-}
-
 const char* const arch =
     "point c0 0 0 \n point c1 3 5 \n point c2 7 5 \n point c3 10 0 \n spline s 3 c0 c1 c2 c3 \n";
 

@@ -56,9 +56,7 @@ const derivative_case cases[] = {
      {dimension}},
     {"parallel_lines",
      "line l 0 0 1 0\nline m 5 4 -1 0\npoint p 2 7\ndistance k l m 4\ndistance d p m 3",
-     {dimension},
-     {},
-     false},
+     {dimension}},
     {"line_turning_with_ellipse",
      "ellipse e 0 0 1 0 5 3\nline l 0 8 1 0\npoint p 3 8\npoint q 0 3\nparallel along e l\ncoincident k p l\n"
      "coincident on q e\nmajor_radius a e 5\nminor_radius b e 3",
@@ -102,21 +100,53 @@ const derivative_case cases[] = {
      [](host& h) {
          h.add_relation("product", {"u", "v", "w"},
                         {.residual = [&h] { return h.value("u") * h.value("v") - h.value("w"); }});
-     },
-     false},
+     }},
     {"point_where_circles_touch",
      "circle a 0 0 2\ncircle b 5 0 3\npoint p 2 0\ntangent k a b\ncoincident i p a\ncoincident j p b",
      {}},
     {"point_where_line_touches_ellipse",
      "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\npoint p 0 3\ntangent k e l\ncoincident i p e\ncoincident j p l",
      {}},
+    {"point_where_ellipses_touch",
+     "ellipse e 0 0 1 0 5 3\nellipse f 0 5 1 0 4 2\npoint p 0 3\ntangent k e f\ncoincident i p e\n"
+     "coincident j p f",
+     {point_at_contact_pair}},
     {"spline",
      "point a 0 0\npoint b 4 8\npoint c 8 0\nspline s 2 a b c\npoint p 2 3\nline l 0 4 1 0\n"
      "coincident k p s at 0.25\ntangent t l s at 0.5",
      {curve_contact},
      {},
-     false},
+     false}, // the columns of the control points, by differences, have no second derivatives
+    {"spline_on_fixed_points",
+     "point a 0 0\npoint b 4 8\npoint c 8 0\nfix a b c\nspline s 2 a b c\npoint p 2 3\nline l 0 4 1 0\n"
+     "coincident k p s at 0.25\ntangent t l s at 0.5",
+     {curve_contact}},
     {"host_curves", "", {curve_contact}, joined_curves(RKN_TANGENT)},
+    {"point_where_curves_touch",
+     "point p 0 0",
+     {curve_contact, shared_parameter},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.add_curve("w", cubic(-0.05));
+         h.constrain("k", RKN_TANGENT, {"u", "w"});
+         h.constrain("i", RKN_COINCIDENT, {"p", "u"});
+         h.constrain("j", RKN_COINCIDENT, {"p", "w"});
+     }},
+    {"offset_from_its_base",
+     "ellipse e 0 0 1 0 5 3\npoint q 5 0\ncoincident on q e",
+     {offset_distance},
+     [](host& h) {
+         h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+         h.constrain("k", RKN_DISTANCE, {"o", "e"}, 1);
+     }},
+    {"pattern_angle",
+     "point o 0 0\npattern n o\nline l 5 0 0 1\nline m 3 4 -4 3\npatterned j l m n 1\n"
+     "angle k l m 53.13010235415598",
+     {pattern_angle}},
+    {"points_together_on_a_circle",
+     "circle c 0 0 5\npoint a 3 4\npoint b 3 4\ncoincident i a c\ncoincident j b c\ndistance k a b 0",
+     {radial_alignment}},
+    // The links between derivatives of curves have first derivatives only.
     {"equal_direction", "", {direction_link}, joined_curves(RKN_EQUAL_DIRECTION), false},
     {"equal_curvature", "", {curvature_link}, joined_curves(RKN_EQUAL_CURVATURE), false},
     {"equal_first_derivative", "", {first_derivative_link}, joined_curves(RKN_EQUAL_FIRST_DERIVATIVE), false},
@@ -131,8 +161,7 @@ const derivative_case cases[] = {
      [](host& h) {
          h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
          h.constrain("on", RKN_COINCIDENT, {"p", "o"});
-     },
-     false},
+     }},
 };
 
 // The tie that holds the scale of a free body has derivatives only.
@@ -233,6 +262,112 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
 
 INSTANTIATE_TEST_SUITE_P(Equations, Derivatives, testing::ValuesIn(cases),
                          [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The equation of constraint `k`, assembled where the geometry has been moved after an evaluation.
+class off_solution {
+public:
+    off_solution(const char* script, const std::function<void(host&)>& move,
+                 std::optional<equation_form> form = {})
+        : h(script) {
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        move(h);
+        sub.emplace(*h.d("k"));
+        links.emplace(*sub);
+        EXPECT_TRUE(sub->assemble());
+        refill();
+        equation = h.d("k")->solver_record()->equation;
+        for (const auto& e : sub->equations)
+            if (e->form() == form) equation = e.get();
+    }
+    void refill() {
+        rows = sub->residual();
+        jacobian.emplace(subproblem_fill_jacobian(*sub));
+    }
+    double row(int i) const { return rows[equation->first_row + i]; }
+    member_record& member(const std::string& name) const { return *h.g(name)->member; }
+    double entry(const std::string& name, int freedom, int i = 0) const {
+        const member_record& m = member(name);
+        EXPECT_TRUE(m.has_unknown(freedom)) << name << ' ' << freedom;
+        return jacobian->at(equation->first_row + i, m.column(freedom));
+    }
+
+    host h;
+    std::optional<whole_sketch> sub;
+    std::optional<solve_links> links;
+    std::vector<double> rows;
+    std::optional<linearisation> jacobian;
+    constraint_equation* equation = nullptr;
+};
+
+TEST(OffTheSolution, DistanceOfAPointFromALine) {
+    off_solution at("point p 3 1\nline l 0 0 1 0\ndistance k p l 1", [](host& h) {
+        h.g("p")->geometry().move_point_to({3, 4});
+    });
+    derivative_record& line = at.member("l").derivatives;
+    line.origin = {};
+    at.refill();
+    EXPECT_NEAR(at.row(0), 3, 1e-12);
+    EXPECT_NEAR(at.entry("p", 0), 0, 1e-12);
+    EXPECT_NEAR(at.entry("p", 1), 1, 1e-12);
+    EXPECT_NEAR(at.entry("l", 0), -1, 1e-12);
+    EXPECT_NEAR(at.entry("l", 1), -3 / line.rotation_scale, 1e-12);
+    line.translation_reversed = true;
+    at.refill();
+    EXPECT_NEAR(at.entry("l", 0), 1, 1e-12);
+}
+
+TEST(OffTheSolution, TangencyOfTwoCirclesOutsideAndInside) {
+    const struct {
+        const char* script;
+        double residual, radius_entry_a, radius_entry_b;
+    } cases[] = {{"circle a 0 0 2\ncircle b 6 8 8\ntangent k a b", 5, -1, -1},
+                 {"circle a 0 0 2\ncircle b 6 8 12\ntangent k a b", 9, 1, -1}};
+    for (const auto& c : cases) {
+        // Each circle in turn moves while the other is fixed.
+        for (const auto& [moving, fixed, sign] : {std::tuple{"a", "b", 1.0}, {"b", "a", -1.0}}) {
+            off_solution at((c.script + std::string("\nfix ") + fixed).c_str(), [](host& h) {
+                h.g("b")->geometry().move_circle_to({6, 8}, 3);
+            });
+            EXPECT_NEAR(at.row(0), c.residual, 1e-12) << c.script;
+            EXPECT_NEAR(at.entry(moving, 0), -0.6 * sign, 1e-12) << c.script;
+            EXPECT_NEAR(at.entry(moving, 1), -0.8 * sign, 1e-12) << c.script;
+            EXPECT_NEAR(at.entry(moving, 2), sign > 0 ? c.radius_entry_a : c.radius_entry_b, 1e-12)
+                << c.script << ' ' << moving;
+        }
+    }
+}
+
+// The point is to lie midway between where two ellipses touch.
+TEST(OffTheSolution, PointBetweenContactsIsTestedInBothRows) {
+    off_solution at(
+        "ellipse e 0 0 1 0 5 3\nellipse f 0 5 1 0 4 2\npoint p 0 3\ntangent k e f\n"
+        "coincident i p e\ncoincident j p f",
+        [](host&) {}, equation_form::point_at_contact_pair);
+    ASSERT_EQ(at.equation->form(), equation_form::point_at_contact_pair);
+    for (const auto& [to, off] : {std::pair{vec2{0, 7}, vec2{0, 4}}, {vec2{4, 3}, vec2{4, 0}}}) {
+        at.h.g("p")->geometry().move_point_to(to);
+        at.refill();
+        EXPECT_NEAR(at.row(0), off.x, 1e-12);
+        EXPECT_NEAR(at.row(1), off.y, 1e-12);
+        EXPECT_FALSE(at.equation->converged(at.rows, {1e-8, 1e-8}));
+    }
+}
+
+TEST(OffTheSolution, AngleIsMeasuredAcrossTheSeam) {
+    const vec2 at_ten{std::cos(pi / 18), std::sin(pi / 18)};
+    off_solution at("line l 0 0 1 0\nline m 0 0 0.984807753012208 0.17364817766693033\nangle k l m 10",
+                    [&](host& h) {
+                        h.g("m")->geometry().move_line_to({}, {at_ten.x, -at_ten.y});
+                    });
+    EXPECT_NEAR(at.row(0), -pi / 9 * angle_scale(), 1e-12);
+}
 
 } // namespace
 } // namespace rkn::test

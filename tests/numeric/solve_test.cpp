@@ -1,3 +1,4 @@
+#include "numeric/solve/linearisation.h"
 #include "numeric/solve/radius_guard.h"
 #include "numeric/whole_sketch.h"
 
@@ -76,6 +77,16 @@ TEST(NumericSolve, FindsTheDependentRowsOfAnOverDefinedFramework) {
     EXPECT_EQ(h.status("extra"), "D_OVER_DEFINED");
     EXPECT_EQ(h.status("ab"), "D_OVER_DEFINED");
     EXPECT_NE(h.status("tail"), "D_OVER_DEFINED");
+}
+
+TEST(NumericSolve, BothOfTwoEqualRowsAreMarkedDependent) {
+    linearisation rows(3, 3, 1);
+    rows.add(0, 0, 1);
+    rows.add(1, 0, 1);
+    rows.add(2, 1, 1);
+    const rank_result found = rows.rank({.want_flags = true});
+    EXPECT_EQ(found.rank, 2);
+    EXPECT_EQ(found.independent, (std::vector{false, false, true}));
 }
 
 TEST(NumericSolve, MovesIdenticalLinesThatPointOppositeWaysTogether) {

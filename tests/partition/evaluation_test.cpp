@@ -1,5 +1,8 @@
+#include "core/engine_core.h"
+#include "partition/partition.h"
 #include "support/host.h"
 #include "support/near.h"
+#include "support/small_stack.h"
 
 #include <string>
 
@@ -115,23 +118,33 @@ TEST(Presearch, ScalesAPieceThatHasOneLength) {
 }
 
 TEST(Evaluation, AnAbortAtAnyMomentMovesNothingAndTheNextCallSolves) {
-    static int checks_left;
+    static int checks_left, reports;
+    static void (*moved)(const double(*)[3], void*);
     for (int allowed = 0;; ++allowed) {
         host h(triangle);
         h.solver().set_option(RKN_OP_ABORT_ON);
-        h.replace_callbacks(
-            [](RKN_frustum_functions& f) { f.abort = [] { return checks_left-- <= 0 ? 1 : 0; }; });
-        checks_left = allowed;
+        h.replace_callbacks([](RKN_frustum_functions& f) {
+            f.abort = [] { return checks_left-- <= 0 ? 1 : 0; };
+            moved = std::exchange(f.transform,
+                                  [](const double(*matrix)[3], void* g) { ++reports, moved(matrix, g); });
+            f.g_status = [](g_node_status, g_node_status, void*) { ++reports; };
+            f.d_status = [](d_node_status, d_node_status, void*) { ++reports; };
+        });
+        checks_left = allowed, reports = 0;
+        ASSERT_EQ(h.solver().last_evaluation_type(), RKN_NOT_EVAL);
         if (h.evaluate() != RKN_EVAL_ABORTED) {
             EXPECT_GT(allowed, 0);
             break;
         }
+        ASSERT_EQ(h.solver().last_evaluation_type(), RKN_EVAL_ABORTED);
+        ASSERT_EQ(reports, 0);
         ASSERT_TRUE(lies_at(h.at("c"), {1, 2}));
 
         h.solver().set_option(RKN_OP_ABORT_OFF);
         h.evaluate();
         ASSERT_TRUE(lies_at(h.at("c"), {0, 3})) << allowed;
         ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+        ASSERT_GT(reports, 0);
     }
 }
 
@@ -146,23 +159,35 @@ TEST(Evaluation, ChangingChiralityChoosesTheOtherSide) {
     EXPECT_EQ(h.unsolved(), none);
 }
 
+constexpr std::string_view arm = R"(
+    point o 0 0
+    line x 0 0 1 0
+    fix o x
+    line arm 0 0 0.9848077530122081 0.17364817766693033
+    point tip 9.848077530122081 1.7364817766693033
+    coincident k1 o arm
+    coincident k2 tip arm
+    distance reach o tip 10
+    angle turn x arm 10
+    evaluate
+)";
+
 TEST(Evaluation, ALargeTurnCarriesWhatHangsOnItRoundInSteps) {
-    host h(R"(
-        point o 0 0
-        line x 0 0 1 0
-        fix o x
-        line arm 0 0 0.9848077530122081 0.17364817766693033
-        point tip 9.848077530122081 1.7364817766693033
-        coincident k1 o arm
-        coincident k2 tip arm
-        distance reach o tip 10
-        angle turn x arm 10
-        evaluate
-        change turn 170
-        evaluate
-    )");
+    host h(arm);
+    h.run("change turn 170 \n evaluate");
     EXPECT_EQ(h.unsolved(), none);
     EXPECT_TRUE(lies_at(h.at("tip"), {-9.848077530122081, 1.7364817766693033}));
+}
+
+// Turning by whole turns is no turn; a value too large to step in turns is not stepped.
+TEST(Evaluation, AHugeTurnIsNotSteppedTurnByTurn) {
+    for (const char* turn : {"3600000000010", "1e300"}) {
+        SCOPED_TRACE(turn);
+        host h(arm);
+        h.run(std::string("change turn ") + turn + "\n evaluate");
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_NEAR(distance(h.at("o"), h.at("tip")), 10, 1e-9);
+    }
 }
 
 TEST(Balance, CountsFreedomsWithoutSolving) {
@@ -206,6 +231,34 @@ TEST(Partitions, CopiesOfASharedFixedLineAreHiddenAndGoWithIt) {
     EXPECT_EQ(h.solver().list_d_nodes(0, nullptr, nullptr, nullptr), 0);
 }
 
+TEST(Partitions, SmallComponentsArePackedAndThePoolIsLeftEmpty) {
+    std::string script;
+    for (int i = 0; i < 30; ++i) script += "point p" + std::to_string(i) + " " + std::to_string(i) + " 0\n";
+    host h(script + "evaluate");
+    const partitioned_model& core = h.g("p0")->owner_partition()->core;
+    std::vector<int> sizes;
+    for (const partition& part : core.partition_ring)
+        if (&part != core.first_partition)
+            sizes.push_back(part.unknown_list.size() + part.resolved_list.size() +
+                            part.unresolved_list.size());
+    std::ranges::sort(sizes);
+    EXPECT_EQ(core.first_partition->unknown_list.size(), 0);
+    EXPECT_EQ(sizes, (std::vector{1, 1, 1, 1, 1, 1, 1, 1, 1, 21}));
+
+    g_node* listed[2] = {};
+    EXPECT_EQ(h.solver().list_g_nodes(2, listed, nullptr), 30);
+    EXPECT_NE(listed[1], nullptr);
+}
+
+// Equations without terms make a pool with nothing to walk from; the next split must still have its targets.
+TEST(Partitions, APoolOfEquationsWithoutTermsSplitsAgain) {
+    host h("equation e 5 \n evaluate \n point a 0 0 \n point b 1 1 \n distance d a b 3 \n evaluate \n"
+           "equation f 2 \n evaluate \n erase e \n evaluate");
+    EXPECT_NEAR(distance(h.at("a"), h.at("b")), 3, 1e-9);
+    EXPECT_EQ(h.status("d"), "D_SOLVED");
+    EXPECT_NE(h.status("f"), "D_SOLVED");
+}
+
 TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {
     constexpr int points = 20000;
     std::string script;
@@ -215,11 +268,13 @@ TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {
         if (i > 0) script += "distance d" + name + " p" + std::to_string(i - 1) + " " + name + " 0.025\n";
     }
     host h(script + "fix p0 p" + std::to_string(points - 1));
-    for (const RKN_option option : {RKN_OP_CHAIN_SOLVING_OFF, RKN_OP_CHAIN_SOLVING_ON}) {
-        h.solver().set_option(option);
-        h.evaluate();
-        EXPECT_EQ(h.unsolved().size(), 0u);
-    }
+    on_small_stack([&] {
+        for (const RKN_option option : {RKN_OP_CHAIN_SOLVING_OFF, RKN_OP_CHAIN_SOLVING_ON}) {
+            h.solver().set_option(option);
+            h.evaluate();
+            EXPECT_EQ(h.unsolved().size(), 0u);
+        }
+    });
 }
 
 } // namespace

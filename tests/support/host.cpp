@@ -209,4 +209,8 @@ item& host::add_relation(std::string name, const std::vector<std::string>& varia
     return kept;
 }
 
+extras at_parameter(host& h, const std::string& curve, double t) {
+    return {.help_parameters = {{&h[curve], t}}};
+}
+
 } // namespace rkn::test

@@ -44,6 +44,11 @@ struct extras {
     std::optional<double> minimum{}, maximum{};        // either makes it an inequality
 };
 
+class host;
+
+// A constraint's help parameter on a curve, where the library starts from.
+extras at_parameter(host& h, const std::string& curve, double t);
+
 class host : public sketch::model {
 public:
     explicit host(std::string_view script = {});

@@ -26,7 +26,7 @@ std::string text_file::masked() const {
     const std::pair<const char*, const char*> masks[] = {{R"(\\\n)", ""},
                                                          {R"(%[0-9A-F]{16})", "%P"},
                                                          {R"(\(\d+\.\d{6}\))", "(T)"},
-                                                         {R"(\n( *)\d+ (%P -> )?RKN_)", "\n$1N $2RKN_"},
+                                                         {R"((^|\n)( *)\d+ (%P -> )?RKN_)", "$1$2N $3RKN_"},
                                                          {" +\n", "\n"}};
     std::string text = raw();
     for (const auto& [pattern, mask] : masks) text = std::regex_replace(text, std::regex(pattern), mask);

@@ -1,7 +1,12 @@
+#include "graph/g_node.h"
+#include "host/context.h"
 #include "support/host.h"
+#include "support/idle_extension.h"
 #include "support/text_file.h"
 
 #include <gmock/gmock.h>
+
+#include <cstring>
 
 namespace rkn::test {
 namespace {
@@ -31,6 +36,7 @@ TEST(Dump, ReportsAFileThatCannotBeOpenedOrFilled) {
     host h("point a 0 0");
     for (const char* name : {"/no/such/folder/dump", "/dev/full", static_cast<const char*>(nullptr)})
         EXPECT_EQ(h.solver().debug_xmit(name, 0), 0);
+    expect_lines(dump_of(h), {"CLASS POINT 1\nFVALUE 0 0"});
 }
 
 TEST(Dump, WritesEachKindThatAScriptCanMake) {
@@ -48,6 +54,7 @@ TEST(Dump, WritesEachKindThatAScriptCanMake) {
         {"point a 0 0 \n point b 4 0 \n distance d a b 4",
          "CLASS POINT 5\nFVALUE 2 0\n#\nCLASS RKN_IDIMENSION 6\nTYPE 0\nVALUE 4\n#\nCLASS DIMENSION_INFO "
          "7\nFRKN_IDIM TAG 6\n#\nCLASS DIMENSION 8"},
+        {"point a 0 0 \n point b 4 0 \n distance d a b 4 \n evaluate \n change d 6", "TYPE 0\nVALUE 6"},
         {"point a 0 0 \n point b 4 0 \n distance d a b 4 along 1 0",
          "FCENTRE TAG 5\nN_ROOT 0\nDISTANCE 0.5\nRATIO 0.5\nFANTICLOCKWISE 1\nFDIRECTION 1 0\nFDIRECTED "
          "1\n#"},
@@ -62,6 +69,35 @@ TEST(Dump, WritesEachKindThatAScriptCanMake) {
         {"point a 0 0 \n point b 2 0 \n spline s 1 a b",
          "DEGREE 1\nKNOT_VECTOR 0 0 1 1\nN_CPOINTS 2\nCP_VECTORS 0 0\n 2 0\nCP_WEIGHTS 1 1"},
         {"variable x 7 \n equation e -3 2.5 x", "TERMS 2.5 2\nFCONST -3\nFSTRING 2.5*v1-3=0\nFGIVEN 3"},
+        {"variable x 7",
+         "CLASS POINT 1\nFVALUE 100 128\n#\nCLASS VARIABLE 2\nPOSITION 1\nVISIBLE 2\nFVIS 1\nPICKING_TAG "
+         "1\nUSER_LABEL %P\nRKN_LABEL %P\nSTATUS G_UNKNOWN (UNKNOWN)\nFNAME v1\nFPOINT TAG 1\nFVALUE "
+         "7\nFDEBUG_INT 1\n#"},
+        {"circle c 1 2 5", "CLASS CIRCLE 1\nFCENTRE 1 2\nFDIRECTION 1 0\nFRADIUS 5\nALLOW_ZERO_RADIUS "
+                           "RKN_ALLOW_ZERO_RADIUS_DEFAULT\nALLOW_CIRCLE_INVERSION "
+                           "RKN_ALLOW_CIRCLE_INVERSION_DEFAULT\n#\nCLASS ARC "
+                           "2\nPOSITION 1"},
+        {"ellipse e 0 0 1 0 5 3 \n minor_radius r e 3",
+         "FCENTRE TAG 3\nRATIO 0.5\nDISTANCE 1.570796326794897\nUSER_LABEL %P"},
+        {"point a 0 0 \n point b 4 0 \n coincident k a b",
+         "CLASS RKN_IDIMENSION 5\nTYPE 6\nVALUE 0\n#\nCLASS DIMENSION_INFO 6\nFRKN_IDIM TAG 5\n#\nCLASS "
+         "CONSTRAINT 7\nPOSITION 3\nVISIBLE 0"},
+        {"line l 0 0 1 0 \n line m 0 0 0 1 \n angle an l m 90",
+         "RATIO 0.5\nFSECTOR 100\nFANTICLOCKWISE 1\nFRKN_ANGLE 1\n#"},
+        {"point a 0 0 \n point b 4 0 \n point m 2 1 \n midpoint k a b m",
+         "CLASS CENTERED_CONSTRAINT 9\nPOSITION 4\nVISIBLE 0\nFVIS 1\nPICKING_TAG 4\nSTATUS D_UNKNOWN "
+         "(UNRESOLVED)\nFEND_1 TAG 6\nFEND_2 TAG 4\nFDIMENSION TAG 7\nFDIMENSION_INFO TAG 8\nFMID_G TAG 2"},
+        {"point a 0 0 \n point b 4 0 \n point c 0 1 \n point d 4 1 \n equal_distance k a b c d",
+         "CLASS EQUAL_DIST_CONSTRAINT 11\nPOSITION 5\nVISIBLE 0\nFVIS 1\nPICKING_TAG 5\nSTATUS D_UNKNOWN "
+         "(UNRESOLVED)\nFEND_1 TAG 8\nFEND_2 TAG 6\nFDIMENSION TAG 9\nFDIMENSION_INFO TAG 10\nFEND3 TAG "
+         "4\nFEND4 TAG 2"},
+        {"point o 9 9 \n pattern p o \n point q 10 9 \n point r 9 10 \n patterned k q r p 1 \n scalable_set "
+         "s q r",
+         "CLASS SCALABLE_SET 10\nPOSITION 5\nVISIBLE 2\nFVIS 1\nPICKING_TAG 5\nSTATUS G_UNKNOWN "
+         "(UNKNOWN)\nFIXED 0\nFSET_GEOM TAG 9\nUSER_LABEL %P\nRKN_LABEL %P\nMEMBER TAGS 4 6\nFDEBUG_INT "
+         "1\nFPARTITION 1\n#"},
+        {"point o 9 9 \n pattern p o \n point q 10 9 \n point r 9 10 \n patterned k q r p 1 \n evaluate",
+         "FPATTERN_NODE TAG 8\nFMULTIPLIER 1"},
     };
     for (const auto& [script, lines] : cases) {
         host h(script);
@@ -93,6 +129,55 @@ TEST(Dump, SpellsOutInequalitiesAndNonLinearEquations) {
     const std::string dump = dump_of(h);
     expect_lines(dump, {"FSTRING 1<=v1<=2", "FSTRING <=3", "VALUE p2"});
     EXPECT_THAT(dump, testing::ContainsRegex("FSTRING f\\(p2.[xy],p2.[xy],v1\\)=0"));
+}
+
+TEST(Dump, WritesWhatHasNoNameOrIsGone) {
+    host h(
+        "point a 0 0 \n point b 2 0 \n point c 3 1 \n spline s 2 a b c \n variable x 1 \n line l 0 0 1 0 \n "
+        "pattern p l \n erase l");
+    h.g("a")->text_label = "a b\nc\td";
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.circle_allow_zero_radius = [](void*) { return static_cast<RKN_allow_zero_radius>(7); };
+    });
+    h.run("circle k 0 0 1");
+    h.solver().add_g_to_e(&h["s"], h.add_relation("f", {"x"}, {.residual = [] { return 0.0; }}).as<e_node>(),
+                          h.g("s"));
+    expect_lines(dump_of(h),
+                 {"TEXT_LABEL a@b@c@d", "ALLOW_ZERO_RADIUS 7", "CLASS LINEAR_PATTERN 13\nFPOSITION 0 0",
+                  "VALUE g2", "FSTRING f(g2,g2,g2,v1)=0"});
+}
+
+// Writes one record of its own before the geometry, and fails after the equations.
+class writing_extension : public idle_extension {
+public:
+    // All the room there is, with no terminating zero.
+    void version_text(char* buffer, int capacity) override {
+        std::memcpy(buffer, "3.2.1 build 12345678", capacity);
+    }
+    void transmit_opened(std::FILE* opened, bool) override { file = opened; }
+    bool write_transmit_section(extension_section section, const transmit_counters& before,
+                                transmit_counters& after) override {
+        if (section == extension_section::before_geometry) {
+            std::fprintf(file, "CLASS OWN %d \n# \n", before.next_object);
+            after.next_object = before.next_object + 1; // and the other counters unset
+        }
+        return section != extension_section::after_equations;
+    }
+
+    std::FILE* file = nullptr;
+};
+
+TEST(Dump, TakesOverOnlyTheNumbersThatTheExtensionSetsAndReportsItsFailure) {
+    writing_extension own;
+    host h;
+    install_extension(h, own);
+    h.run("point a 1 2");
+    const text_file file;
+    EXPECT_EQ(h.solver().debug_xmit(file.name(), 0), 0);
+    expect_lines(file.masked(), {"BXR_VERSION 3.2.1 build 12345678\nRES_LINEAR 1e-08",
+                                 "CLASS OWN 1\n#\nCLASS POINT 2\nFVALUE 1 2\n#\nCLASS VERTEX 3\nPOSITION "
+                                 "1\nVISIBLE 2\nFVIS 1\nPICKING_TAG 1",
+                                 "# end of data"});
 }
 
 TEST(Dump, ChangesNoLaterResult) {

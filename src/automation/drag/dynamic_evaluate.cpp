@@ -210,7 +210,7 @@ drag_outcome drag_partition(partition& part, const drag_step& step, const kind_l
     part.drag = std::move(request);
     part.common_transform = common_transform;
     part.order_mode = step.mode;
-    part.identical_classes_dirty = true;
+    part.identical.dirty = true;
     list_nodes(part, step, kinds);
 
     if (goes_on) partition_notify_resolved(part);

@@ -159,7 +159,7 @@ bool run_move(partition& part, node_span nodes) {
 
 move_outcome move_and_evaluate_partition(partition& part, const move_request& request) {
     part.order_mode = request.mode;
-    part.identical_classes_dirty = true;
+    part.identical.dirty = true;
     part.status_done = false;
     partition_enable_curve_caches(part);
     part.invalidate();

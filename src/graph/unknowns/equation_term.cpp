@@ -191,9 +191,9 @@ maybe derivative_by_parameter(e_node& equation, half_edge& end) {
     return parameter_unknown_of(equation, end).derivative();
 }
 
+// Of two terms, the change of each one's derivative by the other.
 maybe second_derivative(equation_term& a, equation_term& b) {
-    const maybe own = a.second_derivative();
-    return &a == &b ? own : mean(own, b.second_derivative());
+    return &a == &b ? a.second_derivative() : mixed_derivative(a, b);
 }
 
 maybe second_derivative(equation_term& term, half_edge& end) {

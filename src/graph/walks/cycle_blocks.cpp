@@ -48,7 +48,7 @@ private:
             member.number = depth();
             visited_.push(&member);
             nodes_.push(&member);
-            for (half_edge& edge : member.attached_edges())
+            for (half_edge& edge : member.all_edges())
                 if (edge.constraint().merges(through_)) levels_.back().edges.push(&edge);
             for (g_node* proxy : member.sub_nodes) family.push(proxy);
             if (member.proxied_node()) family.push(member.proxied_node());

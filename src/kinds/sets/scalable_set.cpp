@@ -41,7 +41,7 @@ struct scalable_ties {
     explicit scalable_ties(const scalable_set_g_node& set) {
         node_set seen;
         for (g_node& member : set.members) {
-            if (d_node* own = scalable_set_relation(member)) {
+            if (d_node* own = scalable_set_relation(member, true)) {
                 if (!seen.set(*own)) continue;
                 ++count;
                 if (own->other_end(member)->parent_set() == &set) member_distance = own;

@@ -245,13 +245,6 @@ void spline_g_node::unmark_drivers(traversal_mark& mark, bool with_bundles) {
         if (node) mark.clear(*node);
 }
 
-// The host moves its own geometry when it is told to; the curve of a spline is ours to move.
-void spline_g_node::report_positions() {
-    g_node::report_positions();
-    if (&original_node() == this && !is_dependent_curve(*this))
-        curve().apply_mode_transform_to_control_points();
-}
-
 // A dependent curve has no transform to invert: it goes back to the control points that it had.
 void spline_g_node::invert_mode_transform() {
     g_node::invert_mode_transform();

@@ -95,7 +95,6 @@ public:
     void notify_status_change(bool against_previous) override;
     void mark_drivers(traversal_mark& mark, bool with_bundles) override;
     void unmark_drivers(traversal_mark& mark, bool with_bundles) override;
-    void report_positions() override;
     void invert_mode_transform() override;
     void swap_inverted_transforms() override;
     bool regenerate(bool with_frame, bool undo) override;

@@ -306,6 +306,9 @@ TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
         {"two distances between the same lines", hard_figures,
          "line l 0 0 1 0; line m 0 10 1 0; distance l m 10; *distance l m 12",
          "stuck l; stuck m; stuck distance l m; stuck distance l m"},
+        {"the same distance twice between the same lines", hard_figures,
+         "line l 0 0 1 0; line m 0 10 1 0; distance l m 10; *distance l m 10",
+         "stuck l; stuck m; stuck distance l m; stuck distance l m"},
         {"both ends of a chord from its bisector", hard_figures,
          "circles c; points o a b; lines x l m k; concentric o c; on o x; on a c l k; on b c m k; distance x "
          "l 2; distance x m 2;"

@@ -1,5 +1,6 @@
 #include "cascade/match/cluster_index.h"
 #include "cascade/symmetry/implying/rules.h"
+#include "cascade/symmetry/pruning/passes.h"
 #include "cascade/symmetry/symmetry_steps.h"
 #include "support/figure.h"
 
@@ -27,6 +28,13 @@ void own_images(partition& p) {
 void images(partition& p) {
     constraint_ring none;
     mirrored_constraint_pass(p, none);
+}
+
+void point_positions(partition& p) {
+    duplicated_position_parts_pass(p.internal_constraint_list, member_shapes::points_and_circles);
+}
+void curve_positions(partition& p) {
+    duplicated_position_parts_pass(p.internal_constraint_list, member_shapes::curves);
 }
 
 const std::string axis = "line x 0 0 0 1; ";
@@ -142,6 +150,8 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
          points +
              "point r -3 6; point s 3 6; pattern t x; patterned p r t 1; patterned q s t 1; *symmetric r s x",
          "prune patterned . ."},
+        {"a pair declared twice", point_positions, points + "*symmetric p q x", "prune symmetric p q"},
+        {"circles declared twice", point_positions, circles + "*symmetric d c x", "prune symmetric c d"},
         {"the direction of parallel images", axis_edge_pass,
          axis + "line l -2 0 0 1; line m 2 0 0 1; symmetric l m x; parallel l x; *parallel m x",
          "undirect symmetric l m"},
@@ -158,6 +168,13 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
          points + "lines y z; points o r; symmetric p r y; symmetric q r z; on o x y; *on o z",
          "prune on o ."},
     });
+}
+
+TEST(SymmetryRules, LeaveDuplicatesOfOtherShapesToTheirOwnPass) {
+    for (const std::string& twice : {points + "symmetric p q x", circles + "symmetric c d x"}) {
+        figure f(twice);
+        EXPECT_EQ(f.changes_by(curve_positions), std::vector<std::string>()) << twice;
+    }
 }
 
 TEST(ClusterIndex, AddsUpStepsAndJoinsClusters) {

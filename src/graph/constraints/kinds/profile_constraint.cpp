@@ -124,7 +124,8 @@ std::vector<g_node*> profile_constraint::geometries() const {
     return found;
 }
 
-double profile_constraint::host_value() const { return frustum_dimension_value(answer); }
+// Without an item of the host's the value stays as it was set.
+double profile_constraint::host_value() const { return answer ? frustum_dimension_value(answer) : target; }
 
 v_node& profile_constraint::get_or_make_variable(void* host_item, node_list& owner) {
     if (value_variable) return *value_variable;

@@ -73,6 +73,15 @@ g_node* relation_d_node::governing_scalable_set() {
                                                                                                  : nullptr;
 }
 
+bool relation_d_node::links_to_scalable_set() const {
+    if (!is(d_type::distance) && !is(d_type::relative_position)) return false;
+    for (const relation_d_node* member = next_relation; member != this; member = member->next_relation) {
+        const g_node* set = member->first().parent_set();
+        if (set && set->is(geometry_kind::scalable_set) && set == member->second().parent_set()) return true;
+    }
+    return false;
+}
+
 bool relation_d_node::acts_on_centre(const g_node& node) const { return node.is_circle(); }
 
 void relation_d_node::plan_walk(walk_plan& plan) {

@@ -18,6 +18,9 @@ public:
     bool closure();
     // The scalable set that a length would lie in.
     g_node* governing_scalable_set();
+    // Whether another relation of the ring measures a length within a scalable set, so that this one only
+    // hands that set its size.
+    bool links_to_scalable_set() const;
 
     void unlink() override;
     relation_d_node* relation() override { return this; }

@@ -1,0 +1,67 @@
+// Constraints whose meaning lies in their own nodes: a directed distance, a symmetry of circles, a variable
+// on a distance, and the codes by which two circles' arrangement is kept.
+
+#include "graph/dimensions/sign_code.h"
+#include "support/host.h"
+#include "support/near.h"
+
+namespace rkn::test {
+namespace {
+
+const std::vector<std::string> none;
+
+TEST(DirectedDistance, KeepsItsFixedDirectionThroughChanges) {
+    host h("point a 0 0 \n fix a \n point b 3 4 \n distance d a b 5 along 1 0 \n evaluate");
+    EXPECT_TRUE(lies_at(h.at("b"), {5, 4}));
+    EXPECT_EQ(h.unsolved(), none);
+    h.run("change d 7 \n re_evaluate");
+    EXPECT_TRUE(lies_at(h.at("b"), {7, 4}));
+    h.run("change d 2 \n evaluate");
+    EXPECT_TRUE(lies_at(h.at("b"), {2, 4}));
+    EXPECT_EQ(h.unsolved(), none);
+}
+
+TEST(Symmetry, MirrorsAFixedCircleOntoAFreeOne) {
+    host h("line axis 0 0 0 1 \n circle fixed -3 0 1 \n fix axis fixed \n circle free 2 1 2 \n"
+           "symmetric s fixed free axis \n evaluate");
+    EXPECT_TRUE(lies_at(h.at("free"), {3, 0}));
+    EXPECT_NEAR(h.radius("free"), 1, 1e-9);
+    EXPECT_EQ(h.status("free"), "G_WELL_DEFINED");
+}
+
+TEST(DistanceVariable, StartsWithTheSignThatTheHostAsks) {
+    host h("point a 0 0 \n point b 4 0 \n fix a \n distance d a b 4 \n");
+    h.replace_callbacks([](RKN_frustum_functions& f) {
+        f.variable_dist_start_sign = [](void*) { return RKN_VDIST_NEGATIVE; };
+    });
+    h.run("variable x of d \n evaluate");
+    EXPECT_NEAR(h.value("x"), -4, 1e-9);
+    h.run("equation e 10 2 x \n evaluate");
+    EXPECT_NEAR(h.value("x"), -5, 1e-9);
+    EXPECT_NEAR(distance(h.at("a"), h.at("b")), 5, 1e-9);
+}
+
+TEST(SignCode, NamesHowTwoCirclesLie) {
+    const struct {
+        double apart;
+        sign_code expected;
+    } cases[] = {
+        {5, circle_pair::apart},
+        {3.5, circle_pair::crossing},
+        {2.5, circle_pair::second_centre_inside},
+        {1, circle_pair::second_inside},
+    };
+    for (const auto& one : cases)
+        EXPECT_EQ(circle_pair_configuration({0, 0}, {one.apart, 0}, 3, 1), one.expected) << one.apart;
+}
+
+TEST(Spline, AStraightOneOfTwoPointsHasNoCorners) {
+    host h("point a 0 0 \n point b 1 0 \n spline s 1 a b");
+    int count = -1;
+    double parameters[4] = {};
+    h.solver().spline_discontinuities(h.g("s"), 1, &count, parameters);
+    EXPECT_EQ(count, 0);
+}
+
+} // namespace
+} // namespace rkn::test

@@ -1,0 +1,43 @@
+// Equal parameters on a fixed curve, solved through the facade and measured on an ellipse of the test's own.
+#include "support/host.h"
+#include "support/near.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace rkn::test {
+namespace {
+
+struct ellipse {
+    vec2 centre;
+    double a, b; // along x and y
+    vec2 at(double t) const { return centre + vec2{a * std::cos(t), b * std::sin(t)}; }
+};
+
+// Two places on one curve at one parameter are one place: where the first meets a fixed line fixes the other.
+TEST(CurveRelation, PointsAtAnEqualParameterOfACurveMeet) {
+    const ellipse shape{{0, 0}, 4, 2};
+    host h("ellipse e 0 0 1 0 4 2 \n line x 2 0 0 1 \n fix e x \n point p 3 1.3 \n point q 1 1.9 \n"
+           "coincident px p x");
+    item& on_p = h.constrain("on_p", RKN_COINCIDENT, {"p", "e"}, 0, at_parameter(h, "e", 0.9));
+    item& on_q = h.constrain("on_q", RKN_COINCIDENT, {"q", "e"}, 0, at_parameter(h, "e", 1.3));
+    p_node* s = h.solver().parameter_node(nullptr, h.g("e"), on_p.as<d_node>());
+    p_node* t = h.solver().parameter_node(nullptr, h.g("e"), on_q.as<d_node>());
+    ASSERT_TRUE(s && t);
+    item& same = h.add_item({.name = "same", .d_type = RKN_EQUAL_PARAMETER});
+    d_node* made = h.solver().add_d(&same, s, t);
+    ASSERT_TRUE(made);
+    same.node = made;
+    h.run("evaluate");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+
+    const vec2 meeting = shape.at(std::acos(2.0 / 4)); // x = 2 on the ellipse, above its axis
+    EXPECT_TRUE(lies_at(h.at("p"), meeting, 1e-7));
+    EXPECT_TRUE(lies_at(h.at("q"), meeting, 1e-7));
+    EXPECT_EQ(h.status("q"), "G_WELL_DEFINED");
+}
+
+} // namespace
+} // namespace rkn::test

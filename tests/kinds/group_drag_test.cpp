@@ -1,0 +1,61 @@
+// Sets, scalable sets and patterns follow a drag as one body, measured from where their members end up.
+#include "support/host.h"
+#include "support/near.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+// A set on a line slides as one body; a scalable set with one member held at a fixed point grows about it
+// when another member is dragged away.
+TEST(GroupDrag, SetsMoveAsOneBody) {
+    const struct {
+        const char* sketch;
+        vec2 a, b, k;
+        double radius;
+    } cases[] = {
+        {"line X 0 0 1 0 \n fix X \n point a 1 0 \n point b 5 0 \n circle k 3 2 1 \n set s a b k \n"
+         "coincident on_a a X \n coincident on_b b X \n evaluate \n drag s 2 0 4",
+         {3, 0},
+         {7, 0},
+         {5, 2},
+         1},
+        {"point O 0 0 \n fix O \n point a 1 0 \n point b 3 0 \n circle k 2 1 0.5 \n scalable_set s a b k \n"
+         "coincident on_a a O \n evaluate \n drag b 2 0 4",
+         {0, 0},
+         {4, 0},
+         {2, 2},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sketch);
+        host h(c.sketch);
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_TRUE(lies_at(h.at("a"), c.a, 1e-7));
+        EXPECT_TRUE(lies_at(h.at("b"), c.b, 1e-7));
+        EXPECT_TRUE(lies_at(h.at("k"), c.k, 1e-7));
+        EXPECT_NEAR(h.radius("k"), c.radius, 1e-9);
+    }
+}
+
+TEST(GroupDrag, ALinearPatternKeepsItsPitchEqual) {
+    host h("line X 0 0 1 0 \n fix X \n circle h0 5 5 1 \n fix h0 \n circle h1 14 5.5 1.2 \n"
+           "circle h2 24 4.5 0.9 \n pattern row X \n patterned p1 h0 h1 row 1 \n patterned p2 h1 h2 row 1 \n"
+           "evaluate");
+    const double before = h.at("h1").x;
+    h.run("drag h1 3 0 3");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_NEAR(h.at("h1").x, before + 3, 1e-7);
+    for (const char* hole : {"h1", "h2"}) {
+        EXPECT_NEAR(h.at(hole).y, 5, 1e-7) << hole;
+        EXPECT_NEAR(h.radius(hole), 1, 1e-9) << hole;
+    }
+    EXPECT_NEAR(h.at("h2").x - h.at("h1").x, h.at("h1").x - h.at("h0").x, 1e-7);
+}
+
+} // namespace
+} // namespace rkn::test

@@ -1,0 +1,90 @@
+// Constraints on the length of a chain of curves, or on the area that it encloses. Only the direct interface
+// makes them, so the tests make them in the partition as it would, and give the value by a host item. That
+// interface also publishes their statuses; here the geometry tells.
+
+#include "core/engine_core.h"
+#include "graph/constraints/kinds/profile_constraint.h"
+#include "partition/partition.h"
+#include "support/host.h"
+#include "support/near.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace rkn::test {
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A profile over the segments, its value given by the item `name`.
+profile_constraint& add_profile(host& h, const std::string& name, profile_measure what, double value,
+                                std::vector<profile_segment> segments, bool closed) {
+    item& wanted = h.add_item({.name = name, .value = value});
+    partition& part = *segments.front().curve->owner_partition();
+    const call_scope scope(static_cast<engine_core&>(part.core));
+    return *within(part, [&](partition& in) {
+        profile_constraint* made = &make_profile_constraint(in, what, nullptr);
+        made->answer = &wanted;
+        made->refresh();
+        const std::vector<void*> items(segments.size(), nullptr);
+        made->set_chain({.closed = closed, .positive = true}, segments, items);
+        return made;
+    });
+}
+
+TEST(Profile, ScalesAFreeCircleToALengthOrAnArea) {
+    struct reshape {
+        profile_measure what;
+        double value;
+    };
+    for (const reshape wanted : {reshape{profile_measure::length, 4 * pi}, {profile_measure::area, 4 * pi}}) {
+        host h("circle c 1 1 1");
+        add_profile(h, "profile", wanted.what, wanted.value, {{.curve = h.g("c")}}, true);
+        h.evaluate();
+        EXPECT_NEAR(h.radius("c"), 2, 1e-9);
+    }
+}
+
+// Asked for twice its perimeter or four times its area, an ellipse doubles both radii.
+TEST(Profile, ScalesAFreeEllipseToALengthOrAnArea) {
+    constexpr int steps = 20000;
+    double perimeter = 0;
+    for (int i = 0; i < steps; ++i) {
+        const double t = (i + 0.5) * 2 * pi / steps;
+        perimeter += std::hypot(3 * std::sin(t), std::cos(t)) * 2 * pi / steps;
+    }
+    const std::pair<profile_measure, double> cases[] = {{profile_measure::length, 2 * perimeter},
+                                                        {profile_measure::area, 4 * pi * 3 * 1}};
+    for (const auto& [what, value] : cases) {
+        host h("ellipse e 0 0 1 0 3 1");
+        add_profile(h, "profile", what, value, {{.curve = h.g("e")}}, true);
+        h.evaluate();
+        EXPECT_NEAR(h.radius("e"), 6, 1e-6);
+        EXPECT_NEAR(h["e"].minor_radius, 2, 1e-6);
+    }
+}
+
+TEST(Profile, ReshapesAnArcBetweenItsHeldEnds) {
+    // The arc runs counter-clockwise from b to a, over the top of its circle.
+    for (const double length : {pi, 1.5}) {
+        SCOPED_TRACE(length);
+        host h("point a -1 0 \n point b 1 0 \n fix a b \n circle c 0 -0.2 1.1 \n coincident ka a c \n "
+               "coincident kb b c");
+        h.evaluate();
+        const vec2 centre = h.at("c");
+        const double radius = h.radius("c");
+        add_profile(h, "profile", profile_measure::length, length,
+                    {{.forward = true, .start = h.g("b"), .end = h.g("a"), .curve = h.g("c")}}, false);
+        h.evaluate();
+        if (length > 2) {
+            EXPECT_TRUE(lies_at(h.at("c"), {0, 0}));
+            EXPECT_NEAR(h.radius("c"), 1, 1e-9);
+        } else { // shorter than the chord
+            EXPECT_TRUE(lies_at(h.at("c"), centre));
+            EXPECT_NEAR(h.radius("c"), radius, 1e-12);
+        }
+    }
+}
+
+} // namespace
+} // namespace rkn::test

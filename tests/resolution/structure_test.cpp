@@ -1,0 +1,52 @@
+// A constraint on three geometries stands in the graph as a structure node with an edge to each. Whatever is
+// done to one edge is done to all three, once.
+
+#include "core/engine_core.h"
+#include "partition/partition.h"
+#include "resolution/internal/structure_node.h"
+#include "support/host.h"
+
+namespace rkn::test {
+namespace {
+
+structure_node& decompose(host& h, const std::string& constraint, const std::string& first,
+                          const std::string& second, const std::string& reference) {
+    partition& part = *h.g(first)->owner_partition();
+    const call_scope scope(static_cast<engine_core&>(part.core));
+    return *within(part, [&](partition& in) {
+        return &structure_node::make(*h.d(constraint), *h.g(first), *h.g(second), *h.g(reference),
+                                     in.unknown_list, in.internal_constraint_list);
+    });
+}
+
+TEST(Structure, PruningOneEdgePrunesAllThreeOnce) {
+    host h("line axis 0 0 0 1 \n point p -2 1 \n point q 2 1 \n symmetric s p q axis");
+    structure_node& structure = decompose(h, "s", "p", "q", "axis");
+    ASSERT_TRUE(structure.all_edges_attached());
+
+    EXPECT_TRUE(structure.second_edge().set_status_and_detach(node_status::pruned));
+    for (d_node* edge : structure.edges()) {
+        EXPECT_FALSE(edge->is_attached());
+        EXPECT_EQ(edge->status(), node_status::pruned);
+    }
+    EXPECT_FALSE(structure.relates_positions() || structure.relates_directions());
+    h.evaluate();
+    EXPECT_EQ(h.status("s"), "D_SOLVED");
+}
+
+TEST(Structure, SymmetricLinesGiveUpTheirDirectionsAndKeepTheirPositions) {
+    host h("line axis 0 0 0 1 \n line l -2 0 0.1 1 \n line m 2 0 -0.1 1 \n symmetric s l m axis");
+    structure_node& structure = decompose(h, "s", "l", "m", "axis");
+    std::vector<int> freedoms;
+    for (d_node* edge : structure.edges()) freedoms.push_back(edge->freedoms_removed);
+
+    EXPECT_TRUE(structure.release_direction());
+    EXPECT_TRUE(structure.relates_positions());
+    EXPECT_FALSE(structure.relates_directions());
+    EXPECT_TRUE(structure.all_edges_attached());
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(structure.edges()[i]->freedoms_removed, freedoms[i] - 1) << i;
+}
+
+} // namespace
+} // namespace rkn::test
