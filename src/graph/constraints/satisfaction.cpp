@@ -225,7 +225,7 @@ bool satisfaction::condition_holds() const {
     const interpolation_condition& condition = *edge_.condition_object();
     const curve_frame frame = a_.frame_at(condition.parameter);
     const v_node* variable = edge_.variable();
-    const double wanted = variable ? variable->value() : condition.vector.x;
+    const double wanted = variable ? variable->signed_value() : condition.vector.x;
     switch (edge_.type()) {
     case d_type::derivative_direction: {
         const vec2 direction = variable ? vec2{std::cos(wanted), std::sin(wanted)} : unit(condition.vector);
