@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace rkn::test {
@@ -37,6 +38,37 @@ TEST(CurveRelation, PointsAtAnEqualParameterOfACurveMeet) {
     EXPECT_TRUE(lies_at(h.at("p"), meeting, 1e-7));
     EXPECT_TRUE(lies_at(h.at("q"), meeting, 1e-7));
     EXPECT_EQ(h.status("q"), "G_WELL_DEFINED");
+}
+
+// A line through a fixed point, normal to a fixed curve: it crosses the curve where the curve's tangent is
+// perpendicular to it. The foot on an ellipse and the tangent there share one parameter.
+TEST(CurveRelation, ALineThroughAPointIsNormalToACurve) {
+    const struct {
+        const char* shape;
+        ellipse curve;
+    } cases[] = {{"ellipse e 0 0 1 0 4 2", {{0, 0}, 4, 2}}, {"circle e 0 0 3", {{0, 0}, 3, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        host h(std::string(c.shape) +
+               "\n point p 3 6 \n line l 3 6 -0.3 -1 \n fix e p \n coincident through p l");
+        h.constrain("normal", RKN_NORMAL, {"l", "e"}, 0, at_parameter(h, "e", 1.2));
+        h.run("evaluate");
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_EQ(h.status("l"), "G_WELL_DEFINED");
+
+        const vec2 on = h.at("l"), along = unit(h.direction("l"));
+        const auto off_line = [&](double t) { return std::abs(cross(along, c.curve.at(t) - on)); };
+        double foot = 0, step = std::numbers::pi / 2000;
+        for (int i = 1; i < 4000; ++i)
+            if (const double t = i * step; off_line(t) < off_line(foot)) foot = t;
+        for (int round = 0; round < 8; ++round, step /= 10)
+            for (int i = -10; i <= 10; ++i)
+                if (const double t = foot + i * step / 10; off_line(t) < off_line(foot)) foot = t;
+        const vec2 tangent = unit(c.curve.at(foot + 1e-6) - c.curve.at(foot - 1e-6));
+        EXPECT_LT(std::abs(cross(along, h.at("p") - on)), 1e-8);
+        EXPECT_LT(off_line(foot), 1e-9);
+        EXPECT_LT(std::abs(dot(along, tangent)), 1e-7);
+    }
 }
 
 } // namespace
