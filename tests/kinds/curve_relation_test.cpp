@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 namespace rkn::test {
 namespace {
@@ -68,6 +69,43 @@ TEST(CurveRelation, ALineThroughAPointIsNormalToACurve) {
         EXPECT_LT(std::abs(cross(along, h.at("p") - on)), 1e-8);
         EXPECT_LT(off_line(foot), 1e-9);
         EXPECT_LT(std::abs(dot(along, tangent)), 1e-7);
+    }
+}
+
+// The parameters of places on a curve as the unknowns of an equation: s = 1.4 alone, or s = 2 t where the
+// place of t is held by a line x = 2, which puts it at t = pi / 3.
+TEST(CurveRelation, ParameterNodesInAnEquationPlaceTheirPoints) {
+    const ellipse shape{{0, 0}, 4, 2};
+    const struct {
+        double constant, on_s, on_t, s;
+    } cases[] = {{-1.4, 1, 0, 1.4}, {0, 1, -2, 2 * std::numbers::pi / 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.constant << " + " << c.on_s << " s + " << c.on_t << " t");
+        host h("ellipse e 0 0 1 0 4 2 \n line x 2 0 0 1 \n fix e x \n point p 3 1.3 \n point q 1 1.9 \n"
+               "coincident qx q x");
+        h.constrain("on_p", RKN_COINCIDENT, {"p", "e"}, 0, at_parameter(h, "e", 0.9));
+        h.constrain("on_q", RKN_COINCIDENT, {"q", "e"}, 0, at_parameter(h, "e", 1.3));
+        const auto parameter = [&](const char* name, const char* on) {
+            return h.solver().parameter_node(&h.add_item({.name = name}, sketch::role::variable), h.g("e"),
+                                             h.d(on));
+        };
+        p_node *s = parameter("s", "on_p"), *t = parameter("t", "on_q");
+        ASSERT_TRUE(s && t);
+        item& relation = h.add_relation("relation", {}, {});
+        relation.value = c.constant;
+        for (const auto& [term, coefficient, place] :
+             {std::tuple{"s_term", c.on_s, s}, std::tuple{"t_term", c.on_t, t}})
+            if (coefficient != 0)
+                h.solver().add_p_to_e(
+                    &h.add_item({.name = term, .value = coefficient}, sketch::role::variable),
+                    relation.as<e_node>(), place);
+        h.run("evaluate");
+
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_TRUE(lies_at(h.at("p"), shape.at(c.s), 1e-7));
+        EXPECT_TRUE(lies_at(h.at("q"), shape.at(std::numbers::pi / 3), 1e-7));
+        EXPECT_EQ(h.status("p"), "G_WELL_DEFINED");
+        EXPECT_EQ(h.solver().status(s), G_WELL_DEFINED);
     }
 }
 
