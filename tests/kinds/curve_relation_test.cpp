@@ -16,7 +16,11 @@ struct ellipse {
     vec2 centre;
     double a, b; // along x and y
     vec2 at(double t) const { return centre + vec2{a * std::cos(t), b * std::sin(t)}; }
+    vec2 first(double t) const { return {-a * std::sin(t), b * std::cos(t)}; }
+    vec2 second(double t) const { return {-a * std::cos(t), -b * std::sin(t)}; }
 };
+
+double curvature(vec2 first, vec2 second) { return cross(first, second) / std::pow(length(first), 3); }
 
 // Two places on one curve at one parameter are one place: where the first meets a fixed line fixes the other.
 TEST(CurveRelation, PointsAtAnEqualParameterOfACurveMeet) {
@@ -106,6 +110,59 @@ TEST(CurveRelation, ParameterNodesInAnEquationPlaceTheirPoints) {
         EXPECT_TRUE(lies_at(h.at("q"), shape.at(std::numbers::pi / 3), 1e-7));
         EXPECT_EQ(h.status("p"), "G_WELL_DEFINED");
         EXPECT_EQ(h.solver().status(s), G_WELL_DEFINED);
+    }
+}
+
+RKN_ed_alignment wanted_alignment = RKN_ED_ALIGNMENT_CURRENT;
+
+// The end of a cubic arch meets a fixed ellipse at pinned places with an equal or opposite derivative. Only
+// the arch's third control point is free: a direction or a curvature leaves it one freedom, a derivative
+// vector none.
+TEST(CurveRelation, EqualDerivativesJoinASplineEndToAnEllipse) {
+    const ellipse shape{{0, 0}, 4, 2};
+    const double t = 0.8;
+    const struct {
+        RKN_d_type type;
+        RKN_ed_alignment alignment;
+        const char* status;
+    } cases[] = {{RKN_EQUAL_DIRECTION, RKN_ED_ALIGNMENT_OPPOSITE, "G_UNDER_DEFINED"},
+                 {RKN_EQUAL_DIRECTION, RKN_ED_ALIGNMENT_EQUAL, "G_UNDER_DEFINED"},
+                 {RKN_EQUAL_FIRST_DERIVATIVE, RKN_ED_ALIGNMENT_OPPOSITE, "G_WELL_DEFINED"},
+                 {RKN_EQUAL_FIRST_DERIVATIVE, RKN_ED_ALIGNMENT_EQUAL, "G_WELL_DEFINED"},
+                 {RKN_EQUAL_CURVATURE, RKN_ED_ALIGNMENT_OPPOSITE, "G_UNDER_DEFINED"},
+                 {RKN_EQUAL_CURVATURE, RKN_ED_ALIGNMENT_EQUAL, "G_UNDER_DEFINED"},
+                 {RKN_EQUAL_SECOND_DERIVATIVE, RKN_ED_ALIGNMENT_OPPOSITE, "G_WELL_DEFINED"},
+                 {RKN_EQUAL_SECOND_DERIVATIVE, RKN_ED_ALIGNMENT_EQUAL, "G_WELL_DEFINED"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", alignment " << c.alignment);
+        host h("ellipse e 0 0 1 0 4 2 \n fix e \n point c0 0 0 \n point c1 3 5 \n point c2 7 5 \n"
+               "point c3 10 0 \n spline s 3 c0 c1 c2 c3 \n fix c0 c1 c3");
+        wanted_alignment = c.alignment;
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.equal_derivative_alignment = [](void*) { return wanted_alignment; };
+        });
+        h.constrain("same", c.type, {"s", "e"}, 0, {.help_parameters = {{&h["e"], t}, {&h["s"], 1.0}}});
+        for (const char* curve : {"e", "s"}) {
+            p_node* place = h.solver().parameter_node(&h.add_item({.name = curve}, sketch::role::variable),
+                                                      h.g(curve), h.d("same"));
+            ASSERT_TRUE(place);
+            h.solver().fix(place);
+        }
+        h.run("evaluate");
+
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_EQ(h.status("c2"), c.status);
+        const vec2 p1 = h.at("c1"), p2 = h.at("c2"), p3 = h.at("c3");
+        const vec2 first = 3 * (p3 - p2), second = 6 * (p3 - 2 * p2 + p1); // of the arch at its end
+        const double sign = c.alignment == RKN_ED_ALIGNMENT_EQUAL ? 1 : -1;
+        switch (c.type) {
+        case RKN_EQUAL_DIRECTION: EXPECT_TRUE(lies_at(unit(first), sign * unit(shape.first(t)), 1e-7)); break;
+        case RKN_EQUAL_FIRST_DERIVATIVE: EXPECT_TRUE(lies_at(first, sign * shape.first(t), 1e-7)); break;
+        case RKN_EQUAL_CURVATURE:
+            EXPECT_NEAR(curvature(first, second), sign * curvature(shape.first(t), shape.second(t)), 1e-7);
+            break;
+        default: EXPECT_TRUE(lies_at(second, sign * shape.second(t), 1e-7));
+        }
     }
 }
 
