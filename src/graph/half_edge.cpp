@@ -8,16 +8,38 @@
 
 namespace rkn {
 
+const int* attached_tally::of(d_type type) const {
+    switch (type) {
+    case d_type::equal_radius: return &equal_radii;
+    case d_type::curve_length: return &curve_lengths;
+    default: return nullptr;
+    }
+}
+
+void attached_tally::add(d_type type, int step) {
+    if (type == d_type::equal_radius)
+        equal_radii += step;
+    else if (type == d_type::curve_length)
+        curve_lengths += step;
+    else if (is_spline_condition_d_type(type))
+        spline_conditions += step;
+}
+
+void edge_ring::count(const half_edge& edge, int step) {
+    attached_ += step;
+    tally_.add(edge.holder().type(), step);
+}
+
 void half_edge::link(edge_ring& ring) {
     unlink();
     detached_ = false;
     set_owner(&ring);
-    ++ring.attached_;
+    ring.count(*this, 1);
 }
 
 void half_edge::unlink() {
     if (!is_linked()) return;
-    if (!detached_) --end_ring().attached_;
+    if (!detached_) end_ring().count(*this, -1);
     leave_ring();
 }
 
@@ -25,14 +47,14 @@ void half_edge::attach() {
     if (!detached_) return;
     detached_ = false;
     move_first();
-    ++end_ring().attached_;
+    end_ring().count(*this, 1);
 }
 
 void half_edge::detach() {
     if (detached_) return;
     detached_ = true;
     move_last();
-    --end_ring().attached_;
+    end_ring().count(*this, -1);
 }
 
 void half_edge::move_to(edge_ring& ring) {

@@ -6,6 +6,7 @@
 // the half-edge being visited, but not the one after it; half-edges that it adds are not visited.
 #pragma once
 
+#include "graph/constraints/d_type.h"
 #include "graph/graph_element.h"
 
 namespace rkn {
@@ -57,6 +58,20 @@ private:
 
 using edge_range = ring_range<half_edge>;
 
+// How many of a ring's attached half-edges belong to constraints of the types that the solver asks about each
+// time a neighbour is placed; a node with thousands of constraints is then answered without a walk. The ring
+// keeps it in step with its attached count: a half-edge counts from when it is linked or attached until it is
+// detached or unlinked. No constraint changes its type to or from a counted one while it is linked.
+struct attached_tally {
+    // The counter of a type, or null for a type that is not counted.
+    const int* of(d_type type) const;
+    void add(d_type type, int step);
+
+    int equal_radii = 0;
+    int curve_lengths = 0;
+    int spline_conditions = 0;
+};
+
 // The half-edges that end at one node.
 class edge_ring : public ring_owner {
 public:
@@ -64,6 +79,7 @@ public:
 
     g_node& node() const { return node_; }
     int attached_count() const { return attached_; }
+    const attached_tally& tally() const { return tally_; }
     int total_count() const { return size(); }
     edge_range attached() const { return {first_member(), attached_}; }
     edge_range all() const { return {first_member(), size()}; }
@@ -79,8 +95,11 @@ public:
 
 private:
     friend class half_edge;
+    void count(const half_edge& edge, int step);
+
     g_node& node_;
     int attached_ = 0;
+    attached_tally tally_;
 };
 
 // Belongs to its constraint, and leaves its ring when it is destroyed.

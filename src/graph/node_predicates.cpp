@@ -273,6 +273,7 @@ bool is_isolated_node(g_node& node) {
 }
 
 bool has_attached_constraint_of_type(const g_node& node, d_type type) {
+    if (const int* tallied = node.incident.tally().of(type)) return *tallied > 0;
     return any_constraint(node.attached_edges(), [&](const d_node& c) { return c.is(type); });
 }
 
@@ -281,9 +282,7 @@ bool has_curve_length_constraint(const g_node& node) {
 }
 
 bool has_spline_condition_constraint(const g_node& node) {
-    return !node.is_point() && any_constraint(node.attached_edges(), [](const d_node& c) {
-        return is_spline_condition_d_type(c.type());
-    });
+    return !node.is_point() && node.incident.tally().spline_conditions > 0;
 }
 
 bool only_concentric_incident(const g_node& node, bool or_single) {

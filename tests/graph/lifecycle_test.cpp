@@ -2,6 +2,8 @@
 // sanitizers a dangling link or a leak shows as a failure; without them the queries must still agree with
 // what is left.
 
+#include "graph/constraints/d_node_base.h"
+#include "graph/g_node.h"
 #include "support/host.h"
 
 #include <algorithm>
@@ -105,6 +107,20 @@ int ask_everything(host& h) {
            s.list_p_nodes(0, nullptr, nullptr);
 }
 
+// The counts that each ring keeps of its attached constraints by type agree with a walk of the ring.
+void expect_tallies_agree(const host& h) {
+    for (const item& one : h.items()) {
+        const g_node* g = one.as<g_node>();
+        if (!g) continue;
+        attached_tally walked;
+        for (const half_edge& edge : g->attached_edges()) walked.add(edge.holder().type(), 1);
+        const attached_tally& kept = g->incident.tally();
+        EXPECT_EQ(kept.equal_radii, walked.equal_radii) << one.name;
+        EXPECT_EQ(kept.curve_lengths, walked.curve_lengths) << one.name;
+        EXPECT_EQ(kept.spline_conditions, walked.spline_conditions) << one.name;
+    }
+}
+
 int live_nodes(const host& h) {
     return static_cast<int>(
         std::ranges::count_if(h.items(), [](const item& one) { return one.node.index(); }));
@@ -123,8 +139,10 @@ TEST(NodeGraph, EveryKindIsMadeAndLinked) {
     EXPECT_EQ(s.get_g_of_e(m.h["bend"].as<e_node>(), 0, nullptr, nullptr), 1);
     EXPECT_EQ(s.get_p_of_e(m.h["bend"].as<e_node>(), 0, nullptr, nullptr), 1);
     EXPECT_EQ(s.get_r_of_g(m.h.g("c"), 0, nullptr, nullptr), 2); // the script's radius and ours
+    expect_tallies_agree(m.h);
     m.h.evaluate();
     EXPECT_GT(ask_everything(m.h), 0);
+    expect_tallies_agree(m.h);
 }
 
 // Erasing a node takes what depends on it; whatever is left answers its questions, and the model can still be
@@ -137,6 +155,7 @@ TEST(NodeGraph, NodesAreErasedInAnyOrder) {
             m.h.erase(*one);
             EXPECT_LT(live_nodes(m.h), before) << one->name;
             ask_everything(m.h);
+            expect_tallies_agree(m.h);
             if (evaluate_between) m.h.evaluate();
         }
         EXPECT_EQ(live_nodes(m.h), 0);

@@ -26,8 +26,23 @@
 namespace rkn {
 namespace {
 
-// Ends a sequence of steps joined by `||`: it reports a change, or the host has aborted.
+// A step that may change the partition ends its round when it does, or when the host has aborted.
 bool stops(bool changed) { return changed || abort_requested(); }
+
+class cascade;
+
+// A step of the first phase. One that `may_change` ends the round when it reports a change, or when the host
+// has aborted; one that `prepares` reports nothing and is never followed by a poll of the host.
+struct imply_step {
+    bool (*may_change)(cascade&) = nullptr;
+    void (*prepares)(cascade&) = nullptr;
+};
+
+// A step of the second phase. An `abort_point` between them leaves the cascade when the host has aborted.
+struct prune_step {
+    void (*prunes)(cascade&) = nullptr;
+};
+constexpr prune_step abort_point{};
 
 class cascade {
 public:
@@ -49,17 +64,12 @@ public:
 
         // Each round that changes anything merges two classes or adds a constraint between them.
         const int most_rounds = 100 + 4 * (nodes_.size() + given_.size());
-        while (++round_ <= most_rounds && !abort_requested() && imply()) apply_listed_transforms(p_);
+        while (++round_ <= most_rounds && !abort_requested() && imply_round()) apply_listed_transforms(p_);
         apply_listed_transforms(p_);
         if (abort_requested()) return false;
         if (direction_and_location_classes_ == 0) return true;
 
-        for (const auto pass :
-             {&cascade::prune_by_geometry, &cascade::prune_by_images, &cascade::prune_in_sets,
-              &cascade::prune_on_curves, &cascade::prune_the_rest}) {
-            (this->*pass)();
-            if (abort_requested()) return false;
-        }
+        if (!prune()) return false;
         finish();
         return true;
     }
@@ -75,26 +85,220 @@ private:
         p_.radius_class_count = totals.next_radius_id - 1;
     }
 
-    // One round of the first phase; true when it must be run again.
-    bool imply() {
-        p_.identity_cluster_count = number_list_clusters(nodes_);
-        if (round_ == 1) {
-            group_normals_step(p_);
-            normal_centre_step(p_);
-            normal_decomposition_step(p_);
-        }
-        same_cluster_pass(given_, implied_);
-        if (round_ == 1) order_incident_nodes(nodes_, incidences_, true, true);
-        duplicate_constraint_pass(nodes_);
-        if (stops(midpoint_reduction_step(p_))) return true;
+    // One round of the first phase; true when it must be run again. The order decides which of two
+    // constraints that say the same is found first, and so which one the second phase prunes.
+    bool imply_round() {
+        constexpr int midpoint_rounds = 10;
+        static constexpr imply_step steps[] = {
+            // Classes and orderings that the rules read.
+            {.prepares = [](cascade& c) { c.p_.identity_cluster_count = number_list_clusters(c.nodes_); }},
+            {.prepares =
+                 [](cascade& c) {
+                     if (c.round_ > 1) return;
+                     group_normals_step(c.p_);
+                     normal_centre_step(c.p_);
+                     normal_decomposition_step(c.p_);
+                 }},
+            {.prepares = [](cascade& c) { same_cluster_pass(c.given_, c.implied_); }},
+            {.prepares =
+                 [](cascade& c) {
+                     if (c.round_ == 1) order_incident_nodes(c.nodes_, c.incidences_, true, true);
+                 }},
+            {.prepares = [](cascade& c) { duplicate_constraint_pass(c.nodes_); }},
+            {.may_change = [](cascade& c) { return midpoint_reduction_step(c.p_); }},
+            {.prepares =
+                 [](cascade& c) {
+                     if (!once(c.aligned_)) return;
+                     order_aligned_nodes(c.nodes_, c.relations_, c.ordering_);
+                     order_equal_radius_nodes(c.nodes_, c.relations_);
+                 }},
+            // Numbering the classes changes nothing, but is followed by a poll of the host.
+            {.may_change =
+                 [](cascade& c) {
+                     c.number_classes();
+                     return false;
+                 }},
 
-        if (once(aligned_)) {
-            order_aligned_nodes(nodes_, relations_, ordering_);
-            order_equal_radius_nodes(nodes_, relations_);
+            // Identities.
+            {.may_change = [](cascade& c) { return identify_equidistant_lines(c.nodes_, c.implied_); }},
+            {.prepares = [](cascade& c) { step_pattern_duplicates(c.p_); }},
+            {.may_change =
+                 [](cascade& c) { return once(c.implications_added_) && c.add_implied_constraints(); }},
+            {.may_change = [](cascade& c) { return rule_zero_radius_circle(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return rule_fixed_points_on_placed_line(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return degenerate_symmetry_step(c.p_); }},
+            {.may_change = [](cascade& c) { return circle_identity_rule(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return ellipse_identity_rule(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return step_pattern_fixed_members(c.p_); }},
+            {.may_change = [](cascade& c) { return location_point_rule(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return pattern_circle_concentric_rule(c.nodes_, &c.implied_); }},
+            {.may_change = [](cascade& c) { return anchored_pairs_axis_step(c.p_); }},
+            {.may_change =
+                 [](cascade& c) { return once(c.cycles_updated_) && step_circular_cycle_update(c.p_); }},
+            {.may_change = [](cascade& c) { return step_pattern_identities(c.p_); }},
+            {.may_change = [](cascade& c) { return step_circular_half_turns(c.p_); }},
+            {.may_change = [](cascade& c) { return midpoint_bisector_step(c.p_); }},
+            {.may_change = [](cascade& c) { return rule_parametric_end_points(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return rule_axis_aligned_lines(c.nodes_, c.implied_); }},
+
+            // Lines.
+            {.prepares = [](cascade& c) { c.take_sides_where_drawn(); }},
+            {.may_change =
+                 [](cascade& c) { return deduce_identical_lines(c.given_, c.implied_, c.incidences_); }},
+            {.may_change =
+                 [](cascade& c) { return rule_tangency_perpendiculars(c.nodes_, c.given_, c.implied_); }},
+            {.may_change = [](cascade& c) { return rule_ellipse_quadrants(c.nodes_, &c.implied_); }},
+            {.may_change =
+                 [](cascade& c) { return equal_parameter_coincidence_rule(c.implied_, c.coincidences_); }},
+            {.may_change =
+                 [](cascade& c) { return c.round_ <= midpoint_rounds && midpoint_pair_step(c.p_); }},
+
+            // Images under symmetries and patterns, and equalities.
+            {.may_change = [](cascade& c) { return symmetry_sub_driver(c.p_); }},
+            {.may_change = [](cascade& c) { return step_pattern_propagation(c.p_); }},
+            {.may_change = [](cascade& c) { return rule_tangent_line_pairs(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return zero_diamond_step(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return symmetry_deduction_step(c.p_); }},
+            {.may_change = [](cascade& c) { return step_pattern_neighbours(c.p_); }},
+            {.may_change = [](cascade& c) { return step_merge_matching_patterns(c.p_); }},
+            {.may_change = [](cascade& c) { return rule_tangency_centres(c.nodes_, &c.implied_); }},
+            {.may_change = [](cascade& c) { return midpoint_conversion_step(c.p_); }},
+            {.may_change = [](cascade& c) { return step_lines_through_pattern_centres(c.p_); }},
+            {.may_change = [](cascade& c) { return step_merge_linked_patterns(c.p_); }},
+            {.may_change = [](cascade& c) { return step_linear_pattern_rectangles(c.p_); }},
+            {.may_change = [](cascade& c) { return imply_from_equal_distances(c.nodes_, c.implied_); }},
+            {.may_change = [](cascade& c) { return imply_from_equal_radii(c.nodes_, c.implied_); }},
+
+            // Curves.
+            {.may_change =
+                 [](cascade& c) { return rule_spline_knots(c.nodes_, c.implied_, rule_mode::add); }},
+            {.may_change = [](cascade& c) { return rule_coincident_splines(c.given_, c.implied_); }},
+            {.may_change = [](cascade& c) { return rule_tangent_circle_symmetry(c.nodes_, c.implied_); }},
+            {.may_change =
+                 [](cascade& c) { return rule_offset_family(c.nodes_, c.implied_, rule_mode::add); }},
+            {.may_change =
+                 [](cascade& c) { return rule_equal_direction_tangent(c.implied_, rule_mode::add); }},
+            {.may_change = [](cascade& c) { return rule_tangent_chains(c.nodes_, &c.implied_); }},
+            {.may_change = [](cascade& c) { return rule_spline_tangent_parameters(c.nodes_, &c.implied_); }},
+            {.may_change = [](cascade& c) { return rule_common_tangents(c.nodes_, c.implied_); }},
+            {.may_change =
+                 [](cascade& c) {
+                     return link_rigid_dimensions(c.nodes_, c.given_, c.implied_, c.rigid_links_);
+                 }},
+            {.may_change = [](cascade& c) { return rule_radial_tangency(c.nodes_, &c.implied_); }},
+        };
+        for (const imply_step& step : steps) {
+            if (step.prepares) {
+                step.prepares(*this);
+            } else if (stops(step.may_change(*this))) {
+                return true;
+            }
         }
-        number_classes();
-        return stops(false) || imply_identities() || imply_from_lines() || imply_from_images() ||
-               imply_on_curves();
+        return false;
+    }
+
+    // The second phase, run once; false when the host aborts.
+    bool prune() {
+        static constexpr prune_step steps[] = {
+            // By geometry.
+            {[](cascade& c) { prune_zero_rigid_dimensions(c.nodes_, c.given_); }},
+            {[](cascade& c) { rule_radial_tangency(c.nodes_, nullptr); }},
+            {[](cascade& c) { prune_equal_distance_chains(c.nodes_); }},
+            {[](cascade& c) { rule_lines_circles(c.nodes_); }},
+            {[](cascade& c) { rule_constraint_pass(c.implied_); }},
+            {[](cascade& c) { rule_offset_prune(c.nodes_, c.given_, c.implied_); }},
+            {[](cascade& c) { rule_fixed_contradictions(c.nodes_); }},
+            {[](cascade& c) { mirrored_circles_pass(c.p_); }},
+            {[](cascade& c) { rule_ellipse_quadrants(c.nodes_, nullptr); }},
+            {[](cascade& c) { rule_equal_direction_tangent(c.implied_, rule_mode::prune); }},
+            {[](cascade& c) { rule_scalable_spline_tangents(c.nodes_, c.implied_); }},
+            {[](cascade& c) { circle_ellipse_configuration_pass(c.nodes_); }},
+            abort_point,
+            {[](cascade& c) { prune_by_equal_distances(c.nodes_, c.implied_); }},
+            {[](cascade& c) { rule_tangent_chains(c.nodes_, nullptr); }},
+            {[](cascade& c) { prune_by_equal_radii(c.nodes_); }},
+            {[](cascade& c) { rule_common_contact_tangencies(c.nodes_); }},
+            {[](cascade& c) { rule_shared_tangent_lines(c.nodes_); }},
+            {[](cascade& c) { rule_redundant_incidences(c.nodes_); }},
+            {[](cascade& c) { tangency_cycle_pass(c.sort_into_classes()); }},
+            abort_point,
+
+            // By images under symmetries and patterns.
+            {[](cascade& c) { symmetric_point_triangle_pass(c.p_); }},
+            {[](cascade& c) { step_symmetric_circular_patterns(c.p_); }},
+            {[](cascade& c) { pattern_symmetry_pass(c.p_); }},
+            {[](cascade& c) { symmetry_finishing_pass(c.p_); }},
+            {[](cascade& c) { step_pattern_orbit_consistency(c.p_, c.incidences_); }},
+            {[](cascade& c) { mirrored_constraint_pass(c.p_, c.incidences_); }},
+            abort_point,
+            {[](cascade& c) { step_linear_pattern_symmetries(c.p_); }},
+            {[](cascade& c) { symmetry_cycles_pass(c.p_); }},
+            {[](cascade& c) { mirror_position_sequences_pass(c.p_); }},
+            {[](cascade& c) { pattern_circle_concentric_rule(c.nodes_, nullptr); }},
+            {[](cascade& c) { axis_edge_pass(c.p_); }},
+            {[](cascade& c) { mirror_direction_sequences_pass(c.p_); }},
+            {[](cascade& c) { step_pattern_structure_parts(c.p_); }},
+            {[](cascade& c) { step_linear_in_circular_patterns(c.p_); }},
+            abort_point,
+
+            // In sets.
+            {[](cascade& c) { rule_lines_through_fixed_points(c.nodes_); }},
+            {[](cascade& c) { rigid_set_circle_pass(c.nodes_); }},
+            {[](cascade& c) {
+                if (rule_symmetric_set_splines(c.nodes_)) c.number_classes();
+            }},
+            {[](cascade& c) { rule_same_curve_splines(c.given_, c.nodes_, c.implied_); }},
+            {[](cascade& c) { set_spline_rule(c.nodes_, c.implied_); }},
+            {[](cascade& c) { construction_pass(c.p_); }},
+            {[](cascade& c) { rigid_set_rule(c.nodes_, c.implied_); }},
+            {[](cascade& c) { rigid_set_orientation_step(c.p_); }},
+            {[](cascade& c) {
+                if (c.p_.kind == evaluation_kind::move) refresh_listed_positions(c.p_);
+            }},
+            abort_point,
+
+            // On curves.
+            {[](cascade& c) { point_symmetry_pass(c.p_); }},
+            {[](cascade& c) { rigid_dimension_pass(c.p_); }},
+            {[](cascade& c) { rule_curve_attachments(c.nodes_, c.implied_); }},
+            {[](cascade& c) { rule_spline_knots(c.nodes_, c.implied_, rule_mode::prune); }},
+            {[](cascade& c) { check_dependent_edges(c.given_); }},
+            {[](cascade& c) { check_dependent_edges(c.implied_); }},
+            {[](cascade& c) { retire_dependent_tangents(c.nodes_); }},
+            {[](cascade& c) { prune_sources_of_pruned(c.coincidences_); }},
+            {[](cascade& c) { rule_offset_family(c.nodes_, c.implied_, rule_mode::prune); }},
+            {[](cascade& c) { offset_coincidence_pass(c.nodes_, c.implied_); }},
+            {[](cascade& c) { curve_parameter_pass(c.nodes_, c.implied_); }},
+            {[](cascade& c) {
+                if (rule_curve_tangency_points(c.nodes_))
+                    c.p_.identity_cluster_count = number_list_clusters(c.nodes_);
+            }},
+            {[](cascade& c) { equal_derivative_step(c.p_); }},
+            abort_point,
+
+            // The rest.
+            {[](cascade& c) { step_points_on_pattern_lines(c.p_); }},
+            {[](cascade& c) { step_rotation_from_angle(c.p_); }},
+            {[](cascade& c) { step_prune_patterned_circle_pairs(c.p_); }},
+            {[](cascade& c) { step_prune_pattern_circle_centres(c.p_); }},
+            {[](cascade& c) { step_pattern_equal_distances(c.p_); }},
+            {[](cascade& c) { merge_duplicate_spans(c.nodes_); }},
+            {[](cascade& c) { rule_angle_coincident(c.nodes_); }},
+            {[](cascade& c) { prune_spline_tangent_constraints(c.p_); }},
+            {[](cascade& c) { rule_spline_tangent_parameters(c.nodes_, nullptr); }},
+            {[](cascade& c) { fixed_curve_pass(c.nodes_, c.implied_); }},
+            {[](cascade& c) { midpoint_symmetry_step(c.p_); }},
+            {[](cascade& c) { rule_pattern_symmetry(c.nodes_); }},
+            abort_point,
+        };
+        for (const prune_step& step : steps) {
+            if (step.prunes) {
+                step.prunes(*this);
+            } else if (abort_requested()) {
+                return false;
+            }
+        }
+        return true;
     }
 
     bool add_implied_constraints() {
@@ -107,23 +311,6 @@ private:
         return added;
     }
 
-    bool imply_identities() {
-        if (stops(identify_equidistant_lines(nodes_, implied_))) return true;
-        step_pattern_duplicates(p_);
-        return stops(once(implications_added_) && add_implied_constraints()) ||
-               stops(rule_zero_radius_circle(nodes_, implied_)) ||
-               stops(rule_fixed_points_on_placed_line(nodes_, implied_)) ||
-               stops(degenerate_symmetry_step(p_)) || stops(circle_identity_rule(nodes_, implied_)) ||
-               stops(ellipse_identity_rule(nodes_, implied_)) || stops(step_pattern_fixed_members(p_)) ||
-               stops(location_point_rule(nodes_, implied_)) ||
-               stops(pattern_circle_concentric_rule(nodes_, &implied_)) ||
-               stops(anchored_pairs_axis_step(p_)) ||
-               stops(once(cycles_updated_) && step_circular_cycle_update(p_)) ||
-               stops(step_pattern_identities(p_)) || stops(step_circular_half_turns(p_)) ||
-               stops(midpoint_bisector_step(p_)) || stops(rule_parametric_end_points(nodes_, implied_)) ||
-               stops(rule_axis_aligned_lines(nodes_, implied_));
-    }
-
     // In a move, the sides of what has been implied are those from before it.
     void take_sides_where_drawn() {
         if (p_.kind != evaluation_kind::move) return;
@@ -132,41 +319,6 @@ private:
             refresh_sign_code(constraint);
             d_node_setup_flags(constraint);
         }
-    }
-
-    bool imply_from_lines() {
-        constexpr int midpoint_rounds = 10;
-        take_sides_where_drawn();
-        return stops(deduce_identical_lines(given_, implied_, incidences_)) ||
-               stops(rule_tangency_perpendiculars(nodes_, given_, implied_)) ||
-               stops(rule_ellipse_quadrants(nodes_, &implied_)) ||
-               stops(equal_parameter_coincidence_rule(implied_, coincidences_)) ||
-               stops(round_ <= midpoint_rounds && midpoint_pair_step(p_));
-    }
-
-    bool imply_from_images() {
-        return stops(symmetry_sub_driver(p_)) || stops(step_pattern_propagation(p_)) ||
-               stops(rule_tangent_line_pairs(nodes_, implied_)) ||
-               stops(zero_diamond_step(nodes_, implied_)) || stops(symmetry_deduction_step(p_)) ||
-               stops(step_pattern_neighbours(p_)) || stops(step_merge_matching_patterns(p_)) ||
-               stops(rule_tangency_centres(nodes_, &implied_)) || stops(midpoint_conversion_step(p_)) ||
-               stops(step_lines_through_pattern_centres(p_)) || stops(step_merge_linked_patterns(p_)) ||
-               stops(step_linear_pattern_rectangles(p_)) ||
-               stops(imply_from_equal_distances(nodes_, implied_)) ||
-               stops(imply_from_equal_radii(nodes_, implied_));
-    }
-
-    bool imply_on_curves() {
-        return stops(rule_spline_knots(nodes_, implied_, rule_mode::add)) ||
-               stops(rule_coincident_splines(given_, implied_)) ||
-               stops(rule_tangent_circle_symmetry(nodes_, implied_)) ||
-               stops(rule_offset_family(nodes_, implied_, rule_mode::add)) ||
-               stops(rule_equal_direction_tangent(implied_, rule_mode::add)) ||
-               stops(rule_tangent_chains(nodes_, &implied_)) ||
-               stops(rule_spline_tangent_parameters(nodes_, &implied_)) ||
-               stops(rule_common_tangents(nodes_, implied_)) ||
-               stops(link_rigid_dimensions(nodes_, given_, implied_, rigid_links_)) ||
-               stops(rule_radial_tangency(nodes_, &implied_));
     }
 
     // By direction, or else by location. This is also the order in which the list is left.
@@ -183,90 +335,6 @@ private:
             for (g_node* node : bucket) nodes_.push_front(*node);
         }
         return buckets;
-    }
-
-    void prune_by_geometry() {
-        prune_zero_rigid_dimensions(nodes_, given_);
-        rule_radial_tangency(nodes_, nullptr);
-        prune_equal_distance_chains(nodes_);
-        rule_lines_circles(nodes_);
-        rule_constraint_pass(implied_);
-        rule_offset_prune(nodes_, given_, implied_);
-        rule_fixed_contradictions(nodes_);
-        mirrored_circles_pass(p_);
-        rule_ellipse_quadrants(nodes_, nullptr);
-        rule_equal_direction_tangent(implied_, rule_mode::prune);
-        rule_scalable_spline_tangents(nodes_, implied_);
-        circle_ellipse_configuration_pass(nodes_);
-        if (abort_requested()) return;
-        prune_by_equal_distances(nodes_, implied_);
-        rule_tangent_chains(nodes_, nullptr);
-        prune_by_equal_radii(nodes_);
-        rule_common_contact_tangencies(nodes_);
-        rule_shared_tangent_lines(nodes_);
-        rule_redundant_incidences(nodes_);
-        tangency_cycle_pass(sort_into_classes());
-    }
-
-    void prune_by_images() {
-        symmetric_point_triangle_pass(p_);
-        step_symmetric_circular_patterns(p_);
-        pattern_symmetry_pass(p_);
-        symmetry_finishing_pass(p_);
-        step_pattern_orbit_consistency(p_, incidences_);
-        mirrored_constraint_pass(p_, incidences_);
-        if (abort_requested()) return;
-        step_linear_pattern_symmetries(p_);
-        symmetry_cycles_pass(p_);
-        mirror_position_sequences_pass(p_);
-        pattern_circle_concentric_rule(nodes_, nullptr);
-        axis_edge_pass(p_);
-        mirror_direction_sequences_pass(p_);
-        step_pattern_structure_parts(p_);
-        step_linear_in_circular_patterns(p_);
-    }
-
-    void prune_in_sets() {
-        rule_lines_through_fixed_points(nodes_);
-        rigid_set_circle_pass(nodes_);
-        if (rule_symmetric_set_splines(nodes_)) number_classes();
-        rule_same_curve_splines(given_, nodes_, implied_);
-        set_spline_rule(nodes_, implied_);
-        construction_pass(p_);
-        rigid_set_rule(nodes_, implied_);
-        rigid_set_orientation_step(p_);
-        if (p_.kind == evaluation_kind::move) refresh_listed_positions(p_);
-    }
-
-    void prune_on_curves() {
-        point_symmetry_pass(p_);
-        rigid_dimension_pass(p_);
-        rule_curve_attachments(nodes_, implied_);
-        rule_spline_knots(nodes_, implied_, rule_mode::prune);
-        check_dependent_edges(given_);
-        check_dependent_edges(implied_);
-        retire_dependent_tangents(nodes_);
-        prune_sources_of_pruned(coincidences_);
-        rule_offset_family(nodes_, implied_, rule_mode::prune);
-        offset_coincidence_pass(nodes_, implied_);
-        curve_parameter_pass(nodes_, implied_);
-        if (rule_curve_tangency_points(nodes_)) p_.identity_cluster_count = number_list_clusters(nodes_);
-        equal_derivative_step(p_);
-    }
-
-    void prune_the_rest() {
-        step_points_on_pattern_lines(p_);
-        step_rotation_from_angle(p_);
-        step_prune_patterned_circle_pairs(p_);
-        step_prune_pattern_circle_centres(p_);
-        step_pattern_equal_distances(p_);
-        merge_duplicate_spans(nodes_);
-        rule_angle_coincident(nodes_);
-        prune_spline_tangent_constraints(p_);
-        rule_spline_tangent_parameters(nodes_, nullptr);
-        fixed_curve_pass(nodes_, implied_);
-        midpoint_symmetry_step(p_);
-        rule_pattern_symmetry(nodes_);
     }
 
     // Retired contacts have served the rules; only relations that make classes stay in the graph.
