@@ -143,8 +143,8 @@ TEST(CurveRelation, EqualDerivativesJoinASplineEndToAnEllipse) {
         });
         h.constrain("same", c.type, {"s", "e"}, 0, {.help_parameters = {{&h["e"], t}, {&h["s"], 1.0}}});
         for (const char* curve : {"e", "s"}) {
-            p_node* place = h.solver().parameter_node(&h.add_item({.name = curve}, sketch::role::variable),
-                                                      h.g(curve), h.d("same"));
+            item& named = h.add_item({.name = std::string("at_") + curve}, sketch::role::variable);
+            p_node* place = h.solver().parameter_node(&named, h.g(curve), h.d("same"));
             ASSERT_TRUE(place);
             h.solver().fix(place);
         }
