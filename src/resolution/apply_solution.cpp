@@ -49,6 +49,20 @@ mode_result apply_ellipse_radii(g_node& ellipse) {
     return result;
 }
 
+// The circle's only radius record, or else its only radius of its own: a link to a radius carrier gives way
+// to that.
+r_node* sizing_radius(const g_node& circle) {
+    if (circle.radius_edges.attached_count() == 1) return &circle.radius_edges.first()->constraint<r_node>();
+    r_node* own = nullptr;
+    for (const half_edge& edge : circle.radius_edges.attached()) {
+        r_node& radius = edge.constraint<r_node>();
+        if (radius.walk_through()) continue;
+        if (own) return nullptr;
+        own = &radius;
+    }
+    return own;
+}
+
 mode_result apply_circle_radius(g_node& circle, r_node& radius) {
     if (!radius.is_resolved()) return mode_result::full;
     const std::optional<double> wanted = radius.target_value();
@@ -189,8 +203,9 @@ bool g_node::apply_solution(const solve_request& request) {
 
 mode_result g_node::apply_own_dimension() {
     if (is_ellipse()) return apply_ellipse_radii(*this);
-    if (!is(geometry_kind::circle) || radius_edges.attached_count() != 1) return mode_result::full;
-    return apply_circle_radius(*this, radius_edges.first()->constraint<r_node>());
+    if (!is(geometry_kind::circle)) return mode_result::full;
+    r_node* radius = sizing_radius(*this);
+    return radius ? apply_circle_radius(*this, *radius) : mode_result::full;
 }
 
 void g_node::demote_resolved() {

@@ -1,4 +1,5 @@
 // Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
+#include "numeric/solve/inequalities.h"
 #include "numeric/whole_sketch.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ struct derivative_case {
     std::vector<equation_form> forms;
     std::function<void(host&)> more{};
     bool second_order = true;
+    std::function<void(host&)> after{}; // the evaluation
 };
 
 void PrintTo(const derivative_case& given, std::ostream* out) { *out << given.name; }
@@ -40,6 +42,85 @@ std::function<void(host&)> joined_curves(RKN_d_type type) {
 }
 
 using enum equation_form;
+
+// The place on a cubic `u` of a point that the incidence `name` holds there.
+p_node* place_on_curve(host& h, const std::string& name, const std::string& point, double t) {
+    h.add_curve("u", cubic(0.1));
+    h.constrain(name, RKN_COINCIDENT, {point, "u"}, 0, {.help_parameters = {{&h["u"], t}}});
+    item& place = h.add_item({.name = "t"}, sketch::role::variable);
+    return h.solver().parameter_node(&place, h.g("u"), h.d(name));
+}
+
+struct condition {
+    RKN_bs_itype type;
+    vec2 value;
+    std::vector<const char*> variables{}; // that drive the value
+    double parameter = 0.5;
+    const char* point = nullptr;
+};
+
+// A flexible spline whose conditions always hold. Without control points the conditions define it.
+void add_spline(host& h, int degree, std::vector<double> knots, std::vector<g_node*> control_points,
+                const std::vector<condition>& conditions) {
+    std::vector<double> vectors, parameters, weights(conditions.size(), 1);
+    std::vector<RKN_bs_itype> types;
+    std::vector<RKN_bs_iduration> durations(conditions.size(), RKN_BS_IDURATION_ALWAYS);
+    std::vector<g_node*> points;
+    std::vector<v_node*> drivers;
+    for (const condition& one : conditions) {
+        vectors.insert(vectors.end(), {one.value.x, one.value.y});
+        parameters.push_back(one.parameter);
+        types.push_back(one.type);
+        points.push_back(one.point ? h.g(one.point) : nullptr);
+        for (std::size_t i = 0; i < 2; ++i)
+            drivers.push_back(i < one.variables.size() ? h[one.variables[i]].as<v_node>() : nullptr);
+    }
+    RKN_bs_data data{};
+    if (control_points.empty()) {
+        data.mask = RKN_BS_DEPENDENCE;
+        data.dependence = RKN_BS_DEPENDENCE_INTERP;
+    } else {
+        data.mask = RKN_BS_CP_N | RKN_BS_CP_G_NODES;
+        data.cp_n = static_cast<int>(control_points.size());
+        data.cp_g_nodes = control_points.data();
+    }
+    data.mask |= RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                 RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES | RKN_BS_INTERP_V_NODES |
+                 RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
+                 RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
+    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+    data.degree = degree;
+    data.knot_vector = knots.data();
+    data.interp_n = static_cast<int>(conditions.size());
+    data.interp_g_nodes = points.data();
+    data.interp_v_nodes = drivers.data();
+    data.interp_vectors = vectors.data();
+    data.interp_parameters = parameters.data();
+    data.interp_types = types.data();
+    data.interp_weights = weights.data();
+    data.interp_durations = durations.data();
+    h.add_spline("s", data);
+}
+
+// A quadratic that passes through the points a, m and c, which define it.
+void spline_through(host& h) {
+    add_spline(h, 2, {0, 0, 0, 1, 1, 1}, {},
+               {{RKN_BS_ITYPE_G_COI, {}, {}, 0, "a"},
+                {RKN_BS_ITYPE_G_COI, {}, {}, 0.5, "m"},
+                {RKN_BS_ITYPE_G_COI, {}, {}, 1, "c"}});
+}
+
+constexpr const char* cubic_points =
+    "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
+    "variable u 9\nvariable w -1.5\nvariable v 0\nvariable z -30";
+
+// The script's points a, b, c and d are the control points of a cubic whose conditions, at its middle, hold
+// as drawn: there its first derivative is (9, -1.5) and its second (0, -30).
+std::function<void(host&)> spline_with(std::vector<condition> conditions) {
+    return [=](host& h) {
+        add_spline(h, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {h.g("a"), h.g("b"), h.g("c"), h.g("d")}, conditions);
+    };
+}
 
 const derivative_case cases[] = {
     {"points_and_lines",
@@ -155,6 +236,90 @@ const derivative_case cases[] = {
      {second_derivative_link},
      joined_curves(RKN_EQUAL_SECOND_DERIVATIVE),
      false},
+    // The length has first derivatives only. Its value is the length as drawn, from which the unknowns of
+    // the ends start.
+    {"curve_length",
+     "ellipse e 0 0 1 0 5 3\npoint q 5 0\ncoincident k q e",
+     {curve_length},
+     [](host& h) {
+         h.constrain("length", RKN_CURVE_LENGTH, {"e", "e"}, 1.787839923242451,
+                     {.parameter_pair = {0.25, 0.75}});
+     },
+     false},
+    {"length_of_a_host_curve",
+     "point q 0 0",
+     {curve_length},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.constrain("k", RKN_COINCIDENT, {"q", "u"});
+         h.constrain("length", RKN_CURVE_LENGTH, {"u", "u"}, 2.698778079330488, {.parameter_pair = {0.5, 3}});
+     },
+     false},
+    // Points of the two sets mark where the curves touch, and only the tangents are left to agree.
+    {"set_tangency",
+     "ellipse e 0 0 1 0 5 3\npoint p 0 3\nset s e p\nellipse f 0 5 1 0 4 2\npoint q 0 3\nset r f q\n"
+     "tangent k e f\ncoincident j p q",
+     {set_tangency}},
+    {"spline_derivatives",
+     cubic_points,
+     {spline_first_derivative, spline_second_derivative},
+     spline_with({{RKN_BS_ITYPE_DERIV1, {9, -1.5}}, {RKN_BS_ITYPE_DERIV2, {0, -30}}})},
+    // The direction and the speed bend, but have first derivatives only.
+    {"spline_direction_and_speed",
+     cubic_points,
+     {spline_direction, spline_speed},
+     spline_with({{RKN_BS_ITYPE_DERIV1_DIR, {6, -1}}, {RKN_BS_ITYPE_DERIV1_LEN, {9.1241437954473288, 0}}}),
+     false},
+    {"spline_derivatives_of_variables",
+     cubic_points,
+     {spline_first_derivative_x, spline_first_derivative_y, spline_second_derivative_x,
+      spline_second_derivative_y},
+     spline_with(
+         {{RKN_BS_ITYPE_DERIV1, {9, -1.5}, {"u", "w"}}, {RKN_BS_ITYPE_DERIV2, {0, -30}, {"v", "z"}}})},
+    {"spline_speed_of_a_variable",
+     "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
+     "variable u 9.1241437954473288",
+     {spline_direction, spline_speed},
+     spline_with(
+         {{RKN_BS_ITYPE_DERIV1_DIR, {6, -1}}, {RKN_BS_ITYPE_DERIV1_LEN, {9.1241437954473288, 0}, {"u"}}}),
+     false},
+    // The bound is passed after the evaluation, and the solve enforces it with a row of its own.
+    {"broken_inequality",
+     "point a 0 0\npoint b 3 4\nfix a\ndistance k a b 5\nvariable v of k",
+     {inequality},
+     [](host& h) { h.add_relation("limit", {"v"}, {.maximum = 6}); },
+     true,
+     [](host& h) { h.more("limit").maximum = 1; }},
+    // The points that define a spline stay on it whatever they do, and the rows that hold them there must
+    // show that. The columns of the points, by differences, have no second derivatives.
+    {"spline_through_its_points",
+     "point a 0 0\npoint m 4 4\npoint c 8 0\nline l 0 4 1 0\nfix m l",
+     {curve_contact},
+     [](host& h) {
+         spline_through(h);
+         h.constrain("k", RKN_TANGENT, {"l", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
+     },
+     false},
+    // A point holds a line to the end of a curve, at a place on the curve that is fixed.
+    {"fixed_place_at_an_end",
+     "point p 10 12.5\nline l 10 12.5 1 2.75",
+     {shared_parameter},
+     [](host& h) {
+         h.solver().fix(place_on_curve(h, "i", "p", 10));
+         h.constrain("j", RKN_COINCIDENT, {"p", "l"});
+         h.constrain("k", RKN_TANGENT, {"u", "l"}, 0, {.help_parameters = {{&h["u"], 10}}});
+     }},
+    // The place of a contact is a term of an equation.
+    {"place_in_an_equation",
+     "point q 1.5 0.2334375",
+     {variable_parameter},
+     [](host& h) {
+         p_node* p = place_on_curve(h, "k", "q", 1.5);
+         item& term = h.add_item({.name = "term", .value = 1}, sketch::role::variable);
+         item& e = h.add_item({.name = "te", .value = -1.5}, sketch::role::equation);
+         e.node = h.solver().add_e(&e, -1.5);
+         h.solver().add_p_to_e(&term, e.as<e_node>(), p);
+     }},
     {"offset",
      "ellipse e 0 0 1 0 5 3\npoint p 0 4\npoint q 5 0\ncoincident k q e",
      {curve_contact},
@@ -167,6 +332,13 @@ const derivative_case cases[] = {
 // The tie that holds the scale of a free body has derivatives only.
 int rows_to_check(const constraint_equation& equation) {
     return equation.has_rows() && equation.form() != scale_tie ? equation.row_count : 0;
+}
+
+std::vector<constraint_equation*> all_equations(const subproblem& sub) {
+    std::vector<constraint_equation*> all;
+    for (const equation_list* list : {&sub.equations, &sub.inequality_watches})
+        for (const auto& equation : *list) all.push_back(equation.get());
+    return all;
 }
 
 // The rows after a step, which is then taken back exactly.
@@ -203,7 +375,7 @@ void expect_first_derivatives(whole_sketch& sub) {
         step[column] = 1;
         const std::vector<double> ahead = residual_after(sub, step, h),
                                   behind = residual_after(sub, step, -h);
-        for (const auto& equation : sub.equations)
+        for (const constraint_equation* equation : all_equations(sub))
             for (int row = equation->first_row; row < equation->first_row + rows_to_check(*equation); ++row)
                 EXPECT_NEAR(jacobian.at(row, column), (ahead[row] - behind[row]) / (2 * h), 1e-4)
                     << "form " << int(equation->form()) << " row " << row - equation->first_row << " column "
@@ -218,7 +390,7 @@ void expect_second_derivatives(whole_sketch& sub, double seed) {
     for (int i = 0; i < n; ++i) way[i] = std::sin(seed + 2.3 * i * i);
     const std::vector<double> ahead = residual_after(sub, way, h), behind = residual_after(sub, way, -h);
     const std::vector<double> here = sub.residual();
-    for (const auto& equation : sub.equations) {
+    for (constraint_equation* equation : all_equations(sub)) {
         for (int own = 0; own < rows_to_check(*equation); ++own) {
             linearisation hessian(n, n, 1);
             equation->second_derivatives(hessian, own);
@@ -241,18 +413,23 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
     if (given.more) given.more(h);
     h.evaluate();
     ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    if (given.after) given.after(h);
 
     whole_sketch sub(*h.d("k"));
     const solve_links links(sub);
     ASSERT_TRUE(sub.assemble());
-    ASSERT_GT(sub.row_count, 0);
-    std::set<equation_form> made;
-    for (const auto& equation : sub.equations) made.insert(equation->form());
-    for (const equation_form form : given.forms) EXPECT_TRUE(made.contains(form)) << "no form " << int(form);
     const std::vector<double> solved = sub.residual();
-    for (const auto& equation : sub.equations)
+    for (const constraint_equation* equation : all_equations(sub))
         for (int row = 0; row < rows_to_check(*equation); ++row)
             EXPECT_NEAR(solved[equation->first_row + row], 0, 1e-7) << "form " << int(equation->form());
+
+    // An inequality that is broken is enforced.
+    if (!sub.inequality_watches.empty()) update_active_inequalities(sub, sub.residual(), false);
+    ASSERT_GT(sub.row_count, 0);
+    std::set<equation_form> made; // with rows
+    for (const constraint_equation* equation : all_equations(sub))
+        if (equation->has_rows()) made.insert(equation->form());
+    for (const equation_form form : given.forms) EXPECT_TRUE(made.contains(form)) << "no form " << int(form);
 
     jig_unknowns(sub, 1);
     expect_first_derivatives(sub);

@@ -44,9 +44,11 @@ public:
     }
 
 private:
-    // A constraint that was decomposed is not.
+    // A constraint that was decomposed is not. A curve length is solved along its curve's parameters, and
+    // is taken back in so that its own equation is made.
     static bool is_in_graph(const d_node& constraint) {
-        return constraint.first_half_edge && (!constraint.is_fully_detached() || constraint.value_link());
+        return constraint.first_half_edge && (!constraint.is_fully_detached() || constraint.value_link() ||
+                                              constraint.is(d_type::curve_length));
     }
 
     void add(g_node& node) {

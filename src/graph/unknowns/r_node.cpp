@@ -117,9 +117,11 @@ std::optional<double> r_node::measure() {
     return measure_on(*this, node(), entry ? profile_value::in_subproblem : profile_value::resolved);
 }
 
+// An internal radius node has no value of its own: its target is the radius that its carrier hands on.
 std::optional<double> r_node::value() {
     const std::optional<double> measured = measure_on(*this, node(), profile_value::in_subproblem);
-    return measured ? std::optional(*measured - current_value()) : std::nullopt;
+    const std::optional<double> target = target_value();
+    return measured && target ? std::optional(*measured - *target) : std::nullopt;
 }
 
 bool r_node::check_satisfied(check_options how) {

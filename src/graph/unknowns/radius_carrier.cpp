@@ -22,6 +22,13 @@ bool held_by_centre_only(const g_node& circle) {
     return std::all_of(circle.attached_edges().begin(), circle.attached_edges().end(), half_edge_circle_test);
 }
 
+// A carrier that none of its members waits for any more can be resolved, and then hands on the radius of the
+// member resolved last.
+void release_carrier(radius_carrier_node& carrier) {
+    if (carrier.members.attached_count() == 0 && carrier.is(node_status::unresolved))
+        carrier.move_to_list(carrier.owner_partition()->unknown_list);
+}
+
 } // namespace
 
 radius_carrier_node::radius_carrier_node(node_list& list, g_node& of, d_type radius_type, bool in_set)
@@ -132,11 +139,13 @@ mode_result internal_r_node::variable_mode() {
 void internal_r_node::resolve_and_detach() {
     carrier_edge.detach();
     r_node::resolve_and_detach();
+    release_carrier(*carrier());
 }
 
 void internal_r_node::resolve_and_release_variable() {
     carrier_edge.detach();
     r_node::resolve_and_release_variable();
+    release_carrier(*carrier());
 }
 
 void internal_r_node::set_status_and_release(node_status status) {

@@ -230,7 +230,7 @@ private:
     }
 
     void copy_node(g_node& node) {
-        make_member_proxy(node, context_.copies);
+        make_piece_proxy(node, context_.copies);
         copied_.set(node.offset_root_node());
         for (g_node* body : bodies_of(node)) copied_.set(*body);
     }

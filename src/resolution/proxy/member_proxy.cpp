@@ -22,6 +22,7 @@
 #include "pending/snapshots.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <unordered_map>
 #include <utility>
 
@@ -122,6 +123,19 @@ g_node& make_proxy_node(g_node& node, node_list& list) {
     return *new plain_proxy<offset_g_node>(node, list, make_member_proxy(node.offset_root_node(), list));
 }
 
+namespace {
+
+// The proxy's radii follow the node's through a carrier that both are linked to.
+void share_radii(g_node& node, g_node& proxy, std::initializer_list<d_type> radii) {
+    partition& part = *node.owner_partition();
+    for (const d_type radius : radii)
+        if (g_node* carrier = radius_carrier_of(node, part.unknown_list, part.internal_radius_list, radius))
+            (new internal_r_node(proxy, *node_cast<radius_carrier_node>(carrier), part.internal_radius_list))
+                ->reset();
+}
+
+} // namespace
+
 g_node& make_member_proxy(g_node& node, node_list& list) {
     g_node& proxy = make_proxy_node(node, list);
     node.add_proxy(proxy);
@@ -129,14 +143,20 @@ g_node& make_member_proxy(g_node& node, node_list& list) {
         proxy.set_kind(geometry_kind::circle_variant);
         if (!node.is_fixed_geometry()) node.set_kind(geometry_kind::circle_variant);
     } else if (node.is_ellipse() && !in_scalable_set(node)) {
-        partition& part = *node.owner_partition();
-        for (const d_type radius : {d_type::major_radius, d_type::minor_radius})
-            if (g_node* carrier =
-                    radius_carrier_of(node, part.unknown_list, part.internal_radius_list, radius))
-                (new internal_r_node(proxy, *node_cast<radius_carrier_node>(carrier),
-                                     part.internal_radius_list))
-                    ->reset();
+        share_radii(node, proxy, {d_type::major_radius, d_type::minor_radius});
     }
+    return proxy;
+}
+
+g_node& make_piece_proxy(g_node& node, node_list& list) {
+    g_node& proxy = make_proxy_node(node, list);
+    node.add_proxy(proxy);
+    if (node.is(geometry_kind::circle_variant))
+        proxy.set_kind(geometry_kind::circle_variant);
+    else if (node.is(geometry_kind::circle))
+        share_radii(node, proxy, {d_type::radius});
+    else if (node.is_ellipse())
+        share_radii(node, proxy, {d_type::major_radius, d_type::minor_radius});
     return proxy;
 }
 

@@ -10,6 +10,10 @@ namespace rkn {
 // Makes the proxy that suits the node in `list`, as the node's newest sub-node. An offset brings a proxy of
 // its root with it. The radii of a circle or an ellipse are kept in step with the proxy's.
 g_node& make_member_proxy(g_node& node, node_list& list);
+// The proxy of a node of a piece that the cluster search cuts off, as the node's newest sub-node. The radii
+// of a circle or an ellipse stay free, in step with the proxy's; a circle whose radius is no freedom gives a
+// proxy of its kind.
+g_node& make_piece_proxy(g_node& node, node_list& list);
 // The proxy alone: it is not registered with the node, and nothing is done about radii.
 g_node& make_proxy_node(g_node& node, node_list& list);
 // The proxy of a whole set, with proxies of those members that are still constrained. Not registered either.

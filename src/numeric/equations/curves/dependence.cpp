@@ -122,8 +122,10 @@ private:
         for (const double step : {size, -size}) {
             move_driver(freedom, step);
             const bool rebuilt = regenerate();
-            if (rebuilt) store_column(freedom, base, measure(), step);
+            // The rows are measured with the driver back in place: an equation that also holds the driver
+            // has that part of the column already.
             move_driver(freedom, -step);
+            if (rebuilt) store_column(freedom, base, measure(), step);
             if (rebuilt) return true;
         }
         return false;

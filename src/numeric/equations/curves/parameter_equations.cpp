@@ -31,6 +31,12 @@ const g_node* reference_unknown(const d_node& edge, const p_node& parameter) {
     return edge.edge_p_node() ? parameter.variable : nullptr;
 }
 
+// A shared parameter that one of its nodes fixes takes no step, and so changes no row.
+bool takes_steps(const g_node& unknown) {
+    const internal_unknown_chain* chain = node_cast<internal_unknown_chain>(unknown);
+    return !chain || !chain->fixed_parameter;
+}
+
 class parameter_equation : public edge_equation {
 public:
     void residual(std::span<double> rows) override {
@@ -43,7 +49,7 @@ public:
 
     void first_derivatives(linearisation& jacobian) override {
         const g_node* unknown = reference_unknown(edge, parameter);
-        if (unknown && unknown->member)
+        if (unknown && unknown->member && takes_steps(*unknown))
             add_freedom_derivative(jacobian, first_row, *unknown, 0,
                                    -row_scale() / unknown->member->derivatives.parameter_scale);
     }

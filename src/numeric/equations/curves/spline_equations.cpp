@@ -60,9 +60,9 @@ public:
             add_control_point_columns(jacobian);
         else
             for (int row = 0; row < row_count; ++row) add_help_geometry_columns(jacobian, row);
-        if (row_count == 1 && edge.variable())
-            add_freedom_derivative(jacobian, first_row, *edge.variable(), 0,
-                                   kind_.term == term_kind::curvature ? -curvature_scale() : -1);
+        if (row_count == 1)
+            add_variable_column(jacobian, first_row, edge.variable(),
+                                kind_.term == term_kind::curvature ? -curvature_scale() : -1);
     }
 
     bool converged(std::span<const double> rows, tolerances within) const override {
@@ -80,8 +80,9 @@ private:
 
     double row_value(int row) const {
         const vec2 given = condition_.current_vector();
+        // A variable reads as its constraint has it: a negative component is kept as a distance with a sign.
         const auto target = [&](double otherwise) {
-            return row_count == 1 && edge.variable() ? edge.variable()->value() : otherwise;
+            return row_count == 1 && edge.variable() ? edge.variable()->signed_value() : otherwise;
         };
         switch (kind_.term) {
         case term_kind::tangent_direction:
