@@ -108,7 +108,6 @@ void g_node::reset_internal_geometry() {
     if (is_internal()) return unlink();
     if (is(geometry_kind::circle_variant)) set_kind(geometry_kind::circle);
     sub_nodes.clear();
-    chains.clear(); // they are internal, and go with the rest of the analysis
     resolving_node = nullptr;
     move_.reset();
     help_rule.reset();
