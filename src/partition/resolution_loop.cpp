@@ -59,20 +59,19 @@ private:
     bool resolve_profile_node();
     bool cut_or_solve_the_rest();
 
-    // How far the loop has come. A cluster search that finds the lists as the last one left them would
-    // only cut the same pieces again, for ever.
-    struct list_sizes {
-        int unresolved, resolved;
-        bool operator==(const list_sizes&) const = default;
-    };
-    list_sizes sizes() const { return {p_.unresolved_list.size(), p_.resolved_list.size()}; }
+    // The host's nodes that are still unresolved. Unless a cluster search finds fewer than the last one did,
+    // it would only cut the same pieces again, from the copies that the last one made, for ever.
+    int unresolved_originals() const {
+        return static_cast<int>(std::count_if(p_.unresolved_list.begin(), p_.unresolved_list.end(),
+                                              [](const g_node& node) { return !node.is_internal(); }));
+    }
 
     partition& p_;
     bool final_;
     node_list immediate_;
     node_list level_0_;
     node_list pending_; // candidates that have yet to enter the queue
-    std::optional<list_sizes> after_last_search_;
+    std::optional<int> unresolved_at_last_search_;
 };
 
 bool resolution_loop::classify_unknown_nodes() {
@@ -172,9 +171,10 @@ bool resolution_loop::cut_or_solve_the_rest() {
     for (set_g_node* set : sets) set->rebuild_member_ties();
     if (!relaxing) {
         for (set_g_node* set : sets) set->proxy_single_fixed_member(rest, p_.internal_constraint_list);
-        if (after_last_search_ != sizes() && cluster_search_run(p_)) {
-            after_last_search_ = sizes();
-            return true;
+        const int unresolved = unresolved_originals();
+        if (!unresolved_at_last_search_ || unresolved < *unresolved_at_last_search_) {
+            unresolved_at_last_search_ = unresolved;
+            if (cluster_search_run(p_)) return true;
         }
     }
     return numeric_solve_unresolved(p_, gather_scope::restricted, final_) ||

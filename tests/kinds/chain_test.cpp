@@ -39,20 +39,33 @@ private:
     std::vector<double> lengths_;
 };
 
+// A dragged end holds its place while the rest is placed from it, and a fixed first end leaves the chain
+// nothing to follow with. So the links give way only where the drag may search numerically for what a
+// node's own construction cannot reach; without that search the drag stops, and says so.
 TEST(Chain, FollowsADraggedEndWithinItsReach) {
-    rope h({3, 4, 5, 3, 4});
-    h.run("evaluate");
-    const vec2 start = h.at("p5");
-    h.run("drag p5 3 6 12");
-    h.expect_links_hold();
-    EXPECT_TRUE(lies_at(h.at("p5"), start + vec2{3, 6}, 1e-7));
+    for (const bool searching : {true, false}) {
+        SCOPED_TRACE(searching ? "searching" : "not searching");
+        rope h({3, 4, 5, 3, 4});
+        if (searching) h.solver().set_option(RKN_OP_DRAG_RESOLVE_NOT_CONSISTENT_ON);
+        h.run("evaluate");
+        const vec2 start = h.at("p5");
+        h.run("drag p5 3 6 12");
+        h.expect_links_hold();
+        EXPECT_EQ(lies_at(h.at("p5"), start + vec2{3, 6}, 1e-7), searching);
+        EXPECT_EQ(h.unsolved().empty(), searching);
+    }
 }
 
-TEST(Chain, GoesTautWhenDraggedBeyondItsReach) {
+// Each step puts the end where it is dragged; the first step beyond the reach fails, and so do the rest.
+TEST(Chain, StopsAtItsLastReachableStepWhenDraggedBeyondItsReach) {
     rope h({3, 4, 5});
-    h.run("evaluate \n drag p3 30 0 10");
+    h.solver().set_option(RKN_OP_DRAG_RESOLVE_NOT_CONSISTENT_ON);
+    h.run("evaluate");
+    const vec2 start = h.at("p3");
+    h.run("drag p3 30 0 10");
     h.expect_links_hold();
-    EXPECT_NEAR(length(h.at("p3")), 12, 1e-6);
+    EXPECT_TRUE(lies_at(h.at("p3"), start + vec2{3, 0}, 1e-7));
+    EXPECT_NE(h.unsolved(), std::vector<std::string>{});
 }
 
 TEST(Chain, CannotFoldShorterThanItsLongestLinkAllows) {

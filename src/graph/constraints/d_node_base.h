@@ -33,6 +33,8 @@ struct check_options {
     bool warn = false; // a failure writes a line to the warning stream
     bool use_recorded_ends =
         false; // test the ends given at construction, not the proxies that took their place
+    bool also_recorded_ends =
+        false; // and where proxies took their place, test those ends too, in any evaluation
 };
 
 struct measure_options {

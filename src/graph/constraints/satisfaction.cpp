@@ -245,15 +245,19 @@ bool satisfaction::condition_holds() const {
     }
 }
 
-// A re-evaluation may leave a node behind the proxy that was solved in its place.
-bool left_behind_by_proxy(const d_node& edge) {
+// A re-evaluation may leave a node behind the proxy that was solved in its place. So may any evaluation
+// in which the node could not follow its proxy, or another internal copy of it, and the host is shown the
+// node.
+bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
     const partition* part = edge.owner_partition();
-    if (!part ||
-        (part->kind != evaluation_kind::re_evaluation && part->kind != evaluation_kind::old_re_evaluation))
+    if (!part || (!in_any_evaluation && part->kind != evaluation_kind::re_evaluation &&
+                  part->kind != evaluation_kind::old_re_evaluation))
         return false;
-    const auto differs = [](const g_node& at_edge, const g_node* recorded) {
-        return at_edge.proxied_node() == recorded &&
-               !geometries_identical(recorded->geometry(), at_edge.geometry());
+    const auto differs = [&](const g_node& at_edge, const g_node* recorded) {
+        const bool stands_for =
+            at_edge.proxied_node() == recorded ||
+            (in_any_evaluation && &at_edge != recorded && &at_edge.original_node() == recorded);
+        return stands_for && !geometries_identical(recorded->geometry(), at_edge.geometry());
     };
     return differs(edge.first(), edge.end_1) || differs(edge.second(), edge.end_2);
 }
@@ -261,7 +265,8 @@ bool left_behind_by_proxy(const d_node& edge) {
 } // namespace
 
 bool d_node::check_satisfied(check_options how) {
-    if (!how.use_recorded_ends && left_behind_by_proxy(*this) && !check_satisfied({how.pass, how.warn, true}))
+    if (!how.use_recorded_ends && left_behind_by_proxy(*this, how.also_recorded_ends) &&
+        !check_satisfied({how.pass, how.warn, true}))
         return false;
     if (constrained_solve_flag()) return true;
     if (bundle && first().is_parametric_or_spline()) {

@@ -123,15 +123,25 @@ void chain_node::fill(std::span<d_node* const> links, std::span<g_node* const> g
     if (geometries_.empty()) return;
     for (g_node* end : {geometries_.front(), geometries_.back()}) {
         end->flags.chain_end = true;
-        end->chains.push_back(this);
+        tell(*end);
         if (end->level != no_level && (level == no_level || end->level < level)) level = end->level;
     }
     for (std::size_t i = 1; i + 1 < geometries_.size(); ++i) {
         for (g_node* node : bundle_nodes(*geometries_[i])) {
             node->flags.chain_interior = true;
-            node->chains.push_back(this);
+            tell(*node);
         }
     }
+}
+
+void chain_node::tell(g_node& geometry) {
+    geometry.chains.push_back(this);
+    told_.push_back(&geometry);
+}
+
+void chain_node::unlink() {
+    for (g_node* geometry : std::exchange(told_, {})) std::erase(geometry->chains, this);
+    g_node::unlink();
 }
 
 void chain_node::move_to_list(node_list& target) {

@@ -42,6 +42,8 @@ public:
     // Mends the interior only, leaving both ends where they are.
     bool apply_unlocked(const solve_request& request);
 
+    // The geometries forget the chain before it goes.
+    void unlink() override;
     void move_to_list(node_list& target) override;
     solve_code solvability(g_node** representative = nullptr, edge_stack* edges = nullptr,
                            bool may_split_centre = true) override;
@@ -53,6 +55,7 @@ public:
 
 private:
     bool has_loose_end() const;
+    void tell(g_node& geometry);
     int resolve_end(g_node& end, g_node& other, node_list& resolved, node_list& unknown,
                     constraint_ring& internal);
     double wanted_span() const;
@@ -60,6 +63,7 @@ private:
     void mark_followers_changed();
 
     std::vector<g_node*> geometries_;
+    std::vector<g_node*> told_; // the geometries whose lists of chains hold this one
     std::vector<d_node*> links_;
     int first_choice_ = no_orientation;
     int last_choice_ = no_orientation;
