@@ -28,6 +28,7 @@ void incidence_theorems(partition& p) { rule_redundant_incidences(p.unknown_list
 void diamonds(partition& p) { zero_diamond_step(p.unknown_list, p.internal_constraint_list); }
 void hard_figures(partition& p) { rule_lines_circles(p.unknown_list); }
 void contradictions(partition& p) { rule_fixed_contradictions(p.unknown_list); }
+void constraint_steps(partition& p) { rule_constraint_pass(p.internal_constraint_list); }
 void motion_cycles(partition& p) { rule_pattern_symmetry(p.unknown_list); }
 
 void tangency_cycles(partition& p) {
@@ -328,6 +329,11 @@ TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
          "circle c 0 0 5; point f 5 0; points p; line x 0 9 1 0; lines t; fix c f x; on p c t f; touch c t; "
          "*parallel t x ~ perpendicular t x",
          "stuck t; stuck parallel t x"},
+        {"a directed distance between two fixed parallels", constraint_steps,
+         "points p q; line a 0 0 1 0; *line b 0 5 1 0 ~ line b 0 5 1 1; fix a b; on p a; on q b; distance p "
+         "q "
+         "5 along 0 1",
+         "stuck a; stuck b; stuck p; stuck q; stuck on a p; stuck on b q; stuck distance p q"},
     });
 }
 
