@@ -38,7 +38,8 @@ vec2 internal_line::line_point(coords where) const {
 
 vec2 internal_line::line_direction(coords where) const {
     if (asking_host(*this)) return internal_geometry::line_direction(where);
-    return is_mapped(where) ? renormalised(map_vector(unit_direction_)) : unit_direction_;
+    return is_mapped(where) && is_finite(unit_direction_) ? renormalised(map_vector(unit_direction_))
+                                                          : unit_direction_;
 }
 
 pose internal_line::transformed_value(record_slot slot) const {
@@ -47,7 +48,7 @@ pose internal_line::transformed_value(record_slot slot) const {
 
 void internal_line::set_line_direction(vec2 direction) {
     direction_ = direction;
-    unit_direction_ = unit(direction);
+    unit_direction_ = is_finite(direction) ? unit(direction) : direction;
 }
 
 void internal_line::copy_value_from(const internal_geometry& other) {
@@ -57,7 +58,7 @@ void internal_line::copy_value_from(const internal_geometry& other) {
 void internal_line::refresh_from_host() {
     if (!has_owner(*this)) return;
     point_ = routed_line_point(item());
-    set_line_direction(unit(routed_line_direction(item())));
+    set_line_direction(host_unit_direction(routed_line_direction(item())));
 }
 
 void owned_internal_line::absorb_scale(transform& t, coords) const { t.offset0 = 0; }

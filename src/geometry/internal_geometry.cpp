@@ -54,8 +54,15 @@ vec2 internal_geometry::line_point(coords where) const {
     return map_point(is_unflagged() ? vec2{} : routed_line_point(item()), where);
 }
 
+vec2 host_unit_direction(vec2 direction) {
+    const double size = length(direction);
+    return size > 0 && std::isfinite(size) ? direction / size : vec2{std::nan(""), std::nan("")};
+}
+
 vec2 internal_geometry::line_direction(coords where) const {
-    return unit(map_vector(is_unflagged() ? vec2{1, 0} : routed_line_direction(item()), where));
+    if (is_unflagged()) return unit(map_vector(vec2{1, 0}, where));
+    const vec2 direction = host_unit_direction(routed_line_direction(item()));
+    return is_finite(direction) ? unit(map_vector(direction, where)) : direction;
 }
 
 vec2 internal_geometry::circle_center(coords where) const {

@@ -48,6 +48,10 @@ struct inversion_state {
     bool saved = false;   // for undoing
 };
 
+// A direction that the host gave, made a unit vector. One without length, or not finite, stays NaN, so
+// that nothing placed from it passes as solved.
+vec2 host_unit_direction(vec2 direction);
+
 // Chords serve to check a length that quadrature has solved for.
 enum class length_method { chords, quadrature };
 

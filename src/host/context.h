@@ -14,6 +14,7 @@ namespace rkn {
 class dimension_record_list;
 class extension;
 class snapshot_manager;
+class transmit_writer;
 
 struct engine_context {
     void* application = nullptr;
@@ -28,6 +29,9 @@ struct engine_context {
 
     // Geometry asks the host even for what it has stored; set while a model is dumped.
     bool ask_host_values = false;
+    // The writer of the dump in progress, whose record numbers the extension may ask for; null at every other
+    // time.
+    transmit_writer* transmit_numbers = nullptr;
 
     // The rest is set through the direct interface only.
     rkn::extension* extension = nullptr;

@@ -57,6 +57,9 @@ std::span<g_node* const> members_of_original(const subproblem& sub, const g_node
 
 bool is_inequality_entry(const constraint_entry& entry);
 bool is_interpolation_driven(const g_node& node);
+// A spline that its conditions define passes through their points, so the coincidences with them need no
+// rows.
+bool coincides_by_construction(const d_node& constraint);
 
 template <class Range, class Test>
 bool any_of(const Range& range, Test test) {

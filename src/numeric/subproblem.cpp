@@ -150,6 +150,14 @@ bool is_interpolation_driven(const g_node& node) {
     return spline && spline->is_interp_dependent();
 }
 
+bool coincides_by_construction(const d_node& constraint) {
+    const spline_g_node* spline = node_cast<spline_g_node>(constraint.first());
+    if (!spline || !spline->is_interp_dependent()) return false;
+    return any_of(spline->conditions(), [&](const interpolation_condition* condition) {
+        return condition->links.coincidence && &condition->links.coincidence->constraint() == &constraint;
+    });
+}
+
 derivative_record* node_equation_data(const g_node& node) {
     return node.member ? &node.member->derivatives : nullptr;
 }

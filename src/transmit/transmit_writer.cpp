@@ -96,6 +96,7 @@ bool write_transmit_file(const char* file_name, const transmit_contents& content
     file_handle file = open_file(file_name, "w");
     if (!file) return false;
     transmit_writer out(std::move(file), contents, settings);
+    const scoped_value in_progress(current_context->transmit_numbers, &out);
     write_header(out);
     if (out.extension) {
         std::fflush(out.file()); // the extension may write to the file by other means
@@ -137,6 +138,23 @@ int transmit_writer::number_of(const graph_element* node) const {
     if (node && node->is_g_node()) node = &static_cast<const g_node*>(node)->proxy_original();
     const auto found = numbers_.find(node);
     return found == numbers_.end() ? 0 : found->second;
+}
+
+bool transmit_writer::renumber(const graph_element& node, int number) {
+    const auto found = numbers_.find(&node);
+    if (found == numbers_.end()) return false;
+    found->second = number;
+    return true;
+}
+
+int transmit_index(const graph_element& node) {
+    const transmit_writer* writer = current_context->transmit_numbers;
+    return writer ? writer->number_of(&node) - 1 : -1;
+}
+
+bool set_transmit_number(const graph_element& node, int number) {
+    transmit_writer* writer = current_context->transmit_numbers;
+    return writer && writer->renumber(node, number);
 }
 
 int transmit_writer::place_of(const ring_member* member) const {

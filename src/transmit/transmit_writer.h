@@ -29,6 +29,13 @@ struct transmit_settings {
     bool ask_host = false; // for the settings that the engine does not keep
 };
 
+// Of the dump in progress in the current context: the number of a node's record less 1, so -1 for a node
+// without one, or when no dump is being written.
+int transmit_index(const graph_element& node);
+// Gives a node that has a record in the dump in progress another number; false when it has none, or no dump
+// is being written.
+bool set_transmit_number(const graph_element& node, int number);
+
 // With the model's context and a partition current. False unless the file was written in full.
 bool write_transmit_file(const char* file_name, const transmit_contents& contents,
                          transmit_settings settings);
@@ -42,6 +49,8 @@ public:
     void register_number(const graph_element& node, int number) { numbers_.emplace(&node, number); }
     // 0 for a node without a record. A copy in another partition has the number of its original.
     int number_of(const graph_element* node) const;
+    // Gives a node that has a record another number; false for one without.
+    bool renumber(const graph_element& node, int number);
     int place_of(const ring_member* member) const;
     // "v1", "v2", ...
     std::string name_of_variable(const g_node& variable) const;

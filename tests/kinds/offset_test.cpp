@@ -101,6 +101,19 @@ TEST(Offset, WidensWhenAPointOnItIsDragged) {
     EXPECT_NEAR(h["o"].value, from_ellipse(h, "e", {1, 5}), 1e-7);
 }
 
+// The base keeps its shape and its turn, so a drag of the offset carries the base along by the same step.
+TEST(Offset, DraggedOnItsOwnCarriesItsBase) {
+    host h("ellipse e 0 0 1 0 4 2 \n major_radius ma e 4 \n minor_radius mi e 2 \n line x 0 0 1 0 \n fix x \n"
+           "parallel pa e x \n point p 0 3");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    h.run("distance gap e o 1 \n coincident on p o \n evaluate \n drag o 2 1 5");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_TRUE(lies_at(h.at("e"), {2, 1}, 1e-7));
+    EXPECT_TRUE(lies_at(h.direction("e"), {1, 0}, 1e-9));
+    EXPECT_NEAR(h["o"].value, 1, 1e-8);
+    EXPECT_NEAR(from_ellipse(h, "e", h.at("p")), 1, 1e-7);
+}
+
 TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {
     host h("ellipse e 0 0 1 0 4 2 \n ellipse member 9 0 1 0 4 2 \n set group member \n point p 0 3");
     h.add_offset("refused", "member", RKN_OFFSET_OUTSIDE, 1);

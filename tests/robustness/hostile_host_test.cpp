@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -50,29 +51,65 @@ std::vector<double> numbers_of(const host& h) {
     return all;
 }
 
+// A parabola about (0, 100) whose answers `spoil` may replace.
+void add_curve_with_point_on_it(host& h, std::function<curve_point(curve_point)> spoil) {
+    h.add_curve("k", {[spoil](double t, auto) {
+                          return spoil({{t, 100 + t * t / 4}, {1, t / 2}, {0, 0.5}});
+                      },
+                      parameter_range{-8, 8}});
+    h.run("fix k \n point w 2 102 \n distance from_k w k 1");
+    h.constrain("on_k", RKN_COINCIDENT, {"w", "k"}, 0, {.help_parameters = {{&h["k"], 2}}});
+}
+
+// Every callback that answers a number, with each kind of nonsense it might answer, and a constraint that
+// must then not be reported solved.
 TEST(HostileHost, BadNumbersAreNotSolvedAndSpareTheRest) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN(),
                      inf = std::numeric_limits<double>::infinity();
     struct spoiling {
         const char* what;
-        void (*spoil)(host&);
+        std::function<void(host&)> spoil;
         const char* constraint;
+    };
+    const auto curve = [](std::function<curve_point(curve_point)> spoil) {
+        return [spoil](host& h) { add_curve_with_point_on_it(h, spoil); };
     };
     const spoiling cases[] = {
         {"a distance of NaN", [](host& h) { h["pq"].value = nan; }, "pq"},
         {"an infinite distance", [](host& h) { h["height"].value = inf; }, "height"},
+        {"a radius of NaN", [](host& h) { h["round"].value = nan; }, "round"},
         {"an infinite radius", [](host& h) { h["round"].value = inf; }, "round"},
+        {"an angle of NaN", [](host& h) { h["slope"].value = nan; }, "slope"},
+        {"an infinite angle", [](host& h) { h["slope"].value = -inf; }, "slope"},
+        // Whole turns and a remainder: it may be solved, as long as it ends at once.
+        {"a huge angle", [](host& h) { h["slope"].value = 1e300; }, nullptr},
         {"a point at NaN", [](host& h) { h["a"].point.x = nan; }, "ap"},
         {"a free point at NaN", [](host& h) { h["q"].point.y = nan; }, "bq"},
         {"a point at infinity", [](host& h) { h["b"].point.y = inf; }, "bq"},
-        {"a circle of NaN", [](host& h) { h["fillet"].radius = h["fillet"].point.x = nan; }, "on_top"},
+        {"a line through NaN", [](host& h) { h["top"].point.y = nan; }, "height"},
         {"no direction",
          [](host& h) {
              h["top"].direction = {0, 0};
          },
-         nullptr},
-        {"an angle of NaN", [](host& h) { h["slope"].value = nan; }, "slope"},
-        {"a huge angle", [](host& h) { h["slope"].value = 1e300; }, nullptr},
+         "height"},
+        {"a direction of NaN", [](host& h) { h["top"].direction.x = nan; }, "height"},
+        {"an infinite direction",
+         [](host& h) {
+             h["top"].direction = {inf, 1};
+         },
+         "height"},
+        {"a circle of NaN", [](host& h) { h["fillet"].radius = h["fillet"].point.x = nan; }, "on_top"},
+        {"a radius of NaN on the circle", [](host& h) { h["fillet"].radius = nan; }, "on_top"},
+        {"an infinite radius on the circle", [](host& h) { h["fillet"].radius = inf; }, "on_top"},
+        {"a curve at NaN", curve([](curve_point at) { return at.point.x = nan, at; }), "on_k"},
+        {"a curve at infinity", curve([](curve_point at) { return at.point.y = inf, at; }), "on_k"},
+        {"a curve without a tangent", curve([](curve_point at) {
+             return at.first = {0, 0}, at;
+         }),
+         "on_k"},
+        {"a curve with a tangent of NaN", curve([](curve_point at) { return at.first.y = nan, at; }), "on_k"},
+        {"a curve with an infinite bend", curve([](curve_point at) { return at.second.x = inf, at; }),
+         "on_k"},
     };
     for (const spoiling& bad : cases) {
         SCOPED_TRACE(bad.what);
@@ -80,7 +117,9 @@ TEST(HostileHost, BadNumbersAreNotSolvedAndSpareTheRest) {
         h.run("line ramp 0 9 1 1 \n angle slope x ramp 40");
         h.run("point u 0 50 \n point v 3 50 \n fix u \n distance apart u v 5");
         bad.spoil(h);
+        const auto start = std::chrono::steady_clock::now();
         h.evaluate();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         if (bad.constraint) {
             EXPECT_NE(h.status(bad.constraint), "D_SOLVED");
         }

@@ -3,6 +3,7 @@
 #include "support/host.h"
 #include "support/idle_extension.h"
 #include "support/text_file.h"
+#include "transmit/transmit_writer.h"
 
 #include <gmock/gmock.h>
 
@@ -178,6 +179,41 @@ TEST(Dump, TakesOverOnlyTheNumbersThatTheExtensionSetsAndReportsItsFailure) {
                                  "CLASS OWN 1\n#\nCLASS POINT 2\nFVALUE 1 2\n#\nCLASS VERTEX 3\nPOSITION "
                                  "1\nVISIBLE 2\nFVIS 1\nPICKING_TAG 1",
                                  "# end of data"});
+}
+
+// Asks for a node's number before the geometry is written and after, and gives it another.
+class numbering_extension : public idle_extension {
+public:
+    bool write_transmit_section(extension_section section, const transmit_counters&,
+                                transmit_counters&) override {
+        if (section == extension_section::before_geometry) before = transmit_index(*node);
+        if (section == extension_section::after_equations) {
+            after = transmit_index(*node);
+            renumbered = set_transmit_number(*node, 41) && transmit_index(*node) == 40;
+        }
+        return true;
+    }
+
+    const g_node* node = nullptr;
+    int before = 0;
+    int after = -1;
+    bool renumbered = false;
+};
+
+TEST(Dump, TellsTheExtensionTheNumbersOfItsRecordsOnlyWhileItIsWritten) {
+    numbering_extension own;
+    host h;
+    install_extension(h, own);
+    h.run("point a 1 2");
+    own.node = h.g("a");
+    const text_file file;
+    EXPECT_EQ(h.solver().debug_xmit(file.name(), 0), 1);
+    EXPECT_THAT(file.masked(), testing::HasSubstr("\nCLASS VERTEX 2\n"));
+    EXPECT_EQ(own.before, -1);
+    EXPECT_EQ(own.after, 1);
+    EXPECT_TRUE(own.renumbered);
+    EXPECT_EQ(transmit_index(*own.node), -1);
+    EXPECT_FALSE(set_transmit_number(*own.node, 5));
 }
 
 TEST(Dump, ChangesNoLaterResult) {

@@ -53,7 +53,6 @@ public:
     void set_knots(std::span<const double> knots);
     void transform_control_points(const transform& motion);   // its rotation and translation
     void transform_control_points(const double (*matrix)[3]); // of homogeneous coordinates
-    void apply_mode_transform_to_control_points() { transform_control_points(mode_transform()); }
 
     spline_match same_shape(const internal_geometry& other, bool compare_knots) const;
     double basis_value(int i, double t) const;

@@ -83,6 +83,7 @@ private:
         const g_node& second = subproblem_standin_node(constraint.second());
         if ((&first == &second && constraint.walk_through()) || constraint.is(d_type::profile_tie))
             return true;
+        if (coincides_by_construction(constraint)) return true;
         if (!sharing()) return false;
         switch (constraint.type()) {
         case d_type::parallel:

@@ -54,7 +54,10 @@ resolution_level internal_unknown_chain::update_solvability(g_node** representat
     return base == resolution_level::unresolvable ? base : resolution_level::immediate;
 }
 
+// A chain whose owners are all entries is solved with every parameter that it ties, on however many members
+// they lie. Otherwise it may reach into one member only.
 bool internal_unknown_chain::fits_subproblem(subproblem& solver) {
+    if (all_members_in_subproblem(*this, solver)) return true;
     const g_node* inside = nullptr;
     for (half_edge& entry : owners.attached()) {
         const g_node& touched = entry.constraint().second();

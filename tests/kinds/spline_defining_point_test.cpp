@@ -1,0 +1,69 @@
+// A point through which a spline is made to pass keeps its own freedom: the spline follows it.
+#include "support/host.h"
+#include "support/near.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+// A flexible quadratic on [0, 1], defined only by the points it passes through at 0, 0.5 and 1.
+void quadratic_through(host& h, const std::vector<std::string>& points) {
+    std::vector<g_node*> nodes;
+    for (const std::string& point : points) nodes.push_back(h.g(point));
+    std::vector<double> knots{0, 0, 0, 1, 1, 1}, parameters{0, 0.5, 1}, vectors(6, 0.0);
+    std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
+    RKN_bs_data data{};
+    data.mask = RKN_BS_DEPENDENCE | RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_DEGREE |
+                RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES | RKN_BS_INTERP_PARAMETERS |
+                RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS;
+    data.dependence = RKN_BS_DEPENDENCE_INTERP;
+    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+    data.degree = 2;
+    data.knot_vector = knots.data();
+    data.interp_n = 3;
+    data.interp_g_nodes = nodes.data();
+    data.interp_parameters = parameters.data();
+    data.interp_types = types.data();
+    data.interp_vectors = vectors.data();
+    h.add_spline("s", data);
+}
+
+TEST(SplineDefiningPoint, TakesItsDimensionsAndTheSplineFollows) {
+    const struct {
+        const char* what;
+        const char* dimensions;
+        std::vector<std::tuple<const char*, double>> distances; // from the point `a`
+        const char* status;
+    } cases[] = {
+        {"no dimension", "", {}, "G_UNDER_DEFINED"},
+        {"to another fixed point", "distance k a f 4", {{"f", 4}}, "G_UNDER_DEFINED"},
+        {"that holds as drawn", "distance k a f 5", {{"f", 5}}, "G_UNDER_DEFINED"},
+        {"to a point the spline also passes through", "distance k a c 7", {{"c", 7}}, "G_UNDER_DEFINED"},
+        {"two that fix it", "distance k a f 4 \n distance j a g 5", {{"f", 4}, {"g", 5}}, "G_WELL_DEFINED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host h("point a 0 0 \n point m 4 4 \n point c 8 0 \n fix m c \n point f 0 -5 \n point g 3 -5 \n fix "
+               "f g");
+        quadratic_through(h, {"a", "m", "c"});
+        h.run(std::string(c.dimensions) + " \n evaluate");
+
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_EQ(h.status("a"), c.status);
+        EXPECT_EQ(h.status("s"), c.status);
+        for (const auto& [other, value] : c.distances)
+            EXPECT_NEAR(distance(h.at("a"), h.at(other)), value, 1e-8) << other;
+        EXPECT_TRUE(lies_at(h.on_curve("s", 0).point, h.at("a"), 1e-8));
+        EXPECT_TRUE(lies_at(h.on_curve("s", 0.5).point, h.at("m"), 1e-8));
+        EXPECT_TRUE(lies_at(h.on_curve("s", 1).point, h.at("c"), 1e-8));
+    }
+}
+
+} // namespace
+} // namespace rkn::test
