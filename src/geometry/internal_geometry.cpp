@@ -80,8 +80,9 @@ vec2 internal_geometry::ellipse_center(coords where) const {
 
 vec2 internal_geometry::ellipse_direction(coords where) const {
     if (is(ellipse_offset)) return underlying_geometry().ellipse_direction(where);
-    return unit(
-        map_vector(is_unflagged() ? vec2{1, 0} : frustum_ellipse_direction(application_pointer_), where));
+    if (is_unflagged()) return unit(map_vector(vec2{1, 0}, where));
+    const vec2 direction = host_unit_direction(frustum_ellipse_direction(application_pointer_));
+    return is_finite(direction) ? unit(map_vector(direction, where)) : direction;
 }
 
 double internal_geometry::ellipse_major_radius(coords where) const {

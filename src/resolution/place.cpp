@@ -5,6 +5,7 @@
 #include "curves/placement/analyse.h"
 #include "geometry/internal_geometry.h"
 #include "graph/node_predicates.h"
+#include "numeric/entries.h"
 #include "resolution/edge_tests.h"
 #include "resolution/order/conditioning.h"
 #include "resolution/resolve.h"
@@ -74,7 +75,8 @@ int g_node::place(bool* exact) {
     if (constrained_freedoms(*this) == 0) return 0;
     small_vector<half_edge*, 5> edges;
     for (half_edge& edge : attached_edges())
-        if (places_its_end(edge.constraint().type())) edges.push_back(&edge);
+        if (places_its_end(edge.constraint().type()) && !coincides_by_construction(edge.constraint()))
+            edges.push_back(&edge);
     const configuration_result found = place_by_constraints(*this, edges);
     if (exact && !found.algebraic) *exact = false;
     return found.code;

@@ -224,6 +224,22 @@ TEST_F(CurveSearch, AWindowHoldsOneFootOnly) {
                 window.upper < feet[2]);
 }
 
+// From beyond the point where the tangent turns furthest from the direction, Newton's method runs to the
+// end of the curve and stops there; only a search that may restart gets over that hump to the tangency.
+TEST_F(CurveSearch, AParallelTangentBeyondAHumpNeedsARestart) {
+    const bare_curve parabola{bare_shape{[](double t, bool) {
+                                             return curve_frame{t, {t, t * t / 4}, {1, t / 2}, {0, 0.5}};
+                                         },
+                                         {-8, 8, true}}};
+    const vec2 direction{1, 1.8};
+    curve_solution plain;
+    EXPECT_FALSE(tangent_direction_parameter({}, direction, -6, parabola, &plain));
+    EXPECT_EQ(plain.code, solve_outcome::first_at_lower);
+    EXPECT_NEAR(plain.first_parameter, -8, 1e-9);
+    EXPECT_NEAR(tangent_direction_parameter({}, direction, -6, parabola).t, 3.6, 1e-9);
+    EXPECT_NEAR(tangent_direction_parameter({}, direction, 2, parabola, &plain).t, 3.6, 1e-9);
+}
+
 struct plain_problem : curve_problem_1d {
     explicit plain_problem(std::function<value_and_slope(double)> function)
         : curve_problem_1d(nullptr), f(function) {}

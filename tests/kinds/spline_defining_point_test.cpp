@@ -1,4 +1,6 @@
 // A point through which a spline is made to pass keeps its own freedom: the spline follows it.
+#include "graph/constraints/d_node.h"
+#include "graph/g_node.h"
 #include "support/host.h"
 #include "support/near.h"
 
@@ -40,12 +42,23 @@ TEST(SplineDefiningPoint, TakesItsDimensionsAndTheSplineFollows) {
         const char* dimensions;
         std::vector<std::tuple<const char*, double>> distances; // from the point `a`
         const char* status;
+        const char* spline_status;
     } cases[] = {
-        {"no dimension", "", {}, "G_UNDER_DEFINED"},
-        {"to another fixed point", "distance k a f 4", {{"f", 4}}, "G_UNDER_DEFINED"},
-        {"that holds as drawn", "distance k a f 5", {{"f", 5}}, "G_UNDER_DEFINED"},
-        {"to a point the spline also passes through", "distance k a c 7", {{"c", 7}}, "G_UNDER_DEFINED"},
-        {"two that fix it", "distance k a f 4 \n distance j a g 5", {{"f", 4}, {"g", 5}}, "G_WELL_DEFINED"},
+        {"no dimension", "", {}, "G_UNDER_DEFINED", "G_UNDER_DEFINED"},
+        {"to another fixed point", "distance k a f 4", {{"f", 4}}, "G_UNDER_DEFINED", "G_UNDER_DEFINED"},
+        {"that holds as drawn", "distance k a f 5", {{"f", 5}}, "G_UNDER_DEFINED", "G_UNDER_DEFINED"},
+        {"to a point the spline also passes through",
+         "distance k a c 7",
+         {{"c", 7}},
+         "G_UNDER_DEFINED",
+         "G_UNDER_DEFINED"},
+        {"two that fix it",
+         "distance k a f 4 \n distance j a g 5",
+         {{"f", 4}, {"g", 5}},
+         "G_WELL_DEFINED",
+         "G_WELL_DEFINED"},
+        // With all its points known the spline is placed through them and is fully defined.
+        {"none, the point being fixed", "fix a", {}, "G_FIXED", "G_WELL_DEFINED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,9 +69,13 @@ TEST(SplineDefiningPoint, TakesItsDimensionsAndTheSplineFollows) {
 
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
         EXPECT_EQ(h.status("a"), c.status);
-        EXPECT_EQ(h.status("s"), c.status);
+        EXPECT_EQ(h.status("s"), c.spline_status);
         for (const auto& [other, value] : c.distances)
             EXPECT_NEAR(distance(h.at("a"), h.at(other)), value, 1e-8) << other;
+        // The coincidences that the engine makes for the spline's points are not named to the host.
+        for (const half_edge& edge : h.g("s")->all_edges())
+            EXPECT_TRUE(status_is_solved(edge.constraint().status()))
+                << static_cast<int>(edge.constraint().type());
         EXPECT_TRUE(lies_at(h.on_curve("s", 0).point, h.at("a"), 1e-8));
         EXPECT_TRUE(lies_at(h.on_curve("s", 0.5).point, h.at("m"), 1e-8));
         EXPECT_TRUE(lies_at(h.on_curve("s", 1).point, h.at("c"), 1e-8));

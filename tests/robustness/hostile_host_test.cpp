@@ -98,6 +98,18 @@ TEST(HostileHost, BadNumbersAreNotSolvedAndSpareTheRest) {
              h["top"].direction = {inf, 1};
          },
          "height"},
+        {"an ellipse without a direction",
+         [](host& h) {
+             h.run("ellipse e 30 0 1 0 3 1 \n point w 33 1 \n coincident on_e w e");
+             h["e"].direction = {0, 0};
+         },
+         "on_e"},
+        {"an ellipse with a direction of NaN",
+         [](host& h) {
+             h.run("ellipse e 30 0 1 0 3 1 \n point w 33 1 \n coincident on_e w e");
+             h["e"].direction.y = nan;
+         },
+         "on_e"},
         {"a circle of NaN", [](host& h) { h["fillet"].radius = h["fillet"].point.x = nan; }, "on_top"},
         {"a radius of NaN on the circle", [](host& h) { h["fillet"].radius = nan; }, "on_top"},
         {"an infinite radius on the circle", [](host& h) { h["fillet"].radius = inf; }, "on_top"},

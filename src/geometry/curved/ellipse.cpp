@@ -37,8 +37,8 @@ vec2 internal_ellipse::ellipse_center(coords where) const {
 }
 
 vec2 internal_ellipse::ellipse_direction(coords where) const {
-    return asking_host(*this) ? internal_geometry::ellipse_direction(where)
-                              : unit(map_vector(direction_, where));
+    if (asking_host(*this)) return internal_geometry::ellipse_direction(where);
+    return is_finite(direction_) ? unit(map_vector(direction_, where)) : direction_;
 }
 
 double internal_ellipse::ellipse_major_radius(coords where) const {
@@ -65,7 +65,7 @@ void internal_ellipse::fetch_value() {
 void internal_ellipse::refresh_from_host() {
     if (!is_application_item()) return;
     centre_ = frustum_ellipse_center(application_pointer());
-    direction_ = unit(frustum_ellipse_direction(application_pointer()));
+    direction_ = host_unit_direction(frustum_ellipse_direction(application_pointer()));
     major_ = frustum_ellipse_major_radius(application_pointer());
     minor_ = frustum_ellipse_minor_radius(application_pointer());
     update_parameter_resolution();

@@ -2,6 +2,7 @@
 
 #include "curves/measure/dependence.h"
 #include "graph/node_predicates.h"
+#include "numeric/entries.h"
 #include "resolution/edge_tests.h"
 
 namespace rkn {
@@ -88,7 +89,10 @@ void freedom_count::count_line(const g_node& node) {
 void freedom_count::count_curve(const g_node& node) {
     for (const half_edge& edge : node.attached_edges()) {
         d_node& constraint = edge.constraint();
-        if (constraint.is_angular())
+        // A spline that its conditions define passes through their points by its own shape.
+        if (coincides_by_construction(constraint))
+            continue;
+        else if (constraint.is_angular())
             ++angular;
         else if (constraint.is(d_type::curve_parameter))
             count_parameter_edge(edge);
