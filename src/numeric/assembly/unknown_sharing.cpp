@@ -318,7 +318,8 @@ private:
 void share_from(subproblem& sub, member_record& record, class_index& index, int first,
                 location_verdicts& locations) {
     g_node& node = *record.node;
-    if (node.is_parameter_like()) return;
+    // An offset's rigid freedoms are its root's, which it takes only after the others are numbered.
+    if (node.is_parameter_like() || node.is_offset_node()) return;
     const auto share_through = [&](g_node& reference) {
         const std::vector<member_record*> candidates = index.candidates(reference, first);
         if (candidates.empty()) return;
