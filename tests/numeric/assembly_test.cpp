@@ -47,5 +47,23 @@ TEST(Assembly, SharesOneRotationAlongALongChainOfParallelsOnASmallStack) {
     }
 }
 
+// An offset takes the unknowns of its base when the two are made one; its distance keeps a row of its own.
+TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) {
+    host h("ellipse e 0 0 1 0 4 2 \n");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 0.3);
+    h.run("coincident k e o \n evaluate");
+    ASSERT_EQ(h.status("k"), "D_SOLVED");
+    EXPECT_NEAR(h["o"].value, 0, 1e-8);
+
+    whole_sketch sub(*h.d("k"));
+    ASSERT_TRUE(sub.assemble());
+    const member_record &base = *h.g("e")->member, &offset = *h.g("o")->member;
+    ASSERT_EQ(offset.freedom_count, base.freedom_count + 1);
+    for (int i = 0; i < base.freedom_count; ++i) EXPECT_EQ(offset.column(i), base.column(i)) << i;
+    EXPECT_GE(offset.column(base.freedom_count), 0);
+    ASSERT_NE(h.d("k")->entry->equation, nullptr);
+    EXPECT_EQ(h.d("k")->entry->equation->row_count, 1);
+}
+
 } // namespace
 } // namespace rkn::test
