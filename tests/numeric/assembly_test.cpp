@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace rkn::test {
 namespace {
 
@@ -63,6 +65,16 @@ TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) 
     EXPECT_GE(offset.column(base.freedom_count), 0);
     ASSERT_NE(h.d("k")->entry->equation, nullptr);
     EXPECT_EQ(h.d("k")->entry->equation->row_count, 1);
+}
+
+// A set without items turns about where it was told to, not about the mean of nothing.
+TEST(Assembly, EmptySetKeepsItsReferencePoint) {
+    host h("set s \n point p 1 2 \n evaluate");
+    whole_sketch sub(*h.g("s"));
+    ASSERT_TRUE(sub.assemble());
+    const vec2 origin = h.g("s")->member->derivatives.origin;
+    EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y));
+    EXPECT_TRUE(lies_at(origin, {}));
 }
 
 } // namespace
