@@ -14,6 +14,7 @@
 #include "geometry/position_mode.h"
 #include "graph/class_aliases.h"
 #include "graph/dependants_record.h"
+#include "graph/graph_revision.h"
 #include "graph/move_record.h"
 #include "graph/node_list.h"
 #include "graph/resolution_codes.h"
@@ -445,7 +446,7 @@ public:
     std::vector<g_node*> chains;           // the chain nodes that it is part of
     dependants_record dependants;
 
-    fixed_state fixity = fixed_state::free;
+    fixity_field fixity{fixed_state::free};
     int freedom_count = 0;
     status_history<g_node_status> public_status{G_UNKNOWN};
     status_history<int> under_defined{under_defined_unknown};

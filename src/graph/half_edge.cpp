@@ -3,6 +3,7 @@
 #include "foundation/ordered_queue.h"
 #include "foundation/traversal_mark.h"
 #include "graph/constraints/d_node.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "resolution/internal/structure_node.h"
 
@@ -32,6 +33,7 @@ void edge_ring::count(const half_edge& edge, int step) {
 
 void half_edge::link(edge_ring& ring) {
     unlink();
+    note_graph_change();
     detached_ = false;
     set_owner(&ring);
     ring.count(*this, 1);
@@ -39,12 +41,14 @@ void half_edge::link(edge_ring& ring) {
 
 void half_edge::unlink() {
     if (!is_linked()) return;
+    note_graph_change();
     if (!detached_) end_ring().count(*this, -1);
     leave_ring();
 }
 
 void half_edge::attach() {
     if (!detached_) return;
+    note_graph_change();
     detached_ = false;
     move_first();
     end_ring().count(*this, 1);
@@ -52,6 +56,7 @@ void half_edge::attach() {
 
 void half_edge::detach() {
     if (detached_) return;
+    note_graph_change();
     detached_ = true;
     move_last();
     end_ring().count(*this, -1);
