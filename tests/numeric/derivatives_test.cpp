@@ -60,9 +60,10 @@ struct condition {
     const char* point = nullptr;
 };
 
-// A flexible spline whose conditions always hold. Without control points the conditions define it.
+// A flexible spline whose conditions always hold. With `by_conditions` they define it, and the control points
+// given follow it.
 void add_spline(host& h, int degree, std::vector<double> knots, std::vector<g_node*> control_points,
-                const std::vector<condition>& conditions) {
+                const std::vector<condition>& conditions, bool by_conditions = false) {
     std::vector<double> vectors, parameters, weights(conditions.size(), 1);
     std::vector<RKN_bs_itype> types;
     std::vector<RKN_bs_iduration> durations(conditions.size(), RKN_BS_IDURATION_ALWAYS);
@@ -77,12 +78,15 @@ void add_spline(host& h, int degree, std::vector<double> knots, std::vector<g_no
             drivers.push_back(i < one.variables.size() ? h[one.variables[i]].as<v_node>() : nullptr);
     }
     RKN_bs_data data{};
-    if (control_points.empty()) {
+    if (by_conditions) {
         data.mask = RKN_BS_DEPENDENCE;
         data.dependence = RKN_BS_DEPENDENCE_INTERP;
     } else {
-        data.mask = RKN_BS_CP_N | RKN_BS_CP_G_NODES;
+        data.mask = RKN_BS_CP_N;
         data.cp_n = static_cast<int>(control_points.size());
+    }
+    if (!control_points.empty()) {
+        data.mask |= RKN_BS_CP_G_NODES;
         data.cp_g_nodes = control_points.data();
     }
     data.mask |= RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
@@ -104,11 +108,12 @@ void add_spline(host& h, int degree, std::vector<double> knots, std::vector<g_no
 }
 
 // A quadratic that passes through the points a, m and c, which define it.
-void spline_through(host& h) {
-    add_spline(h, 2, {0, 0, 0, 1, 1, 1}, {},
+void spline_through(host& h, std::vector<g_node*> control_points = {}) {
+    add_spline(h, 2, {0, 0, 0, 1, 1, 1}, std::move(control_points),
                {{RKN_BS_ITYPE_G_COI, {}, {}, 0, "a"},
                 {RKN_BS_ITYPE_G_COI, {}, {}, 0.5, "m"},
-                {RKN_BS_ITYPE_G_COI, {}, {}, 1, "c"}});
+                {RKN_BS_ITYPE_G_COI, {}, {}, 1, "c"}},
+               true);
 }
 
 constexpr const char* cubic_points =
@@ -361,6 +366,16 @@ const derivative_case cases[] = {
          h.d("i")->attach_halves();
          h.d("j")->attach_halves();
      }},
+    // Points that stand for the control points of a spline that its points define follow it. The columns
+    // of its points, by differences, have no second derivatives.
+    {"control_points_of_a_spline_through_points",
+     "point a 0 0\npoint m 4 4\npoint c 8 0\npoint e 0 0\npoint q 4 8\npoint f 8 0\nfix a m\ndistance k q e "
+     "8.94427190999916",
+     {control_point},
+     [](host& h) {
+         spline_through(h, {h.g("e"), h.g("q"), h.g("f")});
+     },
+     false},
     // A point holds a line to the end of a curve, at a place on the curve that is fixed.
     {"fixed_place_at_an_end",
      "point p 10 12.5\nline l 10 12.5 1 2.75",
