@@ -190,10 +190,10 @@ const derivative_case cases[] = {
      }},
     {"point_where_circles_touch",
      "circle a 0 0 2\ncircle b 5 0 3\npoint p 2 0\ntangent k a b\ncoincident i p a\ncoincident j p b",
-     {}},
+     {point_at_tangency}},
     {"point_where_line_touches_ellipse",
      "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\npoint p 0 3\ntangent k e l\ncoincident i p e\ncoincident j p l",
-     {}},
+     {point_at_curve_tangency}},
     {"point_where_ellipses_touch",
      "ellipse e 0 0 1 0 5 3\nellipse f 0 5 1 0 4 2\npoint p 0 3\ntangent k e f\ncoincident i p e\n"
      "coincident j p f",
@@ -314,7 +314,7 @@ const derivative_case cases[] = {
     // show that. The columns of the points, by differences, have no second derivatives.
     {"spline_through_its_points",
      "point a 0 0\npoint m 4 4\npoint c 8 0\nline l 0 4 1 0\nfix m l",
-     {curve_contact},
+     {curve_contact, dependence},
      [](host& h) {
          spline_through(h);
          h.constrain("k", RKN_TANGENT, {"l", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
@@ -379,7 +379,7 @@ const derivative_case cases[] = {
     // A point holds a line to the end of a curve, at a place on the curve that is fixed.
     {"fixed_place_at_an_end",
      "point p 10 12.5\nline l 10 12.5 1 2.75",
-     {shared_parameter},
+     {held_parameter, shared_parameter},
      [](host& h) {
          h.solver().fix(place_on_curve(h, "i", "p", 10));
          h.constrain("j", RKN_COINCIDENT, {"p", "l"});
@@ -502,10 +502,14 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
     // An inequality that is broken is enforced.
     if (!sub.inequality_watches.empty()) update_active_inequalities(sub, sub.residual(), false);
     ASSERT_GT(sub.row_count, 0);
-    std::set<equation_form> made; // with rows
+    std::set<equation_form> made; // with rows, or with columns in the rows of others
     for (const constraint_equation* equation : all_equations(sub))
         if (equation->has_rows()) made.insert(equation->form());
-    for (const equation_form form : given.forms) EXPECT_TRUE(made.contains(form)) << "no form " << int(form);
+    for (const auto& equation : sub.gradient_terms) made.insert(equation->form());
+    std::string forms_made;
+    for (const equation_form form : made) forms_made += ' ' + std::to_string(int(form));
+    for (const equation_form form : given.forms)
+        EXPECT_TRUE(made.contains(form)) << "no form " << int(form) << "; made" << forms_made;
 
     jig_unknowns(sub, 1);
     expect_first_derivatives(sub);
@@ -515,6 +519,76 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
 
 INSTANTIATE_TEST_SUITE_P(Equations, Derivatives, testing::ValuesIn(cases),
                          [](const auto& info) { return info.param.name; });
+
+enum class table_place { row, simplified, no_row_yet, no_kind };
+
+// Where each kind of equation stands in the table. The switch names every kind, so that the compiler asks
+// where a new one goes.
+table_place place_in_table(equation_form form) {
+    switch (form) {
+    // Held parameters are checked, but ties of scale have derivatives only.
+    case scale_tie: return table_place::simplified;
+    // A dragged point on a tangent line, the place of a spline's defining point, and profiles: no sketch
+    // of the table makes them yet.
+    case tangent_line_point:
+    case condition_parameter:
+    case profile: return table_place::no_row_yet;
+    case dimension:
+    case radius:
+    case linear:
+    case nonlinear:
+    case inequality:
+    case symmetry:
+    case pattern_member:
+    case point_at_tangency:
+    case distance_along_line:
+    case curve_contact:
+    case point_at_curve_tangency:
+    case point_at_contact_pair:
+    case set_tangency:
+    case end_tangency:
+    case pinned_spline_tangency:
+    case held_parameter:
+    case offset_distance:
+    case shared_parameter:
+    case midpoint:
+    case dependence:
+    case variable_parameter:
+    case pattern_angle:
+    case spline_first_derivative:
+    case spline_second_derivative:
+    case spline_direction:
+    case spline_speed:
+    case spline_curvature:
+    case spline_first_derivative_x:
+    case spline_first_derivative_y:
+    case spline_second_derivative_x:
+    case spline_second_derivative_y:
+    case direction_link:
+    case curvature_link:
+    case first_derivative_link:
+    case second_derivative_link:
+    case radial_alignment:
+    case control_point:
+    case curve_length: return table_place::row;
+    }
+    return table_place::no_kind;
+}
+
+// Each case makes the kinds that it lists, so the lists tell which kinds the table reaches.
+TEST(Derivatives, EveryKindOfEquationHasARow) {
+    std::set<equation_form> listed;
+    for (const derivative_case& given : cases) listed.insert(given.forms.begin(), given.forms.end());
+    int kinds = 0;
+    for (int code = 0; code < 256; ++code) {
+        const auto form = static_cast<equation_form>(code);
+        const table_place place = place_in_table(form);
+        if (place == table_place::no_kind) continue;
+        ++kinds;
+        EXPECT_EQ(listed.contains(form), place == table_place::row) << "kind " << code;
+    }
+    EXPECT_EQ(kinds, 42);
+}
 
 } // namespace
 } // namespace rkn::test
