@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace rkn::test {
@@ -18,6 +19,7 @@ struct derivative_case {
     std::function<void(host&)> more{};
     bool second_order = true;
     std::function<void(host&)> after{}; // the evaluation
+    assembly_purpose purpose = assembly_purpose::solve;
 };
 
 void PrintTo(const derivative_case& given, std::ostream* out) { *out << given.name; }
@@ -144,10 +146,19 @@ const derivative_case cases[] = {
     {"parallel_lines",
      "line l 0 0 1 0\nline m 5 4 -1 0\npoint p 2 7\ndistance k l m 4\ndistance d p m 3",
      {dimension}},
+    // The distance between the two has the terms of both at the rotation that they share.
     {"line_turning_with_ellipse",
      "ellipse e 0 0 1 0 5 3\nline l 0 8 1 0\npoint p 3 8\npoint q 0 3\nparallel along e l\ncoincident k p l\n"
-     "coincident on q e\nmajor_radius a e 5\nminor_radius b e 3",
+     "coincident on q e\nmajor_radius a e 5\nminor_radius b e 3\ndistance g e l 5",
      {dimension, curve_contact, radius}},
+    // Identical curves share their unknowns, but not when over-definition is looked for.
+    {"coincident_ellipses",
+     "ellipse e 0 0 1 0 5 3\nellipse f 0 0 1 0 5 3\npoint p 5 0\ncoincident on p e\ncoincident k e f",
+     {dimension},
+     {},
+     true,
+     {},
+     assembly_purpose::over_definition_analysis},
     {"ellipse_tangents",
      "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\ncircle c 7 0 2\nellipse f 0 -5 1 0 4 2\ntangent k e l\n"
      "tangent t e c\ntangent s e f",
@@ -493,7 +504,7 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
 
     whole_sketch sub(*h.d("k"));
     const solve_links links(sub);
-    ASSERT_TRUE(sub.assemble());
+    ASSERT_TRUE(sub.assemble(given.purpose));
     const std::vector<double> solved = sub.residual();
     for (const constraint_equation* equation : all_equations(sub))
         for (int row = 0; row < rows_to_check(*equation); ++row)
@@ -600,14 +611,14 @@ namespace {
 class off_solution {
 public:
     off_solution(const char* script, const std::function<void(host&)>& move,
-                 std::optional<equation_form> form = {})
+                 std::optional<equation_form> form = {}, assembly_purpose purpose = assembly_purpose::solve)
         : h(script) {
         h.evaluate();
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
         move(h);
         sub.emplace(*h.d("k"));
         links.emplace(*sub);
-        EXPECT_TRUE(sub->assemble());
+        EXPECT_TRUE(sub->assemble(purpose));
         refill();
         equation = h.d("k")->solver_record()->equation;
         for (const auto& e : sub->equations)
@@ -684,6 +695,25 @@ TEST(OffTheSolution, PointBetweenContactsIsTestedInBothRows) {
         EXPECT_NEAR(at.row(0), off.x, 1e-12);
         EXPECT_NEAR(at.row(1), off.y, 1e-12);
         EXPECT_FALSE(at.equation->converged(at.rows, {1e-8, 1e-8}));
+    }
+    // Where it belongs, it has converged, unless a row cannot be measured.
+    at.h.g("p")->geometry().move_point_to({0, 3});
+    at.refill();
+    EXPECT_TRUE(at.equation->converged(at.rows, {1e-8, 1e-8}));
+    at.rows[at.equation->first_row + 1] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(at.equation->converged(at.rows, {1e-8, 1e-8}));
+}
+
+// Where identical curves have their own unknowns, a small turn of one is a small angle either way.
+TEST(OffTheSolution, TurnOfIdenticalCurvesIsMeasuredAcrossTheSeam) {
+    off_solution at(
+        "ellipse e 0 0 1 0 5 3\nellipse f 0 0 1 0 5 3\ncoincident k e f", [](host&) {}, {},
+        assembly_purpose::over_definition_analysis);
+    ASSERT_EQ(at.equation->row_count, 5);
+    for (const double turn : {-0.01, 0.01}) {
+        at.h.g("f")->geometry().move_ellipse_to({}, 5, 3, {std::cos(turn), std::sin(turn)});
+        at.refill();
+        EXPECT_NEAR(at.row(2), turn * angle_scale(), 1e-12) << turn;
     }
 }
 
