@@ -387,6 +387,21 @@ const derivative_case cases[] = {
          spline_through(h, {h.g("e"), h.g("q"), h.g("f")});
      },
      false},
+    // A dragged point on a line that touches a curve gives the line its direction through the point of
+    // contact.
+    {"dragged_point_on_a_tangent_line",
+     "point q 2 0.42\nline l 2 0.42 1 0.43\npoint p 4 1.28\ncoincident j q l\ncoincident d p l",
+     {tangent_line_point},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.constrain("i", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+         h.constrain("k", RKN_TANGENT, {"u", "l"}, 0, {.help_parameters = {{&h["u"], 2}}});
+     },
+     true,
+     [](host& h) {
+         h.run("drag p 0 -0.3 1");
+         h.d("j")->attach_halves(); // which the construction that placed the point of contact took out
+     }},
     // A point holds a line to the end of a curve, at a place on the curve that is fixed.
     {"fixed_place_at_an_end",
      "point p 10 12.5\nline l 10 12.5 1 2.75",
@@ -539,9 +554,7 @@ table_place place_in_table(equation_form form) {
     switch (form) {
     // Held parameters are checked, but ties of scale have derivatives only.
     case scale_tie: return table_place::simplified;
-    // A dragged point on a tangent line, the place of a spline's defining point, and profiles: no sketch
-    // of the table makes them yet.
-    case tangent_line_point:
+    // The place of a spline's defining point, and profiles: no sketch of the table makes them yet.
     case condition_parameter:
     case profile: return table_place::no_row_yet;
     case dimension:
@@ -579,6 +592,7 @@ table_place place_in_table(equation_form form) {
     case curvature_link:
     case first_derivative_link:
     case second_derivative_link:
+    case tangent_line_point:
     case radial_alignment:
     case control_point:
     case curve_length: return table_place::row;
