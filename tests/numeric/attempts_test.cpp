@@ -1,8 +1,9 @@
-// A numeric solve that fails from where the sketch was drawn tries again in other ways. Each sketch here
-// needs one of those later attempts, and is solved through the host.
+// A numeric solve makes a fixed sequence of attempts, each from where the sketch was drawn, until one holds.
+// Each sketch here is solved by one of the attempts that the plain one cannot stand in for.
 #include "graph/constraints/measure.h"
 #include "host/statistics.h"
 #include "numeric/whole_sketch.h"
+#include "support/host_curves.h"
 #include "support/near.h"
 
 #include <gmock/gmock.h>
@@ -11,22 +12,6 @@ namespace rkn::test {
 namespace {
 
 using testing::IsEmpty;
-
-curve_shape parabola() {
-    return {[](double t, auto) {
-                return curve_point{{t, t * t / 4}, {1, t / 2}, {0, 0.5}};
-            },
-            parameter_range{-8, 8}};
-}
-
-// Along the x axis up to a corner at (10, 0), then straight up.
-curve_shape elbow() {
-    const auto at = [](double t, RKN_discontinuity_side side) {
-        const bool before = t < 10 || (t == 10 && side == RKN_DS_LOWER);
-        return before ? curve_point{{t, 0}, {1, 0}, {}} : curve_point{{10, t - 10}, {0, 1}, {}};
-    };
-    return {at, parameter_range{0, 20}, 0, {10}};
-}
 
 // The solved sketch as one numeric problem, put back where it was drawn: how many attempts the solve makes
 // from there shows which of them succeeded.
@@ -116,7 +101,7 @@ double gap_inside(host& h, vec2 point, const std::string& ellipse) {
 // ellipse keeps its turn as drawn and touches the parabola at its very end.
 TEST(SolveAttempts, AnEllipseHeldAtTheEndOfACurveKeepsItsTurn) {
     host h;
-    h.add_curve("c", parabola());
+    h.add_curve("c", parabola_shape());
     h.run("fix c \n line l 6.636 17.757 -0.829 0.023 \n fix l \n ellipse k 9.369 16.418 1 0.3 2 1 \n"
           "tangent kl k l");
     h.constrain("touch", RKN_TANGENT, {"k", "c"}, 0, {.help_parameters = {{&h["c"], 7.673}}});
@@ -140,7 +125,7 @@ TEST(SolveAttempts, AnEllipseHeldAtTheEndOfACurveKeepsItsTurn) {
 // so the second attempt is the one after a corner, which lets it go.
 TEST(SolveAttempts, APointCaughtAtACornerIsLetGoByTheNextAttempt) {
     host h;
-    h.add_curve("c", elbow());
+    h.add_curve("c", elbow_shape());
     h.run("fix c \n point G 9.09584 7.02679 \n point H 5.79083 3.27015 \n fix G H \n point a 9.777 0 \n"
           "point b 7.483 10.389 \n point k 6.555 7.933 \n distance gb G b 5 \n distance hk H k 5 \n"
           "distance ab a b 4 \n distance bk b k 3 \n distance ak a k 5");
@@ -183,7 +168,7 @@ TEST(SolveAttempts, ACircleInsideAnEllipseTriesTheOtherContact) {
 // that starts the contact where the line as drawn is parallel to the curve.
 TEST(SolveAttempts, ATangencyDrawnFarOffStartsWhereTheLineIsParallel) {
     host h;
-    h.add_curve("c", parabola());
+    h.add_curve("c", parabola_shape());
     h.run("fix c \n point G 11.57771 3.78886 \n point H 5.23607 11.47214 \n fix G H \n point a 4 1 \n"
           "point b 8 2 \n point k 6 6 \n distance gb G b 5 \n distance hk H k 5 \n distance ab a b 4 \n"
           "distance bk b k 3 \n distance ak a k 5 \n line l 3 2 1 1.8 \n coincident al a l \n coincident kl "
