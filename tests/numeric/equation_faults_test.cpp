@@ -1,0 +1,85 @@
+// Equations at the places where their measurements degenerate: they answer finite numbers, and end.
+#include "numeric/equations/jet.h"
+#include "numeric/solve/linearisation.h"
+#include "numeric/whole_sketch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace rkn::test {
+namespace {
+
+void expect_all_finite(const std::vector<double>& values, const char* what) {
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_TRUE(std::isfinite(values[i])) << what << ' ' << i;
+}
+
+TEST(DegenerateEquations, HugeAnglesAreReducedAtOnce) {
+    for (const double angle : {1e300, -1e300, 1e17 + 0.5, -std::numeric_limits<double>::max()}) {
+        for (const double reduced : {reduce_angle(angle), wrap_angle_pi(angle)}) {
+            EXPECT_LE(std::abs(reduced), pi) << angle;
+        }
+        const double positive = wrap_angle_2pi(angle);
+        EXPECT_GE(positive, 0) << angle;
+        EXPECT_LT(positive, two_pi) << angle;
+    }
+    EXPECT_TRUE(std::isnan(reduce_angle(std::numeric_limits<double>::infinity())));
+}
+
+// A triangle hung from fixed points, whose side ab keeps an angle to a fixed line.
+constexpr const char* hung_by_an_angle = R"(
+    point F 0 0
+    point G 10 0
+    point H 7 12
+    line X 0 0 1 0
+    fix F G H X
+    point a 3.1 4.1
+    point b 7.1 3.9
+    point c 6.9 7.1
+    distance fa F a 5
+    distance gb G b 5
+    distance hc H c 5
+    distance bc b c 3
+    distance ac a c 5
+    line l 3.1 4.1 1 0
+    coincident i a l
+    coincident j b l
+    angle k X l 3.5
+)";
+
+TEST(DegenerateEquations, AHugeAngleEndsWithFiniteNumbers) {
+    for (const char* value : {"1e300", "-1e308", "3.5"}) {
+        host h(hung_by_an_angle);
+        h.run(std::string("change k ") + value);
+        h.evaluate();
+        for (const char* node : {"a", "b", "c", "l"}) {
+            EXPECT_TRUE(std::isfinite(h.at(node).x) && std::isfinite(h.at(node).y)) << value << ' ' << node;
+        }
+        if (std::string(value) == "3.5") {
+            EXPECT_EQ(h.status("k"), "D_SOLVED");
+        }
+    }
+}
+
+// Circles tangent to each other, moved onto one centre after the evaluation.
+TEST(DegenerateEquations, TangencyOfConcentricCirclesHasFiniteDerivatives) {
+    for (const char* script :
+         {"circle a 0 0 2\ncircle b 5 0 3\ntangent k a b", "circle a 0 0 2\ncircle b 1 0 3\ntangent k a b",
+          "circle a 0 0 2\ncircle b 5 0 3\ndistance k a b 1"}) {
+        host h(script);
+        h.evaluate();
+        ASSERT_EQ(h.unsolved(), std::vector<std::string>{}) << script;
+        whole_sketch sub(*h.d("k"));
+        ASSERT_TRUE(sub.assemble()) << script;
+        h.g("b")->geometry().move_circle_to(h.g("a")->geometry().circle_center(), 3);
+        expect_all_finite(sub.residual(), script);
+        const linearisation jacobian = subproblem_fill_jacobian(sub);
+        for (int row = 0; row < jacobian.rows(); ++row)
+            for (int column = 0; column < jacobian.columns(); ++column)
+                EXPECT_TRUE(std::isfinite(jacobian.at(row, column))) << script << ' ' << row << ' ' << column;
+    }
+}
+
+} // namespace
+} // namespace rkn::test
