@@ -81,5 +81,23 @@ TEST(DegenerateEquations, TangencyOfConcentricCirclesHasFiniteDerivatives) {
     }
 }
 
+TEST(DegenerateEquations, ARowThatIsNotANumberNeverConverges) {
+    host h("point p 3 1\nline l 0 0 1 0\npoint q 0 0\nfix q\ndistance k p l 1\ndistance j p q 4");
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    whole_sketch sub(*h.d("k"));
+    ASSERT_TRUE(sub.assemble());
+    const constraint_entry* entry = h.d("k")->solver_record();
+    ASSERT_TRUE(entry && entry->equation);
+    const constraint_equation& equation = *entry->equation;
+    const tolerances loose{1e3, 1e3};
+    std::vector<double> rows(static_cast<std::size_t>(sub.row_count), 0.0);
+    EXPECT_TRUE(equation.converged(rows, loose));
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        rows[static_cast<std::size_t>(equation.first_row)] = bad;
+        EXPECT_FALSE(equation.converged(rows, loose)) << bad;
+    }
+}
+
 } // namespace
 } // namespace rkn::test
