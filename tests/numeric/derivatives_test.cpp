@@ -1,4 +1,5 @@
 // Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
+#include "kinds/splines/spline_node.h"
 #include "numeric/solve/inequalities.h"
 #include "numeric/whole_sketch.h"
 
@@ -264,6 +265,20 @@ const derivative_case cases[] = {
      cubic_points,
      {spline_first_derivative, spline_second_derivative},
      spline_with({{RKN_BS_ITYPE_DERIV1, {9, -1.5}}, {RKN_BS_ITYPE_DERIV2, {0, -30}}})},
+    // A host cannot give a curvature; the second derivative given becomes one, which a variable drives too.
+    // It bends, but has first derivatives only.
+    {"spline_curvature",
+     "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
+     "variable u -0.35545726984942116",
+     {spline_curvature},
+     [](host& h) {
+         spline_with({{RKN_BS_ITYPE_DERIV1, {9, -1.5}}, {RKN_BS_ITYPE_DERIV2, {0, -30}}})(h);
+         interpolation_condition& bend = *node_cast<spline_g_node>(*h.g("s"))->conditions()[1];
+         bend.type = condition_type::curvature;
+         bend.vector = {-0.35545726984942116, 0};
+         bend.host_variable_a = h["u"].as<v_node>();
+     },
+     false},
     // The direction and the speed bend, but have first derivatives only.
     {"spline_direction_and_speed",
      cubic_points,
@@ -300,6 +315,52 @@ const derivative_case cases[] = {
          h.constrain("k", RKN_TANGENT, {"l", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
      },
      false},
+    // A spline through a fixed point on a fixed line touches the line there. The columns of its points, by
+    // differences, have no second derivatives.
+    {"spline_touching_a_line_at_its_point",
+     "point a 0 0\npoint m 4 4\npoint c 8 0\nline l 0 4 1 0\nline v 8 0 0 1\nfix a m l v\ncoincident on c v",
+     {pinned_spline_tangency},
+     [](host& h) {
+         spline_through(h);
+         h.constrain("k", RKN_TANGENT, {"l", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
+     },
+     false},
+    // A curve whose end is held on a fixed line, at a place on the curve that is fixed, touches the line
+    // there.
+    {"curve_touching_a_line_at_its_end",
+     "point p 10 12.5\nline l 10 12.5 1 2.75\nfix l",
+     {end_tangency},
+     [](host& h) {
+         h.solver().fix(place_on_curve(h, "i", "p", 10));
+         h.constrain("j", RKN_COINCIDENT, {"p", "l"});
+         h.constrain("k", RKN_TANGENT, {"u", "l"}, 0, {.help_parameters = {{&h["u"], 10}}});
+     }},
+    // The same where the curve goes on smoothly into another.
+    {"curves_joined_end_to_end",
+     "point p 10 12.5",
+     {end_tangency},
+     [](host& h) {
+         h.add_curve("w",
+                     {.at =
+                          [](double t, RKN_discontinuity_side) {
+                              const double s = t + 10;
+                              return curve_point{{10 + s - 0.1375 * s * s, 12.5 + 2.75 * s + 0.05 * s * s},
+                                                 {1 - 0.275 * s, 2.75 + 0.1 * s},
+                                                 {-0.275, 0.1}};
+                          },
+                      .limits = parameter_range{-10, 10}});
+         h.solver().fix(h.g("w"));
+         h.solver().fix(place_on_curve(h, "i", "p", 10));
+         h.constrain("j", RKN_COINCIDENT, {"p", "w"}, 0, {.help_parameters = {{&h["w"], -10}}});
+         item& place = h.add_item({.name = "tw"}, sketch::role::variable);
+         h.solver().fix(h.solver().parameter_node(&place, h.g("w"), h.d("j")));
+         h.constrain("k", RKN_TANGENT, {"u", "w"}, 0, {.help_parameters = {{&h["u"], 10}, {&h["w"], -10}}});
+     },
+     true,
+     [](host& h) { // the constructions that placed the point have taken its incidences out
+         h.d("i")->attach_halves();
+         h.d("j")->attach_halves();
+     }},
     // A point holds a line to the end of a curve, at a place on the curve that is fixed.
     {"fixed_place_at_an_end",
      "point p 10 12.5\nline l 10 12.5 1 2.75",
