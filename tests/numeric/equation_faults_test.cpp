@@ -99,5 +99,25 @@ TEST(DegenerateEquations, ARowThatIsNotANumberNeverConverges) {
     }
 }
 
+// The point of a line and a circle that touch, moved round the circle: its row is the turn of its radius
+// away from the square to the line, as a length.
+TEST(PointAtATangency, ItsRowIsTheTurnOfItsRadius) {
+    host h("circle a 0 0 2\nline l 0 2 1 0\npoint p 0 2\ntangent k a l\ncoincident i p a\ncoincident j p l");
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    whole_sketch sub(*h.d("k"));
+    ASSERT_TRUE(sub.assemble());
+    const constraint_equation* at_tangency = nullptr;
+    for (const auto& equation : sub.equations)
+        if (equation->form() == equation_form::point_at_tangency) at_tangency = equation.get();
+    ASSERT_NE(at_tangency, nullptr);
+    for (const double turn : {0.0, 0.1, -0.3}) {
+        h.g("p")->geometry().move_point_to({2 * std::sin(turn), 2 * std::cos(turn)});
+        EXPECT_NEAR(std::abs(sub.residual()[at_tangency->first_row]),
+                    angle_scale() * std::abs(std::sin(turn)), 1e-12)
+            << turn;
+    }
+}
+
 } // namespace
 } // namespace rkn::test
