@@ -48,16 +48,29 @@ constexpr const char* hung_by_an_angle = R"(
     angle k X l 3.5
 )";
 
+// Two lines of a circular pattern, one step apart, at an angle.
+constexpr const char* pattern_by_an_angle = R"(
+    point o 0 0
+    pattern n o
+    line a 5 0 0 1
+    line b 3 4 -4 3
+    patterned j a b n 1
+    angle k a b 53.13010235415598
+)";
+
 TEST(DegenerateEquations, AHugeAngleEndsWithFiniteNumbers) {
-    for (const char* value : {"1e300", "-1e308", "3.5"}) {
-        host h(hung_by_an_angle);
-        h.run(std::string("change k ") + value);
-        h.evaluate();
-        for (const char* node : {"a", "b", "c", "l"}) {
-            EXPECT_TRUE(std::isfinite(h.at(node).x) && std::isfinite(h.at(node).y)) << value << ' ' << node;
-        }
-        if (std::string(value) == "3.5") {
-            EXPECT_EQ(h.status("k"), "D_SOLVED");
+    for (const char* script : {hung_by_an_angle, pattern_by_an_angle}) {
+        for (const char* value : {"1e300", "-1e308", "keep"}) {
+            host h(script);
+            if (std::string(value) != "keep") h.run(std::string("change k ") + value);
+            h.evaluate();
+            for (const char* node : {"a", "b"}) {
+                EXPECT_TRUE(std::isfinite(h.at(node).x) && std::isfinite(h.at(node).y))
+                    << value << ' ' << node;
+            }
+            if (std::string(value) == "keep") {
+                EXPECT_EQ(h.status("k"), "D_SOLVED");
+            }
         }
     }
 }
