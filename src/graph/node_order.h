@@ -7,29 +7,89 @@
 // for the length of one sort, during which nothing moves.
 #pragma once
 
+#include "foundation/resolutions.h"
 #include "foundation/vec2.h"
 #include "geometry/geometry_kind.h"
 #include "geometry/internal_geometry.h"
+#include "geometry/relations/distances.h"
 #include "graph/constraints/d_node_base.h"
 #include "graph/constraints/d_type.h"
 #include "graph/g_node.h"
 #include "graph/half_edge.h"
 
+#include <cmath>
 #include <optional>
 
 namespace rkn {
 
-// The values of a geometry by which nodes of one kind are told apart.
-struct shape_values {
-    vec2 point{};           // a line's foot from the origin; else the generic point
-    double direction = 0;   // |x| of the direction: of a line or an ellipse
-    double size = 0;        // a circle's radius or an ellipse's major radius
-    double second_size = 0; // an ellipse's minor radius
+namespace order_detail {
+template <class T>
+int smaller_first(T a, T b) {
+    return a < b ? 1 : b < a ? -1 : 0;
+}
+inline int greater_first(double a, double b, double tolerance) {
+    return a > b + tolerance ? 1 : a < b - tolerance ? -1 : 0;
+}
+inline int compare_points(vec2 a, vec2 b) {
+    const int by_x = greater_first(a.x, b.x, res_linear());
+    return by_x != 0 ? by_x : greater_first(a.y, b.y, res_linear());
+}
+} // namespace order_detail
+
+// The values of a geometry by which nodes of one kind are told apart, read from it as they are asked for, as
+// for a geometry of kind `as`.
+class geometry_shape {
+public:
+    geometry_shape(const internal_geometry& geometry, geometry_kind as) : geometry_(geometry), as_(as) {}
+
+    // A line's foot from the origin; else the generic point.
+    vec2 point() const {
+        return as_ == geometry_kind::line ? point_foot_on_line({}, geometry_) : geometry_.generic_point();
+    }
+    double direction() const { return std::abs(geometry_.generic_direction().x); } // of a line or an ellipse
+    // A circle's radius or an ellipse's major radius.
+    double size() const {
+        return as_ == geometry_kind::circle ? geometry_.circle_radius() : geometry_.ellipse_major_radius();
+    }
+    double second_size() const { return geometry_.ellipse_minor_radius(); } // of an ellipse
+
+private:
+    const internal_geometry& geometry_;
+    geometry_kind as_;
 };
 
-// What the order reads of a geometry when the first node of the pair has geometry of kind `as`.
-shape_values read_shape(const internal_geometry& geometry, geometry_kind as);
-int compare_shapes(geometry_kind as, const shape_values& a, const shape_values& b);
+// The same values, all read at once: those that the kind compares.
+class shape_values {
+public:
+    shape_values() = default;
+    shape_values(const internal_geometry& geometry, geometry_kind as);
+
+    vec2 point() const { return point_; }
+    double direction() const { return direction_; }
+    double size() const { return size_; }
+    double second_size() const { return second_size_; }
+
+private:
+    vec2 point_{};
+    double direction_ = 0, size_ = 0, second_size_ = 0;
+};
+
+// Lines by direction, then by their foot; the rest by their point, then by their sizes and direction.
+template <class Shape>
+int compare_shapes(geometry_kind as, const Shape& a, const Shape& b) {
+    using order_detail::compare_points;
+    using order_detail::greater_first;
+    if (as == geometry_kind::line) {
+        if (const int order = greater_first(a.direction(), b.direction(), res_angular())) return order;
+        return compare_points(a.point(), b.point());
+    }
+    if (const int order = compare_points(a.point(), b.point())) return order;
+    if (as == geometry_kind::circle) return greater_first(a.size(), b.size(), res_linear());
+    if (as != geometry_kind::ellipse) return 0;
+    if (const int order = greater_first(a.size(), b.size(), res_linear())) return order;
+    if (const int order = greater_first(a.second_size(), b.second_size(), res_linear())) return order;
+    return greater_first(a.direction(), b.direction(), res_angular());
+}
 
 // Reads a geometry node afresh at every question.
 class g_node_reading {
@@ -46,7 +106,7 @@ public:
     bool parameter_like() const { return node_.is_parameter_like(); }
     int members() const { return node_.member_list() ? node_.member_list()->size() : -1; } // -1: none
     geometry_kind shape_kind() const { return node_.geometry().kind(); }
-    shape_values shape(geometry_kind as) const { return read_shape(node_.geometry(), as); }
+    geometry_shape shape(geometry_kind as) const { return geometry_shape(node_.geometry(), as); }
 
 private:
     const g_node& node_;
@@ -72,7 +132,7 @@ public:
     geometry_kind shape_kind() const { return geometry_kind_; }
     // Read for the geometry's own kind when the key is made, unless no shape is ever compared.
     shape_values shape(geometry_kind as) const {
-        return as == geometry_kind_ ? shape_ : read_shape(*geometry_, as);
+        return as == geometry_kind_ ? shape_ : shape_values(*geometry_, as);
     }
 
 private:
@@ -85,13 +145,6 @@ private:
     int number_;
     shape_values shape_;
 };
-
-namespace order_detail {
-template <class T>
-int smaller_first(T a, T b) {
-    return a < b ? 1 : b < a ? -1 : 0;
-}
-} // namespace order_detail
 
 // Fixed geometry first, then by kind, by the number of edges, variables last and those by falling value;
 // within a kind by shape, except sets, which go by their number of members.
