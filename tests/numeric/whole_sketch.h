@@ -35,7 +35,9 @@ public:
     }
 
     bool is_anchored() const override { return true; }
-    bool assemble() { return subproblem_build_system(*this, {}).built; }
+    bool assemble(assembly_purpose purpose = assembly_purpose::solve) {
+        return subproblem_build_system(*this, {.purpose = purpose}).built;
+    }
 
     std::vector<double> residual() {
         std::vector<double> rows;
