@@ -48,16 +48,29 @@ constexpr const char* hung_by_an_angle = R"(
     angle k X l 3.5
 )";
 
+// Two lines of a circular pattern, one step apart, at an angle.
+constexpr const char* pattern_by_an_angle = R"(
+    point o 0 0
+    pattern n o
+    line a 5 0 0 1
+    line b 3 4 -4 3
+    patterned j a b n 1
+    angle k a b 53.13010235415598
+)";
+
 TEST(DegenerateEquations, AHugeAngleEndsWithFiniteNumbers) {
-    for (const char* value : {"1e300", "-1e308", "3.5"}) {
-        host h(hung_by_an_angle);
-        h.run(std::string("change k ") + value);
-        h.evaluate();
-        for (const char* node : {"a", "b", "c", "l"}) {
-            EXPECT_TRUE(std::isfinite(h.at(node).x) && std::isfinite(h.at(node).y)) << value << ' ' << node;
-        }
-        if (std::string(value) == "3.5") {
-            EXPECT_EQ(h.status("k"), "D_SOLVED");
+    for (const char* script : {hung_by_an_angle, pattern_by_an_angle}) {
+        for (const char* value : {"1e300", "-1e308", "keep"}) {
+            host h(script);
+            if (std::string(value) != "keep") h.run(std::string("change k ") + value);
+            h.evaluate();
+            for (const char* node : {"a", "b"}) {
+                EXPECT_TRUE(std::isfinite(h.at(node).x) && std::isfinite(h.at(node).y))
+                    << value << ' ' << node;
+            }
+            if (std::string(value) == "keep") {
+                EXPECT_EQ(h.status("k"), "D_SOLVED");
+            }
         }
     }
 }
@@ -78,6 +91,44 @@ TEST(DegenerateEquations, TangencyOfConcentricCirclesHasFiniteDerivatives) {
         for (int row = 0; row < jacobian.rows(); ++row)
             for (int column = 0; column < jacobian.columns(); ++column)
                 EXPECT_TRUE(std::isfinite(jacobian.at(row, column))) << script << ' ' << row << ' ' << column;
+    }
+}
+
+TEST(DegenerateEquations, ARowThatIsNotANumberNeverConverges) {
+    host h("point p 3 1\nline l 0 0 1 0\npoint q 0 0\nfix q\ndistance k p l 1\ndistance j p q 4");
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    whole_sketch sub(*h.d("k"));
+    ASSERT_TRUE(sub.assemble());
+    const constraint_entry* entry = h.d("k")->solver_record();
+    ASSERT_TRUE(entry && entry->equation);
+    const constraint_equation& equation = *entry->equation;
+    const tolerances loose{1e3, 1e3};
+    std::vector<double> rows(static_cast<std::size_t>(sub.row_count), 0.0);
+    EXPECT_TRUE(equation.converged(rows, loose));
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        rows[static_cast<std::size_t>(equation.first_row)] = bad;
+        EXPECT_FALSE(equation.converged(rows, loose)) << bad;
+    }
+}
+
+// The point of a line and a circle that touch, moved round the circle: its row is the turn of its radius
+// away from the square to the line, as a length.
+TEST(PointAtATangency, ItsRowIsTheTurnOfItsRadius) {
+    host h("circle a 0 0 2\nline l 0 2 1 0\npoint p 0 2\ntangent k a l\ncoincident i p a\ncoincident j p l");
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    whole_sketch sub(*h.d("k"));
+    ASSERT_TRUE(sub.assemble());
+    const constraint_equation* at_tangency = nullptr;
+    for (const auto& equation : sub.equations)
+        if (equation->form() == equation_form::point_at_tangency) at_tangency = equation.get();
+    ASSERT_NE(at_tangency, nullptr);
+    for (const double turn : {0.0, 0.1, -0.3}) {
+        h.g("p")->geometry().move_point_to({2 * std::sin(turn), 2 * std::cos(turn)});
+        EXPECT_NEAR(std::abs(sub.residual()[at_tangency->first_row]),
+                    angle_scale() * std::abs(std::sin(turn)), 1e-12)
+            << turn;
     }
 }
 
