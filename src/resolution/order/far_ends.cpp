@@ -125,10 +125,9 @@ private:
     std::unordered_map<const g_node*, std::shared_ptr<rigid_group>> by_member_;
 };
 
-rigid_group_index& group_index() {
-    static rigid_group_index index;
-    return index;
-}
+rigid_group_index index_of_groups;
+
+rigid_group_index& group_index() { return index_of_groups; }
 
 // What is rigidly joined to a far end, without passing through the nodes being placed. A large group is taken
 // from the index when the nodes being placed are not in it; its nodes then come in the index's order.
@@ -196,8 +195,9 @@ private:
         for (edge_walk walk(start_.attached_edges()); const half_edge* edge = walk.next();) {
             g_node& other = edge->far_node();
             if (!joins_rigidly(*edge) || &other == &placed_a || &other == &placed_b) continue;
-            if (reach(other) && !other.is_held_geometry()) walk.descend(other.attached_edges());
+            if (!reach(other)) continue;
             if (budget >= 0 && reached_.visited().size() > budget) return false;
+            if (!other.is_held_geometry()) walk.descend(other.attached_edges());
         }
         return true;
     }
