@@ -39,8 +39,6 @@ public:
 
     // One bit for each walk that has visited the member; see `traversal_mark`.
     std::uint64_t marks = 0;
-    // The running number given by `number_members`.
-    int number = 0;
 
 private:
     friend class ring_owner;
@@ -49,6 +47,11 @@ private:
     ring_owner* owner_ = nullptr;
     ring_member* next_ = nullptr;
     ring_member* previous_ = nullptr;
+
+public:
+    // The running number given by `number_members`. It comes last so that a derived class can put a small
+    // field into the padding after it: a half-edge then fills one cache line.
+    int number = 0;
 };
 
 class ring_owner {

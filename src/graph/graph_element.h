@@ -1,6 +1,7 @@
 // What all nodes have in common: a place in one list, a status, marks for walks and a scratch number.
 #pragma once
 
+#include "foundation/pooled.h"
 #include "foundation/ring.h"
 #include "foundation/stack.h"
 #include "graph/node_status.h"
@@ -43,7 +44,7 @@ private:
 enum class element_family : std::uint8_t { geometry, parameter, constraint, radius, equation };
 
 // A node is made with `new`, belongs to its list from then on, and is erased by `unlink`.
-class graph_element : public ring_member {
+class graph_element : public ring_member, public pooled {
 public:
     // Joins the front of the list, if there is one.
     graph_element(element_family family, element_ring* list) : ring_member(list), family_(family) {}

@@ -3,6 +3,7 @@
 #include "foundation/ordered_queue.h"
 #include "foundation/traversal_mark.h"
 #include "graph/constraints/d_node.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "resolution/internal/structure_node.h"
 
@@ -67,6 +68,7 @@ void edge_ring::restamp_index() { besides_->revision = revision(); }
 
 void half_edge::link(edge_ring& ring) {
     unlink();
+    note_graph_change();
     const bool carried = ring.carries_index_over(*this);
     detached_ = false;
     set_owner(&ring);
@@ -76,6 +78,7 @@ void half_edge::link(edge_ring& ring) {
 
 void half_edge::unlink() {
     if (!is_linked()) return;
+    note_graph_change();
     edge_ring& ring = end_ring();
     const bool carried = ring.carries_index_over(*this);
     if (!detached_) ring.count(*this, -1);
@@ -85,6 +88,7 @@ void half_edge::unlink() {
 
 void half_edge::attach() {
     if (!detached_) return;
+    note_graph_change();
     edge_ring& ring = end_ring();
     const bool carried = ring.carries_index_over(*this);
     detached_ = false;
@@ -95,6 +99,7 @@ void half_edge::attach() {
 
 void half_edge::detach() {
     if (detached_) return;
+    note_graph_change();
     edge_ring& ring = end_ring();
     const bool carried = ring.carries_index_over(*this);
     detached_ = true;

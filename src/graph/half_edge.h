@@ -176,9 +176,9 @@ public:
     void move_to(g_node& node);
 
 private:
+    bool detached_ = false; // first, to fill the padding of the ring member
     d_node_base* holder_;
     half_edge* partner_ = nullptr;
-    bool detached_ = false;
 };
 
 inline half_edge* edge_ring::first() const { return static_cast<half_edge*>(first_member()); }

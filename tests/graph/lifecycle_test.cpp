@@ -248,9 +248,8 @@ TEST(NodeGraph, EqualRadiiKeptAsideFollowEdits) {
         }
         h.run("evaluate \n change rh 2 \n re_evaluate");
         for (int i = 1; i <= circles; ++i) {
-            if (!h["e" + std::to_string(i)].erased) {
-                EXPECT_NEAR(h.radius("c" + std::to_string(i)), 2, 1e-9) << i;
-            }
+            if (h["e" + std::to_string(i)].erased) continue;
+            EXPECT_NEAR(h.radius("c" + std::to_string(i)), 2, 1e-9) << i;
         }
     }
 }
