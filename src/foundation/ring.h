@@ -65,6 +65,8 @@ public:
     ring_member* first_member() const { return first_; }
     bool empty() const { return !first_; }
     int size() const { return size_; }
+    // Moves on whenever a member joins or leaves the ring, so also when one changes its place in it.
+    std::uint32_t revision() const { return revision_; }
 
     // Moves every member to the front of `target`, which REVERSES them; a null target lets them go.
     void move_all(ring_owner* target);
@@ -78,6 +80,7 @@ private:
     friend class ring_member;
     ring_member* first_ = nullptr;
     int size_ = 0;
+    std::uint32_t revision_ = 0;
 };
 
 // A ring whose members are all of type T.

@@ -1,11 +1,11 @@
 // The life of a geometry node, and its order among others.
 #include "graph/g_node.h"
 
-#include "geometry/relations/distances.h"
 #include "geometry/relations/kinds.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/erased_notices.h"
 #include "graph/node_links.h"
+#include "graph/node_order.h"
 #include "graph/records/tracking_records.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/edit.h"
@@ -22,34 +22,6 @@ namespace {
 template <class T>
 int smaller_first(T a, T b) {
     return a < b ? 1 : b < a ? -1 : 0;
-}
-
-int greater_first(double a, double b, double tolerance) {
-    return a > b + tolerance ? 1 : a < b - tolerance ? -1 : 0;
-}
-
-int compare_points(vec2 a, vec2 b) {
-    const int by_x = greater_first(a.x, b.x, res_linear());
-    return by_x != 0 ? by_x : greater_first(a.y, b.y, res_linear());
-}
-
-int compare_directions(const internal_geometry& a, const internal_geometry& b) {
-    return greater_first(std::abs(a.generic_direction().x), std::abs(b.generic_direction().x), res_angular());
-}
-
-int compare_shapes(const internal_geometry& a, const internal_geometry& b) {
-    if (a.is_line()) {
-        if (const int order = compare_directions(a, b)) return order;
-        return compare_points(point_foot_on_line({}, a), point_foot_on_line({}, b));
-    }
-    if (const int order = compare_points(a.generic_point(), b.generic_point())) return order;
-    if (a.is(geometry_kind::circle)) return greater_first(a.circle_radius(), b.circle_radius(), res_linear());
-    if (!a.is_ellipse()) return 0;
-    if (const int order = greater_first(a.ellipse_major_radius(), b.ellipse_major_radius(), res_linear()))
-        return order;
-    if (const int order = greater_first(a.ellipse_minor_radius(), b.ellipse_minor_radius(), res_linear()))
-        return order;
-    return compare_directions(a, b);
 }
 
 void erase_constraints_of(edge_ring& ring) {
@@ -156,6 +128,7 @@ void g_node::attach_p_nodes() {
 }
 
 void g_node::set_kind(geometry_kind kind) {
+    note_graph_change();
     geometry_->set_kind(kind);
     kind_ = kind;
     refresh_freedom_count();
@@ -230,17 +203,7 @@ int g_node::flip_orientation() {
 }
 
 int g_node::compare(const g_node& other) const {
-    if (&other == this) return 0;
-    if (const int order = smaller_first(other.is_fixed_geometry(), is_fixed_geometry())) return order;
-    if (const int order = smaller_first(kind_, other.kind_)) return order;
-    if (const int order = smaller_first(incident.total_count(), other.incident.total_count())) return order;
-    if (const int order = smaller_first(radius_edges.total_count(), other.radius_edges.total_count()))
-        return order;
-    if (const int order = smaller_first(is_variable(), other.is_variable())) return order;
-    if (is_variable()) return smaller_first(other.geometry_->scalar_value(), geometry_->scalar_value());
-    if (is_parameter_like()) return 0;
-    if (members_ && other.members_) return smaller_first(members_->size(), other.members_->size());
-    return compare_shapes(*geometry_, *other.geometry_);
+    return compare_in_order(g_node_reading(*this), g_node_reading(other));
 }
 
 int g_node::order_against(const g_node& other) const {

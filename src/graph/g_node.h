@@ -14,6 +14,7 @@
 #include "geometry/position_mode.h"
 #include "graph/class_aliases.h"
 #include "graph/dependants_record.h"
+#include "graph/graph_revision.h"
 #include "graph/move_record.h"
 #include "graph/node_list.h"
 #include "graph/resolution_codes.h"
@@ -449,7 +450,7 @@ private:
 public:
     // ---- Data
 
-    fixed_state fixity = fixed_state::free;
+    fixity_field fixity{fixed_state::free};
     int freedom_count = 0;
     edge_ring incident{*this};
     edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"

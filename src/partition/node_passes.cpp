@@ -6,6 +6,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/constraints/sides.h"
 #include "graph/g_node_update.h"
+#include "graph/node_order.h"
 #include "graph/node_predicates.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
@@ -82,8 +83,8 @@ void partition_reset_nodes(partition& p, bool keep_data) {
 
 void partition_sort_lists(partition& p) {
     for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
-    ring_sort(p.unknown_list);
-    ring_sort(p.constraint_list);
+    ring_sort_by_key<g_order_key>(p.unknown_list);
+    ring_sort_by_key<d_order_key>(p.constraint_list);
     ring_sort(p.radius_list);
 }
 

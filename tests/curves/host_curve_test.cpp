@@ -1,5 +1,6 @@
 // Sketches with curves that the host evaluates, solved through the facade and measured on the host's side.
 #include "support/host.h"
+#include "support/host_curves.h"
 #include "support/near.h"
 
 #include <gmock/gmock.h>
@@ -8,22 +9,6 @@ namespace rkn::test {
 namespace {
 
 using testing::IsEmpty;
-
-curve_shape parabola() {
-    return {[](double t, auto) {
-                return curve_point{{t, t * t / 4}, {1, t / 2}, {0, 0.5}};
-            },
-            parameter_range{-8, 8}};
-}
-
-// Along the x axis up to a corner at (10, 0), then straight up.
-curve_shape elbow() {
-    const auto at = [](double t, RKN_discontinuity_side side) {
-        const bool before = t < 10 || (t == 10 && side == RKN_DS_LOWER);
-        return before ? curve_point{{t, 0}, {1, 0}, {}} : curve_point{{10, t - 10}, {0, 1}, {}};
-    };
-    return {at, parameter_range{0, 20}, 0, {10}};
-}
 
 curve_shape oval() {
     const auto at = [](double t, auto) {
@@ -54,7 +39,7 @@ protected:
 };
 
 TEST_F(HostCurve, APointSlidesAlongItToMeetADimension) {
-    fixed_curve(parabola());
+    fixed_curve(parabola_shape());
     h.run("point focus 0 1 \n fix focus \n point p 3 2.5 \n distance d focus p 5");
     relate("on", RKN_COINCIDENT, "p", 3);
     solve();
@@ -69,7 +54,7 @@ TEST_F(HostCurve, APointSlidesAlongItToMeetADimension) {
 }
 
 TEST_F(HostCurve, ALineTouchesItAndACircleNestsInIt) {
-    fixed_curve(parabola());
+    fixed_curve(parabola_shape());
     h.run("line x 0 0 1 0 \n line y 0 0 0 1 \n fix x y \n line l 2 0 1 0.8 \n angle a x l 45");
     h.run("circle k 0.2 6 4.5 \n radius r k 4 \n point m 0.2 6 \n concentric cm m k \n coincident axis m y");
     relate("touch", RKN_TANGENT, "l", 1.5);
@@ -93,7 +78,7 @@ TEST_F(HostCurve, ItMovesAsARigidBodyOntoFixedPoints) {
 
 // The triangle can only hang where the point is at the very end of the curve, which it reaches from beyond.
 TEST_F(HostCurve, ATriangleHangsFromItsEnd) {
-    fixed_curve(parabola());
+    fixed_curve(parabola_shape());
     h.run("point G 12 11 \n point H 12 24 \n fix G H \n point a 8.5 16.2 \n point b 12.1 16.1 \n"
           "point k 11.9 19.1 \n distance gb G b 5 \n distance hk H k 5 \n distance ab a b 4 \n"
           "distance bk b k 3 \n distance ak a k 5");
@@ -105,7 +90,7 @@ TEST_F(HostCurve, ATriangleHangsFromItsEnd) {
 }
 
 TEST_F(HostCurve, APointPassesItsCorner) {
-    fixed_curve(elbow());
+    fixed_curve(elbow_shape());
     h.run("point o 0 0 \n fix o \n point p 8 0.2 \n distance d o p 9");
     relate("on", RKN_COINCIDENT, "p", 8);
     solve();
@@ -116,7 +101,7 @@ TEST_F(HostCurve, APointPassesItsCorner) {
 }
 
 TEST_F(HostCurve, ItsCornerIsWhereALineTouchesAndADistanceIsMeasured) {
-    fixed_curve(elbow());
+    fixed_curve(elbow_shape());
     h.run("line x 0 0 1 0 \n fix x \n line l 11 0 1 1 \n angle a x l 45");
     h.run("line rail 0 -4 1 0 \n fix rail \n point p 12 -4 \n coincident on p rail");
     relate("touch", RKN_TANGENT, "l", 10);
@@ -127,7 +112,7 @@ TEST_F(HostCurve, ItsCornerIsWhereALineTouchesAndADistanceIsMeasured) {
 }
 
 TEST_F(HostCurve, ADraggedPointFollowsItRoundTheCorner) {
-    fixed_curve(elbow());
+    fixed_curve(elbow_shape());
     h.run("point p 7 0");
     relate("on", RKN_COINCIDENT, "p", 7);
     solve();
@@ -148,7 +133,7 @@ TEST_F(HostCurve, ADraggedPointCrossesTheSeamOfAClosedOne) {
 }
 
 TEST_F(HostCurve, ItCarriesWhatTouchesItWhenDragged) {
-    h.add_curve("c", parabola());
+    h.add_curve("c", parabola_shape());
     h.run("line l 2 1 1 1 \n point p -2 1");
     relate("touch", RKN_TANGENT, "l", 2);
     relate("on", RKN_COINCIDENT, "p", -2);

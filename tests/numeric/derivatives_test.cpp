@@ -1,6 +1,8 @@
 // Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
+#include "kinds/splines/spline_node.h"
 #include "numeric/solve/inequalities.h"
 #include "numeric/whole_sketch.h"
+#include "resolution/profile_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ struct derivative_case {
     std::function<void(host&)> more{};
     bool second_order = true;
     std::function<void(host&)> after{}; // the evaluation
+    assembly_purpose purpose = assembly_purpose::solve;
 };
 
 void PrintTo(const derivative_case& given, std::ostream* out) { *out << given.name; }
@@ -59,9 +62,10 @@ struct condition {
     const char* point = nullptr;
 };
 
-// A flexible spline whose conditions always hold. Without control points the conditions define it.
+// A flexible spline whose conditions always hold. With `by_conditions` they define it, and the control points
+// given follow it.
 void add_spline(host& h, int degree, std::vector<double> knots, std::vector<g_node*> control_points,
-                const std::vector<condition>& conditions) {
+                const std::vector<condition>& conditions, bool by_conditions = false) {
     std::vector<double> vectors, parameters, weights(conditions.size(), 1);
     std::vector<RKN_bs_itype> types;
     std::vector<RKN_bs_iduration> durations(conditions.size(), RKN_BS_IDURATION_ALWAYS);
@@ -76,12 +80,15 @@ void add_spline(host& h, int degree, std::vector<double> knots, std::vector<g_no
             drivers.push_back(i < one.variables.size() ? h[one.variables[i]].as<v_node>() : nullptr);
     }
     RKN_bs_data data{};
-    if (control_points.empty()) {
+    if (by_conditions) {
         data.mask = RKN_BS_DEPENDENCE;
         data.dependence = RKN_BS_DEPENDENCE_INTERP;
     } else {
-        data.mask = RKN_BS_CP_N | RKN_BS_CP_G_NODES;
+        data.mask = RKN_BS_CP_N;
         data.cp_n = static_cast<int>(control_points.size());
+    }
+    if (!control_points.empty()) {
+        data.mask |= RKN_BS_CP_G_NODES;
         data.cp_g_nodes = control_points.data();
     }
     data.mask |= RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
@@ -103,11 +110,12 @@ void add_spline(host& h, int degree, std::vector<double> knots, std::vector<g_no
 }
 
 // A quadratic that passes through the points a, m and c, which define it.
-void spline_through(host& h) {
-    add_spline(h, 2, {0, 0, 0, 1, 1, 1}, {},
+void spline_through(host& h, std::vector<g_node*> control_points = {}) {
+    add_spline(h, 2, {0, 0, 0, 1, 1, 1}, std::move(control_points),
                {{RKN_BS_ITYPE_G_COI, {}, {}, 0, "a"},
                 {RKN_BS_ITYPE_G_COI, {}, {}, 0.5, "m"},
-                {RKN_BS_ITYPE_G_COI, {}, {}, 1, "c"}});
+                {RKN_BS_ITYPE_G_COI, {}, {}, 1, "c"}},
+               true);
 }
 
 constexpr const char* cubic_points =
@@ -138,10 +146,19 @@ const derivative_case cases[] = {
     {"parallel_lines",
      "line l 0 0 1 0\nline m 5 4 -1 0\npoint p 2 7\ndistance k l m 4\ndistance d p m 3",
      {dimension}},
+    // The distance between the two has the terms of both at the rotation that they share.
     {"line_turning_with_ellipse",
      "ellipse e 0 0 1 0 5 3\nline l 0 8 1 0\npoint p 3 8\npoint q 0 3\nparallel along e l\ncoincident k p l\n"
-     "coincident on q e\nmajor_radius a e 5\nminor_radius b e 3",
+     "coincident on q e\nmajor_radius a e 5\nminor_radius b e 3\ndistance g e l 5",
      {dimension, curve_contact, radius}},
+    // Identical curves share their unknowns, but not when over-definition is looked for.
+    {"coincident_ellipses",
+     "ellipse e 0 0 1 0 5 3\nellipse f 0 0 1 0 5 3\npoint p 5 0\ncoincident on p e\ncoincident k e f",
+     {dimension},
+     {},
+     true,
+     {},
+     assembly_purpose::over_definition_analysis},
     {"ellipse_tangents",
      "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\ncircle c 7 0 2\nellipse f 0 -5 1 0 4 2\ntangent k e l\n"
      "tangent t e c\ntangent s e f",
@@ -184,10 +201,10 @@ const derivative_case cases[] = {
      }},
     {"point_where_circles_touch",
      "circle a 0 0 2\ncircle b 5 0 3\npoint p 2 0\ntangent k a b\ncoincident i p a\ncoincident j p b",
-     {}},
+     {point_at_tangency}},
     {"point_where_line_touches_ellipse",
      "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\npoint p 0 3\ntangent k e l\ncoincident i p e\ncoincident j p l",
-     {}},
+     {point_at_curve_tangency}},
     {"point_where_ellipses_touch",
      "ellipse e 0 0 1 0 5 3\nellipse f 0 5 1 0 4 2\npoint p 0 3\ntangent k e f\ncoincident i p e\n"
      "coincident j p f",
@@ -264,6 +281,20 @@ const derivative_case cases[] = {
      cubic_points,
      {spline_first_derivative, spline_second_derivative},
      spline_with({{RKN_BS_ITYPE_DERIV1, {9, -1.5}}, {RKN_BS_ITYPE_DERIV2, {0, -30}}})},
+    // A host cannot give a curvature; the second derivative given becomes one, which a variable drives too.
+    // It bends, but has first derivatives only.
+    {"spline_curvature",
+     "point a 0 0\npoint b 2 6\npoint c 6 4\npoint d 8 0\npoint p 0 -1\ndistance k a p 1\n"
+     "variable u -0.35545726984942116",
+     {spline_curvature},
+     [](host& h) {
+         spline_with({{RKN_BS_ITYPE_DERIV1, {9, -1.5}}, {RKN_BS_ITYPE_DERIV2, {0, -30}}})(h);
+         interpolation_condition& bend = *node_cast<spline_g_node>(*h.g("s"))->conditions()[1];
+         bend.type = condition_type::curvature;
+         bend.vector = {-0.35545726984942116, 0};
+         bend.host_variable_a = h["u"].as<v_node>();
+     },
+     false},
     // The direction and the speed bend, but have first derivatives only.
     {"spline_direction_and_speed",
      cubic_points,
@@ -294,16 +325,106 @@ const derivative_case cases[] = {
     // show that. The columns of the points, by differences, have no second derivatives.
     {"spline_through_its_points",
      "point a 0 0\npoint m 4 4\npoint c 8 0\nline l 0 4 1 0\nfix m l",
-     {curve_contact},
+     {curve_contact, dependence},
      [](host& h) {
          spline_through(h);
          h.constrain("k", RKN_TANGENT, {"l", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
      },
      false},
+    // A spline through a fixed point on a fixed line touches the line there. The columns of its points, by
+    // differences, have no second derivatives.
+    {"spline_touching_a_line_at_its_point",
+     "point a 0 0\npoint m 4 4\npoint c 8 0\nline l 0 4 1 0\nline v 8 0 0 1\nfix a m l v\ncoincident on c v",
+     {pinned_spline_tangency},
+     [](host& h) {
+         spline_through(h);
+         h.constrain("k", RKN_TANGENT, {"l", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
+     },
+     false},
+    // A curve whose end is held on a fixed line, at a place on the curve that is fixed, touches the line
+    // there.
+    {"curve_touching_a_line_at_its_end",
+     "point p 10 12.5\nline l 10 12.5 1 2.75\nfix l",
+     {end_tangency},
+     [](host& h) {
+         h.solver().fix(place_on_curve(h, "i", "p", 10));
+         h.constrain("j", RKN_COINCIDENT, {"p", "l"});
+         h.constrain("k", RKN_TANGENT, {"u", "l"}, 0, {.help_parameters = {{&h["u"], 10}}});
+     }},
+    // The same where the curve goes on smoothly into another.
+    {"curves_joined_end_to_end",
+     "point p 10 12.5",
+     {end_tangency},
+     [](host& h) {
+         h.add_curve("w",
+                     {.at =
+                          [](double t, RKN_discontinuity_side) {
+                              const double s = t + 10;
+                              return curve_point{{10 + s - 0.1375 * s * s, 12.5 + 2.75 * s + 0.05 * s * s},
+                                                 {1 - 0.275 * s, 2.75 + 0.1 * s},
+                                                 {-0.275, 0.1}};
+                          },
+                      .limits = parameter_range{-10, 10}});
+         h.solver().fix(h.g("w"));
+         h.solver().fix(place_on_curve(h, "i", "p", 10));
+         h.constrain("j", RKN_COINCIDENT, {"p", "w"}, 0, {.help_parameters = {{&h["w"], -10}}});
+         item& place = h.add_item({.name = "tw"}, sketch::role::variable);
+         h.solver().fix(h.solver().parameter_node(&place, h.g("w"), h.d("j")));
+         h.constrain("k", RKN_TANGENT, {"u", "w"}, 0, {.help_parameters = {{&h["u"], 10}, {&h["w"], -10}}});
+     },
+     true,
+     [](host& h) { // the constructions that placed the point have taken its incidences out
+         h.d("i")->attach_halves();
+         h.d("j")->attach_halves();
+     }},
+    // Points that stand for the control points of a spline that its points define follow it. The columns
+    // of its points, by differences, have no second derivatives.
+    {"control_points_of_a_spline_through_points",
+     "point a 0 0\npoint m 4 4\npoint c 8 0\npoint e 0 0\npoint q 4 8\npoint f 8 0\nfix a m\ndistance k q e "
+     "8.94427190999916",
+     {control_point},
+     [](host& h) {
+         spline_through(h, {h.g("e"), h.g("q"), h.g("f")});
+     },
+     false},
+    // A dragged point on a line that touches a curve gives the line its direction through the point of
+    // contact.
+    {"dragged_point_on_a_tangent_line",
+     "point q 2 0.42\nline l 2 0.42 1 0.43\npoint p 4 1.28\ncoincident j q l\ncoincident d p l",
+     {tangent_line_point},
+     [](host& h) {
+         h.add_curve("u", cubic(0.1));
+         h.constrain("i", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+         h.constrain("k", RKN_TANGENT, {"u", "l"}, 0, {.help_parameters = {{&h["u"], 2}}});
+     },
+     true,
+     [](host& h) {
+         h.run("drag p 0 -0.3 1");
+         h.d("j")->attach_halves(); // which the construction that placed the point of contact took out
+     }},
+    // The length of a chain of curves, or the area that it encloses, is measured again after small moves,
+    // and has first derivatives only. The chain is given to partitions that have been analysed once.
+    {"profile_length",
+     "circle c 1 1 2\npoint p 3 1\ncoincident k p c",
+     {profile},
+     [](host& h) {
+         h.evaluate();
+         add_profile(h, "length", profile_measure::length, 4 * pi, {{.curve = h.g("c")}}, true);
+     },
+     false},
+    {"profile_area",
+     "point a -1 0\npoint b 1 0\nfix a\ncircle c 0 0 1\ncoincident k a c\ncoincident j b c",
+     {profile},
+     [](host& h) {
+         h.evaluate();
+         add_profile(h, "area", profile_measure::area, pi / 2,
+                     {{.forward = true, .start = h.g("b"), .end = h.g("a"), .curve = h.g("c")}}, false);
+     },
+     false},
     // A point holds a line to the end of a curve, at a place on the curve that is fixed.
     {"fixed_place_at_an_end",
      "point p 10 12.5\nline l 10 12.5 1 2.75",
-     {shared_parameter},
+     {held_parameter, shared_parameter},
      [](host& h) {
          h.solver().fix(place_on_curve(h, "i", "p", 10));
          h.constrain("j", RKN_COINCIDENT, {"p", "l"});
@@ -417,7 +538,7 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
 
     whole_sketch sub(*h.d("k"));
     const solve_links links(sub);
-    ASSERT_TRUE(sub.assemble());
+    ASSERT_TRUE(sub.assemble(given.purpose));
     const std::vector<double> solved = sub.residual();
     for (const constraint_equation* equation : all_equations(sub))
         for (int row = 0; row < rows_to_check(*equation); ++row)
@@ -426,10 +547,14 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
     // An inequality that is broken is enforced.
     if (!sub.inequality_watches.empty()) update_active_inequalities(sub, sub.residual(), false);
     ASSERT_GT(sub.row_count, 0);
-    std::set<equation_form> made; // with rows
+    std::set<equation_form> made; // with rows, or with columns in the rows of others
     for (const constraint_equation* equation : all_equations(sub))
         if (equation->has_rows()) made.insert(equation->form());
-    for (const equation_form form : given.forms) EXPECT_TRUE(made.contains(form)) << "no form " << int(form);
+    for (const auto& equation : sub.gradient_terms) made.insert(equation->form());
+    std::string forms_made;
+    for (const equation_form form : made) forms_made += ' ' + std::to_string(int(form));
+    for (const equation_form form : given.forms)
+        EXPECT_TRUE(made.contains(form)) << "no form " << int(form) << "; made" << forms_made;
 
     jig_unknowns(sub, 1);
     expect_first_derivatives(sub);
@@ -439,6 +564,76 @@ TEST_P(Derivatives, MatchDifferencesOfTheResidual) {
 
 INSTANTIATE_TEST_SUITE_P(Equations, Derivatives, testing::ValuesIn(cases),
                          [](const auto& info) { return info.param.name; });
+
+enum class table_place { row, simplified, no_row_yet, no_kind };
+
+// Where each kind of equation stands in the table. The switch names every kind, so that the compiler asks
+// where a new one goes.
+table_place place_in_table(equation_form form) {
+    switch (form) {
+    // Held parameters are checked, but ties of scale have derivatives only.
+    case scale_tie: return table_place::simplified;
+    // The place of a spline's defining point is shared only with a point at an equal parameter, and such a
+    // sketch is reported over defined.
+    case condition_parameter: return table_place::no_row_yet;
+    case dimension:
+    case radius:
+    case linear:
+    case nonlinear:
+    case inequality:
+    case symmetry:
+    case pattern_member:
+    case point_at_tangency:
+    case distance_along_line:
+    case curve_contact:
+    case point_at_curve_tangency:
+    case point_at_contact_pair:
+    case set_tangency:
+    case end_tangency:
+    case pinned_spline_tangency:
+    case held_parameter:
+    case offset_distance:
+    case shared_parameter:
+    case midpoint:
+    case dependence:
+    case variable_parameter:
+    case pattern_angle:
+    case spline_first_derivative:
+    case spline_second_derivative:
+    case spline_direction:
+    case spline_speed:
+    case spline_curvature:
+    case spline_first_derivative_x:
+    case spline_first_derivative_y:
+    case spline_second_derivative_x:
+    case spline_second_derivative_y:
+    case direction_link:
+    case curvature_link:
+    case first_derivative_link:
+    case second_derivative_link:
+    case tangent_line_point:
+    case radial_alignment:
+    case control_point:
+    case curve_length:
+    case profile: return table_place::row;
+    }
+    return table_place::no_kind;
+}
+
+// Each case makes the kinds that it lists, so the lists tell which kinds the table reaches.
+TEST(Derivatives, EveryKindOfEquationHasARow) {
+    std::set<equation_form> listed;
+    for (const derivative_case& given : cases) listed.insert(given.forms.begin(), given.forms.end());
+    int kinds = 0;
+    for (int code = 0; code < 256; ++code) {
+        const auto form = static_cast<equation_form>(code);
+        const table_place place = place_in_table(form);
+        if (place == table_place::no_kind) continue;
+        ++kinds;
+        EXPECT_EQ(listed.contains(form), place == table_place::row) << "kind " << code;
+    }
+    EXPECT_EQ(kinds, 42);
+}
 
 } // namespace
 } // namespace rkn::test
@@ -450,14 +645,14 @@ namespace {
 class off_solution {
 public:
     off_solution(const char* script, const std::function<void(host&)>& move,
-                 std::optional<equation_form> form = {})
+                 std::optional<equation_form> form = {}, assembly_purpose purpose = assembly_purpose::solve)
         : h(script) {
         h.evaluate();
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
         move(h);
         sub.emplace(*h.d("k"));
         links.emplace(*sub);
-        EXPECT_TRUE(sub->assemble());
+        EXPECT_TRUE(sub->assemble(purpose));
         refill();
         equation = h.d("k")->solver_record()->equation;
         for (const auto& e : sub->equations)
@@ -534,6 +729,22 @@ TEST(OffTheSolution, PointBetweenContactsIsTestedInBothRows) {
         EXPECT_NEAR(at.row(0), off.x, 1e-12);
         EXPECT_NEAR(at.row(1), off.y, 1e-12);
         EXPECT_FALSE(at.equation->converged(at.rows, {1e-8, 1e-8}));
+    }
+    at.h.g("p")->geometry().move_point_to({0, 3});
+    at.refill();
+    EXPECT_TRUE(at.equation->converged(at.rows, {1e-8, 1e-8}));
+}
+
+// Where identical curves have their own unknowns, a small turn of one is a small angle either way.
+TEST(OffTheSolution, TurnOfIdenticalCurvesIsMeasuredAcrossTheSeam) {
+    off_solution at(
+        "ellipse e 0 0 1 0 5 3\nellipse f 0 0 1 0 5 3\ncoincident k e f", [](host&) {}, {},
+        assembly_purpose::over_definition_analysis);
+    ASSERT_EQ(at.equation->row_count, 5);
+    for (const double turn : {-0.01, 0.01}) {
+        at.h.g("f")->geometry().move_ellipse_to({}, 5, 3, {std::cos(turn), std::sin(turn)});
+        at.refill();
+        EXPECT_NEAR(at.row(2), turn * angle_scale(), 1e-12) << turn;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "graph/edge_walk.h"
 #include "graph/implied_constraints.h"
 #include "graph/incident_queries.h"
+#include "graph/node_order.h"
 #include "graph/node_predicates.h"
 #include "graph/unknowns/e_node.h"
 #include "host/context.h"
@@ -220,11 +221,7 @@ bool d_node::ends_in_same_cluster() {
 }
 
 int d_node::compare(const d_node_base& other) const {
-    if (type() != other.type()) return type() < other.type() ? 1 : -1;
-    if (!first_half_edge || !other.is_d_node() || !other.first_half_edge) return 0;
-    const d_node& that = static_cast<const d_node&>(other);
-    if (const int order = &first() != &that.first() ? first().compare(that.first()) : 0) return order;
-    return second().compare(that.second());
+    return compare_constraints_in_order(d_node_reading(*this), d_node_reading(other));
 }
 
 // ---- Partners

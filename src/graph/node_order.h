@@ -1,0 +1,218 @@
+// The order in which the solver keeps geometry and constraints, as `g_node::compare` and `d_node::compare`
+// answer it: 1 when the first comes first, -1 when the second does, 0 when undecided.
+//
+// The order is written once, over a reader of each node. A reading asks the node at every question; a key
+// asks once and keeps the answers, so that a sort reads each member once instead of at every comparison.
+// A key is a snapshot: it is stale as soon as its node's edges, kind or geometry change, so it lives only
+// for the length of one sort, during which nothing moves.
+#pragma once
+
+#include "foundation/resolutions.h"
+#include "foundation/vec2.h"
+#include "geometry/geometry_kind.h"
+#include "geometry/internal_geometry.h"
+#include "geometry/relations/distances.h"
+#include "graph/constraints/d_node_base.h"
+#include "graph/constraints/d_type.h"
+#include "graph/g_node.h"
+#include "graph/half_edge.h"
+
+#include <cmath>
+#include <optional>
+
+namespace rkn {
+
+namespace order_detail {
+template <class T>
+int smaller_first(T a, T b) {
+    return a < b ? 1 : b < a ? -1 : 0;
+}
+inline int greater_first(double a, double b, double tolerance) {
+    return a > b + tolerance ? 1 : a < b - tolerance ? -1 : 0;
+}
+inline int compare_points(vec2 a, vec2 b) {
+    const int by_x = greater_first(a.x, b.x, res_linear());
+    return by_x != 0 ? by_x : greater_first(a.y, b.y, res_linear());
+}
+} // namespace order_detail
+
+// The values of a geometry by which nodes of one kind are told apart, read from it as they are asked for, as
+// for a geometry of kind `as`.
+class geometry_shape {
+public:
+    geometry_shape(const internal_geometry& geometry, geometry_kind as) : geometry_(geometry), as_(as) {}
+
+    // A line's foot from the origin; else the generic point.
+    vec2 point() const {
+        return as_ == geometry_kind::line ? point_foot_on_line({}, geometry_) : geometry_.generic_point();
+    }
+    double direction() const { return std::abs(geometry_.generic_direction().x); } // of a line or an ellipse
+    // A circle's radius or an ellipse's major radius.
+    double size() const {
+        return as_ == geometry_kind::circle ? geometry_.circle_radius() : geometry_.ellipse_major_radius();
+    }
+    double second_size() const { return geometry_.ellipse_minor_radius(); } // of an ellipse
+
+private:
+    const internal_geometry& geometry_;
+    geometry_kind as_;
+};
+
+// The same values, all read at once: those that the kind compares.
+class shape_values {
+public:
+    shape_values() = default;
+    shape_values(const internal_geometry& geometry, geometry_kind as);
+
+    vec2 point() const { return point_; }
+    double direction() const { return direction_; }
+    double size() const { return size_; }
+    double second_size() const { return second_size_; }
+
+private:
+    vec2 point_{};
+    double direction_ = 0, size_ = 0, second_size_ = 0;
+};
+
+// Lines by direction, then by their foot; the rest by their point, then by their sizes and direction.
+template <class Shape>
+int compare_shapes(geometry_kind as, const Shape& a, const Shape& b) {
+    using order_detail::compare_points;
+    using order_detail::greater_first;
+    if (as == geometry_kind::line) {
+        if (const int order = greater_first(a.direction(), b.direction(), res_angular())) return order;
+        return compare_points(a.point(), b.point());
+    }
+    if (const int order = compare_points(a.point(), b.point())) return order;
+    if (as == geometry_kind::circle) return greater_first(a.size(), b.size(), res_linear());
+    if (as != geometry_kind::ellipse) return 0;
+    if (const int order = greater_first(a.size(), b.size(), res_linear())) return order;
+    if (const int order = greater_first(a.second_size(), b.second_size(), res_linear())) return order;
+    return greater_first(a.direction(), b.direction(), res_angular());
+}
+
+// Reads a geometry node afresh at every question.
+class g_node_reading {
+public:
+    explicit g_node_reading(const g_node& node) : node_(node) {}
+
+    const g_node* node() const { return &node_; }
+    bool fixed() const { return node_.is_fixed_geometry(); }
+    geometry_kind kind() const { return node_.kind(); }
+    int incident() const { return node_.incident.total_count(); }
+    int radius_edges() const { return node_.radius_edges.total_count(); }
+    bool variable() const { return node_.is_variable(); }
+    double scalar() const { return node_.geometry().scalar_value(); } // of a variable
+    bool parameter_like() const { return node_.is_parameter_like(); }
+    int members() const { return node_.member_list() ? node_.member_list()->size() : -1; } // -1: none
+    geometry_kind shape_kind() const { return node_.geometry().kind(); }
+    geometry_shape shape() const { return shape_as(shape_kind()); }
+    geometry_shape shape_as(geometry_kind as) const { return geometry_shape(node_.geometry(), as); }
+
+private:
+    const g_node& node_;
+};
+
+// The same answers, read when the key is made.
+class g_order_key {
+public:
+    explicit g_order_key(const g_node& node);
+
+    g_node& member() const { return *node_; }
+    int number() const { return number_; }
+
+    const g_node* node() const { return node_; }
+    bool fixed() const { return fixed_; }
+    geometry_kind kind() const { return kind_; }
+    int incident() const { return incident_; }
+    int radius_edges() const { return radius_edges_; }
+    bool variable() const { return variable_; }
+    double scalar() const { return geometry_->scalar_value(); }
+    bool parameter_like() const { return parameter_like_; }
+    int members() const { return members_; }
+    geometry_kind shape_kind() const { return geometry_kind_; }
+    // Read for the geometry's own kind when the key is made, unless no shape is ever compared.
+    const shape_values& shape() const { return shape_; }
+    shape_values shape_as(geometry_kind as) const { return shape_values(*geometry_, as); }
+
+private:
+    g_node* node_;
+    const internal_geometry* geometry_;
+    geometry_kind kind_;          // of the node
+    geometry_kind geometry_kind_; // of its geometry
+    bool fixed_, variable_, parameter_like_;
+    int incident_, radius_edges_, members_;
+    int number_;
+    shape_values shape_;
+};
+
+// Fixed geometry first, then by kind, by the number of edges, variables last and those by falling value;
+// within a kind by shape, except sets, which go by their number of members.
+template <class Reading>
+int compare_in_order(const Reading& a, const Reading& b) {
+    using order_detail::smaller_first;
+    if (a.node() == b.node()) return 0;
+    if (const int order = smaller_first(b.fixed(), a.fixed())) return order;
+    if (const int order = smaller_first(a.kind(), b.kind())) return order;
+    if (const int order = smaller_first(a.incident(), b.incident())) return order;
+    if (const int order = smaller_first(a.radius_edges(), b.radius_edges())) return order;
+    if (const int order = smaller_first(a.variable(), b.variable())) return order;
+    if (a.variable()) return smaller_first(b.scalar(), a.scalar());
+    if (a.parameter_like()) return 0;
+    if (a.members() >= 0 && b.members() >= 0) return smaller_first(a.members(), b.members());
+    // The first geometry's kind says what is read of both.
+    const geometry_kind as = a.shape_kind();
+    if (b.shape_kind() == as) return compare_shapes(as, a.shape(), b.shape());
+    return compare_shapes(as, a.shape(), b.shape_as(as));
+}
+
+// Reads a constraint afresh at every question.
+class d_node_reading {
+public:
+    explicit d_node_reading(const d_node_base& constraint) : constraint_(constraint) {}
+
+    d_type type() const { return constraint_.type(); }
+    // A constraint with two ends, not an equation or a radius.
+    bool has_ends() const { return constraint_.is_d_node() && constraint_.first_half_edge; }
+    g_node_reading first() const { return g_node_reading(constraint_.first_half_edge->node()); }
+    g_node_reading second() const { return g_node_reading(constraint_.first_half_edge->far_node()); }
+
+private:
+    const d_node_base& constraint_;
+};
+
+// The same answers, with the ends' keys made with the key.
+class d_order_key {
+public:
+    explicit d_order_key(const d_node_base& constraint);
+
+    d_node_base& member() const { return *constraint_; }
+    int number() const { return number_; }
+
+    d_type type() const { return type_; }
+    bool has_ends() const { return first_.has_value(); }
+    const g_order_key& first() const { return *first_; }
+    const g_order_key& second() const { return *second_; }
+
+private:
+    d_node_base* constraint_;
+    d_type type_;
+    int number_;
+    std::optional<g_order_key> first_, second_; // both or neither
+};
+
+// By type, then by the first ends and the second ends.
+template <class Reading>
+int compare_constraints_in_order(const Reading& a, const Reading& b) {
+    if (a.type() != b.type()) return a.type() < b.type() ? 1 : -1;
+    if (!a.has_ends() || !b.has_ends()) return 0;
+    if (const int order = compare_in_order(a.first(), b.first())) return order;
+    return compare_in_order(a.second(), b.second());
+}
+
+inline int compare_keys(const g_order_key& a, const g_order_key& b) { return compare_in_order(a, b); }
+inline int compare_keys(const d_order_key& a, const d_order_key& b) {
+    return compare_constraints_in_order(a, b);
+}
+
+} // namespace rkn

@@ -1,0 +1,81 @@
+// The system that a sub-problem assembles: which freedoms are shared, held or counted.
+#include "numeric/assembly/freedom_layout.h"
+#include "numeric/whole_sketch.h"
+#include "support/near.h"
+#include "support/small_stack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace rkn::test {
+namespace {
+
+// An attempt assembles the same sub-problem again, and its counts must not carry over from the one before.
+TEST(Assembly, CountsTheSameOnEveryAttempt) {
+    host h(
+        "circle c 0 0 2 \n fix c \n circle d 5 0 1 \n point p 2 0 \n coincident k p c \n concentric e p d \n"
+        "evaluate");
+    whole_sketch sub(*h.d("k"));
+    ASSERT_TRUE(sub.assemble());
+    const int unknowns = sub.unknown_count, constants = sub.constant_count;
+    // The fixed circle's radius, and that of the free one, on which only a concentricity acts.
+    EXPECT_EQ(sub.constant_radius_count, 2);
+    ASSERT_TRUE(sub.assemble());
+    EXPECT_EQ(sub.unknown_count, unknowns);
+    EXPECT_EQ(sub.constant_count, constants);
+    EXPECT_EQ(sub.constant_radius_count, 2);
+}
+
+TEST(Assembly, SharesOneRotationAlongALongChainOfParallelsOnASmallStack) {
+    constexpr int lines = 20000;
+    std::string script;
+    for (int i = 0; i < lines; ++i) {
+        const std::string name = "l" + std::to_string(i);
+        script += "line " + name + " 0 " + std::to_string(i) + " 1 " + std::to_string(1e-3 * (i % 7)) + "\n";
+        if (i > 0)
+            script += "parallel k" + std::to_string(i) + " l" + std::to_string(i - 1) + " " + name + "\n";
+    }
+    host h(script + "evaluate");
+    whole_sketch sub(*h.d("k1"));
+    on_small_stack([&] { ASSERT_TRUE(sub.assemble()); });
+    const member_record& first = *h.g("l0")->member;
+    for (int i = 1; i < lines; ++i) {
+        const member_record& line = *h.g("l" + std::to_string(i))->member;
+        ASSERT_EQ(line.column(line_rotation_freedom), first.column(line_rotation_freedom)) << i;
+        ASSERT_TRUE(lies_at(h.g("l" + std::to_string(i))->geometry().line_direction(),
+                            h.g("l0")->geometry().line_direction(), 1e-12))
+            << i;
+    }
+}
+
+// An offset takes the unknowns of its base when the two are made one; its distance keeps a row of its own.
+TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) {
+    host h("ellipse e 0 0 1 0 4 2 \n");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 0.3);
+    h.run("coincident k e o \n evaluate");
+    ASSERT_EQ(h.status("k"), "D_SOLVED");
+    EXPECT_NEAR(h["o"].value, 0, 1e-8);
+
+    whole_sketch sub(*h.d("k"));
+    ASSERT_TRUE(sub.assemble());
+    const member_record &base = *h.g("e")->member, &offset = *h.g("o")->member;
+    ASSERT_EQ(offset.freedom_count, base.freedom_count + 1);
+    for (int i = 0; i < base.freedom_count; ++i) EXPECT_EQ(offset.column(i), base.column(i)) << i;
+    EXPECT_GE(offset.column(base.freedom_count), 0);
+    ASSERT_NE(h.d("k")->entry->equation, nullptr);
+    EXPECT_EQ(h.d("k")->entry->equation->row_count, 1);
+}
+
+// A set without items turns about where it was told to, not about the mean of nothing.
+TEST(Assembly, EmptySetKeepsItsReferencePoint) {
+    host h("set s \n point p 1 2 \n evaluate");
+    whole_sketch sub(*h.g("s"));
+    ASSERT_TRUE(sub.assemble());
+    const vec2 origin = h.g("s")->member->derivatives.origin;
+    EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y));
+    EXPECT_TRUE(lies_at(origin, {}));
+}
+
+} // namespace
+} // namespace rkn::test
