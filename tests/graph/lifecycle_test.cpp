@@ -247,9 +247,10 @@ TEST(NodeGraph, EqualRadiiKeptAsideFollowEdits) {
             expect_tallies_agree(h);
         }
         h.run("evaluate \n change rh 2 \n re_evaluate");
-        for (int i = 1; i <= circles; ++i)
-            if (!h["e" + std::to_string(i)].erased)
-                EXPECT_NEAR(h.radius("c" + std::to_string(i)), 2, 1e-9) << i;
+        for (int i = 1; i <= circles; ++i) {
+            if (h["e" + std::to_string(i)].erased) continue;
+            EXPECT_NEAR(h.radius("c" + std::to_string(i)), 2, 1e-9) << i;
+        }
     }
 }
 
