@@ -8,6 +8,7 @@ namespace rkn {
 void ring_member::link_before(ring_owner& owner, ring_member* position) {
     owner_ = &owner;
     ++owner.size_;
+    ++owner.revision_;
     if (!owner.first_) {
         owner.first_ = next_ = previous_ = this;
         return;
@@ -21,6 +22,7 @@ void ring_member::leave_ring() {
     if (!is_linked()) return;
     if (owner_->first_ == this) owner_->first_ = next_ == this ? nullptr : next_;
     --owner_->size_;
+    ++owner_->revision_;
     previous_->next_ = next_;
     next_->previous_ = previous_;
     next_ = previous_ = nullptr;

@@ -39,8 +39,6 @@ public:
 
     // One bit for each walk that has visited the member; see `traversal_mark`.
     std::uint64_t marks = 0;
-    // The running number given by `number_members`.
-    int number = 0;
 
 private:
     friend class ring_owner;
@@ -49,6 +47,11 @@ private:
     ring_owner* owner_ = nullptr;
     ring_member* next_ = nullptr;
     ring_member* previous_ = nullptr;
+
+public:
+    // The running number given by `number_members`. It comes last so that a derived class can put a small
+    // field into the padding after it: a half-edge then fills one cache line.
+    int number = 0;
 };
 
 class ring_owner {
@@ -62,6 +65,8 @@ public:
     ring_member* first_member() const { return first_; }
     bool empty() const { return !first_; }
     int size() const { return size_; }
+    // Moves on whenever a member joins or leaves the ring, so also when one changes its place in it.
+    std::uint32_t revision() const { return revision_; }
 
     // Moves every member to the front of `target`, which REVERSES them; a null target lets them go.
     void move_all(ring_owner* target);
@@ -75,6 +80,7 @@ private:
     friend class ring_member;
     ring_member* first_ = nullptr;
     int size_ = 0;
+    std::uint32_t revision_ = 0;
 };
 
 // A ring whose members are all of type T.

@@ -8,6 +8,7 @@
 // running account of the geometry's motion (its side buffer).
 #pragma once
 
+#include "foundation/pooled.h"
 #include "foundation/transform.h"
 #include "foundation/vec2.h"
 #include "geometry/curved/curve_frame.h"
@@ -55,7 +56,7 @@ vec2 host_unit_direction(vec2 direction);
 // Chords serve to check a length that quadrature has solved for.
 enum class length_method { chords, quadrature };
 
-class internal_geometry {
+class internal_geometry : public pooled {
 public:
     // A geometry of the engine's own, with no host item. Also stands for the parameter-like kinds.
     explicit internal_geometry(geometry_kind kind) : kind_(kind) {}

@@ -128,6 +128,7 @@ void g_node::attach_p_nodes() {
 }
 
 void g_node::set_kind(geometry_kind kind) {
+    note_graph_change();
     geometry_->set_kind(kind);
     kind_ = kind;
     refresh_freedom_count();

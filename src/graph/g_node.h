@@ -14,6 +14,7 @@
 #include "geometry/position_mode.h"
 #include "graph/class_aliases.h"
 #include "graph/dependants_record.h"
+#include "graph/graph_revision.h"
 #include "graph/move_record.h"
 #include "graph/node_list.h"
 #include "graph/resolution_codes.h"
@@ -433,8 +434,24 @@ public:
     // An unknown takes its start value from the geometry.
     virtual void initial_value() {}
 
+private:
+    struct class_ids {
+        int cluster = 0, direction = 0, location = 0, radius = 0, minor_radius = 0, offset_group = 0;
+    };
+
+    // What nearly every pass reads about a node comes first, to share the node's first cache lines with its
+    // links; the rest follows by how often it is read.
+    std::unique_ptr<internal_geometry> geometry_;
+    geometry_kind kind_;
+    std::uint64_t classes_ = 0;
+    node_list* members_ = nullptr;
+    class_ids ids_;
+
+public:
     // ---- Data
 
+    fixity_field fixity{fixed_state::free};
+    int freedom_count = 0;
     edge_ring incident{*this};
     edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"
     edge_ring terms{*this};        // of the equations that name it
@@ -445,8 +462,6 @@ public:
     std::vector<g_node*> chains;           // the chain nodes that it is part of
     dependants_record dependants;
 
-    fixed_state fixity = fixed_state::free;
-    int freedom_count = 0;
     status_history<g_node_status> public_status{G_UNKNOWN};
     status_history<int> under_defined{under_defined_unknown};
     change_longevity longevity = change_longevity::unchanged;
@@ -475,19 +490,11 @@ protected:
     g_node& self() const { return const_cast<g_node&>(*this); }
 
 private:
-    struct class_ids {
-        int cluster = 0, direction = 0, location = 0, radius = 0, minor_radius = 0, offset_group = 0;
-    };
     static constexpr move_record no_move{};
 
     // The public and under-defined statuses become what the fixed state alone says.
     void clear_verdicts();
 
-    std::unique_ptr<internal_geometry> geometry_;
-    geometry_kind kind_;
-    std::uint64_t classes_ = 0;
-    class_ids ids_;
-    node_list* members_ = nullptr;
     mode_result mode_words_[3] = {mode_result::full, mode_result::full, mode_result::full};
     std::unique_ptr<move_record> move_;
 };

@@ -1,6 +1,7 @@
 // What all nodes have in common: a place in one list, a status, marks for walks and a scratch number.
 #pragma once
 
+#include "foundation/pooled.h"
 #include "foundation/ring.h"
 #include "foundation/stack.h"
 #include "graph/node_status.h"
@@ -43,7 +44,7 @@ private:
 enum class element_family : std::uint8_t { geometry, parameter, constraint, radius, equation };
 
 // A node is made with `new`, belongs to its list from then on, and is erased by `unlink`.
-class graph_element : public ring_member {
+class graph_element : public ring_member, public pooled {
 public:
     // Joins the front of the list, if there is one.
     graph_element(element_family family, element_ring* list) : ring_member(list), family_(family) {}
@@ -95,10 +96,17 @@ private:
     element_family family_;
 };
 
+// Moves on whenever an element enters or leaves NOT_RESOLVABLE, a variable is tied to a dimension or an
+// inequality comes to bound one: the changes that can make a constraint more than a plain equation. The index
+// of `edge_ring::attached_besides_equal_radii` is stale once it has moved.
+inline std::uint64_t constraint_plainness_epoch = 0;
+
 inline void graph_element::set_status(node_status s) {
     const bool constraints_only = s == node_status::between_fixed || s == node_status::between_set_members ||
                                   s == node_status::pruned || s == node_status::redundant;
-    if (!constraints_only || !is_g_node()) statuses.current = s;
+    if (constraints_only && is_g_node()) return;
+    if ((s == node_status::not_resolvable) != is(node_status::not_resolvable)) ++constraint_plainness_epoch;
+    statuses.current = s;
 }
 
 } // namespace rkn

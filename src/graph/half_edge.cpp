@@ -3,6 +3,7 @@
 #include "foundation/ordered_queue.h"
 #include "foundation/traversal_mark.h"
 #include "graph/constraints/d_node.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "resolution/internal/structure_node.h"
 
@@ -30,31 +31,96 @@ void edge_ring::count(const half_edge& edge, int step) {
     tally_.add(edge.holder().type(), step);
 }
 
+namespace {
+
+bool is_plain_equal_radius(const d_node_base& holder) {
+    if (!holder.is(d_type::equal_radius) || holder.variable_link || holder.bounded_by_inequality ||
+        holder.is(node_status::not_resolvable))
+        return false;
+    return !static_cast<const d_node&>(holder).value_link(); // only a constraint is an equal radius
+}
+
+} // namespace
+
+struct edge_ring::besides_index {
+    std::uint32_t revision = 0;
+    std::uint64_t epoch = 0;
+    bool usable = false;
+    edge_stack others;
+
+    bool is_current(const edge_ring& ring) const {
+        return revision == ring.revision() && epoch == constraint_plainness_epoch;
+    }
+};
+
+edge_ring::edge_ring(g_node& node) : node_(node) {}
+edge_ring::~edge_ring() = default;
+
+const edge_stack* edge_ring::attached_besides_equal_radii() const {
+    if (tally_.equal_radii < many_equal_radii) return nullptr;
+    if (!besides_) besides_ = std::make_unique<besides_index>();
+    besides_index& index = *besides_;
+    if (!index.is_current(*this)) {
+        index.revision = revision();
+        index.epoch = constraint_plainness_epoch;
+        index.usable = true;
+        index.others.clear();
+        for (half_edge& edge : attached()) {
+            if (!edge.holder().is(d_type::equal_radius))
+                index.others.push(&edge);
+            else if (!is_plain_equal_radius(edge.holder()))
+                index.usable = false;
+        }
+    }
+    return index.usable ? &index.others : nullptr;
+}
+
+bool edge_ring::carries_index_over(const half_edge& edge) const {
+    return besides_ && besides_->is_current(*this) && is_plain_equal_radius(edge.holder());
+}
+
+void edge_ring::restamp_index() { besides_->revision = revision(); }
+
 void half_edge::link(edge_ring& ring) {
     unlink();
+    note_graph_change();
+    const bool carried = ring.carries_index_over(*this);
     detached_ = false;
     set_owner(&ring);
     ring.count(*this, 1);
+    if (carried) ring.restamp_index();
 }
 
 void half_edge::unlink() {
     if (!is_linked()) return;
-    if (!detached_) end_ring().count(*this, -1);
+    note_graph_change();
+    edge_ring& ring = end_ring();
+    const bool carried = ring.carries_index_over(*this);
+    if (!detached_) ring.count(*this, -1);
     leave_ring();
+    if (carried) ring.restamp_index();
 }
 
 void half_edge::attach() {
     if (!detached_) return;
+    note_graph_change();
+    edge_ring& ring = end_ring();
+    const bool carried = ring.carries_index_over(*this);
     detached_ = false;
     move_first();
-    end_ring().count(*this, 1);
+    ring.count(*this, 1);
+    if (carried) ring.restamp_index();
 }
 
 void half_edge::detach() {
     if (detached_) return;
+    note_graph_change();
+    edge_ring& ring = end_ring();
+    const bool carried = ring.carries_index_over(*this);
     detached_ = true;
     move_last();
-    end_ring().count(*this, -1);
+    ring.count(*this, -1);
+    if (carried) ring.restamp_index();
 }
 
 void half_edge::move_to(edge_ring& ring) {

@@ -9,6 +9,8 @@
 #include "graph/constraints/d_type.h"
 #include "graph/graph_element.h"
 
+#include <memory>
+
 namespace rkn {
 
 // The first members of a ring.
@@ -75,7 +77,7 @@ struct attached_tally {
 // The half-edges that end at one node.
 class edge_ring : public ring_owner {
 public:
-    explicit edge_ring(g_node& node) : node_(node) {}
+    explicit edge_ring(g_node& node);
 
     g_node& node() const { return node_; }
     int attached_count() const { return attached_; }
@@ -93,13 +95,30 @@ public:
     // Puts the half-edges into the order of their constraints; attached ones stay ahead of detached ones.
     void sort();
 
+    // The attached half-edges other than equal radii, oldest first in ring order, for a ring that holds at
+    // least `many_equal_radii` of these and each a plain equation (no variable, shared value or bounding
+    // inequality, and not NOT_RESOLVABLE). Null for any other ring. A node that many circles are equal to is
+    // analysed from these and `tally` each time one of the circles is placed, instead of by a walk of all its
+    // constraints.
+    const edge_stack* attached_besides_equal_radii() const;
+    static constexpr int many_equal_radii = 16;
+
+    ~edge_ring() override;
+
 private:
     friend class half_edge;
+    struct besides_index;
     void count(const half_edge& edge, int step);
+    bool carries_index_over(const half_edge& edge) const;
+    void restamp_index();
 
     g_node& node_;
     int attached_ = 0;
     attached_tally tally_;
+    // Owned by the ring and built on demand. Stale once `revision()` or `constraint_plainness_epoch` has
+    // moved since it was built, except that linking, unlinking, attaching or detaching a plain equal radius
+    // carries a current index over: the other half-edges keep their order.
+    mutable std::unique_ptr<besides_index> besides_;
 };
 
 // Belongs to its constraint, and leaves its ring when it is destroyed.
@@ -147,9 +166,9 @@ public:
     void move_to(g_node& node);
 
 private:
+    bool detached_ = false; // first, to fill the padding of the ring member
     d_node_base* holder_;
     half_edge* partner_ = nullptr;
-    bool detached_ = false;
 };
 
 inline half_edge* edge_ring::first() const { return static_cast<half_edge*>(first_member()); }

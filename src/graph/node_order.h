@@ -106,7 +106,8 @@ public:
     bool parameter_like() const { return node_.is_parameter_like(); }
     int members() const { return node_.member_list() ? node_.member_list()->size() : -1; } // -1: none
     geometry_kind shape_kind() const { return node_.geometry().kind(); }
-    geometry_shape shape(geometry_kind as) const { return geometry_shape(node_.geometry(), as); }
+    geometry_shape shape() const { return shape_as(shape_kind()); }
+    geometry_shape shape_as(geometry_kind as) const { return geometry_shape(node_.geometry(), as); }
 
 private:
     const g_node& node_;
@@ -131,9 +132,8 @@ public:
     int members() const { return members_; }
     geometry_kind shape_kind() const { return geometry_kind_; }
     // Read for the geometry's own kind when the key is made, unless no shape is ever compared.
-    shape_values shape(geometry_kind as) const {
-        return as == geometry_kind_ ? shape_ : shape_values(*geometry_, as);
-    }
+    const shape_values& shape() const { return shape_; }
+    shape_values shape_as(geometry_kind as) const { return shape_values(*geometry_, as); }
 
 private:
     g_node* node_;
@@ -160,8 +160,10 @@ int compare_in_order(const Reading& a, const Reading& b) {
     if (a.variable()) return smaller_first(b.scalar(), a.scalar());
     if (a.parameter_like()) return 0;
     if (a.members() >= 0 && b.members() >= 0) return smaller_first(a.members(), b.members());
+    // The first geometry's kind says what is read of both.
     const geometry_kind as = a.shape_kind();
-    return compare_shapes(as, a.shape(as), b.shape(as));
+    if (b.shape_kind() == as) return compare_shapes(as, a.shape(), b.shape());
+    return compare_shapes(as, a.shape(), b.shape_as(as));
 }
 
 // Reads a constraint afresh at every question.

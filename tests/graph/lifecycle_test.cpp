@@ -2,6 +2,7 @@
 // sanitizers a dangling link or a leak shows as a failure; without them the queries must still agree with
 // what is left.
 
+#include "graph/constraints/d_node.h"
 #include "graph/constraints/d_node_base.h"
 #include "graph/g_node.h"
 #include "support/host.h"
@@ -118,6 +119,15 @@ void expect_tallies_agree(const host& h) {
         EXPECT_EQ(kept.equal_radii, walked.equal_radii) << one.name;
         EXPECT_EQ(kept.curve_lengths, walked.curve_lengths) << one.name;
         EXPECT_EQ(kept.spline_conditions, walked.spline_conditions) << one.name;
+        // Where the ring keeps its equal radii aside, the others are those of a walk, in its order.
+        if (const edge_stack* besides = g->incident.attached_besides_equal_radii()) {
+            std::vector<const half_edge*> others;
+            for (const half_edge& edge : g->attached_edges())
+                if (!edge.holder().is(d_type::equal_radius)) others.push_back(&edge);
+            const auto& kept_aside = besides->oldest_first();
+            EXPECT_EQ(std::vector<const half_edge*>(kept_aside.begin(), kept_aside.end()), others)
+                << one.name;
+        }
     }
 }
 
@@ -179,6 +189,68 @@ TEST(NodeGraph, NodesAreErasedInAnyOrder) {
         std::vector<item*> order = m.nodes;
         std::shuffle(order.begin(), order.end(), std::mt19937(seed));
         erase_in(m, order, seed % 3 == 0);
+    }
+}
+
+// A circle that many others are equal to, each of them about a fixed centre of its own, and a line that the
+// circle touches.
+std::string hub_model(int circles) {
+    std::string script = "point o 0 0 \n circle h 0 0 1 \n line t 0 -1 1 0 \n fix o \n concentric ho o h \n"
+                         "radius rh h 1 \n tangent ht h t \n";
+    for (int i = 1; i <= circles; ++i) {
+        const std::string n = std::to_string(i), x = std::to_string(3 * i);
+        script += "point p" + n + " " + x + " 0 \n circle c" + n + " " + x + " 0 1.5 \n fix p" + n +
+                  " \n concentric k" + n + " p" + n + " c" + n + " \n equal_radius e" + n + " c" + n +
+                  " h \n";
+    }
+    return script;
+}
+
+// The hub's equal radii are counted, not walked, while they are plain. Whatever happens to its ring, the
+// others that it keeps aside are those that a walk finds, in the walk's order.
+TEST(NodeGraph, EqualRadiiKeptAsideFollowEdits) {
+    constexpr int circles = 24;
+    const auto besides = [](host& h) { return h.g("h")->incident.attached_besides_equal_radii(); };
+    {
+        host h(hub_model(circles));
+        ASSERT_NE(besides(h), nullptr);
+        EXPECT_EQ(besides(h)->size(), 2); // the concentric and the tangent
+        const auto edge_of = [&](const std::string& name) -> half_edge& {
+            d_node& constraint = *h.d(name);
+            return &constraint.first() == h.g("h") ? constraint.first_edge() : constraint.second_edge();
+        };
+        for (half_edge* edge : {&edge_of("e3"), &edge_of("ht"), &edge_of("e7")}) {
+            besides(h);
+            edge->detach();
+            expect_tallies_agree(h);
+        }
+        for (half_edge* edge : {&edge_of("ht"), &edge_of("e3")}) {
+            besides(h);
+            edge->attach();
+            expect_tallies_agree(h);
+        }
+        h.d("e5")->set_status(node_status::not_resolvable);
+        EXPECT_EQ(besides(h), nullptr);
+        h.d("e5")->set_status(node_status::unknown);
+        EXPECT_NE(besides(h), nullptr);
+    }
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        host h(hub_model(circles));
+        std::vector<std::string> order{"ht"};
+        for (int i = 1; i <= circles; i += 4) order.push_back("e" + std::to_string(i));
+        for (int i = 2; i <= circles; i += 5) order.push_back("k" + std::to_string(i));
+        std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+        for (const std::string& name : order) {
+            besides(h); // current before the erasure
+            h.erase(h[name]);
+            expect_tallies_agree(h);
+        }
+        h.run("evaluate \n change rh 2 \n re_evaluate");
+        for (int i = 1; i <= circles; ++i) {
+            if (h["e" + std::to_string(i)].erased) continue;
+            EXPECT_NEAR(h.radius("c" + std::to_string(i)), 2, 1e-9) << i;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "numeric/assembly/member_setup.h"
 #include "numeric/entries.h"
 #include "numeric/solve/system.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 #include "support/host.h"
 
@@ -26,12 +27,14 @@ public:
             if (add(radius)) radius.first_half_edge->attach();
         for (e_node& equation : part_.equation_list) add(equation);
         owner = members.front().node;
+        partition_prepare_profile_nodes(part_);
         subproblem_prepare(*this);
     }
 
     ~whole_sketch() override {
         delete_equations(*this);
         subproblem_reset_members(*this);
+        partition_reset_profile_nodes(part_);
     }
 
     bool is_anchored() const override { return true; }

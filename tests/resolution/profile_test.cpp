@@ -1,11 +1,7 @@
-// Constraints on the length of a chain of curves, or on the area that it encloses. Only the direct interface
-// makes them, so the tests make them in the partition as it would, and give the value by a host item. That
-// interface also publishes their statuses; here the geometry tells.
+// Constraints on the length of a chain of curves, or on the area that it encloses. The direct interface that
+// makes them also publishes their statuses; here the geometry tells.
 
-#include "core/engine_core.h"
-#include "graph/constraints/kinds/profile_constraint.h"
-#include "partition/partition.h"
-#include "support/host.h"
+#include "resolution/profile_fixture.h"
 #include "support/near.h"
 
 #include <cmath>
@@ -15,22 +11,6 @@ namespace rkn::test {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-// A profile over the segments, its value given by the item `name`.
-profile_constraint& add_profile(host& h, const std::string& name, profile_measure what, double value,
-                                std::vector<profile_segment> segments, bool closed) {
-    item& wanted = h.add_item({.name = name, .value = value});
-    partition& part = *segments.front().curve->owner_partition();
-    const call_scope scope(static_cast<engine_core&>(part.core));
-    return *within(part, [&](partition& in) {
-        profile_constraint* made = &make_profile_constraint(in, what, nullptr);
-        made->answer = &wanted;
-        made->refresh();
-        const std::vector<void*> items(segments.size(), nullptr);
-        made->set_chain({.closed = closed, .positive = true}, segments, items);
-        return made;
-    });
-}
 
 TEST(Profile, ScalesAFreeCircleToALengthOrAnArea) {
     struct reshape {

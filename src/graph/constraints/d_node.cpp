@@ -108,6 +108,7 @@ d_node::d_node(d_type type, g_node& first, g_node& second, constraint_ring& owne
 }
 
 void d_node::classify_ends() {
+    note_graph_change();
     related_ends = ends_are_related(first(), second());
     recompute_bundle();
     merging = bundle || is(d_type::concentric) || is(d_type::relative_position) ||

@@ -270,6 +270,12 @@ public:
     virtual bool has_rule_step() const { return false; }
     virtual void rule_step() {}
 
+private:
+    // Ahead of the other fields, next to the header, since every walk along a ring reads them.
+    half_edge first_edge_{*this};
+    half_edge second_edge_{*this};
+
+public:
     g_node* end_1 = nullptr;
     g_node* end_2 = nullptr;
     std::array<p_node*, 2> p_nodes{}; // that stand on its half-edges, or that it fixes
@@ -287,8 +293,6 @@ private:
     void classify_ends();
     half_edge* end_outside(const subproblem& problem);
 
-    half_edge first_edge_{*this};
-    half_edge second_edge_{*this};
     std::uint32_t class_bits_ = 0;
 };
 

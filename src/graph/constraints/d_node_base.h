@@ -160,6 +160,10 @@ public:
     // The node's place in the numeric sub-problem being solved, or null.
     virtual constraint_entry* solver_record() { return entry; }
 
+protected:
+    d_type type_; // first, where it shares a cache line with the node's links and statuses
+
+public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
     constraint_entry* entry = nullptr;
@@ -179,8 +183,6 @@ protected:
     }
 
     virtual void report_status(d_status from, d_status to) const;
-
-    d_type type_;
 
 private:
     std::unique_ptr<dimension_data> data_;

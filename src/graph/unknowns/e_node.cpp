@@ -321,6 +321,7 @@ void inequality_node::prepare() {
     tolerance = variable.is_length ? length_tolerance() : res_zero;
     bounded_by_inequality = true;
     variable.flood_from_inequality();
+    ++constraint_plainness_epoch;
 }
 
 } // namespace rkn

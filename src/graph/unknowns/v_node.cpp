@@ -86,6 +86,7 @@ void v_node::tie_to(d_node_base& tied) {
     tied.data()->ensure_holder();
     link = std::make_unique<equation_term>(tied, *this);
     tied.variable_link = link.get();
+    ++constraint_plainness_epoch;
 }
 
 void v_node::drop_link() {

@@ -3,42 +3,210 @@
 #include "cascade/match/mirror_queries.h"
 #include "graph/class_ids.h"
 #include "graph/edge_walk.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "resolution/edge_tests.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace rkn {
 namespace {
 
-// What is rigidly joined to a far end, without passing through the nodes being placed.
+// Walks from a far end that reach more nodes than this ask the group index instead.
+constexpr int walk_budget = 24;
+
+bool joins_rigidly(const half_edge& edge) { return edge.constraint().merging; }
+
+// Free nodes that merging constraints join, with the held nodes at their rim, which they reach but do not
+// pass. What it holds is what it was when it was found, however long it is kept.
+struct rigid_group {
+    std::uint64_t serial = 0; // never used again for another group
+    // A half-edge that is attached at one end only makes what is reached depend on where the walk starts;
+    // such a group is never answered from the index.
+    bool one_way = false;
+    node_stack reached; // the members and the rim, in the order of a walk from the first member
+    std::vector<const g_node*> rim;
+    std::unordered_set<const g_node*> reached_set;
+
+    // The non-angular half-edges at the reached nodes by where they lead: to the members of another group, by
+    // its serial, or to a held node. Built the second time the group's links are asked for, so that a graph
+    // that changes between questions is not indexed for nothing.
+    int link_questions = 0;
+    bool links_indexed = false;
+    std::unordered_map<std::uint64_t, std::vector<const half_edge*>> links_to_group;
+    std::unordered_map<const g_node*, std::vector<const half_edge*>> links_to_held;
+
+    bool contains(const g_node& node) const { return reached_set.contains(&node); }
+};
+
+// The rigid groups of the walks that exceed the budget, each found once and then shared by every member.
+// Owner: `rigid_surroundings`. Stale when `graph_revision` moves; it is then emptied before it is read.
+class rigid_group_index {
+public:
+    // Null when the node is in no group yet.
+    std::shared_ptr<rigid_group> known_group(const g_node& member) {
+        if (revision_ != graph_revision) {
+            by_member_.clear();
+            revision_ = graph_revision;
+        }
+        if (by_member_.empty()) return nullptr;
+        const auto found = by_member_.find(&member);
+        return found != by_member_.end() ? found->second : nullptr;
+    }
+    std::shared_ptr<rigid_group> group_of(g_node& member) {
+        std::shared_ptr<rigid_group> known = known_group(member);
+        return known ? known : build(member);
+    }
+
+    // False while the group's links are not indexed yet. The links come grouped by where they lead.
+    bool links_between(rigid_group& from, const rigid_group& to, constraint_stack& links) {
+        if (!from.links_indexed && ++from.link_questions < 2) return false;
+        if (!from.links_indexed) index_links(from);
+        const auto add = [&](const std::vector<const half_edge*>* edges) {
+            if (!edges) return;
+            for (const half_edge* edge : *edges)
+                if (!edge->far_node().is_resolved()) links.push(&edge->constraint());
+        };
+        add(find(from.links_to_group, to.serial));
+        for (const g_node* node : to.rim) add(find(from.links_to_held, node));
+        return true;
+    }
+
+private:
+    std::shared_ptr<rigid_group> build(g_node& first) {
+        auto group = std::make_shared<rigid_group>();
+        group->serial = ++serials_;
+        node_set reached;
+        const auto reach = [&](g_node& node) {
+            if (!reached.set(node)) return false;
+            group->reached.push(&node);
+            group->reached_set.insert(&node);
+            if (node.is_held_geometry())
+                group->rim.push_back(&node);
+            else if (!by_member_.emplace(&node, group).second)
+                group->one_way = true; // it leads into a group found before
+            return true;
+        };
+        reach(first);
+        for (edge_walk walk(first.attached_edges()); const half_edge* edge = walk.next();) {
+            if (!joins_rigidly(*edge)) continue;
+            g_node& other = edge->far_node();
+            if (!other.is_held_geometry() && edge->partner().is_detached()) group->one_way = true;
+            if (reach(other) && !other.is_held_geometry()) walk.descend(other.attached_edges());
+        }
+        return group;
+    }
+
+    void index_links(rigid_group& group) {
+        for (g_node* node : group.reached.oldest_first()) {
+            for (const half_edge& edge : node->attached_edges()) {
+                if (edge.constraint().is_angular()) continue;
+                g_node& other = edge.far_node();
+                if (other.is_held_geometry())
+                    group.links_to_held[&other].push_back(&edge);
+                else
+                    group.links_to_group[group_of(other)->serial].push_back(&edge);
+            }
+        }
+        group.links_indexed = true;
+    }
+
+    template <class Map, class Key>
+    static const std::vector<const half_edge*>* find(const Map& map, const Key& key) {
+        const auto found = map.find(key);
+        return found != map.end() ? &found->second : nullptr;
+    }
+
+    std::uint64_t revision_ = 0, serials_ = 0;
+    std::unordered_map<const g_node*, std::shared_ptr<rigid_group>> by_member_;
+};
+
+rigid_group_index& group_index() {
+    static rigid_group_index index;
+    return index;
+}
+
+// What is rigidly joined to a far end, without passing through the nodes being placed. A large group is taken
+// from the index when the nodes being placed are not in it; its nodes then come in the index's order.
 class rigid_surroundings {
 public:
-    rigid_surroundings(g_node& start, const g_node& placed_a, const g_node& placed_b)
+    enum class order { any, walk };
+
+    rigid_surroundings(g_node& start, const g_node& placed_a, const g_node& placed_b,
+                       order wanted = order::any)
         : start_(start), own_cluster_only_(start.is(geometry_kind::circle) && open_freedoms(start) == 3) {
-        reach(start);
-        if (start.is_held_geometry()) return;
-        for (edge_walk walk(start.attached_edges()); const half_edge* edge = walk.next();) {
-            g_node& other = edge->far_node();
-            if (!edge->constraint().merging || &other == &placed_a || &other == &placed_b) continue;
-            if (reach(other) && !other.is_held_geometry()) walk.descend(other.attached_edges());
+        if (wanted == order::any && !own_cluster_only_ && !start.is_held_geometry()) {
+            if (take(group_index().known_group(start), placed_a, placed_b)) return;
+            if (walk(placed_a, placed_b, walk_budget) ||
+                take(group_index().group_of(start), placed_a, placed_b))
+                return;
+        }
+        walk(placed_a, placed_b, -1);
+    }
+
+    bool contains(const g_node& node) const {
+        if (group_) return group_->contains(node);
+        return reached_.is_set(node) && counts(node);
+    }
+    std::span<g_node* const> nodes() const {
+        const node_stack& nodes = group_ ? group_->reached : walked_;
+        return nodes.oldest_first();
+    }
+    bool in_walk_order() const { return !group_; }
+    bool anchored() const { return group_ ? !group_->rim.empty() : anchored_; }
+
+    // The non-angular constraints from here to unresolved nodes of the other side.
+    void links_to(const rigid_surroundings& to, g_node* axis, constraint_stack& links) const {
+        links.clear();
+        if (!axis && group_ && to.group_ && group_index().links_between(*group_, *to.group_, links)) return;
+        for (const g_node* node : nodes()) {
+            for (const half_edge& edge : node->attached_edges()) {
+                if (edge.constraint().is_angular()) continue;
+                const g_node* other = &edge.far_node();
+                if (axis) other = mirror_image_about(edge.far_node(), *axis, detached_edges::included).node;
+                if (other && !other->is_resolved() && to.contains(*other)) links.push(&edge.constraint());
+            }
         }
     }
 
-    bool contains(const g_node& node) const { return reached_.is_set(node) && counts(node); }
-
-    node_stack nodes;
-    bool anchored = false;
-
 private:
+    // The group is what the walk would reach unless the walk would have to step round a node being placed.
+    bool take(std::shared_ptr<rigid_group> group, const g_node& placed_a, const g_node& placed_b) {
+        if (!group || group->one_way || group->contains(placed_a) || group->contains(placed_b)) return false;
+        group_ = std::move(group);
+        return true;
+    }
+
     // Being concentric with something does not hold the rim of a circle whose radius is free.
     bool counts(const g_node& node) const {
         return !own_cluster_only_ || &node == &start_ || same_cluster(node, start_);
     }
 
+    // False when it gave up, past a budget that is not negative.
+    bool walk(const g_node& placed_a, const g_node& placed_b, int budget) {
+        reached_.clear_all();
+        walked_.clear();
+        anchored_ = false;
+        reach(start_);
+        if (start_.is_held_geometry()) return true;
+        for (edge_walk walk(start_.attached_edges()); const half_edge* edge = walk.next();) {
+            g_node& other = edge->far_node();
+            if (!joins_rigidly(*edge) || &other == &placed_a || &other == &placed_b) continue;
+            if (reach(other) && !other.is_held_geometry()) walk.descend(other.attached_edges());
+            if (budget >= 0 && reached_.visited().size() > budget) return false;
+        }
+        return true;
+    }
+
     bool reach(g_node& node) {
         if (!reached_.set(node)) return false;
         if (counts(node)) {
-            nodes.push(&node);
-            anchored = anchored || node.is_held_geometry();
+            walked_.push(&node);
+            anchored_ = anchored_ || node.is_held_geometry();
         }
         return true;
     }
@@ -46,6 +214,9 @@ private:
     g_node& start_;
     bool own_cluster_only_;
     node_set reached_;
+    node_stack walked_;
+    bool anchored_ = false;
+    std::shared_ptr<rigid_group> group_;
 };
 
 } // namespace
@@ -54,19 +225,19 @@ far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis)
     : first(a.far_node()), second(b.far_node()) {
     const rigid_surroundings around_first(first, a.node(), b.node()),
         around_second(second, a.node(), b.node());
-    both_anchored = around_first.anchored && around_second.anchored;
+    both_anchored = around_first.anchored() && around_second.anchored();
 
     // A link shows from either side, so the side with fewer constraints is searched.
-    const bool from_second = !axis && around_second.nodes.size() == 1 &&
+    const bool from_second = !axis && around_second.nodes().size() == 1 &&
                              second.incident.attached_count() < first.incident.attached_count();
+    const rigid_surroundings& from = from_second ? around_second : around_first;
     const rigid_surroundings& to = from_second ? around_first : around_second;
-    for (const g_node* node : (from_second ? around_second : around_first).nodes.oldest_first()) {
-        for (const half_edge& edge : node->attached_edges()) {
-            if (edge.constraint().is_angular()) continue;
-            const g_node* other = &edge.far_node();
-            if (axis) other = mirror_image_about(edge.far_node(), *axis, detached_edges::included).node;
-            if (other && !other->is_resolved() && to.contains(*other)) links.push(&edge.constraint());
-        }
+    from.links_to(to, axis, links);
+    // Which of several links comes first depends on the order in which the walk from the far end meets them.
+    if (links.size() > 1 && !from.in_walk_order()) {
+        const rigid_surroundings walked(from_second ? second : first, a.node(), b.node(),
+                                        rigid_surroundings::order::walk);
+        walked.links_to(to, axis, links);
     }
 }
 

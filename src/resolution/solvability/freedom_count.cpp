@@ -5,24 +5,62 @@
 #include "numeric/entries.h"
 #include "resolution/edge_tests.h"
 
+#include <cassert>
+
 namespace rkn {
 
-freedom_count::freedom_count(const g_node& node)
+namespace {
+
+const half_edge& edge_at(const half_edge& edge) { return edge; }
+const half_edge& edge_at(const half_edge* edge) { return *edge; }
+
+} // namespace
+
+freedom_count::freedom_count(const g_node& node) : freedom_count(node, walk::besides_equal_radii) {
+    assert(*this == freedom_count(node, walk::all_edges));
+}
+
+freedom_count::freedom_count(const g_node& node, walk how)
     : total(node.freedom_count), orientation(node.has_orientation() ? 1 : 0),
       radius(shape_radius_class(node)), radius_dimensions(node.removed_freedoms()) {
-    for (const half_edge& edge : node.attached_edges()) {
-        const d_node& constraint = edge.constraint();
-        bounded = bounded || constraint.bounded_by_inequality;
-        if (node.is_ellipse()) continue;
-        unknown_values += has_unknown_value(constraint);
-        unresolvable = unresolvable || constraint.is(node_status::not_resolvable);
+    count_edges(node, how);
+}
+
+void freedom_count::count_values(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    bounded = bounded || constraint.bounded_by_inequality;
+    unknown_values += has_unknown_value(constraint);
+    unresolvable = unresolvable || constraint.is(node_status::not_resolvable);
+}
+
+void freedom_count::count_edges(const g_node& node, walk how) {
+    if (node.is_ellipse()) {
+        for (const half_edge& edge : node.attached_edges())
+            bounded = bounded || edge.constraint().bounded_by_inequality;
+        return;
     }
-    if (node.is_ellipse()) return;
+    const edge_stack* besides = how == walk::besides_equal_radii && is_point_or_circle(node.kind())
+                                    ? node.incident.attached_besides_equal_radii()
+                                    : nullptr;
+    if (besides)
+        for (const half_edge* edge : besides->oldest_first()) count_values(*edge);
+    else
+        for (const half_edge& edge : node.attached_edges()) count_values(edge);
     for (const half_edge& edge : node.radius_edges.attached())
         unknown_values += edge.holder().variable_link != nullptr;
 
+    if (besides) {
+        // Equal radii only add to their own count, unless counting stops on the way, which needs their
+        // places.
+        const freedom_count start = *this;
+        if (count_point_or_circle(node, besides->oldest_first())) {
+            equal_radii += node.incident.tally().equal_radii;
+            return;
+        }
+        *this = start;
+    }
     if (is_point_or_circle(node.kind()))
-        count_point_or_circle(node);
+        count_point_or_circle(node, node.attached_edges());
     else if (node.is_line())
         count_line(node);
     else if (is_parametric_kind(node.kind()))
@@ -49,21 +87,24 @@ bool freedom_count::count_parameter_edge(const half_edge& edge) {
     return own;
 }
 
-void freedom_count::count_point_or_circle(const g_node& node) {
-    for (const half_edge& edge : node.attached_edges()) {
+template <class Edges>
+bool freedom_count::count_point_or_circle(const g_node& node, const Edges& edges) {
+    for (const auto& each : edges) {
+        const half_edge& edge = edge_at(each);
         d_node& constraint = edge.constraint();
         if (constraint.is(d_type::equal_radius)) {
             ++equal_radii;
         } else if (count_dependence(constraint, node)) {
-            if (drives) return;
+            if (drives) return false;
         } else {
             const bool parameter = constraint.is(d_type::curve_parameter);
-            if (parameter && count_parameter_edge(edge)) return;
+            if (parameter && count_parameter_edge(edge)) return false;
             const int rows = parameter ? 1 : constraint.configuration();
             equations += rows;
             if (constraint.acts_on_centre(node)) centre_equations += rows;
         }
     }
+    return true;
 }
 
 void freedom_count::count_line(const g_node& node) {

@@ -10,6 +10,8 @@ namespace rkn {
 struct parameter_edge_count {
     int all = 0;
     int shared = 0; // those whose parameter equals another
+
+    bool operator==(const parameter_edge_count&) const = default;
 };
 
 struct freedom_count {
@@ -38,10 +40,19 @@ struct freedom_count {
     parameter_edge_count foreign_parameters;
     bool own_parameter_meets_line = false;
 
+    bool operator==(const freedom_count&) const = default;
+
 private:
+    // Whether a ring's plain equal radii are counted from its tally or met one by one.
+    enum class walk { besides_equal_radii, all_edges };
+    freedom_count(const g_node& node, walk how);
+    void count_edges(const g_node& node, walk how);
+    void count_values(const half_edge& edge);
     bool count_dependence(const d_node& constraint, const g_node& node);
     bool count_parameter_edge(const half_edge& edge);
-    void count_point_or_circle(const g_node& node);
+    // False when counting stopped early.
+    template <class Edges>
+    bool count_point_or_circle(const g_node& node, const Edges& edges);
     void count_line(const g_node& node);
     void count_curve(const g_node& node);
 };

@@ -15,6 +15,9 @@
 #include "resolution/solvability/freedom_count.h"
 #include "resolution/solvability/image_recogniser.h"
 
+#include <cassert>
+#include <utility>
+
 namespace rkn {
 namespace {
 
@@ -92,12 +95,22 @@ bool held_by_two_equal_pairs(const edge_stack& edges) {
            !(same_position_by_ids(end(0), end(3)) && same_position_by_ids(end(1), end(2)));
 }
 
+[[maybe_unused]] edge_stack attached_edge_stack(const g_node& node) {
+    edge_stack edges;
+    for (half_edge& edge : node.attached_edges()) edges.push(&edge);
+    return edges;
+}
+
 // The analysis of a node that is free and waits for nothing.
 class free_node_analysis {
 public:
-    free_node_analysis(g_node& node, g_node** representative, edge_stack& edges)
+    // Unless the caller keeps the stack, the edges of a ring that keeps its plain equal radii aside are
+    // stacked only for a test that needs them all.
+    free_node_analysis(g_node& node, g_node** representative, edge_stack& edges, bool edges_kept)
         : node_(node), representative_(representative), edges_(edges), count_(node) {
-        for (half_edge& edge : node.attached_edges()) edges.push(&edge);
+        if (!edges_kept && edges.empty() && is_point_or_circle(node.kind()))
+            besides_ = node.incident.attached_besides_equal_radii();
+        if (!besides_) stack_edges();
     }
 
     solve_code run(bool may_split_centre) {
@@ -122,18 +135,32 @@ public:
     }
 
 private:
+    void stack_edges() {
+        for (half_edge& edge : node_.attached_edges()) edges_.push(&edge);
+    }
+
+    edge_stack& stacked() {
+        if (std::exchange(besides_, nullptr)) stack_edges();
+        return edges_;
+    }
+
+    // Equal radii have neither variables nor shared values, so those that are kept aside change nothing here.
+    bool values_are_shared() const {
+        const bool shared = has_shared_variable_or_unknown(besides_ ? *besides_ : edges_);
+        assert(!besides_ || shared == has_shared_variable_or_unknown(attached_edge_stack(node_)));
+        return shared;
+    }
+
     solve_code fallback() {
         const solve_code code = mirror_or_chain_candidate(node_, representative_);
         return code != none ? code : solvability_by_subproblem(node_, count_.unknown_values > 0);
     }
 
     solve_code as_part_of_something() {
-        return cluster_candidate(node_, representative_, edges_) ? rigid_cluster : fallback();
+        return cluster_candidate(node_, representative_, stacked()) ? rigid_cluster : fallback();
     }
 
-    solve_code split_unless_values_are_shared() {
-        return has_shared_variable_or_unknown(edges_) ? fallback() : split_part;
-    }
+    solve_code split_unless_values_are_shared() { return values_are_shared() ? fallback() : split_part; }
 
     bool is_over_constrained() const {
         return count_.equations + count_.angular + count_.radius_claims() > count_.total ||
@@ -141,10 +168,11 @@ private:
                (node_.is_circle() && count_.centre_equations > count_.position());
     }
 
-    bool is_dependent_pair() const {
+    bool is_dependent_pair() {
         const bool position_only =
             node_.is_circle() ? !circle_radius_open(node_) : node_.is_point() || node_.is_line();
-        return position_only && edges_.size() == 2 && constraints_are_dependent(*edges_[0], *edges_[1]);
+        const edge_stack& edges = stacked();
+        return position_only && edges.size() == 2 && constraints_are_dependent(*edges[0], *edges[1]);
     }
 
     solve_code of_simple_geometry(bool may_split_centre) {
@@ -157,14 +185,15 @@ private:
             return split_unless_values_are_shared();
 
         if (!is_over_constrained()) {
-            if (count_.unknown_values > 0 && has_shared_variable_or_unknown(edges_)) return fallback();
+            if (count_.unknown_values > 0 && values_are_shared()) return fallback();
             if (!is_dependent_pair())
                 return node_.is_circle() ? circle_solvability(node_, count_) : closed_form;
         }
         if (node_.is_circle() && may_split_centre && count_.total == 3 &&
             count_.equations - count_.centre_equations == count_.radius - count_.radius_claims())
             return split_centre;
-        if (node_.is_point() && count_.equations == 4 && held_by_two_equal_pairs(edges_)) return closed_form;
+        if (node_.is_point() && count_.equations == 4 && held_by_two_equal_pairs(stacked()))
+            return closed_form;
         return as_part_of_something();
     }
 
@@ -182,7 +211,8 @@ private:
         } else if (own == 1 && count_.equations == 1) {
             if (count_.angular == 0 || !turns_with_line) return closed_form;
         } else {
-            const bool identical = count_.equations == 3 && edges_.size() == 1 && !is_dependent_curve(node_);
+            const bool identical =
+                count_.equations == 3 && stacked().size() == 1 && !is_dependent_curve(node_);
             return count_.equations < 2 || identical ? closed_form : fallback();
         }
         return count_.unknown_values > 0 ? fallback() : none;
@@ -191,6 +221,7 @@ private:
     g_node& node_;
     g_node** representative_;
     edge_stack& edges_;
+    const edge_stack* besides_ = nullptr; // while set, the edges are not stacked yet
     freedom_count count_;
 };
 
@@ -219,7 +250,7 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
         const bool nothing_to_solve = constrained_freedoms(*this) < 1 && !tied_to_curve_length(*this);
         return nothing_to_solve && !any_offset_unresolved(*this) ? closed_form : none;
     }
-    return free_node_analysis(*this, representative, *edges).run(may_split_centre);
+    return free_node_analysis(*this, representative, *edges, edges != &own_edges).run(may_split_centre);
 }
 
 } // namespace rkn

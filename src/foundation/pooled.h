@@ -1,0 +1,24 @@
+// Memory for the objects that every pass over a model walks: nodes, constraints and their geometry.
+//
+// A class that derives from `pooled` is made in slots of its size, rounded up to a cache line, that are cut
+// from large blocks in the order the objects are made. Objects made one after another therefore lie one after
+// another, each starting on a cache line, and a walk over them reads memory in order instead of jumping
+// across the heap. A freed slot is reused by the next object of its size, newest first. Blocks are kept for
+// the life of the process. Like the rest of the engine, the pool is for one thread.
+//
+// Under the address sanitizer the pool hands every object to the ordinary allocator, so that a use after
+// free is still caught.
+#pragma once
+
+#include <cstddef>
+
+namespace rkn {
+
+class pooled {
+public:
+    static void* operator new(std::size_t size);
+    // A class with a virtual destructor is given back with the size of its most derived type.
+    static void operator delete(void* slot, std::size_t size) noexcept;
+};
+
+} // namespace rkn

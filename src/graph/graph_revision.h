@@ -1,0 +1,34 @@
+// A count of the changes to the graph that caches of its structure read. A cache keeps the count it was built
+// at and is stale once the two differ.
+#pragma once
+
+#include "graph/node_status.h"
+
+#include <cstdint>
+
+namespace rkn {
+
+// Moves when a half-edge is linked, unlinked, attached, detached or moved to another ring, when a
+// constraint's ends are classified again, and when a node's kind or fixed state is set.
+inline std::uint64_t graph_revision = 0;
+
+inline void note_graph_change() { ++graph_revision; }
+
+// A node's fixed state, which notes each change.
+class fixity_field {
+public:
+    explicit fixity_field(fixed_state state) : state_(state) { note_graph_change(); }
+    fixity_field(const fixity_field& other) : fixity_field(other.state_) {}
+    fixity_field& operator=(const fixity_field& other) { return *this = other.state_; }
+    fixity_field& operator=(fixed_state state) {
+        state_ = state;
+        note_graph_change();
+        return *this;
+    }
+    operator fixed_state() const { return state_; }
+
+private:
+    fixed_state state_;
+};
+
+} // namespace rkn
