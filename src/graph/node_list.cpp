@@ -5,9 +5,19 @@
 #include "foundation/traversal_mark.h"
 #include "graph/g_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 
-deep_range::iterator::iterator(const node_list& list) : outer_(list.begin()) { take_next(); }
+// How many nodes ahead of the walk a node is fetched: enough to cover a trip to memory.
+constexpr std::size_t fetch_ahead = 20;
+// Shorter lists stay in cache between walks, or are walked once; they keep no record of their walks.
+constexpr int recorded_from = 64;
+
+deep_range::iterator::iterator(const node_list& list)
+    : outer_(list.begin()), list_(list.size() >= recorded_from ? &list : nullptr) {
+    take_next();
+}
 
 deep_range::iterator& deep_range::iterator::operator++() {
     take_next();
@@ -18,10 +28,31 @@ void deep_range::iterator::take_next() {
     const ring_range<g_node>::iterator end;
     if (inner_ != end) {
         current_ = &*inner_++;
+    } else {
+        current_ = outer_ != end ? &*outer_++ : nullptr;
+        if (current_ && current_->member_list()) inner_ = current_->member_list()->begin();
+    }
+    if (list_) record_visit();
+}
+
+void deep_range::iterator::record_visit() {
+    std::vector<g_node*>& visited = list_->last_deep_walk_;
+    if (!current_) {
+        visited.resize(std::min(visited.size(), step_));
         return;
     }
-    current_ = outer_ != end ? &*outer_++ : nullptr;
-    if (current_ && current_->member_list()) inner_ = current_->member_list()->begin();
+    if (step_ < visited.size()) {
+        if (visited[step_] != current_) visited[step_] = current_;
+    } else {
+        visited.push_back(current_);
+    }
+    ++step_;
+    if (step_ + fetch_ahead < visited.size()) {
+        const char* ahead = reinterpret_cast<const char*>(visited[step_ + fetch_ahead]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+        __builtin_prefetch(ahead + 128);
+    }
 }
 
 void node_list::clear_mark_deep(const traversal_mark& mark) const {

@@ -57,8 +57,11 @@ public:
 
     private:
         void take_next();
+        void record_visit();
         g_node* current_ = nullptr;
         ring_range<g_node>::iterator outer_, inner_;
+        const node_list* list_ = nullptr;
+        std::size_t step_ = 0;
     };
 
     explicit deep_range(const node_list& list) : list_(list) {}
@@ -77,6 +80,15 @@ public:
     deep_range deep() const { return deep_range(*this); }
     // Also from the members of sets.
     void clear_mark_deep(const traversal_mark& mark) const;
+
+private:
+    friend class deep_range;
+    // The nodes that the last deep walk visited, in order: a guess at what the next walk will visit, so that
+    // it can fetch nodes from memory well before it reaches them. Owned by the list and rewritten by every
+    // deep walk as it goes, so it is stale from the first change to the list or to a set's members until the
+    // next walk over it. The walk follows the live links only; a stale guess costs time, never a different
+    // visit.
+    mutable std::vector<g_node*> last_deep_walk_;
 };
 
 // Orders by decreasing running number.
