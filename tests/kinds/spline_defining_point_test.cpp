@@ -82,5 +82,27 @@ TEST(SplineDefiningPoint, TakesItsDimensionsAndTheSplineFollows) {
     }
 }
 
+// A second point held at the same place of the spline as one of its points is that point: it goes where the
+// point is, and the sketch is not over defined for the engine's knowing it.
+TEST(SplineDefiningPoint, APointAtItsPlaceIsThatPoint) {
+    host h("point a 0 0 \n point m 4 4 \n point c 8 0 \n point q 3.5 4.5 \n fix a c");
+    quadratic_through(h, {"a", "m", "c"});
+    item& on_m = h.constrain("on_m", RKN_COINCIDENT, {"m", "s"}, 0, at_parameter(h, "s", 0.5));
+    item& on_q = h.constrain("on_q", RKN_COINCIDENT, {"q", "s"}, 0, at_parameter(h, "s", 0.5));
+    p_node* at_m = h.solver().parameter_node(nullptr, h.g("s"), on_m.as<d_node>());
+    p_node* at_q = h.solver().parameter_node(nullptr, h.g("s"), on_q.as<d_node>());
+    ASSERT_TRUE(at_m && at_q);
+    item& same = h.add_item({.name = "same", .d_type = RKN_EQUAL_PARAMETER});
+    same.node = h.solver().add_d(&same, at_m, at_q);
+    ASSERT_TRUE(same.as<d_node>());
+    h.run("evaluate");
+
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    for (const char* node : {"m", "q", "s"}) EXPECT_EQ(h.status(node), "G_UNDER_DEFINED") << node;
+    EXPECT_TRUE(lies_at(h.at("m"), {4, 4}, 1e-12));
+    EXPECT_TRUE(lies_at(h.at("q"), {4, 4}, 1e-8));
+    EXPECT_TRUE(lies_at(h.on_curve("s", 0.5).point, {4, 4}, 1e-8));
+}
+
 } // namespace
 } // namespace rkn::test
