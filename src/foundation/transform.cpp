@@ -47,17 +47,6 @@ double transform::angle() const {
     return std::abs(sin) < res_epsilon && std::abs(cos) < res_epsilon ? 0 : std::atan2(sin, cos);
 }
 
-void transform::then(const transform& next) {
-    const vec2 moved = next.apply_point(translation());
-    *this = {.offset0 = offset0 * next.scale + next.offset0,
-             .offset1 = offset1 * next.scale + next.offset1,
-             .scale = scale * next.scale,
-             .cos = cos * next.cos - sin * next.sin,
-             .sin = sin * next.cos + cos * next.sin,
-             .tx = moved.x,
-             .ty = moved.y};
-}
-
 void transform::scale_about(vec2 centre, double k) {
     tx = (1 - k) * centre.x + k * tx;
     ty = (1 - k) * centre.y + k * ty;

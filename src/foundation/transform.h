@@ -91,6 +91,17 @@ private:
     }
 };
 
+inline void transform::then(const transform& next) {
+    const vec2 moved = next.apply_point(translation());
+    *this = {.offset0 = offset0 * next.scale + next.offset0,
+             .offset1 = offset1 * next.scale + next.offset1,
+             .scale = scale * next.scale,
+             .cos = cos * next.cos - sin * next.sin,
+             .sin = sin * next.cos + cos * next.sin,
+             .tx = moved.x,
+             .ty = moved.y};
+}
+
 // `second` after `first`.
 inline transform compose(const transform& second, transform first) {
     first.then(second);

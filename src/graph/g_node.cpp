@@ -19,11 +19,6 @@
 namespace rkn {
 namespace {
 
-template <class T>
-int smaller_first(T a, T b) {
-    return a < b ? 1 : b < a ? -1 : 0;
-}
-
 void erase_constraints_of(edge_ring& ring) {
     while (!ring.empty()) ring.first()->holder().unlink();
 }
@@ -209,7 +204,7 @@ int g_node::compare(const g_node& other) const {
 int g_node::order_against(const g_node& other) const {
     if (other.is_variable()) return -other.order_against(*this);
     if (is_parameter_like() || other.is_parameter_like())
-        return smaller_first(is_parameter_like(), other.is_parameter_like());
+        return order_detail::smaller_first(is_parameter_like(), other.is_parameter_like());
     return g_order_compare(*geometry_, *other.geometry_);
 }
 

@@ -42,22 +42,7 @@ bool is_plain_equal_radius(const d_node_base& holder) {
 
 } // namespace
 
-struct edge_ring::besides_index {
-    std::uint32_t revision = 0;
-    std::uint64_t epoch = 0;
-    bool usable = false;
-    edge_stack others;
-
-    bool is_current(const edge_ring& ring) const {
-        return revision == ring.revision() && epoch == constraint_plainness_epoch;
-    }
-};
-
-edge_ring::edge_ring(g_node& node) : node_(node) {}
-edge_ring::~edge_ring() = default;
-
-const edge_stack* edge_ring::attached_besides_equal_radii() const {
-    if (tally_.equal_radii < many_equal_radii) return nullptr;
+const edge_stack* edge_ring::current_besides_index() const {
     if (!besides_) besides_ = std::make_unique<besides_index>();
     besides_index& index = *besides_;
     if (!index.is_current(*this)) {

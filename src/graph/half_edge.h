@@ -77,7 +77,7 @@ struct attached_tally {
 // The half-edges that end at one node.
 class edge_ring : public ring_owner {
 public:
-    explicit edge_ring(g_node& node);
+    explicit edge_ring(g_node& node) : node_(node) {}
 
     g_node& node() const { return node_; }
     int attached_count() const { return attached_; }
@@ -100,14 +100,24 @@ public:
     // inequality, and not NOT_RESOLVABLE). Null for any other ring. A node that many circles are equal to is
     // analysed from these and `tally` each time one of the circles is placed, instead of by a walk of all its
     // constraints.
-    const edge_stack* attached_besides_equal_radii() const;
+    const edge_stack* attached_besides_equal_radii() const {
+        return tally_.equal_radii < many_equal_radii ? nullptr : current_besides_index();
+    }
     static constexpr int many_equal_radii = 16;
-
-    ~edge_ring() override;
 
 private:
     friend class half_edge;
-    struct besides_index;
+    struct besides_index {
+        std::uint32_t revision = 0;
+        std::uint64_t epoch = 0;
+        bool usable = false;
+        edge_stack others;
+
+        bool is_current(const edge_ring& ring) const {
+            return revision == ring.revision() && epoch == constraint_plainness_epoch;
+        }
+    };
+    const edge_stack* current_besides_index() const;
     void count(const half_edge& edge, int step);
     bool carries_index_over(const half_edge& edge) const;
     void restamp_index();

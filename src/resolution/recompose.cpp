@@ -8,6 +8,7 @@
 #include "curves/placement/replace.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/kinds.h"
+#include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
 #include "numeric/circle_inversion.h"
 #include "numeric/subproblem.h"
@@ -15,6 +16,8 @@
 #include "resolution/apply_solution.h"
 #include "resolution/edge_tests.h"
 #include "resolution/order/conditioning.h"
+
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -31,9 +34,27 @@ readiness move_by(g_node& node, Construction construct) {
     return result;
 }
 
-readiness replace_from_one_edge(g_node& node, half_edge& edge, bool follow) {
+// The point on the curve at the far end of a coincidence, where the shared parameter of the coincidence puts
+// it; nothing unless the node is a point that the parameter holds there.
+std::optional<vec2> place_of_shared_parameter(const g_node& node, half_edge& edge, const p_node* parameter) {
+    d_node& constraint = edge.constraint();
+    if (!parameter || !node.is_point() || !constraint.is(d_type::coincident) ||
+        constraint.configuration() != 1 || &parameter->constraint() != &constraint ||
+        &parameter->curve() != &edge.far_node())
+        return std::nullopt;
+    return edge.far_node().geometry().point_at(parameter->parameter(), parameter->side());
+}
+
+readiness replace_from_one_edge(g_node& node, half_edge& edge, bool follow, const p_node* parameter) {
     d_node& constraint = edge.constraint();
     const int freedoms = constraint.configuration();
+    // Searching the curve from where the point stands would find the place that the parameter has left.
+    if (const std::optional<vec2> place = place_of_shared_parameter(node, edge, parameter)) {
+        return move_by(node, [&](transform& t) {
+            t.translate(*place - node.geometry().point_point());
+            return placed;
+        });
+    }
     if (freedoms == 1 || is_image_edge(constraint))
         return move_by(
             node, [&](transform& t) { return replace_geometry_one(edge, {.follow_motion = follow}, t); });
@@ -126,10 +147,11 @@ readiness replace_from_two_edges(g_node& node, half_edge& a, half_edge& b, bool 
     });
 }
 
-readiness replace_from_edges(g_node& node, const small_vector<half_edge*, 5>& e, bool follow) {
+readiness replace_from_edges(g_node& node, const small_vector<half_edge*, 5>& e, bool follow,
+                             const p_node* parameter) {
     switch (e.size()) {
     case 0: return !is_dependent_curve(node) || node_reevaluate(node, true) ? placed : not_placed;
-    case 1: return replace_from_one_edge(node, *e[0], follow);
+    case 1: return replace_from_one_edge(node, *e[0], follow, parameter);
     case 2: return replace_from_two_edges(node, *e[0], *e[1], follow);
     case 3:
         return move_by(node, [&](transform& t) {
@@ -172,6 +194,7 @@ mode_result equal_radius_step(half_edge& edge) {
 mode_result g_node::recompose(bool move) {
     mode_result quality = mode_result::full;
     small_vector<half_edge*, 5> placing;
+    const p_node* shared_parameter = nullptr;
     for (half_edge& edge : attached_edges()) {
         d_node& constraint = edge.constraint();
         if (constraint.retired) continue;
@@ -181,6 +204,7 @@ mode_result g_node::recompose(bool move) {
         case d_type::equal_minor_radius: match_minor_radius(geometry(), edge.far_node().geometry()); break;
         case d_type::curve_parameter:
             quality = std::min(quality, shared_parameter_quality(constraint));
+            if (const p_node* parameter = constraint.valued_p_node()) shared_parameter = parameter;
             continue;
         case d_type::dependence:
         case d_type::simple_dependence:
@@ -189,7 +213,7 @@ mode_result g_node::recompose(bool move) {
         }
         quality = std::min({quality, quality_of(edge.far_node()), constraint.variable_mode()});
     }
-    quality = std::min(quality, as_mode_result(replace_from_edges(*this, placing, move)));
+    quality = std::min(quality, as_mode_result(replace_from_edges(*this, placing, move, shared_parameter)));
     line_follow_ups(*this);
     return quality;
 }

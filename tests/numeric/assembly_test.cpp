@@ -1,5 +1,6 @@
 // The system that a sub-problem assembles: which freedoms are shared, held or counted.
 #include "numeric/assembly/freedom_layout.h"
+#include "numeric/assembly/relations.h"
 #include "numeric/whole_sketch.h"
 #include "support/near.h"
 #include "support/small_stack.h"
@@ -75,6 +76,27 @@ TEST(Assembly, EmptySetKeepsItsReferencePoint) {
     const vec2 origin = h.g("s")->member->derivatives.origin;
     EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y));
     EXPECT_TRUE(lies_at(origin, {}));
+}
+
+// Parallels whose recorded sides disagree round a cycle: a line is turned as the first path of a depth-first
+// search from the reference says, taking each node's constraints newest first.
+TEST(Assembly, DirectionsFollowTheFirstPathOfADepthFirstSearch) {
+    host h("line a 0 0 1 0 \n line b 0 1 1 0 \n line c 0 2 1 0 \n parallel ac a c \n parallel ab a b \n"
+           "parallel bc b c");
+    h.d("ab")->sign.value = h.d("bc")->sign.value = 1; // the same way
+    h.d("ac")->sign.value = 2;                         // the other way
+    partition& part = *h.g("a")->owner_partition();
+    const call_scope call(static_cast<engine_core&>(part.core));
+    const partition_scope entered(part);
+    subproblem sub(h.g("a"), gather_scope::component);
+    for (const char* line : {"a", "b", "c"}) sub.add_member(*h.g(line));
+    for (const char* parallel : {"ab", "bc", "ac"}) sub.add_entry(*h.d(parallel));
+    sub.setup_members();
+
+    ASSERT_EQ(&h.g("a")->all_edges().begin()->constraint(), h.d("ab"));
+    direction_paths from_a(*h.g("a"));
+    EXPECT_EQ(from_a.chirality_of(*h.g("c")), 1u); // by way of b; the direct constraint says 2
+    subproblem_reset_members(sub);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/pooled.h"
 #include "foundation/small_vector.h"
 #include "foundation/vec2.h"
 #include "geometry/curved/curve_frame.h"
@@ -86,7 +87,7 @@ private:
     recorded_position record_;
 };
 
-class dimension_data : public dimension_flags {
+class dimension_data : public dimension_flags, public pooled {
 public:
     // The geometries may be null unless `ends` puts a help position on them.
     dimension_data(d_type type, void* host_item, std::unique_ptr<value_holder> holder,

@@ -76,30 +76,40 @@ direction_paths::direction_paths(g_node& reference) { reach(reference, 0); }
 
 std::optional<unsigned> direction_paths::chirality_of(const g_node& node) {
     while (!quarter_turns_.contains(&node)) {
-        if (expanded_ == queue_.size()) return std::nullopt;
-        expand(*queue_[expanded_++]);
+        if (path_.empty()) return std::nullopt;
+        level& last = path_.back();
+        if (last.taken == last.next.size()) {
+            path_.pop_back();
+            continue;
+        }
+        const step next = last.next[last.taken++];
+        if (!quarter_turns_.contains(next.node)) reach(*next.node, next.quarter_turns);
     }
     constexpr unsigned chiralities[] = {1, 1, 2, 3};
     return chiralities[quarter_turns_[&node]];
 }
 
 void direction_paths::reach(g_node& node, int quarter_turns) {
-    if (quarter_turns_.try_emplace(&node, quarter_turns % 4).second) queue_.push_back(&node);
+    quarter_turns_.emplace(&node, quarter_turns % 4);
+    path_.push_back({steps_from(node, quarter_turns % 4)});
 }
 
-void direction_paths::expand(g_node& node) {
-    const int turns = quarter_turns_[&node];
+std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int turns) const {
+    std::vector<step> steps;
     for (half_edge& edge : node.all_edges()) {
         d_node& constraint = edge.constraint();
         if (!constraint.merges(relation_class::direction) || !holds_in_subproblem(constraint)) continue;
         const int across = quarter_turns_of(constraint);
-        reach(edge.far_node(), turns + (&edge == &constraint.first_edge() ? 4 - across : across));
+        steps.push_back(
+            {&edge.far_node(), turns + (&edge == &constraint.first_edge() ? 4 - across : across)});
     }
-    const auto reach_twin = [&](g_node* twin) {
-        if (twin && twin->member && twin->member->role != member_role::carried) reach(*twin, turns);
+    const auto step_to_twin = [&](g_node* twin) {
+        if (twin && twin->member && twin->member->role != member_role::carried)
+            steps.push_back({twin, turns});
     };
-    for (g_node* proxy : node.sub_nodes) reach_twin(proxy);
-    reach_twin(node.proxied_node());
+    for (g_node* proxy : node.sub_nodes) step_to_twin(proxy);
+    step_to_twin(node.proxied_node());
+    return steps;
 }
 
 } // namespace rkn

@@ -31,7 +31,8 @@ private:
 };
 
 // How the directions of the nodes of one direction class stand to that of a reference, by the sides that
-// the constraints between them keep.
+// the constraints between them keep. Each node is measured along the first path that a depth-first search
+// from the reference finds, which matters when the sides along two paths disagree.
 class direction_paths {
 public:
     explicit direction_paths(g_node& reference);
@@ -40,12 +41,21 @@ public:
     std::optional<unsigned> chirality_of(const g_node& node);
 
 private:
+    struct step {
+        g_node* node;
+        int quarter_turns;
+    };
+    // A node on the path of the search, with the steps that lead on from it.
+    struct level {
+        std::vector<step> next;
+        std::size_t taken = 0;
+    };
+
     void reach(g_node& node, int quarter_turns);
-    void expand(g_node& node);
+    std::vector<step> steps_from(g_node& node, int quarter_turns) const;
 
     std::unordered_map<const g_node*, int> quarter_turns_; // counter-clockwise, from a node to the reference
-    std::vector<g_node*> queue_;
-    std::size_t expanded_ = 0;
+    std::vector<level> path_;
 };
 
 } // namespace rkn

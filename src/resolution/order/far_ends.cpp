@@ -32,9 +32,11 @@ struct rigid_group {
     std::vector<const g_node*> rim;
     std::unordered_set<const g_node*> reached_set;
 
-    // The non-angular half-edges at the reached nodes by where they lead: to the members of another group, by
-    // its serial, or to a held node. Built the second time the group's links are asked for, so that a graph
-    // that changes between questions is not indexed for nothing.
+    // The attached half-edges at the reached nodes by where they lead: to the members of another group, by
+    // its serial, or to a held node. Whether a constraint is angular, and whether a node is resolved, can
+    // change without a change of the graph's revision, so both are asked when the links are read. Built the
+    // second time the group's links are asked for, so that a graph that changes between questions is not
+    // indexed for nothing.
     int link_questions = 0;
     bool links_indexed = false;
     std::unordered_map<std::uint64_t, std::vector<const half_edge*>> links_to_group;
@@ -69,7 +71,8 @@ public:
         const auto add = [&](const std::vector<const half_edge*>* edges) {
             if (!edges) return;
             for (const half_edge* edge : *edges)
-                if (!edge->far_node().is_resolved()) links.push(&edge->constraint());
+                if (!edge->constraint().is_angular() && !edge->far_node().is_resolved())
+                    links.push(&edge->constraint());
         };
         add(find(from.links_to_group, to.serial));
         for (const g_node* node : to.rim) add(find(from.links_to_held, node));
@@ -104,7 +107,6 @@ private:
     void index_links(rigid_group& group) {
         for (g_node* node : group.reached.oldest_first()) {
             for (const half_edge& edge : node->attached_edges()) {
-                if (edge.constraint().is_angular()) continue;
                 g_node& other = edge.far_node();
                 if (other.is_held_geometry())
                     group.links_to_held[&other].push_back(&edge);
@@ -125,10 +127,9 @@ private:
     std::unordered_map<const g_node*, std::shared_ptr<rigid_group>> by_member_;
 };
 
-rigid_group_index& group_index() {
-    static rigid_group_index index;
-    return index;
-}
+rigid_group_index index_of_groups;
+
+rigid_group_index& group_index() { return index_of_groups; }
 
 // What is rigidly joined to a far end, without passing through the nodes being placed. A large group is taken
 // from the index when the nodes being placed are not in it; its nodes then come in the index's order.
@@ -196,8 +197,9 @@ private:
         for (edge_walk walk(start_.attached_edges()); const half_edge* edge = walk.next();) {
             g_node& other = edge->far_node();
             if (!joins_rigidly(*edge) || &other == &placed_a || &other == &placed_b) continue;
-            if (reach(other) && !other.is_held_geometry()) walk.descend(other.attached_edges());
+            if (!reach(other)) continue;
             if (budget >= 0 && reached_.visited().size() > budget) return false;
+            if (!other.is_held_geometry()) walk.descend(other.attached_edges());
         }
         return true;
     }
