@@ -87,14 +87,9 @@ TEST(SplineDefiningPoint, TakesItsDimensionsAndTheSplineFollows) {
 TEST(SplineDefiningPoint, APointAtItsPlaceIsThatPoint) {
     host h("point a 0 0 \n point m 4 4 \n point c 8 0 \n point q 3.5 4.5 \n fix a c");
     quadratic_through(h, {"a", "m", "c"});
-    item& on_m = h.constrain("on_m", RKN_COINCIDENT, {"m", "s"}, 0, at_parameter(h, "s", 0.5));
-    item& on_q = h.constrain("on_q", RKN_COINCIDENT, {"q", "s"}, 0, at_parameter(h, "s", 0.5));
-    p_node* at_m = h.solver().parameter_node(nullptr, h.g("s"), on_m.as<d_node>());
-    p_node* at_q = h.solver().parameter_node(nullptr, h.g("s"), on_q.as<d_node>());
-    ASSERT_TRUE(at_m && at_q);
-    item& same = h.add_item({.name = "same", .d_type = RKN_EQUAL_PARAMETER});
-    same.node = h.solver().add_d(&same, at_m, at_q);
-    ASSERT_TRUE(same.as<d_node>());
+    h.constrain("on_m", RKN_COINCIDENT, {"m", "s"}, 0, at_parameter(h, "s", 0.5));
+    h.constrain("on_q", RKN_COINCIDENT, {"q", "s"}, 0, at_parameter(h, "s", 0.5));
+    ASSERT_TRUE(equal_parameter(h, "same", "s", "on_m", "on_q").as<d_node>());
     h.run("evaluate");
 
     EXPECT_EQ(h.unsolved(), std::vector<std::string>{});

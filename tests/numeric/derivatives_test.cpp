@@ -448,11 +448,9 @@ const derivative_case cases[] = {
      [](host& h) {
          spline_through(h);
          const extras at_middle{.help_parameters = {{&h["s"], 0.5}}};
-         item& on_m = h.constrain("i", RKN_COINCIDENT, {"m", "s"}, 0, at_middle);
-         item& on_q = h.constrain("k", RKN_COINCIDENT, {"q", "s"}, 0, at_middle);
-         item& same = h.add_item({.name = "same", .d_type = RKN_EQUAL_PARAMETER});
-         same.node = h.solver().add_d(&same, h.solver().parameter_node(nullptr, h.g("s"), on_m.as<d_node>()),
-                                      h.solver().parameter_node(nullptr, h.g("s"), on_q.as<d_node>()));
+         h.constrain("i", RKN_COINCIDENT, {"m", "s"}, 0, at_middle);
+         h.constrain("k", RKN_COINCIDENT, {"q", "s"}, 0, at_middle);
+         equal_parameter(h, "same", "s", "i", "k");
      },
      false},
     {"offset",
