@@ -11,6 +11,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
 #include "numeric/circle_inversion.h"
+#include "numeric/entries.h"
 #include "numeric/subproblem.h"
 #include "partition/chirality.h"
 #include "resolution/apply_solution.h"
@@ -209,7 +210,10 @@ mode_result g_node::recompose(bool move) {
         case d_type::dependence:
         case d_type::simple_dependence:
         case d_type::profile_tie: continue;
-        default: placing.push_back(&edge);
+        default:
+            // A curve that its points drive passes through them: its dependences place it.
+            if (coincides_by_construction(constraint)) continue;
+            placing.push_back(&edge);
         }
         quality = std::min({quality, quality_of(edge.far_node()), constraint.variable_mode()});
     }

@@ -448,11 +448,18 @@ const derivative_case cases[] = {
      [](host& h) {
          spline_through(h);
          const extras at_middle{.help_parameters = {{&h["s"], 0.5}}};
-         h.constrain("i", RKN_COINCIDENT, {"m", "s"}, 0, at_middle);
-         h.constrain("k", RKN_COINCIDENT, {"q", "s"}, 0, at_middle);
-         equal_parameter(h, "same", "s", "i", "k");
+         h.constrain("k", RKN_COINCIDENT, {"m", "s"}, 0, at_middle);
+         h.constrain("j", RKN_COINCIDENT, {"q", "s"}, 0, at_middle);
+         equal_parameter(h, "same", "s", "k", "j");
      },
-     false},
+     false,
+     [](host& h) { // the construction that placed the spline has taken out the places of its points
+         for (half_edge& edge : h.g("s")->all_edges())
+             if (edge.constraint().is(d_type::curve_parameter)) {
+                 edge.constraint().attach_halves();
+                 edge.constraint().set_status(node_status::resolved);
+             }
+     }},
     {"offset",
      "ellipse e 0 0 1 0 5 3\npoint p 0 4\npoint q 5 0\ncoincident k q e",
      {curve_contact},
