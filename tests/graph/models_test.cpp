@@ -34,6 +34,25 @@ std::string rigid_ladder_and_hub() {
     return script;
 }
 
+// Two large rigid groups that non-merging distances link twice: a ladder of lines, and a stack of coincident
+// points held by a fixed one. P and S hang from the ends of the ladder and are measured from the stack.
+std::string linked_groups() {
+    std::string script = "point Z 50 -5 \n fix Z \n point Q0 50 -5 \n coincident qz Q0 Z \n";
+    for (int i = 1; i < 30; ++i)
+        script += "point Q" + std::to_string(i) + " 50 -5 \n coincident q" + std::to_string(i) + " Q" +
+                  std::to_string(i) + " Q" + std::to_string(i - 1) + " \n";
+    script += "point P 0 -5 \n point S 0 59 \n";
+    for (int i = 0; i < 60; ++i) {
+        script += "line l" + std::to_string(i) + " 0 " + std::to_string(i) + " 1 0 \n";
+        if (i > 0)
+            script += "distance j" + std::to_string(i) + " l" + std::to_string(i - 1) + " l" +
+                      std::to_string(i) + " 1 \n";
+    }
+    return script + "coincident onP P l0 \n distance pq P Q3 50 \n coincident onS S l59 \n" +
+           "distance sq S Q7 " + std::to_string(std::hypot(50, 64)) + " \n" +
+           "distance near Q5 l5 10 \n distance far Q20 l20 25 \n";
+}
+
 // Each item's status and numbers, in the order of the script.
 struct model_state {
     std::vector<std::string> names, statuses;
@@ -64,28 +83,34 @@ void expect_same(const model_state& got, const model_state& wanted) {
 // An edit after an evaluation, and the model that a host would make in the state it leaves.
 struct edit_case {
     const char* what;
+    std::string (*model)();
     const char* edit;
 };
 
 const edit_case edits[] = {
-    {"a rung's distance changes", "change j12 2"},
-    {"a rung of the ladder is fixed", "fix l30"},
-    {"the ladder is cut and tied again elsewhere", "erase j20 \n distance tie l0 l20 20"},
-    {"a hub's equal radius goes", "erase e7"},
-    {"the hub's radius changes", "change rh 1.5"},
-    {"a rung is held twice", "distance twice l0 l10 10"},
-    {"a circle is erased with its constraints", "erase c4"},
+    {"a rung's distance changes", rigid_ladder_and_hub, "change j12 2"},
+    {"a rung of the ladder is fixed", rigid_ladder_and_hub, "fix l30"},
+    {"the ladder is cut and tied again elsewhere", rigid_ladder_and_hub,
+     "erase j20 \n distance tie l0 l20 20"},
+    {"a hub's equal radius goes", rigid_ladder_and_hub, "erase e7"},
+    {"the hub's radius changes", rigid_ladder_and_hub, "change rh 1.5"},
+    {"a rung is held twice", rigid_ladder_and_hub, "distance twice l0 l10 10"},
+    {"a circle is erased with its constraints", rigid_ladder_and_hub, "erase c4"},
+    {"one of two links between groups goes", linked_groups, "erase far"},
+    {"a measure from the held group changes", linked_groups, "change pq 40"},
+    {"the linked ladder is fixed in the middle", linked_groups, "fix l30"},
+    {"the linked ladder is cut", linked_groups, "erase j40 \n distance tie l0 l40 40"},
 };
 
 TEST(Models, EditedModelAnswersAsOneMadeInItsFinalState) {
     for (const edit_case& one : edits) {
         SCOPED_TRACE(one.what);
-        host edited(rigid_ladder_and_hub());
+        host edited(one.model());
         edited.run("evaluate");
         edited.run(one.edit);
         edited.run("re_evaluate");
         edited.run("evaluate");
-        host fresh(rigid_ladder_and_hub());
+        host fresh(one.model());
         fresh.run(one.edit);
         fresh.run("evaluate");
         expect_same(state_of(edited), state_of(fresh));
