@@ -96,6 +96,8 @@ const edit_case edits[] = {
     {"the hub's radius changes", rigid_ladder_and_hub, "change rh 1.5"},
     {"a rung is held twice", rigid_ladder_and_hub, "distance twice l0 l10 10"},
     {"a circle is erased with its constraints", rigid_ladder_and_hub, "erase c4"},
+    {"a circle is made where an erased one was", rigid_ladder_and_hub,
+     "erase c4 \n circle n4 12 4 1 \n concentric nk4 p4 n4 \n equal_radius ne4 n4 h"},
     {"one of two links between groups goes", linked_groups, "erase far"},
     {"a measure from the held group changes", linked_groups, "change pq 40"},
     {"the linked ladder is fixed in the middle", linked_groups, "fix l30"},
