@@ -35,24 +35,45 @@ readiness move_by(g_node& node, Construction construct) {
     return result;
 }
 
-// The point on the curve at the far end of a coincidence, where the shared parameter of the coincidence puts
-// it; nothing unless the node is a point that the parameter holds there.
-std::optional<vec2> place_of_shared_parameter(const g_node& node, half_edge& edge, const p_node* parameter) {
+// Where the shared parameter of a coincidence or a tangency puts the node on the curve at the far end: a
+// point goes to the curve's point there, a line touches the curve there. Nothing unless the parameter is the
+// one that holds the node to that curve.
+std::optional<transform> motion_to_shared_parameter(const g_node& node, half_edge& edge,
+                                                    const p_node* parameter) {
     d_node& constraint = edge.constraint();
-    if (!parameter || !node.is_point() || !constraint.is(d_type::coincident) ||
-        constraint.configuration() != 1 || &parameter->constraint() != &constraint ||
-        &parameter->curve() != &edge.far_node())
+    const bool point_on = node.is_point() && constraint.is(d_type::coincident);
+    // A fixed parameter pins the touch of the search already.
+    const bool line_touching =
+        node.is_line() && constraint.is(d_type::tangent) && parameter && !parameter->is_fixed();
+    if (!parameter || !(point_on || line_touching) || constraint.configuration() != 1 ||
+        &parameter->constraint() != &constraint || &parameter->curve() != &edge.far_node())
         return std::nullopt;
-    return edge.far_node().geometry().point_at(parameter->parameter(), parameter->side());
+    const internal_geometry& curve = edge.far_node().geometry();
+    const internal_geometry& placed = node.geometry();
+    const vec2 place = curve.point_at(parameter->parameter(), parameter->side());
+    transform motion;
+    if (point_on) {
+        motion.translate(place - placed.point_point());
+        return motion;
+    }
+    vec2 direction = curve.derivative_at(parameter->parameter(), parameter->side());
+    if (length(direction) < res_epsilon) return std::nullopt;
+    const vec2 through = placed.line_point(), along = placed.line_direction();
+    const dimension_data* data = constraint.data();
+    const bool reversed = data && data->tangent_kept ? !data->aligned : dot(direction, along) < 0;
+    direction = unit(reversed ? -direction : direction);
+    turn_onto(along, direction, through, motion);
+    motion.translate(cross(place - through, direction) * perp(direction));
+    return motion;
 }
 
 readiness replace_from_one_edge(g_node& node, half_edge& edge, bool follow, const p_node* parameter) {
     d_node& constraint = edge.constraint();
     const int freedoms = constraint.configuration();
-    // Searching the curve from where the point stands would find the place that the parameter has left.
-    if (const std::optional<vec2> place = place_of_shared_parameter(node, edge, parameter)) {
+    // Searching the curve from where the node stands would find the place that the parameter has left.
+    if (const std::optional<transform> motion = motion_to_shared_parameter(node, edge, parameter)) {
         return move_by(node, [&](transform& t) {
-            t.translate(*place - node.geometry().point_point());
+            t = *motion;
             return placed;
         });
     }
