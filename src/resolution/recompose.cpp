@@ -35,35 +35,46 @@ readiness move_by(g_node& node, Construction construct) {
     return result;
 }
 
-// Where the shared parameter of a coincidence or a tangency puts the node on the curve at the far end: a
-// point goes to the curve's point there, a line touches the curve there. Nothing unless the parameter is the
-// one that holds the node to that curve.
-std::optional<transform> motion_to_shared_parameter(const g_node& node, half_edge& edge,
-                                                    const p_node* parameter) {
+// Whether the shared parameter is the one that holds the node to the curve at the far end, by a coincidence
+// of a point or a tangency of a line that leaves the node one freedom.
+bool held_by_shared_parameter(const g_node& node, half_edge& edge, const p_node& parameter) {
     d_node& constraint = edge.constraint();
-    const bool point_on = node.is_point() && constraint.is(d_type::coincident);
+    if (constraint.configuration() != 1 || &parameter.constraint() != &constraint ||
+        &parameter.curve() != &edge.far_node())
+        return false;
+    if (node.is_point()) return constraint.is(d_type::coincident);
     // A fixed parameter pins the touch of the search already.
-    const bool line_touching =
-        node.is_line() && constraint.is(d_type::tangent) && parameter && !parameter->is_fixed();
-    if (!parameter || !(point_on || line_touching) || constraint.configuration() != 1 ||
-        &parameter->constraint() != &constraint || &parameter->curve() != &edge.far_node())
-        return std::nullopt;
+    return node.is_line() && constraint.is(d_type::tangent) && !parameter.is_fixed();
+}
+
+// The line through its own point that touches the curve at the parameter, keeping the line's sense (or the
+// sense the tangency keeps).
+std::optional<transform> line_touching_at(const g_node& line, const half_edge& edge,
+                                          const p_node& parameter) {
     const internal_geometry& curve = edge.far_node().geometry();
-    const internal_geometry& placed = node.geometry();
-    const vec2 place = curve.point_at(parameter->parameter(), parameter->side());
-    transform motion;
-    if (point_on) {
-        motion.translate(place - placed.point_point());
-        return motion;
-    }
-    vec2 direction = curve.derivative_at(parameter->parameter(), parameter->side());
+    vec2 direction = curve.derivative_at(parameter.parameter(), parameter.side());
     if (length(direction) < res_epsilon) return std::nullopt;
+    const internal_geometry& placed = line.geometry();
     const vec2 through = placed.line_point(), along = placed.line_direction();
-    const dimension_data* data = constraint.data();
+    const dimension_data* data = edge.constraint().data();
     const bool reversed = data && data->tangent_kept ? !data->aligned : dot(direction, along) < 0;
     direction = unit(reversed ? -direction : direction);
+    transform motion;
     turn_onto(along, direction, through, motion);
+    const vec2 place = curve.point_at(parameter.parameter(), parameter.side());
     motion.translate(cross(place - through, direction) * perp(direction));
+    return motion;
+}
+
+// Where the shared parameter puts the node on the curve at the far end: a point goes to the curve's point
+// there, a line touches the curve there. Nothing unless that parameter holds the node to that curve.
+std::optional<transform> motion_to_shared_parameter(const g_node& node, half_edge& edge,
+                                                    const p_node* parameter) {
+    if (!parameter || !held_by_shared_parameter(node, edge, *parameter)) return std::nullopt;
+    if (node.is_line()) return line_touching_at(node, edge, *parameter);
+    const vec2 place = edge.far_node().geometry().point_at(parameter->parameter(), parameter->side());
+    transform motion;
+    motion.translate(place - node.geometry().point_point());
     return motion;
 }
 
