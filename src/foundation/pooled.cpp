@@ -34,7 +34,10 @@ class pool {
 public:
     void* take(std::size_t size) {
         slot_class& slots = class_of(size);
-        if (free_slot* reused = slots.free) return slots.free = reused->next, reused;
+        if (free_slot* reused = slots.free) {
+            slots.free = reused->next;
+            return reused;
+        }
         const std::size_t slot = slot_size(size);
         if (static_cast<std::size_t>(slots.end - slots.next) < slot) {
             slots.next = static_cast<char*>(::operator new (block_size, std::align_val_t{line_size}));

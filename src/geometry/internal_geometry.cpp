@@ -28,7 +28,10 @@ void internal_geometry::copy_header(const internal_geometry& source) {
     state_flag_ = source.state_flag_;
     inversion_allowed_ = source.inversion_allowed_;
     inversion = source.inversion;
-    records_ = source.is_offset() ? source.underlying_geometry().records_ : source.records_;
+    // An offset moves with the curve beneath it. A copy of an offset already holds such records, and may
+    // have been moved on its own since, so a copy of it takes the copy's records.
+    const bool is_copy = &source.copy_source() != &source;
+    records_ = source.is_offset() && !is_copy ? source.underlying_geometry().records_ : source.records_;
     free_side_buffers();
 }
 

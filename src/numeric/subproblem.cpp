@@ -151,11 +151,15 @@ bool is_interpolation_driven(const g_node& node) {
 }
 
 bool coincides_by_construction(const d_node& constraint) {
-    const spline_g_node* spline = node_cast<spline_g_node>(constraint.first());
-    if (!spline || !spline->is_interp_dependent()) return false;
-    return any_of(spline->conditions(), [&](const interpolation_condition* condition) {
-        return condition->links.coincidence && &condition->links.coincidence->constraint() == &constraint;
-    });
+    const auto holds_on = [&](const g_node& end) {
+        const spline_g_node* spline = node_cast<spline_g_node>(end);
+        return spline && spline->is_interp_dependent() &&
+               any_of(spline->conditions(), [&](const interpolation_condition* condition) {
+                   return condition->links.coincidence &&
+                          &condition->links.coincidence->constraint() == &constraint;
+               });
+    };
+    return holds_on(constraint.first()) || holds_on(constraint.second());
 }
 
 derivative_record* node_equation_data(const g_node& node) {

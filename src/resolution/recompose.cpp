@@ -11,6 +11,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
 #include "numeric/circle_inversion.h"
+#include "numeric/entries.h"
 #include "numeric/subproblem.h"
 #include "partition/chirality.h"
 #include "resolution/apply_solution.h"
@@ -34,24 +35,56 @@ readiness move_by(g_node& node, Construction construct) {
     return result;
 }
 
-// The point on the curve at the far end of a coincidence, where the shared parameter of the coincidence puts
-// it; nothing unless the node is a point that the parameter holds there.
-std::optional<vec2> place_of_shared_parameter(const g_node& node, half_edge& edge, const p_node* parameter) {
+// Whether the shared parameter is the one that holds the node to the curve at the far end, by a coincidence
+// of a point or a tangency of a line that leaves the node one freedom.
+bool held_by_shared_parameter(const g_node& node, half_edge& edge, const p_node& parameter) {
     d_node& constraint = edge.constraint();
-    if (!parameter || !node.is_point() || !constraint.is(d_type::coincident) ||
-        constraint.configuration() != 1 || &parameter->constraint() != &constraint ||
-        &parameter->curve() != &edge.far_node())
-        return std::nullopt;
-    return edge.far_node().geometry().point_at(parameter->parameter(), parameter->side());
+    if (constraint.configuration() != 1 || &parameter.constraint() != &constraint ||
+        &parameter.curve() != &edge.far_node())
+        return false;
+    if (node.is_point()) return constraint.is(d_type::coincident);
+    // A fixed parameter pins the touch of the search already.
+    return node.is_line() && constraint.is(d_type::tangent) && !parameter.is_fixed();
+}
+
+// The line through its own point that touches the curve at the parameter, keeping the line's sense (or the
+// sense the tangency keeps).
+std::optional<transform> line_touching_at(const g_node& line, const half_edge& edge,
+                                          const p_node& parameter) {
+    const internal_geometry& curve = edge.far_node().geometry();
+    vec2 direction = curve.derivative_at(parameter.parameter(), parameter.side());
+    if (length(direction) < res_epsilon) return std::nullopt;
+    const internal_geometry& placed = line.geometry();
+    const vec2 through = placed.line_point(), along = placed.line_direction();
+    const dimension_data* data = edge.constraint().data();
+    const bool reversed = data && data->tangent_kept ? !data->aligned : dot(direction, along) < 0;
+    direction = unit(reversed ? -direction : direction);
+    transform motion;
+    turn_onto(along, direction, through, motion);
+    const vec2 place = curve.point_at(parameter.parameter(), parameter.side());
+    motion.translate(cross(place - through, direction) * perp(direction));
+    return motion;
+}
+
+// Where the shared parameter puts the node on the curve at the far end: a point goes to the curve's point
+// there, a line touches the curve there. Nothing unless that parameter holds the node to that curve.
+std::optional<transform> motion_to_shared_parameter(const g_node& node, half_edge& edge,
+                                                    const p_node* parameter) {
+    if (!parameter || !held_by_shared_parameter(node, edge, *parameter)) return std::nullopt;
+    if (node.is_line()) return line_touching_at(node, edge, *parameter);
+    const vec2 place = edge.far_node().geometry().point_at(parameter->parameter(), parameter->side());
+    transform motion;
+    motion.translate(place - node.geometry().point_point());
+    return motion;
 }
 
 readiness replace_from_one_edge(g_node& node, half_edge& edge, bool follow, const p_node* parameter) {
     d_node& constraint = edge.constraint();
     const int freedoms = constraint.configuration();
-    // Searching the curve from where the point stands would find the place that the parameter has left.
-    if (const std::optional<vec2> place = place_of_shared_parameter(node, edge, parameter)) {
+    // Searching the curve from where the node stands would find the place that the parameter has left.
+    if (const std::optional<transform> motion = motion_to_shared_parameter(node, edge, parameter)) {
         return move_by(node, [&](transform& t) {
-            t.translate(*place - node.geometry().point_point());
+            t = *motion;
             return placed;
         });
     }
@@ -209,7 +242,10 @@ mode_result g_node::recompose(bool move) {
         case d_type::dependence:
         case d_type::simple_dependence:
         case d_type::profile_tie: continue;
-        default: placing.push_back(&edge);
+        default:
+            // A curve that its points drive passes through them: its dependences place it.
+            if (coincides_by_construction(constraint)) continue;
+            placing.push_back(&edge);
         }
         quality = std::min({quality, quality_of(edge.far_node()), constraint.variable_mode()});
     }

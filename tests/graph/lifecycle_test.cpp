@@ -254,6 +254,30 @@ TEST(NodeGraph, EqualRadiiKeptAsideFollowEdits) {
     }
 }
 
+// A status that comes back from where it was kept, as when an evaluation is undone, counts as a change too.
+TEST(NodeGraph, EqualRadiiKeptAsideFollowARestoredStatus) {
+    host h(hub_model(24));
+    const auto besides = [&] { return h.g("h")->incident.attached_besides_equal_radii(); };
+    d_node& radius = *h.d("e5");
+    const auto keep = [&](void (d_node_base::*keep_status)()) {
+        radius.set_status(node_status::not_resolvable);
+        (radius.*keep_status)();
+        radius.set_status(node_status::unknown);
+    };
+    const std::pair<void (d_node_base::*)(), void (d_node_base::*)()> kept_and_restored[] = {
+        {&d_node_base::save_status, &d_node_base::swap_saved_status},
+        {&d_node_base::save_previous_status, &d_node_base::swap_previous_status}};
+    for (const auto& [keep_status, restore_status] : kept_and_restored) {
+        keep(keep_status);
+        ASSERT_NE(besides(), nullptr);
+        (radius.*restore_status)();
+        EXPECT_TRUE(radius.is(node_status::not_resolvable));
+        EXPECT_EQ(besides(), nullptr);
+        (radius.*restore_status)();
+        EXPECT_NE(besides(), nullptr);
+    }
+}
+
 // The model goes with every node still in it.
 TEST(NodeGraph, AModelIsDestroyedWithItsNodes) {
     model_under_test m;

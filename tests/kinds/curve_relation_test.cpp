@@ -27,15 +27,9 @@ TEST(CurveRelation, PointsAtAnEqualParameterOfACurveMeet) {
     const ellipse shape{{0, 0}, 4, 2};
     host h("ellipse e 0 0 1 0 4 2 \n line x 2 0 0 1 \n fix e x \n point p 3 1.3 \n point q 1 1.9 \n"
            "coincident px p x");
-    item& on_p = h.constrain("on_p", RKN_COINCIDENT, {"p", "e"}, 0, at_parameter(h, "e", 0.9));
-    item& on_q = h.constrain("on_q", RKN_COINCIDENT, {"q", "e"}, 0, at_parameter(h, "e", 1.3));
-    p_node* s = h.solver().parameter_node(nullptr, h.g("e"), on_p.as<d_node>());
-    p_node* t = h.solver().parameter_node(nullptr, h.g("e"), on_q.as<d_node>());
-    ASSERT_TRUE(s && t);
-    item& same = h.add_item({.name = "same", .d_type = RKN_EQUAL_PARAMETER});
-    d_node* made = h.solver().add_d(&same, s, t);
-    ASSERT_TRUE(made);
-    same.node = made;
+    h.constrain("on_p", RKN_COINCIDENT, {"p", "e"}, 0, at_parameter(h, "e", 0.9));
+    h.constrain("on_q", RKN_COINCIDENT, {"q", "e"}, 0, at_parameter(h, "e", 1.3));
+    ASSERT_TRUE(equal_parameter(h, "same", "e", "on_p", "on_q").as<d_node>());
     h.run("evaluate");
     EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
 

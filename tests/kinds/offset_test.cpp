@@ -1,3 +1,6 @@
+#include "geometry/geometry_copy.h"
+#include "geometry/position_mode.h"
+#include "support/figure.h"
 #include "support/host.h"
 #include "support/near.h"
 
@@ -112,6 +115,37 @@ TEST(Offset, DraggedOnItsOwnCarriesItsBase) {
     EXPECT_TRUE(lies_at(h.direction("e"), {1, 0}, 1e-9));
     EXPECT_NEAR(h["o"].value, 1, 1e-8);
     EXPECT_NEAR(from_ellipse(h, "e", h.at("p")), 1, 1e-7);
+}
+
+// A placement moves a copy of the offset and then copies that copy to turn it: the second copy must start
+// where the first one was moved to, not where the offset lies.
+TEST(Offset, CopyOfAMovedCopyStartsWhereThatCopyWasMoved) {
+    figure f("ellipses e; offset o e 0.5");
+    const position_mode_scope solving(position_mode::solved);
+    const internal_geometry& offset = f["o"].geometry();
+    geometry_copy moved(offset);
+    moved.translate_mode_transform({-0.5, 0.25});
+    const geometry_copy again(moved);
+    for (const double t : {0.0, 0.2, 2.5}) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(lies_at(moved.point_at(t), offset.point_at(t) + vec2{-0.5, 0.25}, 1e-12));
+        EXPECT_TRUE(lies_at(again.point_at(t), moved.point_at(t), 1e-12));
+    }
+}
+
+// The ellipse keeps its turn and its radii, so the point on its offset leaves it one way to slide.
+TEST(Offset, PlacedWithItsBaseThroughAPointOnIt) {
+    host h("line x 0 0 1 0 \n fix x \n point f 0 -3 \n fix f \n ellipse e 0 0 0.98480775 0.17364818 4 2 \n"
+           "major_radius ma e 4 \n minor_radius mi e 2 \n angle an x e 10 \n point p 4.5 1.2 \n"
+           "distance dx x p 1.2 \n distance df f p 5.8");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 0.5);
+    h.run("coincident on p o \n distance g e o 0.3 \n evaluate");
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    EXPECT_EQ(h.status("p"), "G_WELL_DEFINED");
+    EXPECT_EQ(h.status("e"), "G_UNDER_DEFINED");
+    EXPECT_NEAR(h["o"].value, 0.3, 1e-8);
+    EXPECT_NEAR(from_ellipse(h, "e", h.at("p")), 0.3, 1e-7);
+    EXPECT_TRUE(lies_at(h.direction("e"), {std::cos(10 * pi / 180), std::sin(10 * pi / 180)}, 1e-9));
 }
 
 TEST(Offset, GoesWithItsBaseAndIsRefusedOnAMemberOfASet) {

@@ -82,5 +82,29 @@ TEST(SplineDefiningPoint, TakesItsDimensionsAndTheSplineFollows) {
     }
 }
 
+// A second point held at the same place of the spline as one of its points is that point: it goes where the
+// point is, and the sketch is not over defined for the engine's knowing it.
+TEST(SplineDefiningPoint, APointAtItsPlaceIsThatPoint) {
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "the spline's point fixed" : "the spline's point free");
+        const char* defined = fixed ? "G_WELL_DEFINED" : "G_UNDER_DEFINED";
+        host h(std::string("point a 0 0 \n point m 4 4 \n point c 8 0 \n point q 3.5 4.5 \n fix a c") +
+               (fixed ? " m" : ""));
+        quadratic_through(h, {"a", "m", "c"});
+        h.constrain("on_m", RKN_COINCIDENT, {"m", "s"}, 0, at_parameter(h, "s", 0.5));
+        h.constrain("on_q", RKN_COINCIDENT, {"q", "s"}, 0, at_parameter(h, "s", 0.5));
+        ASSERT_TRUE(equal_parameter(h, "same", "s", "on_m", "on_q").as<d_node>());
+        h.run("evaluate");
+
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_EQ(h.status("m"), fixed ? "G_FIXED" : defined);
+        EXPECT_EQ(h.status("q"), defined);
+        EXPECT_EQ(h.status("s"), defined);
+        EXPECT_TRUE(lies_at(h.at("m"), {4, 4}, 1e-12));
+        EXPECT_TRUE(lies_at(h.at("q"), {4, 4}, 1e-8));
+        EXPECT_TRUE(lies_at(h.on_curve("s", 0.5).point, {4, 4}, 1e-8));
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -441,6 +441,25 @@ const derivative_case cases[] = {
          e.node = h.solver().add_e(&e, -1.5);
          h.solver().add_p_to_e(&term, e.as<e_node>(), p);
      }},
+    // A point at the place of one of the spline's points shares that place, which the spline decides.
+    {"place_of_a_spline_point",
+     "point a 0 0\npoint m 4 4\npoint c 8 0\npoint q 4 4\nfix a c",
+     {condition_parameter},
+     [](host& h) {
+         spline_through(h);
+         const extras at_middle{.help_parameters = {{&h["s"], 0.5}}};
+         h.constrain("k", RKN_COINCIDENT, {"m", "s"}, 0, at_middle);
+         h.constrain("j", RKN_COINCIDENT, {"q", "s"}, 0, at_middle);
+         equal_parameter(h, "same", "s", "k", "j");
+     },
+     false,
+     [](host& h) { // the construction that placed the spline has taken out the places of its points
+         for (half_edge& edge : h.g("s")->all_edges())
+             if (edge.constraint().is(d_type::curve_parameter)) {
+                 edge.constraint().attach_halves();
+                 edge.constraint().set_status(node_status::resolved);
+             }
+     }},
     {"offset",
      "ellipse e 0 0 1 0 5 3\npoint p 0 4\npoint q 5 0\ncoincident k q e",
      {curve_contact},
@@ -573,9 +592,6 @@ table_place place_in_table(equation_form form) {
     switch (form) {
     // Held parameters are checked, but ties of scale have derivatives only.
     case scale_tie: return table_place::simplified;
-    // The place of a spline's defining point is shared only with a point at an equal parameter, and such a
-    // sketch is reported over defined.
-    case condition_parameter: return table_place::no_row_yet;
     case dimension:
     case radius:
     case linear:
@@ -615,6 +631,7 @@ table_place place_in_table(equation_form form) {
     case radial_alignment:
     case control_point:
     case curve_length:
+    case condition_parameter:
     case profile: return table_place::row;
     }
     return table_place::no_kind;

@@ -93,5 +93,20 @@ TEST(Resolution, ReportsWhatHasNoSolutionAndLeavesItWhereItWas) {
     }
 }
 
+// The line follows its touch along the curve; the sense it was drawn in is kept, since the tangency keeps
+// none.
+TEST(Resolution, ATangentLineThatFollowsItsTouchKeepsItsSense) {
+    for (const double sense : {1.0, -1.0}) {
+        SCOPED_TRACE(sense);
+        host h("point p0 0 0 \n point p1 3 4 \n point p2 6 0 \n fix p0 p1 p2 \n spline s 2 p0 p1 p2 \n"
+               "line l 3 2 " +
+               std::to_string(sense) +
+               " 0 \n point q 3 2 \n point p 5 2 \n coincident c1 q s \n coincident c2 q l \n"
+               "coincident c3 p l \n tangent t l s at 0.5 \n evaluate \n drag p 0 -0.01 1 \n drag q 0.1 0 1");
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_GT(h.direction("l").x * sense, 0.99);
+    }
+}
+
 } // namespace
 } // namespace rkn::test

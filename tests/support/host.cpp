@@ -213,4 +213,13 @@ extras at_parameter(host& h, const std::string& curve, double t) {
     return {.help_parameters = {{&h[curve], t}}};
 }
 
+item& equal_parameter(host& h, const std::string& name, const std::string& curve, const std::string& first,
+                      const std::string& second) {
+    p_node* a = h.solver().parameter_node(nullptr, h.g(curve), h.d(first));
+    p_node* b = h.solver().parameter_node(nullptr, h.g(curve), h.d(second));
+    item& same = h.add_item({.name = name, .d_type = RKN_EQUAL_PARAMETER});
+    if (a && b) same.node = h.solver().add_d(&same, a, b);
+    return same;
+}
+
 } // namespace rkn::test

@@ -49,6 +49,11 @@ class host;
 // A constraint's help parameter on a curve, where the library starts from.
 extras at_parameter(host& h, const std::string& curve, double t);
 
+// An EQUAL_PARAMETER between the places on `curve` of two of its incidences. Answers the new item, whose node
+// is null when the library refused it.
+item& equal_parameter(host& h, const std::string& name, const std::string& curve, const std::string& first,
+                      const std::string& second);
+
 class host : public sketch::model {
 public:
     explicit host(std::string_view script = {});

@@ -5,6 +5,8 @@
 #include "host/routed_calls.h"
 #include "partition/partition.h"
 
+#include <utility>
+
 namespace rkn {
 
 d_node_base::d_node_base(element_family family, element_ring& owner, d_type type)
@@ -47,12 +49,12 @@ void d_node_base::save_previous_status() {
 }
 
 void d_node_base::swap_saved_status() {
-    std::swap(statuses.current, statuses.saved);
+    set_status(std::exchange(statuses.saved, status()));
     std::swap(public_status, saved_public_status);
 }
 
 void d_node_base::swap_previous_status() {
-    std::swap(statuses.current, statuses.previous);
+    set_status(std::exchange(statuses.previous, status()));
     std::swap(public_status, previous_public_status);
 }
 

@@ -12,6 +12,7 @@
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "kinds/splines/spline_node.h"
+#include "numeric/entries.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -36,7 +37,9 @@ enum class duplicate_strength {
 duplicate_strength strength_of(d_node& constraint) {
     using enum duplicate_strength;
     if (constraint.retired) return retired;
-    if (has_dependence_to_end_2(constraint) && !interpolates_other_end_inside(constraint))
+    // A spline that its points drive passes through each of them whatever else is said there.
+    if (coincides_by_construction(constraint) ||
+        (has_dependence_to_end_2(constraint) && !interpolates_other_end_inside(constraint)))
         return constraint.has_p_node_edge ? defines_curve_at_fixed_parameter : defines_curve;
     if (constraint.has_p_node_edge) return fixed_parameter;
     if (constraint.has_p_node_variable) return variable_parameter;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -306,12 +307,12 @@ void p_node::save_previous_status() {
 }
 
 void p_node::swap_saved_status() {
-    std::swap(statuses.current, statuses.saved);
+    set_status(std::exchange(statuses.saved, status()));
     std::swap(public_status, saved_public_status);
 }
 
 void p_node::swap_previous_status() {
-    std::swap(statuses.current, statuses.previous);
+    set_status(std::exchange(statuses.previous, status()));
     std::swap(public_status, previous_public_status);
 }
 

@@ -185,7 +185,7 @@ const interpolation_condition* condition_through(const g_node& curve, const g_no
 constraint_equation* add_parameter_equation(const equation_site& site, d_node& edge) {
     p_node* parameter = parameter_of(edge);
     if (!parameter) return nullptr;
-    const bool at_condition = !edge.edge_p_node() && !has_entry(parameter->constraint());
+    const bool at_condition = !edge.edge_p_node();
     if (const interpolation_condition* condition =
             at_condition ? condition_through(edge.first(), edge.second()) : nullptr)
         return add_equation<condition_parameter_equation>(site, edge, *parameter, *condition);
