@@ -24,14 +24,16 @@ public:
 // Long enough that walks over it are remembered.
 constexpr int outer_count = 100;
 
+// Every tenth node is a set of four; a set's index is followed by those of its members.
 struct lists {
     lists() {
         for (int i = 0; i < outer_count; ++i) {
             if (i % 10 == 3) {
                 auto set = std::make_unique<set_of_nodes>(outer);
-                for (int j = 0; j < 4; ++j) add(set->members);
+                node_list& members = set->members;
                 index[set.get()] = static_cast<int>(nodes.size());
                 nodes.push_back(std::move(set));
+                for (int j = 0; j < 4; ++j) add(members);
             } else {
                 add(outer);
             }
@@ -113,11 +115,11 @@ TEST(DeepWalk, FollowsTheRingsWhenTheyChangeBetweenAndDuringWalks) {
          }},
         {"members of a set change",
          [](lists& l, int i) {
-             if (i == 50) l.at(51).move_last();
+             if (i == 50) l.at(52).move_last(), l.at(20).set_owner(&l.members_of(59));
          },
          [](lists& l, int i) {
-             if (i == 4) l.at(6).set_owner(&l.members_of(3)), l.at(5).move_first();
-             if (i == 40) l.at(41).set_owner(&l.outer);
+             if (i == 4) l.at(6).set_owner(&l.members_of(17)), l.at(5).move_first();
+             if (i == 40) l.at(46).set_owner(&l.outer), l.at(47).move_last();
          }},
     };
     for (const change& c : changes) {
