@@ -11,6 +11,9 @@ namespace rkn {
 
 // How many nodes ahead of the walk a node is fetched: enough to cover a trip to memory.
 constexpr std::size_t fetch_ahead = 20;
+// The first cache lines of a node hold what a walk reads: its header, kind, classes and members, and the
+// start of its ring of edges.
+constexpr std::size_t cache_line = 64, lines_fetched = 3;
 // Shorter lists stay in cache between walks, or are walked once; they keep no record of their walks.
 constexpr int recorded_from = 64;
 
@@ -49,9 +52,8 @@ void deep_range::iterator::record_visit() {
     ++step_;
     if (step_ + fetch_ahead < visited.size()) {
         const char* ahead = reinterpret_cast<const char*>(visited[step_ + fetch_ahead]);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-        __builtin_prefetch(ahead + 128);
+        for (std::size_t line = 0; line < lines_fetched; ++line)
+            __builtin_prefetch(ahead + line * cache_line);
     }
 }
 
