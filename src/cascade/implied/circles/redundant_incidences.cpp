@@ -3,6 +3,7 @@
 #include "cascade/implied/rules.h"
 #include "cascade/match/centre_lines.h"
 #include "cascade/match/geometry_sides.h"
+#include "cascade/match/incidence_memo.h"
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
 #include "pending/cascade_implied.h"
@@ -21,11 +22,11 @@ struct contact_on_line {
 };
 
 // Concentric circles touch concentric circles on their line of centres.
-void collinear_tangent_contacts(g_node& line) {
+void collinear_tangent_contacts(g_node& line, incidence_memo& asked) {
     const link_list on_line = incidences(line);
     std::vector<contact_on_line> contacts;
     for (link point : on_line) {
-        const link_list through = incidences(point, kinds::circle | kinds::ellipse);
+        const link_list through = asked.incidences(point, kinds::circle | kinds::ellipse);
         for (link first : through)
             for (link second : through.except(first))
                 if (active_link_between(first, d_type::tangent, second))
@@ -195,8 +196,9 @@ void prune_around_circle(g_node& circle, centre_lines& centres) {
 
 void rule_redundant_incidences(node_list& nodes) {
     centre_lines centres;
+    incidence_memo asked;
     for_each_bundle(nodes, kinds::point | kinds::line | kinds::circle, [&](g_node& node) {
-        if (node.is_line()) return collinear_tangent_contacts(node);
+        if (node.is_line()) return collinear_tangent_contacts(node, asked);
         if (node.is_circle()) return prune_around_circle(node, centres);
         hexagon_closure(node);
         lattice_closure(node);
