@@ -10,7 +10,8 @@ class g_node;
 
 // The answers for a bundle are found by one walk over it and given to all its members, when every bundle edge
 // in it is attached at both ends: the walk then reaches the same nodes from each member. A bundle with an
-// edge attached at one end only is walked from each member asked about.
+// edge attached at one end only is walked from each member asked about, and so is a small bundle, at less
+// cost than keeping its answer.
 //
 // Stale as soon as a constraint is added, removed, attached or detached, or geometry is fixed or freed: one
 // serves a single reading of the graph, such as the ordering of one worklist.
@@ -19,6 +20,8 @@ public:
     bool contains(g_node& node);
 
 private:
+    static constexpr std::size_t small_bundle = 8;
+
     std::unordered_map<const g_node*, bool> on_two_; // by point of a bundle already walked
 };
 

@@ -141,17 +141,14 @@ g_node* walk_linked_nodes(g_node& node) {
 g_node* linked_point_finder::operator()(g_node& node) {
     if (node.is_point()) return &node;
     if (revision_ != graph_revision) found_.clear(), revision_ = graph_revision;
-    auto known = found_.find(&node);
-    if (known == found_.end()) {
-        walk_group(node);
-        known = found_.find(&node);
-    }
-    return known->second.shared ? known->second.point : walk_linked_nodes(node);
+    const auto known = found_.find(&node);
+    const found answer = known != found_.end() ? known->second : walk_group(node);
+    return answer.shared ? answer.point : walk_linked_nodes(node);
 }
 
 // The walk of `walk_linked_nodes`, gone on to the end of the group. Constraints are found in the rings of
 // both their ends, attached or not, so the walk reaches the same group from each member.
-void linked_point_finder::walk_group(g_node& start) {
+linked_point_finder::found linked_point_finder::walk_group(g_node& start) {
     node_set entered;
     entered.set(start);
     node_stack group;
@@ -166,7 +163,10 @@ void linked_point_finder::walk_group(g_node& start) {
     g_node* point = nullptr;
     for (g_node* member : group)
         if (member->is_point()) ++points, point = member;
-    for (const g_node* member : group) found_[member] = {points <= 1, point};
+    const found answer{points <= 1, point};
+    if (group.size() >= small_group)
+        for (const g_node* member : group) found_[member] = answer;
+    return answer;
 }
 
 bool mark_direction_component(g_node& node, traversal_mark& mark) {

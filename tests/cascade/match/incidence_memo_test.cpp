@@ -5,15 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace rkn::test {
 namespace {
 
 std::vector<link> as_vector(const link_list& links) { return {links.begin(), links.end()}; }
 
-const std::string star = "points p; lines k l m; circles a b; on p k l m a b";
+// A point where fourteen lines meet, more than enough for its incidences to be kept, and two circles through
+// it.
+std::string star() {
+    std::string statements = "points p; circles a b; on p a b";
+    for (int i = 0; i < 14; ++i)
+        statements += "; lines l" + std::to_string(i) + "; on p l" + std::to_string(i);
+    return statements;
+}
 
 TEST(IncidenceMemo, AnswersAsTheIncidencesOfEachKind) {
-    figure fig(star);
+    figure fig(star());
     incidence_memo asked;
     for (int round = 0; round < 2; ++round)
         for (kinds wanted : {kinds::circle, kinds::line, kinds::circle | kinds::ellipse, kinds::any})
@@ -22,7 +31,7 @@ TEST(IncidenceMemo, AnswersAsTheIncidencesOfEachKind) {
 }
 
 TEST(IncidenceMemo, ForgetsAnIncidenceOnceItIsDetached) {
-    figure fig(star);
+    figure fig(star());
     incidence_memo asked;
     ASSERT_EQ(asked.incidences(fig["p"], kinds::circle).size(), 2u);
     lies_on(fig["p"], fig["a"]).constraint->detach_halves();

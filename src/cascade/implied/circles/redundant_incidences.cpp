@@ -26,7 +26,7 @@ void collinear_tangent_contacts(g_node& line, incidence_memo& asked) {
     const link_list on_line = incidences(line);
     std::vector<contact_on_line> contacts;
     for (link point : on_line) {
-        const link_list through = asked.incidences(point, kinds::circle | kinds::ellipse);
+        const link_list& through = asked.incidences(point, kinds::circle | kinds::ellipse);
         for (link first : through)
             for (link second : through.except(first))
                 if (active_link_between(first, d_type::tangent, second))
