@@ -16,6 +16,9 @@ using enum cluster_relation;
 
 // No body has more freedoms than an ellipse.
 constexpr int most_leaving_equations = 5;
+// Most walks end within a few steps; the walk that looks ahead sets out only after these, to spare them its
+// cost.
+constexpr int steps_before_looking_ahead = 8;
 
 enum class walk_step { going_on, refused, finished };
 
@@ -93,7 +96,7 @@ int leaving_equations(d_node& constraint) {
 // of the walk; the others (a member of a set, a constraint that bars a cluster, too many equations leaving)
 // hold for the cluster in any order. The depth-first walk may set out the long way from where the leaving
 // constraints are, so a breadth-first walk looks for those reasons in step with it: the refusal of either is
-// the answer, and the two together take at most twice the steps of the one that ends first.
+// the answer, and the two together take at most twice the steps of the one that ends first, and a few.
 bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
     int freedoms = 0, given_values = 0, equations = 0;
     cluster_walk in_order(start, relation, false, mark, nodes, [&](const g_node& node) {
@@ -122,10 +125,10 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         return true;
     });
 
-    for (;;) {
+    for (int taken = 0;; ++taken) {
         if (const walk_step step = in_order.step(); step != walk_step::going_on)
             return step == walk_step::finished;
-        if (ahead.step() == walk_step::refused) return false;
+        if (taken >= steps_before_looking_ahead && ahead.step() == walk_step::refused) return false;
     }
 }
 
