@@ -57,6 +57,13 @@ public:
         return walk_step::going_on;
     }
 
+    // Takes up to `count` steps, and fewer when the walk ends.
+    walk_step steps(int count) {
+        walk_step last = walk_step::going_on;
+        for (int i = 0; i < count && last == walk_step::going_on; ++i) last = step();
+        return last;
+    }
+
     bool run() {
         walk_step last = walk_step::going_on;
         while (last == walk_step::going_on) last = step();
@@ -112,6 +119,9 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         return true;
     });
 
+    walk_step step = in_order.steps(steps_before_looking_ahead);
+    if (step != walk_step::going_on) return step == walk_step::finished;
+
     int found_equations = 0;
     node_set seen;
     node_stack reached;
@@ -124,12 +134,9 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         }
         return true;
     });
-
-    for (int taken = 0;; ++taken) {
-        if (const walk_step step = in_order.step(); step != walk_step::going_on)
-            return step == walk_step::finished;
-        if (taken >= steps_before_looking_ahead && ahead.step() == walk_step::refused) return false;
-    }
+    while ((step = in_order.step()) == walk_step::going_on)
+        if (ahead.step() == walk_step::refused) return false;
+    return step == walk_step::finished;
 }
 
 struct cluster_balance {
