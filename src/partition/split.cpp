@@ -1,6 +1,7 @@
 #include "partition/split.h"
 
 #include "foundation/scoped_value.h"
+#include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_numbering.h"
 #include "graph/constraints/parameters/p_node.h"
@@ -148,8 +149,8 @@ void pool_splitter::give_copies_of_shared_lines() {
     for (g_node* line : walk_.geometry) {
         if (!shareable_.is_set(*line)) continue;
         g_node& copy = *(copies[line] = &make_copy(*line));
-        const std::vector<g_node*> attached(line->dependants.attached.begin(),
-                                            line->dependants.attached.end());
+        small_vector<g_node*, 16> attached; // a copy, since the loop edits the line's record
+        for (g_node* node : line->dependants.attached) attached.push_back(node);
         for (g_node* node : attached) {
             if (!reached_.is_set(*node) || node->not_application_owned()) continue;
             node->release_node(*line);
