@@ -62,18 +62,20 @@ public:
             slack_ = std::max(slack_, found.slack);
         }
         std::iota(by_key_.begin(), by_key_.end(), std::size_t{0});
-        std::stable_sort(by_key_.begin(), by_key_.end(),
-                         [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+        // Equal keys stay in list order, as a stable sort would leave them, without its buffer.
+        std::sort(by_key_.begin(), by_key_.end(), [&](std::size_t a, std::size_t b) {
+            return keys_[a] < keys_[b] || (keys_[a] == keys_[b] && a < b);
+        });
     }
 
-    std::vector<std::size_t> later_neighbours(std::size_t i) const {
+    // Into `found`, which is emptied first, so that one buffer serves a whole sweep.
+    void later_neighbours(std::size_t i, std::vector<std::size_t>& found) const {
         auto at = std::lower_bound(by_key_.begin(), by_key_.end(), keys_[i] - slack_,
                                    [&](std::size_t j, double key) { return keys_[j] < key; });
-        std::vector<std::size_t> found;
+        found.clear();
         for (; at != by_key_.end() && keys_[*at] <= keys_[i] + slack_; ++at)
             if (*at > i) found.push_back(*at);
         std::sort(found.begin(), found.end());
-        return found;
     }
 
 private:
@@ -85,16 +87,20 @@ private:
 void sweep(node_list& list, const pair_sweep& how) {
     if (list.size() < 2) return;
     std::vector<g_node*> order, nodes;
+    order.reserve(static_cast<std::size_t>(list.size()));
+    nodes.reserve(static_cast<std::size_t>(list.size()));
     for (g_node& node : list) (how.takes_part(node) ? nodes : order).push_back(&node);
     if (how.points_first)
         std::stable_partition(nodes.begin(), nodes.end(), [](g_node* node) { return node->is_point(); });
 
     const neighbour_index index(nodes, how.key);
     std::vector<bool> settled(nodes.size());
+    std::vector<std::size_t> neighbours;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (settled[i]) continue;
         order.push_back(nodes[i]);
-        for (const std::size_t j : index.later_neighbours(i))
+        index.later_neighbours(i, neighbours);
+        for (const std::size_t j : neighbours)
             if (!settled[j] && how.settles(*nodes[i], *nodes[j])) {
                 settled[j] = true;
                 order.push_back(nodes[j]);
