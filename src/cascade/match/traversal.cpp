@@ -27,6 +27,7 @@ std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
 
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
     std::vector<g_node*> found;
+    found.reserve(static_cast<std::size_t>(list.size())); // the members come on top
     for (g_node& node : list.deep())
         if (is_a(node, wanted)) found.push_back(&node);
     return found;
