@@ -125,6 +125,7 @@ void g_node::attach_p_nodes() {
 void g_node::set_kind(geometry_kind kind) {
     note_graph_change();
     geometry_->set_kind(kind);
+    if (kind != kind_) ++geometry_kind_epoch;
     kind_ = kind;
     refresh_freedom_count();
 }

@@ -18,10 +18,7 @@ std::optional<std::uint64_t> pair_key(node_ref a, node_ref b) {
 } // namespace
 
 std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
-    std::vector<g_node*> found;
-    for (g_node& node : list)
-        if (is_a(node, wanted)) found.push_back(&node);
-    return found;
+    return list.members_of_kinds(static_cast<std::uint32_t>(wanted));
 }
 
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
