@@ -1,5 +1,6 @@
 // A long list answers which of its members are of some kinds from what it remembers, and must answer as a
-// walk of its ring would after any change to the list or to a member's kind.
+// walk of its ring would after any change to the list or to a member's kind. The count of live nodes of each
+// kind, by which passes over one kind are skipped, follows every node made, changed and erased.
 
 #include "graph/g_node.h"
 #include "graph/node_list.h"
@@ -71,6 +72,31 @@ TEST(MembersOfKinds, AnswerAsAWalkAfterTheListOrAKindChanges) {
         for (std::uint32_t wanted : {points, circles, lines_and_variants})
             EXPECT_EQ(l.list.members_of_kinds(wanted), l.walked(wanted)) << c.name;
     }
+}
+
+TEST(LiveNodesOfKind, FollowsNodesMadeChangedAndErased) {
+    const auto counts = [] {
+        return std::vector<int>{
+            live_nodes_of_kind(geometry_kind::point), live_nodes_of_kind(geometry_kind::line),
+            live_nodes_of_kind(geometry_kind::circle), live_nodes_of_kind(geometry_kind::circle_variant)};
+    };
+    const std::vector<int> before = counts();
+    const auto added = [&](std::vector<int> step) {
+        for (std::size_t i = 0; i < step.size(); ++i) step[i] += before[i];
+        return step;
+    };
+    {
+        mixed_list l;
+        EXPECT_EQ(counts(), added({60, 30, 30, 0}));
+        l.at(3).set_kind(geometry_kind::circle_variant);
+        l.at(7).set_kind(geometry_kind::circle_variant);
+        l.at(7).set_kind(geometry_kind::circle);
+        EXPECT_EQ(counts(), added({60, 30, 29, 1}));
+        l.nodes[3].reset();
+        l.nodes[0].reset();
+        EXPECT_EQ(counts(), added({59, 30, 29, 0}));
+    }
+    EXPECT_EQ(counts(), before);
 }
 
 } // namespace
