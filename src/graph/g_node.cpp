@@ -14,10 +14,15 @@
 #include "resolution/internal/help_geometry.h"
 #include "resolution/proxy/proxy_model.h"
 
+#include <array>
 #include <utility>
 
 namespace rkn {
 namespace {
+
+std::array<int, static_cast<std::size_t>(geometry_kind::profile) + 1> live_kinds{};
+
+int& live_count(geometry_kind kind) { return live_kinds[static_cast<std::size_t>(kind)]; }
 
 void erase_constraints_of(edge_ring& ring) {
     while (!ring.empty()) ring.first()->holder().unlink();
@@ -28,6 +33,7 @@ void erase_constraints_of(edge_ring& ring) {
 g_node::g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
     : graph_element(element_family::geometry, &list), geometry_(std::move(geometry)),
       kind_(geometry_->kind()) {
+    ++live_count(kind_);
     refresh_freedom_count();
     if (!is_parameter_like()) number_in_partition();
     register_snapshot();
@@ -36,7 +42,9 @@ g_node::g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
 g_node::g_node(node_list& list, geometry_kind kind)
     : g_node(list, std::make_unique<internal_geometry>(kind)) {}
 
-g_node::~g_node() = default;
+g_node::~g_node() { --live_count(kind_); }
+
+int live_nodes_of_kind(geometry_kind kind) { return live_count(kind); }
 
 void g_node::unlink() {
     partition* const part = owner_partition();
@@ -125,6 +133,9 @@ void g_node::attach_p_nodes() {
 void g_node::set_kind(geometry_kind kind) {
     note_graph_change();
     geometry_->set_kind(kind);
+    if (kind != kind_) ++geometry_kind_epoch;
+    --live_count(kind_);
+    ++live_count(kind);
     kind_ = kind;
     refresh_freedom_count();
 }

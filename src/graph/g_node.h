@@ -117,6 +117,11 @@ inline constexpr int under_defined_unknown = -1;
 // The orientation of a node that something else places.
 inline constexpr int no_orientation = -1;
 
+// How many nodes of the kind exist, in all models. Kept by the constructor, `set_kind` and the destructor of
+// `g_node`, so it is never stale: a pass that acts only on nodes of one kind has nothing to do while it is
+// zero.
+int live_nodes_of_kind(geometry_kind kind);
+
 class g_node : public graph_element {
 public:
     // geometry_factory.h makes the geometry of a host's item, and copies.

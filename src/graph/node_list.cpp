@@ -61,6 +61,41 @@ void node_list::clear_mark_deep(const traversal_mark& mark) const {
     for (g_node& node : deep()) mark.clear(node);
 }
 
+namespace {
+
+bool is_wanted(geometry_kind kind, std::uint32_t wanted) { return wanted >> static_cast<int>(kind) & 1u; }
+
+} // namespace
+
+std::vector<g_node*> node_list::members_of_kinds(std::uint32_t wanted) const {
+    std::vector<g_node*> found;
+    if (size() < recorded_from) {
+        found.reserve(static_cast<std::size_t>(size()));
+        for (g_node& node : *this)
+            if (is_wanted(node.kind(), wanted)) found.push_back(&node);
+        return found;
+    }
+    const kind_index& index = current_kind_index();
+    for (std::size_t i = 0; i < index.members.size(); ++i)
+        if (is_wanted(index.kinds[i], wanted)) found.push_back(index.members[i]);
+    return found;
+}
+
+const node_list::kind_index& node_list::current_kind_index() const {
+    kind_index& index = kind_index_;
+    if (index.is_current(*this)) return index;
+    index.members.clear();
+    index.kinds.clear();
+    for (g_node& node : *this) {
+        index.members.push_back(&node);
+        index.kinds.push_back(node.kind());
+    }
+    index.revision = revision();
+    index.epoch = geometry_kind_epoch;
+    index.built = true;
+    return index;
+}
+
 void sort_by_number(element_ring& list) {
     std::vector<graph_element*> members;
     for (graph_element& member : ring_range<graph_element>(list.first_member(), list.size()))

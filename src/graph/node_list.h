@@ -4,8 +4,10 @@
 // erase the node being visited, but not the one after it: loop over `snapshot()` where that can happen.
 #pragma once
 
+#include "geometry/geometry_kind.h"
 #include "graph/half_edge.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace rkn {
@@ -44,6 +46,9 @@ using p_node_list = element_list<p_node>;
 
 class node_list;
 
+// Moves on whenever a node changes its kind. The kind index of every `node_list` is stale once it has moved.
+inline std::uint64_t geometry_kind_epoch = 0;
+
 // The nodes of a list with, after each set, its members.
 class deep_range {
 public:
@@ -80,9 +85,29 @@ public:
     deep_range deep() const { return deep_range(*this); }
     // Also from the members of sets.
     void clear_mark_deep(const traversal_mark& mark) const;
+    // The members, not those of sets, whose kinds are in `wanted`, a bit for each `geometry_kind`, in ring
+    // order.
+    std::vector<g_node*> members_of_kinds(std::uint32_t wanted) const;
 
 private:
     friend class deep_range;
+    // The members in ring order with their kinds, so that a long list can be asked again and again for the
+    // few members of some kinds without a read of every node. Owned by the list and rebuilt on demand; stale
+    // once `revision()` (any member joining, leaving or changing its place) or `geometry_kind_epoch` has
+    // moved since it was built.
+    struct kind_index {
+        std::uint32_t revision = 0;
+        std::uint64_t epoch = 0;
+        bool built = false;
+        std::vector<g_node*> members;
+        std::vector<geometry_kind> kinds;
+
+        bool is_current(const node_list& list) const {
+            return built && revision == list.revision() && epoch == geometry_kind_epoch;
+        }
+    };
+    const kind_index& current_kind_index() const;
+    mutable kind_index kind_index_;
     // The nodes that the last deep walk visited, in order: a guess at what the next walk will visit, so that
     // it can fetch nodes from memory well before it reaches them. Owned by the list and rewritten by every
     // deep walk as it goes, so it is stale from the first change to the list or to a set's members until the

@@ -242,7 +242,9 @@ void partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
 }
 
 void refresh_curve_dimension_records(partition& p) {
-    if (p.counts.parametric_curves + p.counts.splines == 0) return;
+    // Only dimensions to parametric curves and splines keep such records.
+    if (live_nodes_of_kind(geometry_kind::parametric) + live_nodes_of_kind(geometry_kind::spline) == 0)
+        return;
     for (d_node& constraint : p.constraint_list) refresh_curve_dimension_records(constraint, in_trial_mode());
 }
 

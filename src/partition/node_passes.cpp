@@ -217,11 +217,14 @@ void clear_inversion_caches(partition& p) {
     for_each_node(p, [](g_node& node) { node.geometry().clear_inversion_cache(); });
 }
 
+// Only parametric curves keep a cache.
 void partition_enable_curve_caches(partition& p) {
+    if (live_nodes_of_kind(geometry_kind::parametric) == 0) return;
     for_each_node(p, [](g_node& node) { set_curve_cache(node, true); });
 }
 
 void partition_disable_curve_caches(partition& p) {
+    if (live_nodes_of_kind(geometry_kind::parametric) == 0) return;
     for_each_node(p, [](g_node& node) { set_curve_cache(node, false); });
 }
 

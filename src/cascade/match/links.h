@@ -23,7 +23,7 @@ class d_node;
 class g_node;
 class half_edge;
 
-// A set of geometry kinds.
+// A set of geometry kinds: one bit for each `geometry_kind`, at its value.
 enum class kinds : std::uint32_t {
     point = 1u << 0,
     line = 1u << 1,

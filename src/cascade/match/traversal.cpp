@@ -1,6 +1,7 @@
 #include "cascade/match/traversal.h"
 
 #include "graph/constraints/d_node.h"
+#include "graph/g_node.h"
 #include "graph/queries/collections.h"
 #include "graph/walks/marking_walks.h"
 
@@ -15,18 +16,23 @@ std::optional<std::uint64_t> pair_key(node_ref a, node_ref b) {
     return static_cast<std::uint64_t>(low) << 32 | static_cast<std::uint64_t>(high);
 }
 
+// Whether a node of any of the kinds exists at all, in any model.
+bool any_node_of(kinds wanted) {
+    for (int kind = 0; kind <= static_cast<int>(geometry_kind::profile); ++kind)
+        if ((static_cast<std::uint32_t>(wanted) >> kind & 1u) && live_nodes_of_kind(geometry_kind(kind)) > 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
-    std::vector<g_node*> found;
-    found.reserve(static_cast<std::size_t>(list.size()));
-    for (g_node& node : list)
-        if (is_a(node, wanted)) found.push_back(&node);
-    return found;
+    return list.members_of_kinds(static_cast<std::uint32_t>(wanted));
 }
 
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
     std::vector<g_node*> found;
+    if (!any_node_of(wanted)) return found;
     found.reserve(static_cast<std::size_t>(list.size())); // the members come on top
     for (g_node& node : list.deep())
         if (is_a(node, wanted)) found.push_back(&node);

@@ -120,6 +120,7 @@ void compare_members(node_list& members, Compare compare) {
 
 node_stack fixed_splines(const node_list& nodes) {
     node_stack splines;
+    if (live_nodes_of_kind(geometry_kind::spline) == 0) return splines;
     for (g_node& node : nodes.deep())
         if (node.is(geometry_kind::spline) && node.is_fixed_geometry()) splines.push(&node);
     return splines;
