@@ -81,18 +81,12 @@ int edge_ring::sum_live_freedoms_removed() const {
     return removed;
 }
 
-bool edge_ring::keeps_current_sum() const {
-    return freedom_sum_ && freedom_sum_->taken && freedom_sum_->revision == revision() &&
-           freedom_sum_->epoch == constraint_freedoms_epoch;
-}
-
 void edge_ring::carry_sum_over(const half_edge& edge, int step) {
     freedom_sum_->removed += step * live_freedoms_removed_by(edge);
     freedom_sum_->revision = revision();
 }
 
-int edge_ring::live_freedoms_removed() const {
-    if (attached_ < many_constraints) return sum_live_freedoms_removed();
+int edge_ring::kept_live_freedoms_removed() const {
     if (!freedom_sum_) freedom_sum_ = std::make_unique<freedom_sum>();
     freedom_sum& sum = *freedom_sum_;
     if (!sum.taken || sum.revision != revision() || sum.epoch != constraint_freedoms_epoch) {

@@ -110,7 +110,9 @@ public:
     // `constraint_freedoms_epoch` has moved since it was taken, except that linking, attaching or detaching a
     // half-edge carries a current sum over by what that half-edge adds or takes away. (Unlinking does not:
     // a half-edge may leave while its constraint is destroyed.) Smaller rings are summed afresh.
-    int live_freedoms_removed() const;
+    int live_freedoms_removed() const {
+        return attached_ < many_constraints ? sum_live_freedoms_removed() : kept_live_freedoms_removed();
+    }
     static constexpr int many_constraints = 16;
 
 private:
@@ -121,7 +123,11 @@ private:
         bool taken = false;
     };
     int sum_live_freedoms_removed() const;
-    bool keeps_current_sum() const;
+    int kept_live_freedoms_removed() const;
+    bool keeps_current_sum() const {
+        return freedom_sum_ && freedom_sum_->taken && freedom_sum_->revision == revision() &&
+               freedom_sum_->epoch == constraint_freedoms_epoch;
+    }
     void carry_sum_over(const half_edge& edge, int step);
     friend class half_edge;
     struct besides_index {

@@ -41,10 +41,6 @@ enum class relation_class {
 // How many of a dimension's help points still have to be placed, and on what.
 enum class help_layout { none, one_on_circle, two_on_circles, general };
 
-// Moves whenever a constraint is retired or brought back, or the number of freedoms that it removes changes.
-// The sum that `edge_ring::live_freedoms_removed` keeps is stale once it has moved.
-inline std::uint64_t constraint_freedoms_epoch = 0;
-
 // A field of a constraint that the freedom count of its ends reads. It reads as its value; every change of
 // the value moves `constraint_freedoms_epoch`.
 template <class T>

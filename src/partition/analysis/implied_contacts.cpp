@@ -84,9 +84,12 @@ public:
 
 private:
     static bool is_circle(const outline& curve) { return curve.exact && !curve.is_line; }
-    // Circles that may touch are less than both radii and the slack apart, so also along x.
+    // Circles that may touch are less than both radii and the slack apart, so also along x. The extent is
+    // wider by the slack again, and by a part in 10^9 to cover rounding far from the origin.
     static std::pair<double, double> extent(const outline& circle) {
-        const double reach = circle.radius + 4 * res_linear();
+        constexpr double rounding = 1e-9;
+        const double reach =
+            (circle.radius + 4 * res_linear()) * (1 + rounding) + rounding * std::abs(circle.origin.x);
         return {circle.origin.x - reach, circle.origin.x + reach};
     }
     static constexpr std::size_t many_curves = 64;
