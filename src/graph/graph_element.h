@@ -101,6 +101,10 @@ private:
 // of `edge_ring::attached_besides_equal_radii` is stale once it has moved.
 inline std::uint64_t constraint_plainness_epoch = 0;
 
+// Moves whenever a constraint is retired or brought back, or the number of freedoms that it removes changes
+// (see `freedom_field`). The sum that `edge_ring::live_freedoms_removed` keeps is stale once it has moved.
+inline std::uint64_t constraint_freedoms_epoch = 0;
+
 inline void graph_element::set_status(node_status s) {
     const bool constraints_only = s == node_status::between_fixed || s == node_status::between_set_members ||
                                   s == node_status::pruned || s == node_status::redundant;

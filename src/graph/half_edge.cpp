@@ -66,14 +66,47 @@ bool edge_ring::carries_index_over(const half_edge& edge) const {
 
 void edge_ring::restamp_index() { besides_->revision = revision(); }
 
+namespace {
+
+int live_freedoms_removed_by(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    return constraint.retired ? 0 : constraint.freedoms_removed;
+}
+
+} // namespace
+
+int edge_ring::sum_live_freedoms_removed() const {
+    int removed = 0;
+    for (half_edge& edge : attached()) removed += live_freedoms_removed_by(edge);
+    return removed;
+}
+
+void edge_ring::carry_sum_over(const half_edge& edge, int step) {
+    freedom_sum_->removed += step * live_freedoms_removed_by(edge);
+    freedom_sum_->revision = revision();
+}
+
+int edge_ring::kept_live_freedoms_removed() const {
+    if (!freedom_sum_) freedom_sum_ = std::make_unique<freedom_sum>();
+    freedom_sum& sum = *freedom_sum_;
+    if (!sum.taken || sum.revision != revision() || sum.epoch != constraint_freedoms_epoch) {
+        sum.removed = sum_live_freedoms_removed();
+        sum.revision = revision();
+        sum.epoch = constraint_freedoms_epoch;
+        sum.taken = true;
+    }
+    return sum.removed;
+}
+
 void half_edge::link(edge_ring& ring) {
     unlink();
     note_graph_change();
-    const bool carried = ring.carries_index_over(*this);
+    const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = false;
     set_owner(&ring);
     ring.count(*this, 1);
     if (carried) ring.restamp_index();
+    if (summed) ring.carry_sum_over(*this, 1);
 }
 
 void half_edge::unlink() {
@@ -90,22 +123,24 @@ void half_edge::attach() {
     if (!detached_) return;
     note_graph_change();
     edge_ring& ring = end_ring();
-    const bool carried = ring.carries_index_over(*this);
+    const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = false;
     move_first();
     ring.count(*this, 1);
     if (carried) ring.restamp_index();
+    if (summed) ring.carry_sum_over(*this, 1);
 }
 
 void half_edge::detach() {
     if (detached_) return;
     note_graph_change();
     edge_ring& ring = end_ring();
-    const bool carried = ring.carries_index_over(*this);
+    const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = true;
     move_last();
     ring.count(*this, -1);
     if (carried) ring.restamp_index();
+    if (summed) ring.carry_sum_over(*this, -1);
 }
 
 void half_edge::move_to(edge_ring& ring) {

@@ -105,7 +105,30 @@ public:
     }
     static constexpr int many_equal_radii = 16;
 
+    // The freedoms that the attached constraints which no analysis has retired remove together. A ring of at
+    // least `many_constraints` attached half-edges keeps the sum; it is stale once `revision()` or
+    // `constraint_freedoms_epoch` has moved since it was taken, except that linking, attaching or detaching a
+    // half-edge carries a current sum over by what that half-edge adds or takes away. (Unlinking does not:
+    // a half-edge may leave while its constraint is destroyed.) Smaller rings are summed afresh.
+    int live_freedoms_removed() const {
+        return attached_ < many_constraints ? sum_live_freedoms_removed() : kept_live_freedoms_removed();
+    }
+    static constexpr int many_constraints = 16;
+
 private:
+    struct freedom_sum {
+        std::uint32_t revision = 0;
+        std::uint64_t epoch = 0;
+        int removed = 0;
+        bool taken = false;
+    };
+    int sum_live_freedoms_removed() const;
+    int kept_live_freedoms_removed() const;
+    bool keeps_current_sum() const {
+        return freedom_sum_ && freedom_sum_->taken && freedom_sum_->revision == revision() &&
+               freedom_sum_->epoch == constraint_freedoms_epoch;
+    }
+    void carry_sum_over(const half_edge& edge, int step);
     friend class half_edge;
     struct besides_index {
         std::uint32_t revision = 0;
@@ -129,6 +152,8 @@ private:
     // moved since it was built, except that linking, unlinking, attaching or detaching a plain equal radius
     // carries a current index over: the other half-edges keep their order.
     mutable std::unique_ptr<besides_index> besides_;
+    // Owned by the ring and taken on demand; see `live_freedoms_removed`.
+    mutable std::unique_ptr<freedom_sum> freedom_sum_;
 };
 
 // Belongs to its constraint, and leaves its ring when it is destroyed.

@@ -253,10 +253,7 @@ int open_freedoms_against(const g_node& node, bool now) {
 }
 
 int constrained_freedoms(const g_node& node) {
-    int removed = node.removed_freedoms();
-    for (half_edge& edge : node.attached_edges())
-        if (!edge.constraint().retired) removed += edge.constraint().freedoms_removed;
-    return removed;
+    return node.removed_freedoms() + node.incident.live_freedoms_removed();
 }
 
 bool has_only_retired_edges(const g_node& node) {

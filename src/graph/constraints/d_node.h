@@ -41,11 +41,31 @@ enum class relation_class {
 // How many of a dimension's help points still have to be placed, and on what.
 enum class help_layout { none, one_on_circle, two_on_circles, general };
 
+// A field of a constraint that the freedom count of its ends reads. It reads as its value; every change of
+// the value moves `constraint_freedoms_epoch`.
+template <class T>
+class freedom_field {
+public:
+    constexpr explicit freedom_field(T value = {}) : value_(value) {}
+    freedom_field(const freedom_field&) = default;
+    freedom_field& operator=(const freedom_field& other) { return *this = other.value_; }
+    freedom_field& operator=(T value) {
+        if (value != value_) ++constraint_freedoms_epoch;
+        value_ = value;
+        return *this;
+    }
+    freedom_field& operator-=(T step) { return *this = value_ - step; }
+    operator T() const { return value_; }
+
+private:
+    T value_;
+};
+
 // All are cleared by `reset`.
 struct constraint_flags {
-    bool bundle = false;       // a coincidence that makes its two ends one geometry
-    bool retired = false;      // an analysis found it implied by others or between fixed nodes
-    bool related_ends = false; // the ends are different members of one offset family
+    bool bundle = false;                // a coincidence that makes its two ends one geometry
+    freedom_field<bool> retired{false}; // an analysis found it implied by others or between fixed nodes
+    bool related_ends = false;          // the ends are different members of one offset family
     bool has_p_node = false;
     bool has_p_node_edge = false;    // a parameter node on it is fixed, and has an edge that says so
     bool p_node_edge_at_end = false; // a parameter node on it shares its parameter with another
@@ -282,7 +302,7 @@ public:
     d_node* equivalent = nullptr;     // a constraint that was made to say the same
     sign_code sign;
     sign_code stored_sign;
-    int freedoms_removed = 0;
+    freedom_field<int> freedoms_removed{0};
     help_layout help_configuration = help_layout::none;
 
 protected:

@@ -167,7 +167,7 @@ solve_code linear_pattern_node::solvability(g_node** representative, edge_stack*
         const d_node& constraint = edge.constraint();
         const bool member = constraint.is(d_type::pattern_member);
         directions += member ? constraint.relates_directions() : constraint.is_angular();
-        freedoms_taken += member ? constraint.freedoms_removed : constraint.is_angular();
+        freedoms_taken += member ? static_cast<int>(constraint.freedoms_removed) : constraint.is_angular();
     }
     return directions > 1 || freedoms_taken > 2 ? solve_code::none : placeable(*this, representative);
 }

@@ -1,5 +1,6 @@
 #include "partition/analysis/implied_contacts.h"
 
+#include "foundation/interval_overlaps.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/position_record.h"
 #include "geometry/relations/distances.h"
@@ -15,6 +16,7 @@
 #include "partition/analysis/implied_relations.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -49,6 +51,53 @@ struct outline {
     vec2 origin;
     vec2 direction;
     double radius = 0;
+};
+
+// The curves after one in a list that `outline::may_touch` can pass, in list order: every curve after it,
+// except that a circle skips the circles too far from it along x. Built from outlines, which do not change; a
+// short list is not indexed.
+class later_curves_near {
+public:
+    explicit later_curves_near(const std::vector<outline>& curves) : curves_(curves) {
+        if (curves.size() < many_curves) return;
+        indexed_ = true;
+        for (std::size_t i = 0; i < curves.size(); ++i) {
+            if (!is_circle(curves[i])) {
+                index_.add_unbounded(i);
+                continue;
+            }
+            const auto [lower, upper] = extent(curves[i]);
+            index_.add(i, lower, upper);
+        }
+    }
+
+    const std::vector<std::size_t>& of(std::size_t first) {
+        found_.clear();
+        if (indexed_ && is_circle(curves_[first])) {
+            const auto [lower, upper] = extent(curves_[first]);
+            index_.overlapping_above(first, lower, upper, found_);
+        } else {
+            for (std::size_t i = first + 1; i < curves_.size(); ++i) found_.push_back(i);
+        }
+        return found_;
+    }
+
+private:
+    static bool is_circle(const outline& curve) { return curve.exact && !curve.is_line; }
+    // Circles that may touch are less than both radii and the slack apart, so also along x. The extent is
+    // wider by the slack again, and by a part in 10^9 to cover rounding far from the origin.
+    static std::pair<double, double> extent(const outline& circle) {
+        constexpr double rounding = 1e-9;
+        const double reach =
+            (circle.radius + 4 * res_linear()) * (1 + rounding) + rounding * std::abs(circle.origin.x);
+        return {circle.origin.x - reach, circle.origin.x + reach};
+    }
+    static constexpr std::size_t many_curves = 64;
+
+    const std::vector<outline>& curves_;
+    bool indexed_ = false;
+    interval_overlaps index_;
+    std::vector<std::size_t> found_;
 };
 
 template <class Test>
@@ -173,16 +222,17 @@ void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied
 void implied_tangencies(node_list& nodes, constraint_ring& implied) {
     const std::vector<outline> curves = outlines_of(nodes, is_conic_or_line);
     if (std::all_of(curves.begin(), curves.end(), [](const outline& curve) { return curve.is_line; })) return;
+    later_curves_near later(curves);
     node_set done;
-    for (auto first = curves.begin(); first != curves.end(); ++first) {
-        g_node& a = *first->node;
+    for (std::size_t first = 0; first < curves.size(); ++first) {
+        g_node& a = *curves[first].node;
         if (done.is_set(a)) continue;
         mark_component(a, done);
         bool live = is_live(a);
         node_set touched;
-        for (auto second = first + 1; second != curves.end(); ++second) {
-            if (!first->may_touch(*second)) continue;
-            g_node& b = *second->node;
+        for (const std::size_t second : later.of(first)) {
+            if (!curves[first].may_touch(curves[second])) continue;
+            g_node& b = *curves[second].node;
             if (same_cluster(a, b) || touched.is_set(b) || !(live || is_live(b))) continue;
             if (!geometries_touch(a.geometry(), b.geometry())) continue;
             add_retired(a, b, d_type::tangent, implied);

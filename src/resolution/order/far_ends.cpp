@@ -164,6 +164,7 @@ public:
     void links_to(const rigid_surroundings& to, g_node* axis, constraint_stack& links) const {
         links.clear();
         if (!axis && group_ && to.group_ && group_index().links_between(*group_, *to.group_, links)) return;
+        if (!axis && sought_from_far_side(to, links)) return;
         for (const g_node* node : nodes()) {
             for (const half_edge& edge : node->attached_edges()) {
                 if (edge.constraint().is_angular()) continue;
@@ -175,6 +176,32 @@ public:
     }
 
 private:
+    // A lone node with many constraints (a fixed axis that many others lie on) is seen from the far side.
+    // When only one of its constraints leads there, their order does not matter and that one is the answer;
+    // with more, false. A constraint's half-edges lie in the incident rings of its two ends.
+    bool sought_from_far_side(const rigid_surroundings& to, constraint_stack& links) const {
+        constexpr int many_constraints = 32;
+        const std::span<g_node* const> own = nodes();
+        if (own.size() != 1 || own.front()->incident.attached_count() < many_constraints) return false;
+        const g_node& hub = *own.front();
+        int far_side_edges = 0;
+        for (const g_node* node : to.nodes()) far_side_edges += node->incident.total_count();
+        if (far_side_edges >= hub.incident.attached_count()) return false;
+        d_node* found = nullptr;
+        for (const g_node* node : to.nodes()) {
+            if (node->is_resolved()) continue;
+            for (const half_edge& edge : node->all_edges()) {
+                const half_edge& at_hub = edge.partner();
+                if (&at_hub.node() != &hub || at_hub.is_detached() || edge.constraint().is_angular())
+                    continue;
+                if (found) return false;
+                found = &edge.constraint();
+            }
+        }
+        if (found) links.push(found);
+        return true;
+    }
+
     // The group is what the walk would reach unless the walk would have to step round a node being placed.
     bool take(std::shared_ptr<rigid_group> group, const g_node& placed_a, const g_node& placed_b) {
         if (!group || group->one_way || group->contains(placed_a) || group->contains(placed_b)) return false;
