@@ -10,6 +10,7 @@
 #include "graph/direction_pair_table.h"
 #include "graph/g_node.h"
 #include "partition/balance.h"
+#include "partition/chirality.h"
 #include "partition/counts.h"
 #include "partition/evaluation_state.h"
 #include "partition/identical_tracker.h"
@@ -20,7 +21,6 @@
 
 namespace rkn {
 
-class chirality_request;
 class component_transform_record;
 class partitioned_model;
 class proxy_model;
@@ -123,6 +123,7 @@ public:
     equation_ring internal_equation_list{this};
 
     ring<chirality_request> chirality_requests;
+    constraint_walk_record chirality_walk;
     // How each component is carried along with the nodes that the host handed to an evaluation.
     ring<component_transform_record> move_records;
 
