@@ -6,80 +6,9 @@
 #include "geometry/internal_geometry.h"
 #include "graph/constraints/sides.h"
 #include "partition/node_passes.h"
-#include "partition/partition.h"
 
 namespace rkn {
 namespace {
-
-// How many constraints ahead of the walk each stage of fetching works: enough for one trip to memory. A
-// constraint is fetched first, then the rings of its ends and its data, then its end nodes, then their
-// geometry, each stage reading only what the one before has brought in.
-constexpr std::size_t stage_distance = 5;
-constexpr std::size_t cache_line = 64;
-
-// Inlined, since a compiler may take a function that only prefetches for one without effect, and drop its
-// calls.
-[[gnu::always_inline]] inline void fetch(const void* object, std::size_t bytes = cache_line) {
-    const char* start = static_cast<const char*>(object);
-    for (std::size_t line = 0; line < bytes; line += cache_line) __builtin_prefetch(start + line);
-}
-
-[[gnu::always_inline]] inline void fetch_stage(const d_node& constraint, int stage) {
-    half_edge* const edge = constraint.first_half_edge;
-    if (stage == 3) return fetch(&constraint, sizeof(d_node));
-    if (!edge || !edge->has_partner() || !edge->owner() || !edge->partner().owner()) return;
-    switch (stage) {
-    case 2:
-        fetch(edge->owner());
-        fetch(edge->partner().owner());
-        if (constraint.data()) fetch(constraint.data(), 2 * cache_line);
-        return;
-    case 1:
-        fetch(&constraint.first(), 2 * cache_line);
-        fetch(&constraint.second(), 2 * cache_line);
-        return;
-    default:
-        for (const g_node* end : {&constraint.first(), &constraint.second()})
-            if (!end->is_parameter_like()) fetch(&end->geometry().inversion);
-    }
-}
-
-[[gnu::always_inline]] inline void fetch_ahead(const std::vector<d_node*>& members, std::size_t step) {
-    for (int stage = 3; stage >= 0; --stage) {
-        const std::size_t ahead = step + static_cast<std::size_t>(stage + 1) * stage_distance;
-        if (ahead < members.size()) fetch_stage(*members[ahead], stage);
-    }
-}
-
-// Visits the constraints of one list in ring order, and records them for the next walk. The visit must not
-// change the list.
-template <class Visit>
-void walk_list(constraint_ring& list, constraint_walk_record::list_record& record, Visit visit) {
-    const std::uint32_t revision = list.revision();
-    const bool current = record.list == &list && record.revision == revision &&
-                         record.members.size() == static_cast<std::size_t>(list.size());
-    if (!current) {
-        record = {&list, revision, {}};
-        record.members.reserve(static_cast<std::size_t>(list.size()));
-    }
-    std::size_t step = 0;
-    for (d_node& constraint : list) {
-        if (!current)
-            record.members.push_back(&constraint);
-        else if (list.revision() == revision)
-            fetch_ahead(record.members, step++);
-        visit(constraint);
-    }
-    if (list.revision() != revision) record = {};
-}
-
-template <class Visit>
-void walk_constraints(partition& p, Visit visit) {
-    std::size_t index = 0;
-    for (constraint_ring* list :
-         {&p.constraint_list, &p.internal_constraint_list, &p.autodim_constraint_list})
-        walk_list(*list, p.chirality_walk.lists[index++], visit);
-}
 
 // The two alignments of a pair are 1 and 2.
 void take_other_alignment(dimension_data& record) {
@@ -143,10 +72,10 @@ void update_chirality_unless_dependent(d_node& constraint) {
         update_dimension_chirality(constraint);
 }
 
-void update_partition_chirality(partition& p) { walk_constraints(p, update_dimension_chirality); }
+void update_partition_chirality(partition& p) { for_each_constraint(p, update_dimension_chirality); }
 
 void update_partition_chirality_unless_dependent(partition& p) {
-    walk_constraints(p, update_chirality_unless_dependent);
+    for_each_constraint(p, update_chirality_unless_dependent);
 }
 
 } // namespace rkn

@@ -5,30 +5,13 @@
 
 #include "foundation/ring.h"
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 namespace rkn {
 
 class d_node;
 class g_node;
 class partition;
-
-// The constraints of a partition's lists in the order in which the last walk for their sides met them, so
-// that the next walk can fetch each constraint, and the ends, geometry and data that it reads, from memory
-// well before it reaches it. Owned by the partition and rewritten by that walk. The record of a list is
-// current while the list's `revision()` is the one recorded: a member that joins, leaves or moves moves it
-// on. The walk follows the live links either way; a stale record only goes unused.
-struct constraint_walk_record {
-    struct list_record {
-        const ring_owner* list = nullptr;
-        std::uint32_t revision = 0;
-        std::vector<d_node*> members;
-    };
-    // The host's constraints, the engine's own, and those of automatic dimensioning.
-    std::array<list_record, 3> lists;
-};
 
 // Derives the current sign code and alignment afresh; it may run any number of times.
 void update_dimension_chirality(d_node& constraint);

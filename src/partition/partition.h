@@ -10,7 +10,7 @@
 #include "graph/direction_pair_table.h"
 #include "graph/g_node.h"
 #include "partition/balance.h"
-#include "partition/chirality.h"
+#include "partition/constraint_walk.h"
 #include "partition/counts.h"
 #include "partition/evaluation_state.h"
 #include "partition/identical_tracker.h"
@@ -21,6 +21,7 @@
 
 namespace rkn {
 
+class chirality_request;
 class component_transform_record;
 class partitioned_model;
 class proxy_model;
@@ -123,7 +124,7 @@ public:
     equation_ring internal_equation_list{this};
 
     ring<chirality_request> chirality_requests;
-    constraint_walk_record chirality_walk;
+    constraint_walk_record constraint_walk;
     // How each component is carried along with the nodes that the host handed to an evaluation.
     ring<component_transform_record> move_records;
 

@@ -1,8 +1,9 @@
-// The walk that derives every constraint's side afresh reaches each constraint of the partition once its
-// lists have changed since the walk before, whatever it remembers of that walk.
+// The walk over a partition's constraints reaches each of them when the lists have changed since the walk
+// before, whatever it remembers of that walk. The walk that derives every constraint's side shows it.
 
 #include "graph/constraints/d_node.h"
 #include "partition/chirality.h"
+#include "partition/constraint_walk.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 namespace rkn::test {
 namespace {
 
-// Long enough that each stage of fetching ahead reaches past the start of the list.
-constexpr int point_count = 60;
+// Long enough that walks over the list are recorded.
+constexpr int point_count = 200;
 
 std::string points_on_a_line() {
     std::string names;
@@ -49,7 +50,15 @@ d_node& nth(constraint_ring& list, int n) {
     return *list.first();
 }
 
-TEST(PartitionChirality, ReachesEveryConstraintWhenTheListsChangeBetweenWalks) {
+// Spreads the constraints over memory in ring order, so that the walk fetches ahead by its record.
+void shuffle(constraint_ring& list) {
+    std::vector<d_node*> members;
+    for (d_node& constraint : list) members.push_back(&constraint);
+    for (int i = 0; i < point_count; ++i)
+        members[static_cast<std::size_t>(i * 37 % point_count)]->move_first();
+}
+
+TEST(ConstraintWalk, ReachesEveryConstraintWhenTheListsChangeBetweenWalks) {
     struct change {
         const char* name;
         std::function<void(partition&)> apply;
@@ -67,7 +76,9 @@ TEST(PartitionChirality, ReachesEveryConstraintWhenTheListsChangeBetweenWalks) {
     figure f(points_on_a_line());
     partition& p = f.part();
     ASSERT_EQ(p.constraint_list.size(), point_count);
+    shuffle(p.constraint_list);
     EXPECT_EQ(missed_by_walk(p), 0);
+    EXPECT_TRUE(p.constraint_walk.lists[0].scattered);
     for (const change& c : changes) {
         c.apply(p);
         EXPECT_EQ(missed_by_walk(p), 0) << c.name;
