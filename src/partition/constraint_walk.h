@@ -50,31 +50,39 @@ constexpr std::size_t scattered_share = 4;
     for (std::size_t line = 0; line < bytes; line += cache_line) __builtin_prefetch(start + line);
 }
 
-[[gnu::always_inline]] inline void stage(const d_node& constraint, int stage) {
-    if (stage == 3) return lines(&constraint, sizeof(d_node));
+// The half-edges of a constraint whose ends are linked into live rings, or null.
+[[gnu::always_inline]] inline const half_edge* linked_edge(const d_node& constraint) {
     const half_edge* const edge = constraint.first_half_edge;
-    if (!edge || !edge->is_linked() || !edge->has_partner() || !edge->partner().is_linked()) return;
-    switch (stage) {
-    case 2:
+    return edge && edge->is_linked() && edge->has_partner() && edge->partner().is_linked() ? edge : nullptr;
+}
+
+[[gnu::always_inline]] inline void rings_and_data(const d_node& constraint) {
+    if (const half_edge* edge = linked_edge(constraint)) {
         lines(edge->owner());
         lines(edge->partner().owner());
-        if (constraint.data()) lines(constraint.data(), 2 * cache_line);
-        return;
-    case 1:
-        lines(&constraint.first(), 2 * cache_line);
-        lines(&constraint.second(), 2 * cache_line);
-        return;
-    default:
-        for (const g_node* end : {&constraint.first(), &constraint.second()})
-            if (!end->is_parameter_like()) lines(&end->geometry().inversion);
+    }
+    if (constraint.data()) lines(constraint.data(), 2 * cache_line);
+}
+
+[[gnu::always_inline]] inline void end_nodes(const d_node& constraint) {
+    if (const half_edge* edge = linked_edge(constraint)) {
+        lines(&edge->node(), 2 * cache_line);
+        lines(&edge->far_node(), 2 * cache_line);
     }
 }
 
+[[gnu::always_inline]] inline void end_geometry(const d_node& constraint) {
+    if (const half_edge* edge = linked_edge(constraint))
+        for (const g_node* end : {&edge->node(), &edge->far_node()})
+            if (!end->is_parameter_like()) lines(&end->geometry().inversion);
+}
+
 [[gnu::always_inline]] inline void ahead(const std::vector<d_node*>& members, std::size_t step) {
-    for (int s = 3; s >= 0; --s) {
-        const std::size_t at = step + static_cast<std::size_t>(s + 1) * stage_distance;
-        if (at < members.size()) stage(*members[at], s);
-    }
+    const std::size_t count = members.size();
+    if (step + 4 * stage_distance < count) lines(members[step + 4 * stage_distance], sizeof(d_node));
+    if (step + 3 * stage_distance < count) rings_and_data(*members[step + 3 * stage_distance]);
+    if (step + 2 * stage_distance < count) end_nodes(*members[step + 2 * stage_distance]);
+    if (step + stage_distance < count) end_geometry(*members[step + stage_distance]);
 }
 
 inline bool is_scattered(const std::vector<d_node*>& members) {
