@@ -2,7 +2,9 @@
 // safe with an order that has a tolerance, and so is no strict weak order.
 #pragma once
 
-#include <cstddef>
+#include "foundation/small_vector.h"
+
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,12 +19,13 @@ public:
     bool empty() const { return heap_.empty(); }
     int size() const { return static_cast<int>(heap_.size()); }
     void clear() { heap_.clear(); }
+    // Room for `count` entries, so that filling the queue takes one allocation at most.
+    void reserve(int count) { heap_.reserve(count); }
     const T& top() const { return heap_.front(); }
 
     void push(T entry) {
         heap_.push_back(std::move(entry));
-        for (std::size_t i = heap_.size(); i > 1 && !yields_(at(i), at(i / 2)); i /= 2)
-            std::swap(at(i), at(i / 2));
+        for (int i = size(); i > 1 && !yields_(at(i), at(i / 2)); i /= 2) std::swap(at(i), at(i / 2));
     }
 
     // The queue must not be empty.
@@ -30,8 +33,8 @@ public:
         std::swap(heap_.front(), heap_.back());
         T first = std::move(heap_.back());
         heap_.pop_back();
-        for (std::size_t i = 1, child; (child = 2 * i) <= heap_.size(); i = child) {
-            if (child < heap_.size() && yields_(at(child), at(child + 1))) ++child;
+        for (int i = 1, child; (child = 2 * i) <= size(); i = child) {
+            if (child < size() && yields_(at(child), at(child + 1))) ++child;
             if (yields_(at(child), at(i))) break;
             std::swap(at(child), at(i));
         }
@@ -39,9 +42,14 @@ public:
     }
 
 private:
-    T& at(std::size_t position) { return heap_[position - 1]; }
+    // Plain entries, such as pointers, are kept inside the queue while they are few: most queues sort a
+    // node's handful of edges.
+    using storage = std::conditional_t<std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                                       small_vector<T, 8>, std::vector<T>>;
 
-    std::vector<T> heap_;
+    T& at(int position) { return heap_[position - 1]; }
+
+    storage heap_;
     Yields yields_;
 };
 

@@ -1,5 +1,7 @@
 #include "foundation/pooled.h"
 
+#include "foundation/huge_block.h"
+
 #include <new>
 #include <utility>
 
@@ -16,6 +18,9 @@ namespace {
 
 constexpr std::size_t line_size = 64;
 constexpr std::size_t block_size = std::size_t{256} << 10;
+// The first blocks come from the ordinary heap: a small model would pay for clearing a huge page more than
+// it gains from it.
+constexpr std::size_t small_blocks = 8;
 // Larger objects are rare and go to the ordinary allocator.
 constexpr std::size_t largest_slot = 4096;
 
@@ -30,6 +35,23 @@ struct slot_class {
     char* end = nullptr;
 };
 
+// Blocks after the first few are cut in turn from huge blocks that all classes share.
+class huge_source {
+public:
+    char* take() {
+        if (next_ == end_) {
+            next_ = take_huge_block();
+            end_ = next_ + huge_block_size;
+        }
+        return std::exchange(next_, next_ + block_size);
+    }
+
+private:
+    static_assert(huge_block_size % block_size == 0);
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
 class pool {
 public:
     void* take(std::size_t size) {
@@ -40,7 +62,7 @@ public:
         }
         const std::size_t slot = slot_size(size);
         if (static_cast<std::size_t>(slots.end - slots.next) < slot) {
-            slots.next = static_cast<char*>(::operator new (block_size, std::align_val_t{line_size}));
+            slots.next = ++blocks_ > small_blocks ? huge_.take() : small_block();
             slots.end = slots.next + block_size / slot * slot;
         }
         return std::exchange(slots.next, slots.next + slot);
@@ -52,10 +74,15 @@ public:
     }
 
 private:
+    static char* small_block() {
+        return static_cast<char*>(::operator new (block_size, std::align_val_t{line_size}));
+    }
     static std::size_t slot_size(std::size_t size) { return (size + line_size - 1) / line_size * line_size; }
     slot_class& class_of(std::size_t size) { return classes_[slot_size(size) / line_size]; }
 
     slot_class classes_[largest_slot / line_size + 1];
+    huge_source huge_;
+    std::size_t blocks_ = 0;
 };
 
 pool& the_pool() {

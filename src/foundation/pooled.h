@@ -6,6 +6,11 @@
 // across the heap. A freed slot is reused by the next object of its size, newest first. Blocks are kept for
 // the life of the process. Like the rest of the engine, the pool is for one thread.
 //
+// The first few blocks come from the ordinary heap, so that a small model neither grows nor waits for a huge
+// page to be cleared. Past them, blocks are cut from huge blocks (huge_block.h): a large model then spreads
+// its nodes over a few dozen huge pages instead of thousands of ordinary ones, and a walk over all of them no
+// longer waits on the processor's page translations at every few nodes.
+//
 // Under the address sanitizer the pool hands every object to the ordinary allocator, so that a use after
 // free is still caught.
 #pragma once

@@ -19,6 +19,7 @@ void ring_sort(Ring& members) {
         return order != 0 ? order == 1 : a->get_number() >= b->get_number();
     };
     ordered_queue<T*, decltype(yields)> queue(yields);
+    queue.reserve(members.size());
     for (T& member : members) {
         queue.push(&member);
         member.sort_rings();
@@ -41,6 +42,7 @@ void ring_sort_by_key(Ring& members) {
         return order != 0 ? order == 1 : a->number() >= b->number();
     };
     ordered_queue<const Key*, decltype(yields)> queue(yields);
+    queue.reserve(members.size());
     for (const Key& key : keys) {
         queue.push(&key);
         key.member().sort_rings();

@@ -86,9 +86,22 @@ bool internal_geometry::pair_uses_side_buffer(const internal_geometry& other) co
     return !in_proportion;
 }
 
+// Points are mapped far more often than anything else, so the incremental modes compose only the parts of
+// the two records that move a point, by the same arithmetic as `transform::then`.
 vec2 internal_geometry::map_point(vec2 base, coords where) const {
-    if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, [&](const transform& t) { return t.apply_point(base); });
+    const position_mode mode = current_position_mode();
+    if (where != coords::current || mode == position_mode::original) return base;
+    if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
+    if (!is_incremental(mode)) return mode_transform().apply_point(base);
+    const transform& first = record(record_slot::previous);
+    const transform& second = record(slot_of(mode));
+    const vec2 moved = second.apply_point(first.translation());
+    const transform motion{.scale = first.scale * second.scale,
+                           .cos = first.cos * second.cos - first.sin * second.sin,
+                           .sin = first.sin * second.cos + first.cos * second.sin,
+                           .tx = moved.x,
+                           .ty = moved.y};
+    return motion.apply_point(base);
 }
 
 vec2 internal_geometry::map_vector(vec2 base, coords where) const {

@@ -3,11 +3,11 @@
 // on. The walk keeps a stack of its own, so its depth is no concern.
 #pragma once
 
+#include "foundation/small_vector.h"
 #include "foundation/traversal_mark.h"
 #include "graph/graph_element.h"
 
 #include <optional>
-#include <vector>
 
 namespace rkn {
 
@@ -108,7 +108,8 @@ private:
     };
     void add(step_kind kind, g_node* node, half_edge* edge) { steps_.push_back({kind, node, edge}); }
 
-    std::vector<step> steps_;
+    // Most walks are shallow: the plan of a few nodes' steps fits inside the walker.
+    small_vector<step, 32> steps_;
     half_edge* arrived_by_ = nullptr;
 };
 

@@ -135,6 +135,7 @@ void edge_ring::sort() {
         return order != 0 ? order == 1 : a->holder().get_number() >= b->holder().get_number();
     };
     ordered_queue<half_edge*, decltype(yields)> queue(yields);
+    queue.reserve(size());
     for (half_edge& edge : all()) queue.push(&edge);
     while (!queue.empty()) queue.pop()->move_first();
     if (attached_ == size()) return;

@@ -77,6 +77,7 @@ void sort_by_compare(node_list& list) {
         return order != 0 ? order == 1 : a->get_number() >= b->get_number();
     };
     ordered_queue<g_node*, decltype(yields)> queue(yields);
+    queue.reserve(list.size());
     for (g_node& node : list) {
         queue.push(&node);
         node.sort_rings();

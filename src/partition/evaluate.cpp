@@ -26,7 +26,8 @@ void begin_full_evaluation(partition& p) {
     partition_reset_nodes(p);
 }
 
-// The plan stands. The statuses and spline shapes of the last evaluation become the previous ones.
+// The plan stands. The statuses and spline shapes of the last evaluation become the previous ones, and the
+// curve caches go off.
 publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind) {
     const bool from_initial = kind == evaluation_kind::old_re_evaluation;
     const bool leaves_solution =
@@ -36,9 +37,8 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
         partition_swap_saved_statuses(p);
         partition_swap_spline_records(p);
     }
-    partition_save_previous_statuses(p);
+    partition_keep_previous_state(p);
     capture_previous_spline_records(p);
-    keep_inversions_as_previous(p);
     const bool against_previous = p.stage == solve_stage::published || leaves_solution;
 
     if (leaves_solution) p.settings().re_evaluating = true;
@@ -163,9 +163,9 @@ bool re_evaluate(partition& p, node_span listed, bool want_statuses, solving_mod
     p.saved_change_kind = p.change_kind;
     p.status_done = false;
     if (abort_requested()) return false;
-    partition_disable_curve_caches(p);
 
     const bool incremental = has_reusable_plan(p);
+    if (!incremental) partition_disable_curve_caches(p);
     if (incremental ? solve_by_plan(p, listed, want_statuses, kind)
                     : replan_and_solve(p, listed, want_statuses)) {
         p.statuses_stale = !want_statuses;
@@ -222,22 +222,27 @@ void partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
         (p.kind == evaluation_kind::full || p.kind == evaluation_kind::dynamic_drag ||
          p.kind == evaluation_kind::re_evaluation);
     if (goes_on_from_last_solution) {
-        for_each_node(p, [&](g_node& node) { node.begin_status(first); });
+        // Each node resets only its own records and flags, so one walk also restores the inversions.
+        for_each_node(p, [&](g_node& node) {
+            node.begin_status(first);
+            restore_previous_inversion(node);
+        });
+        refresh_dependent_splines(p);
     } else {
         for (node_list* list : {&p.resolved_list, &p.unresolved_list}) {
             for (g_node& node : list->deep()) node.reset_mode_word_and_geometry(first);
             for (g_node& node : list->deep()) node.set_proxy_flag(false);
         }
+        refresh_dependent_splines(p);
+        restore_previous_inversions(p);
     }
-
-    refresh_dependent_splines(p);
-    restore_previous_inversions(p);
     update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
     for (g_node& node : p.resolved_list.deep()) node.detach_constraints();
 }
 
 void refresh_curve_dimension_records(partition& p) {
+    if (p.counts.parametric_curves + p.counts.splines == 0) return;
     for (d_node& constraint : p.constraint_list) refresh_curve_dimension_records(constraint, in_trial_mode());
 }
 

@@ -30,7 +30,7 @@ void partition_commit_evaluation(partition& p);
 // later one.
 void partition_begin_solve_pass(partition& p, int pass, bool keep_data = false);
 
-// Measures the dimensions that touch curves and records their curve parameters.
+// Measures the dimensions that touch parametric curves or splines and records their curve parameters.
 void refresh_curve_dimension_records(partition& p);
 
 } // namespace rkn

@@ -161,6 +161,15 @@ void partition_save_previous_statuses(partition& p) {
     for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.save_previous_status(); });
 }
 
+void partition_keep_previous_state(partition& p) {
+    for_each_node(p, [](g_node& node) {
+        set_curve_cache(node, false);
+        node.copy_status();
+        keep_inversion_as_previous(node);
+    });
+    for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.save_previous_status(); });
+}
+
 void partition_swap_previous_statuses(partition& p) {
     for_each_node(p, [](g_node& node) { node.swap_first_status(); });
     for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.swap_previous_status(); });
@@ -182,13 +191,19 @@ void clear_inversions(partition& p) {
     for_each_inversion(p, [](inversion_state& state) { state = {}; });
 }
 
-void restore_previous_inversions(partition& p) {
-    for_each_inversion(p, [](inversion_state& state) { state.now = state.settled; });
+void restore_previous_inversion(g_node& node) {
+    inversion_state& state = node.geometry().inversion;
+    state.now = state.settled;
 }
 
-void keep_inversions_as_previous(partition& p) {
-    for_each_inversion(p, [](inversion_state& state) { state.settled = state.now; });
+void restore_previous_inversions(partition& p) { for_each_node(p, restore_previous_inversion); }
+
+void keep_inversion_as_previous(g_node& node) {
+    inversion_state& state = node.geometry().inversion;
+    state.settled = state.now;
 }
+
+void keep_inversions_as_previous(partition& p) { for_each_node(p, keep_inversion_as_previous); }
 
 void swap_previous_inversions(partition& p) {
     for_each_inversion(p, [](inversion_state& state) { std::swap(state.now, state.settled); });

@@ -33,11 +33,16 @@ void partition_save_previous_statuses(partition& p);
 void partition_swap_previous_statuses(partition& p);
 void partition_swap_saved_statuses(partition& p);
 void partition_clear_public_statuses(partition& p);
+// The start of an incremental evaluation in one walk over the nodes, each touching only its own state: the
+// curve caches go off, and the statuses and inversions of the last evaluation become the previous ones.
+void partition_keep_previous_state(partition& p);
 
 // Likewise, each circle keeps whether it is inside out now, at the previous step and at the start.
 void clear_inversions(partition& p);
 void restore_previous_inversions(partition& p); // now = previous
+void restore_previous_inversion(g_node& node);
 void keep_inversions_as_previous(partition& p); // previous = now
+void keep_inversion_as_previous(g_node& node);
 void swap_previous_inversions(partition& p);
 void swap_initial_inversions(partition& p);
 void clear_inversion_caches(partition& p);

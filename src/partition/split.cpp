@@ -1,6 +1,7 @@
 #include "partition/split.h"
 
 #include "foundation/scoped_value.h"
+#include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_numbering.h"
 #include "graph/constraints/parameters/p_node.h"
@@ -103,6 +104,9 @@ private:
     partition& last_; // takes the first components while it has room
     traversal_mark reached_;
     traversal_mark shareable_;
+    // The copies of shared lines that the component in hand takes. Emptied for each component; kept between
+    // them only so that its table is made once.
+    std::unordered_map<const g_node*, g_node*> copies_;
     split_walk walk_;
     int target_count_ = 0;
     int load_ = 0;
@@ -144,12 +148,12 @@ g_node& pool_splitter::make_copy(g_node& line) {
 
 // A fixed line joins nothing: the component takes a copy of it, and the line is free to be reached again.
 void pool_splitter::give_copies_of_shared_lines() {
-    std::unordered_map<const g_node*, g_node*> copies;
+    copies_.clear();
     for (g_node* line : walk_.geometry) {
         if (!shareable_.is_set(*line)) continue;
-        g_node& copy = *(copies[line] = &make_copy(*line));
-        const std::vector<g_node*> attached(line->dependants.attached.begin(),
-                                            line->dependants.attached.end());
+        g_node& copy = *(copies_[line] = &make_copy(*line));
+        small_vector<g_node*, 16> attached; // a copy, since the loop edits the line's record
+        for (g_node* node : line->dependants.attached) attached.push_back(node);
         for (g_node* node : attached) {
             if (!reached_.is_set(*node) || node->not_application_owned()) continue;
             node->release_node(*line);
@@ -159,14 +163,14 @@ void pool_splitter::give_copies_of_shared_lines() {
             node->replace_reference(*line, copy);
         }
     }
-    if (copies.empty()) return;
+    if (copies_.empty()) return;
 
     for (d_node_base* reached : walk_.constraints) {
         d_node* constraint = reached->as_d_node();
         if (!constraint) continue;
         for (g_node* line : named_geometries(*constraint)) {
-            const auto found = copies.find(line);
-            if (found == copies.end()) continue;
+            const auto found = copies_.find(line);
+            if (found == copies_.end()) continue;
             g_node& copy = *found->second;
             constraint->move_end(*line, copy);
             constraint->replace_end(*line, copy);

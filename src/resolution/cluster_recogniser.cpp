@@ -16,54 +16,127 @@ using enum cluster_relation;
 
 // No body has more freedoms than an ellipse.
 constexpr int most_leaving_equations = 5;
+// Most walks end within a few steps; the walk that looks ahead sets out only after these, to spare them its
+// cost.
+constexpr int steps_before_looking_ahead = 8;
 
-// Walks the cluster, the node first. `admit` may refuse a node, which ends the walk.
+enum class walk_step { going_on, refused, finished };
+
+// Walks the cluster from a node, one node a step; `admit` may refuse a node, which ends the walk. Depth first
+// is the order in which the cluster is collected. Which nodes are reached does not depend on the order.
 template <class Admit>
-bool walk_cluster(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes, Admit admit) {
-    node_stack pending;
-    pending.push(&start);
-    while (!pending.empty()) {
-        g_node& node = *pending.pop();
-        if (mark.is_set(node)) continue;
-        if (node.parent_set()) return false;
+class cluster_walk {
+public:
+    cluster_walk(g_node& start, cluster_relation relation, bool breadth_first, node_set& mark,
+                 node_stack& nodes, Admit admit)
+        : relation_(relation), breadth_first_(breadth_first), mark_(mark), nodes_(nodes), admit_(admit) {
+        pending_.push_back(&start);
+    }
+
+    walk_step step() {
+        if (taken_ == pending_.size()) return walk_step::finished;
+        g_node& node = take();
+        if (mark_.is_set(node)) return walk_step::going_on;
+        if (node.parent_set()) return walk_step::refused;
         const bool passed_over = node.is_offset_node() && node.is_resolved();
-        if (passed_over && node.offsets.empty()) continue;
+        if (passed_over && node.offsets.empty()) return walk_step::going_on;
         if (!passed_over) {
-            if (!admit(node)) return false;
-            mark.set(node);
-            nodes.push(&node);
+            if (!admit_(node)) return walk_step::refused;
+            mark_.set(node);
+            nodes_.push(&node);
         }
 
-        node_stack next;
-        if (relation == offset_family)
-            for (g_node* offset : node.offsets) next.push(offset);
+        if (relation_ == offset_family)
+            for (g_node* offset : node.offsets) pending_.push_back(offset);
         if (!passed_over) {
             for (const half_edge& edge : node.attached_edges())
-                if (joins_by(edge.constraint(), relation)) next.push(&edge.far_node());
-            if (relation == offset_family && node.is_offset_node()) next.push(&node.offset_root_node());
+                if (joins_by(edge.constraint(), relation_)) pending_.push_back(&edge.far_node());
+            if (relation_ == offset_family && node.is_offset_node())
+                pending_.push_back(&node.offset_root_node());
         }
-        for (g_node* other : next) pending.push(other);
+        return walk_step::going_on;
     }
-    return true;
+
+    // Takes up to `count` steps, and fewer when the walk ends.
+    walk_step steps(int count) {
+        walk_step last = walk_step::going_on;
+        for (int i = 0; i < count && last == walk_step::going_on; ++i) last = step();
+        return last;
+    }
+
+    bool run() {
+        walk_step last = walk_step::going_on;
+        while (last == walk_step::going_on) last = step();
+        return last == walk_step::finished;
+    }
+
+private:
+    g_node& take() {
+        if (breadth_first_) return *pending_[taken_++];
+        g_node& node = *pending_.back();
+        pending_.pop_back();
+        return node;
+    }
+
+    cluster_relation relation_;
+    bool breadth_first_;
+    node_set& mark_;
+    node_stack& nodes_;
+    Admit admit_;
+    small_vector<g_node*, 16> pending_;
+    int taken_ = 0; // breadth first, the entries before it have been taken
+};
+
+// A constraint that no rigid cluster may have.
+bool bars_cluster(const d_node& constraint) {
+    return constraint.is(d_type::symmetry_member) || constraint.is(d_type::symmetry_axis) ||
+           constraint.is_dependence();
+}
+
+int leaving_equations(d_node& constraint) {
+    return constraint.is(d_type::equal_radius) ? 0 : constraint.configuration();
 }
 
 // Gives up as soon as more constraints leave the cluster than its nodes could answer.
+//
+// Of the reasons to give up, only the running comparison of given values with freedoms depends on the order
+// of the walk; the others (a member of a set, a constraint that bars a cluster, too many equations leaving)
+// hold for the cluster in any order. The depth-first walk may set out the long way from where the leaving
+// constraints are, so a breadth-first walk looks for those reasons in step with it: the refusal of either is
+// the answer, and the two together take at most twice the steps of the one that ends first, and a few.
 bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
     int freedoms = 0, given_values = 0, equations = 0;
-    return walk_cluster(start, relation, mark, nodes, [&](const g_node& node) {
+    cluster_walk in_order(start, relation, false, mark, nodes, [&](const g_node& node) {
         freedoms += node.is_point() ? 3 : node.offset_root_node().freedom_count;
         for (const half_edge& edge : node.attached_edges()) {
             d_node& constraint = edge.constraint();
-            if (constraint.is(d_type::symmetry_member) || constraint.is(d_type::symmetry_axis) ||
-                constraint.is_dependence())
-                return false;
+            if (bars_cluster(constraint)) return false;
             if (d_pair_relation_test(constraint, relation)) continue;
-            if (!constraint.is(d_type::equal_radius)) equations += constraint.configuration();
+            equations += leaving_equations(constraint);
             given_values += !has_unknown_value(constraint);
             if (given_values > freedoms || equations > most_leaving_equations) return false;
         }
         return true;
     });
+
+    walk_step step = in_order.steps(steps_before_looking_ahead);
+    if (step != walk_step::going_on) return step == walk_step::finished;
+
+    int found_equations = 0;
+    node_set seen;
+    node_stack reached;
+    cluster_walk ahead(start, relation, true, seen, reached, [&](const g_node& node) {
+        for (const half_edge& edge : node.attached_edges()) {
+            d_node& constraint = edge.constraint();
+            if (bars_cluster(constraint)) return false;
+            if (d_pair_relation_test(constraint, relation)) continue;
+            if ((found_equations += leaving_equations(constraint)) > most_leaving_equations) return false;
+        }
+        return true;
+    });
+    while ((step = in_order.step()) == walk_step::going_on)
+        if (ahead.step() == walk_step::refused) return false;
+    return step == walk_step::finished;
 }
 
 struct cluster_balance {
@@ -188,7 +261,7 @@ bool joins_by(const d_node& constraint, cluster_relation relation) {
 }
 
 bool collect_rigid_cluster(g_node& node, cluster_relation relation, node_set& mark, node_stack& nodes) {
-    return walk_cluster(node, relation, mark, nodes, [](const g_node&) { return true; });
+    return cluster_walk(node, relation, false, mark, nodes, [](const g_node&) { return true; }).run();
 }
 
 bool cluster_candidate(g_node& node, g_node** representative, edge_stack& edges) {

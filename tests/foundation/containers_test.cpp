@@ -1,9 +1,11 @@
 #include "foundation/heap_sort.h"
+#include "foundation/ordered_queue.h"
 #include "foundation/ring_sort.h"
 #include "foundation/traversal_mark.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,37 @@ TEST(HeapSort, Sorts) {
     std::vector numbers{5, 3, 8, 1, 9, 2, 3};
     heap_sort(numbers);
     EXPECT_EQ(numbers, (std::vector{1, 2, 3, 3, 5, 8, 9}));
+}
+
+// Plain entries are kept inside the queue while they are few, others in a vector: both must come out in the
+// same order, ties included, also once the plain ones have outgrown their room.
+TEST(OrderedQueue, TakesPlainAndOtherEntriesOutInTheSameOrder) {
+    struct plain {
+        int key, id;
+    };
+    struct boxed {
+        std::string key; // its length is the key
+        int id;
+    };
+    const auto plain_yields = [](const plain& a, const plain& b) { return a.key >= b.key; };
+    const auto boxed_yields = [](const boxed& a, const boxed& b) { return a.key.size() >= b.key.size(); };
+    ordered_queue<plain, decltype(plain_yields)> plains(plain_yields);
+    ordered_queue<boxed, decltype(boxed_yields)> boxes(boxed_yields);
+    const std::vector keys{5, 3, 8, 3, 9, 2, 3, 7, 5, 1, 8, 3, 6, 2, 3, 5, 4};
+    for (int id = 0; id < static_cast<int>(keys.size()); ++id) {
+        const int key = keys[static_cast<std::size_t>(id)];
+        plains.push({key, id});
+        boxes.push({std::string(static_cast<std::size_t>(key), 'x'), id});
+    }
+    std::vector<int> plain_ids, boxed_ids, plain_keys;
+    while (!plains.empty()) {
+        const plain next = plains.pop();
+        plain_ids.push_back(next.id);
+        plain_keys.push_back(next.key);
+    }
+    while (!boxes.empty()) boxed_ids.push_back(boxes.pop().id);
+    EXPECT_EQ(plain_ids, boxed_ids);
+    EXPECT_TRUE(std::is_sorted(plain_keys.begin(), plain_keys.end()));
 }
 
 } // namespace

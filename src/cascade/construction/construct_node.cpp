@@ -14,18 +14,20 @@
 namespace rkn {
 namespace {
 
-int coincidence_weight(const link& edge) {
+int coincidence_weight(const link& edge, incidence_memo& incidences) {
     g_node &own = *edge.from, &other = *edge.to;
     if (own.is_point())
         return 10 - other.offset_root_node().is_parametric_or_spline() + (other.is_line() && own.is_fixed());
     if (!own.is_line()) return 10;
-    const bool at_tangency = static_cast<bool>(
-        circles_through(other).first_where([&](link circle) { return touches(circle, own); }));
+    const bool at_tangency =
+        static_cast<bool>(incidences.incidences(other, kinds::circle).first_where([&](link circle) {
+            return touches(circle, own);
+        }));
     return 10 + at_tangency + other.is_fixed();
 }
 
 // The heavier constraints are used first, so the lighter ones are those found redundant.
-int constraint_order_weight(const link& edge) {
+int constraint_order_weight(const link& edge, incidence_memo& incidences) {
     switch (edge.constraint->type()) {
     case d_type::angle:
     case d_type::concentric:
@@ -34,7 +36,7 @@ int constraint_order_weight(const link& edge) {
     case d_type::equal_major_radius: return 18;
     case d_type::equal_minor_radius: return 17;
     case d_type::perpendicular: return 12;
-    case d_type::coincident: return coincidence_weight(edge);
+    case d_type::coincident: return coincidence_weight(edge, incidences);
     case d_type::tangent: return 5;
     case d_type::distance: return 4;
     case d_type::symmetry_member: return 2;
@@ -63,11 +65,12 @@ void promote_farthest_points(std::vector<link>& edges) {
                           [&](link edge) { return edge == one || edge == other; });
 }
 
-void order_constraints(std::vector<link>& edges) {
+void order_constraints(std::vector<link>& edges, incidence_memo& incidences) {
     std::vector<std::pair<std::tuple<int, int, int>, link>> keyed;
     for (link edge : edges)
         keyed.push_back(
-            {{-constraint_order_weight(edge), edge.from->get_number(), edge->get_number()}, edge});
+            {{-constraint_order_weight(edge, incidences), edge.from->get_number(), edge->get_number()},
+             edge});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = keyed[i].second;
@@ -153,7 +156,7 @@ void node_construction::construct() {
     std::vector<link> edges;
     for (link edge : all_links(node))
         if (!is_adjustable_dimension(edge)) edges.push_back(edge);
-    order_constraints(edges);
+    order_constraints(edges, run.incidences);
     if (!classify_all(edges, true) || !classify_all(std::exchange(deferred_, {}), false)) return forget();
     if (!solve_locally()) return;
     found.apply();
@@ -196,7 +199,7 @@ bool node_construction::solve_locally() {
     if (node.is(geometry_kind::linear_pattern)) return solve_linear_pattern_locally(*this);
     const std::size_t open = freedoms_to_solve(node, run);
     if (open == 0 || deferred_.size() < open) return true;
-    if (deferred_.size() > open) order_constraints(deferred_);
+    if (deferred_.size() > open) order_constraints(deferred_, run.incidences);
     std::vector<link> placing(deferred_.rend() - static_cast<std::ptrdiff_t>(open), deferred_.rend());
     transform motion;
     if (!place_by(placing, motion)) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cascade/construction/known_aspects.h"
+#include "cascade/match/incidence_memo.h"
 
 namespace rkn {
 
@@ -11,6 +12,7 @@ struct construction_run : knowledge {
     g_node* trial_set = nullptr;  // taken as known in place of the fixed geometry
     std::vector<g_node*> revisit; // what the last construction may have helped to determine
     witnesses used;               // the constraints that have placed something
+    incidence_memo incidences;    // for the order in which each node's constraints are tried
 
     // The contacts between a known node and others repeat themselves in its images.
     void prune_images_of_contacts(g_node& node);

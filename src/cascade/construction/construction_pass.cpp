@@ -1,5 +1,6 @@
 #include "cascade/construction/construction_steps.h"
 #include "cascade/construction/set_construction.h"
+#include "cascade/construction/two_curve_points.h"
 #include "foundation/scoped_value.h"
 #include "geometry/position_record.h"
 #include "kinds/sets/set_node.h"
@@ -48,13 +49,6 @@ void construct_shared_value(construction_run& run, internal_unknown& unknown) {
     if (chosen) run.add(unknown, known::value);
 }
 
-bool lies_on_two_fixed_curves(g_node* node) {
-    const auto is_fixed_curve = [](link curve) {
-        return curve->offset_root_node().is_parametric_or_spline() && is_anchor(curve->offset_root_node());
-    };
-    return node->is_point() && incidences(node, kinds::curve).where(is_fixed_curve).size() >= 2;
-}
-
 // The last comes first. Points on two curves are hard to place, and wait for whatever else can be known of
 // them.
 std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
@@ -65,7 +59,9 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
             trial_set && node.is_set() && as_set(node).has_single_anchor() && !as_set(node).members.empty();
         waiting.push_back(by_member ? as_set(node).members.first() : &node);
     }
-    std::stable_partition(waiting.begin(), waiting.end(), lies_on_two_fixed_curves);
+    two_curve_points hard_to_place;
+    std::stable_partition(waiting.begin(), waiting.end(),
+                          [&](g_node* node) { return hard_to_place.contains(*node); });
     return waiting;
 }
 

@@ -19,6 +19,7 @@ std::optional<std::uint64_t> pair_key(node_ref a, node_ref b) {
 
 std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
     std::vector<g_node*> found;
+    found.reserve(static_cast<std::size_t>(list.size()));
     for (g_node& node : list)
         if (is_a(node, wanted)) found.push_back(&node);
     return found;
@@ -26,6 +27,7 @@ std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
 
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
     std::vector<g_node*> found;
+    found.reserve(static_cast<std::size_t>(list.size())); // the members come on top
     for (g_node& node : list.deep())
         if (is_a(node, wanted)) found.push_back(&node);
     return found;
@@ -39,6 +41,7 @@ std::vector<d_node*> constraints_of(constraint_ring& list) { return list.snapsho
 
 std::vector<d_node*> constraints_of(constraint_ring& list, d_type type) {
     std::vector<d_node*> found;
+    found.reserve(static_cast<std::size_t>(list.size()));
     for (d_node& constraint : list)
         if (constraint.is(type)) found.push_back(&constraint);
     return found;

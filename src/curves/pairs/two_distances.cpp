@@ -55,8 +55,9 @@ struct two_circles {
     double d0, d1;
 };
 
-readiness point_from_points(const pair_problem& a, const pair_problem& b, int code, transform& motion) {
-    const two_circles k(a, b);
+// `k` holds the circles of `a` and `b`, read once by the caller.
+readiness point_from_points(const two_circles& k, const pair_problem& a, const pair_problem& b, int code,
+                            transform& motion) {
     const vec2 body = k.p0 - k.p1, centres = k.c0 - body - k.c1;
     const double gap = length(centres), sum = k.d0 + k.d1, difference = std::abs(k.d0 - k.d1);
     if (gap < res_linear()) {
@@ -86,14 +87,18 @@ readiness point_from_points(const pair_problem& a, const pair_problem& b, int co
     return translated(take_second ? to_foot - rise : first, readiness::placed, motion);
 }
 
+readiness point_from_points(const pair_problem& a, const pair_problem& b, int code, transform& motion) {
+    return point_from_points(two_circles(a, b), a, b, code, motion);
+}
+
 // Two points of one body that no translation can place are first turned along the line of the references.
 readiness point_from_points_turning(const pair_problem& a, const pair_problem& b, int code,
                                     transform& motion) {
     const two_circles k(a, b);
-    if (distance(k.p0, k.p1) < length_tolerance()) return point_from_points(a, b, code, motion);
+    if (distance(k.p0, k.p1) < length_tolerance()) return point_from_points(k, a, b, code, motion);
 
     transform step;
-    readiness result = point_from_points(a, b, code, step);
+    readiness result = point_from_points(k, a, b, code, step);
     if (result != readiness::placed) {
         const vec2 along = unit(k.c0 - k.c1);
         step = transform{};

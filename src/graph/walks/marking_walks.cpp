@@ -4,6 +4,7 @@
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/edge_walk.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/configuration_tests.h"
 #include "resolution/cluster_recogniser.h"
@@ -135,6 +136,37 @@ g_node* walk_linked_nodes(g_node& node) {
         walk.descend(other.all_edges());
     }
     return nullptr;
+}
+
+g_node* linked_point_finder::operator()(g_node& node) {
+    if (node.is_point()) return &node;
+    if (revision_ != graph_revision) found_.clear(), revision_ = graph_revision;
+    const auto known = found_.find(&node);
+    const found answer = known != found_.end() ? known->second : walk_group(node);
+    return answer.shared ? answer.point : walk_linked_nodes(node);
+}
+
+// The walk of `walk_linked_nodes`, gone on to the end of the group. Constraints are found in the rings of
+// both their ends, attached or not, so the walk reaches the same group from each member.
+linked_point_finder::found linked_point_finder::walk_group(g_node& start) {
+    node_set entered;
+    entered.set(start);
+    node_stack group;
+    group.push(&start);
+    for (edge_walk walk(start.all_edges()); half_edge* edge = walk.next();) {
+        g_node& other = edge->far_node();
+        if (!edge->constraint().merges(relation_class::location) || !entered.set(other)) continue;
+        group.push(&other);
+        walk.descend(other.all_edges());
+    }
+    int points = 0;
+    g_node* point = nullptr;
+    for (g_node* member : group)
+        if (member->is_point()) ++points, point = member;
+    const found answer{points <= 1, point};
+    if (group.size() >= small_group)
+        for (const g_node* member : group) found_[member] = answer;
+    return answer;
 }
 
 bool mark_direction_component(g_node& node, traversal_mark& mark) {

@@ -5,6 +5,9 @@
 #include "foundation/traversal_mark.h"
 #include "graph/g_node.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace rkn {
 
 enum class relation_class;
@@ -22,6 +25,28 @@ void unmark_marked_component(g_node& node, traversal_mark& mark);
 
 // The point that stands at the node's location, which may be the node itself.
 g_node* walk_linked_nodes(g_node& node);
+
+// The answers of `walk_linked_nodes` for a rule that asks about many members of one location group, such as a
+// row of concentric circles. In a group with one point or none every member gets the same answer, so such a
+// group is walked once for all; in a group with more points the answer depends on where the walk starts, and
+// each member asked about is walked from. Only large groups are kept: a small one is walked again at less
+// cost than keeping it. Stale when `graph_revision` moves, since a constraint added or
+// removed can change a group; it then forgets all it found before it answers.
+class linked_point_finder {
+public:
+    g_node* operator()(g_node& node);
+
+private:
+    struct found {
+        bool shared = false; // by the whole group, else walked from each member
+        g_node* point = nullptr;
+    };
+    found walk_group(g_node& node);
+    static constexpr int small_group = 8;
+
+    std::uint64_t revision_ = 0;
+    std::unordered_map<const g_node*, found> found_;
+};
 // Marks what attached or retired parallels and perpendiculars lead to. True when it met a node marked
 // already.
 bool mark_direction_component(g_node& node, traversal_mark& mark);

@@ -303,6 +303,9 @@ private:
 
     bool add_implied_constraints() {
         std::vector<d_node*> constraints;
+        constraints.reserve(static_cast<std::size_t>(p_.constraint_list.size() +
+                                                     p_.internal_constraint_list.size() +
+                                                     p_.autodim_constraint_list.size()));
         for_each_constraint(p_, [&](d_node& constraint) { constraints.push_back(&constraint); });
         bool added = false;
         for (d_node* constraint : constraints)

@@ -54,6 +54,7 @@ struct outline {
 template <class Test>
 std::vector<outline> outlines_of(const node_list& list, Test wanted) {
     std::vector<outline> outlines;
+    outlines.reserve(static_cast<std::size_t>(list.size()));
     for (g_node& node : list)
         if (wanted(node)) outlines.emplace_back(node);
     return outlines;

@@ -1,5 +1,6 @@
 #include "partition/analysis/implied_relations.h"
 
+#include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
@@ -50,51 +51,61 @@ struct pair_sweep {
     bool points_first = false;
 };
 
+// A sweep keeps its lists inside itself up to this many nodes, which most partitions are within.
+constexpr int sweep_room = 64;
+using sweep_nodes = small_vector<g_node*, sweep_room>;
+using sweep_places = small_vector<int, sweep_room>;
+
 // For each node, the later ones whose keys are close to its own, in list order.
 class neighbour_index {
 public:
-    neighbour_index(const std::vector<g_node*>& nodes, search_key (*key)(const g_node&))
-        : keys_(nodes.size()), by_key_(nodes.size()) {
-        for (std::size_t i = 0; key && i < nodes.size(); ++i) {
+    neighbour_index(const sweep_nodes& nodes, search_key (*key)(const g_node&))
+        : keys_(nodes.size(), 0.0), by_key_(nodes.size(), 0) {
+        for (int i = 0; key && i < nodes.size(); ++i) {
             const search_key found = key(*nodes[i]);
             if (!std::isfinite(found.value + found.slack)) continue;
             keys_[i] = found.value;
             slack_ = std::max(slack_, found.slack);
         }
-        std::iota(by_key_.begin(), by_key_.end(), std::size_t{0});
-        std::stable_sort(by_key_.begin(), by_key_.end(),
-                         [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+        std::iota(by_key_.begin(), by_key_.end(), 0);
+        // Equal keys stay in list order, as a stable sort would leave them, without its buffer.
+        std::sort(by_key_.begin(), by_key_.end(),
+                  [&](int a, int b) { return keys_[a] < keys_[b] || (keys_[a] == keys_[b] && a < b); });
     }
 
-    std::vector<std::size_t> later_neighbours(std::size_t i) const {
-        auto at = std::lower_bound(by_key_.begin(), by_key_.end(), keys_[i] - slack_,
-                                   [&](std::size_t j, double key) { return keys_[j] < key; });
-        std::vector<std::size_t> found;
+    // Into `found`, which is emptied first, so that one buffer serves a whole sweep.
+    void later_neighbours(int i, sweep_places& found) const {
+        const int* at = std::lower_bound(by_key_.begin(), by_key_.end(), keys_[i] - slack_,
+                                         [&](int j, double key) { return keys_[j] < key; });
+        found.clear();
         for (; at != by_key_.end() && keys_[*at] <= keys_[i] + slack_; ++at)
             if (*at > i) found.push_back(*at);
         std::sort(found.begin(), found.end());
-        return found;
     }
 
 private:
-    std::vector<double> keys_;
-    std::vector<std::size_t> by_key_;
+    small_vector<double, sweep_room> keys_;
+    sweep_places by_key_;
     double slack_ = 0;
 };
 
 void sweep(node_list& list, const pair_sweep& how) {
     if (list.size() < 2) return;
-    std::vector<g_node*> order, nodes;
+    sweep_nodes order, nodes;
+    order.reserve(list.size());
+    nodes.reserve(list.size());
     for (g_node& node : list) (how.takes_part(node) ? nodes : order).push_back(&node);
     if (how.points_first)
         std::stable_partition(nodes.begin(), nodes.end(), [](g_node* node) { return node->is_point(); });
 
     const neighbour_index index(nodes, how.key);
-    std::vector<bool> settled(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
+    small_vector<bool, sweep_room> settled(nodes.size(), false);
+    sweep_places neighbours;
+    for (int i = 0; i < nodes.size(); ++i) {
         if (settled[i]) continue;
         order.push_back(nodes[i]);
-        for (const std::size_t j : index.later_neighbours(i))
+        index.later_neighbours(i, neighbours);
+        for (const int j : neighbours)
             if (!settled[j] && how.settles(*nodes[i], *nodes[j])) {
                 settled[j] = true;
                 order.push_back(nodes[j]);

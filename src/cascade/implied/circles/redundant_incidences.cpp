@@ -1,7 +1,9 @@
 // Classical theorems by which one incidence of a figure follows from the others.
 #include "cascade/implied/circles/chords.h"
 #include "cascade/implied/rules.h"
+#include "cascade/match/centre_lines.h"
 #include "cascade/match/geometry_sides.h"
+#include "cascade/match/incidence_memo.h"
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
 #include "pending/cascade_implied.h"
@@ -20,11 +22,11 @@ struct contact_on_line {
 };
 
 // Concentric circles touch concentric circles on their line of centres.
-void collinear_tangent_contacts(g_node& line) {
+void collinear_tangent_contacts(g_node& line, incidence_memo& asked) {
     const link_list on_line = incidences(line);
     std::vector<contact_on_line> contacts;
     for (link point : on_line) {
-        const link_list through = incidences(point, kinds::circle | kinds::ellipse);
+        const link_list& through = asked.incidences(point, kinds::circle | kinds::ellipse);
         for (link first : through)
             for (link second : through.except(first))
                 if (active_link_between(first, d_type::tangent, second))
@@ -166,11 +168,12 @@ void inscribed_regular_polygon(g_node& circle) {
 }
 
 // Circles centred on one diameter of a circle, which they touch at the same end, share that point.
-void centre_line_contact(g_node& circle) {
+void centre_line_contact(g_node& circle, centre_lines& centres) {
     const link_list touched = tangents_of(circle, kinds::circle);
     if (touched.size() < 2) return;
     for (link diameter : lines_through(centre_of(circle))) {
-        const link_list centred = touched.where([&](link other) { return through_centre(diameter, other); });
+        const link_list centred =
+            touched.where([&](link other) { return centres.through_centre(diameter, other); });
         for (link kept : centred)
             for (link contact : points_on(circle))
                 for (link other : lies_on(contact, kept) ? centred.outside(kept) : link_list())
@@ -178,7 +181,7 @@ void centre_line_contact(g_node& circle) {
     }
 }
 
-void prune_around_circle(g_node& circle) {
+void prune_around_circle(g_node& circle, centre_lines& centres) {
     circumscribed_parallelogram_diagonal(circle);
     if (incidences(circle).size() >= 4) {
         const circle_chords chords(circle);
@@ -186,15 +189,17 @@ void prune_around_circle(g_node& circle) {
         symmetric_parallel_chords(circle, chords);
     }
     inscribed_regular_polygon(circle);
-    centre_line_contact(circle);
+    centre_line_contact(circle, centres);
 }
 
 } // namespace
 
 void rule_redundant_incidences(node_list& nodes) {
-    for_each_bundle(nodes, kinds::point | kinds::line | kinds::circle, [](g_node& node) {
-        if (node.is_line()) return collinear_tangent_contacts(node);
-        if (node.is_circle()) return prune_around_circle(node);
+    centre_lines centres;
+    incidence_memo asked;
+    for_each_bundle(nodes, kinds::point | kinds::line | kinds::circle, [&](g_node& node) {
+        if (node.is_line()) return collinear_tangent_contacts(node, asked);
+        if (node.is_circle()) return prune_around_circle(node, centres);
         hexagon_closure(node);
         lattice_closure(node);
     });

@@ -8,6 +8,7 @@
 #include "cascade/match/mirror_queries.h"
 #include "geometry/relations/distances.h"
 #include "graph/class_ids.h"
+#include "graph/walks/marking_walks.h"
 
 #include <algorithm>
 
@@ -35,10 +36,11 @@ bool centre_on_midline(g_node& known, const link& first, const link& second, g_n
     return false;
 }
 
-void midline_of_tangent_pair(g_node& node, visited_nodes& settled, rule_context& rule) {
+void midline_of_tangent_pair(g_node& node, visited_nodes& settled, linked_point_finder& centres,
+                             rule_context& rule) {
     const link_list walls = tangents_of(node, node.is_circle() ? kinds::line | kinds::circle : kinds::line);
     if (walls.size() < 2) return;
-    const link_list through = incidences(centre_of(node));
+    const link_list through = incidences(centres(node));
     for (link first : walls)
         for (link midline : through.where([&](link other) { return same_position_by_ids(other, first); }))
             for (link second : walls.after(first)) {
@@ -180,9 +182,9 @@ link_list parallels_at_ends(g_node& circle, g_node& diameter, g_node& across) {
 }
 
 // The parallels to a diameter through the ends of the perpendicular one are tangents.
-void tangent_at_diameter_end(g_node& circle, rule_context& rule) {
+void tangent_at_diameter_end(g_node& circle, linked_point_finder& centres, rule_context& rule) {
     if (current_counts().equal_distances == 0) return;
-    const link_list diameters = lines_through(centre_of(circle));
+    const link_list diameters = lines_through(centres(circle));
     for (link diameter : diameters)
         for (link across : diameters.perpendicular_to(diameter)) {
             if (spans(diameter).empty() || (anchor_of(diameter) && anchor_of(across))) continue;
@@ -201,8 +203,8 @@ void tangent_at_diameter_end(g_node& circle, rule_context& rule) {
 }
 
 // When the mirror image of the centre lies on the circle, the parallel to the axis through it is a tangent.
-void tangent_at_mirrored_centre(g_node& circle, rule_context& rule) {
-    for (link mirror : mirror_links(centre_of(circle))) {
+void tangent_at_mirrored_centre(g_node& circle, linked_point_finder& centres, rule_context& rule) {
+    for (link mirror : mirror_links(centres(circle))) {
         if (!lies_on(image_across(mirror), circle)) continue;
         for (link line :
              lines_through(image_across(mirror)).parallel_to(axis_of(mirror)).outside(axis_of(mirror)))
@@ -217,14 +219,15 @@ bool rule_tangency_centres(node_list& nodes, constraint_ring* implied) {
     rule_context rule(implied);
     implied_incidences found;
     visited_nodes settled;
+    linked_point_finder centres;
     for_each_bundle(nodes, kinds::line | kinds::circle | kinds::ellipse, [&](g_node& node) {
         if (node.is_line()) return parallel_centre_lines(node, rule);
-        midline_of_tangent_pair(node, settled, rule);
+        midline_of_tangent_pair(node, settled, centres, rule);
         if (node.is_ellipse()) return;
         normal_through_centre(node, found, rule);
-        if (rule.pruning()) return tangent_at_mirrored_centre(node, rule);
+        if (rule.pruning()) return tangent_at_mirrored_centre(node, centres, rule);
         thales_diameter(node, rule);
-        tangent_at_diameter_end(node, rule);
+        tangent_at_diameter_end(node, centres, rule);
     });
     if (rule.adding()) {
         for_each_bundle(nodes, kinds::circle,

@@ -6,6 +6,7 @@
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
+#include "foundation/small_vector.h"
 #include "geometry/relations/distances.h"
 #include "graph/constraints/curve_match.h"
 #include "graph/constraints/d_predicates.h"
@@ -203,7 +204,7 @@ void find_duplicate_constraints(g_node& node, const visited_nodes& done) {
     const auto key_of = [](link edge) {
         return key{edge.constraint->type(), counterpart(edge)->cluster_id()};
     };
-    std::vector<key> keys;
+    small_vector<key, 16> keys;
     for (link edge : candidates) keys.push_back(key_of(edge));
     std::sort(keys.begin(), keys.end());
     for (link first : candidates) {

@@ -1,0 +1,71 @@
+// A rigid cluster is judged by all of its members, wherever in the cluster the question is asked.
+
+#include "core/engine_core.h"
+#include "graph/class_numbering.h"
+#include "partition/partition.h"
+#include "resolution/cluster_recogniser.h"
+#include "support/host.h"
+
+namespace rkn::test {
+namespace {
+
+constexpr int row_length = 40;
+
+std::string line_name(int i) { return "l" + std::to_string(i); }
+
+// Parallel lines one apart, each held at its distance from the one before, with `points_at_ends` points on
+// each end line.
+std::string row_of_lines(int points_at_ends) {
+    std::string script;
+    for (int i = 0; i < row_length; ++i) {
+        script += "line " + line_name(i) + " 0 " + std::to_string(i) + " 1 0\n";
+        if (i > 0)
+            script += "distance j" + std::to_string(i) + " " + line_name(i - 1) + " " + line_name(i) + " 1\n";
+    }
+    for (int end : {0, row_length - 1})
+        for (int k = 0; k < points_at_ends; ++k) {
+            const std::string point = "p" + std::to_string(end) + "_" + std::to_string(k);
+            script += "point " + point + " " + std::to_string(k) + " " + std::to_string(end) + "\n";
+            script += "coincident c" + point + " " + point + " " + line_name(end) + "\n";
+        }
+    return script;
+}
+
+// The representative that each line of the row finds, or null.
+std::vector<const g_node*> representatives(host& h) {
+    g_node& first = *h.g(line_name(0));
+    const call_scope scope(static_cast<engine_core&>(first.owner_partition()->core));
+    return within_owner_of(first, [&](partition&) {
+        number_list_classes(*first.list(), false);
+        std::vector<const g_node*> found;
+        for (int i = 0; i < row_length; ++i) {
+            g_node* representative = nullptr;
+            edge_stack leaving;
+            found.push_back(cluster_candidate(*h.g(line_name(i)), &representative, leaving) ? representative
+                                                                                            : nullptr);
+        }
+        return found;
+    });
+}
+
+TEST(RigidCluster, TheWholeRowDecidesWhereverTheQuestionStarts) {
+    {
+        SCOPED_TRACE("one point on each end line: two equations leave the row");
+        host h(row_of_lines(1));
+        for (const g_node* found : representatives(h))
+            EXPECT_TRUE(found == h.g(line_name(0)) || found == h.g(line_name(row_length - 1)));
+    }
+    {
+        SCOPED_TRACE("three points on each end line: six equations are too many");
+        host h(row_of_lines(3));
+        EXPECT_EQ(representatives(h), std::vector<const g_node*>(row_length, nullptr));
+    }
+}
+
+TEST(RigidCluster, TheRepresentativeIsTheFirstMemberThatAConstraintLeaves) {
+    host h(row_of_lines(0) + "point q 0 0\n fix q\n coincident a q l0 \n point r 5 0\n coincident b r l0\n");
+    EXPECT_EQ(representatives(h), std::vector<const g_node*>(row_length, h.g(line_name(0))));
+}
+
+} // namespace
+} // namespace rkn::test
