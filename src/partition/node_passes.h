@@ -70,12 +70,14 @@ void for_each_node(partition& p, Visit visit) {
         for (g_node& node : list->deep()) visit(node);
 }
 
-// The host's constraints, the engine's own, and those of automatic dimensioning.
+// The host's constraints, the engine's own, and those of automatic dimensioning, each fetched from memory
+// ahead of its visit (constraint_walk.h).
 template <class Visit>
 void for_each_constraint(partition& p, Visit visit) {
+    std::size_t index = 0;
     for (constraint_ring* list :
          {&p.constraint_list, &p.internal_constraint_list, &p.autodim_constraint_list})
-        for (d_node& constraint : *list) visit(constraint);
+        walk_constraint_list(*list, p.constraint_walk.lists[index++], visit);
 }
 
 // Calls `visit` for each member of lists of constraints, radii and equations, in the order given.

@@ -10,6 +10,7 @@
 #include "graph/direction_pair_table.h"
 #include "graph/g_node.h"
 #include "partition/balance.h"
+#include "partition/constraint_walk.h"
 #include "partition/counts.h"
 #include "partition/evaluation_state.h"
 #include "partition/identical_tracker.h"
@@ -123,6 +124,7 @@ public:
     equation_ring internal_equation_list{this};
 
     ring<chirality_request> chirality_requests;
+    constraint_walk_record constraint_walk;
     // How each component is carried along with the nodes that the host handed to an evaluation.
     ring<component_transform_record> move_records;
 

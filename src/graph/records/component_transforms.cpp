@@ -111,9 +111,7 @@ void partition_reapply_transforms(partition& part, std::span<g_node* const> node
         partition_incremental_check(part, nodes, host_transforms);
     }
     for (component_transform_record& record : part.move_records) record.apply();
-    for (constraint_ring* list :
-         {&part.constraint_list, &part.internal_constraint_list, &part.autodim_constraint_list})
-        for (d_node& constraint : *list) update_dimension_chirality(constraint);
+    update_partition_chirality(part);
     reset_spline_mode_records(part);
 }
 

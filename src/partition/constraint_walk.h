@@ -1,0 +1,129 @@
+// A walk over a long list of constraints that fetches each one, and the ends, data and geometry that the
+// visit reads, from memory well before it gets there, by the record of the walk before it.
+#pragma once
+
+#include "foundation/ring.h"
+#include "geometry/internal_geometry.h"
+#include "graph/constraints/d_node.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace rkn {
+
+// The members of constraint lists in the order in which the last walk met them: a guess at what the next
+// walk will meet. Owned by the partition of the lists and rewritten by every walk over a long list. The
+// record of a list is current while the list's `revision()` and size are the ones recorded, since a member
+// that joins, leaves or moves moves the revision on. The walk follows the live links either way; a stale
+// record goes unused.
+struct constraint_walk_record {
+    struct list_record {
+        const ring_owner* list = nullptr;
+        std::uint32_t revision = 0;
+        std::vector<d_node*> members;
+        // Most members lie far from the one before in memory. Members made one after the other lie close,
+        // and the processor's own fetching serves them better than fetching by the record.
+        bool scattered = false;
+    };
+    // The host's constraints, the engine's own, and those of automatic dimensioning.
+    std::array<list_record, 3> lists;
+};
+
+namespace walk_fetch {
+
+// How many constraints ahead of the walk each stage of fetching works: enough for one trip to memory. A
+// constraint is fetched first, then the rings of its ends and its data, then its end nodes, then their
+// geometry, each stage reading only what the one before has brought in.
+constexpr std::size_t stage_distance = 5;
+constexpr std::size_t cache_line = 64;
+// Shorter lists stay in cache between walks; they keep no record.
+constexpr int recorded_from = 64;
+// Members further apart than a page are far from each other; a list is scattered when a quarter are.
+constexpr std::uintptr_t far_apart = 4096;
+constexpr std::size_t scattered_share = 4;
+
+// These are forced inline: a compiler may take a function that does nothing but prefetch for one without
+// effect, and drop the calls to it.
+[[gnu::always_inline]] inline void lines(const void* object, std::size_t bytes = cache_line) {
+    const char* start = static_cast<const char*>(object);
+    for (std::size_t line = 0; line < bytes; line += cache_line) __builtin_prefetch(start + line);
+}
+
+// The half-edges of a constraint whose ends are linked into live rings, or null.
+[[gnu::always_inline]] inline const half_edge* linked_edge(const d_node& constraint) {
+    const half_edge* const edge = constraint.first_half_edge;
+    return edge && edge->is_linked() && edge->has_partner() && edge->partner().is_linked() ? edge : nullptr;
+}
+
+[[gnu::always_inline]] inline void rings_and_data(const d_node& constraint) {
+    if (const half_edge* edge = linked_edge(constraint)) {
+        lines(edge->owner());
+        lines(edge->partner().owner());
+    }
+    if (constraint.data()) lines(constraint.data(), 2 * cache_line);
+}
+
+[[gnu::always_inline]] inline void end_nodes(const d_node& constraint) {
+    if (const half_edge* edge = linked_edge(constraint)) {
+        lines(&edge->node(), 2 * cache_line);
+        lines(&edge->far_node(), 2 * cache_line);
+    }
+}
+
+[[gnu::always_inline]] inline void end_geometry(const d_node& constraint) {
+    if (const half_edge* edge = linked_edge(constraint))
+        for (const g_node* end : {&edge->node(), &edge->far_node()})
+            if (!end->is_parameter_like()) lines(&end->geometry().inversion);
+}
+
+[[gnu::always_inline]] inline void ahead(const std::vector<d_node*>& members, std::size_t step) {
+    const std::size_t count = members.size();
+    if (step + 4 * stage_distance < count) lines(members[step + 4 * stage_distance], sizeof(d_node));
+    if (step + 3 * stage_distance < count) rings_and_data(*members[step + 3 * stage_distance]);
+    if (step + 2 * stage_distance < count) end_nodes(*members[step + 2 * stage_distance]);
+    if (step + stage_distance < count) end_geometry(*members[step + stage_distance]);
+}
+
+inline bool is_scattered(const std::vector<d_node*>& members) {
+    std::size_t far = 0;
+    for (std::size_t i = 1; i < members.size(); ++i) {
+        const auto a = reinterpret_cast<std::uintptr_t>(members[i - 1]);
+        const auto b = reinterpret_cast<std::uintptr_t>(members[i]);
+        far += (a > b ? a - b : b - a) > far_apart ? 1 : 0;
+    }
+    return far * scattered_share > members.size();
+}
+
+} // namespace walk_fetch
+
+// Visits the constraints of the list in ring order, as a range-for over it does, and records them for the
+// next walk. Fetching stops for the rest of a walk whose visit changes the list.
+template <class Visit>
+void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_record& record, Visit visit) {
+    if (list.size() < walk_fetch::recorded_from) {
+        for (d_node& constraint : list) visit(constraint);
+        return;
+    }
+    const std::uint32_t revision = list.revision();
+    const bool current = record.list == &list && record.revision == revision &&
+                         record.members.size() == static_cast<std::size_t>(list.size());
+    if (!current) {
+        record = {&list, revision, {}};
+        record.members.reserve(static_cast<std::size_t>(list.size()));
+    }
+    std::size_t step = 0;
+    for (d_node& constraint : list) {
+        if (!current)
+            record.members.push_back(&constraint);
+        else if (record.scattered && list.revision() == revision)
+            walk_fetch::ahead(record.members, step++);
+        visit(constraint);
+    }
+    if (list.revision() != revision)
+        record = {};
+    else if (!current)
+        record.scattered = walk_fetch::is_scattered(record.members);
+}
+
+} // namespace rkn
