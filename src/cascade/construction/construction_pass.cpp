@@ -3,6 +3,7 @@
 #include "cascade/construction/two_curve_points.h"
 #include "foundation/scoped_value.h"
 #include "geometry/position_record.h"
+#include "graph/queries/collections.h"
 #include "kinds/sets/set_node.h"
 #include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
@@ -77,10 +78,10 @@ void known_geometry_worklist(node_list& nodes, construction_run& run) {
             node_construction(run, node).construct();
         else if (auto* unknown = node_cast<internal_unknown>(node))
             construct_shared_value(run, *unknown);
-        for (g_node* twin : bundle_of(node)) done.set(*twin);
+        for (g_node* twin : bundle_nodes(node)) done.set(*twin);
         for (; !run.revisit.empty(); run.revisit.pop_back()) {
             if (is_pattern(run.revisit.back()->kind())) continue;
-            for (g_node* twin : bundle_of(run.revisit.back())) done.clear(*twin);
+            for (g_node* twin : bundle_nodes(*run.revisit.back())) done.clear(*twin);
             waiting.push_back(run.revisit.back());
         }
     }
