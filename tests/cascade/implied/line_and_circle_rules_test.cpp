@@ -1,5 +1,7 @@
 #include "cascade/implied/rules.h"
 #include "cascade/match/match.h"
+#include "graph/implied_constraints.h"
+#include "partition/counts.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,39 @@ TEST(ImpliedRules, PutCentresWhereTheyMustLie) {
          "concentric s d; touch n a b c d; touch l a b; touch m c d; on j p q; on k r s; *parallel j k",
          "add parallel [jk] n"},
     });
+}
+
+// The circle rules leave out their tangency searches while the partition counts no tangent. A tangent that
+// a rule implies later in the cascade is counted, and the searches find it.
+TEST(ImpliedRules, TangencySearchesWakeForAnImpliedTangent) {
+    const struct {
+        const char* name;
+        void (*rule)(partition&);
+        const char* statements;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the centre on the normal at a contact",
+         centres,
+         "circles c; points p; lines t n; on p c t n; perpendicular t n",
+         {"add concentric c new", "add on n new"}},
+        {"the contact on a normal through the centre",
+         configurations,
+         "circles c; points o p; lines t n; concentric o c; on p c t n; on o n; perpendicular t n",
+         {"prune on n p"}},
+        {"the normal at a contact",
+         perpendiculars,
+         "circles c; points o p; lines t n; concentric o c; on p c t n; on o n",
+         {"add perpendicular n t", "prune on n p"}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        figure f(one.statements);
+        ASSERT_EQ(current_counts().tangents, 0);
+        EXPECT_EQ(f.changes_by(one.rule), std::vector<std::string>());
+        make_internal_d_node(f["c"], f["t"], d_type::tangent, f.part().internal_constraint_list);
+        EXPECT_EQ(current_counts().tangents, 1);
+        EXPECT_EQ(f.changes_by(one.rule), one.expected);
+    }
 }
 
 TEST(ImpliedRules, PruneWhatCircleConstructionsRepeat) {
