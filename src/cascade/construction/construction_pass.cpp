@@ -61,8 +61,9 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
         waiting.push_back(by_member ? as_set(node).members.first() : &node);
     }
     two_curve_points hard_to_place;
-    std::stable_partition(waiting.begin(), waiting.end(),
-                          [&](g_node* node) { return hard_to_place.contains(*node); });
+    const auto is_hard = [&](g_node* node) { return hard_to_place.contains(*node); };
+    if (std::any_of(waiting.begin(), waiting.end(), is_hard))
+        std::stable_partition(waiting.begin(), waiting.end(), is_hard);
     return waiting;
 }
 

@@ -25,6 +25,13 @@ std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
     return found;
 }
 
+node_snapshot snapshot_of(node_list& list, kinds wanted) {
+    node_snapshot found;
+    for (g_node& node : list)
+        if (is_a(node, wanted)) found.push_back(&node);
+    return found;
+}
+
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
     std::vector<g_node*> found;
     found.reserve(static_cast<std::size_t>(list.size())); // the members come on top
