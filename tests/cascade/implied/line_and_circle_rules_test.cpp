@@ -172,28 +172,40 @@ TEST(ImpliedRules, TangencySearchesWakeForAnImpliedTangent) {
         const char* name;
         void (*rule)(partition&);
         const char* statements;
+        std::vector<std::pair<const char*, const char*>> implied_tangents;
         std::vector<std::string> expected;
     } cases[] = {
         {"the centre on the normal at a contact",
          centres,
          "circles c; points p; lines t n; on p c t n; perpendicular t n",
+         {{"c", "t"}},
          {"add concentric c new", "add on n new"}},
         {"the contact on a normal through the centre",
          configurations,
          "circles c; points o p; lines t n; concentric o c; on p c t n; on o n; perpendicular t n",
+         {{"c", "t"}},
          {"prune on n p"}},
         {"the normal at a contact",
          perpendiculars,
          "circles c; points o p; lines t n; concentric o c; on p c t n; on o n",
+         {{"c", "t"}},
          {"add perpendicular n t", "prune on n p"}},
+        {"circles touching at one end of a diameter",
+         incidence_theorems,
+         "circles c d e; points o a b p; lines l; concentric o c; concentric a d; concentric b e; on p c d "
+         "e; "
+         "on l o a b",
+         {{"c", "d"}, {"c", "e"}},
+         {"prune on e p"}},
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(one.name);
         figure f(one.statements);
         ASSERT_EQ(current_counts().tangents, 0);
         EXPECT_EQ(f.changes_by(one.rule), std::vector<std::string>());
-        make_internal_d_node(f["c"], f["t"], d_type::tangent, f.part().internal_constraint_list);
-        EXPECT_EQ(current_counts().tangents, 1);
+        for (const auto& [curve, other] : one.implied_tangents)
+            make_internal_d_node(f[curve], f[other], d_type::tangent, f.part().internal_constraint_list);
+        EXPECT_EQ(current_counts().tangents, static_cast<int>(one.implied_tangents.size()));
         EXPECT_EQ(f.changes_by(one.rule), one.expected);
     }
 }
