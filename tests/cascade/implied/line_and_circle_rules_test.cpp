@@ -190,6 +190,11 @@ TEST(ImpliedRules, TangencySearchesWakeForAnImpliedTangent) {
          "circles c; points o p; lines t n; concentric o c; on p c t n; on o n",
          {{"c", "t"}},
          {"add perpendicular n t", "prune on n p"}},
+        {"circles that touch a line at one point",
+         configurations,
+         "circles c d; points p; lines l; on p c l; on p d",
+         {{"c", "d"}, {"c", "l"}, {"d", "l"}},
+         {"prune touch c d"}},
         {"circles touching at one end of a diameter",
          incidence_theorems,
          "circles c d e; points o a b p; lines l; concentric o c; concentric a d; concentric b e; on p c d "
