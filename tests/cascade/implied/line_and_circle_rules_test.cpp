@@ -175,6 +175,11 @@ TEST(ImpliedRules, TangencySearchesWakeForAnImpliedTangent) {
         std::vector<std::pair<const char*, const char*>> implied_tangents;
         std::vector<std::string> expected;
     } cases[] = {
+        {"tangent circles with two points apart",
+         circle_identities,
+         "circles c d; points p q; on p c d; on q c d; distance p q 2",
+         {{"c", "d"}},
+         {"add same c d"}},
         {"the centre on the normal at a contact",
          centres,
          "circles c; points p; lines t n; on p c t n; perpendicular t n",
