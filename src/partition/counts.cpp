@@ -37,6 +37,7 @@ void partition_counts::count_geometry_kind(geometry_kind kind) {
     case geometry_kind::parametric: ++parametric_curves; break;
     case geometry_kind::spline: ++splines; break;
     case geometry_kind::scalable_set: ++scalable_sets; break;
+    case geometry_kind::set: ++rigid_sets; break;
     case geometry_kind::profile: ++profiles; break;
     default: offsets += is_offset(kind);
     }

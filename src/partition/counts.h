@@ -25,6 +25,10 @@ struct partition_settings : partition_tolerance, position_settings {
     bool check_mode = false;    // a dimension check is making its trial solve
 };
 // Counted afresh for every evaluation. A rule returns at once when the count of its kind is zero.
+// Geometry is counted when the partition's nodes are reset at the start of an evaluation, and a constraint
+// each time it is activated, implied ones included; nothing lowers a count before the next reset. So a zero
+// is never stale for constraints. For geometry it would be stale only if the evaluation itself made geometry
+// of that kind; what the cascade makes is help points, and circles, curves and sets come from the host.
 struct kind_counts {
     int fixed_geometry = 0; // help points included
     int frozen_geometry = 0;
@@ -34,6 +38,7 @@ struct kind_counts {
     int parametric_curves = 0;
     int splines = 0;
     int offsets = 0;
+    int rigid_sets = 0;
     int tangents = 0;
     int parallels = 0; // and perpendiculars
     int symmetries = 0;
@@ -51,6 +56,9 @@ struct kind_counts {
     int rigid_dimensions = 0;
     bool subproblem_built = false;
     int biased_geometry = 0;
+
+    // Ellipses, parametric curves, splines and their offsets.
+    bool has_curves() const { return ellipses + parametric_curves + splines + offsets > 0; }
 };
 
 struct partition_counts : kind_counts {

@@ -1,4 +1,5 @@
 #include "core/engine_core.h"
+#include "partition/counts.h"
 #include "partition/partition.h"
 #include "support/host.h"
 #include "support/near.h"
@@ -257,6 +258,27 @@ TEST(Partitions, APoolOfEquationsWithoutTermsSplitsAgain) {
     EXPECT_NEAR(distance(h.at("a"), h.at("b")), 3, 1e-9);
     EXPECT_EQ(h.status("d"), "D_SOLVED");
     EXPECT_NE(h.status("f"), "D_SOLVED");
+}
+
+// Rules that look for sets and curves leave at once on counts that each evaluation takes afresh, so a set or
+// a curve that an edit brings is counted, and looked for, at the next evaluation.
+TEST(Partitions, CountTheSetsAndCurvesThatAnEditBrings) {
+    host h("point a 0 0 \n point b 4 0 \n point c 4 3 \n distance d a b 4 \n distance f b c 3 \n evaluate");
+    const auto counts = [&]() -> const kind_counts& { return h.g("c")->owner_partition()->counts; };
+    EXPECT_EQ(counts().rigid_sets, 0);
+    EXPECT_FALSE(counts().has_curves());
+
+    h.run("set s a b \n evaluate");
+    EXPECT_EQ(counts().rigid_sets, 1);
+    EXPECT_FALSE(counts().has_curves());
+
+    h.run("ellipse e 4 3 1 0 6 3 \n concentric k c e \n evaluate");
+    EXPECT_EQ(counts().rigid_sets, 1);
+    EXPECT_TRUE(counts().has_curves());
+
+    h.run("erase s \n erase e \n evaluate");
+    EXPECT_EQ(counts().rigid_sets, 0);
+    EXPECT_FALSE(counts().has_curves());
 }
 
 TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {

@@ -50,7 +50,7 @@ bool is_point_of_line(const link& edge) {
 }
 
 // A line is best placed by the two of its points that lie farthest apart. They are the extremes along it.
-void promote_farthest_points(std::vector<link>& edges) {
+void promote_farthest_points(std::span<link> edges) {
     if (edges.size() < 3 || !is_point_of_line(edges[0]) || !is_point_of_line(edges[1])) return;
     const auto farthest_from = [&](link from) {
         link best = from;
@@ -65,19 +65,24 @@ void promote_farthest_points(std::vector<link>& edges) {
                           [&](link edge) { return edge == one || edge == other; });
 }
 
-void order_constraints(std::vector<link>& edges, incidence_memo& incidences) {
-    std::vector<std::pair<std::tuple<int, int, int>, link>> keyed;
-    for (link edge : edges)
-        keyed.push_back(
-            {{-constraint_order_weight(edge, incidences), edge.from->get_number(), edge->get_number()},
-             edge});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = keyed[i].second;
+// Heaviest first, then by the numbers of the two ends; ties keep the order in which the links came.
+void order_constraints(std::span<link> edges, incidence_memo& incidences) {
+    struct keyed_link {
+        int weight, from, to, place;
+        link edge;
+    };
+    small_vector<keyed_link, 8> keyed;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        keyed.push_back({-constraint_order_weight(edges[i], incidences), edges[i].from->get_number(),
+                         edges[i]->get_number(), static_cast<int>(i), edges[i]});
+    std::sort(keyed.begin(), keyed.end(), [](const keyed_link& a, const keyed_link& b) {
+        return std::tie(a.weight, a.from, a.to, a.place) < std::tie(b.weight, b.from, b.to, b.place);
+    });
+    for (std::size_t i = 0; i < edges.size(); ++i) edges[i] = keyed[static_cast<int>(i)].edge;
     promote_farthest_points(edges);
 }
 
-void add_far_members(const link& edge, std::vector<g_node*>& nodes) {
+void add_far_members(const link& edge, construction_nodes& nodes) {
     const structure_node* structure = edge.constraint->structure();
     if (!structure) return nodes.push_back(edge.to);
     for (const d_node* part : structure->edges())
@@ -85,18 +90,18 @@ void add_far_members(const link& edge, std::vector<g_node*>& nodes) {
 }
 
 // The freedoms that several constraints may take at once; none for a node that is placed aspect by aspect.
-std::size_t freedoms_to_solve(g_node& node, const knowledge& so_far) {
+int freedoms_to_solve(g_node& node, const knowledge& so_far) {
     if (is_a(node, kinds::curve) ||
         (is_a(node, kinds::point | kinds::line) && !so_far.knows_nothing_of(node)))
         return 0;
-    if (!node.is(geometry_kind::circle)) return static_cast<std::size_t>(node.freedom_count);
+    if (!node.is(geometry_kind::circle)) return node.freedom_count;
     return so_far.knows(node, known::position) ? 0 : so_far.knows(node, known::radius) ? 2 : 3;
 }
 
 // While it lives the placements take the shared values of the constraints as found.
 class values_taken_as_resolved {
 public:
-    explicit values_taken_as_resolved(const std::vector<link>& edges) {
+    explicit values_taken_as_resolved(std::span<const link> edges) {
         for (link edge : edges)
             if (g_node* unknown = length_class(edge))
                 saved_.emplace_back(unknown, unknown->status()), unknown->set_status(node_status::resolved);
@@ -153,19 +158,19 @@ void node_construction::forget() const {
 void node_construction::construct() {
     const known before = run.of(node);
     if (bundle_.size() > 1 && !run.fully_knows(node)) run.propagate(node, known::nothing);
-    std::vector<link> edges;
+    construction_links edges;
     for (link edge : all_links(node))
         if (!is_adjustable_dimension(edge)) edges.push_back(edge);
     order_constraints(edges, run.incidences);
     if (!classify_all(edges, true) || !classify_all(std::exchange(deferred_, {}), false)) return forget();
     if (!solve_locally()) return;
     found.apply();
-    for (auto next = waiting_.rbegin(); run.of(node) != before && next != waiting_.rend(); ++next)
-        run.revisit.push_back(&(*next)->containing_set_or_self());
+    for (int next = waiting_.size(); run.of(node) != before && next-- > 0;)
+        run.revisit.push_back(&waiting_[next]->containing_set_or_self());
     if (run.fully_knows(node)) run.prune_images_of_contacts(node);
 }
 
-bool node_construction::classify_all(const std::vector<link>& edges, bool first_pass) {
+bool node_construction::classify_all(std::span<const link> edges, bool first_pass) {
     for (link edge : edges) {
         if (first_pass && (edge.constraint->retired || run.is_used_up(edge))) continue;
         const verdict outcome = classify(edge);
@@ -179,7 +184,7 @@ bool node_construction::classify_all(const std::vector<link>& edges, bool first_
     return true;
 }
 
-bool node_construction::place_by(const std::vector<link>& edges, transform& motion) {
+bool node_construction::place_by(std::span<const link> edges, transform& motion) {
     const values_taken_as_resolved values(edges);
     if (edges.size() != 2 && edges.size() != 3) return false;
     half_edge &a = *edges[0].edge, &b = *edges[1].edge;
@@ -197,10 +202,12 @@ bool node_construction::place_by(const std::vector<link>& edges, transform& moti
 bool node_construction::solve_locally() {
     if (deferred_.empty()) return true;
     if (node.is(geometry_kind::linear_pattern)) return solve_linear_pattern_locally(*this);
-    const std::size_t open = freedoms_to_solve(node, run);
+    const int open = freedoms_to_solve(node, run);
     if (open == 0 || deferred_.size() < open) return true;
     if (deferred_.size() > open) order_constraints(deferred_, run.incidences);
-    std::vector<link> placing(deferred_.rend() - static_cast<std::ptrdiff_t>(open), deferred_.rend());
+    // The first that were deferred, the last of them first.
+    construction_links placing;
+    for (int next = open; next-- > 0;) placing.push_back(deferred_[next]);
     transform motion;
     if (!place_by(placing, motion)) return false;
 
@@ -210,13 +217,13 @@ bool node_construction::solve_locally() {
     if (is_line_through(placing[0]) && is_line_through(placing[1]) &&
         geometries_identical(placing[0]->geometry(), placing[1]->geometry())) {
         found.note(verdict::redundant, placing[0]);
-        placing.erase(placing.begin());
+        placing.erase_at(0);
     }
     move(motion);
     for (g_node* turned : run.propagate_all_aspects(node))
         if (!identical(turned, node)) run.revisit.push_back(turned);
     for (link edge : placing) run.use(edge).spent = true, run.used.push_back(edge);
-    for (std::size_t i = open; i < deferred_.size(); ++i)
+    for (int i = open; i < deferred_.size(); ++i)
         if (!found.note(classify(deferred_[i]), deferred_[i])) return forget(), false;
     return true;
 }

@@ -4,6 +4,8 @@
 #include "cascade/construction/known_aspects.h"
 #include "cascade/match/incidence_memo.h"
 
+#include <span>
+
 namespace rkn {
 
 class pattern_node;
@@ -27,6 +29,9 @@ struct findings {
     void apply() const;
 };
 
+// The constraints that a construction tries; a node has seldom more than a few.
+using construction_links = small_vector<link, 8>;
+
 // Links run from the node, or from one that is bundled with it.
 class node_construction {
 public:
@@ -45,14 +50,14 @@ public:
     findings found;
 
 private:
-    bool classify_all(const std::vector<link>& edges, bool first_pass);
+    bool classify_all(std::span<const link> edges, bool first_pass);
     bool solve_locally();
-    bool place_by(const std::vector<link>& edges, transform& motion);
+    bool place_by(std::span<const link> edges, transform& motion);
     void forget() const;
 
-    std::vector<g_node*> bundle_;
-    std::vector<link> deferred_;
-    std::vector<g_node*> waiting_; // neighbours whose constraints could do nothing yet
+    construction_nodes bundle_;
+    construction_links deferred_;
+    construction_nodes waiting_; // neighbours whose constraints could do nothing yet
 };
 
 verdict construct_symmetric_member(const node_construction& work, const link& edge);

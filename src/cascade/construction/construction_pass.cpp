@@ -3,6 +3,7 @@
 #include "cascade/construction/two_curve_points.h"
 #include "foundation/scoped_value.h"
 #include "geometry/position_record.h"
+#include "graph/queries/collections.h"
 #include "kinds/sets/set_node.h"
 #include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
@@ -60,8 +61,9 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
         waiting.push_back(by_member ? as_set(node).members.first() : &node);
     }
     two_curve_points hard_to_place;
-    std::stable_partition(waiting.begin(), waiting.end(),
-                          [&](g_node* node) { return hard_to_place.contains(*node); });
+    const auto is_hard = [&](g_node* node) { return hard_to_place.contains(*node); };
+    if (std::any_of(waiting.begin(), waiting.end(), is_hard))
+        std::stable_partition(waiting.begin(), waiting.end(), is_hard);
     return waiting;
 }
 
@@ -77,10 +79,10 @@ void known_geometry_worklist(node_list& nodes, construction_run& run) {
             node_construction(run, node).construct();
         else if (auto* unknown = node_cast<internal_unknown>(node))
             construct_shared_value(run, *unknown);
-        for (g_node* twin : bundle_of(node)) done.set(*twin);
+        for (g_node* twin : bundle_nodes(node)) done.set(*twin);
         for (; !run.revisit.empty(); run.revisit.pop_back()) {
             if (is_pattern(run.revisit.back()->kind())) continue;
-            for (g_node* twin : bundle_of(run.revisit.back())) done.clear(*twin);
+            for (g_node* twin : bundle_nodes(*run.revisit.back())) done.clear(*twin);
             waiting.push_back(run.revisit.back());
         }
     }

@@ -6,6 +6,7 @@
 #include "geometry/relations/carry.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
+#include "graph/queries/collections.h"
 #include "kinds/sets/set_node.h"
 #include "resolution/internal/structure_node.h"
 
@@ -171,9 +172,11 @@ bool lets_members_move(const g_node& set) {
     return set.is_fixed_geometry() || node_cast<set_g_node>(set)->has_single_anchor();
 }
 
-std::vector<g_node*> movable_bundle(g_node& node) {
-    std::vector<g_node*> bundle = bundle_of(node);
-    std::erase_if(bundle, [](g_node* twin) { return !moves_alone(*twin); });
+construction_nodes movable_bundle(g_node& node) {
+    const node_stack twins = bundle_nodes(node);
+    construction_nodes bundle;
+    for (g_node* twin : twins.oldest_first())
+        if (moves_alone(*twin)) bundle.push_back(twin);
     return bundle;
 }
 

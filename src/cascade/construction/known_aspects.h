@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cascade/match/match.h"
+#include "foundation/small_vector.h"
 #include "foundation/transform.h"
 
 #include <unordered_map>
@@ -81,8 +82,11 @@ private:
 
 // A set in which one member can be moved alone, or which is fixed as a whole.
 bool lets_members_move(const g_node& set);
-// The node's bundle, without the members of other sets.
-std::vector<g_node*> movable_bundle(g_node& node);
+// A node's bundle, or a node's neighbours, as a construction holds them; most are a handful.
+using construction_nodes = small_vector<g_node*, 8>;
+
+// The node's bundle, without the members of other sets, depth first in ring order.
+construction_nodes movable_bundle(g_node& node);
 
 // `redundant` when the constraint and its fixed parameters hold, else `conflict`.
 verdict verify(constraint_ref constraint);

@@ -112,7 +112,7 @@ private:
 } // namespace
 
 bool rigid_set_orientation_step(partition& part) {
-    return current_options().solve_all_over_rigid &&
+    return current_options().solve_all_over_rigid && part.counts.rigid_sets + part.counts.scalable_sets > 0 &&
            !nodes_of(part.unknown_list, kinds::rigid_set | kinds::scalable_set).empty() &&
            set_orientation().run(part.unknown_list);
 }

@@ -124,7 +124,7 @@ void spline_coincidence_to_help_point(g_node& spline, rule_context& rule) {
 } // namespace
 
 void rigid_set_rule(node_list& nodes, constraint_ring& implied) {
-    if (!current_options().solve_all_over_rigid) return;
+    if (!current_options().solve_all_over_rigid || current_counts().rigid_sets == 0) return;
     rule_context rule(implied);
     for (g_node* set : nodes_of(nodes, kinds::rigid_set)) {
         rigid_set_point_pairs(*set, rule);
@@ -133,12 +133,13 @@ void rigid_set_rule(node_list& nodes, constraint_ring& implied) {
 }
 
 void rigid_set_circle_pass(node_list& nodes) {
-    if (current_counts().circles == 0) return;
+    if (current_counts().circles == 0 || current_counts().rigid_sets == 0) return;
     for (g_node* set : nodes_of(nodes, kinds::rigid_set))
         for (g_node* circle : members_of_set(set, kinds::circle)) rigid_set_circle_on_point(*circle);
 }
 
 void set_spline_rule(node_list& nodes, constraint_ring& implied) {
+    if (current_counts().splines == 0 || current_counts().rigid_sets == 0) return;
     rule_context rule(implied);
     for (g_node* set : nodes_of(nodes, kinds::rigid_set))
         for (g_node* spline : members_of_set(set, kinds::spline))

@@ -30,6 +30,13 @@ std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
     return list.members_of_kinds(static_cast<std::uint32_t>(wanted));
 }
 
+node_snapshot snapshot_of(node_list& list, kinds wanted) {
+    node_snapshot found;
+    for (g_node& node : list)
+        if (is_a(node, wanted)) found.push_back(&node);
+    return found;
+}
+
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
     std::vector<g_node*> found;
     if (!any_node_of(wanted)) return found;

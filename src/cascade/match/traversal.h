@@ -5,6 +5,7 @@
 #include "graph/node_list.h"
 
 #include "cascade/match/links.h"
+#include "foundation/small_vector.h"
 #include "foundation/traversal_mark.h"
 
 #include <cstddef>
@@ -17,6 +18,9 @@ namespace rkn {
 
 // Snapshots in ring order, so that a rule may add and move nodes as it goes.
 std::vector<g_node*> nodes_of(node_list& list, kinds wanted = kinds::any);
+// The same in storage that the nodes of a small partition fit in without the heap.
+using node_snapshot = small_vector<g_node*, 64>;
+node_snapshot snapshot_of(node_list& list, kinds wanted);
 // With the members of each set in its place.
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds::any);
 std::vector<g_node*> members_of_set(node_ref set, kinds wanted = kinds::any);
@@ -43,7 +47,7 @@ private:
 template <class Rule>
 void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
     visited_nodes done;
-    for (g_node* node : nodes_of(list, wanted)) {
+    for (g_node* node : snapshot_of(list, wanted)) {
         if (done.contains(node)) continue;
         rule(*node);
         done.add_bundle(node);

@@ -18,13 +18,18 @@ namespace {
 template <class Crosses>
 void collect_joined(g_node& start, node_stack* nodes, edge_stack* crossed, const half_edge* arrived_by,
                     bool host_only, Crosses crosses) {
+    const auto joins = [&](const half_edge& edge) {
+        const d_node& c = edge.constraint();
+        return &edge != arrived_by && crosses(c) && !(host_only && is_internal_constraint(c));
+    };
+    if (nodes) nodes->push(&start);
+    // Most nodes are joined to nothing, and are done without a mark or a walk.
+    const edge_range edges = start.attached_edges();
+    if (std::none_of(edges.begin(), edges.end(), joins)) return;
     node_set entered;
     entered.set(start);
-    if (nodes) nodes->push(&start);
-    for (edge_walk walk(start.attached_edges()); half_edge* edge = walk.next();) {
-        const d_node& c = edge->constraint();
-        if (edge == arrived_by || !crosses(c) || (host_only && is_internal_constraint(c))) continue;
-        if (!entered.set(edge->far_node())) continue;
+    for (edge_walk walk(edges); half_edge* edge = walk.next();) {
+        if (!joins(*edge) || !entered.set(edge->far_node())) continue;
         if (crossed) crossed->push(edge);
         if (nodes) nodes->push(&edge->far_node());
         walk.descend(edge->far_node().attached_edges());

@@ -22,6 +22,15 @@ void spread(g_node& start, Crosses crosses, Claim claim) {
         if (crosses(*edge) && claim(edge->far_node())) walk.descend(edge->far_node().attached_edges());
 }
 
+// The same for a `crosses` without side effects. Most nodes have no edge that it accepts, and are claimed
+// without setting up a walk.
+template <class Crosses, class Claim>
+void spread_by_test(g_node& start, Crosses crosses, Claim claim) {
+    for (half_edge& edge : start.attached_edges())
+        if (crosses(edge)) return spread(start, crosses, claim);
+    claim(start);
+}
+
 auto marking(traversal_mark& mark, node_stack* nodes) {
     return [&mark, nodes](g_node& node) {
         if (!mark.set(node)) return false;
@@ -103,11 +112,11 @@ bool is_level_source(const g_node& node) {
 } // namespace
 
 void mark_component(g_node& node, traversal_mark& mark, node_stack* nodes, const half_edge* arrived_by) {
-    spread(node, bundle_edges_but(arrived_by), marking(mark, nodes));
+    spread_by_test(node, bundle_edges_but(arrived_by), marking(mark, nodes));
 }
 
 void unmark_component(g_node& node, traversal_mark& mark, const half_edge* arrived_by) {
-    spread(node, bundle_edges_but(arrived_by), unmarking(mark));
+    spread_by_test(node, bundle_edges_but(arrived_by), unmarking(mark));
 }
 
 node_stack marked_component(g_node& node) {
@@ -118,11 +127,11 @@ node_stack marked_component(g_node& node) {
 }
 
 void mark_marked_component(g_node& node, traversal_mark& mark, node_stack* nodes) {
-    spread(node, is_clusterable, marking(mark, nodes));
+    spread_by_test(node, is_clusterable, marking(mark, nodes));
 }
 
 void unmark_marked_component(g_node& node, traversal_mark& mark) {
-    spread(node, is_clusterable, unmarking(mark));
+    spread_by_test(node, is_clusterable, unmarking(mark));
 }
 
 g_node* walk_linked_nodes(g_node& node) {

@@ -1,5 +1,7 @@
 #include "cascade/implied/rules.h"
 #include "cascade/match/match.h"
+#include "graph/implied_constraints.h"
+#include "partition/counts.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,61 @@ TEST(ImpliedRules, PutCentresWhereTheyMustLie) {
          "concentric s d; touch n a b c d; touch l a b; touch m c d; on j p q; on k r s; *parallel j k",
          "add parallel [jk] n"},
     });
+}
+
+// The circle rules leave out their tangency searches while the partition counts no tangent. A tangent that
+// a rule implies later in the cascade is counted, and the searches find it.
+TEST(ImpliedRules, TangencySearchesWakeForAnImpliedTangent) {
+    const struct {
+        const char* name;
+        void (*rule)(partition&);
+        const char* statements;
+        std::vector<std::pair<const char*, const char*>> implied_tangents;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"tangent circles with two points apart",
+         circle_identities,
+         "circles c d; points p q; on p c d; on q c d; distance p q 2",
+         {{"c", "d"}},
+         {"add same c d"}},
+        {"the centre on the normal at a contact",
+         centres,
+         "circles c; points p; lines t n; on p c t n; perpendicular t n",
+         {{"c", "t"}},
+         {"add concentric c new", "add on n new"}},
+        {"the contact on a normal through the centre",
+         configurations,
+         "circles c; points o p; lines t n; concentric o c; on p c t n; on o n; perpendicular t n",
+         {{"c", "t"}},
+         {"prune on n p"}},
+        {"the normal at a contact",
+         perpendiculars,
+         "circles c; points o p; lines t n; concentric o c; on p c t n; on o n",
+         {{"c", "t"}},
+         {"add perpendicular n t", "prune on n p"}},
+        {"circles that touch a line at one point",
+         configurations,
+         "circles c d; points p; lines l; on p c l; on p d",
+         {{"c", "d"}, {"c", "l"}, {"d", "l"}},
+         {"prune touch c d"}},
+        {"circles touching at one end of a diameter",
+         incidence_theorems,
+         "circles c d e; points o a b p; lines l; concentric o c; concentric a d; concentric b e; on p c d "
+         "e; "
+         "on l o a b",
+         {{"c", "d"}, {"c", "e"}},
+         {"prune on e p"}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        figure f(one.statements);
+        ASSERT_EQ(current_counts().tangents, 0);
+        EXPECT_EQ(f.changes_by(one.rule), std::vector<std::string>());
+        for (const auto& [curve, other] : one.implied_tangents)
+            make_internal_d_node(f[curve], f[other], d_type::tangent, f.part().internal_constraint_list);
+        EXPECT_EQ(current_counts().tangents, static_cast<int>(one.implied_tangents.size()));
+        EXPECT_EQ(f.changes_by(one.rule), one.expected);
+    }
 }
 
 TEST(ImpliedRules, PruneWhatCircleConstructionsRepeat) {

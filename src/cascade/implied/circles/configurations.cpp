@@ -158,13 +158,16 @@ void circle_ellipse_configuration_pass(node_list& nodes) {
     std::reverse(circles.begin(), circles.end());
 
     rule_tangency_centres(nodes, nullptr);
+    // Of the constructions around a point, only the angle in a semicircle holds no tangency.
+    const bool any_tangent = counts.tangents > 0;
     node_set pruned;
     for_each_bundle(nodes, kinds::point, [&](g_node& point) {
-        point_on_circle_and_line_rules(point, pruned);
+        if (any_tangent) point_on_circle_and_line_rules(point, pruned);
         thales_right_angle(point);
     });
-    for (g_node* circle : circles) tangent_circles_perpendicular_centres(*circle, pruned);
-    if (counts.equal_radii > 0) {
+    if (any_tangent)
+        for (g_node* circle : circles) tangent_circles_perpendicular_centres(*circle, pruned);
+    if (counts.equal_radii > 0 && any_tangent) {
         run_on_circles(circles, {equal_circles_tangent_locus});
         for_each_bundle(nodes, kinds::line, equal_circles_tangent_to_line);
     }

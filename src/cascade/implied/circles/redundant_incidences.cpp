@@ -181,15 +181,15 @@ void centre_line_contact(g_node& circle, centre_lines& centres) {
     }
 }
 
-void prune_around_circle(g_node& circle, centre_lines& centres) {
-    circumscribed_parallelogram_diagonal(circle);
+void prune_around_circle(g_node& circle, centre_lines& centres, bool any_tangent) {
+    if (any_tangent) circumscribed_parallelogram_diagonal(circle);
     if (incidences(circle).size() >= 4) {
         const circle_chords chords(circle);
         parallel_chords(circle, chords);
         symmetric_parallel_chords(circle, chords);
     }
     inscribed_regular_polygon(circle);
-    centre_line_contact(circle, centres);
+    if (any_tangent) centre_line_contact(circle, centres);
 }
 
 } // namespace
@@ -197,9 +197,11 @@ void prune_around_circle(g_node& circle, centre_lines& centres) {
 void rule_redundant_incidences(node_list& nodes) {
     centre_lines centres;
     incidence_memo asked;
+    // The theorems about contacts have nothing to find while the partition counts no tangent.
+    const bool any_tangent = current_counts().tangents > 0;
     for_each_bundle(nodes, kinds::point | kinds::line | kinds::circle, [&](g_node& node) {
-        if (node.is_line()) return collinear_tangent_contacts(node, asked);
-        if (node.is_circle()) return prune_around_circle(node, centres);
+        if (node.is_line()) return any_tangent ? collinear_tangent_contacts(node, asked) : void();
+        if (node.is_circle()) return prune_around_circle(node, centres, any_tangent);
         hexagon_closure(node);
         lattice_closure(node);
     });

@@ -215,27 +215,32 @@ void tangent_at_mirrored_centre(g_node& circle, linked_point_finder& centres, ru
 } // namespace
 
 bool rule_tangency_centres(node_list& nodes, constraint_ring* implied) {
-    if (current_counts().circles == 0 && current_counts().ellipses == 0) return false;
+    const kind_counts& counts = current_counts();
+    if (counts.circles == 0 && counts.ellipses == 0) return false;
     rule_context rule(implied);
+    // Without a tangency all that is left to find is the centre on an inscribed right angle's hypotenuse,
+    // and the tangents at the ends of a diameter; neither is pruned.
+    const bool any_tangent = counts.tangents > 0;
+    if (rule.pruning() && !any_tangent) return false;
     implied_incidences found;
     visited_nodes settled;
     linked_point_finder centres;
     for_each_bundle(nodes, kinds::line | kinds::circle | kinds::ellipse, [&](g_node& node) {
-        if (node.is_line()) return parallel_centre_lines(node, rule);
-        midline_of_tangent_pair(node, settled, centres, rule);
+        if (node.is_line()) return any_tangent ? parallel_centre_lines(node, rule) : void();
+        if (any_tangent) midline_of_tangent_pair(node, settled, centres, rule);
         if (node.is_ellipse()) return;
-        normal_through_centre(node, found, rule);
+        if (any_tangent) normal_through_centre(node, found, rule);
         if (rule.pruning()) return tangent_at_mirrored_centre(node, centres, rule);
         thales_diameter(node, rule);
         tangent_at_diameter_end(node, centres, rule);
     });
-    if (rule.adding()) {
-        for_each_bundle(nodes, kinds::circle,
-                        [&](g_node& circle) { diameter_between_parallel_tangents(circle, rule); });
-    } else {
+    if (rule.pruning()) {
         found.redundant.reverse();
         for (link incidence : found.redundant)
             if (incidence.attached()) rule.prune_with_images(incidence, found.keep);
+    } else if (any_tangent) {
+        for_each_bundle(nodes, kinds::circle,
+                        [&](g_node& circle) { diameter_between_parallel_tangents(circle, rule); });
     }
     return rule.changed();
 }

@@ -168,13 +168,16 @@ bool rule_tangency_perpendiculars(node_list& nodes, constraint_ring& constraints
     const kind_counts& counts = current_counts();
     if (counts.tangents == 0 && counts.circles == 0 && counts.ellipses == 0) return false;
     rule_context rule(implied);
-    if (counts.circles > 0)
+    // Without a tangency only the inscribed parallelogram has anything to find.
+    const bool any_tangent = counts.tangents > 0;
+    if (counts.circles > 0 && any_tangent)
         for (constraint_ring* list : {&constraints, &implied})
             for (d_node* tangency : constraints_of(*list, d_type::tangent))
                 if (tangency->is_attached()) normal_at_tangent_point(first_link(*tangency), rule);
     for_each_bundle(nodes, kinds::circle | kinds::ellipse, [&](g_node& node) {
-        if (node.is_ellipse()) return ellipse_vertex_tangent(node, rule);
+        if (node.is_ellipse()) return any_tangent ? ellipse_vertex_tangent(node, rule) : void();
         inscribed_parallelogram(node, rule);
+        if (!any_tangent) return;
         tangent_circles_common_normal(node, rule);
         tangent_point_equal_circle(node, rule);
         equal_circle_between_parallels(node, rule);

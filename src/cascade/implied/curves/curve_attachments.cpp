@@ -263,6 +263,7 @@ bool amounts_to_tangency(const link& direction, const d_node& source, rule_mode 
 } // namespace
 
 void rule_curve_attachments(node_list& nodes, constraint_ring& implied) {
+    if (!current_counts().has_curves()) return;
     for (g_node* curve : nodes_and_members_of(nodes, kinds::curve)) {
         attachments_at_same_parameter(*curve, nodes, implied);
         point_at_tangency(*curve);
@@ -271,6 +272,7 @@ void rule_curve_attachments(node_list& nodes, constraint_ring& implied) {
 }
 
 bool rule_curve_tangency_points(node_list& nodes) {
+    if (!current_counts().has_curves()) return false;
     rule_context rule;
     for (g_node* curve : nodes_of(nodes, kinds::curve)) {
         for (const curve_contact& contact : contacts_with_curves(*curve)) tangency_point_link(contact, rule);

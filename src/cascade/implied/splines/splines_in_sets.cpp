@@ -85,6 +85,7 @@ bool rule_symmetric_set_splines(node_list& nodes) {
 }
 
 void rule_scalable_spline_tangents(node_list& nodes, constraint_ring& implied) {
+    if (current_counts().splines == 0 || current_counts().scalable_sets == 0) return;
     rule_context rule(implied);
     for (g_node* set : nodes_of(nodes, kinds::scalable_set))
         for (g_node* spline : members_of_set(set, kinds::spline)) scalable_spline_tangents(*spline, rule);
