@@ -9,6 +9,8 @@
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -46,6 +48,7 @@ public:
             nodes_.push(&node);
         }
 
+        const int found_from = pending_.size();
         if (relation_ == offset_family)
             for (g_node* offset : node.offsets) pending_.push_back(offset);
         if (!passed_over) {
@@ -54,6 +57,9 @@ public:
             if (relation_ == offset_family && node.is_offset_node())
                 pending_.push_back(&node.offset_root_node());
         }
+        // Taken from the back, the neighbours go in reversed so that they are taken in the order found: the
+        // order of the collected nodes decides which node resolves the cluster.
+        if (!breadth_first_) std::reverse(pending_.begin() + found_from, pending_.end());
         return walk_step::going_on;
     }
 

@@ -67,5 +67,27 @@ TEST(RigidCluster, TheRepresentativeIsTheFirstMemberThatAConstraintLeaves) {
     EXPECT_EQ(representatives(h), std::vector<const g_node*>(row_length, h.g(line_name(0))));
 }
 
+// Which member resolves a cluster follows from the order of collection: depth first, each node's neighbours
+// in the order of its constraints.
+TEST(RigidCluster, IsCollectedInTheOrderOfEachNodesConstraints) {
+    host h("point a 0 0\n point b 0 0\n point c 0 0\n point d 0 0\n point e 0 0\n"
+           "coincident ab a b\n coincident ac a c\n coincident ad a d\n coincident ce c e\n");
+    g_node& hub = *h.g("a");
+    const call_scope scope(static_cast<engine_core&>(hub.owner_partition()->core));
+    within_owner_of(hub, [&](partition&) {
+        number_list_classes(*hub.list(), false);
+        std::vector<const g_node*> expected{&hub};
+        for (const half_edge& edge : hub.attached_edges()) {
+            expected.push_back(&edge.far_node());
+            if (&edge.far_node() == h.g("c")) expected.push_back(h.g("e"));
+        }
+        node_set mark;
+        node_stack nodes;
+        ASSERT_TRUE(collect_rigid_cluster(hub, cluster_relation::identical, mark, nodes));
+        const std::vector<const g_node*> collected(nodes.oldest_first().begin(), nodes.oldest_first().end());
+        EXPECT_EQ(collected, expected);
+    });
+}
+
 } // namespace
 } // namespace rkn::test
