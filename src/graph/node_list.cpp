@@ -22,9 +22,26 @@ deep_range::iterator::iterator(const node_list& list)
     take_next();
 }
 
-deep_range::iterator& deep_range::iterator::operator++() {
-    take_next();
-    return *this;
+void deep_range::iterator::record_past_end() {
+    std::vector<g_node*>& visited = list_->last_deep_walk_;
+    if (!current_) {
+        visited.resize(std::min(visited.size(), step_));
+        return;
+    }
+    visited.push_back(current_);
+    ++step_;
+}
+
+inline void deep_range::iterator::record_visit() {
+    std::vector<g_node*>& visited = list_->last_deep_walk_;
+    if (!current_ || step_ >= visited.size()) return record_past_end();
+    if (visited[step_] != current_) visited[step_] = current_;
+    ++step_;
+    if (step_ + fetch_ahead < visited.size()) {
+        const char* ahead = reinterpret_cast<const char*>(visited[step_ + fetch_ahead]);
+        for (std::size_t line = 0; line < lines_fetched; ++line)
+            __builtin_prefetch(ahead + line * cache_line);
+    }
 }
 
 void deep_range::iterator::take_next() {
@@ -36,25 +53,6 @@ void deep_range::iterator::take_next() {
         if (current_ && current_->member_list()) inner_ = current_->member_list()->begin();
     }
     if (list_) record_visit();
-}
-
-void deep_range::iterator::record_visit() {
-    std::vector<g_node*>& visited = list_->last_deep_walk_;
-    if (!current_) {
-        visited.resize(std::min(visited.size(), step_));
-        return;
-    }
-    if (step_ < visited.size()) {
-        if (visited[step_] != current_) visited[step_] = current_;
-    } else {
-        visited.push_back(current_);
-    }
-    ++step_;
-    if (step_ + fetch_ahead < visited.size()) {
-        const char* ahead = reinterpret_cast<const char*>(visited[step_ + fetch_ahead]);
-        for (std::size_t line = 0; line < lines_fetched; ++line)
-            __builtin_prefetch(ahead + line * cache_line);
-    }
 }
 
 void node_list::clear_mark_deep(const traversal_mark& mark) const {

@@ -57,12 +57,17 @@ public:
         iterator() = default;
         explicit iterator(const node_list& list);
         g_node& operator*() const { return *current_; }
-        iterator& operator++();
+        iterator& operator++() {
+            take_next();
+            return *this;
+        }
         bool operator==(const iterator& other) const { return current_ == other.current_; }
 
     private:
         void take_next();
         void record_visit();
+        // The rare case of `record_visit`, kept out of line so that the common one saves no registers.
+        [[gnu::noinline]] void record_past_end();
         g_node* current_ = nullptr;
         ring_range<g_node>::iterator outer_, inner_;
         const node_list* list_ = nullptr;
