@@ -8,8 +8,10 @@
 namespace rkn {
 namespace {
 
-bool is_circle_against_curve(const internal_geometry& first, const internal_geometry& second,
-                             const dimension_data& dimension) {
+// Asked of every dimension each time the chirality is brought up to date; its answer is nearly always no.
+[[gnu::always_inline]] inline bool is_circle_against_curve(const internal_geometry& first,
+                                                           const internal_geometry& second,
+                                                           const dimension_data& dimension) {
     return (dimension.type() == d_type::distance || dimension.type() == d_type::tangent) &&
            ((first.is_circle() && is_oriented_curve(second.kind())) ||
             (second.is_circle() && is_oriented_curve(first.kind())));
