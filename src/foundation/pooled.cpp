@@ -1,6 +1,7 @@
 #include "foundation/pooled.h"
 
 #include "foundation/huge_block.h"
+#include "foundation/prefetch.h"
 
 #include <new>
 #include <utility>
@@ -16,7 +17,7 @@
 namespace rkn {
 namespace {
 
-constexpr std::size_t line_size = 64;
+constexpr std::size_t line_size = cache_line;
 constexpr std::size_t block_size = std::size_t{256} << 10;
 // The first blocks come from the ordinary heap: a small model would pay for clearing a huge page more than
 // it gains from it.

@@ -2,6 +2,7 @@
 
 #include "foundation/heap_sort.h"
 #include "foundation/ordered_queue.h"
+#include "foundation/prefetch.h"
 #include "foundation/traversal_mark.h"
 #include "graph/g_node.h"
 
@@ -13,7 +14,7 @@ namespace rkn {
 constexpr std::size_t fetch_ahead = 20;
 // The first cache lines of a node hold what a walk reads: its header, kind, classes and members, and the
 // start of its ring of edges.
-constexpr std::size_t cache_line = 64, lines_fetched = 3;
+constexpr std::size_t lines_fetched = 3;
 // Shorter lists stay in cache between walks, or are walked once; they keep no record of their walks.
 constexpr int recorded_from = 64;
 
@@ -38,9 +39,7 @@ inline void deep_range::iterator::record_visit() {
     if (visited[step_] != current_) visited[step_] = current_;
     ++step_;
     if (step_ + fetch_ahead < visited.size()) {
-        const char* ahead = reinterpret_cast<const char*>(visited[step_ + fetch_ahead]);
-        for (std::size_t line = 0; line < lines_fetched; ++line)
-            __builtin_prefetch(ahead + line * cache_line);
+        fetch_lines(visited[step_ + fetch_ahead], lines_fetched * cache_line);
     }
 }
 

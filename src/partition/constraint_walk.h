@@ -2,6 +2,7 @@
 // visit reads, from memory well before it gets there, by the record of the walk before it.
 #pragma once
 
+#include "foundation/prefetch.h"
 #include "foundation/ring.h"
 #include "geometry/internal_geometry.h"
 #include "graph/constraints/d_node.h"
@@ -36,20 +37,13 @@ namespace walk_fetch {
 // constraint is fetched first, then the rings of its ends and its data, then its end nodes, then their
 // geometry, each stage reading only what the one before has brought in.
 constexpr std::size_t stage_distance = 5;
-constexpr std::size_t cache_line = 64;
 // Shorter lists stay in cache between walks; they keep no record.
 constexpr int recorded_from = 64;
 // Members further apart than a page are far from each other; a list is scattered when a quarter are.
 constexpr std::uintptr_t far_apart = 4096;
 constexpr std::size_t scattered_share = 4;
 
-// These are forced inline: a compiler may take a function that does nothing but prefetch for one without
-// effect, and drop the calls to it.
-[[gnu::always_inline]] inline void lines(const void* object, std::size_t bytes = cache_line) {
-    const char* start = static_cast<const char*>(object);
-    for (std::size_t line = 0; line < bytes; line += cache_line) __builtin_prefetch(start + line);
-}
-
+// These are forced inline, as `fetch_lines` is.
 // The half-edges of a constraint whose ends are linked into live rings, or null.
 [[gnu::always_inline]] inline const half_edge* linked_edge(const d_node& constraint) {
     const half_edge* const edge = constraint.first_half_edge;
@@ -58,28 +52,28 @@ constexpr std::size_t scattered_share = 4;
 
 [[gnu::always_inline]] inline void rings_and_data(const d_node& constraint) {
     if (const half_edge* edge = linked_edge(constraint)) {
-        lines(edge->owner());
-        lines(edge->partner().owner());
+        fetch_lines(edge->owner());
+        fetch_lines(edge->partner().owner());
     }
-    if (constraint.data()) lines(constraint.data(), 2 * cache_line);
+    if (constraint.data()) fetch_lines(constraint.data(), 2 * cache_line);
 }
 
 [[gnu::always_inline]] inline void end_nodes(const d_node& constraint) {
     if (const half_edge* edge = linked_edge(constraint)) {
-        lines(&edge->node(), 2 * cache_line);
-        lines(&edge->far_node(), 2 * cache_line);
+        fetch_lines(&edge->node(), 2 * cache_line);
+        fetch_lines(&edge->far_node(), 2 * cache_line);
     }
 }
 
 [[gnu::always_inline]] inline void end_geometry(const d_node& constraint) {
     if (const half_edge* edge = linked_edge(constraint))
         for (const g_node* end : {&edge->node(), &edge->far_node()})
-            if (!end->is_parameter_like()) lines(&end->geometry().inversion);
+            if (!end->is_parameter_like()) fetch_lines(&end->geometry().inversion);
 }
 
 [[gnu::always_inline]] inline void ahead(const std::vector<d_node*>& members, std::size_t step) {
     const std::size_t count = members.size();
-    if (step + 4 * stage_distance < count) lines(members[step + 4 * stage_distance], sizeof(d_node));
+    if (step + 4 * stage_distance < count) fetch_lines(members[step + 4 * stage_distance], sizeof(d_node));
     if (step + 3 * stage_distance < count) rings_and_data(*members[step + 3 * stage_distance]);
     if (step + 2 * stage_distance < count) end_nodes(*members[step + 2 * stage_distance]);
     if (step + stage_distance < count) end_geometry(*members[step + stage_distance]);
