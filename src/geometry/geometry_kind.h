@@ -1,6 +1,8 @@
 // The kinds of thing that a geometry node can stand for, and the facts that follow from the kind alone.
 #pragma once
 
+#include <cstdint>
+
 namespace rkn {
 
 // The first eight are the public geometry types. The values appear in dump files.
@@ -25,6 +27,11 @@ enum class geometry_kind {
     internal = 17,
     profile = 18,
 };
+
+// A set of kinds: one bit for each kind, at the kind's value.
+using kind_mask = std::uint32_t;
+
+constexpr bool has_kind(kind_mask mask, geometry_kind kind) { return mask >> static_cast<int>(kind) & 1u; }
 
 // How a geometry behaves under rigid motion. A kind outside the first three classes is a class of its own.
 enum class shape_class {

@@ -58,23 +58,19 @@ void node_list::clear_mark_deep(const traversal_mark& mark) const {
     for (g_node& node : deep()) mark.clear(node);
 }
 
-namespace {
+namespace {} // namespace
 
-bool is_wanted(geometry_kind kind, std::uint32_t wanted) { return wanted >> static_cast<int>(kind) & 1u; }
-
-} // namespace
-
-std::vector<g_node*> node_list::members_of_kinds(std::uint32_t wanted) const {
+std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
     std::vector<g_node*> found;
     if (size() < recorded_from) {
         found.reserve(static_cast<std::size_t>(size()));
         for (g_node& node : *this)
-            if (is_wanted(node.kind(), wanted)) found.push_back(&node);
+            if (has_kind(wanted, node.kind())) found.push_back(&node);
         return found;
     }
     const kind_index& index = current_kind_index();
     for (std::size_t i = 0; i < index.members.size(); ++i)
-        if (is_wanted(index.kinds[i], wanted)) found.push_back(index.members[i]);
+        if (has_kind(wanted, index.kinds[i])) found.push_back(index.members[i]);
     return found;
 }
 

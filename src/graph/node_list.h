@@ -90,9 +90,8 @@ public:
     deep_range deep() const { return deep_range(*this); }
     // Also from the members of sets.
     void clear_mark_deep(const traversal_mark& mark) const;
-    // The members, not those of sets, whose kinds are in `wanted`, a bit for each `geometry_kind`, in ring
-    // order.
-    std::vector<g_node*> members_of_kinds(std::uint32_t wanted) const;
+    // The members, not those of sets, whose kinds are in `wanted`, in ring order.
+    std::vector<g_node*> members_of_kinds(kind_mask wanted) const;
 
 private:
     friend class deep_range;

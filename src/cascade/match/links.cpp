@@ -39,7 +39,7 @@ bool link::attached_at_either_end() const { return edge && !edge->both_detached(
 link first_link(d_node& constraint) { return link(constraint.first_edge()); }
 
 bool is_a(node_ref node, kinds wanted) {
-    return node && (static_cast<std::uint32_t>(wanted) >> static_cast<int>(node->kind()) & 1u);
+    return node && has_kind(static_cast<kind_mask>(wanted), node->kind());
 }
 
 bool identical(node_ref a, node_ref b) { return a && b && same_cluster(*a, *b); }

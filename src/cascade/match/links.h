@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/stack.h"
+#include "geometry/geometry_kind.h"
 #include "graph/constraints/d_type.h"
 
 #include <cstddef>
@@ -24,7 +25,7 @@ class g_node;
 class half_edge;
 
 // A set of geometry kinds: one bit for each `geometry_kind`, at its value.
-enum class kinds : std::uint32_t {
+enum class kinds : kind_mask {
     point = 1u << 0,
     line = 1u << 1,
     circle = 1u << 2 | 1u << 8, // both sorts of circle

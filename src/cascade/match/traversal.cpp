@@ -19,7 +19,8 @@ std::optional<std::uint64_t> pair_key(node_ref a, node_ref b) {
 // Whether a node of any of the kinds exists at all, in any model.
 bool any_node_of(kinds wanted) {
     for (int kind = 0; kind <= static_cast<int>(geometry_kind::profile); ++kind)
-        if ((static_cast<std::uint32_t>(wanted) >> kind & 1u) && live_nodes_of_kind(geometry_kind(kind)) > 0)
+        if (has_kind(static_cast<kind_mask>(wanted), geometry_kind(kind)) &&
+            live_nodes_of_kind(geometry_kind(kind)) > 0)
             return true;
     return false;
 }
@@ -27,7 +28,7 @@ bool any_node_of(kinds wanted) {
 } // namespace
 
 std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
-    return list.members_of_kinds(static_cast<std::uint32_t>(wanted));
+    return list.members_of_kinds(static_cast<kind_mask>(wanted));
 }
 
 node_snapshot snapshot_of(node_list& list, kinds wanted) {
