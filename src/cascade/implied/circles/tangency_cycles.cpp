@@ -190,20 +190,27 @@ using bucket = std::vector<g_node*>;
 
 // The location classes of two or more, from left to right and then upwards.
 std::vector<const bucket*> starting_classes(const std::vector<bucket>& buckets) {
-    std::vector<const bucket*> classes;
+    // Each class with the place of its first member, read once rather than at every comparison.
+    struct placed_class {
+        const bucket* members;
+        vec2 place;
+    };
+    std::vector<placed_class> classes;
     for (std::size_t id = 1; id <= buckets.size() / 2; ++id)
         if (buckets[id].size() >= 2 && is_a(buckets[id].front(), kinds::point | kinds::circle))
-            classes.push_back(&buckets[id]);
-    const auto place = [](const bucket* members) { return position_of(members->front()); };
-    std::stable_sort(classes.begin(), classes.end(), [&](auto a, auto b) { return place(a).x < place(b).x; });
+            classes.push_back({&buckets[id], position_of(buckets[id].front())});
+    std::stable_sort(classes.begin(), classes.end(), [](auto& a, auto& b) { return a.place.x < b.place.x; });
     for (auto column = classes.begin(); column != classes.end();) {
-        const double right = place(*column).x + res_linear();
+        const double right = column->place.x + res_linear();
         const auto next =
-            std::find_if(column + 1, classes.end(), [&](auto other) { return place(other).x >= right; });
-        std::stable_sort(column, next, [&](auto a, auto b) { return place(a).y < place(b).y; });
+            std::find_if(column + 1, classes.end(), [&](auto& other) { return other.place.x >= right; });
+        std::stable_sort(column, next, [](auto& a, auto& b) { return a.place.y < b.place.y; });
         column = next;
     }
-    return classes;
+    std::vector<const bucket*> ordered;
+    ordered.reserve(classes.size());
+    for (const placed_class& placed : classes) ordered.push_back(placed.members);
+    return ordered;
 }
 
 void search_from(const bucket& members, cycle_search& search) {

@@ -36,10 +36,19 @@ bool centre_on_midline(g_node& known, const link& first, const link& second, g_n
     return false;
 }
 
+// Whether two of the walls, both attached, run side by side: without such a pair there is no midline to find,
+// and the centre need not be looked for.
+bool any_pair_of_walls(const link_list& walls) {
+    for (link first : walls)
+        for (link second : walls.after(first))
+            if (same_position_by_ids(second, first) && first.attached() && second.attached()) return true;
+    return false;
+}
+
 void midline_of_tangent_pair(g_node& node, visited_nodes& settled, linked_point_finder& centres,
                              rule_context& rule) {
     const link_list walls = tangents_of(node, node.is_circle() ? kinds::line | kinds::circle : kinds::line);
-    if (walls.size() < 2) return;
+    if (walls.size() < 2 || !any_pair_of_walls(walls)) return;
     const link_list through = incidences(centres(node));
     for (link first : walls)
         for (link midline : through.where([&](link other) { return same_position_by_ids(other, first); }))

@@ -71,9 +71,11 @@ void inscribed_parallelogram(g_node& circle, rule_context& rule) {
 // Two circles that touch each other where they touch a line have their centres on its normal.
 void tangent_circles_common_normal(g_node& circle, rule_context& rule) {
     const link_list touched = tangents_of(circle);
-    g_node* centre = touched.size() < 2 ? nullptr : centre_of(circle);
+    const link_list others = touched.of_kind(kinds::circle);
+    // The centre is looked for only when there is a circle to pair it with.
+    g_node* centre = touched.size() < 2 || others.empty() ? nullptr : centre_of(circle);
     if (!centre) return;
-    for (link other : touched.of_kind(kinds::circle))
+    for (link other : others)
         for (link line : touched.of_kind(kinds::line)) {
             const link second = touches(other, line);
             g_node* centres = second ? line_through(centre, centre_of(other)) : nullptr;

@@ -12,6 +12,7 @@
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
+#include "graph/incident_queries.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/entries.h"
 #include "partition/partition.h"
@@ -193,12 +194,23 @@ link_list duplicates_of(const link& first) {
     return found;
 }
 
+// The constraints of the node that may say the same as another, towards nodes that have not had their turn.
+// The type is read before anything at the far end.
+link_list repeatable_links(g_node& node, const visited_nodes& done) {
+    link_list found;
+    for (half_edge* edge : incident_edges(node)) {
+        const d_node& constraint = edge->constraint();
+        if (!constraint.is(d_type::coincident) && !constraint.is(d_type::tangent) &&
+            !constraint.is(d_type::symmetry_member))
+            continue;
+        const link candidate(*edge);
+        if (g_node* far = counterpart(candidate); far && !done.contains(far)) found.push_back(candidate);
+    }
+    return found;
+}
+
 void find_duplicate_constraints(g_node& node, const visited_nodes& done) {
-    const link_list candidates = all_links(node).where([&](link edge) {
-        const bool can_repeat =
-            edge.is(d_type::coincident) || edge.is(d_type::tangent) || edge.is(d_type::symmetry_member);
-        return can_repeat && counterpart(edge) && !done.contains(counterpart(edge));
-    });
+    const link_list candidates = repeatable_links(node, done);
     if (candidates.size() < 2) return;
     using key = std::pair<d_type, int>;
     const auto key_of = [](link edge) {

@@ -39,6 +39,12 @@ void settle_own_pattern_image(const link& member, rule_context& rule) {
     }
 }
 
+// Only these can join a geometry to itself and be settled here.
+bool may_join_to_itself(const d_node& constraint) {
+    return constraint.is(d_type::tangent) || constraint.is(d_type::equal_radius) ||
+           constraint.is(d_type::symmetry_member) || constraint.is(d_type::pattern_member);
+}
+
 void settle(const link& edge, rule_context& rule) {
     if (edge.is(d_type::tangent) || edge.is(d_type::equal_radius)) {
         if (identical(edge.from, edge)) make_redundant(edge);
@@ -55,7 +61,7 @@ void same_cluster_pass(constraint_ring& constraints, constraint_ring& implied) {
     rule_context rule(implied);
     for (constraint_ring* list : {&constraints, &implied})
         for (d_node* constraint : constraints_of(*list))
-            if (constraint->first_half_edge && constraint->is_attached())
+            if (may_join_to_itself(*constraint) && constraint->first_half_edge && constraint->is_attached())
                 settle(first_link(*constraint), rule);
 }
 
