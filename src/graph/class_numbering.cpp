@@ -4,6 +4,7 @@
 #include "graph/class_numbering.h"
 
 #include "foundation/heap_sort.h"
+#include "foundation/prefetch.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
@@ -178,8 +179,11 @@ private:
         if (!retired_ && (node.is_held_geometry() || node.parent_set())) plan_gathering(node, id);
         for (half_edge& edge : node.attached_edges()) {
             const d_node& c = edge.constraint();
-            if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c)))
+            if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c))) {
+                // Crossing it reads the far end first.
+                if (edge.has_partner()) fetch_lines(&edge.partner());
                 steps_.push_back({nullptr, &edge, id});
+            }
         }
         // A retired constraint leaves its far end bound to this node even where nothing gathers it.
         if (!retired_) plan_gathering(node, id);
@@ -378,6 +382,47 @@ int cluster_curve_nodes(node_stack curves, int next_id) {
     return next_id;
 }
 
+namespace numbering_fetch {
+
+// How many members ahead of the numbering each stage of fetching works: enough for one trip to memory. A
+// member is fetched first, then the first of its constraints, then that constraint's far end, each stage
+// reading only what the one before has brought in.
+constexpr std::size_t stage_distance = 5;
+// The first cache lines of a node hold its kind, classes, ids and the start of its ring of edges.
+constexpr std::size_t node_lines = 3;
+
+[[gnu::always_inline]] inline const half_edge* first_attached_edge(const g_node& node) {
+    const edge_range ring = node.attached_edges();
+    return ring.empty() ? nullptr : &ring.front();
+}
+
+[[gnu::always_inline]] inline void ahead(const std::vector<g_node*>& members, std::size_t step) {
+    const std::size_t count = members.size();
+    if (step + 3 * stage_distance < count)
+        fetch_lines(members[step + 3 * stage_distance], node_lines * cache_line);
+    if (step + 2 * stage_distance < count)
+        if (const half_edge* edge = first_attached_edge(*members[step + 2 * stage_distance]))
+            fetch_lines(edge);
+    if (step + stage_distance < count)
+        if (const half_edge* edge = first_attached_edge(*members[step + stage_distance])) {
+            fetch_lines(&edge->holder());
+            if (edge->has_partner()) fetch_lines(&edge->partner());
+        }
+}
+
+} // namespace numbering_fetch
+
+// Visits the members of the list, not those of sets, in ring order, as a range-for over it does, fetching
+// each some steps before its visit. The visit may change classes and constraints, but not the list.
+template <class Visit>
+void for_each_member_fetched_ahead(const node_list& list, Visit visit) {
+    const std::vector<g_node*> members = list.members_of_kinds(~kind_mask{0});
+    for (std::size_t step = 0; step < members.size(); ++step) {
+        numbering_fetch::ahead(members, step);
+        visit(*members[step]);
+    }
+}
+
 bool holds_held_geometry(const node_list& list) {
     return std::any_of(list.begin(), list.end(), [](const g_node& node) { return node.is_held_geometry(); });
 }
@@ -398,7 +443,7 @@ class_totals number_list_classes(node_list& list, bool include_unconstrained) {
         clear();
     }
     class_numbering live(numbering_mode::live, include_unconstrained);
-    for (g_node& node : list) live.number(node);
+    for_each_member_fetched_ahead(list, [&](g_node& node) { live.number(node); });
     return live.totals;
 }
 
@@ -414,12 +459,12 @@ int number_list_clusters(node_list& list) {
     class_assigner live(d_type::identical, numbering_mode::live);
     node_stack curves;
     int next_id = 1;
-    for (g_node& node : list) {
+    for_each_member_fetched_ahead(list, [&](g_node& node) {
         if (node.is_parametric_or_spline())
             curves.push(&node);
         else
             next_id = number_clusters_of(node, next_id, live);
-    }
+    });
     return cluster_curve_nodes(curves, next_id);
 }
 

@@ -21,8 +21,13 @@ struct second_guides {
         const auto beside = [&](link other) { return runs_beside(other, guide); };
         touched = tangents_of(circle).where(beside);
         under_centre = incidences(centre_of(circle)).where(beside);
-        touched_by_companions = concentric_tangents(circle).where(
-            [&](link other) { return !identical(other.from, circle) && beside(other); });
+        touched_by_companions = touched_by_companions_of(circle, guide);
+    }
+
+    // The tangencies of the circles concentric with `circle`, not with it, that run beside `guide`.
+    static link_list touched_by_companions_of(g_node& circle, g_node& guide) {
+        return concentric_tangents(circle).where(
+            [&](link other) { return !identical(other.from, circle) && runs_beside(other, guide); });
     }
 
     bool empty() const { return touched.empty() && under_centre.empty() && touched_by_companions.empty(); }
@@ -101,8 +106,9 @@ void centre_on_circle_rule(g_node& circle, rule_context& rule) {
 // Two concentric pairs with the same two radii, turned about, between two guides.
 void concentric_companions_rule(g_node& circle, rule_context& rule) {
     for (link guide : tangents_of(circle, line_or_circle)) {
-        const link_list second = second_guides(circle, guide).touched_by_companions;
-        if (second.empty() || !guide.attached()) continue;
+        if (!guide.attached()) continue;
+        const link_list second = second_guides::touched_by_companions_of(circle, guide);
+        if (second.empty()) continue;
         for (link other : tangents_of(guide, kinds::circle).outside(circle)) {
             if (!other.attached() || same_radius(other, circle)) continue;
             for (link beside : second.where([&](link tangency) { return same_radius(tangency.from, other); }))
