@@ -5,6 +5,8 @@
 #include "graph/constraints/d_node.h"
 #include "partition/partition.h"
 
+#include <type_traits>
+
 namespace rkn {
 
 // The start of a full evaluation: counts the nodes afresh, resets them and takes each constraint's side from
@@ -70,16 +72,6 @@ void for_each_node(partition& p, Visit visit) {
         for (g_node& node : list->deep()) visit(node);
 }
 
-// The host's constraints, the engine's own, and those of automatic dimensioning, each fetched from memory
-// ahead of its visit (constraint_walk.h).
-template <class Visit>
-void for_each_constraint(partition& p, Visit visit) {
-    std::size_t index = 0;
-    for (constraint_ring* list :
-         {&p.constraint_list, &p.internal_constraint_list, &p.autodim_constraint_list})
-        walk_constraint_list(*list, p.constraint_walk.lists[index++], visit);
-}
-
 // Calls `visit` for each member of lists of constraints, radii and equations, in the order given.
 template <class Visit, class... Lists>
 void for_each_in(Visit visit, Lists&... lists) {
@@ -87,6 +79,37 @@ void for_each_in(Visit visit, Lists&... lists) {
         for (auto& member : list) visit(member);
     };
     (visit_all(lists), ...);
+}
+
+// The walk record that the partition keeps for one of the lists that `for_each_constraint` walks, else null.
+inline constraint_walk_record::list_record* walk_record_of(partition& p, const constraint_ring& list) {
+    std::size_t index = 0;
+    for (const constraint_ring* walked :
+         {&p.constraint_list, &p.internal_constraint_list, &p.autodim_constraint_list}) {
+        if (walked == &list) return &p.constraint_walk.lists[index];
+        ++index;
+    }
+    return nullptr;
+}
+
+// The same visits, with the members of a list that keeps a walk record fetched ahead (constraint_walk.h).
+template <class Visit, class... Lists>
+void for_each_in(partition& p, Visit visit, Lists&... lists) {
+    const auto visit_all = [&](auto& list) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(list)>, constraint_ring>) {
+            if (constraint_walk_record::list_record* record = walk_record_of(p, list))
+                return walk_constraint_list(list, *record, visit);
+        }
+        for (auto& member : list) visit(member);
+    };
+    (visit_all(lists), ...);
+}
+
+// The host's constraints, the engine's own, and those of automatic dimensioning, each fetched from memory
+// ahead of its visit (constraint_walk.h).
+template <class Visit>
+void for_each_constraint(partition& p, Visit visit) {
+    for_each_in(p, visit, p.constraint_list, p.internal_constraint_list, p.autodim_constraint_list);
 }
 
 } // namespace rkn

@@ -27,7 +27,7 @@ void for_each_planned_node(partition& p, Visit visit) {
 // The host's nodes come first, and then whatever stands for them hands its status on.
 void store_public_statuses(partition& p) {
     for_each_in(
-        [](d_node_base& constraint) { constraint.merge_status(public_d_status(constraint.status())); },
+        p, [](d_node_base& constraint) { constraint.merge_status(public_d_status(constraint.status())); },
         p.constraint_list, p.internal_constraint_list, p.constraint_list, p.radius_list,
         p.internal_radius_list, p.equation_list, p.internal_equation_list);
     for (const bool engine_made : {false, true})
@@ -60,24 +60,30 @@ void spread_over_loop(const cycle_block& loop) {
 
 // Of the parallels and perpendiculars on one loop only some were left to be solved, but all share the blame.
 void spread_over_definition(partition& p) {
-    if (std::none_of(p.constraint_list.begin(), p.constraint_list.end(), is_over_defined) &&
-        std::none_of(p.internal_constraint_list.begin(), p.internal_constraint_list.end(), is_over_defined))
-        return;
+    bool any_over_defined = false;
+    for_each_in(
+        p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
+        p.constraint_list, p.internal_constraint_list);
+    if (!any_over_defined) return;
     node_set seen;
-    for (d_node& constraint : p.constraint_list) {
-        if (!constraint.merges(relation_class::direction) || !seen.set(constraint.first())) continue;
-        for (edge_walk walk(constraint.first().all_edges()); half_edge* edge = walk.next();)
-            if (edge->constraint().merges(relation_class::direction) && seen.set(edge->far_node()))
-                walk.descend(edge->far_node().all_edges());
-        for (const cycle_root& root : find_cycle_blocks(constraint.first(), relation_class::direction))
-            for (const cycle_block& loop : root.blocks) spread_over_loop(loop);
-    }
+    for_each_in(
+        p,
+        [&](d_node& constraint) {
+            if (!constraint.merges(relation_class::direction) || !seen.set(constraint.first())) return;
+            for (edge_walk walk(constraint.first().all_edges()); half_edge* edge = walk.next();)
+                if (edge->constraint().merges(relation_class::direction) && seen.set(edge->far_node()))
+                    walk.descend(edge->far_node().all_edges());
+            for (const cycle_root& root : find_cycle_blocks(constraint.first(), relation_class::direction))
+                for (const cycle_block& loop : root.blocks) spread_over_loop(loop);
+        },
+        p.constraint_list);
 }
 
 // Answers whether a constraint that is out of the graph turned out to be broken.
 bool update_detached_statuses(partition& p) {
     bool broken = false;
-    for (d_node& constraint : p.constraint_list) broken |= update_aggregated_status(constraint);
+    for_each_in(
+        p, [&](d_node& constraint) { broken |= update_aggregated_status(constraint); }, p.constraint_list);
     return broken;
 }
 
@@ -86,8 +92,12 @@ class verification {
 public:
     verification(partition& p, bool judge) : judge_(judge) {
         for (const bool detached : {false, true})
-            for (d_node& constraint : p.constraint_list)
-                if (constraint.is_fully_detached() == detached) verify(constraint);
+            for_each_in(
+                p,
+                [&](d_node& constraint) {
+                    if (constraint.is_fully_detached() == detached) verify(constraint);
+                },
+                p.constraint_list);
         for (r_node& radius : p.radius_list)
             if (is_violated(radius)) reject(radius, &radius.node(), nullptr, false);
         for (e_node& equation : p.equation_list)
@@ -138,7 +148,7 @@ publication_result recheck(partition& p, bool judge, bool something_broke) {
 }
 
 bool publish_once(partition& p) {
-    for (d_node& constraint : p.constraint_list) settle_redundant_status(constraint);
+    for_each_in(p, settle_redundant_status, p.constraint_list);
     store_public_statuses(p);
     spread_over_definition(p);
     return update_detached_statuses(p);
@@ -158,8 +168,9 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);
-    for_each_in([](d_node& constraint) { constraint.update_help_points(); }, p.constraint_list,
-                p.internal_constraint_list);
+    for_each_in(
+        p, [](d_node& constraint) { constraint.update_help_points(); }, p.constraint_list,
+        p.internal_constraint_list);
     p.previous_stage = std::exchange(p.stage, solve_stage::published);
     partition_disable_curve_caches(p);
     return result;
