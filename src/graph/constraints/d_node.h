@@ -290,16 +290,19 @@ public:
     virtual bool has_rule_step() const { return false; }
     virtual void rule_step() {}
 
-private:
-    // Ahead of the other fields, next to the header, since every walk along a ring reads them.
-    half_edge first_edge_{*this};
-    half_edge second_edge_{*this};
-
-public:
+    // These fill the rest of the cache line of the type and flags, so that each half-edge after them has a
+    // line of its own.
     g_node* end_1 = nullptr;
     g_node* end_2 = nullptr;
     std::array<p_node*, 2> p_nodes{}; // that stand on its half-edges, or that it fixes
     d_node* equivalent = nullptr;     // a constraint that was made to say the same
+
+private:
+    // Every walk along a ring reads a half-edge and its partner; each lies on one cache line.
+    half_edge first_edge_{*this};
+    half_edge second_edge_{*this};
+
+public:
     sign_code sign;
     sign_code stored_sign;
     freedom_field<int> freedoms_removed{0};

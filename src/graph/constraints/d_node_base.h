@@ -161,19 +161,6 @@ public:
     virtual constraint_entry* solver_record() { return entry; }
 
 protected:
-    d_type type_; // first, where it shares a cache line with the node's links and statuses
-
-public:
-    half_edge* first_half_edge = nullptr; // null for equations and profile constraints
-    half_edge* variable_link = nullptr;   // in the term ring of the tied variable
-    constraint_entry* entry = nullptr;
-    change_longevity change_state = change_longevity::unchanged;
-    bool bounded_by_inequality = false; // an inequality reaches it through shared variables
-    d_status public_status = d_status::unknown;
-    d_status previous_public_status = d_status::unknown;
-    d_status saved_public_status = d_status::unknown;
-
-protected:
     d_node_base(element_family family, element_ring& owner, d_type type);
 
     // The status words and data of a node that is about to be evaluated.
@@ -184,9 +171,29 @@ protected:
 
     virtual void report_status(d_status from, d_status to) const;
 
+public:
+    change_longevity change_state = change_longevity::unchanged;
+    d_status public_status = d_status::unknown;
+    d_status previous_public_status = d_status::unknown;
+    d_status saved_public_status = d_status::unknown;
+
+private:
+    int number_ = 0;
+
+public:
+    half_edge* first_half_edge = nullptr; // null for equations and profile constraints
+    half_edge* variable_link = nullptr;   // in the term ring of the tied variable
+    constraint_entry* entry = nullptr;
+
 private:
     std::unique_ptr<dimension_data> data_;
-    int number_ = 0;
+
+public:
+    bool bounded_by_inequality = false; // an inequality reaches it through shared variables
+
+protected:
+    // Last, where a constraint's type shares a cache line with the flags that walks test.
+    d_type type_;
 };
 
 } // namespace rkn
