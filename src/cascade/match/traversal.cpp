@@ -33,6 +33,13 @@ std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
 
 node_snapshot snapshot_of(node_list& list, kinds wanted) {
     node_snapshot found;
+    // A list longer than the snapshot's own room answers from its kind index, without a read of every node.
+    if (list.size() > node_snapshot_room) {
+        const std::vector<g_node*> members = nodes_of(list, wanted);
+        found.reserve(static_cast<int>(members.size()));
+        for (g_node* node : members) found.push_back(node);
+        return found;
+    }
     for (g_node& node : list)
         if (is_a(node, wanted)) found.push_back(&node);
     return found;

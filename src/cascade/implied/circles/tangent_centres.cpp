@@ -213,6 +213,8 @@ void tangent_at_diameter_end(g_node& circle, linked_point_finder& centres, rule_
 
 // When the mirror image of the centre lies on the circle, the parallel to the axis through it is a tangent.
 void tangent_at_mirrored_centre(g_node& circle, linked_point_finder& centres, rule_context& rule) {
+    // Only a symmetry gives mirror images.
+    if (current_counts().symmetries == 0) return;
     for (link mirror : mirror_links(centres(circle))) {
         if (!lies_on(image_across(mirror), circle)) continue;
         for (link line :

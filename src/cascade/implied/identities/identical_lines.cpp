@@ -58,7 +58,7 @@ public:
     void run_over(constraint_ring& list) {
         for (d_node* constraint : constraints_of(list)) {
             if (abort_requested()) return;
-            if (constraint->first_half_edge && constraint->is_attached())
+            if (may_deduce_from(*constraint) && constraint->first_half_edge && constraint->is_attached())
                 deduce_from(first_link(*constraint));
         }
     }
@@ -66,6 +66,12 @@ public:
     bool changed() const { return rule_.changed(); }
 
 private:
+    // The types that `deduce_from` acts on, tested before the ends of the constraint are read.
+    static bool may_deduce_from(const d_node& constraint) {
+        return constraint.is(d_type::coincident) || constraint.is(d_type::tangent) ||
+               constraint.is(d_type::symmetry_member) || constraint.is(d_type::pattern_member);
+    }
+
     void deduce_from(const link& edge) {
         const link to_line = edge->is_line() ? edge : edge.reversed();
         if (edge.is(d_type::coincident) && to_line->is_line() && to_line.from->is_point()) {
