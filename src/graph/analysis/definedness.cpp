@@ -149,25 +149,51 @@ bool angle_fixed_by_parameter(const g_node& curve, const d_node& angular, const 
     return parameter && parameter->is(node_status::well_defined);
 }
 
-template <class Visit>
-void for_each_counted_constraint(g_node& start, traversal_mark& mark, node_stack& nodes, bool with_detached,
-                                 Visit visit) {
+bool is_alone_in_bundle(const g_node& node) {
+    if (!node.sub_nodes.empty()) return false;
+    const edge_range edges = node.attached_edges();
+    return std::none_of(edges.begin(), edges.end(), [](half_edge& edge) { return edge.constraint().bundle; });
+}
+
+// Which way round the members of one bundle are visited; the counts below depend on it.
+enum class bundle_order { as_marked, last_marked_first };
+
+// Visits, once each, the nodes of the bundle of `start`, then those of the bundles of their proxies, and so
+// on, marking them. Most nodes are alone in their bundle and have no proxy, and are visited without a walk.
+template <bundle_order Order, class Visit>
+void for_each_bundle_member(g_node& start, traversal_mark& mark, Visit visit) {
+    if (is_alone_in_bundle(start)) {
+        if (mark.set(start)) visit(start);
+        return;
+    }
     node_stack waiting;
     for (waiting.push(&start); !waiting.empty();) {
         node_stack bundle;
         mark_component(*waiting.pop(), mark, &bundle);
-        for (g_node* node : bundle.oldest_first()) {
-            nodes.push(node);
-            for (g_node* proxy : node->sub_nodes) waiting.push(proxy);
-            for (const edge_ring* ring : {&node->incident, &node->radius_edges, &node->terms})
-                for (half_edge& edge : with_detached ? ring->all() : ring->attached()) {
-                    d_node_base& constraint = edge.holder();
-                    if (constraint_is_passive(constraint)) continue;
-                    if (const int removed = removed_freedoms_by(*node, constraint))
-                        visit(*node, constraint, removed);
-                }
-        }
+        const auto enter = [&](g_node* member) {
+            for (g_node* proxy : member->sub_nodes) waiting.push(proxy);
+            visit(*member);
+        };
+        if constexpr (Order == bundle_order::as_marked)
+            std::for_each(bundle.oldest_first().begin(), bundle.oldest_first().end(), enter);
+        else
+            std::for_each(bundle.begin(), bundle.end(), enter);
     }
+}
+
+template <class Visit>
+void for_each_counted_constraint(g_node& start, traversal_mark& mark, node_stack& nodes, bool with_detached,
+                                 Visit visit) {
+    for_each_bundle_member<bundle_order::as_marked>(start, mark, [&](g_node& node) {
+        nodes.push(&node);
+        for (const edge_ring* ring : {&node.incident, &node.radius_edges, &node.terms})
+            for (half_edge& edge : with_detached ? ring->all() : ring->attached()) {
+                d_node_base& constraint = edge.holder();
+                if (constraint_is_passive(constraint)) continue;
+                if (const int removed = removed_freedoms_by(node, constraint))
+                    visit(node, constraint, removed);
+            }
+    });
 }
 
 class definedness_analysis {
@@ -179,19 +205,30 @@ public:
 
     void queue_neighbours(g_node& node) {
         node_set seen;
-        node_stack around, neighbours;
-        for (around.push(&node); !around.empty();) {
-            node_stack bundle;
-            mark_component(*around.pop(), seen, &bundle);
-            for (const g_node* member : bundle) {
-                add_neighbours(*member, neighbours);
-                for (g_node* proxy : member->sub_nodes) around.push(proxy);
-            }
-        }
-        for (g_node* neighbour : neighbours) queue(neighbour->original_node());
+        node_stack neighbours;
+        for_each_bundle_member<bundle_order::last_marked_first>(
+            node, seen, [&](g_node& member) { add_neighbours(member, neighbours); });
+        queue_all(neighbours);
     }
 
 private:
+    void queue_all(const node_stack& neighbours) {
+        for (g_node* neighbour : neighbours) queue(neighbour->original_node());
+    }
+
+    // Sets the bundle and its proxies well defined, and queues what they are constrained by. Neighbours
+    // come in the order of `queue_neighbours`; a status takes no part in finding them.
+    void promote(g_node& node) {
+        node_set seen;
+        node_stack neighbours;
+        for_each_bundle_member<bundle_order::last_marked_first>(node, seen, [&](g_node& member) {
+            member.set_status(node_status::well_defined);
+            member.under_defined.current = 0;
+            add_neighbours(member, neighbours);
+        });
+        queue_all(neighbours);
+    }
+
     static void add_neighbours(const g_node& node, node_stack& neighbours) {
         for (half_edge& edge : node.all_edges()) {
             const bool placed_from_it = edge.is_attached() && edge.partner().is_detached();
@@ -207,8 +244,7 @@ private:
         if (node.is_parameter_like() || node.is_fixed_geometry() || depends_on_curve(node)) return;
         if (node.is(node_status::well_defined)) return weaken(node);
         if (!node.is(node_status::under_defined) || weakened_.is_set(node) || !is_determined(node)) return;
-        set_bundle_well_defined(node);
-        queue_neighbours(node);
+        promote(node);
         update_p_nodes_at_node(node);
     }
 
