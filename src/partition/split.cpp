@@ -242,10 +242,9 @@ void pool_splitter::give_copies_of_shared_lines() {
     }
     if (copies_.empty()) return;
 
-    for (d_node_base* reached : walk_.constraints) {
-        d_node* constraint = reached->as_d_node();
-        if (!constraint) continue;
+    for (d_node* constraint : walk_.on_boundary) {
         for (g_node* line : named_geometries(*constraint)) {
+            if (!shareable_.is_set(*line)) continue;
             const auto found = copies_.find(line);
             if (found == copies_.end()) continue;
             shared_copy& shared = shared_copies_[found->second];
