@@ -99,9 +99,10 @@ private:
     // take a copy of its own that was merged into the first once they all arrived. Every component after the
     // first brings a run of half-edges, laid out so that the copy ends as the merges would have left it.
     struct shared_copy {
-        g_node* copy;
-        int target;
-        int component;                       // the last component that took it
+        g_node* copy = nullptr;
+        int target = 0;
+        int component = 0;                   // the last component that took it
+        const g_node* line = nullptr;        // that it took it for
         small_vector<int, 8> runs;           // how many attached half-edges each component brought
         half_edge* run_head = nullptr;       // the attached half-edge that the component in hand placed last
         half_edge* first_detached = nullptr; // detached half-edges follow the attached ones
@@ -111,6 +112,7 @@ private:
     void choose_target(int geometry_count);
     void give_copies_of_shared_lines();
     std::size_t copy_for(g_node& line);
+    shared_copy* copy_taken_for(const g_node& line);
     g_node& make_copy(g_node& line);
     void take_end(d_node& constraint, g_node& line, shared_copy& shared);
     void settle_shared_copies();
@@ -119,9 +121,6 @@ private:
     partition& last_; // takes the first components while it has room
     traversal_mark reached_;
     traversal_mark shareable_;
-    // The copy that each shared line of the component in hand gives way to, as an index into
-    // `shared_copies_`. Emptied for each component; kept between them only so that its table is made once.
-    std::unordered_map<const g_node*, std::size_t> copies_;
     // Every copy made, in order of making.
     std::vector<shared_copy> shared_copies_;
     // The latest copy of each original line. It may be taken again only by a component bound for the same
@@ -179,6 +178,7 @@ std::size_t pool_splitter::copy_for(g_node& line) {
         shared_copy& shared = shared_copies_[latest->second];
         if (shared.target == target_count_ && shared.component != component_count_) {
             shared.component = component_count_;
+            shared.line = &line;
             shared.runs.push_back(0);
             shared.run_head = nullptr;
             line.number = 0;
@@ -191,6 +191,7 @@ std::size_t pool_splitter::copy_for(g_node& line) {
     made.copy = &copy;
     made.target = target_count_;
     made.component = component_count_;
+    made.line = &line;
     made.runs.push_back(0);
     return latest_copy_[original] = shared_copies_.size() - 1;
 }
@@ -221,12 +222,26 @@ void pool_splitter::take_end(d_node& constraint, g_node& line, shared_copy& shar
     }
 }
 
+// The copy that the component in hand took for the line, if any.
+pool_splitter::shared_copy* pool_splitter::copy_taken_for(const g_node& line) {
+    const auto latest = latest_copy_.find(&line.proxy_original());
+    if (latest == latest_copy_.end()) return nullptr;
+    const auto taken = [&](const shared_copy& shared) {
+        return shared.line == &line && shared.component == component_count_;
+    };
+    if (taken(shared_copies_[latest->second])) return &shared_copies_[latest->second];
+    // Only a component that took copies for two of the original's stand-ins gets here.
+    const auto found = std::find_if(shared_copies_.rbegin(), shared_copies_.rend(), taken);
+    return found == shared_copies_.rend() ? nullptr : &*found;
+}
+
 // A fixed line joins nothing: the component takes a copy of it, and the line is free to be reached again.
 void pool_splitter::give_copies_of_shared_lines() {
-    copies_.clear();
+    bool any = false;
     for (g_node* line : walk_.geometry) {
         if (!shareable_.is_set(*line)) continue;
-        const std::size_t index = copies_[line] = copy_for(*line);
+        any = true;
+        const std::size_t index = copy_for(*line);
         if (shared_copies_[index].runs.size() > 1) continue;
         g_node& copy = *shared_copies_[index].copy;
         small_vector<g_node*, 16> attached; // a copy, since the loop edits the line's record
@@ -240,16 +255,15 @@ void pool_splitter::give_copies_of_shared_lines() {
             node->replace_reference(*line, copy);
         }
     }
-    if (copies_.empty()) return;
+    if (!any) return;
 
     for (d_node* constraint : walk_.on_boundary) {
         for (g_node* line : named_geometries(*constraint)) {
             if (!shareable_.is_set(*line)) continue;
-            const auto found = copies_.find(line);
-            if (found == copies_.end()) continue;
-            shared_copy& shared = shared_copies_[found->second];
-            g_node& copy = *shared.copy;
-            take_end(*constraint, *line, shared);
+            shared_copy* shared = copy_taken_for(*line);
+            if (!shared) continue;
+            g_node& copy = *shared->copy;
+            take_end(*constraint, *line, *shared);
             constraint->replace_end(*line, copy);
             line->dependants.constraints.remove(*constraint);
             copy.dependants.constraints.add(*constraint);
