@@ -74,7 +74,9 @@ TEST(Split, PiecesThatShareAFixedLineEachSeeOneCopyOfItInTheirPartition) {
     expect_one_stand_in_per_partition(h, pieces, "y", {"py"});
 
     // A piece taken apart and pieces added are split afresh, partly into a partition that holds copies.
-    h.run("erase pq7 \n" + pieces_on_axes(pieces, 6) + "distance pq7 p7 q7 1 \n evaluate");
+    h.run("erase pq7 \n" + pieces_on_axes(pieces, 6) +
+          "distance pq7 p7 q7 1 \n point r 60 5 \n distance r7 r p7 38.2099463490856 \n distance r40 r p40 "
+          "61.1310068623117 \n evaluate");
     expect_placed(h, pieces + 6);
     expect_one_stand_in_per_partition(h, pieces + 6, "x", {"px", "qx"});
     expect_one_stand_in_per_partition(h, pieces + 6, "y", {"py"});
