@@ -7,7 +7,6 @@
 #include <utility>
 
 namespace rkn {
-namespace {
 
 g_node* representative_in(g_node& node, const partition* part) {
     if (node.owner_partition() == part) return &node;
@@ -15,8 +14,6 @@ g_node* representative_in(g_node& node, const partition* part) {
         if (copy->owner_partition() == part) return copy;
     return nullptr;
 }
-
-} // namespace
 
 void put_in_set(g_node& node, g_node& set) {
     node.dependants.set = &set;

@@ -16,6 +16,8 @@ void leave_set(g_node& node);
 void forget_dependant_constraint(g_node& node, d_node& constraint);
 // Gives b the half-edges, the dependants and the attached nodes of a.
 void merge_node_into(g_node& a, g_node& b);
+// The node itself if the partition holds it, else the first of its copies there; null when there is none.
+g_node* representative_in(g_node& node, const partition* part);
 
 // Stands for a host's geometry in a further partition.
 class g_node_proxy : public g_node {

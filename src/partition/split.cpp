@@ -95,21 +95,41 @@ public:
     void distribute();
 
 private:
+    // A copy of a shared line that the components bound for one partition take in turn, where each used to
+    // take a copy of its own that was merged into the first once they all arrived. Every component after the
+    // first brings a run of half-edges, laid out so that the copy ends as the merges would have left it.
+    struct shared_copy {
+        g_node* copy = nullptr;
+        int target = 0;
+        int component = 0;                   // the last component that took it
+        const g_node* line = nullptr;        // that it took it for
+        small_vector<int, 8> runs;           // how many attached half-edges each component brought
+        half_edge* run_head = nullptr;       // the attached half-edge that the component in hand placed last
+        half_edge* first_detached = nullptr; // detached half-edges follow the attached ones
+    };
+
     void number_component(graph_element& start, bool share_lines);
     void choose_target(int geometry_count);
     void give_copies_of_shared_lines();
+    std::size_t copy_for(g_node& line);
+    shared_copy* copy_taken_for(const g_node& line);
     g_node& make_copy(g_node& line);
+    void take_end(d_node& constraint, g_node& line, shared_copy& shared);
+    void settle_shared_copies();
 
     partition& pool_;
     partition& last_; // takes the first components while it has room
     traversal_mark reached_;
     traversal_mark shareable_;
-    // The copies of shared lines that the component in hand takes. Emptied for each component; kept between
-    // them only so that its table is made once.
-    std::unordered_map<const g_node*, g_node*> copies_;
+    // Every copy made, in order of making.
+    std::vector<shared_copy> shared_copies_;
+    // The latest copy of each original line. It may be taken again only by a component bound for the same
+    // partition: once the target moves on it is stale.
+    std::unordered_map<const g_node*, std::size_t> latest_copy_;
     split_walk walk_;
     int target_count_ = 0;
     int load_ = 0;
+    int component_count_ = 0;
     bool last_receives_ = false;
 };
 
@@ -124,6 +144,7 @@ void pool_splitter::choose_target(int geometry_count) {
 }
 
 void pool_splitter::number_component(graph_element& start, bool share_lines) {
+    ++component_count_;
     walk_.run(start, share_lines ? &shareable_ : nullptr);
     choose_target(walk_.geometry.size());
     for (d_node_base* constraint : walk_.constraints) constraint->number = target_count_;
@@ -146,12 +167,83 @@ g_node& pool_splitter::make_copy(g_node& line) {
     return copy;
 }
 
+// The line gives way to the copy that the last component bound for the same partition took, unless the
+// component holds nodes attached to the line or has taken that copy already for another of the line's copies.
+std::size_t pool_splitter::copy_for(g_node& line) {
+    const g_node* original = &line.proxy_original();
+    const bool attaches = std::any_of(
+        line.dependants.attached.begin(), line.dependants.attached.end(),
+        [&](const g_node* node) { return reached_.is_set(*node) && !node->not_application_owned(); });
+    if (const auto latest = latest_copy_.find(original); latest != latest_copy_.end() && !attaches) {
+        shared_copy& shared = shared_copies_[latest->second];
+        if (shared.target == target_count_ && shared.component != component_count_) {
+            shared.component = component_count_;
+            shared.line = &line;
+            shared.runs.push_back(0);
+            shared.run_head = nullptr;
+            line.number = 0;
+            reached_.clear(line);
+            return latest->second;
+        }
+    }
+    g_node& copy = make_copy(line);
+    shared_copy& made = shared_copies_.emplace_back();
+    made.copy = &copy;
+    made.target = target_count_;
+    made.component = component_count_;
+    made.line = &line;
+    made.runs.push_back(0);
+    return latest_copy_[original] = shared_copies_.size() - 1;
+}
+
+// Moves the constraint's end from the line to the copy. A later component's attached half-edges go after
+// those of the components before it, in the order in which a copy of its own would have held them.
+void pool_splitter::take_end(d_node& constraint, g_node& line, shared_copy& shared) {
+    edge_ring& ring = shared.copy->incident;
+    half_edge* const ends[] = {&constraint.first_edge(), &constraint.second_edge()};
+    const bool already[] = {ends[0]->owner() == &ring, ends[1]->owner() == &ring};
+    constraint.move_end(line, *shared.copy);
+    for (int i = 0; i < 2; ++i) {
+        half_edge& end = *ends[i];
+        if (already[i] || end.owner() != &ring) continue;
+        if (end.is_detached()) {
+            if (!shared.first_detached) shared.first_detached = &end;
+            continue;
+        }
+        ++shared.runs.back();
+        if (shared.runs.size() > 1) {
+            ring_member* const before = shared.run_head ? shared.run_head : shared.first_detached;
+            if (!before)
+                end.move_last();
+            else if (end.next_member() != before)
+                end.set_owner(&ring, before);
+        }
+        shared.run_head = &end;
+    }
+}
+
+// The copy that the component in hand took for the line, if any.
+pool_splitter::shared_copy* pool_splitter::copy_taken_for(const g_node& line) {
+    const auto latest = latest_copy_.find(&line.proxy_original());
+    if (latest == latest_copy_.end()) return nullptr;
+    const auto taken = [&](const shared_copy& shared) {
+        return shared.line == &line && shared.component == component_count_;
+    };
+    if (taken(shared_copies_[latest->second])) return &shared_copies_[latest->second];
+    // Only a component that took copies for two of the original's stand-ins gets here.
+    const auto found = std::find_if(shared_copies_.rbegin(), shared_copies_.rend(), taken);
+    return found == shared_copies_.rend() ? nullptr : &*found;
+}
+
 // A fixed line joins nothing: the component takes a copy of it, and the line is free to be reached again.
 void pool_splitter::give_copies_of_shared_lines() {
-    copies_.clear();
+    bool any = false;
     for (g_node* line : walk_.geometry) {
         if (!shareable_.is_set(*line)) continue;
-        g_node& copy = *(copies_[line] = &make_copy(*line));
+        any = true;
+        const std::size_t index = copy_for(*line);
+        if (shared_copies_[index].runs.size() > 1) continue;
+        g_node& copy = *shared_copies_[index].copy;
         small_vector<g_node*, 16> attached; // a copy, since the loop edits the line's record
         for (g_node* node : line->dependants.attached) attached.push_back(node);
         for (g_node* node : attached) {
@@ -163,20 +255,51 @@ void pool_splitter::give_copies_of_shared_lines() {
             node->replace_reference(*line, copy);
         }
     }
-    if (copies_.empty()) return;
+    if (!any) return;
 
-    for (d_node_base* reached : walk_.constraints) {
-        d_node* constraint = reached->as_d_node();
-        if (!constraint) continue;
+    for (d_node* constraint : walk_.on_boundary) {
         for (g_node* line : named_geometries(*constraint)) {
-            const auto found = copies_.find(line);
-            if (found == copies_.end()) continue;
-            g_node& copy = *found->second;
-            constraint->move_end(*line, copy);
+            if (!shareable_.is_set(*line)) continue;
+            shared_copy* shared = copy_taken_for(*line);
+            if (!shared) continue;
+            g_node& copy = *shared->copy;
+            take_end(*constraint, *line, *shared);
             constraint->replace_end(*line, copy);
             line->dependants.constraints.remove(*constraint);
             copy.dependants.constraints.add(*constraint);
         }
+    }
+}
+
+// A shared copy that stays as its partition's representative of the line holds the runs of the later
+// components in reverse order, each run itself in order, ahead of the first component's half-edges: that is
+// where merging their own copies into it would have put them. One that is itself merged into an older
+// representative keeps its runs in order, since merging reverses them. The partition is left as erasing the
+// merged copies would have left it.
+void pool_splitter::settle_shared_copies() {
+    for (const shared_copy& shared : shared_copies_) {
+        if (shared.runs.size() < 2) continue;
+        g_node& copy = *shared.copy;
+        partition& target = *copy.owner_partition();
+        if (target.level_queue) target.level_queue->clear();
+        target.balance_accounting = false;
+        target.listed.clear();
+        target.change_kind = pending_change::unknown;
+        target.identical.dirty = true;
+        if (representative_in(copy.proxy_original(), &target) != &copy) continue;
+
+        std::vector<half_edge*> in_ring;
+        for (half_edge& edge : copy.incident.attached()) in_ring.push_back(&edge);
+        std::vector<half_edge*> wanted;
+        wanted.reserve(in_ring.size());
+        std::size_t run_end = in_ring.size();
+        for (std::size_t run = shared.runs.size(); run-- > 1;) {
+            const std::size_t run_begin = run_end - static_cast<std::size_t>(shared.runs[run]);
+            for (std::size_t i = run_end; i-- > run_begin;) wanted.push_back(in_ring[i]);
+            run_end = run_begin;
+        }
+        wanted.insert(wanted.end(), in_ring.begin(), in_ring.begin() + static_cast<std::ptrdiff_t>(run_end));
+        for (auto edge = wanted.rbegin(); edge != wanted.rend(); ++edge) (*edge)->move_first();
     }
 }
 
@@ -232,6 +355,7 @@ void pool_splitter::distribute() {
     hand_out(&partition::radius_list);
     hand_out(&partition::equation_list);
     hand_out(&partition::chirality_requests);
+    settle_shared_copies();
 
     for (partition* target : targets) {
         if (target == &last_ && !last_receives_) continue;

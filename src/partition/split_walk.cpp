@@ -23,6 +23,8 @@ small_vector<g_node*, 6> named_geometries(d_node& constraint) {
 void split_walk::run(graph_element& start, const traversal_mark* boundary) {
     geometry.clear();
     constraints.clear();
+    on_boundary.clear();
+    boundary_ = boundary;
     reach(&start);
     while (!waiting_.empty()) {
         graph_element& element = *waiting_.pop();
@@ -69,7 +71,12 @@ void split_walk::expand(g_node& node) {
 void split_walk::expand(d_node_base& constraint) {
     reach(constraint.variable());
     if (d_node* edge = constraint.as_d_node()) {
-        for (g_node* node : named_geometries(*edge)) reach(node);
+        bool names_boundary = false;
+        for (g_node* node : named_geometries(*edge)) {
+            reach(node);
+            names_boundary |= boundary_ && boundary_->is_set(*node);
+        }
+        if (names_boundary) on_boundary.push(edge);
     } else if (r_node* radius = constraint.as_r_node()) {
         reach(radius->geometry);
     } else if (e_node* equation = constraint.as_e_node()) {

@@ -20,6 +20,8 @@ public:
 
     node_stack geometry;
     stack<d_node_base*> constraints; // radius nodes and equations too
+    // Those of `constraints` that name geometry which carries the boundary, in the same order.
+    stack<d_node*> on_boundary;
 
 private:
     void reach(graph_element* element);
@@ -29,6 +31,7 @@ private:
 
     partition& pool_;
     traversal_mark& reached_;
+    const traversal_mark* boundary_ = nullptr;
     stack<graph_element*> waiting_;
 };
 

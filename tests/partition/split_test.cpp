@@ -1,0 +1,86 @@
+#include "graph/constraints/d_node.h"
+#include "graph/g_node.h"
+#include "partition/partition.h"
+#include "support/host.h"
+#include "support/near.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace rkn::test {
+namespace {
+
+// Two fixed axes, and `count` pieces that hang on them, each a pair of points held to the x axis by two
+// distances and to the y axis by one. Enough pieces that the later ones share partitions.
+std::string pieces_on_axes(int first, int count) {
+    std::string script;
+    if (first == 0) script = "line x 0 0 1 0 \n line y 0 0 0 1 \n fix x y \n";
+    for (int i = first; i < first + count; ++i) {
+        const std::string n = std::to_string(i), at = std::to_string(3 * i + 1);
+        script += "point p" + n + " " + at + " 1.2 \n point q" + n + " " + at + ".5 1.9 \n";
+        script += "distance pq" + n + " p" + n + " q" + n + " 1 \n";
+        script += "distance px" + n + " p" + n + " x 1 \n distance qx" + n + " q" + n + " x 2 \n";
+        script += "distance py" + n + " p" + n + " y " + at + " \n";
+    }
+    return script;
+}
+
+// Each partition holds one stand-in for an axis, which every constraint of the partition on that axis names
+// and which holds their half-edges.
+void expect_one_stand_in_per_partition(host& h, int pieces, const std::string& axis,
+                                       const std::vector<std::string>& on_axis) {
+    g_node& line = *h.g(axis);
+    std::map<const partition*, const g_node*> stand_ins;
+    std::map<const g_node*, std::set<const d_node_base*>> ends;
+    for (int i = 0; i < pieces; ++i)
+        for (const std::string& name : on_axis) {
+            const d_node& constraint = *h.d(name + std::to_string(i));
+            const g_node& end = constraint.second();
+            ASSERT_EQ(&end.proxy_original(), &line) << name << i;
+            ASSERT_EQ(end.owner_partition(), constraint.owner_partition()) << name << i;
+            const auto [kept, fresh] = stand_ins.emplace(constraint.owner_partition(), &end);
+            EXPECT_EQ(kept->second, &end) << name << i;
+            ends[&end].insert(&constraint);
+        }
+    for (const auto& [stand_in, named] : ends) {
+        std::size_t held = 0;
+        for (const half_edge& edge : stand_in->incident.all()) held += named.contains(&edge.holder());
+        EXPECT_EQ(held, named.size());
+    }
+
+    std::set<const partition*> holding{line.owner_partition()};
+    for (const g_node* copy : line.partition_copies)
+        EXPECT_TRUE(holding.insert(copy->owner_partition()).second);
+    for (const auto& [part, stand_in] : stand_ins) EXPECT_TRUE(holding.contains(part));
+}
+
+void expect_placed(host& h, int pieces) {
+    for (int i = 0; i < pieces; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_NEAR(std::abs(h.at("p" + n).y), 1, 1e-9) << n;
+        EXPECT_NEAR(std::abs(h.at("q" + n).y), 2, 1e-9) << n;
+        EXPECT_NEAR(distance(h.at("p" + n), h.at("q" + n)), 1, 1e-9) << n;
+    }
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+}
+
+TEST(Split, PiecesThatShareAFixedLineEachSeeOneCopyOfItInTheirPartition) {
+    constexpr int pieces = 40;
+    host h(pieces_on_axes(0, pieces));
+    h.evaluate();
+    expect_placed(h, pieces);
+    expect_one_stand_in_per_partition(h, pieces, "x", {"px", "qx"});
+    expect_one_stand_in_per_partition(h, pieces, "y", {"py"});
+
+    // A piece taken apart and pieces added are split afresh, partly into a partition that holds copies.
+    h.run("erase pq7 \n" + pieces_on_axes(pieces, 6) +
+          "distance pq7 p7 q7 1 \n point r 60 5 \n distance r7 r p7 38.2099463490856 \n distance r40 r p40 "
+          "61.1310068623117 \n evaluate");
+    expect_placed(h, pieces + 6);
+    expect_one_stand_in_per_partition(h, pieces + 6, "x", {"px", "qx"});
+    expect_one_stand_in_per_partition(h, pieces + 6, "y", {"py"});
+}
+
+} // namespace
+} // namespace rkn::test
