@@ -135,9 +135,13 @@ bool square_diameter(g_node& circle, const link_list& tangents, const link& firs
 // too.
 void equal_circle_between_parallels(g_node& circle, rule_context& rule) {
     const link_list tangents = tangents_of(circle, kinds::line);
-    if (tangents.size() < 2 || lines_through(centre_of(circle)).empty()) return;
+    const auto has_parallel = [&](link tangent) { return tangents.parallel_to(tangent).size() >= 2; };
+    // Without two parallel tangents there is nothing to find, and the centre need not be looked for.
+    if (tangents.size() < 2 || !tangents.first_where(has_parallel) ||
+        lines_through(centre_of(circle)).empty())
+        return;
     for (link first : tangents) {
-        if (tangents.parallel_to(first).size() < 2) continue;
+        if (!has_parallel(first)) continue;
         for (link point : points_on(first))
             for (link twin : circles_through(point).with_radius_of(circle).outside(circle))
                 if (square_diameter(circle, tangents, first, twin, rule)) break;

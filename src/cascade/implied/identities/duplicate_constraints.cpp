@@ -228,9 +228,16 @@ void find_duplicate_constraints(g_node& node, const visited_nodes& done) {
     }
 }
 
+// The kinds of shape, leaving out unknowns and bookkeeping.
+constexpr kind_mask shape_kinds = [] {
+    kind_mask mask = 0;
+    for (int kind = 0; kind < 32; ++kind)
+        if (!is_parameter_like(static_cast<geometry_kind>(kind))) mask |= 1u << kind;
+    return mask;
+}();
+
 std::vector<g_node*> processing_order(node_list& nodes) {
-    std::vector<g_node*> order = nodes.snapshot();
-    std::erase_if(order, [](g_node* node) { return node->is_parameter_like(); });
+    std::vector<g_node*> order = nodes.members_of_kinds(shape_kinds);
     if (current_counts().pattern_members == 0) return order;
     // Positions are compared within a tolerance, which a heap bears and std::sort does not.
     const auto earlier = [](const g_node* a, const g_node* b) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 
@@ -20,29 +21,43 @@ namespace {
 class incidence_graph {
 public:
     incidence_graph(const std::vector<g_node*>& lines, d_type type) {
+        struct joined {
+            std::size_t from, to;
+            link contact;
+        };
+        std::vector<joined> joins;
         for (g_node* line : lines)
             for (link contact : links(line, type, kinds::point | kinds::circle)) {
                 if (contact->cluster_id() < 1) continue;
                 const std::size_t from = vertex(*line), to = vertex(contact);
-                edges_[from].push_back({to, contact});
-                edges_[to].push_back({from, contact});
+                joins.push_back({from, to, contact});
             }
+        // The edges of each vertex lie together, in the order in which they were found.
+        first_edge_.assign(vertex_count() + 1, 0);
+        for (const joined& join : joins) ++first_edge_[join.from + 1], ++first_edge_[join.to + 1];
+        std::partial_sum(first_edge_.begin(), first_edge_.end(), first_edge_.begin());
+        std::vector<std::size_t> next(first_edge_.begin(), first_edge_.end() - 1);
+        edges_.resize(2 * joins.size());
+        for (const joined& join : joins) {
+            edges_[next[join.from]++] = {join.to, join.contact};
+            edges_[next[join.to]++] = {join.from, join.contact};
+        }
     }
 
     std::vector<diamond> diamonds() const {
-        std::vector<std::size_t> order(edges_.size());
+        std::vector<std::size_t> order(vertex_count());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(),
-                         [&](auto a, auto b) { return edges_[a].size() > edges_[b].size(); });
-        std::vector<bool> taken(edges_.size());
+                         [&](auto a, auto b) { return edges_of(a).size() > edges_of(b).size(); });
+        std::vector<bool> taken(vertex_count());
         std::vector<diamond> found;
         std::vector<way> ways;
         for (std::size_t start : order) {
             taken[start] = true;
             ways.clear();
-            for (const edge& out : edges_[start])
+            for (const edge& out : edges_of(start))
                 if (!taken[out.to])
-                    for (const edge& on : edges_[out.to])
+                    for (const edge& on : edges_of(out.to))
                         if (!taken[on.to]) ways.push_back({on.to, out.to, out.contact, on.contact});
             std::stable_sort(ways.begin(), ways.end(),
                              [](const way& a, const way& b) { return a.to < b.to; });
@@ -66,10 +81,14 @@ private:
         link out, on;
     };
 
+    std::size_t vertex_count() const { return vertices_.size(); }
+
+    std::span<const edge> edges_of(std::size_t vertex) const {
+        return {edges_.data() + first_edge_[vertex], first_edge_[vertex + 1] - first_edge_[vertex]};
+    }
+
     std::size_t vertex(const g_node& node) {
-        const auto [entry, is_new] = vertices_.try_emplace(node.cluster_id(), edges_.size());
-        if (is_new) edges_.emplace_back();
-        return entry->second;
+        return vertices_.try_emplace(node.cluster_id(), vertices_.size()).first->second;
     }
 
     static std::tuple<int, int, int, int> key(const diamond& d) {
@@ -82,8 +101,11 @@ private:
         if (sides[0]->kind() == sides[1]->kind()) found.push_back({sides[0], sides[1], sides[2], sides[3]});
     }
 
+    // Each cluster's vertex, numbered in the order first met.
     std::unordered_map<int, std::size_t> vertices_;
-    std::vector<std::vector<edge>> edges_;
+    // The edges of vertex v are those from `first_edge_[v]` up to `first_edge_[v + 1]`.
+    std::vector<std::size_t> first_edge_;
+    std::vector<edge> edges_;
 };
 
 // Ties the fixed lines together by angles for the length of the step, so that the searches for a given angle
