@@ -412,19 +412,32 @@ constexpr std::size_t node_lines = 3;
 
 } // namespace numbering_fetch
 
-// Visits the members of the list, not those of sets, in ring order, as a range-for over it does, fetching
-// each some steps before its visit. The visit may change classes and constraints, but not the list.
+// Visits the list and the members of its sets as a deep walk does, and answers the list's own members in
+// ring order, which the walk has just read.
 template <class Visit>
-void for_each_member_fetched_ahead(const node_list& list, Visit visit) {
-    const std::vector<g_node*> members = list.members_of_kinds(~kind_mask{0});
+std::vector<g_node*> walk_deep_listing_members(const node_list& list, Visit visit) {
+    std::vector<g_node*> members;
+    members.reserve(static_cast<std::size_t>(list.size()));
+    for (g_node& node : list.deep()) {
+        visit(node);
+        if (node.list() == &list) members.push_back(&node);
+    }
+    return members;
+}
+
+// Visits the members in order, fetching each some steps before its visit. The visits may change classes and
+// constraints, but no list.
+template <class Visit>
+void for_each_fetched_ahead(const std::vector<g_node*>& members, Visit visit) {
     for (std::size_t step = 0; step < members.size(); ++step) {
         numbering_fetch::ahead(members, step);
         visit(*members[step]);
     }
 }
 
-bool holds_held_geometry(const node_list& list) {
-    return std::any_of(list.begin(), list.end(), [](const g_node& node) { return node.is_held_geometry(); });
+bool holds_held_geometry(const std::vector<g_node*>& members) {
+    return std::any_of(members.begin(), members.end(),
+                       [](const g_node* node) { return node->is_held_geometry(); });
 }
 
 } // namespace
@@ -432,34 +445,37 @@ bool holds_held_geometry(const node_list& list) {
 class_totals number_list_classes(node_list& list, bool include_unconstrained) {
     class_merge_scope::settle();
     const auto clear = [&] {
-        for (g_node& node : list.deep()) node.clear_direction_and_radius_ids();
+        return walk_deep_listing_members(list, [](g_node& node) { node.clear_direction_and_radius_ids(); });
     };
-    clear();
+    std::vector<g_node*> members = clear();
     if (partition* part = list.owner_partition()) part->direction_pairs.clear();
-    if (holds_held_geometry(list)) {
+    if (holds_held_geometry(members)) {
         class_numbering retired(numbering_mode::retired, include_unconstrained);
-        for (g_node& node : list)
-            if (node.is_held_geometry()) retired.number(node);
-        clear();
+        for (g_node* node : members)
+            if (node->is_held_geometry()) retired.number(*node);
+        members = clear();
     }
     class_numbering live(numbering_mode::live, include_unconstrained);
-    for_each_member_fetched_ahead(list, [&](g_node& node) { live.number(node); });
+    for_each_fetched_ahead(members, [&](g_node& node) { live.number(node); });
     return live.totals;
 }
 
 int number_list_clusters(node_list& list) {
-    clear_list_class_ids(list, d_type::identical);
-    if (holds_held_geometry(list)) {
+    const auto clear = [&] {
+        return walk_deep_listing_members(list, [](g_node& node) { node.set_cluster_id(0); });
+    };
+    std::vector<g_node*> members = clear();
+    if (holds_held_geometry(members)) {
         class_assigner retired(d_type::identical, numbering_mode::retired);
         int next_id = 1;
-        for (g_node& node : list)
-            if (node.is_held_geometry()) next_id = number_clusters_of(node, next_id, retired);
-        clear_list_class_ids(list, d_type::identical);
+        for (g_node* node : members)
+            if (node->is_held_geometry()) next_id = number_clusters_of(*node, next_id, retired);
+        members = clear();
     }
     class_assigner live(d_type::identical, numbering_mode::live);
     node_stack curves;
     int next_id = 1;
-    for_each_member_fetched_ahead(list, [&](g_node& node) {
+    for_each_fetched_ahead(members, [&](g_node& node) {
         if (node.is_parametric_or_spline())
             curves.push(&node);
         else

@@ -31,8 +31,12 @@ bool attached_both_ways(const std::vector<g_node*>& bundle) {
 
 } // namespace
 
+two_curve_points::two_curve_points()
+    : curves_exist_(
+          live_nodes_of_kind(geometry_kind::parametric) + live_nodes_of_kind(geometry_kind::spline) > 0) {}
+
 bool two_curve_points::contains(g_node& node) {
-    if (!node.is_point()) return false;
+    if (!node.is_point() || !curves_exist_) return false;
     if (const auto known = on_two_.find(&node); known != on_two_.end()) return known->second;
     const bool on_two = on_two_fixed_curves(node);
     if (!has_bundle_edge(node)) return on_two;

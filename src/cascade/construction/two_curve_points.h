@@ -17,10 +17,14 @@ class g_node;
 // serves a single reading of the graph, such as the ordering of one worklist.
 class two_curve_points {
 public:
+    two_curve_points();
     bool contains(g_node& node);
 
 private:
     static constexpr std::size_t small_bundle = 8;
+
+    // A fixed curve is a parametric curve or a spline, or an offset of one. Without any, no walk is needed.
+    bool curves_exist_;
 
     std::unordered_map<const g_node*, bool> on_two_; // by point of a bundle already walked
 };
