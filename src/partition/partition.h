@@ -14,6 +14,7 @@
 #include "partition/counts.h"
 #include "partition/evaluation_state.h"
 #include "partition/identical_tracker.h"
+#include "partition/plan_order_walk.h"
 
 #include <memory>
 #include <span>
@@ -125,6 +126,7 @@ public:
 
     ring<chirality_request> chirality_requests;
     constraint_walk_record constraint_walk;
+    plan_order_record plan_order; // of `resolved_list`
     // How each component is carried along with the nodes that the host handed to an evaluation.
     ring<component_transform_record> move_records;
 

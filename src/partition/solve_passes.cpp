@@ -43,13 +43,14 @@ void update_chirality_around(g_node& node) {
 void solve_resolved_nodes(partition& p, pass_options options) {
     traversal_mark solved;
     const scoped_value published(p.solved_mark, &solved);
-    for (g_node& node : p.resolved_list) {
-        if (abort_requested()) break;
+    walk_plan_order(p.resolved_list, p.plan_order, [&](g_node& node) {
+        if (abort_requested()) return false;
         if (partition_solve_node(p, node, options.report_failures, options.mark_changes))
             solved.set(node);
         else
             p.solve_ok = false;
-    }
+        return true;
+    });
     p.growth_search_allowed = true;
     reset_spline_mode_records(p);
     update_partition_chirality(p);

@@ -1,0 +1,86 @@
+// A walk over the plan, the resolved nodes in the order in which they are solved, that fetches each node and
+// what placing it reads first from memory well before it gets there, by the record of the walk before it.
+#pragma once
+
+#include "foundation/prefetch.h"
+#include "geometry/internal_geometry.h"
+#include "graph/g_node.h"
+#include "graph/node_list.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace rkn {
+
+// The nodes of the plan, not the members of sets, in the order in which the last walk met them: a guess at
+// what the next walk will meet. Owned by the partition and rewritten by every walk over a long plan. It is
+// current while the list and its `revision()` and size are the ones recorded, since a node that joins, leaves
+// or moves moves the revision on. The walk follows the live links either way; a stale record goes unused.
+struct plan_order_record {
+    const ring_owner* list = nullptr;
+    std::uint32_t revision = 0;
+    std::vector<g_node*> nodes;
+
+    bool is_current(const node_list& plan) const {
+        return list == &plan && revision == plan.revision() &&
+               nodes.size() == static_cast<std::size_t>(plan.size());
+    }
+};
+
+namespace plan_order_fetch {
+
+// How many nodes ahead of the walk each stage of fetching works: placing a node takes long enough that a few
+// cover a trip to memory. A node is fetched first, then its geometry and the first edge of its ring, each
+// stage reading only what the one before has brought in.
+constexpr std::size_t stage_distance = 4;
+// Shorter plans stay in cache between walks; they keep no record.
+constexpr int recorded_from = 64;
+
+// Forced inline, as `fetch_lines` is.
+[[gnu::always_inline]] inline void node_lines(const g_node& node) {
+    // The header, kind, geometry and edge rings, then the flags and the choice of solution.
+    fetch_lines(&node, 4 * cache_line);
+    fetch_lines(&node.flags);
+    fetch_lines(&node.orientation);
+}
+
+[[gnu::always_inline]] inline void geometry_and_first_edge(const g_node& node) {
+    if (!node.is_parameter_like()) fetch_lines(&node.geometry(), sizeof(internal_geometry));
+    if (const half_edge* edge = node.incident.first()) fetch_lines(edge);
+}
+
+[[gnu::always_inline]] inline void ahead(const std::vector<g_node*>& nodes, std::size_t step) {
+    const std::size_t count = nodes.size();
+    if (step + 2 * stage_distance < count) node_lines(*nodes[step + 2 * stage_distance]);
+    if (step + stage_distance < count) geometry_and_first_edge(*nodes[step + stage_distance]);
+}
+
+} // namespace plan_order_fetch
+
+// Visits the nodes of the plan in ring order, as a range-for over it does, until `visit` answers false, and
+// records them for the next walk. Fetching stops for the rest of a walk whose visit changes the plan.
+template <class Visit>
+void walk_plan_order(node_list& plan, plan_order_record& record, Visit visit) {
+    if (plan.size() < plan_order_fetch::recorded_from) {
+        for (g_node& node : plan)
+            if (!visit(node)) return;
+        return;
+    }
+    const std::uint32_t revision = plan.revision();
+    const bool current = record.is_current(plan);
+    if (!current) {
+        record = {&plan, revision, {}};
+        record.nodes.reserve(static_cast<std::size_t>(plan.size()));
+    }
+    std::size_t step = 0;
+    for (g_node& node : plan) {
+        if (!current)
+            record.nodes.push_back(&node);
+        else if (plan.revision() == revision)
+            plan_order_fetch::ahead(record.nodes, step++);
+        if (!visit(node)) break;
+    }
+    if (plan.revision() != revision) record = {};
+}
+
+} // namespace rkn
