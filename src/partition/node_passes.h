@@ -72,6 +72,14 @@ void for_each_node(partition& p, Visit visit) {
         for (g_node& node : list->deep()) visit(node);
 }
 
+// Calls `visit` for each member of the list, not those of sets, in ring order, each fetched from memory ahead
+// of its visit by the record of the list's deep walk.
+template <class Visit>
+void for_each_member(node_list& list, Visit visit) {
+    for (g_node& node : list.deep())
+        if (list.holds(node)) visit(node);
+}
+
 // Calls `visit` for each member of lists of constraints, radii and equations, in the order given.
 template <class Visit, class... Lists>
 void for_each_in(Visit visit, Lists&... lists) {

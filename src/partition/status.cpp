@@ -7,6 +7,7 @@
 #include "graph/queries/collections.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/splines/spline_node.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 
 namespace rkn {
@@ -92,11 +93,12 @@ void decide_dependent_curve(g_node& curve) {
 }
 
 void decide_dependent_curves(node_list& nodes) {
-    for (g_node& node : nodes)
+    for_each_member(nodes, [](g_node& node) {
         if (node.is(geometry_kind::scalable_set))
             decide_dependent_curves(*node.member_list());
         else
             decide_dependent_curve(node);
+    });
 }
 
 } // namespace
@@ -108,17 +110,18 @@ void compute_partition_status(partition& p) {
     const bool widen = has_more_than_doubled(p);
     for (g_node& node : solved.deep())
         for (p_node& parameter : node.p_nodes) parameter.classify_definedness(widen);
-    for (g_node& node : solved)
+    for_each_member(solved, [&](g_node& node) {
         if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);
+    });
     decide_dependent_curves(solved);
-
-    for (g_node& node : solved)
+    for_each_member(solved, [](g_node& node) {
         if (!node.is_parameter_like() && !node.is_held_geometry() && node.is(node_status::under_defined) &&
             node.resolving_node && node.resolving_node->counts_as_well_defined())
             make_well_defined(node);
-    for (g_node& node : solved) recheck_circle_on_two_points(node);
-    for (g_node& node : solved) node.analyse_definedness();
-    for (g_node& node : solved) update_p_nodes_at_node(node);
+    });
+    for_each_member(solved, recheck_circle_on_two_points);
+    for_each_member(solved, [](g_node& node) { node.analyse_definedness(); });
+    for_each_member(solved, update_p_nodes_at_node);
     p.status_done = true;
 }
 
