@@ -18,6 +18,7 @@
 #include "graph/walks/marking_walks.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -122,6 +123,25 @@ struct freedom_tally {
                 direction = true;
             else
                 other += removed_freedoms_by(c ? own_end(*c, node) : node, base);
+        }
+    }
+
+    // Whether what was added leaves the node no freedom.
+    bool holds(g_node& node, const constraint_bases& constraints) const {
+        const int wanted = node.freedom_count;
+        const int count = other + (whole ? wanted : 0);
+        switch (node.kind()) {
+        case geometry_kind::point: return centre || count >= wanted;
+        case geometry_kind::line:
+            return count + direction >= wanted &&
+                   (whole || direction || !line_rotates_about_centre(node, constraints));
+        case geometry_kind::circle: return count + 2 * centre + radius >= wanted;
+        case geometry_kind::ellipse:
+            return count + 2 * centre + direction + major + minor >= wanted &&
+                   (whole || major || minor || !ellipse_symmetric_about_axis(node, constraints));
+        case geometry_kind::parametric:
+        case geometry_kind::spline: return count + direction >= wanted;
+        default: return wanted <= 0;
         }
     }
 };
@@ -250,12 +270,44 @@ private:
 
     static bool is_determined(g_node& node) {
         if (bundle_has_well_defined(node)) return true;
+        if (const std::optional<bool> verdict = lone_node_verdict(node)) return *verdict;
         node_set mark;
         node_stack nodes;
         constraint_bases constraints;
         const int removed = count_bundle_constraints(node, mark, nodes, constraints);
         if (removed >= node.freedom_count && constrained_by_count(node, constraints)) return true;
         return removed > 1 && node.is_circle() && circle_fixed_by_lines(node);
+    }
+
+    // For a point or a circle alone in its bundle, the count of `is_determined`, stopped as soon as it says
+    // held: more constraints can then only confirm it, unless one takes a negative number of freedoms, and
+    // then nothing is said.
+    static std::optional<bool> lone_node_verdict(g_node& node) {
+        if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0 || !is_alone_in_bundle(node))
+            return std::nullopt;
+        constraint_bases constraints;
+        freedom_tally by;
+        int removed = 0, tallied = 0;
+        bool held = false;
+        for (const edge_ring* ring : {&node.incident, &node.radius_edges, &node.terms})
+            for (half_edge& edge : ring->attached()) {
+                d_node_base& constraint = edge.holder();
+                if (held) {
+                    if (const d_node* c = constraint.as_d_node(); c && c->freedoms_removed < 0)
+                        return std::nullopt;
+                    continue;
+                }
+                if (constraint_is_passive(constraint)) continue;
+                const int freedoms = removed_freedoms_by(node, constraint);
+                if (freedoms == 0 || has_equivalent_in(node, constraint, constraints)) continue;
+                constraints.push(&constraint);
+                removed += freedoms;
+                if (removed < node.freedom_count) continue;
+                for (; tallied < constraints.size(); ++tallied)
+                    by.add(node, *constraints.oldest_first()[tallied]);
+                held = by.holds(node, constraints);
+            }
+        return held || (removed > 1 && node.is_circle() && circle_fixed_by_lines(node));
     }
 
     // A line that is only parallel to a held one may still slide.
@@ -341,21 +393,7 @@ int removed_freedoms_by(g_node& node, d_node_base& constraint) {
 bool constrained_by_count(g_node& node, const constraint_bases& constraints) {
     freedom_tally by;
     for (d_node_base* constraint : constraints) by.add(node, *constraint);
-    const int wanted = node.freedom_count;
-    const int count = by.other + (by.whole ? wanted : 0);
-    switch (node.kind()) {
-    case geometry_kind::point: return by.centre || count >= wanted;
-    case geometry_kind::line:
-        return count + by.direction >= wanted &&
-               (by.whole || by.direction || !line_rotates_about_centre(node, constraints));
-    case geometry_kind::circle: return count + 2 * by.centre + by.radius >= wanted;
-    case geometry_kind::ellipse:
-        return count + 2 * by.centre + by.direction + by.major + by.minor >= wanted &&
-               (by.whole || by.major || by.minor || !ellipse_symmetric_about_axis(node, constraints));
-    case geometry_kind::parametric:
-    case geometry_kind::spline: return count + by.direction >= wanted;
-    default: return wanted <= 0;
-    }
+    return by.holds(node, constraints);
 }
 
 int count_bundle_constraints(g_node& node, traversal_mark& mark, node_stack& nodes,
