@@ -268,9 +268,13 @@ private:
         update_p_nodes_at_node(node);
     }
 
+    // For an under-defined node: a lone one has no well-defined bundle to look for.
     static bool is_determined(g_node& node) {
-        if (bundle_has_well_defined(node)) return true;
-        if (const std::optional<bool> verdict = lone_node_verdict(node)) return *verdict;
+        if (!is_alone_in_bundle(node)) {
+            if (bundle_has_well_defined(node)) return true;
+        } else if (const std::optional<bool> verdict = lone_node_verdict(node)) {
+            return *verdict;
+        }
         node_set mark;
         node_stack nodes;
         constraint_bases constraints;
@@ -283,8 +287,7 @@ private:
     // held: more constraints can then only confirm it, unless one takes a negative number of freedoms, and
     // then nothing is said.
     static std::optional<bool> lone_node_verdict(g_node& node) {
-        if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0 || !is_alone_in_bundle(node))
-            return std::nullopt;
+        if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0) return std::nullopt;
         constraint_bases constraints;
         freedom_tally by;
         int removed = 0, tallied = 0;
