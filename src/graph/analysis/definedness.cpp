@@ -104,7 +104,8 @@ struct freedom_tally {
     bool whole = false, centre = false, direction = false, radius = false, major = false, minor = false;
     int other = 0;
 
-    void add(g_node& node, d_node_base& base) {
+    // `removed_at_node`, when known, is what the constraint removes from the node itself.
+    void add(g_node& node, d_node_base& base, std::optional<int> removed_at_node = std::nullopt) {
         d_node* c = base.as_d_node();
         if (base.is_r_node()) {
             (base.is(d_type::radius) ? radius : base.is(d_type::major_radius) ? major : minor) = true;
@@ -121,8 +122,10 @@ struct freedom_tally {
         case relation_class::none:
             if (c && c->is(d_type::angle))
                 direction = true;
+            else if (g_node& end = c ? own_end(*c, node) : node; &end == &node && removed_at_node)
+                other += *removed_at_node;
             else
-                other += removed_freedoms_by(c ? own_end(*c, node) : node, base);
+                other += removed_freedoms_by(end, base);
         }
     }
 
@@ -289,6 +292,7 @@ private:
     static std::optional<bool> lone_node_verdict(g_node& node) {
         if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0) return std::nullopt;
         constraint_bases constraints;
+        stack<int> freedoms_of;
         freedom_tally by;
         int removed = 0, tallied = 0;
         bool held = false;
@@ -304,10 +308,11 @@ private:
                 const int freedoms = removed_freedoms_by(node, constraint);
                 if (freedoms == 0 || has_equivalent_in(node, constraint, constraints)) continue;
                 constraints.push(&constraint);
+                freedoms_of.push(freedoms);
                 removed += freedoms;
                 if (removed < node.freedom_count) continue;
                 for (; tallied < constraints.size(); ++tallied)
-                    by.add(node, *constraints.oldest_first()[tallied]);
+                    by.add(node, *constraints.oldest_first()[tallied], freedoms_of.oldest_first()[tallied]);
                 held = by.holds(node, constraints);
             }
         return held || (removed > 1 && node.is_circle() && circle_fixed_by_lines(node));
