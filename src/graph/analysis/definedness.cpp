@@ -18,6 +18,7 @@
 #include "graph/walks/marking_walks.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -103,7 +104,8 @@ struct freedom_tally {
     bool whole = false, centre = false, direction = false, radius = false, major = false, minor = false;
     int other = 0;
 
-    void add(g_node& node, d_node_base& base) {
+    // `removed_at_node`, when known, is what the constraint removes from the node itself.
+    void add(g_node& node, d_node_base& base, std::optional<int> removed_at_node = std::nullopt) {
         d_node* c = base.as_d_node();
         if (base.is_r_node()) {
             (base.is(d_type::radius) ? radius : base.is(d_type::major_radius) ? major : minor) = true;
@@ -120,8 +122,29 @@ struct freedom_tally {
         case relation_class::none:
             if (c && c->is(d_type::angle))
                 direction = true;
+            else if (g_node& end = c ? own_end(*c, node) : node; &end == &node && removed_at_node)
+                other += *removed_at_node;
             else
-                other += removed_freedoms_by(c ? own_end(*c, node) : node, base);
+                other += removed_freedoms_by(end, base);
+        }
+    }
+
+    // Whether what was added leaves the node no freedom.
+    bool holds(g_node& node, const constraint_bases& constraints) const {
+        const int wanted = node.freedom_count;
+        const int count = other + (whole ? wanted : 0);
+        switch (node.kind()) {
+        case geometry_kind::point: return centre || count >= wanted;
+        case geometry_kind::line:
+            return count + direction >= wanted &&
+                   (whole || direction || !line_rotates_about_centre(node, constraints));
+        case geometry_kind::circle: return count + 2 * centre + radius >= wanted;
+        case geometry_kind::ellipse:
+            return count + 2 * centre + direction + major + minor >= wanted &&
+                   (whole || major || minor || !ellipse_symmetric_about_axis(node, constraints));
+        case geometry_kind::parametric:
+        case geometry_kind::spline: return count + direction >= wanted;
+        default: return wanted <= 0;
         }
     }
 };
@@ -248,14 +271,51 @@ private:
         update_p_nodes_at_node(node);
     }
 
+    // For an under-defined node: a lone one has no well-defined bundle to look for.
     static bool is_determined(g_node& node) {
-        if (bundle_has_well_defined(node)) return true;
+        if (!is_alone_in_bundle(node)) {
+            if (bundle_has_well_defined(node)) return true;
+        } else if (const std::optional<bool> verdict = lone_node_verdict(node)) {
+            return *verdict;
+        }
         node_set mark;
         node_stack nodes;
         constraint_bases constraints;
         const int removed = count_bundle_constraints(node, mark, nodes, constraints);
         if (removed >= node.freedom_count && constrained_by_count(node, constraints)) return true;
         return removed > 1 && node.is_circle() && circle_fixed_by_lines(node);
+    }
+
+    // For a point or a circle alone in its bundle, the count of `is_determined`, stopped as soon as it says
+    // held: more constraints can then only confirm it, unless one takes a negative number of freedoms, and
+    // then nothing is said.
+    static std::optional<bool> lone_node_verdict(g_node& node) {
+        if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0) return std::nullopt;
+        constraint_bases constraints;
+        stack<int> freedoms_of;
+        freedom_tally by;
+        int removed = 0, tallied = 0;
+        bool held = false;
+        for (const edge_ring* ring : {&node.incident, &node.radius_edges, &node.terms})
+            for (half_edge& edge : ring->attached()) {
+                d_node_base& constraint = edge.holder();
+                if (held) {
+                    if (const d_node* c = constraint.as_d_node(); c && c->freedoms_removed < 0)
+                        return std::nullopt;
+                    continue;
+                }
+                if (constraint_is_passive(constraint)) continue;
+                const int freedoms = removed_freedoms_by(node, constraint);
+                if (freedoms == 0 || has_equivalent_in(node, constraint, constraints)) continue;
+                constraints.push(&constraint);
+                freedoms_of.push(freedoms);
+                removed += freedoms;
+                if (removed < node.freedom_count) continue;
+                for (; tallied < constraints.size(); ++tallied)
+                    by.add(node, *constraints.oldest_first()[tallied], freedoms_of.oldest_first()[tallied]);
+                held = by.holds(node, constraints);
+            }
+        return held || (removed > 1 && node.is_circle() && circle_fixed_by_lines(node));
     }
 
     // A line that is only parallel to a held one may still slide.
@@ -341,21 +401,7 @@ int removed_freedoms_by(g_node& node, d_node_base& constraint) {
 bool constrained_by_count(g_node& node, const constraint_bases& constraints) {
     freedom_tally by;
     for (d_node_base* constraint : constraints) by.add(node, *constraint);
-    const int wanted = node.freedom_count;
-    const int count = by.other + (by.whole ? wanted : 0);
-    switch (node.kind()) {
-    case geometry_kind::point: return by.centre || count >= wanted;
-    case geometry_kind::line:
-        return count + by.direction >= wanted &&
-               (by.whole || by.direction || !line_rotates_about_centre(node, constraints));
-    case geometry_kind::circle: return count + 2 * by.centre + by.radius >= wanted;
-    case geometry_kind::ellipse:
-        return count + 2 * by.centre + by.direction + by.major + by.minor >= wanted &&
-               (by.whole || by.major || by.minor || !ellipse_symmetric_about_axis(node, constraints));
-    case geometry_kind::parametric:
-    case geometry_kind::spline: return count + by.direction >= wanted;
-    default: return wanted <= 0;
-    }
+    return by.holds(node, constraints);
 }
 
 int count_bundle_constraints(g_node& node, traversal_mark& mark, node_stack& nodes,
