@@ -106,6 +106,9 @@ private:
         small_vector<int, 8> runs;           // how many attached half-edges each component brought
         half_edge* run_head = nullptr;       // the attached half-edge that the component in hand placed last
         half_edge* first_detached = nullptr; // detached half-edges follow the attached ones
+        // The first copy of the original that this split made; the copies of earlier splits come before it.
+        const g_node* first_made = nullptr;
+        bool first_for_target = true; // no copy of the original was made for the same partition before
     };
 
     void number_component(graph_element& start, bool share_lines);
@@ -116,6 +119,7 @@ private:
     g_node& make_copy(g_node& line);
     void take_end(d_node& constraint, g_node& line, shared_copy& shared);
     void settle_shared_copies();
+    static bool stays_representative(const shared_copy& shared, const partition& target);
 
     partition& pool_;
     partition& last_; // takes the first components while it has room
@@ -174,7 +178,8 @@ std::size_t pool_splitter::copy_for(g_node& line) {
     const bool attaches = std::any_of(
         line.dependants.attached.begin(), line.dependants.attached.end(),
         [&](const g_node* node) { return reached_.is_set(*node) && !node->not_application_owned(); });
-    if (const auto latest = latest_copy_.find(original); latest != latest_copy_.end() && !attaches) {
+    const auto latest = latest_copy_.find(original);
+    if (latest != latest_copy_.end() && !attaches) {
         shared_copy& shared = shared_copies_[latest->second];
         if (shared.target == target_count_ && shared.component != component_count_) {
             shared.component = component_count_;
@@ -186,8 +191,13 @@ std::size_t pool_splitter::copy_for(g_node& line) {
             return latest->second;
         }
     }
+    const shared_copy* before = latest != latest_copy_.end() ? &shared_copies_[latest->second] : nullptr;
     g_node& copy = make_copy(line);
+    const g_node* first_made = before ? before->first_made : &copy;
+    const bool first_for_target = !before || before->target != target_count_;
     shared_copy& made = shared_copies_.emplace_back();
+    made.first_made = first_made;
+    made.first_for_target = first_for_target;
     made.copy = &copy;
     made.target = target_count_;
     made.component = component_count_;
@@ -271,6 +281,18 @@ void pool_splitter::give_copies_of_shared_lines() {
     }
 }
 
+// Whether the copy is the one that merging keeps in its partition: the original is not there, nor an
+// earlier copy of it.
+bool pool_splitter::stays_representative(const shared_copy& shared, const partition& target) {
+    const g_node& original = shared.copy->proxy_original();
+    if (!shared.first_for_target || original.owner_partition() == &target) return false;
+    for (const g_node* copy : original.partition_copies) {
+        if (copy == shared.first_made) return true;
+        if (copy->owner_partition() == &target) return false;
+    }
+    return true;
+}
+
 // A shared copy that stays as its partition's representative of the line holds the runs of the later
 // components in reverse order, each run itself in order, ahead of the first component's half-edges: that is
 // where merging their own copies into it would have put them. One that is itself merged into an older
@@ -286,7 +308,7 @@ void pool_splitter::settle_shared_copies() {
         target.listed.clear();
         target.change_kind = pending_change::unknown;
         target.identical.dirty = true;
-        if (representative_in(copy.proxy_original(), &target) != &copy) continue;
+        if (!stays_representative(shared, target)) continue;
 
         std::vector<half_edge*> in_ring;
         for (half_edge& edge : copy.incident.attached()) in_ring.push_back(&edge);
