@@ -20,7 +20,8 @@ namespace {
 // linear however many points a line has or lines a point.
 class incidence_graph {
 public:
-    incidence_graph(const std::vector<g_node*>& lines, d_type type) {
+    incidence_graph(const std::vector<g_node*>& lines, d_type type)
+        : by_cluster_(static_cast<std::size_t>(current_partition().identity_cluster_count) + 1, no_vertex) {
         struct joined {
             std::size_t from, to;
             link contact;
@@ -81,14 +82,19 @@ private:
         link out, on;
     };
 
-    std::size_t vertex_count() const { return vertices_.size(); }
+    std::size_t vertex_count() const { return vertex_count_; }
 
     std::span<const edge> edges_of(std::size_t vertex) const {
         return {edges_.data() + first_edge_[vertex], first_edge_[vertex + 1] - first_edge_[vertex]};
     }
 
     std::size_t vertex(const g_node& node) {
-        return vertices_.try_emplace(node.cluster_id(), vertices_.size()).first->second;
+        const int id = node.cluster_id();
+        std::size_t& found = id >= 0 && static_cast<std::size_t>(id) < by_cluster_.size()
+                                 ? by_cluster_[static_cast<std::size_t>(id)]
+                                 : by_other_cluster_.try_emplace(id, no_vertex).first->second;
+        if (found == no_vertex) found = vertex_count_++;
+        return found;
     }
 
     static std::tuple<int, int, int, int> key(const diamond& d) {
@@ -101,8 +107,12 @@ private:
         if (sides[0]->kind() == sides[1]->kind()) found.push_back({sides[0], sides[1], sides[2], sides[3]});
     }
 
-    // Each cluster's vertex, numbered in the order first met.
-    std::unordered_map<int, std::size_t> vertices_;
+    // Each cluster's vertex, numbered in the order first met: by its id for those that the partition has
+    // numbered, and by a map for any other id.
+    static constexpr std::size_t no_vertex = ~std::size_t{0};
+    std::vector<std::size_t> by_cluster_;
+    std::unordered_map<int, std::size_t> by_other_cluster_;
+    std::size_t vertex_count_ = 0;
     // The edges of vertex v are those from `first_edge_[v]` up to `first_edge_[v + 1]`.
     std::vector<std::size_t> first_edge_;
     std::vector<edge> edges_;
