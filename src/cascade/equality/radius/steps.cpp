@@ -18,9 +18,13 @@ namespace {
 // difference of radii, so a second such figure with the same four radii says that once too often.
 class parallel_pairs {
 public:
+    // Records only, so the tangencies around the circle are the same for each line.
     void record_around(g_node& circle) {
-        for (link first : tangents_of(circle, kinds::line))
-            for (link second : concentric_tangents(circle).parallel_to(first))
+        const link_list lines = tangents_of(circle, kinds::line);
+        if (lines.empty()) return;
+        const link_list around = concentric_tangents(circle);
+        for (link first : lines)
+            for (link second : around.parallel_to(first))
                 if (second.from->is_circle() && !identical(second.from, circle))
                     record_partners(first, second);
     }
