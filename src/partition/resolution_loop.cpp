@@ -186,8 +186,10 @@ void finish_resolution_lists(partition& p) {
     const auto commit = [](graph_element& element) { element.commit_status(true); };
     for (node_list* list : {&p.resolved_list, &p.unresolved_list})
         for (g_node& node : list->deep()) commit(node);
-    for_each_in(commit, p.constraint_list, p.internal_constraint_list, p.radius_list, p.internal_radius_list,
-                p.equation_list, p.internal_equation_list);
+    // The same records of the host's list and the engine's own as `for_each_constraint` keeps.
+    walk_constraint_list(p.constraint_list, p.constraint_walk.lists[0], commit);
+    walk_constraint_list(p.internal_constraint_list, p.constraint_walk.lists[1], commit);
+    for_each_in(commit, p.radius_list, p.internal_radius_list, p.equation_list, p.internal_equation_list);
 }
 
 } // namespace
