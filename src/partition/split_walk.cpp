@@ -20,6 +20,14 @@ small_vector<g_node*, 6> named_geometries(d_node& constraint) {
     return named;
 }
 
+// Most elements are reached again and again, once from each neighbour: the mark, in the element's first
+// cache line, turns those away before the question of its partition, which asks its list.
+inline void split_walk::reach(graph_element* element) {
+    if (!element || reached_.is_set(*element) || element->owner_partition() != &pool_) return;
+    reached_.set(*element);
+    waiting_.push(element);
+}
+
 void split_walk::run(graph_element& start, const traversal_mark* boundary) {
     geometry.clear();
     constraints.clear();
@@ -38,10 +46,6 @@ void split_walk::run(graph_element& start, const traversal_mark* boundary) {
             if (!boundary || !boundary->is_set(element)) expand(*geometry.top());
         }
     }
-}
-
-void split_walk::reach(graph_element* element) {
-    if (element && element->owner_partition() == &pool_ && reached_.set(*element)) waiting_.push(element);
 }
 
 void split_walk::expand(g_node& node) {
