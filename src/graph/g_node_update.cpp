@@ -144,6 +144,8 @@ g_node* radius_carrier_of(g_node& node, node_list& carriers, radius_ring& record
 }
 
 void update_p_nodes_at_node(g_node& node) {
+    // Spares a read of every constraint at the node in the many sketches that have no parameter nodes.
+    if (p_node::live_count() == 0) return;
     for (half_edge& edge : node.all_edges())
         for (p_node* parameter : p_nodes_of(edge.constraint()))
             if (parameter) parameter->make_well_defined();

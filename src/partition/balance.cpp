@@ -65,7 +65,9 @@ public:
         record_.all_points_and_lines = record_.all_points_and_lines && (node.is_point() || node.is_line());
 
         freedom_split split = node.freedoms();
-        if (!node.geometry().application_pointer() && node.geometry().extension_item()) split.rigid = 0;
+        // Only held geometry has rigid freedoms; the test leaves the geometry of the rest unread.
+        if (split.rigid != 0 && !node.geometry().application_pointer() && node.geometry().extension_item())
+            split.rigid = 0;
         record_.fixed_rigid_freedoms += split.rigid;
         freedoms += split.open;
         if (node.is_internal() && !node.is_set()) {

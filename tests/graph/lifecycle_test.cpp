@@ -4,6 +4,7 @@
 
 #include "graph/constraints/d_node.h"
 #include "graph/constraints/d_node_base.h"
+#include "graph/constraints/parameters/p_node.h"
 #include "graph/g_node.h"
 #include "support/host.h"
 
@@ -279,6 +280,20 @@ TEST(NodeGraph, EqualRadiiKeptAsideFollowARestoredStatus) {
 }
 
 // The model goes with every node still in it.
+// The count that lets a pass skip models without parameter nodes follows their making and erasing.
+TEST(NodeGraph, ParameterNodesAreCountedWhileTheyLive) {
+    const int before = p_node::live_count();
+    {
+        model_under_test m;
+        const int made = p_node::live_count();
+        EXPECT_GT(made, before);
+        m.h.erase(m.h["on_sp"]);
+        EXPECT_LT(p_node::live_count(), made);
+        m.h.evaluate();
+    }
+    EXPECT_EQ(p_node::live_count(), before);
+}
+
 TEST(NodeGraph, AModelIsDestroyedWithItsNodes) {
     model_under_test m;
     m.h.evaluate();

@@ -202,6 +202,14 @@ public:
     void lock_positions(which_end end) { set_locked(end, true); }
     void unlock_positions(which_end end) { set_locked(end, false); }
 
+private:
+    // The passes over every constraint of a partition (resetting, reporting and jigging help positions) read
+    // only these fields and the flags, so they share the flags' cache line.
+    d_type type_;
+    bool one_sided_ = false;
+    std::array<std::unique_ptr<help_position>, 2> helps_;
+
+public:
     void* host_item;
     double value_offset = 0.0;       // perturbs the value for one evaluation
     unsigned configuration_code = 0; // of a symmetry: the sense of its axis between the members
@@ -217,8 +225,6 @@ private:
     void report(help_position& help);
     void report_both_ends();
 
-    d_type type_;
-    bool one_sided_ = false;
     int pattern_multiplier_ = 0;
     double value_ = 0.0;
     sign_code initial_sign_;
@@ -226,7 +232,6 @@ private:
     std::unique_ptr<value_holder> holder_;
     std::unique_ptr<directed_distance_record> directed_;
     std::array<internal_geometry*, 2> geometries_;
-    std::array<std::unique_ptr<help_position>, 2> helps_;
 };
 
 // The sides of a dimension, to be put back after a trial.

@@ -75,7 +75,10 @@ p_node::p_node(half_edge& at, g_node* on)
     constraint().has_p_node = true;
     constraint().p_nodes[end() == which_end::first ? 0 : 1] = this;
     register_snapshot();
+    ++live_count_;
 }
+
+p_node::~p_node() { --live_count_; }
 
 void p_node::unlink() {
     if (made_by_host) owner_partition()->core.begin_erasing(*this);

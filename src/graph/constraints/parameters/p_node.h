@@ -22,8 +22,14 @@ class p_node final : public graph_element {
 public:
     // Belongs to the ring of the node at `referenced`, or to that of `curve`.
     explicit p_node(half_edge& referenced, g_node* curve = nullptr);
+    ~p_node() override;
 
     void unlink() override;
+
+    // How many parameter nodes exist, in all models together. While there are none, no constraint has one, so
+    // a pass that looks only for them need not read any constraint. Never stale: the constructor counts up
+    // and the destructor down.
+    static int live_count() { return live_count_; }
 
     g_node& curve() const { return *owner_ring()->owner_node(); }
     d_node& constraint() const;
@@ -99,6 +105,8 @@ private:
 
     std::vector<p_node*> originals_;
     std::vector<p_node*> copies_;
+
+    static inline int live_count_ = 0;
 };
 
 // ---- Finding and making
