@@ -79,6 +79,14 @@ constexpr std::size_t scattered_share = 4;
     if (step + stage_distance < count) end_geometry(*members[step + stage_distance]);
 }
 
+// For a visit that reads the constraint and its data but not its ends.
+[[gnu::always_inline]] inline void ahead_shallow(const std::vector<d_node*>& members, std::size_t step) {
+    const std::size_t count = members.size();
+    if (step + 2 * stage_distance < count) fetch_lines(members[step + 2 * stage_distance], sizeof(d_node));
+    if (step + stage_distance < count && members[step + stage_distance]->data())
+        fetch_lines(members[step + stage_distance]->data(), 2 * cache_line);
+}
+
 inline bool is_scattered(const std::vector<d_node*>& members) {
     std::size_t far = 0;
     for (std::size_t i = 1; i < members.size(); ++i) {
@@ -91,9 +99,15 @@ inline bool is_scattered(const std::vector<d_node*>& members) {
 
 } // namespace walk_fetch
 
+// What a visit reads besides the constraint, and so what the walk fetches ahead of it.
+enum class walk_reads {
+    ends_and_geometry, // the rings of its ends, its data, its end nodes and their geometry
+    data_only,         // only its data
+};
+
 // Visits the constraints of the list in ring order, as a range-for over it does, and records them for the
 // next walk. Fetching stops for the rest of a walk whose visit changes the list.
-template <class Visit>
+template <walk_reads reads = walk_reads::ends_and_geometry, class Visit>
 void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_record& record, Visit visit) {
     if (list.size() < walk_fetch::recorded_from) {
         for (d_node& constraint : list) visit(constraint);
@@ -110,8 +124,12 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
     for (d_node& constraint : list) {
         if (!current)
             record.members.push_back(&constraint);
-        else if (record.scattered && list.revision() == revision)
-            walk_fetch::ahead(record.members, step++);
+        else if (record.scattered && list.revision() == revision) {
+            if constexpr (reads == walk_reads::data_only)
+                walk_fetch::ahead_shallow(record.members, step++);
+            else
+                walk_fetch::ahead(record.members, step++);
+        }
         visit(constraint);
     }
     if (list.revision() != revision)

@@ -84,8 +84,9 @@ void jig_resolved(partition& p, double factor, const traversal_mark* only) {
             constraint.data()->jig_positions(counter, jig_size() * factor);
     };
     // The same records of the host's list and the engine's own as `for_each_constraint` keeps.
-    walk_constraint_list(p.constraint_list, p.constraint_walk.lists[0], jig_positions);
-    walk_constraint_list(p.internal_constraint_list, p.constraint_walk.lists[1], jig_positions);
+    walk_constraint_list<walk_reads::data_only>(p.constraint_list, p.constraint_walk.lists[0], jig_positions);
+    walk_constraint_list<walk_reads::data_only>(p.internal_constraint_list, p.constraint_walk.lists[1],
+                                                jig_positions);
 }
 
 void jig_partition(partition& p) {

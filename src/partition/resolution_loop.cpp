@@ -187,8 +187,9 @@ void finish_resolution_lists(partition& p) {
     for (node_list* list : {&p.resolved_list, &p.unresolved_list})
         for (g_node& node : list->deep()) commit(node);
     // The same records of the host's list and the engine's own as `for_each_constraint` keeps.
-    walk_constraint_list(p.constraint_list, p.constraint_walk.lists[0], commit);
-    walk_constraint_list(p.internal_constraint_list, p.constraint_walk.lists[1], commit);
+    walk_constraint_list<walk_reads::data_only>(p.constraint_list, p.constraint_walk.lists[0], commit);
+    walk_constraint_list<walk_reads::data_only>(p.internal_constraint_list, p.constraint_walk.lists[1],
+                                                commit);
     for_each_in(commit, p.radius_list, p.internal_radius_list, p.equation_list, p.internal_equation_list);
 }
 

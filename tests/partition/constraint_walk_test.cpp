@@ -58,12 +58,23 @@ void shuffle(constraint_ring& list) {
         members[static_cast<std::size_t>(i * 37 % point_count)]->move_first();
 }
 
-TEST(ConstraintWalk, ReachesEveryConstraintWhenTheListsChangeBetweenWalks) {
-    struct change {
-        const char* name;
-        std::function<void(partition&)> apply;
-    };
-    const std::vector<change> changes = {
+// The constraints that a walk which fetches only their data visits, in the order of visiting.
+std::vector<d_node*> walked_for_data(partition& p) {
+    std::vector<d_node*> visited;
+    const auto visit = [&](d_node& constraint) { visited.push_back(&constraint); };
+    walk_constraint_list<walk_reads::data_only>(p.constraint_list, p.constraint_walk.lists[0], visit);
+    walk_constraint_list<walk_reads::data_only>(p.internal_constraint_list, p.constraint_walk.lists[1],
+                                                visit);
+    return visited;
+}
+
+struct change {
+    const char* name;
+    std::function<void(partition&)> apply;
+};
+
+std::vector<change> changes_between_walks() {
+    return {
         {"none", [](partition&) {}},
         {"reordered", [](partition& p) { nth(p.constraint_list, 40).move_first(); }},
         {"moved to the last place", [](partition& p) { nth(p.constraint_list, 3).move_last(); }},
@@ -73,18 +84,34 @@ TEST(ConstraintWalk, ReachesEveryConstraintWhenTheListsChangeBetweenWalks) {
         {"back to the host's list",
          [](partition& p) { p.internal_constraint_list.first()->move_to(p.constraint_list); }},
     };
+}
+
+TEST(ConstraintWalk, ReachesEveryConstraintWhenTheListsChangeBetweenWalks) {
     figure f(points_on_a_line());
     partition& p = f.part();
     ASSERT_EQ(p.constraint_list.size(), point_count);
     shuffle(p.constraint_list);
     EXPECT_EQ(missed_by_walk(p), 0);
     EXPECT_TRUE(p.constraint_walk.lists[0].scattered);
-    for (const change& c : changes) {
+    for (const change& c : changes_between_walks()) {
         c.apply(p);
         EXPECT_EQ(missed_by_walk(p), 0) << c.name;
         EXPECT_EQ(missed_by_walk(p), 0) << c.name << ", walked again";
     }
     EXPECT_EQ(static_cast<int>(constraints_of(p).size()), point_count - 1);
+}
+
+TEST(ConstraintWalk, ThatFetchesOnlyDataVisitsTheListsAsTheyStand) {
+    figure f(points_on_a_line());
+    partition& p = f.part();
+    shuffle(p.constraint_list);
+    EXPECT_EQ(walked_for_data(p), constraints_of(p));
+    EXPECT_TRUE(p.constraint_walk.lists[0].scattered);
+    for (const change& c : changes_between_walks()) {
+        c.apply(p);
+        EXPECT_EQ(walked_for_data(p), constraints_of(p)) << c.name;
+        EXPECT_EQ(walked_for_data(p), constraints_of(p)) << c.name << ", walked again";
+    }
 }
 
 } // namespace
