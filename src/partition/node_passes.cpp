@@ -73,8 +73,9 @@ void partition_reset_nodes(partition& p, bool keep_data) {
 
     for (g_node& node : p.unknown_list.deep()) node.attach_p_nodes();
     for (g_node& node : p.unknown_list.deep()) node.recount_fixed_members();
-    for (g_node& node : p.unknown_list)
+    for_each_member(p.unknown_list, [](g_node& node) {
         if (auto* variable = node_cast<v_node>(node)) variable->update_length_flag();
+    });
     for (e_node& equation : p.equation_list) equation.prepare();
 
     p.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
@@ -113,7 +114,7 @@ void partition_mark_all_nodes(partition& p) {
 }
 
 void partition_notify_resolved(partition& p) {
-    for (g_node& node : p.resolved_list) node.record_statistics();
+    for_each_member(p.resolved_list, [](g_node& node) { node.record_statistics(); });
 }
 
 void partition_refresh_change_kind(partition& p) {

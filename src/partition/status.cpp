@@ -126,7 +126,7 @@ void compute_partition_status(partition& p) {
 }
 
 void reapply_unresolved_statuses(partition& p) {
-    for (g_node& node : p.unresolved_list) node.set_status_plain(node.status());
+    for_each_member(p.unresolved_list, [](g_node& node) { node.set_status_plain(node.status()); });
 }
 
 } // namespace rkn
