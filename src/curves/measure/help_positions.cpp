@@ -47,6 +47,14 @@ bool tangent_already_touching(const internal_geometry& first, const internal_geo
     return !is_free_form(second) && geometries_touch(first, second);
 }
 
+// The pairs that `capture_side` finds a side for; it leaves the others alone.
+bool side_can_be_captured(const internal_geometry& placed, const internal_geometry& given) {
+    if (is_ellipse_or_its_offset(placed.kind()) || is_ellipse_or_its_offset(given.kind())) return false;
+    const shape_pair shapes = shapes_of(placed, given);
+    return shapes != shape_pair::point_point && shapes != shape_pair::line_line &&
+           shapes != shape_pair::other;
+}
+
 void capture_side(const pair_problem& pair) {
     if (is_ellipse_or_its_offset(pair.placed->kind()) || is_ellipse_or_its_offset(pair.given->kind())) return;
     switch (shapes_of(*pair.placed, *pair.given)) {
@@ -110,7 +118,8 @@ void store_found_parameter(const internal_geometry& curve, dimension_data* dimen
 
 bool measure_help_point(const internal_geometry& first, const internal_geometry& second,
                         dimension_data& dimension, bool effective) {
-    if (dimension.type() == d_type::coincident || tangent_already_touching(first, second, dimension))
+    if (dimension.type() == d_type::coincident || !side_can_be_captured(first, second) ||
+        tangent_already_touching(first, second, dimension))
         return false;
     const sign_code before = effective ? dimension.effective_sign() : dimension.current_sign();
     const sign_snapshot saved(&dimension);

@@ -203,11 +203,13 @@ public:
     void unlock_positions(which_end end) { set_locked(end, false); }
 
 private:
-    // The passes over every constraint of a partition (resetting, reporting and jigging help positions) read
-    // only these fields and the flags, so they share the flags' cache line.
+    // The passes over every constraint of a partition (resetting, reporting and jigging help positions, and
+    // asking whether a distance is directed) read only these fields and the flags, so they share the flags'
+    // cache line.
     d_type type_;
     bool one_sided_ = false;
     std::array<std::unique_ptr<help_position>, 2> helps_;
+    std::unique_ptr<directed_distance_record> directed_;
 
 public:
     void* host_item;
@@ -230,7 +232,6 @@ private:
     sign_code initial_sign_;
     sign_code current_sign_;
     std::unique_ptr<value_holder> holder_;
-    std::unique_ptr<directed_distance_record> directed_;
     std::array<internal_geometry*, 2> geometries_;
 };
 
