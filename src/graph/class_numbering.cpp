@@ -4,12 +4,12 @@
 #include "graph/class_numbering.h"
 
 #include "foundation/heap_sort.h"
-#include "foundation/prefetch.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
+#include "graph/node_fetch.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -382,35 +382,14 @@ int cluster_curve_nodes(node_stack curves, int next_id) {
     return next_id;
 }
 
-namespace numbering_fetch {
-
-// How many members ahead of the numbering each stage of fetching works: enough for one trip to memory. A
-// member is fetched first, then the first of its constraints, then that constraint's far end, each stage
-// reading only what the one before has brought in.
-constexpr std::size_t stage_distance = 5;
-// The first cache lines of a node hold its kind, classes, ids and the start of its ring of edges.
-constexpr std::size_t node_lines = 3;
-
-[[gnu::always_inline]] inline const half_edge* first_attached_edge(const g_node& node) {
-    const edge_range ring = node.attached_edges();
-    return ring.empty() ? nullptr : &ring.front();
-}
-
-[[gnu::always_inline]] inline void ahead(const std::vector<g_node*>& members, std::size_t step) {
+// Fetches the members that the numbering is about to reach, in stages.
+[[gnu::always_inline]] inline void fetch_ahead(const std::vector<g_node*>& members, std::size_t step) {
+    using namespace node_fetch;
     const std::size_t count = members.size();
-    if (step + 3 * stage_distance < count)
-        fetch_lines(members[step + 3 * stage_distance], node_lines * cache_line);
-    if (step + 2 * stage_distance < count)
-        if (const half_edge* edge = first_attached_edge(*members[step + 2 * stage_distance]))
-            fetch_lines(edge);
-    if (step + stage_distance < count)
-        if (const half_edge* edge = first_attached_edge(*members[step + stage_distance])) {
-            fetch_lines(&edge->holder());
-            if (edge->has_partner()) fetch_lines(&edge->partner());
-        }
+    if (step + 3 * stage_distance < count) node_itself(members[step + 3 * stage_distance]);
+    if (step + 2 * stage_distance < count) first_edge(members[step + 2 * stage_distance]);
+    if (step + stage_distance < count) first_constraint(members[step + stage_distance]);
 }
-
-} // namespace numbering_fetch
 
 // Visits the list and the members of its sets as a deep walk does, and answers the list's own members in
 // ring order, which the walk has just read.
@@ -430,7 +409,7 @@ std::vector<g_node*> walk_deep_listing_members(const node_list& list, Visit visi
 template <class Visit>
 void for_each_fetched_ahead(const std::vector<g_node*>& members, Visit visit) {
     for (std::size_t step = 0; step < members.size(); ++step) {
-        numbering_fetch::ahead(members, step);
+        fetch_ahead(members, step);
         visit(*members[step]);
     }
 }

@@ -73,17 +73,19 @@ void jig_resolved(partition& p, double factor, const traversal_mark* only) {
     counter.restore();
 
     radius_spreader radii(counter.limit());
-    for (g_node& node : p.resolved_list) {
-        if (!is_chosen(node)) continue;
+    walk_plan_order(p.resolved_list, p.plan_order, [&](g_node& node) {
+        if (!is_chosen(node)) return true;
         node.jig(counter, factor);
         if (node.is(geometry_kind::circle) && !node.is_held_geometry()) radii.spread(node, counter.count());
-    }
-    for_each_in(
-        [&](d_node& constraint) {
-            if (constraint.is_resolved() && is_chosen(constraint))
-                constraint.data()->jig_positions(counter, jig_size() * factor);
-        },
-        p.constraint_list, p.internal_constraint_list);
+        return true;
+    });
+    const auto jig_positions = [&](d_node& constraint) {
+        if (constraint.is_resolved() && is_chosen(constraint))
+            constraint.data()->jig_positions(counter, jig_size() * factor);
+    };
+    // The same records of the host's list and the engine's own as `for_each_constraint` keeps.
+    walk_constraint_list(p.constraint_list, p.constraint_walk.lists[0], jig_positions);
+    walk_constraint_list(p.internal_constraint_list, p.constraint_walk.lists[1], jig_positions);
 }
 
 void jig_partition(partition& p) {

@@ -64,16 +64,24 @@ void fold_partition(partition& folded, partition& into) {
 void merge_duplicate_copies(partition& p) {
     if (!p.holds_copies) return;
     const partition_scope scope(p);
+    // The lines of which the partition holds two stand-ins or more. A line with one has nothing to merge,
+    // and most have one: walking all of its copies for every partition would cost the square of their count.
+    node_set seen;
+    node_set doubled;
+    p.holds_copies = false;
+    for (g_node& node : p.unknown_list.deep()) {
+        g_node& line = node.proxy_original();
+        if (line.partition_copies.empty()) continue;
+        p.holds_copies = true;
+        if (!seen.set(line)) doubled.set(line);
+    }
+    if (doubled.visited().empty()) return;
+
     node_stack emptied;
-    {
-        node_set seen;
-        p.holds_copies = false;
-        for (g_node& node : p.unknown_list.deep()) {
-            g_node& line = node.proxy_original();
-            if (line.partition_copies.empty()) continue;
-            p.holds_copies = true;
-            if (seen.set(line)) merge_copies_of(line, p, emptied);
-        }
+    seen.clear_all();
+    for (g_node& node : p.unknown_list.deep()) {
+        g_node& line = node.proxy_original();
+        if (doubled.is_set(line) && seen.set(line)) merge_copies_of(line, p, emptied);
     }
     for (g_node* copy : emptied) partition_erase_g(p, *copy);
 }

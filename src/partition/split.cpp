@@ -95,9 +95,9 @@ public:
     void distribute();
 
 private:
-    // A copy of a shared line that the components bound for one partition take in turn, where each used to
-    // take a copy of its own that was merged into the first once they all arrived. Every component after the
-    // first brings a run of half-edges, laid out so that the copy ends as the merges would have left it.
+    // A copy of a shared line that the components bound for one partition take in turn. It ends as though
+    // each component had taken a copy of its own and these had been merged into the first: every component
+    // after the first brings a run of half-edges, laid out as its own copy would have held them.
     struct shared_copy {
         g_node* copy = nullptr;
         int target = 0;
@@ -295,11 +295,11 @@ bool pool_splitter::stays_representative(const shared_copy& shared, const partit
     return true;
 }
 
-// A shared copy that stays as its partition's representative of the line holds the runs of the later
-// components in reverse order, each run itself in order, ahead of the first component's half-edges: that is
-// where merging their own copies into it would have put them. One that is itself merged into an older
-// representative keeps its runs in order, since merging reverses them. The partition is left as erasing the
-// merged copies would have left it.
+// A shared copy that stays its partition's representative of the line holds the later components' attached
+// half-edges first, the latest component's first and each in the order that its walk met them, and then the
+// first component's: that is where merging their own copies into it would have put them. One that is itself
+// merged into an older representative keeps its runs as they came, since merging reverses them. The
+// partition is left as erasing the merged copies would have left it.
 void pool_splitter::settle_shared_copies() {
     for (const shared_copy& shared : shared_copies_) {
         if (shared.runs.size() < 2) continue;

@@ -3,6 +3,7 @@
 #include "cascade/construction/two_curve_points.h"
 #include "foundation/scoped_value.h"
 #include "geometry/position_record.h"
+#include "graph/node_fetch.h"
 #include "graph/queries/collections.h"
 #include "kinds/sets/set_node.h"
 #include "partition/partition.h"
@@ -67,9 +68,19 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     return waiting;
 }
 
+// Fetches the nodes that the worklist is about to take from its back, in stages.
+[[gnu::always_inline]] inline void fetch_ahead(const std::vector<g_node*>& waiting) {
+    using namespace node_fetch;
+    const std::size_t count = waiting.size();
+    if (count > 3 * stage_distance) node_itself(waiting[count - 1 - 3 * stage_distance]);
+    if (count > 2 * stage_distance) first_edge(waiting[count - 1 - 2 * stage_distance]);
+    if (count > stage_distance) first_constraint(waiting[count - 1 - stage_distance]);
+}
+
 void known_geometry_worklist(node_list& nodes, construction_run& run) {
     node_set done;
     for (std::vector<g_node*> waiting = first_worklist(nodes, run.trial_set); !waiting.empty();) {
+        fetch_ahead(waiting);
         g_node& node = *waiting.back();
         waiting.pop_back();
         if (done.is_set(node) || &node == run.trial_set) continue;

@@ -36,7 +36,7 @@ two_curve_points::two_curve_points()
           live_nodes_of_kind(geometry_kind::parametric) + live_nodes_of_kind(geometry_kind::spline) > 0) {}
 
 bool two_curve_points::contains(g_node& node) {
-    if (!node.is_point() || !curves_exist_) return false;
+    if (!curves_exist_ || !node.is_point()) return false;
     if (const auto known = on_two_.find(&node); known != on_two_.end()) return known->second;
     const bool on_two = on_two_fixed_curves(node);
     if (!has_bundle_edge(node)) return on_two;

@@ -31,11 +31,12 @@ public:
         : fixed(nodes.owner_partition()), moved(nodes.owner_partition()), sets(nodes.owner_partition()),
           rest(nodes.owner_partition()), nodes_(nodes) {}
 
-    // `choose` answers the category of a node. The rest stay in the list.
+    // `choose` answers the category of a node, and changes no list. The rest stay where they are in the list;
+    // each category takes its nodes at the front, and so holds them last first.
     template <class Choose>
     void sort(Choose choose) {
-        while (g_node* node = nodes_.first()) node->move_to(choose(*node));
-        rest.move_all(&nodes_);
+        for (g_node& node : nodes_)
+            if (node_list& category = choose(node); &category != &rest) node.move_to(category);
     }
 
     // `choose` answers the category of a member, or null to leave it in its set.

@@ -1,0 +1,42 @@
+// Asking for a node, and for the first constraint in its ring, some steps before a walk reaches them.
+//
+// A walk over a list of nodes reads each node, then its ring of half-edges, then the constraints and the far
+// ends of those. Fetched in stages a few steps apart, each stage reads only what the stage before brought in,
+// so that the trips to memory overlap instead of following one another.
+#pragma once
+
+#include "foundation/prefetch.h"
+#include "graph/g_node.h"
+
+namespace rkn::node_fetch {
+
+// How many steps ahead of the walk each stage works: enough for one trip to memory.
+inline constexpr std::size_t stage_distance = 5;
+// The first cache lines of a node hold its kind, classes, ids and the start of its ring of edges.
+inline constexpr std::size_t node_lines = 3;
+
+// These are forced inline, as `fetch_lines` is.
+[[gnu::always_inline]] inline const half_edge* first_attached_edge(const g_node& node) {
+    const edge_range ring = node.attached_edges();
+    return ring.empty() ? nullptr : &ring.front();
+}
+
+// The first stage: the node itself.
+[[gnu::always_inline]] inline void node_itself(const g_node* node) {
+    fetch_lines(node, node_lines * cache_line);
+}
+
+// The second: the first half-edge of its ring, once the node is in.
+[[gnu::always_inline]] inline void first_edge(const g_node* node) {
+    if (const half_edge* edge = first_attached_edge(*node)) fetch_lines(edge);
+}
+
+// The third: that half-edge's constraint and partner, which lead to the far end.
+[[gnu::always_inline]] inline void first_constraint(const g_node* node) {
+    if (const half_edge* edge = first_attached_edge(*node)) {
+        fetch_lines(&edge->holder());
+        if (edge->has_partner()) fetch_lines(&edge->partner());
+    }
+}
+
+} // namespace rkn::node_fetch

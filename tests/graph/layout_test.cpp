@@ -1,0 +1,44 @@
+// A walk along a ring of edges reads a few fields of each constraint that it crosses; this holds where they
+// lie, so that a field added in the wrong place does not quietly spread the walk over more cache lines.
+
+#include "foundation/prefetch.h"
+#include "graph/constraints/d_node.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+namespace rkn::test {
+namespace {
+
+// Where a field lies from the start of its object, in cache lines and bytes into the line.
+struct place {
+    std::size_t line;
+    std::size_t offset;
+};
+
+place place_of(const void* object, const void* field) {
+    const auto bytes =
+        static_cast<std::size_t>(static_cast<const char*>(field) - static_cast<const char*>(object));
+    return {bytes / cache_line, bytes % cache_line};
+}
+
+TEST(Layout, EachHalfEdgeOfAConstraintHasACacheLineOfItsOwn) {
+    figure fig("points a b; distance a b 1");
+    g_node& a = fig["a"];
+    d_node& constraint = a.attached_edges().front().constraint();
+    static_assert(sizeof(half_edge) == cache_line);
+
+    const place first = place_of(&constraint, &constraint.first_edge());
+    const place second = place_of(&constraint, &constraint.second_edge());
+    EXPECT_EQ(first.offset, 0u);
+    EXPECT_EQ(second.offset, 0u);
+    EXPECT_EQ(second.line, first.line + 1);
+    // The flags that a walk tests before it crosses a constraint lie on the line before its half-edges.
+    EXPECT_EQ(place_of(&constraint, &constraint.bundle).line, first.line - 1);
+    EXPECT_EQ(place_of(&constraint, &constraint.retired).line, first.line - 1);
+}
+
+} // namespace
+} // namespace rkn::test

@@ -1,0 +1,56 @@
+// Each ordering leaves a list in a stated order, which the cascade's rules then meet: the fixed geometry
+// first, and within each part the order that the list had.
+#include "partition/analysis/ordering.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+std::vector<g_node*> members(const node_list& list) {
+    std::vector<g_node*> found;
+    for (g_node& node : list) found.push_back(&node);
+    return found;
+}
+
+TEST(Ordering, PutsTheFixedGeometryFirstAndKeepsTheOrderWithinEachPart) {
+    const auto by_identity = [](node_list& nodes, constraint_ring& implied) {
+        order_identical_nodes(nodes, implied, {});
+    };
+    const auto by_incidence = [](node_list& nodes, constraint_ring& implied) {
+        order_incident_nodes(nodes, implied, true, true);
+    };
+    const auto by_alignment = [](node_list& nodes, constraint_ring& implied) {
+        order_aligned_nodes(nodes, implied, {.within_sets = true});
+    };
+    const auto by_radius = [](node_list& nodes, constraint_ring& implied) {
+        order_equal_radius_nodes(nodes, implied);
+    };
+    for (const auto& ordering : {+by_identity, +by_incidence, +by_alignment, +by_radius}) {
+        figure fig("points a b c d e; lines l m n; circles k o; fix b; fix m; fix o; on a l; touch k n");
+        node_list& nodes = fig.part().unknown_list;
+        std::vector<g_node*> fixed, rest;
+        for (g_node* node : members(nodes)) (node->is_fixed_geometry() ? fixed : rest).push_back(node);
+        ASSERT_EQ(fixed.size(), 3u);
+
+        constraint_ring implied(&fig.part());
+        ordering(nodes, implied);
+        const std::vector<g_node*> after = members(nodes);
+        ASSERT_EQ(after.size(), fixed.size() + rest.size());
+        std::vector<g_node*> leading(after.begin(), after.begin() + 3),
+            trailing(after.begin() + 3, after.end());
+        std::sort(leading.begin(), leading.end());
+        std::sort(fixed.begin(), fixed.end());
+        EXPECT_EQ(leading, fixed);
+        EXPECT_EQ(trailing, rest);
+        implied.unlink_members();
+    }
+}
+
+} // namespace
+} // namespace rkn::test
