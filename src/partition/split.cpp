@@ -186,6 +186,8 @@ std::size_t pool_splitter::copy_for(g_node& line) {
             shared.line = &line;
             shared.runs.push_back(0);
             shared.run_head = nullptr;
+            // The number that a copy of its own would have taken: later geometry keeps its numbers.
+            ++pool_.core.node_counter;
             line.number = 0;
             reached_.clear(line);
             return latest->second;

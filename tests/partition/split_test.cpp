@@ -82,5 +82,17 @@ TEST(Split, PiecesThatShareAFixedLineEachSeeOneCopyOfItInTheirPartition) {
     expect_one_stand_in_per_partition(h, pieces + 6, "y", {"py"});
 }
 
+// Geometry is numbered in the order of making, and some rules weigh the sum of two numbers, so a split that
+// lets pieces share a copy of a line still spends a number for each piece that takes it.
+TEST(Split, PiecesThatShareACopySpendTheNumbersOfCopiesOfTheirOwn) {
+    constexpr int pieces = 40;
+    host h(pieces_on_axes(0, pieces) + "point before 0 9 \n");
+    const int made_before = h.g("before")->get_number();
+    h.evaluate();
+    h.run("point after 0 9");
+    // Each piece took a copy of each axis.
+    EXPECT_EQ(h.g("after")->get_number(), made_before + 2 * pieces + 1);
+}
+
 } // namespace
 } // namespace rkn::test
