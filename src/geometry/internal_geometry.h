@@ -188,7 +188,13 @@ public:
     const transform* settled_side_buffer() const { return settled_side_buffer_.get(); } // of the last pass
 
     // A base value as `where` asks for it.
-    vec2 map_point(vec2 base, coords where = coords::current) const;
+    // Inline, since points are mapped far more often than anything else.
+    vec2 map_point(vec2 base, coords where = coords::current) const {
+        const position_mode mode = current_position_mode();
+        if (where != coords::current || mode == position_mode::original) return base;
+        if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
+        return map_point_composed(base, mode);
+    }
     vec2 map_vector(vec2 base, coords where = coords::current) const;          // turned only
     double map_size(double base, coords where = coords::current) const;        // plus the first offset
     double map_second_size(double base, coords where = coords::current) const; // plus the second offset
@@ -341,6 +347,8 @@ protected:
     internal_geometry& self() const { return const_cast<internal_geometry&>(*this); }
 
 private:
+    // `map_point` in the modes that compose two records.
+    vec2 map_point_composed(vec2 base, position_mode mode) const;
     template <class Edit>
     void edit_mode_record(bool track, Edit edit);
     transform& made_side_buffer();

@@ -88,10 +88,7 @@ bool internal_geometry::pair_uses_side_buffer(const internal_geometry& other) co
 
 // Points are mapped far more often than anything else, so the incremental modes compose only the parts of
 // the two records that move a point, by the same arithmetic as `transform::then`.
-vec2 internal_geometry::map_point(vec2 base, coords where) const {
-    const position_mode mode = current_position_mode();
-    if (where != coords::current || mode == position_mode::original) return base;
-    if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
+vec2 internal_geometry::map_point_composed(vec2 base, position_mode mode) const {
     if (!is_incremental(mode)) return mode_transform().apply_point(base);
     const transform& first = record(record_slot::previous);
     const transform& second = record(slot_of(mode));

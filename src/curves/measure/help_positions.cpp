@@ -47,17 +47,22 @@ bool tangent_already_touching(const internal_geometry& first, const internal_geo
     return !is_free_form(second) && geometries_touch(first, second);
 }
 
-// The pairs that `capture_side` finds a side for; it leaves the others alone.
-bool side_can_be_captured(const internal_geometry& placed, const internal_geometry& given) {
-    if (is_ellipse_or_its_offset(placed.kind()) || is_ellipse_or_its_offset(given.kind())) return false;
-    const shape_pair shapes = shapes_of(placed, given);
+// The shapes of a pair as `capture_side` tells them apart: an ellipse at either end counts as `other`.
+shape_pair side_shapes(const internal_geometry& placed, const internal_geometry& given) {
+    if (is_ellipse_or_its_offset(placed.kind()) || is_ellipse_or_its_offset(given.kind()))
+        return shape_pair::other;
+    return shapes_of(placed, given);
+}
+
+// Two points, two lines and the pairs with an ellipse have no side to capture.
+bool has_side_to_capture(shape_pair shapes) {
     return shapes != shape_pair::point_point && shapes != shape_pair::line_line &&
            shapes != shape_pair::other;
 }
 
-void capture_side(const pair_problem& pair) {
-    if (is_ellipse_or_its_offset(pair.placed->kind()) || is_ellipse_or_its_offset(pair.given->kind())) return;
-    switch (shapes_of(*pair.placed, *pair.given)) {
+// `shapes` are those of `side_shapes`.
+void capture_side(const pair_problem& pair, shape_pair shapes) {
+    switch (shapes) {
     case shape_pair::point_line: return capture_side_point_line(pair);
     case shape_pair::line_point: return capture_side_line_point(pair);
     case shape_pair::point_curve: return help_point_point_curve(pair);
@@ -118,14 +123,14 @@ void store_found_parameter(const internal_geometry& curve, dimension_data* dimen
 
 bool measure_help_point(const internal_geometry& first, const internal_geometry& second,
                         dimension_data& dimension, bool effective) {
-    if (dimension.type() == d_type::coincident || !side_can_be_captured(first, second) ||
-        tangent_already_touching(first, second, dimension))
-        return false;
+    if (dimension.type() == d_type::coincident) return false;
+    const shape_pair shapes = side_shapes(first, second);
+    if (!has_side_to_capture(shapes) || tangent_already_touching(first, second, dimension)) return false;
     const sign_code before = effective ? dimension.effective_sign() : dimension.current_sign();
     const sign_snapshot saved(&dimension);
     {
         const cache_suspension first_afresh(first), second_afresh(second);
-        capture_side({0.0, &first, &second, &dimension});
+        capture_side({0.0, &first, &second, &dimension}, shapes);
     }
     const sign_code after = dimension.current_sign();
     saved.restore();
