@@ -520,4 +520,23 @@ T* node_cast(const g_node& node) {
 inline g_node& half_edge::node_or_set() const { return node().containing_set_or_self(); }
 inline void half_edge::move_to(g_node& node) { move_to(node.incident); }
 
+inline void deep_range::iterator::take_next() {
+    const ring_range<g_node>::iterator end;
+    if (inner_ != end) {
+        current_ = &*inner_++;
+    } else if (outer_ != end) {
+        current_ = &*outer_++;
+        if (const node_list* members = current_->member_list()) [[unlikely]]
+            inner_ = members->begin();
+    } else {
+        current_ = nullptr;
+    }
+    if (visited_) record_visit();
+}
+
+inline deep_range::iterator& deep_range::iterator::operator++() {
+    take_next();
+    return *this;
+}
+
 } // namespace rkn

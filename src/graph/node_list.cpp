@@ -19,12 +19,12 @@ constexpr std::size_t lines_fetched = 3;
 constexpr int recorded_from = 64;
 
 deep_range::iterator::iterator(const node_list& list)
-    : outer_(list.begin()), list_(list.size() >= recorded_from ? &list : nullptr) {
+    : outer_(list.begin()), visited_(list.size() >= recorded_from ? &list.last_deep_walk_ : nullptr) {
     take_next();
 }
 
 void deep_range::iterator::record_past_end() {
-    std::vector<g_node*>& visited = list_->last_deep_walk_;
+    std::vector<g_node*>& visited = *visited_;
     if (!current_) {
         visited.resize(std::min(visited.size(), step_));
         return;
@@ -33,8 +33,8 @@ void deep_range::iterator::record_past_end() {
     ++step_;
 }
 
-inline void deep_range::iterator::record_visit() {
-    std::vector<g_node*>& visited = list_->last_deep_walk_;
+void deep_range::iterator::record_visit() {
+    std::vector<g_node*>& visited = *visited_;
     if (!current_ || step_ >= visited.size()) return record_past_end();
     if (visited[step_] != current_) visited[step_] = current_;
     ++step_;
@@ -43,22 +43,9 @@ inline void deep_range::iterator::record_visit() {
     }
 }
 
-void deep_range::iterator::take_next() {
-    const ring_range<g_node>::iterator end;
-    if (inner_ != end) {
-        current_ = &*inner_++;
-    } else {
-        current_ = outer_ != end ? &*outer_++ : nullptr;
-        if (current_ && current_->member_list()) inner_ = current_->member_list()->begin();
-    }
-    if (list_) record_visit();
-}
-
 void node_list::clear_mark_deep(const traversal_mark& mark) const {
     for (g_node& node : deep()) mark.clear(node);
 }
-
-namespace {} // namespace
 
 std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
     std::vector<g_node*> found;

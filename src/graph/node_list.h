@@ -57,20 +57,21 @@ public:
         iterator() = default;
         explicit iterator(const node_list& list);
         g_node& operator*() const { return *current_; }
-        iterator& operator++() {
-            take_next();
-            return *this;
-        }
+        // This and `take_next` are defined with the node, whose members they read.
+        inline iterator& operator++();
         bool operator==(const iterator& other) const { return current_ == other.current_; }
 
     private:
-        void take_next();
+        inline void take_next();
+        // Writes the node into the record and fetches a node further on. A long list's walks only: a short
+        // list's step stays inline and whole.
         void record_visit();
         // The rare case of `record_visit`, kept out of line so that the common one saves no registers.
         [[gnu::noinline]] void record_past_end();
         g_node* current_ = nullptr;
         ring_range<g_node>::iterator outer_, inner_;
-        const node_list* list_ = nullptr;
+        // The record of the list's last deep walk; null for a short list, which keeps none.
+        std::vector<g_node*>* visited_ = nullptr;
         std::size_t step_ = 0;
     };
 
