@@ -42,14 +42,6 @@ void flip_whole_dimension(d_node& constraint, dimension_data& record) {
     if (!second.is_circle()) toggle_end_flag(constraint, &second);
 }
 
-// A table code has no side of a circle to flip, and measuring a circle's side of a line leaves the dimension
-// as it found it, so such a pair need not be measured at all. Against a curve the measurement may move the
-// help parameter, and so it stays.
-bool table_code_against_line(const d_node& constraint) {
-    return constraint.sign.is_table() &&
-           (constraint.first().geometry().is_line() || constraint.second().geometry().is_line());
-}
-
 } // namespace
 
 void update_dimension_chirality(d_node& constraint) {
@@ -67,10 +59,10 @@ void update_dimension_chirality(d_node& constraint) {
     if (data.flip_first_circle) toggle_end_flag(constraint, &first);
     if (data.flip_second_circle) toggle_end_flag(constraint, &second);
     if (data.flip_side) flip_whole_dimension(constraint, record);
-    if (!table_code_against_line(constraint) &&
-        circle_curve_help_point_rejected(first.geometry(), second.geometry(), data))
-        set_current_sign(constraint,
-                         circle_curve_side_flip(first.geometry(), second.geometry(), data, constraint.sign));
+    if (const sign_code refreshed =
+            circle_curve_refreshed_sign(first.geometry(), second.geometry(), data, constraint.sign);
+        refreshed != constraint.sign)
+        set_current_sign(constraint, refreshed);
 
     if (record.exchange_code) take_other_alignment(record);
     if (data.curve_end) record.set_current_sign(data.sign_code_for_chirality());
