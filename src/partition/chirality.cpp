@@ -59,9 +59,10 @@ void update_dimension_chirality(d_node& constraint) {
     if (data.flip_first_circle) toggle_end_flag(constraint, &first);
     if (data.flip_second_circle) toggle_end_flag(constraint, &second);
     if (data.flip_side) flip_whole_dimension(constraint, record);
-    if (circle_curve_help_point_rejected(first.geometry(), second.geometry(), data))
-        set_current_sign(constraint,
-                         circle_curve_side_flip(first.geometry(), second.geometry(), data, constraint.sign));
+    if (const sign_code refreshed =
+            circle_curve_refreshed_sign(first.geometry(), second.geometry(), data, constraint.sign);
+        refreshed != constraint.sign)
+        set_current_sign(constraint, refreshed);
 
     if (record.exchange_code) take_other_alignment(record);
     if (data.curve_end) record.set_current_sign(data.sign_code_for_chirality());

@@ -110,12 +110,17 @@ public:
     bool all_hold = true;
 
 private:
+    // A solved constraint is measured whatever its ends, so their fixity is asked only where it decides.
     void verify(d_node& constraint) {
-        const bool frozen = constraint.ends_fixed_relation() == fixity::frozen;
+        const bool solved = constraint.public_status == d_status::solved;
+        bool frozen = !solved && is_frozen(constraint);
         if (!is_violated(constraint, frozen)) return;
+        if (solved) frozen = is_frozen(constraint);
         reject(constraint, &constraint.first(), &constraint.second(), true);
         if (frozen) constraint.set_status(node_status::not_consistent_unknown);
     }
+
+    static bool is_frozen(d_node& constraint) { return constraint.ends_fixed_relation() == fixity::frozen; }
 
     bool is_violated(d_node_base& constraint, bool whatever_its_status = false) {
         if (whatever_its_status || constraint.public_status == d_status::solved)

@@ -44,10 +44,19 @@ sign_code circle_curve_side_flip(const internal_geometry& first, const internal_
     return signs.negated(which_sign::third);
 }
 
+sign_code circle_curve_refreshed_sign(const internal_geometry& first, const internal_geometry& second,
+                                      dimension_data& dimension, sign_code signs) {
+    if (!is_circle_against_curve(first, second, dimension)) return signs;
+    // A table code has no side to flip, and measuring a circle's side of a line leaves the dimension as it
+    // found it, so that pair is not measured. Against a curve the measurement may move a help parameter.
+    if (signs.is_table() && (first.is_line() || second.is_line())) return signs;
+    if (!measure_help_point(first, second, dimension) || dimension.help_side_flipped()) return signs;
+    return circle_curve_side_flip(first, second, dimension, signs);
+}
+
 void refresh_circle_curve_side(pair_problem& pair) {
     const pair_problem ordered = pair.first_end ? pair : pair.reversed();
-    if (circle_curve_help_point_rejected(*ordered.placed, *ordered.given, *pair.dimension))
-        pair.signs = circle_curve_side_flip(*ordered.placed, *ordered.given, *pair.dimension, pair.signs);
+    pair.signs = circle_curve_refreshed_sign(*ordered.placed, *ordered.given, *pair.dimension, pair.signs);
 }
 
 vec2 record_help_position(const pair_problem& pair) {

@@ -14,6 +14,11 @@ bool circle_curve_help_point_rejected(const internal_geometry& first, const inte
 sign_code circle_curve_side_flip(const internal_geometry& first, const internal_geometry& second,
                                  dimension_data& dimension, sign_code signs);
 
+// The sign code after the help point is measured afresh: flipped to the other side when the dimension
+// rejects the side that the measurement gives, else `signs`.
+sign_code circle_curve_refreshed_sign(const internal_geometry& first, const internal_geometry& second,
+                                      dimension_data& dimension, sign_code signs);
+
 // Flips the pair's side and sign code when its help point is rejected.
 void refresh_circle_curve_side(pair_problem& pair);
 
