@@ -44,14 +44,26 @@ sign_code circle_curve_side_flip(const internal_geometry& first, const internal_
     return signs.negated(which_sign::third);
 }
 
-sign_code circle_curve_refreshed_sign(const internal_geometry& first, const internal_geometry& second,
-                                      dimension_data& dimension, sign_code signs) {
-    if (!is_circle_against_curve(first, second, dimension)) return signs;
+namespace {
+
+// Kept out of line so that the many pairs that are no circle against a curve leave at once.
+[[gnu::noinline]] sign_code refreshed_circle_sign(const internal_geometry& first,
+                                                  const internal_geometry& second, dimension_data& dimension,
+                                                  sign_code signs) {
     // A table code has no side to flip, and measuring a circle's side of a line leaves the dimension as it
     // found it, so that pair is not measured. Against a curve the measurement may move a help parameter.
     if (signs.is_table() && (first.is_line() || second.is_line())) return signs;
     if (!measure_help_point(first, second, dimension) || dimension.help_side_flipped()) return signs;
     return circle_curve_side_flip(first, second, dimension, signs);
+}
+
+} // namespace
+
+sign_code circle_curve_refreshed_sign(const internal_geometry& first, const internal_geometry& second,
+                                      dimension_data& dimension, sign_code signs) {
+    return is_circle_against_curve(first, second, dimension)
+               ? refreshed_circle_sign(first, second, dimension, signs)
+               : signs;
 }
 
 void refresh_circle_curve_side(pair_problem& pair) {
