@@ -73,7 +73,8 @@ void for_each_node(partition& p, Visit visit) {
 }
 
 // Calls `visit` for each member of the list, not those of sets, in ring order, each fetched from memory ahead
-// of its visit by the record of the list's deep walk.
+// of its visit by the record of the list's deep walk. The deep walk has read its next step before the visit,
+// so `visit` must not add, move or erase nodes of any list; a pass that does walks the ring itself.
 template <class Visit>
 void for_each_member(node_list& list, Visit visit) {
     for (g_node& node : list.deep())
