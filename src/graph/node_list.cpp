@@ -2,9 +2,9 @@
 
 #include "foundation/heap_sort.h"
 #include "foundation/ordered_queue.h"
-#include "foundation/prefetch.h"
 #include "foundation/traversal_mark.h"
 #include "graph/g_node.h"
+#include "graph/node_fetch.h"
 
 #include <algorithm>
 
@@ -12,9 +12,6 @@ namespace rkn {
 
 // How many nodes ahead of the walk a node is fetched: enough to cover a trip to memory.
 constexpr std::size_t fetch_ahead = 20;
-// The first cache lines of a node hold what a walk reads: its header, kind, classes and members, and the
-// start of its ring of edges.
-constexpr std::size_t lines_fetched = 3;
 // Shorter lists stay in cache between walks, or are walked once; they keep no record of their walks.
 constexpr int recorded_from = 64;
 
@@ -39,7 +36,7 @@ void deep_range::iterator::record_visit() {
     if (visited[step_] != current_) visited[step_] = current_;
     ++step_;
     if (step_ + fetch_ahead < visited.size()) {
-        fetch_lines(visited[step_ + fetch_ahead], lines_fetched * cache_line);
+        node_fetch::node_itself(visited[step_ + fetch_ahead]);
     }
 }
 
