@@ -382,15 +382,6 @@ int cluster_curve_nodes(node_stack curves, int next_id) {
     return next_id;
 }
 
-// Fetches the members that the numbering is about to reach, in stages.
-[[gnu::always_inline]] inline void fetch_ahead(const std::vector<g_node*>& members, std::size_t step) {
-    using namespace node_fetch;
-    const std::size_t count = members.size();
-    if (step + 3 * stage_distance < count) node_itself(members[step + 3 * stage_distance]);
-    if (step + 2 * stage_distance < count) first_edge(members[step + 2 * stage_distance]);
-    if (step + stage_distance < count) first_constraint(members[step + stage_distance]);
-}
-
 // Visits the list and the members of its sets as a deep walk does, and answers the list's own members in
 // ring order, which the walk has just read.
 template <class Visit>
@@ -409,7 +400,9 @@ std::vector<g_node*> walk_deep_listing_members(const node_list& list, Visit visi
 template <class Visit>
 void for_each_fetched_ahead(const std::vector<g_node*>& members, Visit visit) {
     for (std::size_t step = 0; step < members.size(); ++step) {
-        fetch_ahead(members, step);
+        node_fetch::in_stages([&](std::size_t steps) {
+            return step + steps < members.size() ? members[step + steps] : nullptr;
+        });
         visit(*members[step]);
     }
 }

@@ -40,4 +40,14 @@ inline constexpr std::size_t node_lines = 3;
     }
 }
 
+// All three stages at once, each on the node that a walk reaches that many stage distances on, so that each
+// stage finds what the stage before brought in. `reached(steps)` is the node that the walk reaches `steps`
+// on, or null past its end.
+template <class Reached>
+[[gnu::always_inline]] inline void in_stages(Reached reached) {
+    if (const g_node* node = reached(3 * stage_distance)) node_itself(node);
+    if (const g_node* node = reached(2 * stage_distance)) first_edge(node);
+    if (const g_node* node = reached(stage_distance)) first_constraint(node);
+}
+
 } // namespace rkn::node_fetch

@@ -68,19 +68,13 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     return waiting;
 }
 
-// Fetches the nodes that the worklist is about to take from its back, in stages.
-[[gnu::always_inline]] inline void fetch_ahead(const std::vector<g_node*>& waiting) {
-    using namespace node_fetch;
-    const std::size_t count = waiting.size();
-    if (count > 3 * stage_distance) node_itself(waiting[count - 1 - 3 * stage_distance]);
-    if (count > 2 * stage_distance) first_edge(waiting[count - 1 - 2 * stage_distance]);
-    if (count > stage_distance) first_constraint(waiting[count - 1 - stage_distance]);
-}
-
 void known_geometry_worklist(node_list& nodes, construction_run& run) {
     node_set done;
     for (std::vector<g_node*> waiting = first_worklist(nodes, run.trial_set); !waiting.empty();) {
-        fetch_ahead(waiting);
+        // The worklist is taken from its back.
+        node_fetch::in_stages([&](std::size_t steps) {
+            return steps < waiting.size() ? waiting[waiting.size() - 1 - steps] : nullptr;
+        });
         g_node& node = *waiting.back();
         waiting.pop_back();
         if (done.is_set(node) || &node == run.trial_set) continue;
