@@ -10,6 +10,7 @@
 #include "geometry/relations/distances.h"
 
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -112,11 +113,19 @@ readiness point_from_points_turning(const pair_problem& a, const pair_problem& b
 
 // ---- A line from two points
 
-readiness lines_from_points_by_translation(const pair_problem& a, const pair_problem& b, transform& motion) {
-    const vec2 u0 = a.placed->line_direction(), u1 = b.placed->line_direction();
-    const vec2 c0 = a.given->generic_point(), c1 = b.given->generic_point();
+// The reference points of `a` and `b`, read once when both pairs measure from the same geometry.
+std::pair<vec2, vec2> given_points(const pair_problem& a, const pair_problem& b) {
+    const vec2 c0 = a.given->generic_point();
+    return {c0, b.given == a.given ? c0 : b.given->generic_point()};
+}
+
+// `q0` and `u0` are the point and direction of the first placed line, `u1` the direction of the second, as
+// the caller has read them.
+readiness translate_lines_to_points(const pair_problem& a, const pair_problem& b, vec2 q0, vec2 u0, vec2 u1,
+                                    transform& motion) {
+    const auto [c0, c1] = given_points(a, b);
     // The second reference has to end up on the lines through these two.
-    const vec2 a0 = a.placed->line_point() + a.value_by_side() * perp(u0) + (c1 - c0);
+    const vec2 a0 = q0 + a.value_by_side() * perp(u0) + (c1 - c0);
     const vec2 a1 = b.placed->line_point() + b.value_by_side() * perp(u1);
     const double gap = cross(u1, a1 - a0);
     if (std::abs(cross(u1, u0)) > res_angular())
@@ -126,14 +135,19 @@ readiness lines_from_points_by_translation(const pair_problem& a, const pair_pro
                       std::abs(gap) > length_tolerance() ? readiness::degenerate : readiness::placed, motion);
 }
 
+readiness lines_from_points_by_translation(const pair_problem& a, const pair_problem& b, transform& motion) {
+    return translate_lines_to_points(a, b, a.placed->line_point(), a.placed->line_direction(),
+                                     b.placed->line_direction(), motion);
+}
+
 readiness line_from_points(const pair_problem& a, const pair_problem& b, int code, transform& motion) {
     const vec2 q = a.placed->line_point(), u = a.placed->line_direction(), u1 = b.placed->line_direction();
-    if (std::abs(cross(u, u1)) > res_epsilon) return lines_from_points_by_translation(a, b, motion);
+    if (std::abs(cross(u, u1)) > res_epsilon) return translate_lines_to_points(a, b, q, u, u1, motion);
 
     // Both distances, referred to the first line.
     const double d0 = a.signed_value();
     const double d1 = (dot(u, u1) < 0 ? -1 : 1) * b.signed_value() + cross(b.placed->line_point() - q, u);
-    const vec2 c0 = a.given->generic_point(), c1 = b.given->generic_point();
+    const auto [c0, c1] = given_points(a, b);
     const double gap = distance(c0, c1), rise = d0 - d1;
     if (gap < res_linear()) {
         if (std::abs(rise) > res_linear()) return readiness::not_placed;
@@ -288,9 +302,9 @@ configuration_result compare_line(const pair_problem& a, const pair_problem& b, 
     }
 }
 
-readiness place_point(const pair_problem& a, const pair_problem& b, int code, bool translate_only,
-                      transform& motion) {
-    switch (shapes_of(*a.given, *b.given)) {
+readiness place_point(const pair_problem& a, const pair_problem& b, shape_pair given, int code,
+                      bool translate_only, transform& motion) {
+    switch (given) {
     case shape_pair::point_point:
         return translate_only ? point_from_points(a, b, code, motion)
                               : point_from_points_turning(a, b, code, motion);
@@ -305,9 +319,8 @@ readiness place_point(const pair_problem& a, const pair_problem& b, int code, bo
     }
 }
 
-readiness place_line(const pair_problem& a, const pair_problem& b, int code, bool translate_only,
-                     transform& motion) {
-    const shape_pair given = shapes_of(*a.given, *b.given);
+readiness place_line(const pair_problem& a, const pair_problem& b, shape_pair given, int code,
+                     bool translate_only, transform& motion) {
     if (translate_only) {
         if (given == shape_pair::point_point) return lines_from_points_by_translation(a, b, motion);
         return given == shape_pair::line_line ? lines_from_lines(a, b, motion) : readiness::not_placed;
@@ -337,11 +350,14 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
 
 readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,
                                 bool translate_only) {
-    if (a.placed->shape() != b.placed->shape()) return readiness::not_placed;
-    if (out_of_order(a, b)) return pair_problem_distance(b, a, code, motion, translate_only);
-    if (is_point_shape(*a.placed)) return place_point(a, b, code, translate_only, motion);
-    if (is_line_shape(*a.placed)) return place_line(a, b, code, translate_only, motion);
-    if (translate_only && is_curve_between_points(a, b))
+    const shape_class placed = a.placed->shape();
+    if (placed != b.placed->shape()) return readiness::not_placed;
+    const shape_class given_a = a.given->shape(), given_b = b.given->shape();
+    if (given_a > given_b) return pair_problem_distance(b, a, code, motion, translate_only);
+    const shape_pair given = shapes_of(given_a, given_b);
+    if (placed == shape_class::point) return place_point(a, b, given, code, translate_only, motion);
+    if (placed == shape_class::line) return place_line(a, b, given, code, translate_only, motion);
+    if (translate_only && placed == shape_class::curve && given == shape_pair::point_point)
         return by_reversal(a, b, motion, two_distance_curve_curve);
     return readiness::not_placed;
 }
