@@ -27,8 +27,6 @@ public:
     virtual bool skip_node() { return false; }
     // The node has just been marked; true goes on to its neighbours.
     virtual bool visit_node(g_node&) { return true; }
-    // After the neighbours, and also for a node that was not entered.
-    virtual void leave_node(g_node&, half_edge* /*arrived_by*/) {}
     virtual bool visit_e_node(e_node&) { return true; }
 
     // The half-edge is the one at the near node.
@@ -85,7 +83,6 @@ private:
     friend class g_node;
     enum class step_kind : std::uint8_t {
         enter,
-        leave,
         cross,
         cross_plain,
         unknown_of,
