@@ -118,10 +118,11 @@ readiness replace_plain(edge_record& pair, replace_options options, transform& m
 
 // ---- Two constraints
 
-readiness construct_with_distance(const edge_record& distance, const edge_record& other, int code,
-                                  bool translate_only, transform& motion) {
+// `role` is that of `other`.
+readiness construct_with_distance(const edge_record& distance, const edge_record& other, edge_role role,
+                                  int code, bool translate_only, transform& motion) {
     const d_node& constraint = other.constraint;
-    switch (role_of(other.edge)) {
+    switch (role) {
     case edge_role::distance: return pair_problem_distance(distance, other, code, motion, translate_only);
     case edge_role::minimising_distance: return distance_placement_nearest(distance, other, motion);
     case edge_role::angle: return place_by_distance_and_angle(distance, other, motion);
@@ -137,9 +138,10 @@ readiness construct_with_distance(const edge_record& distance, const edge_record
     }
 }
 
-readiness construct_with_angle(const edge_record& angle, const edge_record& other, transform& motion) {
+readiness construct_with_angle(const edge_record& angle, const edge_record& other, edge_role role,
+                               transform& motion) {
     const bool angular = other.constraint.is_angular();
-    switch (role_of(other.edge)) {
+    switch (role) {
     case edge_role::symmetry_member: return replace_member_at_angle(other, angle, motion);
     case edge_role::symmetry_axis: return replace_axis_at_angle(other, angle, motion);
     case edge_role::pattern_member:
@@ -150,10 +152,11 @@ readiness construct_with_angle(const edge_record& angle, const edge_record& othe
     }
 }
 
-readiness construct_with_structures(const edge_record& a, const edge_record& b, int code, transform& motion) {
+readiness construct_with_structures(const edge_record& a, const edge_record& b, edge_role role_a,
+                                    edge_role role_b, int code, transform& motion) {
     using enum edge_role;
     const d_node &first = a.constraint, &second = b.constraint;
-    switch (role_pair(role_of(a.edge), role_of(b.edge))) {
+    switch (role_pair(role_a, role_b)) {
     case role_pair(symmetry_member, symmetry_member):
         if (first.is_angular() != second.is_angular())
             return first.is_angular() ? replace_member_pair_mixed(a, b, motion)
@@ -180,11 +183,13 @@ readiness construct_with_structures(const edge_record& a, const edge_record& b, 
 readiness construct_two(const edge_record& a, const edge_record& b, int code, bool translate_only,
                         transform& motion) {
     const edge_role role_a = role_of(a.edge), role_b = role_of(b.edge);
-    if (role_a == edge_role::distance) return construct_with_distance(a, b, code, translate_only, motion);
-    if (role_b == edge_role::distance) return construct_with_distance(b, a, code, translate_only, motion);
-    if (role_a == edge_role::angle) return construct_with_angle(a, b, motion);
-    if (role_b == edge_role::angle) return construct_with_angle(b, a, motion);
-    return construct_with_structures(a, b, code, motion);
+    if (role_a == edge_role::distance)
+        return construct_with_distance(a, b, role_b, code, translate_only, motion);
+    if (role_b == edge_role::distance)
+        return construct_with_distance(b, a, role_a, code, translate_only, motion);
+    if (role_a == edge_role::angle) return construct_with_angle(a, b, role_b, motion);
+    if (role_b == edge_role::angle) return construct_with_angle(b, a, role_a, motion);
+    return construct_with_structures(a, b, role_a, role_b, code, motion);
 }
 
 // The circle takes its partner's radius, and then meets the other constraint.
