@@ -29,11 +29,13 @@ readiness translated(vec2 shift, readiness result, transform& motion) {
 
 // ---- A point from two points
 
-// Placed points p0 and p1 are to lie at d0 and d1 from c0 and c1.
+// Placed points p0 and p1 are to lie at d0 and d1 from c0 and c1. Most often both are the one point being
+// placed, which is then read once.
 struct two_circles {
     two_circles(const pair_problem& a, const pair_problem& b)
-        : p0(a.placed->generic_point()), p1(b.placed->generic_point()), c0(a.given->generic_point()),
-          c1(b.given->generic_point()), d0(std::abs(a.value)), d1(std::abs(b.value)) {}
+        : p0(a.placed->generic_point()), p1(b.placed == a.placed ? p0 : b.placed->generic_point()),
+          c0(a.given->generic_point()), c1(b.given->generic_point()), d0(std::abs(a.value)),
+          d1(std::abs(b.value)) {}
 
     double error0(vec2 shift) const { return distance(p0 + shift, c0) - d0; }
     double error1(vec2 shift) const { return distance(p1 + shift, c1) - d1; }

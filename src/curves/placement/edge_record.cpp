@@ -91,8 +91,13 @@ void follow_known_geometry(edge_record& a, edge_record& b, transform& motion) {
     if (a.is_structure_edge() || b.is_structure_edge()) return;
     const transform followed = mean_far_motion(a.edge, b.edge);
     if (followed.is_identity(precision::rounding)) return;
+    // Two edges of one node place the same geometry: one moved copy stands for it in both records.
+    const bool one_geometry = a.placed == b.placed;
     a.move_placed(followed);
-    b.move_placed(followed);
+    if (one_geometry)
+        b.placed = a.placed;
+    else
+        b.move_placed(followed);
     motion.then(followed);
 }
 
