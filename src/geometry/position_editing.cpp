@@ -17,11 +17,27 @@ bool re_evaluating() { return current_position_settings->re_evaluating; }
 
 bool tracking(bool track) { return track && current_position_mode() == position_mode::incremental; }
 
-// Calls `use` with the current transform, copying a record only in the modes that compose two.
-template <class Use>
-auto with_mode_transform(const internal_geometry& g, Use use) {
-    return current_position_mode() < position_mode::incremental ? use(g.mode_record())
-                                                                : use(g.mode_transform());
+// Parts of the transform that the incremental modes compose, `second` after `first`, each by the arithmetic
+// of `transform::then`: a reader that needs only the turn or the offsets composes nothing else.
+transform turn_after(const transform& first, const transform& second) {
+    return {.cos = first.cos * second.cos - first.sin * second.sin,
+            .sin = first.sin * second.cos + first.cos * second.sin};
+}
+
+transform offsets_after(const transform& first, const transform& second) {
+    return {.offset0 = first.offset0 * second.scale + second.offset0,
+            .offset1 = first.offset1 * second.scale + second.offset1};
+}
+
+// Calls `use` with the current transform. A mode that reads one record hands it over as it is; the two
+// incremental modes hand over what `compose_parts` makes of the previous record and the mode's record.
+template <class Compose, class Use>
+auto with_mode_transform(const internal_geometry& g, Compose compose_parts, Use use) {
+    const position_mode mode = current_position_mode();
+    if (mode < position_mode::incremental) return use(g.record(slot_of(mode)));
+    if (is_incremental(mode))
+        return use(compose_parts(g.record(record_slot::previous), g.record(slot_of(mode))));
+    return use(g.mode_transform());
 }
 
 // The offset that gives a size the same change as the scale and the offset together.
@@ -93,32 +109,31 @@ vec2 internal_geometry::map_point_composed(vec2 base, position_mode mode) const 
     const transform& first = record(record_slot::previous);
     const transform& second = record(slot_of(mode));
     const vec2 moved = second.apply_point(first.translation());
-    const transform motion{.scale = first.scale * second.scale,
-                           .cos = first.cos * second.cos - first.sin * second.sin,
-                           .sin = first.sin * second.cos + first.cos * second.sin,
-                           .tx = moved.x,
-                           .ty = moved.y};
+    const transform turn = turn_after(first, second);
+    const transform motion{
+        .scale = first.scale * second.scale, .cos = turn.cos, .sin = turn.sin, .tx = moved.x, .ty = moved.y};
     return motion.apply_point(base);
 }
 
 vec2 internal_geometry::map_vector(vec2 base, coords where) const {
     if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, [&](const transform& t) { return t.rotate_vector(base); });
+    return with_mode_transform(*this, turn_after, [&](const transform& t) { return t.rotate_vector(base); });
 }
 
 double internal_geometry::map_size(double base, coords where) const {
     if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, [&](const transform& t) { return base + t.offset0; });
+    return with_mode_transform(*this, offsets_after, [&](const transform& t) { return base + t.offset0; });
 }
 
 double internal_geometry::map_second_size(double base, coords where) const {
     if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, [&](const transform& t) { return base + t.offset1; });
+    return with_mode_transform(*this, offsets_after, [&](const transform& t) { return base + t.offset1; });
 }
 
 curve_frame internal_geometry::map_frame(const curve_frame& base, coords where) const {
     if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, [&](const transform& t) { return mapped(base, t); });
+    const auto whole = [](const transform& first, const transform& second) { return compose(second, first); };
+    return with_mode_transform(*this, whole, [&](const transform& t) { return mapped(base, t); });
 }
 
 transform& internal_geometry::made_side_buffer() {
