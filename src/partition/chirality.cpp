@@ -18,8 +18,7 @@ void take_other_alignment(dimension_data& record) {
 bool is_inverted(const g_node& node) { return node.geometry().inversion.now; }
 
 // Only the flag form of a sign code can say that a circle is inside out.
-void follow_inverted_circles(d_node& constraint) {
-    g_node &first = constraint.first(), &second = constraint.second();
+void follow_inverted_circles(d_node& constraint, const g_node& first, const g_node& second) {
     if (!is_inverted(first) && !is_inverted(second)) return;
     const bool meets_rim = constraint.is(d_type::distance) || constraint.is(d_type::coincident) ||
                            constraint.is(d_type::tangent);
@@ -30,8 +29,8 @@ void follow_inverted_circles(d_node& constraint) {
         if (is_inverted(*end)) toggle_end_flag(constraint, end);
 }
 
-void flip_whole_dimension(d_node& constraint, dimension_data& record) {
-    g_node &first = constraint.first(), &second = constraint.second();
+void flip_whole_dimension(d_node& constraint, dimension_data& record, const g_node& first,
+                          const g_node& second) {
     constraint.data()->side_flipped = !constraint.data()->side_flipped;
     if (!first.is_circle() && !second.is_circle()) {
         if (not_both_points(first.geometry(), second.geometry())) take_other_alignment(record);
@@ -42,23 +41,25 @@ void flip_whole_dimension(d_node& constraint, dimension_data& record) {
     if (!second.is_circle()) toggle_end_flag(constraint, &second);
 }
 
-} // namespace
+// An update starts from the stored codes. Most constraints hold them already, and then nothing is written.
+void start_from_stored_codes(d_node& constraint, dimension_data& record) {
+    if (constraint.sign != constraint.stored_sign) set_current_sign(constraint, constraint.stored_sign);
+    if (record.current_sign() != record.initial_sign()) record.set_current_sign(record.initial_sign());
+}
 
-void update_dimension_chirality(d_node& constraint) {
-    if (!constraint.first_half_edge) return;
-    g_node &first = constraint.first(), &second = constraint.second();
+// The ends are those of the constraint, read once.
+void update_between(d_node& constraint, g_node& first, g_node& second) {
     if (first.is_parameter_like() || second.is_parameter_like()) return;
 
     dimension_data& data = *constraint.data();
     dimension_data& record = constraint.sign_record();
-    set_current_sign(constraint, constraint.stored_sign);
-    record.set_current_sign(record.initial_sign());
+    start_from_stored_codes(constraint, record);
     data.side_flipped = data.first_end_flipped = data.second_end_flipped = data.mirrored = false;
 
-    follow_inverted_circles(constraint);
+    follow_inverted_circles(constraint, first, second);
     if (data.flip_first_circle) toggle_end_flag(constraint, &first);
     if (data.flip_second_circle) toggle_end_flag(constraint, &second);
-    if (data.flip_side) flip_whole_dimension(constraint, record);
+    if (data.flip_side) flip_whole_dimension(constraint, record, first, second);
     if (const sign_code refreshed =
             circle_curve_refreshed_sign(first.geometry(), second.geometry(), data, constraint.sign);
         refreshed != constraint.sign)
@@ -68,9 +69,18 @@ void update_dimension_chirality(d_node& constraint) {
     if (data.curve_end) record.set_current_sign(data.sign_code_for_chirality());
 }
 
+// Asks `is_dependent_curve` only of the kinds of node that it can answer yes for.
+bool is_dependent_end(const g_node& end) { return end.is_parametric_or_spline() && is_dependent_curve(end); }
+
+} // namespace
+
+void update_dimension_chirality(d_node& constraint) {
+    if (constraint.first_half_edge) update_between(constraint, constraint.first(), constraint.second());
+}
+
 void update_chirality_unless_dependent(d_node& constraint) {
-    if (!is_dependent_curve(constraint.first()) && !is_dependent_curve(constraint.second()))
-        update_dimension_chirality(constraint);
+    g_node &first = constraint.first(), &second = constraint.second();
+    if (!is_dependent_end(first) && !is_dependent_end(second)) update_between(constraint, first, second);
 }
 
 void update_partition_chirality(partition& p) { for_each_constraint(p, update_dimension_chirality); }

@@ -1,21 +1,10 @@
 #include "curves/placement/circle_curve_side.h"
 
 #include "curves/measure/help_positions.h"
-#include "geometry/internal_geometry.h"
 #include "geometry/relations/distances.h"
-#include "graph/dimensions/dimension_data.h"
 
 namespace rkn {
 namespace {
-
-// Asked of every dimension each time the chirality is brought up to date; its answer is nearly always no.
-[[gnu::always_inline]] inline bool is_circle_against_curve(const internal_geometry& first,
-                                                           const internal_geometry& second,
-                                                           const dimension_data& dimension) {
-    return (dimension.type() == d_type::distance || dimension.type() == d_type::tangent) &&
-           ((first.is_circle() && is_oriented_curve(second.kind())) ||
-            (second.is_circle() && is_oriented_curve(first.kind())));
-}
 
 bool has_two_sides(const internal_geometry& g) { return g.is(geometry_kind::circle) || g.is_ellipse(); }
 
@@ -44,26 +33,13 @@ sign_code circle_curve_side_flip(const internal_geometry& first, const internal_
     return signs.negated(which_sign::third);
 }
 
-namespace {
-
-// Kept out of line so that the many pairs that are no circle against a curve leave at once.
-[[gnu::noinline]] sign_code refreshed_circle_sign(const internal_geometry& first,
-                                                  const internal_geometry& second, dimension_data& dimension,
-                                                  sign_code signs) {
+sign_code refreshed_circle_sign(const internal_geometry& first, const internal_geometry& second,
+                                dimension_data& dimension, sign_code signs) {
     // A table code has no side to flip, and measuring a circle's side of a line leaves the dimension as it
     // found it, so that pair is not measured. Against a curve the measurement may move a help parameter.
     if (signs.is_table() && (first.is_line() || second.is_line())) return signs;
     if (!measure_help_point(first, second, dimension) || dimension.help_side_flipped()) return signs;
     return circle_curve_side_flip(first, second, dimension, signs);
-}
-
-} // namespace
-
-sign_code circle_curve_refreshed_sign(const internal_geometry& first, const internal_geometry& second,
-                                      dimension_data& dimension, sign_code signs) {
-    return is_circle_against_curve(first, second, dimension)
-               ? refreshed_circle_sign(first, second, dimension, signs)
-               : signs;
 }
 
 void refresh_circle_curve_side(pair_problem& pair) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "curves/pairs/pair_problem.h"
+#include "geometry/internal_geometry.h"
+#include "graph/dimensions/dimension_data.h"
 
 namespace rkn {
 
@@ -14,10 +16,31 @@ bool circle_curve_help_point_rejected(const internal_geometry& first, const inte
 sign_code circle_curve_side_flip(const internal_geometry& first, const internal_geometry& second,
                                  dimension_data& dimension, sign_code signs);
 
-// The sign code after the help point is measured afresh: flipped to the other side when the dimension
-// rejects the side that the measurement gives, else `signs`.
-sign_code circle_curve_refreshed_sign(const internal_geometry& first, const internal_geometry& second,
-                                      dimension_data& dimension, sign_code signs);
+// A distance or tangency between a circle and a line or curve: the only dimensions whose side a fresh
+// measurement of the help point can change. Asked of every dimension each time the chirality is brought up
+// to date, and the answer is nearly always no, so it is inline.
+[[gnu::always_inline]] inline bool is_circle_against_curve(const internal_geometry& first,
+                                                           const internal_geometry& second,
+                                                           const dimension_data& dimension) {
+    return (dimension.type() == d_type::distance || dimension.type() == d_type::tangent) &&
+           ((first.is_circle() && is_oriented_curve(second.kind())) ||
+            (second.is_circle() && is_oriented_curve(first.kind())));
+}
+
+// The sign code of a circle against a line or curve after its help point is measured afresh: flipped to
+// the other side when the dimension rejects the side that the measurement gives, else `signs`.
+sign_code refreshed_circle_sign(const internal_geometry& first, const internal_geometry& second,
+                                dimension_data& dimension, sign_code signs);
+
+// The same for any pair; `signs` unless the pair is a circle against a curve.
+[[gnu::always_inline]] inline sign_code circle_curve_refreshed_sign(const internal_geometry& first,
+                                                                    const internal_geometry& second,
+                                                                    dimension_data& dimension,
+                                                                    sign_code signs) {
+    return is_circle_against_curve(first, second, dimension)
+               ? refreshed_circle_sign(first, second, dimension, signs)
+               : signs;
+}
 
 // Flips the pair's side and sign code when its help point is rejected.
 void refresh_circle_curve_side(pair_problem& pair);

@@ -36,7 +36,7 @@ bool records_sides() { return current_settings().chirality_flag; }
 
 dimension_data::dimension_data(d_type type, void* item, std::unique_ptr<value_holder> holder,
                                internal_geometry* first, internal_geometry* second, help_ends ends)
-    : type_(type), one_sided_(ends == help_ends::both && first == second), host_item(item),
+    : one_sided_(ends == help_ends::both && first == second), type_(type), host_item(item),
       value_(holder ? holder->value : 0.0), holder_(std::move(holder)), geometries_{first, second} {
     directable = type == d_type::distance && can_be_directed(first) && can_be_directed(second);
     curve_end = may_flip_side(first) || may_flip_side(second);

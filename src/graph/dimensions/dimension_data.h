@@ -205,9 +205,11 @@ public:
 private:
     // The passes over every constraint of a partition (resetting, reporting and jigging help positions, and
     // asking whether a distance is directed) read only these fields and the flags, so they share the flags'
-    // cache line.
-    d_type type_;
+    // cache line. The chirality update reads the flags, the type and the two sign codes.
     bool one_sided_ = false;
+    d_type type_;
+    sign_code initial_sign_;
+    sign_code current_sign_;
     std::array<std::unique_ptr<help_position>, 2> helps_;
     std::unique_ptr<directed_distance_record> directed_;
 
@@ -229,8 +231,6 @@ private:
 
     int pattern_multiplier_ = 0;
     double value_ = 0.0;
-    sign_code initial_sign_;
-    sign_code current_sign_;
     std::unique_ptr<value_holder> holder_;
     std::array<internal_geometry*, 2> geometries_;
 };
