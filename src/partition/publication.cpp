@@ -30,10 +30,14 @@ void store_public_statuses(partition& p) {
         p, [](d_node_base& constraint) { constraint.merge_status(public_d_status(constraint.status())); },
         p.constraint_list, p.internal_constraint_list, p.constraint_list, p.radius_list,
         p.internal_radius_list, p.equation_list, p.internal_equation_list);
-    for (const bool engine_made : {false, true})
-        for_each_planned_node(p, [&](g_node& node) {
-            if (node.not_application_owned() == engine_made) node.combine_status(node.public_g_status());
-        });
+    node_stack engine_made;
+    for_each_planned_node(p, [&](g_node& node) {
+        if (node.not_application_owned())
+            engine_made.push(&node);
+        else
+            node.combine_status(node.public_g_status());
+    });
+    for (g_node* node : engine_made.oldest_first()) node->combine_status(node->public_g_status());
     for_each_planned_node(p, [](g_node& node) {
         if (auto* set = node_cast<set_g_node>(node); set && !set->not_application_owned())
             set->pass_status_to_members();
