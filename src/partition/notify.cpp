@@ -17,10 +17,10 @@ bool against_previous(const partition& p) { return p.publication == publication_
 } // namespace
 
 void notify_dimension_values(partition& p) {
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [](d_node& constraint) { constraint.report_help_positions(); }, p.constraint_list,
         p.internal_constraint_list);
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [](d_node& constraint) { constraint.clear_positions_reported(); }, p.constraint_list,
         p.internal_constraint_list);
 }
@@ -39,7 +39,7 @@ void notify_geometry_statuses(partition& p) {
 }
 
 void notify_constraint_statuses(partition& p) {
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [&](d_node_base& constraint) { constraint.notify_status(against_previous(p)); }, p.constraint_list,
         p.radius_list, p.equation_list);
 }

@@ -26,7 +26,7 @@ void for_each_planned_node(partition& p, Visit visit) {
 
 // The host's nodes come first, and then whatever stands for them hands its status on.
 void store_public_statuses(partition& p) {
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [](d_node_base& constraint) { constraint.merge_status(public_d_status(constraint.status())); },
         p.constraint_list, p.internal_constraint_list, p.constraint_list, p.radius_list,
         p.internal_radius_list, p.equation_list, p.internal_equation_list);
@@ -65,7 +65,7 @@ void spread_over_loop(const cycle_block& loop) {
 // Of the parallels and perpendiculars on one loop only some were left to be solved, but all share the blame.
 void spread_over_definition(partition& p) {
     bool any_over_defined = false;
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
         p.constraint_list, p.internal_constraint_list);
     if (!any_over_defined) return;
@@ -86,7 +86,7 @@ void spread_over_definition(partition& p) {
 // Answers whether a constraint that is out of the graph turned out to be broken.
 bool update_detached_statuses(partition& p) {
     bool broken = false;
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [&](d_node& constraint) { broken |= update_aggregated_status(constraint); }, p.constraint_list);
     return broken;
 }
@@ -157,7 +157,7 @@ publication_result recheck(partition& p, bool judge, bool something_broke) {
 }
 
 bool publish_once(partition& p) {
-    for_each_in(p, settle_redundant_status, p.constraint_list);
+    for_each_in<walk_reads::data_only>(p, settle_redundant_status, p.constraint_list);
     store_public_statuses(p);
     spread_over_definition(p);
     return update_detached_statuses(p);
