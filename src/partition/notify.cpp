@@ -17,12 +17,15 @@ bool against_previous(const partition& p) { return p.publication == publication_
 } // namespace
 
 void notify_dimension_values(partition& p) {
+    // A constraint's flag guards only its own data, which no other constraint shares, so it is lowered as
+    // soon as the constraint has reported, in the same walk.
     for_each_in<walk_reads::data_only>(
-        p, [](d_node& constraint) { constraint.report_help_positions(); }, p.constraint_list,
-        p.internal_constraint_list);
-    for_each_in<walk_reads::data_only>(
-        p, [](d_node& constraint) { constraint.clear_positions_reported(); }, p.constraint_list,
-        p.internal_constraint_list);
+        p,
+        [](d_node& constraint) {
+            constraint.report_help_positions();
+            constraint.clear_positions_reported();
+        },
+        p.constraint_list, p.internal_constraint_list);
 }
 
 void notify_geometry_transforms(partition& p) {
