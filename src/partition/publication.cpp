@@ -183,7 +183,8 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);
-    for_each_in(
+    // The data says whether a constraint has help positions to follow; most have none.
+    for_each_in<walk_reads::data_only>(
         p, [](d_node& constraint) { constraint.update_help_points(); }, p.constraint_list,
         p.internal_constraint_list);
     p.previous_stage = std::exchange(p.stage, solve_stage::published);
