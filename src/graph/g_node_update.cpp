@@ -61,19 +61,28 @@ bool g_node::regenerate(bool with_frame, bool undo) {
     return regenerated;
 }
 
+namespace {
+
+void report_change(const g_node& node, bool base_moved) {
+    if (node.is_internal()) return;
+    internal_geometry& shape = node.geometry();
+    if (shape.is_application_item()) report_g_change(shape, base_moved, false);
+    if (shape.is_extension_item()) report_g_change(shape, base_moved, true);
+}
+
+} // namespace
+
 void g_node::report_positions() {
     if (is_internal() || is_parameter_like() || &proxy_original() != this || is_pattern(kind())) return;
+    const bool has_proxies_to_report = (is_ellipse() || is_parametric_or_spline()) && !sub_nodes.empty();
+    // Most nodes have nothing built on them, and report alone.
+    if (offsets.empty() && !has_proxies_to_report) return report_change(*this, false);
     node_stack family;
     collect_offset_tree(*this, family, true);
-    if (is_ellipse() || is_parametric_or_spline())
+    if (has_proxies_to_report)
         for (g_node* proxy : sub_nodes) collect_offset_tree(*proxy, family, true);
     const bool base_moved = family.size() > 1 && depends_on_chain(*this);
-    for (const g_node* node : family) {
-        if (node->is_internal()) continue;
-        internal_geometry& shape = node->geometry();
-        if (shape.is_application_item()) report_g_change(shape, base_moved, false);
-        if (shape.is_extension_item()) report_g_change(shape, base_moved, true);
-    }
+    for (const g_node* node : family) report_change(*node, base_moved);
 }
 
 void g_node::refresh_geometry(bool flag, bool with_constraints, bool with_parent_sets) {

@@ -39,7 +39,8 @@ void for_each_spline(partition& p, bool force, Visit visit) {
 
 template <class Visit>
 void for_each_reported_constraint(partition& p, Visit visit) {
-    for_each_in(p, visit, p.constraint_list, p.radius_list, p.equation_list, p.extension_constraint_list);
+    for_each_in<walk_reads::data_only>(p, visit, p.constraint_list, p.radius_list, p.equation_list,
+                                       p.extension_constraint_list);
 }
 
 template <class Visit>
@@ -93,7 +94,7 @@ void partition_sort_lists(partition& p) {
 
 void partition_reset_transforms(partition& p) {
     for_each_node(p, [](g_node& node) { node.reset_geometry_transforms(); });
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [](d_node& constraint) { constraint.reset_help_increments(); }, p.constraint_list,
         p.internal_constraint_list);
 }
@@ -107,7 +108,7 @@ void partition_mark_all_nodes(partition& p) {
         node.flags.marked = true;
         for (p_node& parameter : node.p_nodes) parameter.changed = true;
     });
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [](d_node& constraint) { constraint.marked = true; }, p.constraint_list);
     for (r_node& radius : p.radius_list) radius.marked = true;
     for (e_node& equation : p.equation_list) equation.scratch |= 1;
@@ -120,7 +121,7 @@ void partition_notify_resolved(partition& p) {
 void partition_refresh_change_kind(partition& p) {
     if (p.change_kind != pending_change::unknown) return;
     pending_change found = pending_change::none;
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [&](d_node_base& constraint) { found = with_change(found, constraint.change_state); },
         p.constraint_list, p.radius_list, p.equation_list);
     for_each_node(p, [&](g_node& node) { found = with_change(found, node.longevity); });
@@ -188,7 +189,7 @@ void partition_swap_saved_statuses(partition& p) {
 
 void partition_clear_public_statuses(partition& p) {
     for_each_node(p, [](g_node& node) { node.public_status.current = G_UNKNOWN; });
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [](d_node_base& constraint) { constraint.public_status = d_status::unknown; }, p.constraint_list,
         p.internal_constraint_list, p.radius_list, p.autodim_radius_list, p.internal_radius_list,
         p.equation_list, p.internal_equation_list);

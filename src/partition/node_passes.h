@@ -102,12 +102,14 @@ inline constraint_walk_record::list_record* walk_record_of(partition& p, const c
 }
 
 // The same visits, with the members of a list that keeps a walk record fetched ahead (constraint_walk.h).
-template <class Visit, class... Lists>
+// A visit that reads no more than the constraint and its data says so with `walk_reads::data_only`, and the
+// walk then leaves the ends and their geometry where they are.
+template <walk_reads reads = walk_reads::ends_and_geometry, class Visit, class... Lists>
 void for_each_in(partition& p, Visit visit, Lists&... lists) {
     const auto visit_all = [&](auto& list) {
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(list)>, constraint_ring>) {
             if (constraint_walk_record::list_record* record = walk_record_of(p, list))
-                return walk_constraint_list(list, *record, visit);
+                return walk_constraint_list<reads>(list, *record, visit);
         }
         for (auto& member : list) visit(member);
     };

@@ -17,12 +17,15 @@ bool against_previous(const partition& p) { return p.publication == publication_
 } // namespace
 
 void notify_dimension_values(partition& p) {
-    for_each_in(
-        p, [](d_node& constraint) { constraint.report_help_positions(); }, p.constraint_list,
-        p.internal_constraint_list);
-    for_each_in(
-        p, [](d_node& constraint) { constraint.clear_positions_reported(); }, p.constraint_list,
-        p.internal_constraint_list);
+    // A constraint's flag guards only its own data, which no other constraint shares, so it is lowered as
+    // soon as the constraint has reported, in the same walk.
+    for_each_in<walk_reads::data_only>(
+        p,
+        [](d_node& constraint) {
+            constraint.report_help_positions();
+            constraint.clear_positions_reported();
+        },
+        p.constraint_list, p.internal_constraint_list);
 }
 
 void notify_geometry_transforms(partition& p) {
@@ -39,7 +42,7 @@ void notify_geometry_statuses(partition& p) {
 }
 
 void notify_constraint_statuses(partition& p) {
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [&](d_node_base& constraint) { constraint.notify_status(against_previous(p)); }, p.constraint_list,
         p.radius_list, p.equation_list);
 }

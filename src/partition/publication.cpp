@@ -26,14 +26,18 @@ void for_each_planned_node(partition& p, Visit visit) {
 
 // The host's nodes come first, and then whatever stands for them hands its status on.
 void store_public_statuses(partition& p) {
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [](d_node_base& constraint) { constraint.merge_status(public_d_status(constraint.status())); },
         p.constraint_list, p.internal_constraint_list, p.constraint_list, p.radius_list,
         p.internal_radius_list, p.equation_list, p.internal_equation_list);
-    for (const bool engine_made : {false, true})
-        for_each_planned_node(p, [&](g_node& node) {
-            if (node.not_application_owned() == engine_made) node.combine_status(node.public_g_status());
-        });
+    node_stack engine_made;
+    for_each_planned_node(p, [&](g_node& node) {
+        if (node.not_application_owned())
+            engine_made.push(&node);
+        else
+            node.combine_status(node.public_g_status());
+    });
+    for (g_node* node : engine_made.oldest_first()) node->combine_status(node->public_g_status());
     for_each_planned_node(p, [](g_node& node) {
         if (auto* set = node_cast<set_g_node>(node); set && !set->not_application_owned())
             set->pass_status_to_members();
@@ -61,7 +65,7 @@ void spread_over_loop(const cycle_block& loop) {
 // Of the parallels and perpendiculars on one loop only some were left to be solved, but all share the blame.
 void spread_over_definition(partition& p) {
     bool any_over_defined = false;
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
         p.constraint_list, p.internal_constraint_list);
     if (!any_over_defined) return;
@@ -82,7 +86,7 @@ void spread_over_definition(partition& p) {
 // Answers whether a constraint that is out of the graph turned out to be broken.
 bool update_detached_statuses(partition& p) {
     bool broken = false;
-    for_each_in(
+    for_each_in<walk_reads::data_only>(
         p, [&](d_node& constraint) { broken |= update_aggregated_status(constraint); }, p.constraint_list);
     return broken;
 }
@@ -90,14 +94,20 @@ bool update_detached_statuses(partition& p) {
 // Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
 class verification {
 public:
+    // The constraints out of the graph come second. They are few, so their walk fetches no ends ahead.
     verification(partition& p, bool judge) : judge_(judge) {
-        for (const bool detached : {false, true})
-            for_each_in(
-                p,
-                [&](d_node& constraint) {
-                    if (constraint.is_fully_detached() == detached) verify(constraint);
-                },
-                p.constraint_list);
+        for_each_in(
+            p,
+            [&](d_node& constraint) {
+                if (!constraint.is_fully_detached()) verify(constraint);
+            },
+            p.constraint_list);
+        for_each_in<walk_reads::data_only>(
+            p,
+            [&](d_node& constraint) {
+                if (constraint.is_fully_detached()) verify(constraint);
+            },
+            p.constraint_list);
         for (r_node& radius : p.radius_list)
             if (is_violated(radius)) reject(radius, &radius.node(), nullptr, false);
         for (e_node& equation : p.equation_list)
@@ -153,7 +163,7 @@ publication_result recheck(partition& p, bool judge, bool something_broke) {
 }
 
 bool publish_once(partition& p) {
-    for_each_in(p, settle_redundant_status, p.constraint_list);
+    for_each_in<walk_reads::data_only>(p, settle_redundant_status, p.constraint_list);
     store_public_statuses(p);
     spread_over_definition(p);
     return update_detached_statuses(p);
@@ -173,7 +183,8 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);
-    for_each_in(
+    // The data says whether a constraint has help positions to follow; most have none.
+    for_each_in<walk_reads::data_only>(
         p, [](d_node& constraint) { constraint.update_help_points(); }, p.constraint_list,
         p.internal_constraint_list);
     p.previous_stage = std::exchange(p.stage, solve_stage::published);

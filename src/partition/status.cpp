@@ -92,6 +92,12 @@ void decide_dependent_curve(g_node& curve) {
     }
 }
 
+// Only a parametric curve or a spline can depend on another curve.
+bool any_curve_can_depend() {
+    return live_nodes_of_kind(geometry_kind::parametric) != 0 ||
+           live_nodes_of_kind(geometry_kind::spline) != 0;
+}
+
 void decide_dependent_curves(node_list& nodes) {
     for_each_member(nodes, [](g_node& node) {
         if (node.is(geometry_kind::scalable_set))
@@ -108,12 +114,15 @@ void compute_partition_status(partition& p) {
     if (solved.empty()) return;
 
     const bool widen = has_more_than_doubled(p);
-    for (g_node& node : solved.deep())
-        for (p_node& parameter : node.p_nodes) parameter.classify_definedness(widen);
+    // Walks that find nothing to do in a sketch without parameter nodes or dependent curves are left out.
+    const bool has_parameters = p_node::live_count() != 0;
+    if (has_parameters)
+        for (g_node& node : solved.deep())
+            for (p_node& parameter : node.p_nodes) parameter.classify_definedness(widen);
     for_each_member(solved, [&](g_node& node) {
         if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);
     });
-    decide_dependent_curves(solved);
+    if (any_curve_can_depend()) decide_dependent_curves(solved);
     for_each_member(solved, [](g_node& node) {
         if (!node.is_parameter_like() && !node.is_held_geometry() && node.is(node_status::under_defined) &&
             node.resolving_node && node.resolving_node->counts_as_well_defined())
@@ -121,7 +130,7 @@ void compute_partition_status(partition& p) {
     });
     for_each_member(solved, recheck_circle_on_two_points);
     for_each_member(solved, [](g_node& node) { node.analyse_definedness(); });
-    for_each_member(solved, update_p_nodes_at_node);
+    if (has_parameters) for_each_member(solved, update_p_nodes_at_node);
     p.status_done = true;
 }
 

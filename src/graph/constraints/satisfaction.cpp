@@ -119,8 +119,18 @@ double satisfaction::target() const {
                                                                              : edge_.current_value();
 }
 
+// A distance is judged by its size alone, so the side it lies on is looked for only where the search may
+// leave a trace. Between points and lines it reads the geometry and puts the dimension's sides back.
+bool side_leaves_no_trace(const internal_geometry& a, const internal_geometry& b) {
+    const auto point_or_line = [](const internal_geometry& g) { return g.is_point() || g.is_line(); };
+    return point_or_line(a) && point_or_line(b) && !(a.is_line() && b.is_line());
+}
+
 bool satisfaction::measurement_holds() const {
-    const std::optional<double> measured = edge_.measured_value({true, true, how_.use_recorded_ends});
+    const std::optional<double> measured =
+        edge_.measured_value({.use_hint = true,
+                              .signed_by_side = !side_leaves_no_trace(a_, b_),
+                              .use_recorded_ends = how_.use_recorded_ends});
     if (!measured) return false;
     if (edge_.is(d_type::angle)) return same_angle(*measured, target());
     if (edge_.is_angular()) return within_angular(*measured);
