@@ -38,6 +38,10 @@ TEST(Layout, EachHalfEdgeOfAConstraintHasACacheLineOfItsOwn) {
     // The flags that a walk tests before it crosses a constraint lie on the line before its half-edges.
     EXPECT_EQ(place_of(&constraint, &constraint.bundle).line, first.line - 1);
     EXPECT_EQ(place_of(&constraint, &constraint.retired).line, first.line - 1);
+    // So do the fields that the freedom count and the chirality walks read of every constraint.
+    EXPECT_EQ(place_of(&constraint, &constraint.freedoms_removed).line, first.line - 1);
+    EXPECT_EQ(place_of(&constraint, &constraint.sign).line, first.line - 1);
+    EXPECT_EQ(place_of(&constraint, &constraint.stored_sign).line, first.line - 1);
 }
 
 } // namespace

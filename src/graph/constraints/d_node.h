@@ -290,12 +290,21 @@ public:
     virtual bool has_rule_step() const { return false; }
     virtual void rule_step() {}
 
-    // These fill the rest of the cache line of the type and flags, so that each half-edge after them has a
-    // line of its own.
+    // What the walks read besides the type and flags (the freedom count, the chirality walks, class
+    // numbering), and the ends, fill the rest of the cache line of the type and flags, so that each
+    // half-edge after them has a line of its own.
+    freedom_field<int> freedoms_removed{0};
+    sign_code sign;
+    sign_code stored_sign;
+    help_layout help_configuration = help_layout::none;
+
+private:
+    std::uint32_t class_bits_ = 0;
+
+public:
     g_node* end_1 = nullptr;
     g_node* end_2 = nullptr;
-    std::array<p_node*, 2> p_nodes{}; // that stand on its half-edges, or that it fixes
-    d_node* equivalent = nullptr;     // a constraint that was made to say the same
+    d_node* equivalent = nullptr; // a constraint that was made to say the same
 
 private:
     // Every walk along a ring reads a half-edge and its partner; each lies on one cache line.
@@ -303,10 +312,8 @@ private:
     half_edge second_edge_{*this};
 
 public:
-    sign_code sign;
-    sign_code stored_sign;
-    freedom_field<int> freedoms_removed{0};
-    help_layout help_configuration = help_layout::none;
+    // Read only where a curve parameter stands on the constraint, so after the half-edges.
+    std::array<p_node*, 2> p_nodes{}; // that stand on its half-edges, or that it fixes
 
 protected:
     // A constraint without ends or data.
@@ -315,8 +322,6 @@ protected:
 private:
     void classify_ends();
     half_edge* end_outside(const subproblem& problem);
-
-    std::uint32_t class_bits_ = 0;
 };
 
 // The data, of the class that suits it, for a constraint between the two nodes.
