@@ -6,6 +6,8 @@
 #include "graph/edge_walk.h"
 #include "graph/queries/relation_queries.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -18,17 +20,47 @@ edge_range edges_of(const g_node& node) {
 
 bool is_bundle(const d_node& constraint) { return constraint.bundle; }
 
+// The nodes of a bundle that a walk has entered. Most bundles are a few nodes, and a short list of those
+// spares each of them the write of a traversal mark, on a cache line that the walk reads nothing else from;
+// a long bundle is marked.
+class entered_bundle {
+public:
+    explicit entered_bundle(g_node& start) { listed_.push(&start); }
+
+    // Whether the node is new.
+    bool enter(g_node& node) {
+        if (marked_) return marked_->set(node);
+        if (listed_.contains(&node)) return false;
+        if (listed_.size() == listed_at_most) {
+            marked_.emplace();
+            for (g_node* entered : listed_) marked_->set(*entered);
+            return marked_->set(node);
+        }
+        listed_.push(&node);
+        return true;
+    }
+
+private:
+    static constexpr int listed_at_most = 16;
+    stack<g_node*, listed_at_most> listed_;
+    std::optional<node_set> marked_;
+};
+
 // Bundle edges make a tree once the classes are numbered, but not before.
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
-    std::optional<node_set> scanned;
+    std::optional<entered_bundle> scanned;
     for (edge_walk walk(edges_of<Reach>(start)); half_edge* edge = walk.next();) {
         const d_node& constraint = edge->constraint();
-        if (&constraint == excluded || (Reach == reach::active && is_between_fixed_or_redundant(constraint)))
+        // The type and the flags share a cache line, and the status lies on another: it is read only for a
+        // constraint that would be crossed or collected.
+        const bool crossing = crosses(constraint);
+        if (&constraint == excluded || (!crossing && !wanted(constraint)) ||
+            (Reach == reach::active && is_between_fixed_or_redundant(constraint)))
             continue;
-        if (crosses(constraint) && !edge->both_detached()) {
-            if (!scanned) scanned.emplace().set(start);
-            if (scanned->set(edge->far_node())) walk.descend(edges_of<Reach>(edge->far_node()));
+        if (crossing && !edge->both_detached()) {
+            if (!scanned) scanned.emplace(start);
+            if (scanned->enter(edge->far_node())) walk.descend(edges_of<Reach>(edge->far_node()));
         } else if (wanted(constraint) && !same_cluster(edge->node(), edge->far_node())) {
             out.push(edge);
         }
@@ -109,6 +141,14 @@ edge_stack incident_edges(g_node& node) {
 edge_stack incident_edges(g_node& node, d_type type) {
     edge_stack edges;
     collect_incident_edges_of_type(node, type, edges);
+    return edges;
+}
+
+edge_stack incident_edges(g_node& node, std::initializer_list<d_type> types) {
+    edge_stack edges;
+    collect<reach::attached>(node, edges, nullptr, is_bundle, [types](const d_node& constraint) {
+        return std::find(types.begin(), types.end(), constraint.type()) != types.end();
+    });
     return edges;
 }
 

@@ -8,6 +8,8 @@
 #include "graph/constraints/d_type.h"
 #include "graph/g_node.h"
 
+#include <initializer_list>
+
 namespace rkn {
 
 // The attached constraints. All of these append; `excluded` is neither collected nor crossed.
@@ -32,6 +34,8 @@ bool is_between_fixed_or_redundant(const d_node& constraint);
 // The same by value: for (half_edge* edge : incident_edges(node, d_type::tangent)) ...
 edge_stack incident_edges(g_node& node);
 edge_stack incident_edges(g_node& node, d_type type);
+// Those of any of the types, in the same order as all of them.
+edge_stack incident_edges(g_node& node, std::initializer_list<d_type> types);
 edge_stack active_edges(g_node& node);
 edge_stack active_edges(g_node& node, d_type type);
 // The far nodes of `incident_edges(node, type)`, in the same order.

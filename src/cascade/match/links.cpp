@@ -13,6 +13,11 @@ namespace {
 // Above this many constraints it pays to look for a link from its other end.
 constexpr int crowded_ring = 12;
 
+bool looks_from_other_end(const g_node& a, const g_node& b) {
+    const int at_a = a.incident.attached_count();
+    return at_a > crowded_ring && b.incident.attached_count() < at_a;
+}
+
 link_list to_links(const edge_stack& collected, kinds far_kinds) {
     link_list found;
     for (half_edge* edge : collected)
@@ -153,13 +158,19 @@ link_list own_links_with_detached(node_ref node) { return node ? to_links(node->
 
 link link_between(node_ref a, d_type type, node_ref b) {
     if (!a || !b) return {};
-    const int at_a = a->incident.attached_count();
-    if (at_a > crowded_ring && b->incident.attached_count() < at_a) {
+    if (looks_from_other_end(*a, *b)) {
         const link_list back = links(b, type).inside(a);
         if (back.size() < 2) return back.first().reversed();
     }
     half_edge* edge = first_edge_into_cluster(incident_edges(*a, type), *b);
     return edge ? link(*edge) : link();
+}
+
+link links_from::to(node_ref b) {
+    if (!from_ || !b) return {};
+    if (looks_from_other_end(*from_, *b)) return link_between(from_, type_, b);
+    if (!walked_) walked_ = links(from_, type_);
+    return walked_->first_to(b);
 }
 
 link active_link_between(node_ref a, d_type type, node_ref b) { return active_links(a, type).first_to(b); }

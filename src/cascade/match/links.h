@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -206,5 +207,19 @@ link_list own_links_with_detached(node_ref node);
 // The first of `links(a, type)` that leads into b's identity cluster.
 link link_between(node_ref a, d_type type, node_ref b);
 link active_link_between(node_ref a, d_type type, node_ref b);
+
+// `link_between(from, type, b)` for many a `b`, from one walk of the node's constraints. The walk is taken at
+// the first question that needs it, and is stale once a constraint has been added, erased, attached or
+// detached at the node or at a node bundled with it, or once identity clusters have been renumbered.
+class links_from {
+public:
+    links_from(node_ref from, d_type type) : from_(from), type_(type) {}
+    link to(node_ref b);
+
+private:
+    node_ref from_;
+    d_type type_;
+    std::optional<link_list> walked_;
+};
 
 } // namespace rkn

@@ -115,9 +115,12 @@ void parallel_centre_lines(g_node& line, rule_context& rule) {
 link_list contacts_on(g_node& circle, const link_list& tangents) {
     link_list contacts;
     const link_list points = points_on(circle);
+    std::vector<links_from> incidences_of_points;
+    incidences_of_points.reserve(points.size());
+    for (link point : points) incidences_of_points.emplace_back(point, d_type::coincident);
     for (link tangent : tangents)
-        for (link point : points)
-            if (const link contact = lies_on(point, tangent)) contacts.push_back(contact);
+        for (links_from& incidences : incidences_of_points)
+            if (const link contact = incidences.to(tangent)) contacts.push_back(contact);
     return contacts;
 }
 

@@ -198,11 +198,8 @@ link_list duplicates_of(const link& first) {
 // The type is read before anything at the far end.
 link_list repeatable_links(g_node& node, const visited_nodes& done) {
     link_list found;
-    for (half_edge* edge : incident_edges(node)) {
-        const d_node& constraint = edge->constraint();
-        if (!constraint.is(d_type::coincident) && !constraint.is(d_type::tangent) &&
-            !constraint.is(d_type::symmetry_member))
-            continue;
+    for (half_edge* edge :
+         incident_edges(node, {d_type::coincident, d_type::tangent, d_type::symmetry_member})) {
         const link candidate(*edge);
         if (g_node* far = counterpart(candidate); far && !done.contains(far)) found.push_back(candidate);
     }

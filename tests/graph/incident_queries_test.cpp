@@ -1,0 +1,65 @@
+// The queries for a node's constraints: one asked for some types answers what the query for all of them
+// answers of those types, in the same order.
+
+#include "graph/constraints/d_node.h"
+#include "graph/incident_queries.h"
+#include "support/host.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+std::vector<half_edge*> of_types(const edge_stack& edges, std::initializer_list<d_type> types) {
+    std::vector<half_edge*> kept;
+    for (half_edge* edge : edges)
+        if (std::find(types.begin(), types.end(), edge->constraint().type()) != types.end())
+            kept.push_back(edge);
+    return kept;
+}
+
+std::vector<half_edge*> listed(const edge_stack& edges) { return {edges.begin(), edges.end()}; }
+
+// Points bundled at the corner of two lines, a circle touching both, a duplicate incidence that the analysis
+// finds redundant, and a fixed pair whose distance lies between fixed geometry.
+constexpr const char* corner = R"(
+    line a 0 0 1 0
+    line b 0 0 0 1
+    point p 0 0
+    point q 0 0
+    coincident k1 p a
+    coincident k2 p b
+    coincident k3 p q
+    coincident k4 q a
+    circle c 1 1 1
+    tangent t1 c a
+    tangent t2 c b
+    point r 1 1
+    concentric k5 r c
+    distance d1 p r 1.5
+    point f 5 5
+    point g 6 5
+    fix f g
+    distance d2 f g 1
+    evaluate
+)";
+
+TEST(IncidentQueries, SomeTypesAnswerInTheOrderOfAll) {
+    host h(corner);
+    const std::initializer_list<d_type> types = {d_type::coincident, d_type::tangent, d_type::concentric};
+    for (const char* name : {"a", "b", "p", "q", "c", "r", "f"}) {
+        g_node& node = *h.g(name);
+        EXPECT_EQ(listed(incident_edges(node, types)), of_types(incident_edges(node), types)) << name;
+        for (d_type type : types) {
+            EXPECT_EQ(listed(incident_edges(node, type)), of_types(incident_edges(node), {type})) << name;
+            EXPECT_EQ(listed(active_edges(node, type)), of_types(active_edges(node), {type})) << name;
+        }
+        EXPECT_EQ(listed(active_edges(node, d_type::distance)),
+                  of_types(active_edges(node), {d_type::distance}))
+            << name;
+    }
+}
+
+} // namespace
+} // namespace rkn::test
