@@ -32,6 +32,7 @@ void internal_geometry::copy_header(const internal_geometry& source) {
     // have been moved on its own since, so a copy of it takes the copy's records.
     const bool is_copy = &source.copy_source() != &source;
     records_ = source.is_offset() && !is_copy ? source.underlying_geometry().records_ : source.records_;
+    composed_mode_ = position_mode::original;
     free_side_buffers();
 }
 

@@ -188,21 +188,33 @@ public:
     const transform* settled_side_buffer() const { return settled_side_buffer_.get(); } // of the last pass
 
     // A base value as `where` asks for it.
-    // Inline, since points are mapped far more often than anything else.
-    vec2 map_point(vec2 base, coords where = coords::current) const {
+    // Inline, even where the compiler would rather not, since points and directions are mapped far more
+    // often than anything else.
+    [[gnu::always_inline]] vec2 map_point(vec2 base, coords where = coords::current) const {
         const position_mode mode = current_position_mode();
         if (where != coords::current || mode == position_mode::original) return base;
         if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
+        if (mode == composed_mode_) return composed_motion_.apply_point(base);
         return map_point_composed(base, mode);
     }
-    vec2 map_vector(vec2 base, coords where = coords::current) const;          // turned only
+    [[gnu::always_inline]] vec2 map_vector(vec2 base, coords where = coords::current) const { // turned only
+        const position_mode mode = current_position_mode();
+        if (where != coords::current || mode == position_mode::original) return base;
+        if (mode < position_mode::incremental) return record(slot_of(mode)).rotate_vector(base);
+        if (mode == composed_mode_) return composed_motion_.rotate_vector(base);
+        return map_vector_composed(base, mode);
+    }
     double map_size(double base, coords where = coords::current) const;        // plus the first offset
     double map_second_size(double base, coords where = coords::current) const; // plus the second offset
     curve_frame map_frame(const curve_frame& base, coords where = coords::current) const;
 
     // ---- The records: editing
 
-    transform& record(record_slot slot) { return records_[record_index(slot)]; }
+    // Any access here counts as a write: it makes the composed motion stale (see `composed_motion_`).
+    transform& record(record_slot slot) {
+        composed_mode_ = position_mode::original;
+        return records_[record_index(slot)];
+    }
     transform& mode_record() { return record(slot_of(current_position_mode())); }
     void set_mode_transform(const transform& t, bool track = false);     // so that mode_transform() answers t
     void set_mode_transform_absorbing(transform t, bool track = false);  // the same, after absorb_scale
@@ -347,8 +359,14 @@ protected:
     internal_geometry& self() const { return const_cast<internal_geometry&>(*this); }
 
 private:
-    // `map_point` in the modes that compose two records.
+    // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;
+    vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`
+    // The scale, turn and translation of the incremental mode `mode`, as `composed_motion_` keeps them.
+    const transform& composed_motion(position_mode mode) const {
+        return mode == composed_mode_ ? composed_motion_ : compose_motion(mode);
+    }
+    const transform& compose_motion(position_mode mode) const; // makes `composed_motion_` afresh
     template <class Edit>
     void edit_mode_record(bool track, Edit edit);
     transform& made_side_buffer();
@@ -361,11 +379,20 @@ private:
     bool made_for_extension_ = false;
     bool state_flag_ = true;
     mutable std::optional<bool> inversion_allowed_;
+    mutable position_mode composed_mode_ =
+        position_mode::original; // the mode of `composed_motion_`; original: stale
     void* application_pointer_ = nullptr;
     void* extension_item_ = nullptr;
     std::array<transform, 3> records_{};
     std::unique_ptr<transform> side_buffer_;
     std::unique_ptr<transform> settled_side_buffer_;
+    // The mode's record after the previous one, without the offsets, for the incremental mode
+    // `composed_mode_`: points and vectors are read many times between two moves of a geometry. It is
+    // answered only in that mode, so a change of mode makes it stale; and every write to a record makes it
+    // stale, since all of them go through the non-const `record` (or assign `records_` and say so). A
+    // reference that `record` or `mode_record` hands out is written through before the geometry is read
+    // again. It gives the very bits that composing afresh gives, being composed by the same arithmetic.
+    mutable transform composed_motion_;
 };
 
 // What differs between a geometry's trial position and its current one.

@@ -29,14 +29,20 @@ transform offsets_after(const transform& first, const transform& second) {
             .offset1 = first.offset1 * second.scale + second.offset1};
 }
 
+// The offsets of an incremental mode's transform.
+auto composed_offsets(const internal_geometry& g) {
+    return [&g](position_mode mode) {
+        return offsets_after(g.record(record_slot::previous), g.record(slot_of(mode)));
+    };
+}
+
 // Calls `use` with the current transform. A mode that reads one record hands it over as it is; the two
-// incremental modes hand over what `compose_parts` makes of the previous record and the mode's record.
-template <class Compose, class Use>
-auto with_mode_transform(const internal_geometry& g, Compose compose_parts, Use use) {
+// incremental modes hand over what `composed` gives for the mode.
+template <class Composed, class Use>
+auto with_mode_transform(const internal_geometry& g, Composed composed, Use use) {
     const position_mode mode = current_position_mode();
     if (mode < position_mode::incremental) return use(g.record(slot_of(mode)));
-    if (is_incremental(mode))
-        return use(compose_parts(g.record(record_slot::previous), g.record(slot_of(mode))));
+    if (is_incremental(mode)) return use(composed(mode));
     return use(g.mode_transform());
 }
 
@@ -54,7 +60,17 @@ void absorb_into_translation(transform& t, vec2 point) {
 
 transform internal_geometry::mode_transform() const {
     const position_mode mode = current_position_mode();
-    if (is_incremental(mode)) return compose(mode_record(), record(record_slot::previous));
+    if (is_incremental(mode)) {
+        const transform& motion = composed_motion(mode);
+        const transform offsets = offsets_after(record(record_slot::previous), mode_record());
+        return {.offset0 = offsets.offset0,
+                .offset1 = offsets.offset1,
+                .scale = motion.scale,
+                .cos = motion.cos,
+                .sin = motion.sin,
+                .tx = motion.tx,
+                .ty = motion.ty};
+    }
     if (mode == position_mode::trial_from_solved)
         return compose(mode_record(), inverted(record(record_slot::solved)));
     return mode_record();
@@ -102,37 +118,43 @@ bool internal_geometry::pair_uses_side_buffer(const internal_geometry& other) co
     return !in_proportion;
 }
 
-// Points are mapped far more often than anything else, so the incremental modes compose only the parts of
-// the two records that move a point, by the same arithmetic as `transform::then`.
-vec2 internal_geometry::map_point_composed(vec2 base, position_mode mode) const {
-    if (!is_incremental(mode)) return mode_transform().apply_point(base);
+// Composed by the arithmetic of `transform::then`, leaving out the offsets.
+const transform& internal_geometry::compose_motion(position_mode mode) const {
     const transform& first = record(record_slot::previous);
     const transform& second = record(slot_of(mode));
     const vec2 moved = second.apply_point(first.translation());
     const transform turn = turn_after(first, second);
-    const transform motion{
+    composed_motion_ = {
         .scale = first.scale * second.scale, .cos = turn.cos, .sin = turn.sin, .tx = moved.x, .ty = moved.y};
-    return motion.apply_point(base);
+    composed_mode_ = mode;
+    return composed_motion_;
 }
 
-vec2 internal_geometry::map_vector(vec2 base, coords where) const {
-    if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, turn_after, [&](const transform& t) { return t.rotate_vector(base); });
+vec2 internal_geometry::map_point_composed(vec2 base, position_mode mode) const {
+    if (!is_incremental(mode)) return mode_transform().apply_point(base);
+    return compose_motion(mode).apply_point(base);
+}
+
+vec2 internal_geometry::map_vector_composed(vec2 base, position_mode mode) const {
+    if (!is_incremental(mode)) return mode_transform().rotate_vector(base);
+    return compose_motion(mode).rotate_vector(base);
 }
 
 double internal_geometry::map_size(double base, coords where) const {
     if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, offsets_after, [&](const transform& t) { return base + t.offset0; });
+    return with_mode_transform(*this, composed_offsets(*this),
+                               [&](const transform& t) { return base + t.offset0; });
 }
 
 double internal_geometry::map_second_size(double base, coords where) const {
     if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, offsets_after, [&](const transform& t) { return base + t.offset1; });
+    return with_mode_transform(*this, composed_offsets(*this),
+                               [&](const transform& t) { return base + t.offset1; });
 }
 
 curve_frame internal_geometry::map_frame(const curve_frame& base, coords where) const {
     if (!is_mapped(where)) return base;
-    const auto whole = [](const transform& first, const transform& second) { return compose(second, first); };
+    const auto whole = [this](position_mode) { return mode_transform(); };
     return with_mode_transform(*this, whole, [&](const transform& t) { return mapped(base, t); });
 }
 
@@ -325,7 +347,10 @@ void internal_geometry::reset_mode_transform() {
     mode_record() = {};
 }
 
-void internal_geometry::reset_transforms() { records_ = {}; }
+void internal_geometry::reset_transforms() {
+    records_ = {};
+    composed_mode_ = position_mode::original;
+}
 
 void internal_geometry::reset_transforms_and_buffers() {
     reset_transforms();
@@ -342,6 +367,7 @@ bool internal_geometry::take_source_records() {
     const internal_geometry& source = copy_source();
     if (&source == this) return false;
     records_ = source.records_;
+    composed_mode_ = position_mode::original;
     return true;
 }
 

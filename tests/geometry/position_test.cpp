@@ -6,6 +6,8 @@
 #include "support/bare_curves.h"
 #include "support/near.h"
 
+#include <functional>
+
 namespace rkn::test {
 namespace {
 
@@ -35,6 +37,72 @@ TEST(PositionModes, AnIncrementalPassKeepsAnAccountOfTrackedMoves) {
     EXPECT_TRUE(lies_at(point.settled_side_buffer()->translation(), {1, 1}));
     EXPECT_TRUE(point.side_buffer()->is_negligible());
     EXPECT_TRUE(lies_at(point.record(record_slot::previous).translation(), {-1, -1}));
+}
+
+// Reads the line in both incremental modes and compares, bit for bit, with its records composed afresh. It
+// ends in the mode it starts in, so that a read after an edit would find what was kept before it.
+void expect_composed_afresh(const internal_geometry& line, const char* after) {
+    using enum position_mode;
+    for (const position_mode mode : {incremental, incremental_trial, incremental}) {
+        const position_mode_scope scope(mode);
+        const transform fresh = compose(line.record(slot_of(mode)), line.record(record_slot::previous));
+        const transform read = line.mode_transform();
+        const double read_fields[] = {read.offset0, read.offset1, read.scale, read.cos,
+                                      read.sin,     read.tx,      read.ty};
+        const double fresh_fields[] = {fresh.offset0, fresh.offset1, fresh.scale, fresh.cos,
+                                       fresh.sin,     fresh.tx,      fresh.ty};
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(read_fields[i], fresh_fields[i]) << after << ", field " << i;
+        const vec2 point = fresh.apply_point(line.line_point(coords::base));
+        const vec2 direction = renormalised(fresh.rotate_vector(line.line_direction(coords::base)));
+        EXPECT_EQ(line.line_point(), point) << after;
+        EXPECT_EQ(line.line_direction(), direction) << after;
+    }
+}
+
+TEST(PositionModes, TheComposedMotionGoesStaleWithEveryWriteToARecord) {
+    const position_mode_scope scope(position_mode::incremental);
+    internal_line line({0.3, -1.7}, {0.6, 0.8});
+    internal_line other({2, 1}, {0, 1});
+    other.record(record_slot::solved) = transform::rotation(1.1);
+    transform turn = transform::rotation(0.3);
+    turn.scale_about({-1, 2}, 1.25);
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"composing the mode's record", [&] { line.compose_mode_transform(turn, true); }},
+        {"moving it",
+         [&] {
+             line.translate_mode_transform({0.5, 0.25});
+         }},
+        {"turning it",
+         [&] {
+             line.move_line_to({1, 1}, {0, -1});
+         }},
+        {"writing the previous record", [&] { line.record(record_slot::previous) = turn; }},
+        {"writing the trial record", [&] { line.record(record_slot::trial) = transform::rotation(-0.7); }},
+        {"writing through mode_record",
+         [&] {
+             line.mode_record().translate({-3, 0.125});
+         }},
+        {"settling the mode", [&] { line.settle_mode_records(false); }},
+        {"swapping the records", [&] { line.swap_inverted_records(); }},
+        {"turning the previous record", [&] { line.record(record_slot::previous).rotate_by_angle(0.2); }},
+        {"resetting the records", [&] { line.copy_value_from(other), line.reset_transforms(); }},
+        {"setting the transform", [&] { line.set_mode_transform(turn); }},
+    };
+    for (const auto& step : edits) {
+        expect_composed_afresh(line, "before");
+        step.edit();
+        expect_composed_afresh(line, step.name);
+    }
+
+    geometry_copy copy(line);
+    expect_composed_afresh(copy, "a copy");
+    copy.compose_mode_transform(turn);
+    expect_composed_afresh(copy, "a moved copy");
+    copy.assign(other);
+    expect_composed_afresh(copy, "a copy of another");
 }
 
 TEST(Geometry, AbsorbsAScaleIntoItsPlaceAndSizes) {
