@@ -47,9 +47,10 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
     if (record.current_sign() != record.initial_sign()) record.set_current_sign(record.initial_sign());
 }
 
-// The ends are those of the constraint, read once.
-void update_between(d_node& constraint, g_node& first, g_node& second) {
-    if (first.is_parameter_like() || second.is_parameter_like()) return;
+// The ends are those of the constraint, read once. The answer is whether the chirality that it derives
+// depends on where the ends lie.
+bool update_between(d_node& constraint, g_node& first, g_node& second) {
+    if (first.is_parameter_like() || second.is_parameter_like()) return false;
 
     dimension_data& data = *constraint.data();
     dimension_data& record = constraint.sign_record();
@@ -60,17 +61,32 @@ void update_between(d_node& constraint, g_node& first, g_node& second) {
     if (data.flip_first_circle) toggle_end_flag(constraint, &first);
     if (data.flip_second_circle) toggle_end_flag(constraint, &second);
     if (data.flip_side) flip_whole_dimension(constraint, record, first, second);
-    if (const sign_code refreshed =
-            circle_curve_refreshed_sign(first.geometry(), second.geometry(), data, constraint.sign);
-        refreshed != constraint.sign)
-        set_current_sign(constraint, refreshed);
+    const bool measured = is_circle_against_curve(first.geometry(), second.geometry(), data);
+    if (measured) {
+        if (const sign_code refreshed =
+                refreshed_circle_sign(first.geometry(), second.geometry(), data, constraint.sign);
+            refreshed != constraint.sign)
+            set_current_sign(constraint, refreshed);
+    }
 
     if (record.exchange_code) take_other_alignment(record);
     if (data.curve_end) record.set_current_sign(data.sign_code_for_chirality());
+    return measured || data.curve_end;
 }
 
-// Asks `is_dependent_curve` only of the kinds of node that it can answer yes for.
-bool is_dependent_end(const g_node& end) { return end.is_parametric_or_spline() && is_dependent_curve(end); }
+// A parametric curve or spline at an end may be dependent, and whether it is can change with the solve.
+bool has_curve_end(const g_node& first, const g_node& second) {
+    return first.is_parametric_or_spline() || second.is_parametric_or_spline();
+}
+
+// Updates unless an end is a dependent curve. The answer is whether the chirality follows the positions or
+// the shapes of the ends.
+bool update_unless_dependent(d_node& constraint) {
+    g_node &first = constraint.first(), &second = constraint.second();
+    if (!has_curve_end(first, second)) return update_between(constraint, first, second);
+    if (!is_dependent_curve(first) && !is_dependent_curve(second)) update_between(constraint, first, second);
+    return true;
+}
 
 } // namespace
 
@@ -78,15 +94,16 @@ void update_dimension_chirality(d_node& constraint) {
     if (constraint.first_half_edge) update_between(constraint, constraint.first(), constraint.second());
 }
 
-void update_chirality_unless_dependent(d_node& constraint) {
-    g_node &first = constraint.first(), &second = constraint.second();
-    if (!is_dependent_end(first) && !is_dependent_end(second)) update_between(constraint, first, second);
-}
+void update_chirality_unless_dependent(d_node& constraint) { update_unless_dependent(constraint); }
 
 void update_partition_chirality(partition& p) { for_each_constraint(p, update_dimension_chirality); }
 
-void update_partition_chirality_unless_dependent(partition& p) {
-    for_each_constraint(p, update_chirality_unless_dependent);
+bool update_partition_chirality_unless_dependent(partition& p) {
+    bool follows_geometry = false;
+    for_each_constraint(p, [&](d_node& constraint) {
+        if (update_unless_dependent(constraint)) follows_geometry = true;
+    });
+    return follows_geometry;
 }
 
 } // namespace rkn

@@ -19,7 +19,10 @@ void update_dimension_chirality(d_node& constraint);
 void update_chirality_unless_dependent(d_node& constraint);
 // The same for every constraint of the partition.
 void update_partition_chirality(partition& p);
-void update_partition_chirality_unless_dependent(partition& p);
+// Answers whether the chirality of some constraint follows the geometry: where a circle lies against a line
+// or curve, a curve end of the extension that may flip the side, or a parametric curve or spline at an end.
+// When none does, moving the geometry leaves every chirality as this update made it.
+bool update_partition_chirality_unless_dependent(partition& p);
 
 // A flip that waits in `chirality_requests` for the next evaluation.
 class chirality_request : public ring_member {

@@ -65,18 +65,20 @@ bool plan(partition& p, node_span listed) {
     return true;
 }
 
-void set_up_pass(partition& p, position_mode mode, int pass) {
+// Whether some chirality follows the geometry.
+bool set_up_pass(partition& p, position_mode mode, int pass) {
     set_position_mode(mode);
-    partition_begin_solve_pass(p, pass);
+    const bool chirality_follows_geometry = partition_begin_solve_pass(p, pass);
     refresh_curve_dimension_records(p);
+    return chirality_follows_geometry;
 }
 
 // Solves from slightly displaced positions. What then ends up elsewhere than in the real pass is under
 // defined.
 bool run_trial_pass(partition& p, position_mode mode) {
-    set_up_pass(p, mode, 1);
+    const bool chirality_follows_geometry = set_up_pass(p, mode, 1);
     prepare_stepping(p);
-    jig_partition(p);
+    jig_partition(p, chirality_follows_geometry);
     return partition_solve_stepped(p, {.report_failures = false});
 }
 
@@ -206,7 +208,7 @@ void partition_commit_evaluation(partition& p) {
     p.drop_chirality_requests();
 }
 
-void partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
+bool partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
     refresh_spline_data(p);
     for (g_node& node : p.resolved_list.deep()) node.set_status(node_status::resolved);
 
@@ -236,9 +238,10 @@ void partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
         refresh_dependent_splines(p);
         restore_previous_inversions(p);
     }
-    update_partition_chirality_unless_dependent(p);
+    const bool chirality_follows_geometry = update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
     for (g_node& node : p.resolved_list.deep()) node.detach_constraints();
+    return chirality_follows_geometry;
 }
 
 void refresh_curve_dimension_records(partition& p) {

@@ -89,10 +89,10 @@ void jig_resolved(partition& p, double factor, const traversal_mark* only) {
                                                 jig_positions);
 }
 
-void jig_partition(partition& p) {
+void jig_partition(partition& p, bool chirality_follows_geometry) {
     jig_resolved(p);
     jig_unresolved_components(p);
-    update_partition_chirality_unless_dependent(p);
+    if (chirality_follows_geometry) update_partition_chirality_unless_dependent(p);
 }
 
 void jig_partition_limited(partition& p, int limit) {

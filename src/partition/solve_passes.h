@@ -22,8 +22,11 @@ bool partition_solve_stepped(partition& p, pass_options options);
 // Solves one node, with a growth search as the second attempt.
 bool partition_solve_node(partition& p, g_node& node, bool report_failures, bool mark_changes);
 
-// Displaces free geometry and dimension values by small amounts that are always the same.
-void jig_partition(partition& p);
+// Displaces free geometry and dimension values by small amounts that are always the same, and brings the
+// chirality up to date. Moving the geometry changes no other input of the chirality, so a caller that has
+// just updated it, with the answer that none follows the geometry, and has changed nothing but positions
+// since, passes false and the chirality stays as it is.
+void jig_partition(partition& p, bool chirality_follows_geometry = true);
 // The same, with `limit` different amounts in place of ten.
 void jig_partition_limited(partition& p, int limit);
 // Only the resolved nodes, and of those only the marked ones when a mark is given.
