@@ -79,7 +79,10 @@ bool run_trial_pass(partition& p, position_mode mode) {
     const bool chirality_follows_geometry = set_up_pass(p, mode, 1);
     prepare_stepping(p);
     jig_partition(p, chirality_follows_geometry);
-    return partition_solve_stepped(p, {.report_failures = false});
+    // The real pass follows at once, and its start derives every chirality afresh where none follows the
+    // geometry.
+    return partition_solve_stepped(
+        p, {.report_failures = false, .next_pass_rederives_chirality = !chirality_follows_geometry});
 }
 
 bool run_real_pass(partition& p, position_mode mode, bool after_trial) {
