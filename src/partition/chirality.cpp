@@ -47,11 +47,9 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
     if (record.current_sign() != record.initial_sign()) record.set_current_sign(record.initial_sign());
 }
 
-// The ends are those of the constraint, read once. The answer is whether the chirality that it derives
-// depends on where the ends lie.
-bool update_between(d_node& constraint, g_node& first, g_node& second) {
-    if (first.is_parameter_like() || second.is_parameter_like()) return false;
-
+// The update between two ends that have a shape, read once. The answer is whether the chirality that it
+// derives depends on where the ends lie. Kept out of line, so that the callers leave at once for the others.
+[[gnu::noinline]] bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
     dimension_data& data = *constraint.data();
     dimension_data& record = constraint.sign_record();
     start_from_stored_codes(constraint, record);
@@ -72,6 +70,11 @@ bool update_between(d_node& constraint, g_node& first, g_node& second) {
     if (record.exchange_code) take_other_alignment(record);
     if (data.curve_end) record.set_current_sign(data.sign_code_for_chirality());
     return measured || data.curve_end;
+}
+
+bool update_between(d_node& constraint, g_node& first, g_node& second) {
+    return !first.is_parameter_like() && !second.is_parameter_like() &&
+           derive_chirality(constraint, first, second);
 }
 
 // A parametric curve or spline at an end may be dependent, and whether it is can change with the solve.
