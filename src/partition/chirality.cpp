@@ -6,6 +6,7 @@
 #include "geometry/internal_geometry.h"
 #include "graph/constraints/sides.h"
 #include "partition/node_passes.h"
+#include "partition/partition.h"
 
 namespace rkn {
 namespace {
@@ -101,12 +102,31 @@ void update_chirality_unless_dependent(d_node& constraint) { update_unless_depen
 
 void update_partition_chirality(partition& p) { for_each_constraint(p, update_dimension_chirality); }
 
-bool update_partition_chirality_unless_dependent(partition& p) {
-    bool follows_geometry = false;
+namespace {
+
+std::array<std::uint32_t, 3> constraint_list_revisions(const partition& p) {
+    return {p.constraint_list.revision(), p.internal_constraint_list.revision(),
+            p.autodim_constraint_list.revision()};
+}
+
+} // namespace
+
+geometry_followers update_partition_chirality_unless_dependent(partition& p) {
+    geometry_followers followers;
     for_each_constraint(p, [&](d_node& constraint) {
-        if (update_unless_dependent(constraint)) follows_geometry = true;
+        if (update_unless_dependent(constraint)) followers.constraints.push_back(&constraint);
+        if (&constraint.sign_record() != constraint.data()) followers.all = true;
     });
-    return follows_geometry;
+    followers.revisions = constraint_list_revisions(p);
+    return followers;
+}
+
+void update_geometry_followers(partition& p, const geometry_followers& followers) {
+    if (followers.all || followers.revisions != constraint_list_revisions(p)) {
+        update_partition_chirality_unless_dependent(p);
+        return;
+    }
+    for (d_node* constraint : followers.constraints) update_unless_dependent(*constraint);
 }
 
 } // namespace rkn

@@ -65,24 +65,24 @@ bool plan(partition& p, node_span listed) {
     return true;
 }
 
-// Whether some chirality follows the geometry.
-bool set_up_pass(partition& p, position_mode mode, int pass) {
+// The constraints whose chirality follows the geometry.
+geometry_followers set_up_pass(partition& p, position_mode mode, int pass) {
     set_position_mode(mode);
-    const bool chirality_follows_geometry = partition_begin_solve_pass(p, pass);
+    geometry_followers followers = partition_begin_solve_pass(p, pass);
     refresh_curve_dimension_records(p);
-    return chirality_follows_geometry;
+    return followers;
 }
 
 // Solves from slightly displaced positions. What then ends up elsewhere than in the real pass is under
 // defined.
 bool run_trial_pass(partition& p, position_mode mode) {
-    const bool chirality_follows_geometry = set_up_pass(p, mode, 1);
+    const geometry_followers followers = set_up_pass(p, mode, 1);
     prepare_stepping(p);
-    jig_partition(p, chirality_follows_geometry);
+    jig_partition(p, &followers);
     // The real pass follows at once, and its start derives every chirality afresh where none follows the
     // geometry.
     return partition_solve_stepped(
-        p, {.report_failures = false, .next_pass_rederives_chirality = !chirality_follows_geometry});
+        p, {.report_failures = false, .next_pass_rederives_chirality = followers.none()});
 }
 
 bool run_real_pass(partition& p, position_mode mode, bool after_trial) {
@@ -211,7 +211,7 @@ void partition_commit_evaluation(partition& p) {
     p.drop_chirality_requests();
 }
 
-bool partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
+geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
     refresh_spline_data(p);
     for (g_node& node : p.resolved_list.deep()) node.set_status(node_status::resolved);
 
@@ -241,10 +241,10 @@ bool partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
         refresh_dependent_splines(p);
         restore_previous_inversions(p);
     }
-    const bool chirality_follows_geometry = update_partition_chirality_unless_dependent(p);
+    geometry_followers followers = update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
     for (g_node& node : p.resolved_list.deep()) node.detach_constraints();
-    return chirality_follows_geometry;
+    return followers;
 }
 
 void refresh_curve_dimension_records(partition& p) {

@@ -7,6 +7,7 @@ namespace rkn {
 
 class g_node;
 class partition;
+struct geometry_followers;
 class traversal_mark;
 
 struct pass_options {
@@ -26,10 +27,9 @@ bool partition_solve_stepped(partition& p, pass_options options);
 bool partition_solve_node(partition& p, g_node& node, bool report_failures, bool mark_changes);
 
 // Displaces free geometry and dimension values by small amounts that are always the same, and brings the
-// chirality up to date. Moving the geometry changes no other input of the chirality, so a caller that has
-// just updated it, with the answer that none follows the geometry, and has changed nothing but positions
-// since, passes false and the chirality stays as it is.
-void jig_partition(partition& p, bool chirality_follows_geometry = true);
+// chirality up to date: all of it, or only the constraints that follow the geometry where the caller has
+// them from an update since which nothing but positions has changed.
+void jig_partition(partition& p, const geometry_followers* followers = nullptr);
 // The same, with `limit` different amounts in place of ten.
 void jig_partition_limited(partition& p, int limit);
 // Only the resolved nodes, and of those only the marked ones when a mark is given.
