@@ -121,12 +121,42 @@ geometry_followers update_partition_chirality_unless_dependent(partition& p) {
     return followers;
 }
 
+namespace {
+
+bool is_current(const partition& p, const geometry_followers& followers) {
+    return !followers.all && followers.revisions == constraint_list_revisions(p);
+}
+
+} // namespace
+
 void update_geometry_followers(partition& p, const geometry_followers& followers) {
-    if (followers.all || followers.revisions != constraint_list_revisions(p)) {
+    if (!is_current(p, followers)) {
         update_partition_chirality_unless_dependent(p);
         return;
     }
     for (d_node* constraint : followers.constraints) update_unless_dependent(*constraint);
+}
+
+bool update_followers_only(partition& p, const geometry_followers& followers) {
+    if (!is_current(p, followers)) {
+        update_partition_chirality(p);
+        return false;
+    }
+    // No constraint leaves its chirality in another's record, so the updates do not depend on each other,
+    // and those of the rest can come later.
+    for (d_node* constraint : followers.constraints) update_dimension_chirality(*constraint);
+    return true;
+}
+
+void update_all_but_followers(partition& p, const geometry_followers& followers) {
+    // The walk meets the followers in the order of the list.
+    std::size_t next = 0;
+    for_each_constraint(p, [&](d_node& constraint) {
+        if (next < followers.constraints.size() && followers.constraints[next] == &constraint)
+            ++next;
+        else
+            update_dimension_chirality(constraint);
+    });
 }
 
 } // namespace rkn

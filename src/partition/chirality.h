@@ -41,6 +41,10 @@ geometry_followers update_partition_chirality_unless_dependent(partition& p);
 // After a move, brings up to date what an update of the whole partition would change: the followers
 // alone, or the whole partition where they are of no use or the lists have changed.
 void update_geometry_followers(partition& p, const geometry_followers& followers);
+// As `update_partition_chirality`, but only for the followers where the list is current; then it says true,
+// and the rest can follow, as long as the lists stay as they are, in `update_all_but_followers`.
+bool update_followers_only(partition& p, const geometry_followers& followers);
+void update_all_but_followers(partition& p, const geometry_followers& followers);
 
 // A flip that waits in `chirality_requests` for the next evaluation.
 class chirality_request : public ring_member {

@@ -79,10 +79,9 @@ bool run_trial_pass(partition& p, position_mode mode) {
     const geometry_followers followers = set_up_pass(p, mode, 1);
     prepare_stepping(p);
     jig_partition(p, &followers);
-    // The real pass follows at once, and its start derives every chirality afresh where none follows the
-    // geometry.
-    return partition_solve_stepped(
-        p, {.report_failures = false, .next_pass_rederives_chirality = followers.none()});
+    // The real pass follows at once, and its start derives every chirality afresh.
+    return partition_solve_stepped(p,
+                                   {.report_failures = false, .next_pass_rederives_chirality = &followers});
 }
 
 bool run_real_pass(partition& p, position_mode mode, bool after_trial) {

@@ -42,7 +42,8 @@ void update_chirality_around(g_node& node) {
         for (half_edge* edge : cluster->leaving_edges()) update_dimension_chirality(edge->constraint());
 }
 
-void solve_resolved_nodes(partition& p, pass_options options, bool update_chirality = true) {
+// The answer is whether the chirality of constraints other than the followers is still owed.
+bool solve_resolved_nodes(partition& p, pass_options options, const geometry_followers* followers = nullptr) {
     traversal_mark solved;
     const scoped_value published(p.solved_mark, &solved);
     walk_plan_order(p.resolved_list, p.plan_order, [&](g_node& node) {
@@ -55,8 +56,10 @@ void solve_resolved_nodes(partition& p, pass_options options, bool update_chiral
     });
     p.growth_search_allowed = true;
     reset_spline_mode_records(p);
-    if (update_chirality) update_partition_chirality(p);
+    const bool owed =
+        followers ? update_followers_only(p, *followers) : (update_partition_chirality(p), false);
     p.resolved_list.clear_mark_deep(solved);
+    return owed;
 }
 
 // Takes the resolved geometry back to where the pass found it.
@@ -133,15 +136,16 @@ bool partition_solve_stepped(partition& p, pass_options options) {
     if (step_angles || may_step_lengths) start.emplace(p);
     partition_prepare_profile_nodes(p);
 
-    // Owed while the last update after the solve is left to the next pass.
-    bool chirality_owed = !step_angles && options.next_pass_rederives_chirality;
+    const geometry_followers* followers = step_angles ? nullptr : options.next_pass_rederives_chirality;
+    // Whether the last update after the solve has been left to the next pass, but for the followers.
+    bool chirality_owed = false;
     if (step_angles)
         solve_in_steps(p, *p.angle_stepper, *start, true, options);
     else
-        solve_resolved_nodes(p, options, !chirality_owed);
+        chirality_owed = solve_resolved_nodes(p, options, followers);
 
     if (!p.solve_ok && may_step_lengths && !abort_requested()) {
-        if (std::exchange(chirality_owed, false)) update_partition_chirality(p);
+        if (std::exchange(chirality_owed, false)) update_all_but_followers(p, *followers);
         rewind_geometry(p);
         start->restore();
         p.solve_ok = true;
@@ -150,7 +154,7 @@ bool partition_solve_stepped(partition& p, pass_options options) {
     partition_reset_profile_nodes(p);
     const bool aborted = abort_requested();
     // A pass cut short is followed by no other.
-    if (aborted && chirality_owed) update_partition_chirality(p);
+    if (aborted && chirality_owed) update_all_but_followers(p, *followers);
     return !aborted;
 }
 

@@ -15,8 +15,9 @@ struct pass_options {
     bool mark_changes = false;   // what moves is marked changed, and so is what depends on it
     bool direct = false;         // large changes of angle are not stepped
     // The next pass begins by deriving the chirality of every constraint afresh, and nothing reads it before,
-    // so the last update after this pass's solve is left out unless more solving or an abort follows it.
-    bool next_pass_rederives_chirality = false;
+    // so the last update after this pass's solve brings only these followers up to date, and the rest only
+    // where more solving or an abort follows it.
+    const geometry_followers* next_pass_rederives_chirality = nullptr;
 };
 
 // Solves every resolved node. False only when the host aborts; a node that fails clears the partition's

@@ -1,6 +1,7 @@
 // An update of a partition's chirality lists the constraints whose chirality follows the geometry. After a
-// move (the trial pass's jig) only those are brought up to date again, so a follower left off the list, or
-// a list used after the constraints have changed, would leave a side stale.
+// move (the trial pass's jig) only those are brought up to date again, and at the end of the trial pass
+// the rest wait for the real pass. A follower left off the list, or a list used after the constraints
+// have changed, would leave a side stale.
 
 #include "graph/constraints/d_node.h"
 #include "graph/dimensions/dimension_data.h"
@@ -72,6 +73,28 @@ TEST(Chirality, AfterAMoveUpdatesOnlyTheFollowersUntilTheListsChange) {
     mark_all(p);
     update_geometry_followers(p, followers);
     EXPECT_EQ(updated(p), static_cast<int>(constraints_of(p).size()));
+}
+
+TEST(Chirality, LeavesTheRestToLaterOnlyWhileTheListsStand) {
+    figure f("points p q; lines l; circles c; on p l; distance p q 3; touch c l");
+    partition& p = f.part();
+    const geometry_followers followers = update_partition_chirality_unless_dependent(p);
+    ASSERT_EQ(followers.constraints.size(), 1u);
+    d_node& follower = *followers.constraints.front();
+    const int all = static_cast<int>(constraints_of(p).size());
+
+    mark_all(p);
+    EXPECT_TRUE(update_followers_only(p, followers));
+    EXPECT_EQ(updated(p), 1);
+    follower.data()->side_flipped = true;
+    update_all_but_followers(p, followers);
+    EXPECT_EQ(updated(p), all - 1);
+    EXPECT_TRUE(follower.data()->side_flipped) << "a follower is updated once";
+
+    constraints_of(p).front()->move_last();
+    mark_all(p);
+    EXPECT_FALSE(update_followers_only(p, followers));
+    EXPECT_EQ(updated(p), all);
 }
 
 } // namespace
