@@ -6,6 +6,7 @@
 #include "geometry/internal_geometry.h"
 #include "graph/constraints/sides.h"
 #include "partition/node_passes.h"
+#include "partition/partition.h"
 
 namespace rkn {
 namespace {
@@ -47,10 +48,9 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
     if (record.current_sign() != record.initial_sign()) record.set_current_sign(record.initial_sign());
 }
 
-// The ends are those of the constraint, read once.
-void update_between(d_node& constraint, g_node& first, g_node& second) {
-    if (first.is_parameter_like() || second.is_parameter_like()) return;
-
+// The update between two ends that have a shape, read once. The answer is whether the chirality that it
+// derives depends on where the ends lie. Kept out of line, so that the callers leave at once for the others.
+[[gnu::noinline]] bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
     dimension_data& data = *constraint.data();
     dimension_data& record = constraint.sign_record();
     start_from_stored_codes(constraint, record);
@@ -60,17 +60,37 @@ void update_between(d_node& constraint, g_node& first, g_node& second) {
     if (data.flip_first_circle) toggle_end_flag(constraint, &first);
     if (data.flip_second_circle) toggle_end_flag(constraint, &second);
     if (data.flip_side) flip_whole_dimension(constraint, record, first, second);
-    if (const sign_code refreshed =
-            circle_curve_refreshed_sign(first.geometry(), second.geometry(), data, constraint.sign);
-        refreshed != constraint.sign)
-        set_current_sign(constraint, refreshed);
+    const bool measured = is_circle_against_curve(first.geometry(), second.geometry(), data);
+    if (measured) {
+        if (const sign_code refreshed =
+                refreshed_circle_sign(first.geometry(), second.geometry(), data, constraint.sign);
+            refreshed != constraint.sign)
+            set_current_sign(constraint, refreshed);
+    }
 
     if (record.exchange_code) take_other_alignment(record);
     if (data.curve_end) record.set_current_sign(data.sign_code_for_chirality());
+    return measured || data.curve_end;
 }
 
-// Asks `is_dependent_curve` only of the kinds of node that it can answer yes for.
-bool is_dependent_end(const g_node& end) { return end.is_parametric_or_spline() && is_dependent_curve(end); }
+bool update_between(d_node& constraint, g_node& first, g_node& second) {
+    return !first.is_parameter_like() && !second.is_parameter_like() &&
+           derive_chirality(constraint, first, second);
+}
+
+// A parametric curve or spline at an end may be dependent, and whether it is can change with the solve.
+bool has_curve_end(const g_node& first, const g_node& second) {
+    return first.is_parametric_or_spline() || second.is_parametric_or_spline();
+}
+
+// Updates unless an end is a dependent curve. The answer is whether the chirality follows the positions or
+// the shapes of the ends.
+bool update_unless_dependent(d_node& constraint) {
+    g_node &first = constraint.first(), &second = constraint.second();
+    if (!has_curve_end(first, second)) return update_between(constraint, first, second);
+    if (!is_dependent_curve(first) && !is_dependent_curve(second)) update_between(constraint, first, second);
+    return true;
+}
 
 } // namespace
 
@@ -78,15 +98,65 @@ void update_dimension_chirality(d_node& constraint) {
     if (constraint.first_half_edge) update_between(constraint, constraint.first(), constraint.second());
 }
 
-void update_chirality_unless_dependent(d_node& constraint) {
-    g_node &first = constraint.first(), &second = constraint.second();
-    if (!is_dependent_end(first) && !is_dependent_end(second)) update_between(constraint, first, second);
-}
+void update_chirality_unless_dependent(d_node& constraint) { update_unless_dependent(constraint); }
 
 void update_partition_chirality(partition& p) { for_each_constraint(p, update_dimension_chirality); }
 
-void update_partition_chirality_unless_dependent(partition& p) {
-    for_each_constraint(p, update_chirality_unless_dependent);
+namespace {
+
+std::array<std::uint32_t, 3> constraint_list_revisions(const partition& p) {
+    return {p.constraint_list.revision(), p.internal_constraint_list.revision(),
+            p.autodim_constraint_list.revision()};
+}
+
+} // namespace
+
+geometry_followers update_partition_chirality_unless_dependent(partition& p) {
+    geometry_followers followers;
+    for_each_constraint(p, [&](d_node& constraint) {
+        if (update_unless_dependent(constraint)) followers.constraints.push_back(&constraint);
+        if (&constraint.sign_record() != constraint.data()) followers.all = true;
+    });
+    followers.revisions = constraint_list_revisions(p);
+    return followers;
+}
+
+namespace {
+
+bool is_current(const partition& p, const geometry_followers& followers) {
+    return !followers.all && followers.revisions == constraint_list_revisions(p);
+}
+
+} // namespace
+
+void update_geometry_followers(partition& p, const geometry_followers& followers) {
+    if (!is_current(p, followers)) {
+        update_partition_chirality_unless_dependent(p);
+        return;
+    }
+    for (d_node* constraint : followers.constraints) update_unless_dependent(*constraint);
+}
+
+bool update_followers_only(partition& p, const geometry_followers& followers) {
+    if (!is_current(p, followers)) {
+        update_partition_chirality(p);
+        return false;
+    }
+    // No constraint leaves its chirality in another's record, so the updates do not depend on each other,
+    // and those of the rest can come later.
+    for (d_node* constraint : followers.constraints) update_dimension_chirality(*constraint);
+    return true;
+}
+
+void update_all_but_followers(partition& p, const geometry_followers& followers) {
+    // The walk meets the followers in the order of the list.
+    std::size_t next = 0;
+    for_each_constraint(p, [&](d_node& constraint) {
+        if (next < followers.constraints.size() && followers.constraints[next] == &constraint)
+            ++next;
+        else
+            update_dimension_chirality(constraint);
+    });
 }
 
 } // namespace rkn

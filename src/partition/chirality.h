@@ -5,7 +5,9 @@
 
 #include "foundation/ring.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace rkn {
 
@@ -19,7 +21,30 @@ void update_dimension_chirality(d_node& constraint);
 void update_chirality_unless_dependent(d_node& constraint);
 // The same for every constraint of the partition.
 void update_partition_chirality(partition& p);
-void update_partition_chirality_unless_dependent(partition& p);
+
+// The constraints whose chirality follows the geometry, in the order in which an update of the whole
+// partition met them: where a circle lies against a line or curve, where a curve end of the extension may
+// flip the side, and where an end is a parametric curve or a spline. Moving the geometry changes no other
+// chirality. The list is current while nothing but positions has changed since that update and the
+// constraint lists keep the revisions recorded here. Where some constraint derives its chirality into the
+// record of another, the order of all the updates matters, and the list is of no use (`all`).
+struct geometry_followers {
+    std::vector<d_node*> constraints;
+    std::array<std::uint32_t, 3> revisions{};
+    bool all = false;
+
+    bool none() const { return !all && constraints.empty(); }
+};
+
+// Updates every constraint that is not on a dependent curve, and finds the followers.
+geometry_followers update_partition_chirality_unless_dependent(partition& p);
+// After a move, brings up to date what an update of the whole partition would change: the followers
+// alone, or the whole partition where they are of no use or the lists have changed.
+void update_geometry_followers(partition& p, const geometry_followers& followers);
+// As `update_partition_chirality`, but only for the followers where the list is current; then it says true,
+// and the rest can follow, as long as the lists stay as they are, in `update_all_but_followers`.
+bool update_followers_only(partition& p, const geometry_followers& followers);
+void update_all_but_followers(partition& p, const geometry_followers& followers);
 
 // A flip that waits in `chirality_requests` for the next evaluation.
 class chirality_request : public ring_member {

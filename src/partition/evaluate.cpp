@@ -65,19 +65,23 @@ bool plan(partition& p, node_span listed) {
     return true;
 }
 
-void set_up_pass(partition& p, position_mode mode, int pass) {
+// The constraints whose chirality follows the geometry.
+geometry_followers set_up_pass(partition& p, position_mode mode, int pass) {
     set_position_mode(mode);
-    partition_begin_solve_pass(p, pass);
+    geometry_followers followers = partition_begin_solve_pass(p, pass);
     refresh_curve_dimension_records(p);
+    return followers;
 }
 
 // Solves from slightly displaced positions. What then ends up elsewhere than in the real pass is under
 // defined.
 bool run_trial_pass(partition& p, position_mode mode) {
-    set_up_pass(p, mode, 1);
+    const geometry_followers followers = set_up_pass(p, mode, 1);
     prepare_stepping(p);
-    jig_partition(p);
-    return partition_solve_stepped(p, {.report_failures = false});
+    jig_partition(p, &followers);
+    // The real pass follows at once, and its start derives every chirality afresh.
+    return partition_solve_stepped(p,
+                                   {.report_failures = false, .next_pass_rederives_chirality = &followers});
 }
 
 bool run_real_pass(partition& p, position_mode mode, bool after_trial) {
@@ -206,7 +210,7 @@ void partition_commit_evaluation(partition& p) {
     p.drop_chirality_requests();
 }
 
-void partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
+geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
     refresh_spline_data(p);
     for (g_node& node : p.resolved_list.deep()) node.set_status(node_status::resolved);
 
@@ -236,9 +240,10 @@ void partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
         refresh_dependent_splines(p);
         restore_previous_inversions(p);
     }
-    update_partition_chirality_unless_dependent(p);
+    geometry_followers followers = update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
     for (g_node& node : p.resolved_list.deep()) node.detach_constraints();
+    return followers;
 }
 
 void refresh_curve_dimension_records(partition& p) {

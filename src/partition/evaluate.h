@@ -3,6 +3,7 @@
 // The evaluation of one partition, from the analysis to the publication of statuses. Every function here is
 // called inside the partition's scope.
 
+#include "partition/chirality.h"
 #include "partition/evaluation_state.h"
 
 #include <span>
@@ -27,8 +28,8 @@ bool old_re_evaluate_partition(partition& p, node_span listed, bool want_statuse
 void partition_commit_evaluation(partition& p);
 
 // Sets up a solve pass in the current position mode. `pass` is 1 for the first pass of a call and 2 for a
-// later one.
-void partition_begin_solve_pass(partition& p, int pass, bool keep_data = false);
+// later one. The answer is that of `update_partition_chirality_unless_dependent`, as of the pass's start.
+geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_data = false);
 
 // Measures the dimensions that touch parametric curves or splines and records their curve parameters.
 void refresh_curve_dimension_records(partition& p);

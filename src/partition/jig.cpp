@@ -89,10 +89,13 @@ void jig_resolved(partition& p, double factor, const traversal_mark* only) {
                                                 jig_positions);
 }
 
-void jig_partition(partition& p) {
+void jig_partition(partition& p, const geometry_followers* followers) {
     jig_resolved(p);
     jig_unresolved_components(p);
-    update_partition_chirality_unless_dependent(p);
+    if (followers)
+        update_geometry_followers(p, *followers);
+    else
+        update_partition_chirality_unless_dependent(p);
 }
 
 void jig_partition_limited(partition& p, int limit) {

@@ -11,6 +11,8 @@
 #include "partition/stepping.h"
 #include "resolution/internal/rigid_cluster_node.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 
@@ -40,7 +42,8 @@ void update_chirality_around(g_node& node) {
         for (half_edge* edge : cluster->leaving_edges()) update_dimension_chirality(edge->constraint());
 }
 
-void solve_resolved_nodes(partition& p, pass_options options) {
+// The answer is whether the chirality of constraints other than the followers is still owed.
+bool solve_resolved_nodes(partition& p, pass_options options, const geometry_followers* followers = nullptr) {
     traversal_mark solved;
     const scoped_value published(p.solved_mark, &solved);
     walk_plan_order(p.resolved_list, p.plan_order, [&](g_node& node) {
@@ -53,8 +56,10 @@ void solve_resolved_nodes(partition& p, pass_options options) {
     });
     p.growth_search_allowed = true;
     reset_spline_mode_records(p);
-    update_partition_chirality(p);
+    const bool owed =
+        followers ? update_followers_only(p, *followers) : (update_partition_chirality(p), false);
     p.resolved_list.clear_mark_deep(solved);
+    return owed;
 }
 
 // Takes the resolved geometry back to where the pass found it.
@@ -131,19 +136,26 @@ bool partition_solve_stepped(partition& p, pass_options options) {
     if (step_angles || may_step_lengths) start.emplace(p);
     partition_prepare_profile_nodes(p);
 
+    const geometry_followers* followers = step_angles ? nullptr : options.next_pass_rederives_chirality;
+    // Whether the last update after the solve has been left to the next pass, but for the followers.
+    bool chirality_owed = false;
     if (step_angles)
         solve_in_steps(p, *p.angle_stepper, *start, true, options);
     else
-        solve_resolved_nodes(p, options);
+        chirality_owed = solve_resolved_nodes(p, options, followers);
 
     if (!p.solve_ok && may_step_lengths && !abort_requested()) {
+        if (std::exchange(chirality_owed, false)) update_all_but_followers(p, *followers);
         rewind_geometry(p);
         start->restore();
         p.solve_ok = true;
         solve_in_steps(p, *p.length_stepper, *start, false, options);
     }
     partition_reset_profile_nodes(p);
-    return !abort_requested();
+    const bool aborted = abort_requested();
+    // A pass cut short is followed by no other.
+    if (aborted && chirality_owed) update_all_but_followers(p, *followers);
+    return !aborted;
 }
 
 } // namespace rkn

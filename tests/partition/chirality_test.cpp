@@ -1,0 +1,101 @@
+// An update of a partition's chirality lists the constraints whose chirality follows the geometry. After a
+// move (the trial pass's jig) only those are brought up to date again, and at the end of the trial pass
+// the rest wait for the real pass. A follower left off the list, or a list used after the constraints
+// have changed, would leave a side stale.
+
+#include "graph/constraints/d_node.h"
+#include "graph/dimensions/dimension_data.h"
+#include "partition/chirality.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+std::vector<d_node*> constraints_of(partition& p) {
+    std::vector<d_node*> found;
+    for (constraint_ring* list : {&p.constraint_list, &p.internal_constraint_list})
+        for (d_node& constraint : *list) found.push_back(&constraint);
+    return found;
+}
+
+// A flip that an update clears, so that a constraint it left alone keeps it.
+void mark_all(partition& p) {
+    for (d_node* constraint : constraints_of(p)) constraint->data()->side_flipped = true;
+}
+
+int updated(partition& p) {
+    int count = 0;
+    for (d_node* constraint : constraints_of(p)) count += constraint->data()->side_flipped ? 0 : 1;
+    return count;
+}
+
+struct followers_case {
+    const char* name;
+    const char* statements;
+    std::size_t followers;
+};
+
+TEST(Chirality, FollowsTheGeometryWhereACircleMeetsALine) {
+    const followers_case cases[] = {
+        {"a point on a line", "points p; lines l; on p l", 0},
+        {"two points at a distance", "points p q; distance p q 3", 0},
+        {"a point on a circle", "points p; circles c; on p c", 0},
+        {"a circle touching a line", "circles c; lines l; touch c l", 1},
+        {"a circle at a distance from a line", "circles c; lines l; distance c l 2", 1},
+        {"one such pair among others", "points p q; lines l; circles c; on p l; distance p q 3; touch c l",
+         1},
+    };
+    for (const followers_case& c : cases) {
+        figure f(c.statements);
+        const geometry_followers followers = update_partition_chirality_unless_dependent(f.part());
+        EXPECT_FALSE(followers.all) << c.name;
+        EXPECT_EQ(followers.constraints.size(), c.followers) << c.name;
+        EXPECT_EQ(followers.none(), c.followers == 0) << c.name;
+    }
+}
+
+TEST(Chirality, AfterAMoveUpdatesOnlyTheFollowersUntilTheListsChange) {
+    figure f("points p q; lines l; circles c; on p l; distance p q 3; touch c l");
+    partition& p = f.part();
+    const geometry_followers followers = update_partition_chirality_unless_dependent(p);
+    ASSERT_EQ(followers.constraints.size(), 1u);
+
+    mark_all(p);
+    update_geometry_followers(p, followers);
+    EXPECT_EQ(updated(p), 1);
+    EXPECT_FALSE(followers.constraints.front()->data()->side_flipped);
+
+    constraints_of(p).front()->move_last();
+    mark_all(p);
+    update_geometry_followers(p, followers);
+    EXPECT_EQ(updated(p), static_cast<int>(constraints_of(p).size()));
+}
+
+TEST(Chirality, LeavesTheRestToLaterOnlyWhileTheListsStand) {
+    figure f("points p q; lines l; circles c; on p l; distance p q 3; touch c l");
+    partition& p = f.part();
+    const geometry_followers followers = update_partition_chirality_unless_dependent(p);
+    ASSERT_EQ(followers.constraints.size(), 1u);
+    d_node& follower = *followers.constraints.front();
+    const int all = static_cast<int>(constraints_of(p).size());
+
+    mark_all(p);
+    EXPECT_TRUE(update_followers_only(p, followers));
+    EXPECT_EQ(updated(p), 1);
+    follower.data()->side_flipped = true;
+    update_all_but_followers(p, followers);
+    EXPECT_EQ(updated(p), all - 1);
+    EXPECT_TRUE(follower.data()->side_flipped) << "a follower is updated once";
+
+    constraints_of(p).front()->move_last();
+    mark_all(p);
+    EXPECT_FALSE(update_followers_only(p, followers));
+    EXPECT_EQ(updated(p), all);
+}
+
+} // namespace
+} // namespace rkn::test
