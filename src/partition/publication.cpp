@@ -31,6 +31,8 @@ void store_public_statuses(partition& p) {
         p.constraint_list, p.internal_constraint_list, p.constraint_list, p.radius_list,
         p.internal_radius_list, p.equation_list, p.internal_equation_list);
     // One walk finds, in its order, the nodes of each later step, none of which changes what the walk found.
+    // While no parameter node lives, the line that holds a node's parameters is not read.
+    const bool any_parameters = p_node::live_count() != 0;
     node_stack engine_made, host_sets, with_parameters;
     for_each_planned_node(p, [&](g_node& node) {
         if (node.not_application_owned())
@@ -38,7 +40,8 @@ void store_public_statuses(partition& p) {
         else
             node.combine_status(node.public_g_status());
         if (node_cast<set_g_node>(node) && !node.not_application_owned()) host_sets.push(&node);
-        if (!node.p_nodes.empty() || node_cast<spline_g_node>(node)) with_parameters.push(&node);
+        if ((any_parameters && !node.p_nodes.empty()) || node_cast<spline_g_node>(node))
+            with_parameters.push(&node);
     });
     for (g_node* node : engine_made.oldest_first()) node->combine_status(node->public_g_status());
     for (g_node* set : host_sets.oldest_first()) node_cast<set_g_node>(*set)->pass_status_to_members();
