@@ -104,9 +104,12 @@ void partition_free_geometry_buffers(partition& p) {
 }
 
 void partition_mark_all_nodes(partition& p) {
-    for_each_node(p, [](g_node& node) {
+    // While no parameter node lives, the line that holds a node's parameters is not read.
+    const bool any_parameters = p_node::live_count() != 0;
+    for_each_node(p, [&](g_node& node) {
         node.flags.marked = true;
-        for (p_node& parameter : node.p_nodes) parameter.changed = true;
+        if (any_parameters)
+            for (p_node& parameter : node.p_nodes) parameter.changed = true;
     });
     for_each_in<walk_reads::data_only>(
         p, [](d_node& constraint) { constraint.marked = true; }, p.constraint_list);

@@ -30,22 +30,25 @@ void store_public_statuses(partition& p) {
         p, [](d_node_base& constraint) { constraint.merge_status(public_d_status(constraint.status())); },
         p.constraint_list, p.internal_constraint_list, p.constraint_list, p.radius_list,
         p.internal_radius_list, p.equation_list, p.internal_equation_list);
-    node_stack engine_made;
+    // One walk finds, in its order, the nodes of each later step, none of which changes what the walk found.
+    // While no parameter node lives, the line that holds a node's parameters is not read.
+    const bool any_parameters = p_node::live_count() != 0;
+    node_stack engine_made, host_sets, with_parameters;
     for_each_planned_node(p, [&](g_node& node) {
         if (node.not_application_owned())
             engine_made.push(&node);
         else
             node.combine_status(node.public_g_status());
+        if (node_cast<set_g_node>(node) && !node.not_application_owned()) host_sets.push(&node);
+        if ((any_parameters && !node.p_nodes.empty()) || node_cast<spline_g_node>(node))
+            with_parameters.push(&node);
     });
     for (g_node* node : engine_made.oldest_first()) node->combine_status(node->public_g_status());
-    for_each_planned_node(p, [](g_node& node) {
-        if (auto* set = node_cast<set_g_node>(node); set && !set->not_application_owned())
-            set->pass_status_to_members();
-    });
-    for_each_planned_node(p, [](g_node& node) {
-        for (p_node& parameter : node.p_nodes) parameter.update_public_status();
-        if (auto* spline = node_cast<spline_g_node>(node)) update_condition_d_statuses(*spline);
-    });
+    for (g_node* set : host_sets.oldest_first()) node_cast<set_g_node>(*set)->pass_status_to_members();
+    for (g_node* node : with_parameters.oldest_first()) {
+        for (p_node& parameter : node->p_nodes) parameter.update_public_status();
+        if (auto* spline = node_cast<spline_g_node>(*node)) update_condition_d_statuses(*spline);
+    }
 }
 
 bool is_over_defined(const d_node& constraint) { return constraint.public_status == d_status::over_defined; }

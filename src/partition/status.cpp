@@ -119,8 +119,11 @@ void compute_partition_status(partition& p) {
     if (has_parameters)
         for (g_node& node : solved.deep())
             for (p_node& parameter : node.p_nodes) parameter.classify_definedness(widen);
+    // Only circles are rechecked below; none of the steps between changes a node's kind or the list.
+    node_stack circles;
     for_each_member(solved, [&](g_node& node) {
         if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);
+        if (node.is_circle()) circles.push(&node);
     });
     if (any_curve_can_depend()) decide_dependent_curves(solved);
     for_each_member(solved, [](g_node& node) {
@@ -128,7 +131,7 @@ void compute_partition_status(partition& p) {
             node.resolving_node && node.resolving_node->counts_as_well_defined())
             make_well_defined(node);
     });
-    for_each_member(solved, recheck_circle_on_two_points);
+    for (g_node* circle : circles.oldest_first()) recheck_circle_on_two_points(*circle);
     for_each_member(solved, [](g_node& node) { node.analyse_definedness(); });
     if (has_parameters) for_each_member(solved, update_p_nodes_at_node);
     p.status_done = true;
