@@ -54,13 +54,13 @@ public:
     int number = 0;
 };
 
+// Holds no pointer to a table of virtual functions, since a node holds several rings and every walk reads
+// them: a ring is destroyed as what it is, never through this base.
 class ring_owner {
 public:
     ring_owner() = default;
     ring_owner(const ring_owner&) = delete;
     ring_owner& operator=(const ring_owner&) = delete;
-    // Members that are left are let go, not destroyed.
-    virtual ~ring_owner();
 
     ring_member* first_member() const { return first_; }
     bool empty() const { return !first_; }
@@ -75,6 +75,10 @@ public:
     void clear_mark(const traversal_mark& mark);
     // Numbers the members start + 1, start + 2, ... and answers the last number given.
     int number_members(int start);
+
+protected:
+    // Members that are left are let go, not destroyed.
+    ~ring_owner();
 
 private:
     friend class ring_member;

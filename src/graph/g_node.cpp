@@ -31,8 +31,8 @@ void erase_constraints_of(edge_ring& ring) {
 } // namespace
 
 g_node::g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
-    : graph_element(element_family::geometry, &list), geometry_(std::move(geometry)),
-      kind_(geometry_->kind()) {
+    : graph_element(element_family::geometry, &list), kind_(geometry->kind()),
+      geometry_(std::move(geometry)) {
     ++live_count(kind_);
     refresh_freedom_count();
     if (!is_parameter_like()) number_in_partition();

@@ -445,9 +445,9 @@ private:
     };
 
     // What nearly every pass reads about a node comes first, to share the node's first cache lines with its
-    // links; the rest follows by how often it is read.
-    std::unique_ptr<internal_geometry> geometry_;
+    // links; the rest follows by how often it is read. The kind fills the padding at the end of the base.
     geometry_kind kind_;
+    std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;
     node_list* members_ = nullptr;
     class_ids ids_;
@@ -458,30 +458,44 @@ public:
     fixity_field fixity{fixed_state::free};
     int freedom_count = 0;
     edge_ring incident{*this};
-    edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"
-    edge_ring terms{*this};        // of the equations that name it
+    node_flags flags;
+    change_longevity longevity = change_longevity::unchanged;
+
+    // The statuses and the small records that the passes over whole partitions read of each node.
+    status_history<g_node_status> public_status{G_UNKNOWN};
+    solve_code code = solve_code::none;
+
+private:
+    mode_result mode_words_[3] = {mode_result::full, mode_result::full, mode_result::full};
+
+public:
+    int orientation = 0; // which of the closed-form solutions is taken
+
+private:
+    std::unique_ptr<move_record> move_;
+
+public:
     p_node_list p_nodes{*this};
+
+    // The other links, and the lists that most nodes leave empty: those that the resolution asks about
+    // together lie together.
+    edge_ring terms{*this};                // of the equations that name it
     std::vector<g_node*> offsets;          // built on this geometry, newest first; erased with it
+    edge_ring radius_edges{*this};         // of its radius nodes: the "second edge list"
     std::vector<g_node*> sub_nodes;        // its proxies, newest first
     std::vector<g_node*> partition_copies; // stand for it in other partitions
     std::vector<g_node*> chains;           // the chain nodes that it is part of
+    g_node* resolving_node = nullptr;
+    status_history<int> under_defined{under_defined_unknown};
+    cluster_relation reason = cluster_relation::none;
     dependants_record dependants;
 
-    status_history<g_node_status> public_status{G_UNKNOWN};
-    status_history<int> under_defined{under_defined_unknown};
-    change_longevity longevity = change_longevity::unchanged;
-    node_flags flags;
     transform_bias bias;
-
-    int orientation = 0; // which of the closed-form solutions is taken
-    solve_code code = solve_code::none;
-    cluster_relation reason = cluster_relation::none;
     double priority = 0;       // the stored `ordering_key()`
+    double level_distance = 0; // from the nearest dragged node
     int level = -1;            // constraints between the node and the nearest dragged one; -1 for none
-    double level_distance = 0; // from that dragged node
     int serial = 0;            // its place in the order of resolution; -1 while it has none
     int array_index = -1;      // among the nodes that the host listed
-    g_node* resolving_node = nullptr;
 
     member_record* member = nullptr; // while a numeric solve holds the node
     std::unique_ptr<help_geometry_rule> help_rule;
@@ -499,9 +513,6 @@ private:
 
     // The public and under-defined statuses become what the fixed state alone says.
     void clear_verdicts();
-
-    mode_result mode_words_[3] = {mode_result::full, mode_result::full, mode_result::full};
-    std::unique_ptr<move_record> move_;
 };
 
 // What a fixed state and an internal status amount to for the host.

@@ -9,11 +9,11 @@
 
 namespace rkn {
 
-const int* attached_tally::of(d_type type) const {
+std::optional<int> attached_tally::of(d_type type) const {
     switch (type) {
-    case d_type::equal_radius: return &equal_radii;
-    case d_type::curve_length: return &curve_lengths;
-    default: return nullptr;
+    case d_type::equal_radius: return equal_radii;
+    case d_type::curve_length: return curve_lengths;
+    default: return std::nullopt;
     }
 }
 
@@ -26,9 +26,21 @@ void attached_tally::add(d_type type, int step) {
         spline_conditions += step;
 }
 
+edge_ring::side_record& edge_ring::side() const {
+    if (!side_) side_ = std::make_unique<side_record>();
+    return *side_;
+}
+
 void edge_ring::count(const half_edge& edge, int step) {
     attached_ += step;
-    tally_.add(edge.holder().type(), step);
+    attached_tally change;
+    change.add(edge.holder().type(), step);
+    equal_radii_ += change.equal_radii;
+    if (change.curve_lengths != 0 || change.spline_conditions != 0) {
+        side_record& record = side();
+        record.curve_lengths += change.curve_lengths;
+        record.spline_conditions += change.spline_conditions;
+    }
 }
 
 namespace {
@@ -43,8 +55,9 @@ bool is_plain_equal_radius(const d_node_base& holder) {
 } // namespace
 
 const edge_stack* edge_ring::current_besides_index() const {
-    if (!besides_) besides_ = std::make_unique<besides_index>();
-    besides_index& index = *besides_;
+    side_record& record = side();
+    if (!record.besides) record.besides = std::make_unique<besides_index>();
+    besides_index& index = *record.besides;
     if (!index.is_current(*this)) {
         index.revision = revision();
         index.epoch = constraint_plainness_epoch;
@@ -61,10 +74,11 @@ const edge_stack* edge_ring::current_besides_index() const {
 }
 
 bool edge_ring::carries_index_over(const half_edge& edge) const {
-    return besides_ && besides_->is_current(*this) && is_plain_equal_radius(edge.holder());
+    return side_ && side_->besides && side_->besides->is_current(*this) &&
+           is_plain_equal_radius(edge.holder());
 }
 
-void edge_ring::restamp_index() { besides_->revision = revision(); }
+void edge_ring::restamp_index() { side_->besides->revision = revision(); }
 
 namespace {
 
@@ -82,13 +96,15 @@ int edge_ring::sum_live_freedoms_removed() const {
 }
 
 void edge_ring::carry_sum_over(const half_edge& edge, int step) {
-    freedom_sum_->removed += step * live_freedoms_removed_by(edge);
-    freedom_sum_->revision = revision();
+    freedom_sum& sum = *side_->sum;
+    sum.removed += step * live_freedoms_removed_by(edge);
+    sum.revision = revision();
 }
 
 int edge_ring::kept_live_freedoms_removed() const {
-    if (!freedom_sum_) freedom_sum_ = std::make_unique<freedom_sum>();
-    freedom_sum& sum = *freedom_sum_;
+    side_record& record = side();
+    if (!record.sum) record.sum = std::make_unique<freedom_sum>();
+    freedom_sum& sum = *record.sum;
     if (!sum.taken || sum.revision != revision() || sum.epoch != constraint_freedoms_epoch) {
         sum.removed = sum_live_freedoms_removed();
         sum.revision = revision();

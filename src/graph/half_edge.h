@@ -10,6 +10,7 @@
 #include "graph/graph_element.h"
 
 #include <memory>
+#include <optional>
 
 namespace rkn {
 
@@ -65,8 +66,8 @@ using edge_range = ring_range<half_edge>;
 // keeps it in step with its attached count: a half-edge counts from when it is linked or attached until it is
 // detached or unlinked. No constraint changes its type to or from a counted one while it is linked.
 struct attached_tally {
-    // The counter of a type, or null for a type that is not counted.
-    const int* of(d_type type) const;
+    // The count of a type, or nothing for a type that is not counted.
+    std::optional<int> of(d_type type) const;
     void add(d_type type, int step);
 
     int equal_radii = 0;
@@ -81,7 +82,9 @@ public:
 
     g_node& node() const { return node_; }
     int attached_count() const { return attached_; }
-    const attached_tally& tally() const { return tally_; }
+    attached_tally tally() const {
+        return {equal_radii_, side_ ? side_->curve_lengths : 0, side_ ? side_->spline_conditions : 0};
+    }
     int total_count() const { return size(); }
     edge_range attached() const { return {first_member(), attached_}; }
     edge_range all() const { return {first_member(), size()}; }
@@ -101,7 +104,7 @@ public:
     // analysed from these and `tally` each time one of the circles is placed, instead of by a walk of all its
     // constraints.
     const edge_stack* attached_besides_equal_radii() const {
-        return tally_.equal_radii < many_equal_radii ? nullptr : current_besides_index();
+        return equal_radii_ < many_equal_radii ? nullptr : current_besides_index();
     }
     static constexpr int many_equal_radii = 16;
 
@@ -125,8 +128,8 @@ private:
     int sum_live_freedoms_removed() const;
     int kept_live_freedoms_removed() const;
     bool keeps_current_sum() const {
-        return freedom_sum_ && freedom_sum_->taken && freedom_sum_->revision == revision() &&
-               freedom_sum_->epoch == constraint_freedoms_epoch;
+        return side_ && side_->sum && side_->sum->taken && side_->sum->revision == revision() &&
+               side_->sum->epoch == constraint_freedoms_epoch;
     }
     void carry_sum_over(const half_edge& edge, int step);
     friend class half_edge;
@@ -140,6 +143,19 @@ private:
             return revision == ring.revision() && epoch == constraint_plainness_epoch;
         }
     };
+    // What few rings need, apart from the fields that every walk reads: the counts of the rarer counted
+    // types and the two indexes, each built on demand. Made when first needed, and kept with the ring.
+    struct side_record {
+        int curve_lengths = 0;
+        int spline_conditions = 0;
+        // Stale once `revision()` or `constraint_plainness_epoch` has moved since it was built, except that
+        // linking, unlinking, attaching or detaching a plain equal radius carries a current index over: the
+        // other half-edges keep their order.
+        std::unique_ptr<besides_index> besides;
+        // See `live_freedoms_removed`.
+        std::unique_ptr<freedom_sum> sum;
+    };
+    side_record& side() const;
     const edge_stack* current_besides_index() const;
     void count(const half_edge& edge, int step);
     bool carries_index_over(const half_edge& edge) const;
@@ -147,13 +163,8 @@ private:
 
     g_node& node_;
     int attached_ = 0;
-    attached_tally tally_;
-    // Owned by the ring and built on demand. Stale once `revision()` or `constraint_plainness_epoch` has
-    // moved since it was built, except that linking, unlinking, attaching or detaching a plain equal radius
-    // carries a current index over: the other half-edges keep their order.
-    mutable std::unique_ptr<besides_index> besides_;
-    // Owned by the ring and taken on demand; see `live_freedoms_removed`.
-    mutable std::unique_ptr<freedom_sum> freedom_sum_;
+    int equal_radii_ = 0; // of `tally`, kept here since the freedom count asks for it at every node
+    mutable std::unique_ptr<side_record> side_;
 };
 
 // Belongs to its constraint, and leaves its ring when it is destroyed.

@@ -270,7 +270,7 @@ bool is_isolated_node(g_node& node) {
 }
 
 bool has_attached_constraint_of_type(const g_node& node, d_type type) {
-    if (const int* tallied = node.incident.tally().of(type)) return *tallied > 0;
+    if (const std::optional<int> tallied = node.incident.tally().of(type)) return *tallied > 0;
     return any_constraint(node.attached_edges(), [&](const d_node& c) { return c.is(type); });
 }
 
