@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/prefetch.h"
+#include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 
 namespace rkn::node_fetch {
@@ -32,10 +33,12 @@ inline constexpr std::size_t node_lines = 3;
     if (const half_edge* edge = first_attached_edge(*node)) fetch_lines(edge);
 }
 
-// The third: that half-edge's constraint and partner, which lead to the far end.
+// The third: that half-edge's constraint, the line of it with the type and flags too, and the partner, which
+// leads to the far end.
 [[gnu::always_inline]] inline void first_constraint(const g_node* node) {
     if (const half_edge* edge = first_attached_edge(*node)) {
         fetch_lines(&edge->holder());
+        fetch_lines(&edge->constraint().bundle);
         if (edge->has_partner()) fetch_lines(&edge->partner());
     }
 }
