@@ -382,17 +382,39 @@ int cluster_curve_nodes(node_stack curves, int next_id) {
     return next_id;
 }
 
-// Visits the list and the members of its sets as a deep walk does, and answers the list's own members in
-// ring order, which the walk has just read.
-template <class Visit>
-std::vector<g_node*> walk_deep_listing_members(const node_list& list, Visit visit) {
+// What a deep walk that clears ids has met: the list's own members in ring order, and those of them that are
+// held geometry.
+struct cleared_list {
     std::vector<g_node*> members;
-    members.reserve(static_cast<std::size_t>(list.size()));
+    std::vector<g_node*> held;
+};
+
+// Clears the list and the members of its sets as a deep walk visits them.
+template <class Clear>
+cleared_list clear_deep(const node_list& list, Clear clear) {
+    cleared_list met;
+    met.members.reserve(static_cast<std::size_t>(list.size()));
     for (g_node& node : list.deep()) {
-        visit(node);
-        if (node.list() == &list) members.push_back(&node);
+        clear(node);
+        if (node.list() != &list) continue;
+        met.members.push_back(&node);
+        if (node.is_held_geometry()) met.held.push_back(&node);
     }
-    return members;
+    return met;
+}
+
+// Clears again what `clear_deep` cleared, the members and after each set its own members, without another
+// deep walk: numbering the held geometry changes classes and constraints, but no list.
+template <class Clear>
+void clear_again(const cleared_list& met, Clear clear) {
+    const std::vector<g_node*>& members = met.members;
+    for (std::size_t step = 0; step < members.size(); ++step) {
+        if (const std::size_t ahead = step + 3 * node_fetch::stage_distance; ahead < members.size())
+            node_fetch::node_itself(members[ahead]);
+        clear(*members[step]);
+        if (const node_list* set_members = members[step]->member_list())
+            for (g_node& member : *set_members) clear(member);
+    }
 }
 
 // Visits the members in order, fetching each some steps before its visit. The visits may change classes and
@@ -407,47 +429,36 @@ void for_each_fetched_ahead(const std::vector<g_node*>& members, Visit visit) {
     }
 }
 
-bool holds_held_geometry(const std::vector<g_node*>& members) {
-    return std::any_of(members.begin(), members.end(),
-                       [](const g_node* node) { return node->is_held_geometry(); });
-}
-
 } // namespace
 
 class_totals number_list_classes(node_list& list, bool include_unconstrained) {
     class_merge_scope::settle();
-    const auto clear = [&] {
-        return walk_deep_listing_members(list, [](g_node& node) { node.clear_direction_and_radius_ids(); });
-    };
-    std::vector<g_node*> members = clear();
+    const auto clear = [](g_node& node) { node.clear_direction_and_radius_ids(); };
+    const cleared_list met = clear_deep(list, clear);
     if (partition* part = list.owner_partition()) part->direction_pairs.clear();
-    if (holds_held_geometry(members)) {
+    if (!met.held.empty()) {
         class_numbering retired(numbering_mode::retired, include_unconstrained);
-        for (g_node* node : members)
-            if (node->is_held_geometry()) retired.number(*node);
-        members = clear();
+        for (g_node* node : met.held) retired.number(*node);
+        clear_again(met, clear);
     }
     class_numbering live(numbering_mode::live, include_unconstrained);
-    for_each_fetched_ahead(members, [&](g_node& node) { live.number(node); });
+    for_each_fetched_ahead(met.members, [&](g_node& node) { live.number(node); });
     return live.totals;
 }
 
 int number_list_clusters(node_list& list) {
-    const auto clear = [&] {
-        return walk_deep_listing_members(list, [](g_node& node) { node.set_cluster_id(0); });
-    };
-    std::vector<g_node*> members = clear();
-    if (holds_held_geometry(members)) {
+    const auto clear = [](g_node& node) { node.set_cluster_id(0); };
+    const cleared_list met = clear_deep(list, clear);
+    if (!met.held.empty()) {
         class_assigner retired(d_type::identical, numbering_mode::retired);
         int next_id = 1;
-        for (g_node* node : members)
-            if (node->is_held_geometry()) next_id = number_clusters_of(*node, next_id, retired);
-        members = clear();
+        for (g_node* node : met.held) next_id = number_clusters_of(*node, next_id, retired);
+        clear_again(met, clear);
     }
     class_assigner live(d_type::identical, numbering_mode::live);
     node_stack curves;
     int next_id = 1;
-    for_each_fetched_ahead(members, [&](g_node& node) {
+    for_each_fetched_ahead(met.members, [&](g_node& node) {
         if (node.is_parametric_or_spline())
             curves.push(&node);
         else

@@ -1,4 +1,4 @@
-// Asking for a node, and for the first constraint in its ring, some steps before a walk reaches them.
+// Asking for a node, and for the first two constraints in its ring, some steps before a walk reaches them.
 //
 // A walk over a list of nodes reads each node, then its ring of half-edges, then the constraints and the far
 // ends of those. Fetched in stages a few steps apart, each stage reads only what the stage before brought in,
@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/prefetch.h"
+#include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 
 namespace rkn::node_fetch {
@@ -22,6 +23,21 @@ inline constexpr std::size_t node_lines = 3;
     return ring.empty() ? nullptr : &ring.front();
 }
 
+// The one after it, once the first is in; null for a node with fewer than two.
+[[gnu::always_inline]] inline const half_edge* second_attached_edge(const g_node& node) {
+    const edge_range ring = node.attached_edges();
+    return ring.size() < 2 ? nullptr : static_cast<const half_edge*>(ring.front().next_member());
+}
+
+// A half-edge's constraint, the line of it with the type and flags too, and the partner, which leads to the
+// far end.
+[[gnu::always_inline]] inline void constraint_of(const half_edge* edge) {
+    if (!edge) return;
+    fetch_lines(&edge->holder());
+    fetch_lines(&edge->constraint().bundle);
+    if (edge->has_partner()) fetch_lines(&edge->partner());
+}
+
 // The first stage: the node itself.
 [[gnu::always_inline]] inline void node_itself(const g_node* node) {
     fetch_lines(node, node_lines * cache_line);
@@ -32,22 +48,26 @@ inline constexpr std::size_t node_lines = 3;
     if (const half_edge* edge = first_attached_edge(*node)) fetch_lines(edge);
 }
 
-// The third: that half-edge's constraint and partner, which lead to the far end.
+// The third: that half-edge's constraint, and the second half-edge.
 [[gnu::always_inline]] inline void first_constraint(const g_node* node) {
-    if (const half_edge* edge = first_attached_edge(*node)) {
-        fetch_lines(&edge->holder());
-        if (edge->has_partner()) fetch_lines(&edge->partner());
-    }
+    constraint_of(first_attached_edge(*node));
+    if (const half_edge* edge = second_attached_edge(*node)) fetch_lines(edge);
 }
 
-// All three stages at once, each on the node that a walk reaches that many stage distances on, so that each
+// The fourth: the second half-edge's constraint.
+[[gnu::always_inline]] inline void second_constraint(const g_node* node) {
+    constraint_of(second_attached_edge(*node));
+}
+
+// All four stages at once, each on the node that a walk reaches that many stage distances on, so that each
 // stage finds what the stage before brought in. `reached(steps)` is the node that the walk reaches `steps`
 // on, or null past its end.
 template <class Reached>
 [[gnu::always_inline]] inline void in_stages(Reached reached) {
-    if (const g_node* node = reached(3 * stage_distance)) node_itself(node);
-    if (const g_node* node = reached(2 * stage_distance)) first_edge(node);
-    if (const g_node* node = reached(stage_distance)) first_constraint(node);
+    if (const g_node* node = reached(4 * stage_distance)) node_itself(node);
+    if (const g_node* node = reached(3 * stage_distance)) first_edge(node);
+    if (const g_node* node = reached(2 * stage_distance)) first_constraint(node);
+    if (const g_node* node = reached(stage_distance)) second_constraint(node);
 }
 
 } // namespace rkn::node_fetch

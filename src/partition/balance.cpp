@@ -26,16 +26,22 @@ void count_constraints(partition& p, balance_record& record) {
         ++record.constraint_count;
         record.removed_freedoms += freedoms;
     };
-    for (d_node& constraint : p.constraint_list)
+    // The counts read each constraint and none of its ends.
+    const auto walk = [&](constraint_ring& list, auto visit) {
+        walk_constraint_list<walk_reads::data_only>(list, *walk_record_of(p, list), visit);
+    };
+    walk(p.constraint_list, [&](d_node& constraint) {
         if (!constraint.retired && !constraint.is(d_type::profile_tie) && !constraint.is_fully_detached())
             count(constraint.configuration());
+    });
     for (const d_node& constraint : p.extension_constraint_list)
         if (constraint.is_profile_constraint()) count(1);
-    for (d_node& constraint : p.autodim_constraint_list)
+    walk(p.autodim_constraint_list, [&](d_node& constraint) {
         if (constraint.is_attached()) count(constraint.configuration());
+    });
 
-    for (d_node& constraint : p.internal_constraint_list) {
-        if (constraint.retired || !constraint.is_attached() || constraint.is(d_type::profile_tie)) continue;
+    walk(p.internal_constraint_list, [&](d_node& constraint) {
+        if (constraint.retired || !constraint.is_attached() || constraint.is(d_type::profile_tie)) return;
         // The three edges of a structure remove its freedoms once.
         const structure_node* structure = constraint.structure();
         if (const relation_d_node* relation = constraint.relation()) {
@@ -44,7 +50,7 @@ void count_constraints(partition& p, balance_record& record) {
             const bool cancels = structure && &constraint == &structure->reference_edge();
             count(cancels ? -constraint.configuration() : constraint.configuration());
         }
-    }
+    });
     for (const equation_ring* equations : {&p.equation_list, &p.internal_equation_list})
         for (const e_node& equation : *equations)
             if (!equation.is_inequality() && !equation.is_detached()) count(1);
@@ -216,7 +222,7 @@ void count_constraint_balance(partition& p) {
     count_constraints(p, record);
     node_tally nodes(record);
     for (node_list* list : {&p.resolved_list, &p.unresolved_list, &p.unknown_list})
-        for (g_node& node : *list) nodes.add(node);
+        for_each_member(*list, [&](g_node& node) { nodes.add(node); });
 
     const int removed = count_open_freedoms(p) - count_tangent_contacts(p) + record.secondary_removed +
                         record.removed_freedoms;

@@ -55,9 +55,10 @@ void split_walk::expand(g_node& node) {
     for (half_edge& term : node.terms.all()) reach(&term.holder());
     for (p_node& parameter : node.p_nodes) reach(&parameter);
     for (g_node* offset : node.offsets) reach(offset);
-    // This is how the relations that hold between fixed geometry keep their ends together.
+    // This is how the relations that hold between fixed geometry keep their ends together. A far end that
+    // has been reached is turned away before the question of its owner, which reads its geometry.
     for (half_edge& edge : node.all_edges())
-        if (!edge.far_node().not_application_owned()) reach(&edge.far_node());
+        if (g_node& far = edge.far_node(); !reached_.is_set(far) && !far.not_application_owned()) reach(&far);
 
     reach(&node.offset_base_node());
     if (const auto* pattern = node_cast<pattern_node>(node)) reach(pattern->reference());

@@ -186,9 +186,10 @@ bool d_end_test_by_kind(const d_node& edge, cluster_relation relation) {
     }
 }
 
-bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
+namespace {
+
+bool ends_related(const d_node& edge, cluster_relation relation) {
     const g_node &a = edge.first(), &b = edge.second();
-    if (a.containing_set_or_self().is_set() || b.containing_set_or_self().is_set()) return false;
     switch (relation) {
     case cluster_relation::concentric:
         return same_location_id(a, b) && ellipse_ends_only_concentric(edge, false);
@@ -198,6 +199,16 @@ bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
     case cluster_relation::offset_family: return edge.related_ends;
     default: return false;
     }
+}
+
+bool is_or_in_set(const g_node& node) { return node.containing_set_or_self().is_set(); }
+
+} // namespace
+
+// The ids lie on a line of each end that the question of sets does not read, and most constraints that a walk
+// asks about fail on them.
+bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
+    return ends_related(edge, relation) && !is_or_in_set(edge.first()) && !is_or_in_set(edge.second());
 }
 
 fixity d_node::ends_fixed_relation() {
