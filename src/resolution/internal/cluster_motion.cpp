@@ -19,6 +19,10 @@ public:
         : relation_(relation), motion_(motion), rigid_motion_(motion), quality_(quality),
           sized_circle_(sized_circle) {
         rigid_motion_.offset0 = rigid_motion_.offset1 = 0;
+        for (walk_step kind :
+             {walk_step::proxy_source, walk_step::resolving_node, walk_step::set, walk_step::radius_edge,
+              walk_step::behind_constraint, walk_step::behind_radius, walk_step::term})
+            rule_out(kind);
     }
 
     bool visit_node(g_node& node) override {
