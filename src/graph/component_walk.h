@@ -9,6 +9,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace rkn {
@@ -34,6 +35,11 @@ enum class walk_step : std::uint8_t {
 
 constexpr std::uint32_t walk_step_bit(walk_step kind) {
     return std::uint32_t{1} << static_cast<unsigned>(kind);
+}
+constexpr std::uint32_t walk_steps(std::initializer_list<walk_step> kinds) {
+    std::uint32_t set = 0;
+    for (walk_step kind : kinds) set |= walk_step_bit(kind);
+    return set;
 }
 
 // Each node is entered once. A visitor with a mark of its own leaves no trace when it goes; one that borrows
@@ -77,15 +83,14 @@ public:
     virtual bool follow_unknown_entry(half_edge& /*entry*/) { return false; }
 
 protected:
-    // A visitor whose answer to the question of a kind of step is always no, and that does nothing when it
-    // is asked, rules the kind out: the walk then plans no such step, and every other step is taken in the
-    // same order as before. Only these kinds ask a question that may be ruled out.
-    void rule_out(walk_step kind) {
-        assert(kind == walk_step::proxy_source || kind == walk_step::resolving_node ||
-               kind == walk_step::set || kind == walk_step::radius_edge ||
-               kind == walk_step::behind_constraint || kind == walk_step::behind_radius ||
-               kind == walk_step::term);
-        ruled_out_ |= walk_step_bit(kind);
+    // A visitor whose answer to the question of some kinds of step is always no, and that does nothing when
+    // it is asked, rules them out (a `walk_steps` set): the walk then plans no such step, and every other
+    // step is taken in the same order as before. Only these kinds ask a question that may be ruled out.
+    void rule_out(std::uint32_t steps) {
+        assert((steps & ~walk_steps({walk_step::proxy_source, walk_step::resolving_node, walk_step::set,
+                                     walk_step::radius_edge, walk_step::behind_constraint,
+                                     walk_step::behind_radius, walk_step::term})) == 0);
+        ruled_out_ |= steps;
     }
 
 private:
