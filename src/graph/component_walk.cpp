@@ -16,6 +16,7 @@ class component_walker {
 public:
     explicit component_walker(component_visitor& visitor) : visitor_(&visitor), mark_(visitor.mark()) {
         plan_.ruled_out_ = visitor.ruled_out_;
+        plan_.crosses_detached_ = visitor.crosses_detached_;
     }
     explicit component_walker(traversal_mark& cleared) : mark_(cleared) {}
 
@@ -166,7 +167,7 @@ bool component_visitor::accept_second_edge(half_edge& radius_edge) { return radi
 void g_node::plan_walk(walk_plan& plan) {
     using kind = walk_plan::step_kind;
     for (half_edge& edge : all_edges())
-        if (&edge != plan.arrived_by()) plan.cross(edge);
+        if (&edge != plan.arrived_by() && (plan.crosses_detached_ || !edge.both_detached())) plan.cross(edge);
     for (g_node* proxy : sub_nodes) plan.sub_node(*proxy);
     if (proxied_node()) plan.proxied_node_of(*this);
     if (proxy_source()) plan.add(kind::proxy_source, this, nullptr);

@@ -93,12 +93,17 @@ protected:
         ruled_out_ |= steps;
     }
 
+    // A visitor that declines every constraint detached at both ends, and attaches and detaches nothing while
+    // it walks, says so: the walk then plans no step to cross such a constraint.
+    void decline_detached_constraints() { crosses_detached_ = false; }
+
 private:
     friend class component_walker;
 
     std::optional<node_set> own_;
     traversal_mark& mark_;
     std::uint32_t ruled_out_ = 0;
+    bool crosses_detached_ = true;
 };
 
 // What a walk is to try after it has entered a node, in order. Nodes list their steps here, in `plan_walk`,
@@ -140,8 +145,9 @@ private:
     // Most walks are shallow: the plan of a few nodes' steps fits inside the walker.
     small_vector<step, 32> steps_;
     half_edge* arrived_by_ = nullptr;
-    // The visitor's `rule_out` bits; none for a walk without a visitor.
+    // What the visitor ruled out; nothing for a walk without a visitor.
     std::uint32_t ruled_out_ = 0;
+    bool crosses_detached_ = true;
 };
 
 void visit_component(g_node& start, component_visitor& visitor, half_edge* arrived_by = nullptr);

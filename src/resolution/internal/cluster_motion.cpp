@@ -20,6 +20,7 @@ public:
           sized_circle_(sized_circle) {
         rigid_motion_.offset0 = rigid_motion_.offset1 = 0;
         rule_out(never_taken);
+        decline_detached_constraints();
     }
 
     bool visit_node(g_node& node) override {
