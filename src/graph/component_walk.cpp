@@ -14,7 +14,10 @@ namespace rkn {
 // Without a visitor the walk goes wherever the mark is, and clears it.
 class component_walker {
 public:
-    explicit component_walker(component_visitor& visitor) : visitor_(&visitor), mark_(visitor.mark()) {}
+    explicit component_walker(component_visitor& visitor) : visitor_(&visitor), mark_(visitor.mark()) {
+        plan_.ruled_out_ = visitor.ruled_out_;
+        plan_.crosses_detached_ = visitor.crosses_detached_;
+    }
     explicit component_walker(traversal_mark& cleared) : mark_(cleared) {}
 
     void walk_from(g_node& node, half_edge* arrived_by) {
@@ -164,19 +167,23 @@ bool component_visitor::accept_second_edge(half_edge& radius_edge) { return radi
 void g_node::plan_walk(walk_plan& plan) {
     using kind = walk_plan::step_kind;
     for (half_edge& edge : all_edges())
-        if (&edge != plan.arrived_by()) plan.cross(edge);
+        if (&edge != plan.arrived_by() && (plan.crosses_detached_ || !edge.both_detached())) plan.cross(edge);
     for (g_node* proxy : sub_nodes) plan.sub_node(*proxy);
     if (proxied_node()) plan.proxied_node_of(*this);
     if (proxy_source()) plan.add(kind::proxy_source, this, nullptr);
     if (resolving_node) plan.add(kind::resolving_node, this, nullptr);
     if (g_node* set = parent_set()) plan.add(kind::set, set, nullptr);
-    for (half_edge& edge : radius_edges.all()) plan.add(kind::radius_edge, nullptr, &edge);
-    for (half_edge& edge : all_edges())
-        if (edge.holder().walk_through()) plan.add(kind::behind_constraint, nullptr, &edge);
-    for (half_edge& edge : radius_edges.attached())
-        if (edge.holder().walk_through()) plan.add(kind::behind_radius, nullptr, &edge);
+    if (plan.plans(kind::radius_edge))
+        for (half_edge& edge : radius_edges.all()) plan.add(kind::radius_edge, nullptr, &edge);
+    if (plan.plans(kind::behind_constraint))
+        for (half_edge& edge : all_edges())
+            if (edge.holder().walk_through()) plan.add(kind::behind_constraint, nullptr, &edge);
+    if (plan.plans(kind::behind_radius))
+        for (half_edge& edge : radius_edges.attached())
+            if (edge.holder().walk_through()) plan.add(kind::behind_radius, nullptr, &edge);
     for (g_node* offset : offsets) plan.offset(*offset);
-    for (half_edge& term : terms.all()) plan.term(term);
+    if (plan.plans(kind::term))
+        for (half_edge& term : terms.all()) plan.term(term);
 }
 
 void visit_component(g_node& start, component_visitor& visitor, half_edge* arrived_by) {

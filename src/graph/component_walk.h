@@ -7,9 +7,40 @@
 #include "foundation/traversal_mark.h"
 #include "graph/graph_element.h"
 
+#include <cassert>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace rkn {
+
+// The kinds of step that a walk plans after entering a node.
+enum class walk_step : std::uint8_t {
+    enter,
+    cross,
+    cross_plain,
+    unknown_of,
+    sub_node,
+    proxied_node,
+    proxy_source,
+    resolving_node,
+    set,
+    radius_edge,
+    behind_constraint,
+    behind_radius,
+    offset,
+    term,
+    unknown_entry,
+};
+
+constexpr std::uint32_t walk_step_bit(walk_step kind) {
+    return std::uint32_t{1} << static_cast<unsigned>(kind);
+}
+constexpr std::uint32_t walk_steps(std::initializer_list<walk_step> kinds) {
+    std::uint32_t set = 0;
+    for (walk_step kind : kinds) set |= walk_step_bit(kind);
+    return set;
+}
 
 // Each node is entered once. A visitor with a mark of its own leaves no trace when it goes; one that borrows
 // a mark leaves the clearing to the lender.
@@ -51,9 +82,28 @@ public:
     // Before walking both ends of an owner of a shared unknown.
     virtual bool follow_unknown_entry(half_edge& /*entry*/) { return false; }
 
+protected:
+    // A visitor whose answer to the question of some kinds of step is always no, and that does nothing when
+    // it is asked, rules them out (a `walk_steps` set): the walk then plans no such step, and every other
+    // step is taken in the same order as before. Only these kinds ask a question that may be ruled out.
+    void rule_out(std::uint32_t steps) {
+        assert((steps & ~walk_steps({walk_step::proxy_source, walk_step::resolving_node, walk_step::set,
+                                     walk_step::radius_edge, walk_step::behind_constraint,
+                                     walk_step::behind_radius, walk_step::term})) == 0);
+        ruled_out_ |= steps;
+    }
+
+    // A visitor that declines every constraint detached at both ends, and attaches and detaches nothing while
+    // it walks, says so: the walk then plans no step to cross such a constraint.
+    void decline_detached_constraints() { crosses_detached_ = false; }
+
 private:
+    friend class component_walker;
+
     std::optional<node_set> own_;
     traversal_mark& mark_;
+    std::uint32_t ruled_out_ = 0;
+    bool crosses_detached_ = true;
 };
 
 // What a walk is to try after it has entered a node, in order. Nodes list their steps here, in `plan_walk`,
@@ -81,33 +131,23 @@ public:
 private:
     friend class component_walker;
     friend class g_node;
-    enum class step_kind : std::uint8_t {
-        enter,
-        cross,
-        cross_plain,
-        unknown_of,
-        sub_node,
-        proxied_node,
-        proxy_source,
-        resolving_node,
-        set,
-        radius_edge,
-        behind_constraint,
-        behind_radius,
-        offset,
-        term,
-        unknown_entry,
-    };
+    using step_kind = walk_step;
     struct step {
         step_kind kind;
         g_node* node;
         half_edge* edge;
     };
-    void add(step_kind kind, g_node* node, half_edge* edge) { steps_.push_back({kind, node, edge}); }
+    bool plans(step_kind kind) const { return (ruled_out_ & walk_step_bit(kind)) == 0; }
+    void add(step_kind kind, g_node* node, half_edge* edge) {
+        if (plans(kind)) steps_.push_back({kind, node, edge});
+    }
 
     // Most walks are shallow: the plan of a few nodes' steps fits inside the walker.
     small_vector<step, 32> steps_;
     half_edge* arrived_by_ = nullptr;
+    // What the visitor ruled out; nothing for a walk without a visitor.
+    std::uint32_t ruled_out_ = 0;
+    bool crosses_detached_ = true;
 };
 
 void visit_component(g_node& start, component_visitor& visitor, half_edge* arrived_by = nullptr);

@@ -179,7 +179,9 @@ bool g_node::apply_solution(const solve_request& request) {
         return true;
     }
 
-    const transform before = geometry().mode_transform();
+    // Only a change that is to be marked needs to know where the node was.
+    const bool marking = request.mark_changed && !request.check_only;
+    const transform before = marking ? geometry().mode_transform() : transform{};
     const mode_result radius_result = apply_own_dimension();
     const mode_result result = recompose(request.move);
     if (request.check_only) return result != mode_result::failed;
@@ -195,7 +197,7 @@ bool g_node::apply_solution(const solve_request& request) {
     demote_resolved();
     if (radius_result == mode_result::failed)
         set_status(radius_failure(*this));
-    else if (request.mark_changed)
+    else if (marking)
         mark_changes(*this, before);
     if (current_counts().patterned > 0) update_pattern_step(*this);
     return true;

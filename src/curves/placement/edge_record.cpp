@@ -89,8 +89,9 @@ geometry_copy& edge_record::given_copy() {
 
 void follow_known_geometry(edge_record& a, edge_record& b, transform& motion) {
     if (a.is_structure_edge() || b.is_structure_edge()) return;
-    const transform followed = mean_far_motion(a.edge, b.edge);
-    if (followed.is_identity(precision::rounding)) return;
+    const std::optional<transform> mean = mean_far_motion(a.edge, b.edge);
+    if (!mean || mean->is_identity(precision::rounding)) return;
+    const transform& followed = *mean;
     // Two edges of one node place the same geometry: one moved copy stands for it in both records.
     const bool one_geometry = a.placed == b.placed;
     a.move_placed(followed);

@@ -49,14 +49,17 @@ std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared)
     return motion;
 }
 
-transform mean_far_motion(const half_edge& a, const half_edge& b) {
-    return merge(far_geometry_motion(a, true).value_or(transform{}),
-                 far_geometry_motion(b, true).value_or(transform{}));
+std::optional<transform> mean_far_motion(const half_edge& a, const half_edge& b) {
+    const std::optional<transform> first = far_geometry_motion(a, true),
+                                   second = far_geometry_motion(b, true);
+    if (!first && !second) return std::nullopt;
+    return merge(first.value_or(transform{}), second.value_or(transform{}));
 }
 
 std::optional<transform> motion_to_follow(const half_edge& edge) {
     if (!edge.node().is_point() && edge.constraint().p_node_edge_at_end && is_curve(edge.far_node().kind()))
-        if (const half_edge* contact = edge_to_contact_point(edge)) return mean_far_motion(edge, *contact);
+        if (const half_edge* contact = edge_to_contact_point(edge))
+            return mean_far_motion(edge, *contact).value_or(transform{});
     return far_geometry_motion(edge, false);
 }
 

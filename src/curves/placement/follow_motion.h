@@ -14,7 +14,8 @@ class half_edge;
 // The motion to follow along one edge; nothing when there is none. With `shared`, as one of two, the turn of
 // an ellipse is left out.
 std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared);
-transform mean_far_motion(const half_edge& a, const half_edge& b);
+// The mean of the motions along two edges; nothing when neither has one.
+std::optional<transform> mean_far_motion(const half_edge& a, const half_edge& b);
 
 // For a geometry that a single constraint holds.
 std::optional<transform> motion_to_follow(const half_edge& edge);

@@ -19,6 +19,8 @@ public:
         : relation_(relation), motion_(motion), rigid_motion_(motion), quality_(quality),
           sized_circle_(sized_circle) {
         rigid_motion_.offset0 = rigid_motion_.offset1 = 0;
+        rule_out(never_taken);
+        decline_detached_constraints();
     }
 
     bool visit_node(g_node& node) override {
@@ -40,6 +42,11 @@ public:
     bool accept_sub_node(g_node& proxy) override { return !proxy.is_resolved(); }
 
 private:
+    // A cluster is moved over its own constraints and proxies only.
+    static constexpr std::uint32_t never_taken = walk_steps(
+        {walk_step::proxy_source, walk_step::resolving_node, walk_step::set, walk_step::radius_edge,
+         walk_step::behind_constraint, walk_step::behind_radius, walk_step::term});
+
     cluster_relation relation_;
     transform motion_;
     transform rigid_motion_;
