@@ -115,7 +115,8 @@ geometry_followers update_partition_chirality_unless_dependent(partition& p) {
     geometry_followers followers;
     for_each_constraint(p, [&](d_node& constraint) {
         if (update_unless_dependent(constraint)) followers.constraints.push_back(&constraint);
-        if (&constraint.sign_record() != constraint.data()) followers.all = true;
+        // Only a relation keeps its sides in another's record. Asking it for the record would place it.
+        if (constraint.relation()) followers.all = true;
     });
     followers.revisions = constraint_list_revisions(p);
     return followers;

@@ -26,7 +26,7 @@ void update_partition_chirality(partition& p);
 // partition met them: where a circle lies against a line or curve, where a curve end of the extension may
 // flip the side, and where an end is a parametric curve or a spline. Moving the geometry changes no other
 // chirality. The list is current while nothing but positions has changed since that update and the
-// constraint lists keep the revisions recorded here. Where some constraint derives its chirality into the
+// constraint lists keep the revisions recorded here. Where a relation may derive its chirality into the
 // record of another, the order of all the updates matters, and the list is of no use (`all`).
 struct geometry_followers {
     std::vector<d_node*> constraints;

@@ -5,6 +5,7 @@
 
 #include "graph/constraints/d_node.h"
 #include "graph/dimensions/dimension_data.h"
+#include "graph/implied_constraints.h"
 #include "partition/chirality.h"
 #include "support/figure.h"
 
@@ -56,6 +57,15 @@ TEST(Chirality, FollowsTheGeometryWhereACircleMeetsALine) {
         EXPECT_EQ(followers.constraints.size(), c.followers) << c.name;
         EXPECT_EQ(followers.none(), c.followers == 0) << c.name;
     }
+}
+
+TEST(Chirality, GivesNoFollowersWhereARelationMayKeepItsSidesInAnothersRecord) {
+    figure f("points p q r; distance p q 3");
+    partition& p = f.part();
+    make_relation_node(f["q"], f["r"], p.internal_constraint_list, d_type::distance);
+    const geometry_followers followers = update_partition_chirality_unless_dependent(p);
+    EXPECT_TRUE(followers.all);
+    EXPECT_FALSE(followers.none());
 }
 
 TEST(Chirality, AfterAMoveUpdatesOnlyTheFollowersUntilTheListsChange) {
