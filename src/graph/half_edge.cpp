@@ -9,14 +9,6 @@
 
 namespace rkn {
 
-std::optional<int> attached_tally::of(d_type type) const {
-    switch (type) {
-    case d_type::equal_radius: return equal_radii;
-    case d_type::curve_length: return curve_lengths;
-    default: return std::nullopt;
-    }
-}
-
 void attached_tally::add(d_type type, int step) {
     if (type == d_type::equal_radius)
         equal_radii += step;

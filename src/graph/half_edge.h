@@ -67,7 +67,13 @@ using edge_range = ring_range<half_edge>;
 // detached or unlinked. No constraint changes its type to or from a counted one while it is linked.
 struct attached_tally {
     // The count of a type, or nothing for a type that is not counted.
-    std::optional<int> of(d_type type) const;
+    std::optional<int> of(d_type type) const {
+        switch (type) {
+        case d_type::equal_radius: return equal_radii;
+        case d_type::curve_length: return curve_lengths;
+        default: return std::nullopt;
+        }
+    }
     void add(d_type type, int step);
 
     int equal_radii = 0;

@@ -44,5 +44,17 @@ TEST(Layout, EachHalfEdgeOfAConstraintHasACacheLineOfItsOwn) {
     EXPECT_EQ(place_of(&constraint, &constraint.stored_sign).line, first.line - 1);
 }
 
+TEST(Layout, EachRingOfANodeLiesOnOneCacheLine) {
+    figure fig("points a b; distance a b 1");
+    const g_node& a = fig["a"];
+    for (const edge_ring* ring : {&a.incident, &a.radius_edges, &a.terms}) {
+        const place first = place_of(&a, ring);
+        const place last = place_of(&a, reinterpret_cast<const char*>(ring) + sizeof(edge_ring) - 1);
+        EXPECT_EQ(first.line, last.line);
+    }
+    // A walk that crosses to a far node reads its incident ring and its fixity together.
+    EXPECT_EQ(place_of(&a, &a.incident).line, place_of(&a, &a.fixity).line);
+}
+
 } // namespace
 } // namespace rkn::test
