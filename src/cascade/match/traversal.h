@@ -2,6 +2,7 @@
 // long as the sketch.
 #pragma once
 
+#include "graph/node_fetch.h"
 #include "graph/node_list.h"
 
 #include "cascade/match/links.h"
@@ -45,10 +46,17 @@ private:
 
 // Calls `rule` with the first node, in ring order, of every bundle of the wanted kinds. A bundle is taken as
 // it stands after its call, so nodes that the rule joins to it get no call of their own.
+// Each node is fetched from memory some steps before its turn, with the first two of its constraints.
 template <class Rule>
 void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
     visited_nodes done;
-    for (g_node* node : snapshot_of(list, wanted)) {
+    const node_snapshot nodes = snapshot_of(list, wanted);
+    for (int step = 0; step < nodes.size(); ++step) {
+        node_fetch::in_stages([&](std::size_t steps) {
+            const std::size_t ahead = static_cast<std::size_t>(step) + steps;
+            return ahead < static_cast<std::size_t>(nodes.size()) ? nodes[static_cast<int>(ahead)] : nullptr;
+        });
+        g_node* node = nodes[step];
         if (done.contains(node)) continue;
         rule(*node);
         done.add_bundle(node);
