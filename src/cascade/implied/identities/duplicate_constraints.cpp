@@ -13,6 +13,7 @@
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/incident_queries.h"
+#include "graph/node_fetch.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/entries.h"
 #include "partition/partition.h"
@@ -286,9 +287,12 @@ void duplicate_constraint_pass(node_list& nodes) {
         find_duplicate_constraints(node, done);
         done.add_bundle(node);
     };
-    for (g_node* node : processing_order(nodes)) {
-        visit(*node);
-        for (g_node* member : members_of_set(node)) visit(*member);
+    const std::vector<g_node*> order = processing_order(nodes);
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        node_fetch::in_stages(
+            [&](std::size_t steps) { return step + steps < order.size() ? order[step + steps] : nullptr; });
+        visit(*order[step]);
+        for (g_node* member : members_of_set(order[step])) visit(*member);
     }
     merge_duplicate_spans(nodes);
     for (g_node* curve : nodes_of(nodes, kinds::parametric)) prune_duplicate_dependences(*curve);
