@@ -50,17 +50,11 @@ private:
 template <class Rule>
 void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
     visited_nodes done;
-    const node_snapshot nodes = snapshot_of(list, wanted);
-    for (int step = 0; step < nodes.size(); ++step) {
-        node_fetch::in_stages([&](std::size_t steps) {
-            const std::size_t ahead = static_cast<std::size_t>(step) + steps;
-            return ahead < static_cast<std::size_t>(nodes.size()) ? nodes[static_cast<int>(ahead)] : nullptr;
-        });
-        g_node* node = nodes[step];
-        if (done.contains(node)) continue;
-        rule(*node);
+    node_fetch::for_each_fetched_ahead(snapshot_of(list, wanted), [&](g_node& node) {
+        if (done.contains(node)) return;
+        rule(node);
         done.add_bundle(node);
-    }
+    });
 }
 
 enum class walk { descend, skip, stop };

@@ -287,13 +287,10 @@ void duplicate_constraint_pass(node_list& nodes) {
         find_duplicate_constraints(node, done);
         done.add_bundle(node);
     };
-    const std::vector<g_node*> order = processing_order(nodes);
-    for (std::size_t step = 0; step < order.size(); ++step) {
-        node_fetch::in_stages(
-            [&](std::size_t steps) { return step + steps < order.size() ? order[step + steps] : nullptr; });
-        visit(*order[step]);
-        for (g_node* member : members_of_set(order[step])) visit(*member);
-    }
+    node_fetch::for_each_fetched_ahead(processing_order(nodes), [&](g_node& node) {
+        visit(node);
+        for (g_node* member : members_of_set(node)) visit(*member);
+    });
     merge_duplicate_spans(nodes);
     for (g_node* curve : nodes_of(nodes, kinds::parametric)) prune_duplicate_dependences(*curve);
 }
