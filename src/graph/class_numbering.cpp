@@ -417,18 +417,6 @@ void clear_again(const cleared_list& met, Clear clear) {
     }
 }
 
-// Visits the members in order, fetching each some steps before its visit. The visits may change classes and
-// constraints, but no list.
-template <class Visit>
-void for_each_fetched_ahead(const std::vector<g_node*>& members, Visit visit) {
-    for (std::size_t step = 0; step < members.size(); ++step) {
-        node_fetch::in_stages([&](std::size_t steps) {
-            return step + steps < members.size() ? members[step + steps] : nullptr;
-        });
-        visit(*members[step]);
-    }
-}
-
 } // namespace
 
 class_totals number_list_classes(node_list& list, bool include_unconstrained) {
@@ -442,7 +430,7 @@ class_totals number_list_classes(node_list& list, bool include_unconstrained) {
         clear_again(met, clear);
     }
     class_numbering live(numbering_mode::live, include_unconstrained);
-    for_each_fetched_ahead(met.members, [&](g_node& node) { live.number(node); });
+    node_fetch::for_each_fetched_ahead(met.members, [&](g_node& node) { live.number(node); });
     return live.totals;
 }
 
@@ -458,7 +446,7 @@ int number_list_clusters(node_list& list) {
     class_assigner live(d_type::identical, numbering_mode::live);
     node_stack curves;
     int next_id = 1;
-    for_each_fetched_ahead(met.members, [&](g_node& node) {
+    node_fetch::for_each_fetched_ahead(met.members, [&](g_node& node) {
         if (node.is_parametric_or_spline())
             curves.push(&node);
         else

@@ -9,6 +9,8 @@
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 
+#include <cstddef>
+
 namespace rkn::node_fetch {
 
 // How many steps ahead of the walk each stage works: enough for one trip to memory.
@@ -68,6 +70,19 @@ template <class Reached>
     if (const g_node* node = reached(3 * stage_distance)) first_edge(node);
     if (const g_node* node = reached(2 * stage_distance)) first_constraint(node);
     if (const g_node* node = reached(stage_distance)) second_constraint(node);
+}
+
+// Visits the nodes of a vector in order, each fetched in stages some steps before its visit. The visits must
+// erase none of the nodes.
+template <class Nodes, class Visit>
+void for_each_fetched_ahead(const Nodes& nodes, Visit visit) {
+    const auto first = nodes.begin();
+    const auto count = static_cast<std::size_t>(nodes.end() - first);
+    const auto at = [&](std::size_t step) { return first[static_cast<std::ptrdiff_t>(step)]; };
+    for (std::size_t step = 0; step < count; ++step) {
+        in_stages([&](std::size_t steps) { return step + steps < count ? at(step + steps) : nullptr; });
+        visit(*at(step));
+    }
 }
 
 } // namespace rkn::node_fetch

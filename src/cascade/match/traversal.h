@@ -2,6 +2,7 @@
 // long as the sketch.
 #pragma once
 
+#include "graph/node_fetch.h"
 #include "graph/node_list.h"
 
 #include "cascade/match/links.h"
@@ -45,14 +46,15 @@ private:
 
 // Calls `rule` with the first node, in ring order, of every bundle of the wanted kinds. A bundle is taken as
 // it stands after its call, so nodes that the rule joins to it get no call of their own.
+// Each node is fetched from memory some steps before its turn, with the first two of its constraints.
 template <class Rule>
 void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
     visited_nodes done;
-    for (g_node* node : snapshot_of(list, wanted)) {
-        if (done.contains(node)) continue;
-        rule(*node);
+    node_fetch::for_each_fetched_ahead(snapshot_of(list, wanted), [&](g_node& node) {
+        if (done.contains(node)) return;
+        rule(node);
         done.add_bundle(node);
-    }
+    });
 }
 
 enum class walk { descend, skip, stop };

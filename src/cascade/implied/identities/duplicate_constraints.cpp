@@ -13,6 +13,7 @@
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/incident_queries.h"
+#include "graph/node_fetch.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/entries.h"
 #include "partition/partition.h"
@@ -286,10 +287,10 @@ void duplicate_constraint_pass(node_list& nodes) {
         find_duplicate_constraints(node, done);
         done.add_bundle(node);
     };
-    for (g_node* node : processing_order(nodes)) {
-        visit(*node);
+    node_fetch::for_each_fetched_ahead(processing_order(nodes), [&](g_node& node) {
+        visit(node);
         for (g_node* member : members_of_set(node)) visit(*member);
-    }
+    });
     merge_duplicate_spans(nodes);
     for (g_node* curve : nodes_of(nodes, kinds::parametric)) prune_duplicate_dependences(*curve);
 }
