@@ -38,6 +38,8 @@ private:
 // A mark that remembers what it marked and leaves no trace. What it marked must outlive it.
 class node_set : public traversal_mark {
 public:
+    // Written out, so that a set made in place (as `std::optional` makes it) is not filled with zeros first.
+    node_set() {}
     ~node_set() override { clear_all(); }
 
     void clear_all() {

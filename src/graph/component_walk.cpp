@@ -85,7 +85,7 @@ private:
         }
     }
 
-    void cross(half_edge& edge) {
+    [[gnu::always_inline]] void cross(half_edge& edge) {
         const d_node& constraint = edge.constraint();
         const g_node* set = edge.node().parent_set();
         // Only scaling can change a constraint inside a set.
@@ -117,7 +117,8 @@ private:
         pass_through(dimension ? dimension->chain_tail() : term.holder());
     }
 
-    void take(const step& s) {
+    // Called once a step, and only from `run`: inlined there, as `cross` is inlined here.
+    [[gnu::always_inline]] void take(const step& s) {
         using v = component_visitor;
         switch (s.kind) {
         case kind::enter: return enter(*s.node, s.edge);
