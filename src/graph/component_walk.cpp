@@ -171,9 +171,9 @@ void g_node::plan_walk(walk_plan& plan) {
         if (&edge != plan.arrived_by() && (plan.crosses_detached_ || !edge.both_detached())) plan.cross(edge);
     for (g_node* proxy : sub_nodes) plan.sub_node(*proxy);
     if (proxied_node()) plan.proxied_node_of(*this);
-    if (proxy_source()) plan.add(kind::proxy_source, this, nullptr);
-    if (resolving_node) plan.add(kind::resolving_node, this, nullptr);
-    if (g_node* set = parent_set()) plan.add(kind::set, set, nullptr);
+    if (plan.plans(kind::proxy_source) && proxy_source()) plan.add(kind::proxy_source, this, nullptr);
+    if (plan.plans(kind::resolving_node) && resolving_node) plan.add(kind::resolving_node, this, nullptr);
+    if (g_node* set = plan.plans(kind::set) ? parent_set() : nullptr) plan.add(kind::set, set, nullptr);
     if (plan.plans(kind::radius_edge))
         for (half_edge& edge : radius_edges.all()) plan.add(kind::radius_edge, nullptr, &edge);
     if (plan.plans(kind::behind_constraint))
