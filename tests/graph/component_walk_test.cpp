@@ -5,6 +5,8 @@
 #include "graph/half_edge.h"
 #include "support/host.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 namespace rkn::test {
