@@ -84,7 +84,8 @@ void g_node::copy_status() {
     statuses.previous = statuses.current;
     public_status.previous = public_status.current;
     under_defined.previous = under_defined.current;
-    for (p_node& parameter : p_nodes) parameter.save_previous_status();
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.save_previous_status();
 }
 
 void g_node::swap_first_status() {
@@ -108,7 +109,8 @@ void g_node::notify_status_change(bool against_previous) {
         notify_underdefined_change(against_previous ? under_defined.previous : under_defined.saved,
                                    under_defined.current, geometry());
     }
-    for (p_node& parameter : p_nodes) parameter.notify_status(against_previous);
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.notify_status(against_previous);
 }
 
 void g_node::clear_verdicts() {
