@@ -77,7 +77,8 @@ void g_node::save_status() {
 
 void g_node::commit_status(bool sync_record) {
     graph_element::commit_status(sync_record);
-    for (p_node& parameter : p_nodes) parameter.commit_status(sync_record);
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.commit_status(sync_record);
 }
 
 void g_node::copy_status() {
@@ -92,14 +93,16 @@ void g_node::swap_first_status() {
     set_status(std::exchange(statuses.previous, status()));
     std::swap(public_status.current, public_status.previous);
     std::swap(under_defined.current, under_defined.previous);
-    for (p_node& parameter : p_nodes) parameter.swap_previous_status();
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.swap_previous_status();
 }
 
 void g_node::swap_second_status() {
     set_status(std::exchange(statuses.saved, status()));
     std::swap(public_status.current, public_status.saved);
     std::swap(under_defined.current, under_defined.saved);
-    for (p_node& parameter : p_nodes) parameter.swap_saved_status();
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.swap_saved_status();
 }
 
 void g_node::notify_status_change(bool against_previous) {
