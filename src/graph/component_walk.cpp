@@ -63,6 +63,7 @@ private:
     }
 
     void enter(g_node& node, half_edge* arrived_by = nullptr) {
+        if (visitor_) plan_.add(kind::leave, &node, arrived_by);
         if ((visitor_ && visitor_->skip_node()) || !claim(node)) return;
         const bool by_owner = arrived_by && node.is_a(node_class::internal_unknown);
         if (by_owner ? may(&component_visitor::enter_internal_unknown, *arrived_by)
@@ -122,6 +123,7 @@ private:
         using v = component_visitor;
         switch (s.kind) {
         case kind::enter: return enter(*s.node, s.edge);
+        case kind::leave: return visitor_->leave_node(*s.node, s.edge);
         case kind::cross: return cross(*s.edge);
         case kind::unknown_of: return enter_unknown_of(s.edge->holder());
         case kind::behind_constraint: return go_behind_constraint(*s.edge);

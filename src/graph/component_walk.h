@@ -31,6 +31,7 @@ enum class walk_step : std::uint8_t {
     offset,
     term,
     unknown_entry,
+    leave,
 };
 
 constexpr std::uint32_t walk_step_bit(walk_step kind) {
@@ -58,6 +59,9 @@ public:
     virtual bool skip_node() { return false; }
     // The node has just been marked; true goes on to its neighbours.
     virtual bool visit_node(g_node&) { return true; }
+    // After the neighbours, and also for a node that was not entered; only for a visitor that watches
+    // leaving.
+    virtual void leave_node(g_node&, half_edge* /*arrived_by*/) {}
     virtual bool visit_e_node(e_node&) { return true; }
 
     // The half-edge is the one at the near node.
@@ -93,6 +97,9 @@ protected:
         ruled_out_ |= steps;
     }
 
+    // A visitor that acts when the walk leaves a node says so; for the others the walk plans no such step.
+    void watch_leaving() { ruled_out_ &= ~walk_step_bit(walk_step::leave); }
+
     // A visitor that declines every constraint detached at both ends, and attaches and detaches nothing while
     // it walks, says so: the walk then plans no step to cross such a constraint.
     void decline_detached_constraints() { crosses_detached_ = false; }
@@ -102,7 +109,7 @@ private:
 
     std::optional<node_set> own_;
     traversal_mark& mark_;
-    std::uint32_t ruled_out_ = 0;
+    std::uint32_t ruled_out_ = walk_step_bit(walk_step::leave);
     bool crosses_detached_ = true;
 };
 

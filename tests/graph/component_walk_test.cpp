@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace rkn::test {
@@ -63,6 +64,34 @@ TEST(Walks, RulingOutDeclinedStepsKeepsTheOrderOfVisits) {
     }
     cut.first_edge().attach();
     cut.second_edge().attach();
+}
+
+// Asked to leave every node that it was walked to, the start last, and also a node reached again.
+class leaving_visitor final : public recording_visitor {
+public:
+    leaving_visitor() { watch_leaving(); }
+    void leave_node(g_node& node, half_edge*) override { left.push_back(&node); }
+    std::vector<const g_node*> left;
+};
+
+TEST(Walks, AVisitorThatWatchesLeavingIsAskedAfterTheNeighbours) {
+    host h(R"(
+        point a 0 0
+        point b 1 0
+        point c 2 1
+        distance ab a b 1
+        distance bc b c 1.5
+        distance ca c a 2
+        evaluate
+    )");
+    leaving_visitor watching;
+    visit_component(*h.g("a"), watching);
+    ASSERT_EQ(watching.entered.size(), 3u);
+    for (const g_node* node : watching.entered)
+        EXPECT_NE(std::find(watching.left.begin(), watching.left.end(), node), watching.left.end());
+    EXPECT_GT(watching.left.size(),
+              watching.entered.size()); // the triangle leads back to nodes already entered
+    EXPECT_EQ(watching.left.back(), h.g("a"));
 }
 
 } // namespace
