@@ -475,9 +475,7 @@ private:
     std::unique_ptr<move_record> move_;
 
 public:
-    g_node* resolving_node = nullptr;
-    status_history<int> under_defined{under_defined_unknown};
-    cluster_relation reason = cluster_relation::none;
+    p_node_list p_nodes{*this};
 
     // The other links, and the lists that most nodes leave empty: those that the resolution asks about
     // together lie together.
@@ -488,7 +486,9 @@ public:
     edge_ring radius_edges{*this};         // of its radius nodes: the "second edge list"
     std::vector<g_node*> sub_nodes;        // its proxies, newest first
     std::vector<g_node*> chains;           // the chain nodes that it is part of
-    p_node_list p_nodes{*this};            // most sketches have none; the passes over them then skip it
+    g_node* resolving_node = nullptr;
+    status_history<int> under_defined{under_defined_unknown};
+    cluster_relation reason = cluster_relation::none;
     dependants_record dependants;
 
     transform_bias bias;
