@@ -479,11 +479,12 @@ public:
 
     // The other links, and the lists that most nodes leave empty: those that the resolution asks about
     // together lie together.
-    edge_ring terms{*this};                // of the equations that name it
+    // The offsets and copies share a line, as reading the host's values asks about both.
     std::vector<g_node*> offsets;          // built on this geometry, newest first; erased with it
+    std::vector<g_node*> partition_copies; // stand for it in other partitions
+    edge_ring terms{*this};                // of the equations that name it
     edge_ring radius_edges{*this};         // of its radius nodes: the "second edge list"
     std::vector<g_node*> sub_nodes;        // its proxies, newest first
-    std::vector<g_node*> partition_copies; // stand for it in other partitions
     std::vector<g_node*> chains;           // the chain nodes that it is part of
     g_node* resolving_node = nullptr;
     status_history<int> under_defined{under_defined_unknown};

@@ -77,28 +77,32 @@ void g_node::save_status() {
 
 void g_node::commit_status(bool sync_record) {
     graph_element::commit_status(sync_record);
-    for (p_node& parameter : p_nodes) parameter.commit_status(sync_record);
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.commit_status(sync_record);
 }
 
 void g_node::copy_status() {
     statuses.previous = statuses.current;
     public_status.previous = public_status.current;
     under_defined.previous = under_defined.current;
-    for (p_node& parameter : p_nodes) parameter.save_previous_status();
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.save_previous_status();
 }
 
 void g_node::swap_first_status() {
     set_status(std::exchange(statuses.previous, status()));
     std::swap(public_status.current, public_status.previous);
     std::swap(under_defined.current, under_defined.previous);
-    for (p_node& parameter : p_nodes) parameter.swap_previous_status();
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.swap_previous_status();
 }
 
 void g_node::swap_second_status() {
     set_status(std::exchange(statuses.saved, status()));
     std::swap(public_status.current, public_status.saved);
     std::swap(under_defined.current, under_defined.saved);
-    for (p_node& parameter : p_nodes) parameter.swap_saved_status();
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.swap_saved_status();
 }
 
 void g_node::notify_status_change(bool against_previous) {
@@ -108,7 +112,8 @@ void g_node::notify_status_change(bool against_previous) {
         notify_underdefined_change(against_previous ? under_defined.previous : under_defined.saved,
                                    under_defined.current, geometry());
     }
-    for (p_node& parameter : p_nodes) parameter.notify_status(against_previous);
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.notify_status(against_previous);
 }
 
 void g_node::clear_verdicts() {

@@ -8,6 +8,7 @@
 #include "graph/implied_constraints.h"
 #include "partition/chirality.h"
 #include "support/figure.h"
+#include "support/side_flips.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,6 @@
 
 namespace rkn::test {
 namespace {
-
-std::vector<d_node*> constraints_of(partition& p) {
-    std::vector<d_node*> found;
-    for (constraint_ring* list : {&p.constraint_list, &p.internal_constraint_list})
-        for (d_node& constraint : *list) found.push_back(&constraint);
-    return found;
-}
-
-// A flip that an update clears, so that a constraint it left alone keeps it.
-void mark_all(partition& p) {
-    for (d_node* constraint : constraints_of(p)) constraint->data()->side_flipped = true;
-}
 
 int updated(partition& p) {
     int count = 0;
@@ -74,13 +63,13 @@ TEST(Chirality, AfterAMoveUpdatesOnlyTheFollowersUntilTheListsChange) {
     const geometry_followers followers = update_partition_chirality_unless_dependent(p);
     ASSERT_EQ(followers.constraints.size(), 1u);
 
-    mark_all(p);
+    flip_every_side(p);
     update_geometry_followers(p, followers);
     EXPECT_EQ(updated(p), 1);
     EXPECT_FALSE(followers.constraints.front()->data()->side_flipped);
 
     constraints_of(p).front()->move_last();
-    mark_all(p);
+    flip_every_side(p);
     update_geometry_followers(p, followers);
     EXPECT_EQ(updated(p), static_cast<int>(constraints_of(p).size()));
 }
@@ -93,7 +82,7 @@ TEST(Chirality, LeavesTheRestToLaterOnlyWhileTheListsStand) {
     d_node& follower = *followers.constraints.front();
     const int all = static_cast<int>(constraints_of(p).size());
 
-    mark_all(p);
+    flip_every_side(p);
     EXPECT_TRUE(update_followers_only(p, followers));
     EXPECT_EQ(updated(p), 1);
     follower.data()->side_flipped = true;
@@ -102,7 +91,7 @@ TEST(Chirality, LeavesTheRestToLaterOnlyWhileTheListsStand) {
     EXPECT_TRUE(follower.data()->side_flipped) << "a follower is updated once";
 
     constraints_of(p).front()->move_last();
-    mark_all(p);
+    flip_every_side(p);
     EXPECT_FALSE(update_followers_only(p, followers));
     EXPECT_EQ(updated(p), all);
 }

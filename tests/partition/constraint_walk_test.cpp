@@ -5,6 +5,7 @@
 #include "partition/chirality.h"
 #include "partition/constraint_walk.h"
 #include "support/figure.h"
+#include "support/side_flips.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,8 @@ std::string points_on_a_line() {
     return "lines l; points" + names + "; on l" + names;
 }
 
-std::vector<d_node*> constraints_of(partition& p) {
-    std::vector<d_node*> found;
-    for (constraint_ring* list : {&p.constraint_list, &p.internal_constraint_list})
-        for (d_node& constraint : *list) found.push_back(&constraint);
-    return found;
-}
-
-// A flip that the walk clears, so that a constraint it missed keeps it.
-void mark_all(partition& p) {
-    for (d_node* constraint : constraints_of(p)) constraint->data()->side_flipped = true;
-}
-
 int missed_by_walk(partition& p) {
-    mark_all(p);
+    flip_every_side(p);
     update_partition_chirality(p);
     int missed = 0;
     for (d_node* constraint : constraints_of(p)) missed += constraint->data()->side_flipped ? 1 : 0;
