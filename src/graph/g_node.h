@@ -475,7 +475,9 @@ private:
     std::unique_ptr<move_record> move_;
 
 public:
-    p_node_list p_nodes{*this};
+    g_node* resolving_node = nullptr;
+    status_history<int> under_defined{under_defined_unknown};
+    cluster_relation reason = cluster_relation::none;
 
     // The other links, and the lists that most nodes leave empty: those that the resolution asks about
     // together lie together.
@@ -489,9 +491,7 @@ public:
     edge_ring terms{*this};                // of the equations that name it
     edge_ring radius_edges{*this};         // of its radius nodes: the "second edge list"
     std::vector<g_node*> chains;           // the chain nodes that it is part of
-    g_node* resolving_node = nullptr;
-    status_history<int> under_defined{under_defined_unknown};
-    cluster_relation reason = cluster_relation::none;
+    p_node_list p_nodes{*this};            // most sketches have none; the passes over them then skip it
     dependants_record dependants;
 
     transform_bias bias;
