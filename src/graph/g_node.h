@@ -8,6 +8,7 @@
 
 #include <rkn/rkn.h>
 
+#include "foundation/prefetch.h"
 #include "foundation/traversal_mark.h"
 #include "foundation/vec2.h"
 #include "geometry/geometry_kind.h"
@@ -484,11 +485,12 @@ public:
     // The offsets and copies share a line, as reading the host's values asks about both.
     std::vector<g_node*> offsets;          // built on this geometry, newest first; erased with it
     std::vector<g_node*> partition_copies; // stand for it in other partitions
-    edge_ring terms{*this};                // of the equations that name it
-    edge_ring radius_edges{*this};         // of its radius nodes: the "second edge list"
-    std::vector<g_node*> sub_nodes;        // its proxies, newest first
-    std::vector<g_node*> chains;           // the chain nodes that it is part of
-    p_node_list p_nodes{*this};            // most sketches have none; the passes over them then skip it
+    // The two rings each start a line, so that a walk reads each from one line.
+    alignas(cache_line) edge_ring terms{*this}; // of the equations that name it
+    std::vector<g_node*> sub_nodes;             // its proxies, newest first
+    edge_ring radius_edges{*this};              // of its radius nodes: the "second edge list"
+    std::vector<g_node*> chains;                // the chain nodes that it is part of
+    p_node_list p_nodes{*this};                 // most sketches have none; the passes over them then skip it
     dependants_record dependants;
 
     transform_bias bias;
