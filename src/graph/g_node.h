@@ -8,7 +8,6 @@
 
 #include <rkn/rkn.h>
 
-#include "foundation/prefetch.h"
 #include "foundation/traversal_mark.h"
 #include "foundation/vec2.h"
 #include "geometry/geometry_kind.h"
@@ -482,25 +481,25 @@ public:
 
     // The other links, and the lists that most nodes leave empty: those that the resolution asks about
     // together lie together.
-    // The offsets and copies share a line, as reading the host's values asks about both.
+    // The offsets and copies share a line, as reading the host's values asks about both; two rarely read
+    // records fill it, so that each ring after it lies on one line.
     std::vector<g_node*> offsets;          // built on this geometry, newest first; erased with it
     std::vector<g_node*> partition_copies; // stand for it in other partitions
-    // The two rings each start a line, so that a walk reads each from one line.
-    alignas(cache_line) edge_ring terms{*this}; // of the equations that name it
-    std::vector<g_node*> sub_nodes;             // its proxies, newest first
-    edge_ring radius_edges{*this};              // of its radius nodes: the "second edge list"
-    std::vector<g_node*> chains;                // the chain nodes that it is part of
-    p_node_list p_nodes{*this};                 // most sketches have none; the passes over them then skip it
+    member_record* member = nullptr;       // while a numeric solve holds the node
+    double level_distance = 0;             // from the nearest dragged node
+    std::vector<g_node*> sub_nodes;        // its proxies, newest first
+    edge_ring terms{*this};                // of the equations that name it
+    edge_ring radius_edges{*this};         // of its radius nodes: the "second edge list"
+    std::vector<g_node*> chains;           // the chain nodes that it is part of
+    p_node_list p_nodes{*this};            // most sketches have none; the passes over them then skip it
     dependants_record dependants;
 
     transform_bias bias;
-    double priority = 0;       // the stored `ordering_key()`
-    double level_distance = 0; // from the nearest dragged node
-    int level = -1;            // constraints between the node and the nearest dragged one; -1 for none
-    int serial = 0;            // its place in the order of resolution; -1 while it has none
-    int array_index = -1;      // among the nodes that the host listed
+    double priority = 0;  // the stored `ordering_key()`
+    int level = -1;       // constraints between the node and the nearest dragged one; -1 for none
+    int serial = 0;       // its place in the order of resolution; -1 while it has none
+    int array_index = -1; // among the nodes that the host listed
 
-    member_record* member = nullptr; // while a numeric solve holds the node
     std::unique_ptr<help_geometry_rule> help_rule;
     std::unique_ptr<proxy_model> model;
     std::string text_label;

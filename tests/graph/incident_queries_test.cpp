@@ -6,6 +6,7 @@
 #include "support/host.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace rkn::test {
@@ -58,6 +59,33 @@ TEST(IncidentQueries, SomeTypesAnswerInTheOrderOfAll) {
         EXPECT_EQ(listed(active_edges(node, d_type::distance)),
                   of_types(active_edges(node), {d_type::distance}))
             << name;
+    }
+}
+
+// A bundle of more points than the walk keeps in its short list of entered nodes, closed into a ring so that
+// the walk meets entered points again: each point's distance is answered once, from wherever it is asked.
+std::string long_bundle(int points) {
+    std::string script;
+    for (int i = 0; i < points; ++i) {
+        const std::string n = std::to_string(i);
+        script += "point p" + n + " 0 0\npoint r" + n + " " + std::to_string(i + 2) + " 1\n";
+        script += "distance d" + n + " p" + n + " r" + n + " " + std::to_string(i + 3) + "\n";
+    }
+    for (int i = 0; i < points; ++i)
+        script += "coincident k" + std::to_string(i) + " p" + std::to_string(i) + " p" +
+                  std::to_string((i + 1) % points) + "\n";
+    return script;
+}
+
+TEST(IncidentQueries, ALongBundleAnswersEachConstraintOnce) {
+    for (const int points : {4, 16, 17, 40}) {
+        host h(long_bundle(points));
+        for (const std::string& start : {std::string("p0"), "p" + std::to_string(points - 1)}) {
+            std::vector<half_edge*> found = listed(incident_edges(*h.g(start.c_str()), d_type::distance));
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end()) << points << start;
+            EXPECT_EQ(static_cast<int>(found.size()), points) << points << start;
+        }
     }
 }
 
