@@ -75,10 +75,8 @@ void report_change(const g_node& node, bool base_moved) {
 void g_node::report_positions() {
     if (is_internal() || is_parameter_like() || &proxy_original() != this || is_pattern(kind())) return;
     const bool has_proxies_to_report = (is_ellipse() || is_parametric_or_spline()) && !sub_nodes.empty();
-    // Most nodes have never had anything built on them, and report alone. Such a node's vector of offsets has
-    // no storage, which is read from one cache line of the node where its size spans two. A node whose
-    // offsets are gone takes the general path, which finds the node alone just the same.
-    if (offsets.data() == nullptr && !has_proxies_to_report) return report_change(*this, false);
+    // Most nodes have nothing built on them, and report alone.
+    if (offsets.empty() && !has_proxies_to_report) return report_change(*this, false);
     node_stack family;
     collect_offset_tree(*this, family, true);
     if (has_proxies_to_report)
