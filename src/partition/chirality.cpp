@@ -104,7 +104,7 @@ void update_partition_chirality(partition& p) { for_each_constraint(p, update_di
 
 namespace {
 
-std::array<std::uint32_t, 3> constraint_list_revisions(const partition& p) {
+geometry_followers::list_revisions revisions_of(const partition& p) {
     return {p.constraint_list.revision(), p.internal_constraint_list.revision(),
             p.autodim_constraint_list.revision()};
 }
@@ -118,14 +118,14 @@ geometry_followers update_partition_chirality_unless_dependent(partition& p) {
         // Only a relation keeps its sides in another's record. Asking it for the record would place it.
         if (constraint.relation()) followers.all = true;
     });
-    followers.revisions = constraint_list_revisions(p);
+    followers.revisions = revisions_of(p);
     return followers;
 }
 
 namespace {
 
 bool is_current(const partition& p, const geometry_followers& followers) {
-    return !followers.all && followers.revisions == constraint_list_revisions(p);
+    return !followers.all && followers.revisions == revisions_of(p);
 }
 
 } // namespace

@@ -29,8 +29,12 @@ void update_partition_chirality(partition& p);
 // constraint lists keep the revisions recorded here. Where a relation may derive its chirality into the
 // record of another, the order of all the updates matters, and the list is of no use (`all`).
 struct geometry_followers {
+    // Of the host's constraint list, the engine's own and that of automatic dimensioning: the three lists
+    // that a walk over the partition's constraints reads.
+    using list_revisions = std::array<std::uint32_t, 3>;
+
     std::vector<d_node*> constraints;
-    std::array<std::uint32_t, 3> revisions{};
+    list_revisions revisions{};
     bool all = false;
 
     bool none() const { return !all && constraints.empty(); }
