@@ -4,6 +4,7 @@
 #include "graph/class_numbering.h"
 
 #include "foundation/heap_sort.h"
+#include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
@@ -89,6 +90,9 @@ private:
 // these are all that hold an id and need clearing again.
 using written_nodes = std::vector<g_node*>;
 
+// Some of the half-edges of one node's ring, in ring order; a node seldom has more than a few.
+using ring_edges = small_vector<half_edge*, 16>;
+
 // Assigns the ids that constraints of one type keep.
 class class_assigner {
 public:
@@ -109,7 +113,8 @@ public:
         return true;
     }
 
-    void flood(g_node& start, int id) {
+    // `start_bound`, where given, is what binds the start for good, found by a walk of its ring just before.
+    void flood(g_node& start, int id, const ring_edges* start_bound = nullptr) {
         stack<step> waiting;
         for (waiting.push({&start, nullptr, id}); !waiting.empty();) {
             const step next = waiting.pop();
@@ -122,6 +127,11 @@ public:
                     waiting.push({peer, nullptr, next.id});
                     alike_.push_back(peer);
                 }
+            if (&node == &start && start_bound) {
+                for (const half_edge* edge : *std::exchange(start_bound, nullptr))
+                    waiting.push({&edge->far_node(), nullptr, id_across(edge->constraint(), next.id)});
+                continue;
+            }
             for (half_edge& edge : node.attached_edges())
                 if (binds_for_good(edge))
                     waiting.push({&edge.far_node(), nullptr, id_across(edge.constraint(), next.id)});
@@ -179,33 +189,37 @@ private:
         const int held = id_of(node), pending = provisional(id);
         const bool may_overwrite = kept_ == d_type::identical && !is_start;
         if (may_overwrite ? held == id : held != 0 && (retired_ || held != pending)) return false;
-        if (!retired_ && held != pending) flood(node, pending);
+        // One walk of the ring finds what binds the node for good and the constraints to cross. Nothing
+        // until the steps are taken changes the ring.
+        ring_edges bound, crossings;
+        for (half_edge& edge : node.attached_edges()) {
+            const d_node& c = edge.constraint();
+            if (!retired_ && binds_for_good(edge)) bound.push_back(&edge);
+            if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c))) {
+                // Crossing it reads the far end first.
+                if (edge.has_partner()) fetch_lines(&edge.partner());
+                crossings.push_back(&edge);
+            }
+        }
+        if (!retired_ && held != pending) flood(node, pending, &bound);
         set_class_id_for_d_type(node, kept_, id);
         note_written(node);
         if (kept_ == d_type::parallel && node.is_line() && (node.is_fixed_geometry() || node.parent_set()))
             held_lines.push_back(&node);
 
         const auto listed = static_cast<std::ptrdiff_t>(steps_.size());
-        if (!retired_ && (node.is_held_geometry() || node.parent_set())) plan_gathering(node, id);
-        for (half_edge& edge : node.attached_edges()) {
-            const d_node& c = edge.constraint();
-            if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c))) {
-                // Crossing it reads the far end first.
-                if (edge.has_partner()) fetch_lines(&edge.partner());
-                steps_.push_back({nullptr, &edge, id});
-            }
-        }
+        if (!retired_ && (node.is_held_geometry() || node.parent_set())) plan_gathering(bound, id);
+        for (half_edge* edge : crossings) steps_.push_back({nullptr, edge, id});
         // A retired constraint leaves its far end bound to this node even where nothing gathers it.
-        if (!retired_) plan_gathering(node, id);
+        if (!retired_) plan_gathering(bound, id);
         std::reverse(steps_.begin() + listed, steps_.end());
         return true;
     }
 
-    void plan_gathering(g_node& node, int id) {
+    void plan_gathering(const ring_edges& bound, int id) {
         for (g_node* peer : std::exchange(alike_, {})) steps_.push_back({peer, nullptr, id});
-        for (half_edge& edge : node.attached_edges())
-            if (binds_for_good(edge))
-                steps_.push_back({&edge.far_node(), nullptr, id_across(edge.constraint(), id)});
+        for (const half_edge* edge : bound)
+            steps_.push_back({&edge->far_node(), nullptr, id_across(edge->constraint(), id)});
     }
 
     void gather(g_node& node, int id) {
