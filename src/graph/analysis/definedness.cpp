@@ -270,20 +270,23 @@ private:
     }
 
 public:
-    // Whether analysing the node can change nothing: it takes no part, or it is well defined and of a kind
-    // that `weaken` leaves alone, or it is neither well nor under defined.
+    // Whether analysing the node can change nothing: it takes no part, or it is well defined with nothing
+    // to weaken it, or it is neither well nor under defined.
     static bool is_inert(const g_node& node) {
-        if (node.is_parameter_like() || node.is_fixed_geometry() || depends_on_curve(node)) return true;
-        if (node.is(node_status::well_defined))
-            return !node.is_line() && !node.is_parametric_or_spline() && !node.is_circle();
+        if (takes_no_part(node)) return true;
+        if (node.is(node_status::well_defined)) return weakness_of(node) == weakness::none;
         return !node.is(node_status::under_defined);
     }
 
 private:
+    static bool takes_no_part(const g_node& node) {
+        return node.is_parameter_like() || node.is_fixed_geometry() || depends_on_curve(node);
+    }
+
     void analyse(g_node& node) {
-        if (is_inert(node)) return;
-        if (node.is(node_status::well_defined)) return weaken(node);
-        if (weakened_.is_set(node)) return;
+        if (takes_no_part(node)) return;
+        if (node.is(node_status::well_defined)) return weaken(node, weakness_of(node));
+        if (!node.is(node_status::under_defined) || weakened_.is_set(node)) return;
         const bool alone = is_alone_in_bundle(node);
         if (!is_determined(node, alone)) return;
         promote(node, alone);
@@ -355,14 +358,26 @@ private:
         return false;
     }
 
-    void weaken(g_node& node) {
-        if (node.is_line() && held_by_flat_angle(node)) return set_bundle_under_defined(node, free_to_move);
-        if (node.is_parametric_or_spline() && hangs_on_loose_point(node))
-            return set_bundle_under_defined(node, free_to_move | free_to_turn);
+    // Why a well-defined node may be held less than its count says.
+    enum class weakness { none, flat_angle, loose_point, partial_circle };
+
+    static weakness weakness_of(const g_node& node) {
+        if (node.is_line() && held_by_flat_angle(node)) return weakness::flat_angle;
+        if (node.is_parametric_or_spline() && hangs_on_loose_point(node)) return weakness::loose_point;
+        if (node.is_circle() && node.current_mode_word() == mode_result::partial)
+            return weakness::partial_circle;
+        return weakness::none;
+    }
+
+    void weaken(g_node& node, weakness why) {
+        switch (why) {
+        case weakness::none: return;
+        case weakness::flat_angle: return set_bundle_under_defined(node, free_to_move);
+        case weakness::loose_point: return set_bundle_under_defined(node, free_to_move | free_to_turn);
+        case weakness::partial_circle: break;
+        }
         node_stack group;
-        if (!node.is_circle() || node.current_mode_word() != mode_result::partial ||
-            !circle_cluster_test(node, group))
-            return;
+        if (!circle_cluster_test(node, group)) return;
         for (g_node* member : group)
             if (weakened_.set(*member)) set_bundle_under_defined(*member, free_to_move);
     }
