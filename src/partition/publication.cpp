@@ -97,20 +97,20 @@ bool update_detached_statuses(partition& p) {
 // Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
 class verification {
 public:
-    // The constraints out of the graph come second. They are few, so their walk fetches no ends ahead.
+    // The constraints out of the graph come second, in their order in the list. Measuring moves no
+    // constraint in or out of the graph, so the one walk can set them aside.
     verification(partition& p, bool judge) : judge_(judge) {
+        constraint_stack detached;
         for_each_in(
             p,
             [&](d_node& constraint) {
-                if (!constraint.is_fully_detached()) verify(constraint);
+                if (constraint.is_fully_detached())
+                    detached.push(&constraint);
+                else
+                    verify(constraint);
             },
             p.constraint_list);
-        for_each_in<walk_reads::data_only>(
-            p,
-            [&](d_node& constraint) {
-                if (constraint.is_fully_detached()) verify(constraint);
-            },
-            p.constraint_list);
+        for (d_node* constraint : detached.oldest_first()) verify(*constraint);
         for (r_node& radius : p.radius_list)
             if (is_violated(radius)) reject(radius, &radius.node(), nullptr, false);
         for (e_node& equation : p.equation_list)
