@@ -233,12 +233,19 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
         });
         refresh_dependent_splines(p);
     } else {
-        for (node_list* list : {&p.resolved_list, &p.unresolved_list}) {
-            for (g_node& node : list->deep()) node.reset_mode_word_and_geometry(first);
-            for (g_node& node : list->deep()) node.set_proxy_flag(false);
+        // The same single walk: a node's records, its proxy flag and its inversion are its own, and the
+        // dependent splines read only the positions of points.
+        for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
+            const bool is_unknown = list == &p.unknown_list;
+            for (g_node& node : list->deep()) {
+                if (!is_unknown) {
+                    node.reset_mode_word_and_geometry(first);
+                    node.set_proxy_flag(false);
+                }
+                restore_previous_inversion(node);
+            }
         }
         refresh_dependent_splines(p);
-        restore_previous_inversions(p);
     }
     geometry_followers followers = update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
