@@ -4,6 +4,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/edge_walk.h"
+#include "graph/node_fetch.h"
 #include "graph/queries/relation_queries.h"
 
 #include <algorithm>
@@ -51,6 +52,10 @@ template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
     std::optional<entered_bundle> scanned;
     for (edge_walk walk(edges_of<Reach>(start)); half_edge* edge = walk.next();) {
+        // The constraint, its partner and the next half-edge of the ring lie on lines of their own; asked
+        // for together, they arrive together.
+        fetch_lines(edge->next_member());
+        node_fetch::constraint_of(edge);
         const d_node& constraint = edge->constraint();
         // The type and the flags share a cache line, and the status lies on another: it is read only for a
         // constraint that would be crossed or collected.
