@@ -279,8 +279,10 @@ public:
     }
 
 private:
+    // Only a curve can depend on another; the kind is asked here, so that a point costs no call.
     static bool takes_no_part(const g_node& node) {
-        return node.is_parameter_like() || node.is_fixed_geometry() || depends_on_curve(node);
+        return node.is_parameter_like() || node.is_fixed_geometry() ||
+               (node.is_parametric_or_spline() && depends_on_curve(node));
     }
 
     void analyse(g_node& node) {
