@@ -142,14 +142,24 @@ vec2 internal_geometry::map_vector_composed(vec2 base, position_mode mode) const
     return compose_motion(mode).rotate_vector(base);
 }
 
+// Each step as map_point takes it in that mode, but with a motion that is composed only for the occasion.
+vec2 internal_geometry::generic_point_in(position_mode mode) const {
+    const vec2 base = generic_point(coords::base);
+    if (mode == position_mode::original) return base;
+    if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
+    if (mode == composed_mode_) return composed_motion_.apply_point(base);
+    if (is_incremental(mode))
+        return motion_after(record(record_slot::previous), record(slot_of(mode))).apply_point(base);
+    return compose(record(slot_of(mode)), inverted(record(record_slot::solved))).apply_point(base);
+}
+
 // Each step as map_point takes it on the copy, whose records are those that copy_header gives it but for the
 // mode's record, which has composed the motion.
 vec2 internal_geometry::generic_point_after(const transform& motion) const {
     const vec2 base = generic_point(coords::base);
     const position_mode mode = current_position_mode();
     if (mode == position_mode::original) return base;
-    const bool is_copy = &copy_source() != this;
-    const internal_geometry& held = is_offset() && !is_copy ? underlying_geometry() : *this;
+    const internal_geometry& held = is_offset() && &copy_source() == this ? underlying_geometry() : *this;
     transform moved = held.mode_record();
     moved.then(motion);
     if (mode < position_mode::incremental) return moved.apply_point(base);

@@ -137,7 +137,7 @@ TEST(GeometryCopy, MovesWithoutItsSource) {
     EXPECT_TRUE(lies_at(copy.circle_center(), {1, 0}));
 }
 
-TEST(GeometryCopy, ItsMovedPointCanBeReadWithoutIt) {
+TEST(PositionModes, APointReadsAlikeWithoutAMovedCopyOrAChangeOfMode) {
     internal_point point(vec2{0.7, -1.3});
     internal_circle circle({-2.1, 0.4}, 1.5);
     for (internal_geometry* g : std::initializer_list<internal_geometry*>{&point, &circle}) {
@@ -158,6 +158,14 @@ TEST(GeometryCopy, ItsMovedPointCanBeReadWithoutIt) {
             geometry_copy copy(*g);
             copy.compose_mode_transform(motion);
             EXPECT_EQ(g->generic_point_after(motion), copy.generic_point()) << "mode " << mode;
+
+            // Read in every other mode from this one, the point is where that mode puts it.
+            for (int other = 0; other < 8; ++other) {
+                const position_mode asked = static_cast<position_mode>(other);
+                const vec2 read = g->generic_point_in(asked);
+                const position_mode_scope there(asked);
+                EXPECT_EQ(read, g->generic_point()) << "mode " << other << " from " << mode;
+            }
         }
     }
 }
