@@ -4,6 +4,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/edge_walk.h"
+#include "graph/node_fetch.h"
 #include "graph/queries/relation_queries.h"
 
 #include <algorithm>
@@ -46,11 +47,22 @@ private:
     std::optional<node_set> marked_;
 };
 
+// A half-edge leads to its constraint and its partner, and the partner to the far node: trips to memory that
+// follow one another. The walk asks for this half-edge's constraint and partner, for those of the next one
+// in the ring, which its iterator has read already, and for the far node of this one, whose partner it asked
+// for a step before. Forced inline, as `fetch_lines` is.
+[[gnu::always_inline]] inline void fetch_ahead_of(const half_edge& edge) {
+    node_fetch::constraint_of(&edge);
+    node_fetch::constraint_of(static_cast<const half_edge*>(edge.next_member()));
+    if (edge.has_partner()) fetch_lines(&edge.partner().end_ring());
+}
+
 // Bundle edges make a tree once the classes are numbered, but not before.
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
     std::optional<entered_bundle> scanned;
     for (edge_walk walk(edges_of<Reach>(start)); half_edge* edge = walk.next();) {
+        fetch_ahead_of(*edge);
         const d_node& constraint = edge->constraint();
         // The type and the flags share a cache line, and the status lies on another: it is read only for a
         // constraint that would be crossed or collected.
