@@ -47,14 +47,12 @@ private:
     std::optional<node_set> marked_;
 };
 
-// A half-edge leads to its constraint and its partner, and the partner to the far node: trips to memory that
-// follow one another. The walk asks for this half-edge's constraint and partner, for those of the next one
-// in the ring, which its iterator has read already, and for the far node of this one, whose partner it asked
-// for a step before. Forced inline, as `fetch_lines` is.
+// A half-edge leads to its constraint and its partner, each on a cache line of its own. The walk asks for
+// those of this half-edge and of the next one in the ring, which its iterator has read already, so that the
+// trips to memory overlap. Forced inline, as `fetch_lines` is.
 [[gnu::always_inline]] inline void fetch_ahead_of(const half_edge& edge) {
     node_fetch::constraint_of(&edge);
     node_fetch::constraint_of(static_cast<const half_edge*>(edge.next_member()));
-    if (edge.has_partner()) fetch_lines(&edge.partner().end_ring());
 }
 
 // Bundle edges make a tree once the classes are numbered, but not before.
