@@ -131,7 +131,9 @@ void g_node::begin_status(bool keep_first) {
     clear_verdicts();
     if (keep_first) flags.solved_in_trial = false;
     set_proxy_flag(false);
-    if (help_rule && owner_partition()->kind == evaluation_kind::none) {
+    // The help rule lies far into the node, so it is read only when a plain solve could use it.
+    const partition* owner = owner_partition();
+    if (owner && owner->kind == evaluation_kind::none && help_rule) {
         const position_mode_scope base(position_mode::original);
         help_rule->recompute(geometry());
     }

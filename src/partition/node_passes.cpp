@@ -224,10 +224,6 @@ void swap_initial_inversions(partition& p) {
     for_each_inversion(p, [](inversion_state& state) { std::swap(state.now, state.saved); });
 }
 
-void clear_inversion_caches(partition& p) {
-    for_each_node(p, [](g_node& node) { node.geometry().clear_inversion_cache(); });
-}
-
 // Only parametric curves keep a cache.
 void partition_enable_curve_caches(partition& p) {
     if (live_nodes_of_kind(geometry_kind::parametric) == 0) return;

@@ -353,7 +353,7 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
 readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,
                                 bool translate_only) {
     const shape_class placed = a.placed->shape();
-    if (placed != b.placed->shape()) return readiness::not_placed;
+    if (b.placed != a.placed && placed != b.placed->shape()) return readiness::not_placed;
     const shape_class given_a = a.given->shape(), given_b = b.given->shape();
     if (given_a > given_b) return pair_problem_distance(b, a, code, motion, translate_only);
     const shape_pair given = shapes_of(given_a, given_b);

@@ -28,12 +28,21 @@ bool radius_given_within_cluster(const g_node& circle) {
     return false;
 }
 
+// The edge of a parameter node counts only as the last of three.
+small_vector<half_edge*, 4> placing_edges(const std::vector<half_edge*>& edges) {
+    small_vector<half_edge*, 4> placing, parameters;
+    for (half_edge* edge : edges)
+        (edge->constraint().is(d_type::curve_parameter) ? parameters : placing).push_back(edge);
+    if (placing.size() == 2 && parameters.size() == 1) placing.push_back(parameters[0]);
+    return placing;
+}
+
 } // namespace
 
 rigid_cluster_node::rigid_cluster_node(const edge_stack& leaving, cluster_relation relation,
                                        node_list& resolved)
     : internal_node(resolved, class_tag, internal_node_kind::rigid_cluster),
-      edges_(leaving.begin(), leaving.end()), relation_(relation) {
+      edges_(leaving.begin(), leaving.end()), placing_(placing_edges(edges_)), relation_(relation) {
     choose_placement_mode();
 }
 
@@ -59,19 +68,10 @@ void rigid_cluster_node::choose_placement_mode() {
     if (static_cast<int>(edges_.size()) > most) mode_ = placement_mode::none;
 }
 
-// The edge of a parameter node counts only as the last of three.
-small_vector<half_edge*, 4> rigid_cluster_node::placing_edges() const {
-    small_vector<half_edge*, 4> placing, parameters;
-    for (half_edge* edge : edges_)
-        (edge->constraint().is(d_type::curve_parameter) ? parameters : placing).push_back(edge);
-    if (placing.size() == 2 && parameters.size() == 1) placing.push_back(parameters[0]);
-    return placing;
-}
-
 g_node& rigid_cluster_node::placed_node() const { return sized_circle_ ? *sized_circle_ : edges_[0]->node(); }
 
 int rigid_cluster_node::place(bool* exact) {
-    const small_vector<half_edge*, 4> e = placing_edges();
+    const small_vector<half_edge*, 4>& e = placing_;
     configuration_result found;
     if (e.size() == 1)
         found = configuration_entry_one(mode_, *e[0]);
@@ -85,7 +85,7 @@ int rigid_cluster_node::place(bool* exact) {
 }
 
 mode_result rigid_cluster_node::find_motion(bool follow, transform& motion) {
-    const small_vector<half_edge*, 4> e = placing_edges();
+    const small_vector<half_edge*, 4>& e = placing_;
     const replace_options options{follow, relation_ == cluster_relation::rigid_centres};
     readiness result = readiness::not_placed;
     if (e.size() == 1)

@@ -38,12 +38,14 @@ public:
 
 private:
     void choose_placement_mode();
-    small_vector<half_edge*, 4> placing_edges() const;
     g_node& placed_node() const;
     mode_result find_motion(bool follow, transform& motion);
     void mark_stale_members_changed();
 
     std::vector<half_edge*> edges_;
+    // The edges that the placement is found from, in its order; the edges and their constraints' types are
+    // fixed for the life of the node.
+    small_vector<half_edge*, 4> placing_;
     cluster_relation relation_;
     placement_mode mode_ = placement_mode::position;
     g_node* sized_circle_ = nullptr; // the one whose radius is sought too
