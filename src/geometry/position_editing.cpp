@@ -196,9 +196,10 @@ transform& internal_geometry::made_settled_side_buffer() {
     return *settled_side_buffer_;
 }
 
+// The side buffer is made once and then kept, so the busy path asks for nothing to be made.
 template <class Edit>
 void internal_geometry::edit_mode_record(bool track, Edit edit) {
-    if (tracking(track)) edit(made_side_buffer());
+    if (tracking(track)) edit(side_buffer_ ? *side_buffer_ : made_side_buffer());
     edit(mode_record());
 }
 
