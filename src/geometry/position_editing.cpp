@@ -29,8 +29,8 @@ transform offsets_after(const transform& first, const transform& second) {
             .offset1 = first.offset1 * second.scale + second.offset1};
 }
 
-// All but the offsets.
-transform motion_after(const transform& first, const transform& second) {
+// All but the offsets. Inline, as the readers of composed motions are the busiest code of all.
+[[gnu::always_inline]] inline transform motion_after(const transform& first, const transform& second) {
     const vec2 moved = second.apply_point(first.translation());
     const transform turn = turn_after(first, second);
     return {
