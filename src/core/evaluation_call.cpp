@@ -17,9 +17,10 @@ void run_pass(const partition_stack& partitions, Pass&& pass) {
     for (partition* part : partitions) within(*part, pass);
 }
 
-void sync_geometry(const partition_stack& partitions) {
+void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers = false) {
     node_set refreshed;
-    run_pass(partitions, [&](partition& part) { partition_sync_geometry(part, refreshed); });
+    run_pass(partitions,
+             [&](partition& part) { partition_sync_geometry(part, refreshed, forget_inversion_answers); });
 }
 
 bool all_statuses_computed(const engine_core& core) {
@@ -36,9 +37,9 @@ partition_stack all_partitions(engine_core& core) {
 }
 
 void read_host_values(engine_core& core, const partition_stack& partitions, evaluation_flow flow) {
-    sync_geometry(partitions);
+    // The answers on inversion go in the walk that reads the geometry, since reading the values asks none.
+    sync_geometry(partitions, !core.context.hold);
     run_pass(partitions, [&](partition& part) { refresh_dimension_values(part, flow); });
-    if (!core.context.hold) run_pass(partitions, clear_inversion_caches);
     core.occ_used = core.last_chance_used = false;
 }
 

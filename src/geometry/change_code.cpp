@@ -31,9 +31,12 @@ placing placing_of(const internal_geometry& g) {
     return p;
 }
 
+position_mode trial_mode() {
+    return in_incremental_mode() ? position_mode::incremental_trial : position_mode::trial;
+}
+
 placing trial_placing_of(const internal_geometry& g) {
-    const position_mode_scope scope(in_incremental_mode() ? position_mode::incremental_trial
-                                                          : position_mode::trial);
+    const position_mode_scope scope(trial_mode());
     return placing_of(g);
 }
 
@@ -41,6 +44,11 @@ placing trial_placing_of(const internal_geometry& g) {
 
 geometry_change change_code(const internal_geometry& g, double length_tolerance, double angle_tolerance) {
     if (is_parameter_like(g.kind())) return {};
+    // A point has neither direction nor size, so it can only have moved.
+    if (g.is_point()) {
+        const vec2 was = g.generic_point_in(trial_mode()), now = g.generic_point();
+        return {.moved = distance(was, now) > length_tolerance};
+    }
     const placing was = trial_placing_of(g), now = placing_of(g);
     const double growth = std::abs(was.size - now.size);
 

@@ -4,6 +4,7 @@
 #include "graph/class_numbering.h"
 
 #include "foundation/heap_sort.h"
+#include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/class_ids.h"
@@ -85,11 +86,18 @@ private:
     std::map<std::pair<const node_list*, d_type>, by_size> lists_;
 };
 
+// The nodes whose ids a numbering has written, with repeats: after numbering the held geometry of a list,
+// these are all that hold an id and need clearing again.
+using written_nodes = std::vector<g_node*>;
+
+// Some of the half-edges of one node's ring, in ring order; a node seldom has more than a few.
+using ring_edges = small_vector<half_edge*, 16>;
+
 // Assigns the ids that constraints of one type keep.
 class class_assigner {
 public:
-    class_assigner(d_type kept, numbering_mode mode)
-        : kept_(kept), retired_(mode == numbering_mode::retired) {}
+    class_assigner(d_type kept, numbering_mode mode, written_nodes* written = nullptr)
+        : kept_(kept), retired_(mode == numbering_mode::retired), written_(written) {}
 
     bool assign(g_node& start, int id, d_node* arrived_by = nullptr) {
         met_perpendicular = false;
@@ -105,22 +113,33 @@ public:
         return true;
     }
 
-    void flood(g_node& start, int id) {
+    // `start_bound`, where given, is what binds the start for good, found by a walk of its ring just before.
+    void flood(g_node& start, int id, const ring_edges* start_bound = nullptr) {
         stack<step> waiting;
         for (waiting.push({&start, nullptr, id}); !waiting.empty();) {
             const step next = waiting.pop();
             g_node& node = *next.node;
             if (id_of(node) == next.id || (kept_ == d_type::parallel && id_of(node) == -next.id)) continue;
             set_class_id_for_d_type(node, kept_, next.id);
+            note_written(node);
             if (is_size_class(kept_))
                 for (g_node* peer : sizes_.take_peers(node, kept_)) {
                     waiting.push({peer, nullptr, next.id});
                     alike_.push_back(peer);
                 }
+            if (&node == &start && start_bound) {
+                for (const half_edge* edge : *std::exchange(start_bound, nullptr))
+                    waiting.push({&edge->far_node(), nullptr, id_across(edge->constraint(), next.id)});
+                continue;
+            }
             for (half_edge& edge : node.attached_edges())
                 if (binds_for_good(edge))
                     waiting.push({&edge.far_node(), nullptr, id_across(edge.constraint(), next.id)});
         }
+    }
+
+    void note_written(g_node& node) {
+        if (written_) written_->push_back(&node);
     }
 
     bool met_perpendicular = false;
@@ -170,32 +189,41 @@ private:
         const int held = id_of(node), pending = provisional(id);
         const bool may_overwrite = kept_ == d_type::identical && !is_start;
         if (may_overwrite ? held == id : held != 0 && (retired_ || held != pending)) return false;
-        if (!retired_ && held != pending) flood(node, pending);
+        // One walk of the ring finds what binds the node for good and the constraints to cross. Nothing
+        // until the steps are taken changes the ring.
+        ring_edges bound, crossings;
+        for (half_edge& edge : node.attached_edges()) {
+            const d_node& c = edge.constraint();
+            if (!retired_ && binds_for_good(edge)) bound.push_back(&edge);
+            if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c))) {
+                // Crossing it reads the far end first.
+                if (edge.has_partner()) fetch_lines(&edge.partner());
+                crossings.push_back(&edge);
+            }
+        }
+        // With nothing bound to it and no sizes to match, the flood would only mark the node, which the id
+        // overwrites at once.
+        if (!retired_ && held != pending && (!bound.empty() || is_size_class(kept_)))
+            flood(node, pending, &bound);
         set_class_id_for_d_type(node, kept_, id);
+        note_written(node);
         if (kept_ == d_type::parallel && node.is_line() && (node.is_fixed_geometry() || node.parent_set()))
             held_lines.push_back(&node);
 
         const auto listed = static_cast<std::ptrdiff_t>(steps_.size());
-        if (!retired_ && (node.is_held_geometry() || node.parent_set())) plan_gathering(node, id);
-        for (half_edge& edge : node.attached_edges()) {
-            const d_node& c = edge.constraint();
-            if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c))) {
-                // Crossing it reads the far end first.
-                if (edge.has_partner()) fetch_lines(&edge.partner());
-                steps_.push_back({nullptr, &edge, id});
-            }
-        }
+        if (!retired_ && (node.is_held_geometry() || node.parent_set())) plan_gathering(bound, id);
+        for (half_edge* edge : crossings) steps_.push_back({nullptr, edge, id});
         // A retired constraint leaves its far end bound to this node even where nothing gathers it.
-        if (!retired_) plan_gathering(node, id);
+        if (!retired_) plan_gathering(bound, id);
         std::reverse(steps_.begin() + listed, steps_.end());
         return true;
     }
 
-    void plan_gathering(g_node& node, int id) {
-        for (g_node* peer : std::exchange(alike_, {})) steps_.push_back({peer, nullptr, id});
-        for (half_edge& edge : node.attached_edges())
-            if (binds_for_good(edge))
-                steps_.push_back({&edge.far_node(), nullptr, id_across(edge.constraint(), id)});
+    void plan_gathering(const ring_edges& bound, int id) {
+        if (!alike_.empty())
+            for (g_node* peer : std::exchange(alike_, {})) steps_.push_back({peer, nullptr, id});
+        for (const half_edge* edge : bound)
+            steps_.push_back({&edge->far_node(), nullptr, id_across(edge->constraint(), id)});
     }
 
     void gather(g_node& node, int id) {
@@ -244,6 +272,7 @@ private:
 
     d_type kept_;
     bool retired_;
+    written_nodes* written_;
     std::vector<step> steps_;
     size_index sizes_;
     std::vector<g_node*> alike_; // of one unchangeable size, and not gathered yet
@@ -251,10 +280,12 @@ private:
 
 class class_numbering {
 public:
-    class_numbering(numbering_mode mode, bool include_unconstrained)
-        : locations_(d_type::concentric, mode), directions_(d_type::parallel, mode),
-          radii_(d_type::equal_radius, mode), major_radii_(d_type::equal_major_radius, mode),
-          minor_radii_(d_type::equal_minor_radius, mode), include_unconstrained_(include_unconstrained) {}
+    class_numbering(numbering_mode mode, bool include_unconstrained, written_nodes* written = nullptr)
+        : locations_(d_type::concentric, mode, written), directions_(d_type::parallel, mode, written),
+          radii_(d_type::equal_radius, mode, written),
+          major_radii_(d_type::equal_major_radius, mode, written),
+          minor_radii_(d_type::equal_minor_radius, mode, written),
+          include_unconstrained_(include_unconstrained) {}
 
     void number(g_node& node) {
         if (node.is_set()) return number_set(node);
@@ -275,6 +306,7 @@ private:
     void number_set(g_node& set) {
         set.set_direction_id(totals.next_id++);
         set.set_location_id(totals.next_id++);
+        locations_.note_written(set);
         for (g_node& member : *set.member_list())
             if (include_unconstrained_ || member.is_fixed_geometry() || !member.attached_edges().empty())
                 number(member);
@@ -306,6 +338,7 @@ private:
             g_node& line = *waiting.pop();
             if (line.offset_group_id() == id) continue;
             line.set_offset_group_id(id);
+            locations_.note_written(line);
             if (line.is_fixed_geometry()) join_rigid_lines(nullptr, line);
             if (line.parent_set()) join_rigid_lines(line.parent_set(), line);
             for (half_edge& edge : line.attached_edges())
@@ -323,10 +356,15 @@ private:
 
 int number_clusters_of(g_node& node, int next_id, class_assigner& clusters) {
     if (node.is(geometry_kind::chain)) return next_id;
-    if (node.is_parameter_like()) return node.set_cluster_id(-1), next_id;
+    if (node.is_parameter_like()) {
+        node.set_cluster_id(-1);
+        clusters.note_written(node);
+        return next_id;
+    }
     if (!node.is_set() && !node.is(geometry_kind::parametric))
         return next_id + clusters.assign(node, next_id);
     node.set_cluster_id(next_id++);
+    clusters.note_written(node);
     if (node.member_list())
         for (g_node& member : *node.member_list()) next_id = number_clusters_of(member, next_id, clusters);
     return next_id;
@@ -403,17 +441,15 @@ cleared_list clear_deep(const node_list& list, Clear clear) {
     return met;
 }
 
-// Clears again what `clear_deep` cleared, the members and after each set its own members, without another
-// deep walk: numbering the held geometry changes classes and constraints, but no list.
+// Clears again those nodes that `clear_deep` cleared and a numbering has written since: no other node of the
+// list holds an id.
 template <class Clear>
-void clear_again(const cleared_list& met, Clear clear) {
-    const std::vector<g_node*>& members = met.members;
-    for (std::size_t step = 0; step < members.size(); ++step) {
-        if (const std::size_t ahead = step + 3 * node_fetch::stage_distance; ahead < members.size())
-            node_fetch::node_itself(members[ahead]);
-        clear(*members[step]);
-        if (const node_list* set_members = members[step]->member_list())
-            for (g_node& member : *set_members) clear(member);
+void clear_written(const node_list& list, const written_nodes& written, Clear clear) {
+    for (g_node* node : written) {
+        const g_node* owner = node->parent_set();
+        if (node->list() == &list ||
+            (owner && owner->list() == &list && owner->member_list() == node->list()))
+            clear(*node);
     }
 }
 
@@ -425,9 +461,10 @@ class_totals number_list_classes(node_list& list, bool include_unconstrained) {
     const cleared_list met = clear_deep(list, clear);
     if (partition* part = list.owner_partition()) part->direction_pairs.clear();
     if (!met.held.empty()) {
-        class_numbering retired(numbering_mode::retired, include_unconstrained);
+        written_nodes written;
+        class_numbering retired(numbering_mode::retired, include_unconstrained, &written);
         for (g_node* node : met.held) retired.number(*node);
-        clear_again(met, clear);
+        clear_written(list, written, clear);
     }
     class_numbering live(numbering_mode::live, include_unconstrained);
     node_fetch::for_each_fetched_ahead(met.members, [&](g_node& node) { live.number(node); });
@@ -438,10 +475,11 @@ int number_list_clusters(node_list& list) {
     const auto clear = [](g_node& node) { node.set_cluster_id(0); };
     const cleared_list met = clear_deep(list, clear);
     if (!met.held.empty()) {
-        class_assigner retired(d_type::identical, numbering_mode::retired);
+        written_nodes written;
+        class_assigner retired(d_type::identical, numbering_mode::retired, &written);
         int next_id = 1;
         for (g_node* node : met.held) next_id = number_clusters_of(*node, next_id, retired);
-        clear_again(met, clear);
+        clear_written(list, written, clear);
     }
     class_assigner live(d_type::identical, numbering_mode::live);
     node_stack curves;

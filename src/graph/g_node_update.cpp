@@ -63,11 +63,14 @@ bool g_node::regenerate(bool with_frame, bool undo) {
 
 namespace {
 
-void report_change(const g_node& node, bool base_moved) {
-    if (node.is_internal()) return;
+void report_geometry(const g_node& node, bool base_moved) {
     internal_geometry& shape = node.geometry();
     if (shape.is_application_item()) report_g_change(shape, base_moved, false);
     if (shape.is_extension_item()) report_g_change(shape, base_moved, true);
+}
+
+void report_change(const g_node& node, bool base_moved) {
+    if (!node.is_internal()) report_geometry(node, base_moved);
 }
 
 } // namespace
@@ -76,7 +79,7 @@ void g_node::report_positions() {
     if (is_internal() || is_parameter_like() || &proxy_original() != this || is_pattern(kind())) return;
     const bool has_proxies_to_report = (is_ellipse() || is_parametric_or_spline()) && !sub_nodes.empty();
     // Most nodes have nothing built on them, and report alone.
-    if (offsets.empty() && !has_proxies_to_report) return report_change(*this, false);
+    if (offsets.empty() && !has_proxies_to_report) return report_geometry(*this, false);
     node_stack family;
     collect_offset_tree(*this, family, true);
     if (has_proxies_to_report)

@@ -18,6 +18,9 @@
 #include "partition/node_passes.h"
 #include "resolution/internal/structure_node.h"
 
+#include <utility>
+#include <vector>
+
 namespace rkn {
 namespace {
 
@@ -119,19 +122,14 @@ private:
     balance_record& record_;
 };
 
-// Freedoms of the engine's own geometry that no constraint takes, such as where a help line lies.
-int count_open_freedoms(partition& p) {
-    node_set help_lines;
-    int open = 0;
-    for (g_node& node : p.unknown_list) {
-        const auto* spline = node_cast<spline_g_node>(node);
-        for (int i = 0; spline && i < spline->condition_count(); ++i)
-            if (g_node* line = spline->condition_at(i)->geometry(); line && line->is_line())
-                open += help_lines.set(*line);
-    }
-    for (const g_node& node : p.unknown_list) {
+// Freedoms of the engine's own geometry that no constraint takes, such as where a help line lies. The nodes
+// are met one by one in the walk that tallies them; a help line is only known once all splines are met.
+class open_freedom_tally {
+public:
+    void add(const g_node& node) {
+        if (const auto* spline = node_cast<spline_g_node>(node)) splines_.push_back(spline);
         const bool shaped = is_point_or_circle(node.kind()) || is_oriented_curve(node.kind());
-        if (!node.is_internal() || node.is_fixed_geometry() || !shaped || help_lines.is_set(node)) continue;
+        if (!node.is_internal() || node.is_fixed_geometry() || !shaped) return;
         int left = node.freedom_count;
         for (const half_edge& edge : node.attached_edges()) {
             const bool shapes_spline = edge.constraint().is_dependence() &&
@@ -139,10 +137,25 @@ int count_open_freedoms(partition& p) {
                                        !edge.far_node().is_fixed_geometry();
             left -= shapes_spline ? node.freedom_count : edge.constraint().configuration();
         }
-        open += std::max(left, 0);
+        if (left > 0) open_.push_back({&node, left});
     }
-    return open;
-}
+
+    int total() const {
+        node_set help_lines;
+        int open = 0;
+        for (const spline_g_node* spline : splines_)
+            for (int i = 0; i < spline->condition_count(); ++i)
+                if (g_node* line = spline->condition_at(i)->geometry(); line && line->is_line())
+                    open += help_lines.set(*line);
+        for (const auto& [node, left] : open_)
+            if (!help_lines.is_set(*node)) open += left;
+        return open;
+    }
+
+private:
+    std::vector<const spline_g_node*> splines_;
+    std::vector<std::pair<const g_node*, int>> open_;
+};
 
 const p_node* held_parameter(const half_edge& at_curve) {
     const p_node* parameter = at_curve.constraint().has_p_node ? p_node_at(at_curve) : nullptr;
@@ -160,19 +173,19 @@ bool is_point_of_contact(const half_edge& incidence, const p_node& contact, cons
            point_coincides_with_g(point.geometry(), touching.geometry());
 }
 
-// Such a tangency and incidence say one thing twice.
-int count_tangent_contacts(partition& p) {
+// Such a tangency and incidence say one thing twice. The curves are those of the list, in its order.
+int count_tangent_contacts(const std::vector<g_node*>& curves) {
     node_set counted;
     int contacts = 0;
-    for (g_node& curve : p.unknown_list) {
-        if (!curve.is_parametric_or_spline() || curve.is_held_geometry() || counted.is_set(curve)) continue;
-        mark_component(curve, counted);
+    for (g_node* curve : curves) {
+        if (counted.is_set(*curve)) continue;
+        mark_component(*curve, counted);
         node_set points;
-        for (const half_edge* tangent : incident_edges(curve, d_type::tangent)) {
+        for (const half_edge* tangent : incident_edges(*curve, d_type::tangent)) {
             g_node& touching = tangent->far_node();
             const p_node* contact = held_parameter(*tangent);
             if (!contact || !shape_is_basic(touching) || !find_fixed_through_bundles(touching)) continue;
-            for (const half_edge* incidence : active_edges(curve, d_type::coincident))
+            for (const half_edge* incidence : active_edges(*curve, d_type::coincident))
                 if (find_fixed_through_bundles(incidence->far_node()) &&
                     is_point_of_contact(*incidence, *contact, touching))
                     contacts += points.set(incidence->far_node());
@@ -221,11 +234,19 @@ void count_constraint_balance(partition& p) {
     balance_record record{.class_count = p.class_count};
     count_constraints(p, record);
     node_tally nodes(record);
-    for (node_list* list : {&p.resolved_list, &p.unresolved_list, &p.unknown_list})
+    for (node_list* list : {&p.resolved_list, &p.unresolved_list})
         for_each_member(*list, [&](g_node& node) { nodes.add(node); });
+    // The geometry that is still to be placed is read once for all three counts.
+    open_freedom_tally open;
+    std::vector<g_node*> curves;
+    for_each_member(p.unknown_list, [&](g_node& node) {
+        nodes.add(node);
+        open.add(node);
+        if (node.is_parametric_or_spline() && !node.is_held_geometry()) curves.push_back(&node);
+    });
 
-    const int removed = count_open_freedoms(p) - count_tangent_contacts(p) + record.secondary_removed +
-                        record.removed_freedoms;
+    const int removed =
+        open.total() - count_tangent_contacts(curves) + record.secondary_removed + record.removed_freedoms;
     p.balance = {nodes.freedoms - nodes.internal_freedoms, removed - nodes.internal_freedoms,
                  rigid_freedoms_of(record, record.class_count, true), record};
     p.set_pruned_count = 0;

@@ -212,8 +212,6 @@ void partition_commit_evaluation(partition& p) {
 
 geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
     refresh_spline_data(p);
-    for (g_node& node : p.resolved_list.deep()) node.set_status(node_status::resolved);
-
     const bool first = pass == 1;
     for_each_constraint(p, [&](d_node& constraint) {
         constraint.reset_status_and_data(first ? trial_start::solved : trial_start::undone, keep_data);
@@ -225,21 +223,22 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
         in_incremental_mode() && p.stage != solve_stage::none &&
         (p.kind == evaluation_kind::full || p.kind == evaluation_kind::dynamic_drag ||
          p.kind == evaluation_kind::re_evaluation);
-    if (goes_on_from_last_solution) {
-        // Each node resets only its own records and flags, so one walk also restores the inversions.
-        for_each_node(p, [&](g_node& node) {
-            node.begin_status(first);
+    // Each node resets only its own status, records and flags, and the constraints read none of them, so
+    // one walk does it all; the dependent splines then read only the positions of points.
+    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
+        const bool is_unknown = list == &p.unknown_list, is_resolved = list == &p.resolved_list;
+        for (g_node& node : list->deep()) {
+            if (is_resolved) node.set_status(node_status::resolved);
+            if (goes_on_from_last_solution) {
+                node.begin_status(first);
+            } else if (!is_unknown) {
+                node.reset_mode_word_and_geometry(first);
+                node.set_proxy_flag(false);
+            }
             restore_previous_inversion(node);
-        });
-        refresh_dependent_splines(p);
-    } else {
-        for (node_list* list : {&p.resolved_list, &p.unresolved_list}) {
-            for (g_node& node : list->deep()) node.reset_mode_word_and_geometry(first);
-            for (g_node& node : list->deep()) node.set_proxy_flag(false);
         }
-        refresh_dependent_splines(p);
-        restore_previous_inversions(p);
     }
+    refresh_dependent_splines(p);
     geometry_followers followers = update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
     for (g_node& node : p.resolved_list.deep()) node.detach_constraints();

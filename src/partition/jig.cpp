@@ -79,9 +79,10 @@ void jig_resolved(partition& p, double factor, const traversal_mark* only) {
         if (node.is(geometry_kind::circle) && !node.is_held_geometry()) radii.spread(node, counter.count());
         return true;
     });
+    const double position_jig = jig_size() * factor;
     const auto jig_positions = [&](d_node& constraint) {
         if (constraint.is_resolved() && is_chosen(constraint))
-            constraint.data()->jig_positions(counter, jig_size() * factor);
+            constraint.data()->jig_positions(counter, position_jig);
     };
     // The same records of the host's list and the engine's own as `for_each_constraint` keeps.
     walk_constraint_list<walk_reads::data_only>(p.constraint_list, p.constraint_walk.lists[0], jig_positions);

@@ -47,7 +47,6 @@ void keep_inversions_as_previous(partition& p); // previous = now
 void keep_inversion_as_previous(g_node& node);
 void swap_previous_inversions(partition& p);
 void swap_initial_inversions(partition& p);
-void clear_inversion_caches(partition& p);
 
 // Parametric curves.
 void partition_enable_curve_caches(partition& p);

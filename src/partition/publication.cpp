@@ -67,11 +67,6 @@ void spread_over_loop(const cycle_block& loop) {
 
 // Of the parallels and perpendiculars on one loop only some were left to be solved, but all share the blame.
 void spread_over_definition(partition& p) {
-    bool any_over_defined = false;
-    for_each_in<walk_reads::data_only>(
-        p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
-        p.constraint_list, p.internal_constraint_list);
-    if (!any_over_defined) return;
     node_set seen;
     for_each_in(
         p,
@@ -97,20 +92,20 @@ bool update_detached_statuses(partition& p) {
 // Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
 class verification {
 public:
-    // The constraints out of the graph come second. They are few, so their walk fetches no ends ahead.
+    // The constraints out of the graph come second, in their order in the list. Measuring moves no
+    // constraint in or out of the graph, so the one walk can set them aside.
     verification(partition& p, bool judge) : judge_(judge) {
+        constraint_stack detached;
         for_each_in(
             p,
             [&](d_node& constraint) {
-                if (!constraint.is_fully_detached()) verify(constraint);
+                if (constraint.is_fully_detached())
+                    detached.push(&constraint);
+                else
+                    verify(constraint);
             },
             p.constraint_list);
-        for_each_in<walk_reads::data_only>(
-            p,
-            [&](d_node& constraint) {
-                if (constraint.is_fully_detached()) verify(constraint);
-            },
-            p.constraint_list);
+        for (d_node* constraint : detached.oldest_first()) verify(*constraint);
         for (r_node& radius : p.radius_list)
             if (is_violated(radius)) reject(radius, &radius.node(), nullptr, false);
         for (e_node& equation : p.equation_list)
@@ -168,8 +163,24 @@ publication_result recheck(partition& p, bool judge, bool something_broke) {
 bool publish_once(partition& p) {
     for_each_in<walk_reads::data_only>(p, settle_redundant_status, p.constraint_list);
     store_public_statuses(p);
-    spread_over_definition(p);
-    return update_detached_statuses(p);
+    // One walk finds whether any constraint is over-defined and which are out of the graph. Spreading the
+    // blame moves no constraint in or out of the graph, so those found are the ones to update after it.
+    bool any_over_defined = false;
+    constraint_stack detached;
+    for_each_in<walk_reads::data_only>(
+        p,
+        [&](d_node& constraint) {
+            any_over_defined |= is_over_defined(constraint);
+            if (constraint.is_fully_detached()) detached.push(&constraint);
+        },
+        p.constraint_list);
+    for_each_in<walk_reads::data_only>(
+        p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
+        p.internal_constraint_list);
+    if (any_over_defined) spread_over_definition(p);
+    bool broken = false;
+    for (d_node* constraint : detached.oldest_first()) broken |= update_aggregated_status(*constraint);
+    return broken;
 }
 
 } // namespace

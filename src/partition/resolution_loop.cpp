@@ -3,6 +3,7 @@
 #include "automation/drag/anchors.h"
 #include "automation/drag/dynamic_evaluate.h"
 #include "graph/constraints/kinds/relation.h"
+#include "graph/node_fetch.h"
 #include "graph/node_predicates.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
@@ -74,10 +75,26 @@ private:
     std::optional<int> unresolved_at_last_search_;
 };
 
+// Classifying a node reads most of the node, from its ring to its place in the queue, then the ring, its
+// constraints and their far ends: some thousands of instructions, so that a stage of fetching one node
+// ahead of the next arrives in time. The nodes ahead are those that follow in the list now; one that a
+// classification moves elsewhere was fetched for nothing. Forced inline, as `fetch_lines` is.
+[[gnu::always_inline]] inline void fetch_nodes_after(const node_list& list, const g_node& visited) {
+    const g_node* next = list.after(visited);
+    const g_node* second = next ? list.after(*next) : nullptr;
+    const g_node* third = second ? list.after(*second) : nullptr;
+    const g_node* fourth = third ? list.after(*third) : nullptr;
+    if (fourth) fetch_lines(fourth, sizeof(g_node));
+    if (third) node_fetch::first_edge(third);
+    if (second) node_fetch::first_constraint(second);
+    if (next) node_fetch::second_constraint(next);
+}
+
 bool resolution_loop::classify_unknown_nodes() {
     while (!abort_requested()) {
         g_node* node = p_.unknown_list.first();
         if (!node) return true;
+        fetch_nodes_after(p_.unknown_list, *node);
         node->move_to(list_for(*node));
     }
     return false;

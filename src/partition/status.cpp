@@ -13,13 +13,21 @@
 namespace rkn {
 namespace {
 
-// Rounding grows with the geometry, so the passes are then compared less strictly.
-bool has_more_than_doubled(partition& p) {
+// Rounding grows with the geometry, so the passes are then compared less strictly once the solved geometry
+// spans more than twice what it did before the solve. A partition that had no size before never widens.
+bool can_widen(partition& p) {
+    const box& before = p.settings().extent;
+    return !before.empty && before.size() > length_tolerance();
+}
+bool has_more_than_doubled(partition& p, const box& solved) {
+    return solved.size() > 2 * p.settings().extent.size();
+}
+
+box solved_extent(partition& p) {
     box solved;
     solved.add({});
     for (g_node& node : p.resolved_list.deep()) node.add_to_box(solved, true);
-    const box& before = p.settings().extent;
-    return !before.empty && before.size() > length_tolerance() && solved.size() > 2 * before.size();
+    return solved;
 }
 
 void make_well_defined(g_node& node) {
@@ -107,30 +115,71 @@ void decide_dependent_curves(node_list& nodes) {
     });
 }
 
+// A node that a numeric solve placed is well defined after all when the solve vouches for it.
+void take_solver_verdict(g_node& node) {
+    if (!node.is_parameter_like() && !node.is_held_geometry() && node.is(node_status::under_defined) &&
+        node.resolving_node && node.resolving_node->counts_as_well_defined())
+        make_well_defined(node);
+}
+
+// Only the node of a numeric solve can vouch for what it placed, and it asks the statuses of the nodes that
+// it holds; it is therefore asked once every node has its first verdict.
+bool may_be_vouched_for(const g_node& node) {
+    return node.resolving_node && node.resolving_node->is_subproblem_node();
+}
+
+// The first verdicts, one step after another: parameter nodes and dependent curves need them all.
+void classify_step_by_step(partition& p, bool has_parameters, node_stack& circles) {
+    node_list& solved = p.resolved_list;
+    const bool widen = can_widen(p) && has_more_than_doubled(p, solved_extent(p));
+    if (has_parameters)
+        for (g_node& node : solved.deep())
+            for (p_node& parameter : node.p_nodes) parameter.classify_definedness(widen);
+    // Only circles are rechecked later; none of the steps between changes a node's kind or the list.
+    for_each_member(solved, [&](g_node& node) {
+        if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);
+        if (node.is_circle()) circles.push(&node);
+    });
+    if (any_curve_can_depend()) decide_dependent_curves(solved);
+    for_each_member(solved, take_solver_verdict);
+}
+
+// The same verdicts in one walk over the nodes, which also measures the solved geometry. The strict
+// comparison is taken first; in the rare case that the geometry has more than doubled, the nodes are
+// compared again less strictly, each verdict replacing the first.
+void classify_in_one_walk(partition& p, node_stack& circles) {
+    node_list& solved = p.resolved_list;
+    const bool measured = can_widen(p);
+    box extent;
+    extent.add({});
+    node_stack vouched;
+    for (g_node& node : solved.deep()) {
+        if (measured) node.add_to_box(extent, true);
+        if (!solved.holds(node)) continue;
+        if (status_is_resolved_or_defined(node.status())) node.classify_definedness(false);
+        if (node.is_circle()) circles.push(&node);
+        if (may_be_vouched_for(node)) vouched.push(&node);
+    }
+    if (measured && has_more_than_doubled(p, extent))
+        for_each_member(solved, [](g_node& node) {
+            if (status_is_resolved_or_defined(node.status())) node.classify_definedness(true);
+        });
+    for (g_node* node : vouched.oldest_first()) take_solver_verdict(*node);
+}
+
 } // namespace
 
 void compute_partition_status(partition& p) {
     node_list& solved = p.resolved_list;
     if (solved.empty()) return;
 
-    const bool widen = has_more_than_doubled(p);
     // Walks that find nothing to do in a sketch without parameter nodes or dependent curves are left out.
     const bool has_parameters = p_node::live_count() != 0;
-    if (has_parameters)
-        for (g_node& node : solved.deep())
-            for (p_node& parameter : node.p_nodes) parameter.classify_definedness(widen);
-    // Only circles are rechecked below; none of the steps between changes a node's kind or the list.
     node_stack circles;
-    for_each_member(solved, [&](g_node& node) {
-        if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);
-        if (node.is_circle()) circles.push(&node);
-    });
-    if (any_curve_can_depend()) decide_dependent_curves(solved);
-    for_each_member(solved, [](g_node& node) {
-        if (!node.is_parameter_like() && !node.is_held_geometry() && node.is(node_status::under_defined) &&
-            node.resolving_node && node.resolving_node->counts_as_well_defined())
-            make_well_defined(node);
-    });
+    if (has_parameters || any_curve_can_depend())
+        classify_step_by_step(p, has_parameters, circles);
+    else
+        classify_in_one_walk(p, circles);
     for (g_node* circle : circles.oldest_first()) recheck_circle_on_two_points(*circle);
     for_each_member(solved, [](g_node& node) { node.analyse_definedness(); });
     if (has_parameters) for_each_member(solved, update_p_nodes_at_node);

@@ -118,11 +118,12 @@ void refresh_dimension_values(partition& p, evaluation_flow flow) {
     for (d_node& constraint : p.extension_constraint_list) constraint.refresh(false);
 }
 
-void partition_sync_geometry(partition& p, node_set& refreshed) {
+void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers) {
     for_each_node(p, [&](g_node& node) {
         g_node& original = node.proxy_original();
         if (!node.is_offset_node() && (original.partition_copies.empty() || refreshed.set(original)))
             original.propagate_geometry(true);
+        if (forget_inversion_answers) node.geometry().clear_inversion_cache();
     });
 }
 

@@ -38,7 +38,8 @@ enquired_transform partition_transform_from_initial(partition& p, g_node& node);
 void refresh_dimension_values(partition& p, evaluation_flow flow);
 
 // Reads every geometry from the host. One that has copies elsewhere is entered in `refreshed`, and read only
-// once.
-void partition_sync_geometry(partition& p, node_set& refreshed);
+// once. With `forget_inversion_answers`, every node's geometry, offsets and copies too, also forgets whether
+// the host lets it turn inside out, so that the next question asks the host again.
+void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers = false);
 
 } // namespace rkn

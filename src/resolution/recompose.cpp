@@ -14,6 +14,7 @@
 #include "numeric/entries.h"
 #include "numeric/subproblem.h"
 #include "partition/chirality.h"
+#include "partition/counts.h"
 #include "resolution/apply_solution.h"
 #include "resolution/edge_tests.h"
 #include "resolution/order/conditioning.h"
@@ -201,6 +202,12 @@ readiness replace_from_edges(g_node& node, const small_vector<half_edge*, 5>& e,
     }
 }
 
+// Only a spline that interpolates its points passes through them by construction.
+bool splines_in_scope() {
+    const partition_counts* counts = partition_scope::counts_or_null();
+    return !counts || counts->splines > 0;
+}
+
 // A far end that failed does not make this node fail, but one that is degenerate makes it so.
 mode_result quality_of(const g_node& node) {
     return node.current_mode_word() == mode_result::partial ? mode_result::partial : mode_result::full;
@@ -228,6 +235,7 @@ mode_result g_node::recompose(bool move) {
     mode_result quality = mode_result::full;
     small_vector<half_edge*, 5> placing;
     const p_node* shared_parameter = nullptr;
+    const bool splines = splines_in_scope();
     for (half_edge& edge : attached_edges()) {
         d_node& constraint = edge.constraint();
         if (constraint.retired) continue;
@@ -244,7 +252,7 @@ mode_result g_node::recompose(bool move) {
         case d_type::profile_tie: continue;
         default:
             // A curve that its points drive passes through them: its dependences place it.
-            if (coincides_by_construction(constraint)) continue;
+            if (splines && coincides_by_construction(constraint)) continue;
             placing.push_back(&edge);
         }
         quality = std::min({quality, quality_of(edge.far_node()), constraint.variable_mode()});

@@ -1,8 +1,10 @@
+#include "foundation/scoped_value.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/ellipse.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/frame_placement.h"
 #include "geometry/relations/identity_tests.h"
+#include "geometry/relations/jig.h"
 #include "geometry/relations/kinds.h"
 #include "geometry/relations/pair_positions.h"
 #include "geometry/relations/pairs.h"
@@ -13,6 +15,31 @@
 
 namespace rkn::test {
 namespace {
+
+// The jig of a geometry is worked out once for each ratio; the same ratio under another tolerance or factor
+// must still give the jig worked out afresh, to the bit.
+TEST(Jig, OfAGeometryIsTheFreshJigWhateverCameBefore) {
+    const position_mode_scope trial(position_mode::trial);
+    const partition_tolerance wide{.length_tolerance = 1e-9};
+    const struct {
+        double ratio, factor;
+        const partition_tolerance* tolerance;
+    } cases[] = {{0.3, 1, &default_partition_tolerance},
+                 {0.3, 1, &wide},
+                 {0.3, 2, &wide},
+                 {0.3, 1, &default_partition_tolerance},
+                 {0.7, 1, &default_partition_tolerance}};
+    for (const auto& [ratio, factor, tolerance] : cases) {
+        const scoped_value in_partition(current_partition_tolerance, tolerance);
+        internal_circle jigged({3, 4}, 2), expected({3, 4}, 2);
+        jig_geometry(jigged, ratio, factor);
+        const jig_amounts fresh = make_jig_transform({}, ratio, factor, true, true);
+        expected.compose_mode_transform(fresh.motion);
+        expected.set_circle_radius(expected.circle_radius() + fresh.size);
+        EXPECT_EQ(jigged.circle_center(), expected.circle_center()) << ratio << " " << factor;
+        EXPECT_EQ(jigged.circle_radius(), expected.circle_radius()) << ratio << " " << factor;
+    }
+}
 
 TEST(CommonPoint, IsTheOneOnTheSideOfTheStart) {
     const internal_circle left({0, 0}, 5), right({6, 0}, 5), touching({8, 0}, 3), apart({9, 0}, 3);

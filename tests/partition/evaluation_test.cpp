@@ -1,4 +1,6 @@
 #include "core/engine_core.h"
+#include "geometry/internal_geometry.h"
+#include "host/context.h"
 #include "partition/counts.h"
 #include "partition/partition.h"
 #include "support/host.h"
@@ -189,6 +191,31 @@ TEST(Evaluation, AHugeTurnIsNotSteppedTurnByTurn) {
         EXPECT_EQ(h.unsolved(), none);
         EXPECT_NEAR(distance(h.at("o"), h.at("tip")), 10, 1e-9);
     }
+}
+
+// A circle keeps the host's answer on whether it may turn inside out only until the next evaluation reads the
+// host's values; then every circle asks again, an offset too.
+TEST(Evaluation, AsksAgainWhetherACircleMayTurnInsideOut) {
+    static int asked;
+    host h("circle c 0 0 2 \n point p 5 0 \n distance d p c 1");
+    h.add_offset("o", "c", RKN_OFFSET_OUTSIDE, 1);
+    h.replace_callbacks([](RKN_frustum_functions& f) {
+        f.circle_allow_inversion = [](void*) { return ++asked, RKN_ALLOW_CIRCLE_INVERSION_ON; };
+    });
+    h.evaluate();
+    engine_core& core = static_cast<engine_core&>(h.g("c")->owner_partition()->core);
+    const auto questions = [&] {
+        const context_scope scope(core.context);
+        asked = 0;
+        for (const char* circle : {"c", "o"}) EXPECT_TRUE(h.g(circle)->geometry().circle_allow_inversion());
+        return asked;
+    };
+    EXPECT_EQ(questions(), 2);
+    EXPECT_EQ(questions(), 0);
+    h.evaluate();
+    EXPECT_EQ(questions(), 2);
+    h.run("change d 1.5 \n re_evaluate");
+    EXPECT_EQ(questions(), 2);
 }
 
 TEST(Balance, CountsFreedomsWithoutSolving) {

@@ -1,5 +1,9 @@
 #include "geometry/relations/jig.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 namespace rkn {
 namespace {
 
@@ -8,6 +12,28 @@ constexpr double turn_divisor = 21959.04834;
 
 // Halfway, on a logarithmic scale, between the linear resolution and the size of the partition.
 double jig_length() { return std::sqrt(res_linear() * length_tolerance() / res_epsilon); }
+
+// The amounts of `jig_geometry`, which a pass asks for again and again with the few ratios that the jig
+// counter goes through. Each slot keeps the amounts last worked out for one ratio together with the numbers
+// they were worked out from, and answers only a call with the very same numbers, to the bit: it is never
+// stale, and a change of tolerance or factor merely works the amounts out again.
+class geometry_jig_memo {
+public:
+    const jig_amounts& amounts(double ratio, double factor);
+
+private:
+    struct slot {
+        std::uint64_t ratio = 0, factor = 0, length = 0;
+        bool filled = false;
+        jig_amounts amounts;
+    };
+
+    static std::size_t slot_of(std::uint64_t ratio) {
+        return static_cast<std::size_t>(((ratio ^ (ratio >> 32)) * 0x9E3779B97F4A7C15u) >> 60);
+    }
+
+    std::array<slot, 16> slots_{};
+};
 
 } // namespace
 
@@ -22,8 +48,25 @@ jig_amounts make_jig_transform(vec2 centre, double ratio, double factor, bool ro
     return jig;
 }
 
+namespace {
+
+const jig_amounts& geometry_jig_memo::amounts(double ratio, double factor) {
+    const auto ratio_bits = std::bit_cast<std::uint64_t>(ratio);
+    const auto factor_bits = std::bit_cast<std::uint64_t>(factor);
+    const auto length_bits = std::bit_cast<std::uint64_t>(jig_length());
+    slot& kept = slots_[slot_of(ratio_bits)];
+    if (!kept.filled || kept.ratio != ratio_bits || kept.factor != factor_bits || kept.length != length_bits)
+        kept = {ratio_bits, factor_bits, length_bits, true,
+                make_jig_transform({}, ratio, factor, true, true)};
+    return kept.amounts;
+}
+
+constinit geometry_jig_memo geometry_jigs;
+
+} // namespace
+
 void jig_geometry(internal_geometry& g, double ratio, double factor) {
-    const jig_amounts jig = make_jig_transform({}, ratio, factor, true, true);
+    const jig_amounts& jig = geometry_jigs.amounts(ratio, factor);
     g.compose_mode_transform(jig.motion);
     switch (g.kind()) {
     case geometry_kind::circle: g.set_circle_radius(g.circle_radius() + jig.size); break;

@@ -240,15 +240,21 @@ private:
     }
 
     // Sets the bundle and its proxies well defined, and queues what they are constrained by. Neighbours
-    // come in the order of `queue_neighbours`; a status takes no part in finding them.
-    void promote(g_node& node) {
-        node_set seen;
+    // come in the order of `queue_neighbours`; a status takes no part in finding them. A node `alone` in its
+    // bundle is its whole bundle.
+    void promote(g_node& node, bool alone) {
         node_stack neighbours;
-        for_each_bundle_member<bundle_order::last_marked_first>(node, seen, [&](g_node& member) {
+        const auto raise = [&](g_node& member) {
             member.set_status(node_status::well_defined);
             member.under_defined.current = 0;
             add_neighbours(member, neighbours);
-        });
+        };
+        if (alone) {
+            raise(node);
+        } else {
+            node_set seen;
+            for_each_bundle_member<bundle_order::last_marked_first>(node, seen, raise);
+        }
         queue_all(neighbours);
     }
 
@@ -263,17 +269,35 @@ private:
                     if (&other->node() != &node) neighbours.push(&other->node());
     }
 
+public:
+    // Whether analysing the node can change nothing: it takes no part, or it is well defined with nothing
+    // to weaken it, or it is neither well nor under defined.
+    static bool is_inert(const g_node& node) {
+        if (takes_no_part(node)) return true;
+        if (node.is(node_status::well_defined)) return weakness_of(node) == weakness::none;
+        return !node.is(node_status::under_defined);
+    }
+
+private:
+    // Only a curve can depend on another; the kind is asked here, so that a point costs no call.
+    static bool takes_no_part(const g_node& node) {
+        return node.is_parameter_like() || node.is_fixed_geometry() ||
+               (node.is_parametric_or_spline() && depends_on_curve(node));
+    }
+
     void analyse(g_node& node) {
-        if (node.is_parameter_like() || node.is_fixed_geometry() || depends_on_curve(node)) return;
-        if (node.is(node_status::well_defined)) return weaken(node);
-        if (!node.is(node_status::under_defined) || weakened_.is_set(node) || !is_determined(node)) return;
-        promote(node);
+        if (takes_no_part(node)) return;
+        if (node.is(node_status::well_defined)) return weaken(node, weakness_of(node));
+        if (!node.is(node_status::under_defined) || weakened_.is_set(node)) return;
+        const bool alone = is_alone_in_bundle(node);
+        if (!is_determined(node, alone)) return;
+        promote(node, alone);
         update_p_nodes_at_node(node);
     }
 
     // For an under-defined node: a lone one has no well-defined bundle to look for.
-    static bool is_determined(g_node& node) {
-        if (!is_alone_in_bundle(node)) {
+    static bool is_determined(g_node& node, bool alone) {
+        if (!alone) {
             if (bundle_has_well_defined(node)) return true;
         } else if (const std::optional<bool> verdict = lone_node_verdict(node)) {
             return *verdict;
@@ -336,14 +360,26 @@ private:
         return false;
     }
 
-    void weaken(g_node& node) {
-        if (node.is_line() && held_by_flat_angle(node)) return set_bundle_under_defined(node, free_to_move);
-        if (node.is_parametric_or_spline() && hangs_on_loose_point(node))
-            return set_bundle_under_defined(node, free_to_move | free_to_turn);
+    // Why a well-defined node may be held less than its count says.
+    enum class weakness { none, flat_angle, loose_point, partial_circle };
+
+    static weakness weakness_of(const g_node& node) {
+        if (node.is_line() && held_by_flat_angle(node)) return weakness::flat_angle;
+        if (node.is_parametric_or_spline() && hangs_on_loose_point(node)) return weakness::loose_point;
+        if (node.is_circle() && node.current_mode_word() == mode_result::partial)
+            return weakness::partial_circle;
+        return weakness::none;
+    }
+
+    void weaken(g_node& node, weakness why) {
+        switch (why) {
+        case weakness::none: return;
+        case weakness::flat_angle: return set_bundle_under_defined(node, free_to_move);
+        case weakness::loose_point: return set_bundle_under_defined(node, free_to_move | free_to_turn);
+        case weakness::partial_circle: break;
+        }
         node_stack group;
-        if (!node.is_circle() || node.current_mode_word() != mode_result::partial ||
-            !circle_cluster_test(node, group))
-            return;
+        if (!circle_cluster_test(node, group)) return;
         for (g_node* member : group)
             if (weakened_.set(*member)) set_bundle_under_defined(*member, free_to_move);
     }
@@ -355,6 +391,8 @@ private:
 } // namespace
 
 void g_node::analyse_definedness() {
+    // Most nodes are settled by their first verdict, and need no analysis to be set up.
+    if (definedness_analysis::is_inert(*this)) return;
     definedness_analysis analysis;
     analysis.queue(*this);
     analysis.run();
@@ -368,7 +406,7 @@ void analyse_neighbours_of(g_node& node) {
 
 int removed_freedoms_by(g_node& node, d_node_base& constraint) {
     if (constraint.is_r_node()) return !constraint.variable() || is_well_defined(constraint.variable());
-    if (e_node* equation = constraint.as_e_node()) return variable_bound_defined(node, *equation);
+    if (constraint.is_e_node()) return variable_bound_defined(node, *constraint.as_e_node());
     d_node& c = *constraint.as_d_node();
     g_node& other = end_outside_cluster(c, node);
     const auto when = [&](bool defined) { return defined ? c.freedoms_removed : 0; };
@@ -434,6 +472,7 @@ bool constraint_is_passive(d_node_base& constraint) {
 }
 
 bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_bases& others) {
+    if (others.empty()) return false;
     d_node* c = constraint.as_d_node();
     return std::any_of(others.begin(), others.end(), [&](d_node_base* other) {
         return other == &constraint ||
@@ -444,12 +483,12 @@ bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_b
 bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
     const auto is_image_edge = [](const d_node& c) { return c.structure() && !c.is(d_type::symmetry_axis); };
     const g_node& own = node.original_node();
-    if (is_image_edge(first) || is_image_edge(second) ||
-        !is_one_with(own_end(second, own).original_node(), own))
-        return false;
+    if (is_image_edge(first) || is_image_edge(second)) return false;
+    g_node& own_end_of_second = own_end(second, own);
+    if (!is_one_with(own_end_of_second.original_node(), own)) return false;
     if (first.is_angular() && second.is_angular()) return true;
     const g_node& a = far_end(first, own).original_node();
-    const g_node& b = far_end(second, own).original_node();
+    const g_node& b = second.other_end(own_end_of_second)->original_node();
     if (a.is_parameter_like() || b.is_parameter_like()) return false;
     const bool identical = same_kind(a.kind(), b.kind()) && same_or_identical(a, b);
     if (identical && first.type() == second.type()) return true;

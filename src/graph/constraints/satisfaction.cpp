@@ -127,9 +127,10 @@ bool side_leaves_no_trace(const internal_geometry& a, const internal_geometry& b
 }
 
 bool satisfaction::measurement_holds() const {
+    // Only a distance is signed by its side.
     const std::optional<double> measured =
         edge_.measured_value({.use_hint = true,
-                              .signed_by_side = !side_leaves_no_trace(a_, b_),
+                              .signed_by_side = edge_.is(d_type::distance) && !side_leaves_no_trace(a_, b_),
                               .use_recorded_ends = how_.use_recorded_ends});
     if (!measured) return false;
     if (edge_.is(d_type::angle)) return same_angle(*measured, target());

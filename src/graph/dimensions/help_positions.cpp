@@ -320,6 +320,8 @@ void dimension_data::load_both_ends(bool as_increment) {
 }
 
 void dimension_data::update_help_positions(trial_start start, bool force, bool keep) {
+    // Most dimensions have no help position; every pass resets them all.
+    if (!helps_[0]) return;
     for (help_position* help : helps()) {
         position_record& record = help->record();
         record.held = false;
@@ -346,6 +348,7 @@ void dimension_data::reload_curve_help_positions(bool as_increment) {
 }
 
 void dimension_data::reload_held_help_position(const internal_geometry* geometry) {
+    if (!helps_[0]) return;
     for (help_position* help : helps()) {
         if (!help->record().is_held() || (geometry && !same_item(*help->geometry, *geometry))) continue;
         load(*help, false);

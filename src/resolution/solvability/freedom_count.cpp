@@ -1,6 +1,7 @@
 #include "resolution/solvability/freedom_count.h"
 
 #include "curves/measure/dependence.h"
+#include "foundation/prefetch.h"
 #include "graph/node_predicates.h"
 #include "numeric/entries.h"
 #include "resolution/edge_tests.h"
@@ -13,6 +14,14 @@ namespace {
 
 const half_edge& edge_at(const half_edge& edge) { return edge; }
 const half_edge& edge_at(const half_edge* edge) { return *edge; }
+
+// The counts read the first three lines of each constraint, its header, value links and flags, and the ring
+// leads from one constraint to the next: asked for together, the next half-edge and this constraint arrive
+// together. Forced inline, as `fetch_lines` is.
+[[gnu::always_inline]] inline void fetch_constraint_and_next(const half_edge& edge) {
+    fetch_lines(edge.next_member());
+    fetch_lines(&edge.holder(), 3 * cache_line);
+}
 
 } // namespace
 
@@ -45,7 +54,10 @@ void freedom_count::count_edges(const g_node& node, walk how) {
     if (besides)
         for (const half_edge* edge : besides->oldest_first()) count_values(*edge);
     else
-        for (const half_edge& edge : node.attached_edges()) count_values(edge);
+        for (const half_edge& edge : node.attached_edges()) {
+            fetch_constraint_and_next(edge);
+            count_values(edge);
+        }
     for (const half_edge& edge : node.radius_edges.attached())
         unknown_values += edge.holder().variable_link != nullptr;
 
