@@ -28,8 +28,11 @@ private:
         jig_amounts amounts;
     };
 
+    // Fibonacci hashing: the golden ratio in 64 bits spreads the bits of the ratios over the top four bits,
+    // which choose one of the sixteen slots.
+    static constexpr std::uint64_t golden_ratio_bits = 0x9E3779B97F4A7C15u;
     static std::size_t slot_of(std::uint64_t ratio) {
-        return static_cast<std::size_t>(((ratio ^ (ratio >> 32)) * 0x9E3779B97F4A7C15u) >> 60);
+        return static_cast<std::size_t>(((ratio ^ (ratio >> 32)) * golden_ratio_bits) >> 60);
     }
 
     std::array<slot, 16> slots_{};
