@@ -40,18 +40,13 @@ placing trial_placing_of(const internal_geometry& g) {
     return placing_of(g);
 }
 
-vec2 trial_point_of(const internal_geometry& g) {
-    const position_mode_scope scope(trial_mode());
-    return g.generic_point();
-}
-
 } // namespace
 
 geometry_change change_code(const internal_geometry& g, double length_tolerance, double angle_tolerance) {
     if (is_parameter_like(g.kind())) return {};
     // A point has neither direction nor size, so it can only have moved.
     if (g.is_point()) {
-        const vec2 was = trial_point_of(g), now = g.generic_point();
+        const vec2 was = g.generic_point_in(trial_mode()), now = g.generic_point();
         return {.moved = distance(was, now) > length_tolerance};
     }
     const placing was = trial_placing_of(g), now = placing_of(g);

@@ -204,6 +204,12 @@ public:
         if (mode == composed_mode_) return composed_motion_.rotate_vector(base);
         return map_vector_composed(base, mode);
     }
+    // The generic point as a copy of this geometry reads it once `motion` has been composed after the copy's
+    // mode record: the same bits, with no copy made.
+    vec2 generic_point_after(const transform& motion) const;
+    // The generic point as it reads in `mode`, without entering the mode, so that the composed motion that is
+    // kept for the current mode stays.
+    vec2 generic_point_in(position_mode mode) const;
     double map_size(double base, coords where = coords::current) const;        // plus the first offset
     double map_second_size(double base, coords where = coords::current) const; // plus the second offset
     curve_frame map_frame(const curve_frame& base, coords where = coords::current) const;

@@ -29,6 +29,14 @@ transform offsets_after(const transform& first, const transform& second) {
             .offset1 = first.offset1 * second.scale + second.offset1};
 }
 
+// All but the offsets.
+transform motion_after(const transform& first, const transform& second) {
+    const vec2 moved = second.apply_point(first.translation());
+    const transform turn = turn_after(first, second);
+    return {
+        .scale = first.scale * second.scale, .cos = turn.cos, .sin = turn.sin, .tx = moved.x, .ty = moved.y};
+}
+
 // The offsets of an incremental mode's transform.
 auto composed_offsets(const internal_geometry& g) {
     return [&g](position_mode mode) {
@@ -118,14 +126,8 @@ bool internal_geometry::pair_uses_side_buffer(const internal_geometry& other) co
     return !in_proportion;
 }
 
-// Composed by the arithmetic of `transform::then`, leaving out the offsets.
 const transform& internal_geometry::compose_motion(position_mode mode) const {
-    const transform& first = record(record_slot::previous);
-    const transform& second = record(slot_of(mode));
-    const vec2 moved = second.apply_point(first.translation());
-    const transform turn = turn_after(first, second);
-    composed_motion_ = {
-        .scale = first.scale * second.scale, .cos = turn.cos, .sin = turn.sin, .tx = moved.x, .ty = moved.y};
+    composed_motion_ = motion_after(record(record_slot::previous), record(slot_of(mode)));
     composed_mode_ = mode;
     return composed_motion_;
 }
@@ -138,6 +140,32 @@ vec2 internal_geometry::map_point_composed(vec2 base, position_mode mode) const 
 vec2 internal_geometry::map_vector_composed(vec2 base, position_mode mode) const {
     if (!is_incremental(mode)) return mode_transform().rotate_vector(base);
     return compose_motion(mode).rotate_vector(base);
+}
+
+// Each step as map_point takes it in that mode, but with a motion that is composed only for the occasion.
+vec2 internal_geometry::generic_point_in(position_mode mode) const {
+    const vec2 base = generic_point(coords::base);
+    if (mode == position_mode::original) return base;
+    if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
+    if (mode == composed_mode_) return composed_motion_.apply_point(base);
+    if (is_incremental(mode))
+        return motion_after(record(record_slot::previous), record(slot_of(mode))).apply_point(base);
+    return compose(record(slot_of(mode)), inverted(record(record_slot::solved))).apply_point(base);
+}
+
+// Each step as map_point takes it on the copy, whose records are those that copy_header gives it but for the
+// mode's record, which has composed the motion.
+vec2 internal_geometry::generic_point_after(const transform& motion) const {
+    const vec2 base = generic_point(coords::base);
+    const position_mode mode = current_position_mode();
+    if (mode == position_mode::original) return base;
+    const internal_geometry& held = is_offset() && &copy_source() == this ? underlying_geometry() : *this;
+    transform moved = held.mode_record();
+    moved.then(motion);
+    if (mode < position_mode::incremental) return moved.apply_point(base);
+    if (is_incremental(mode))
+        return motion_after(held.record(record_slot::previous), moved).apply_point(base);
+    return compose(moved, inverted(held.record(record_slot::solved))).apply_point(base);
 }
 
 double internal_geometry::map_size(double base, coords where) const {

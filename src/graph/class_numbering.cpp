@@ -201,7 +201,10 @@ private:
                 crossings.push_back(&edge);
             }
         }
-        if (!retired_ && held != pending) flood(node, pending, &bound);
+        // With nothing bound to it and no sizes to match, the flood would only mark the node, which the id
+        // overwrites at once.
+        if (!retired_ && held != pending && (!bound.empty() || is_size_class(kept_)))
+            flood(node, pending, &bound);
         set_class_id_for_d_type(node, kept_, id);
         note_written(node);
         if (kept_ == d_type::parallel && node.is_line() && (node.is_fixed_geometry() || node.parent_set()))
@@ -217,7 +220,8 @@ private:
     }
 
     void plan_gathering(const ring_edges& bound, int id) {
-        for (g_node* peer : std::exchange(alike_, {})) steps_.push_back({peer, nullptr, id});
+        if (!alike_.empty())
+            for (g_node* peer : std::exchange(alike_, {})) steps_.push_back({peer, nullptr, id});
         for (const half_edge* edge : bound)
             steps_.push_back({&edge->far_node(), nullptr, id_across(edge->constraint(), id)});
     }

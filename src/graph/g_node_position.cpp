@@ -93,12 +93,14 @@ void g_node::set_step_pivot(vec2 pivot, const transform& t) {
 }
 
 void g_node::detach_constraints() {
+    if (unknown_owned_count::live() == 0) return;
     edge_stack edges;
     for (half_edge& edge : attached_edges()) edges.push(&edge);
     for (half_edge* edge : edges.oldest_first()) edge->constraint().detach_if_unknown_owner();
 }
 
 void g_node::attach_constraints() {
+    if (unknown_owned_count::live() == 0) return;
     edge_stack edges;
     for (half_edge& edge : attached_edges()) edges.push(&edge);
     for (half_edge* edge : edges.oldest_first()) edge->constraint().attach_if_unknown_owner();

@@ -47,22 +47,27 @@ private:
     std::optional<node_set> marked_;
 };
 
-// A half-edge leads to its constraint and its partner, and the partner to the far node: trips to memory that
-// follow one another. The walk asks for this half-edge's constraint and partner, for those of the next one
-// in the ring, which its iterator has read already, and for the far node of this one, whose partner it asked
-// for a step before. Forced inline, as `fetch_lines` is.
-[[gnu::always_inline]] inline void fetch_ahead_of(const half_edge& edge) {
-    node_fetch::constraint_of(&edge);
+// A half-edge leads to its constraint and its partner, each on a cache line of its own. At each half-edge the
+// walk asks for those of the next one in the ring, which its iterator has read already, so that the trips to
+// memory overlap; the first of a ring is asked for as the walk enters the ring. Forced inline, as
+// `fetch_lines` is.
+[[gnu::always_inline]] inline void fetch_after(const half_edge& edge) {
     node_fetch::constraint_of(static_cast<const half_edge*>(edge.next_member()));
-    if (edge.has_partner()) fetch_lines(&edge.partner().end_ring());
+}
+
+template <reach Reach>
+[[gnu::always_inline]] inline edge_range fetched_edges_of(const g_node& node) {
+    const edge_range edges = edges_of<Reach>(node);
+    if (!edges.empty()) node_fetch::constraint_of(&edges.front());
+    return edges;
 }
 
 // Bundle edges make a tree once the classes are numbered, but not before.
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
     std::optional<entered_bundle> scanned;
-    for (edge_walk walk(edges_of<Reach>(start)); half_edge* edge = walk.next();) {
-        fetch_ahead_of(*edge);
+    for (edge_walk walk(fetched_edges_of<Reach>(start)); half_edge* edge = walk.next();) {
+        fetch_after(*edge);
         const d_node& constraint = edge->constraint();
         // The type and the flags share a cache line, and the status lies on another: it is read only for a
         // constraint that would be crossed or collected.
@@ -72,7 +77,7 @@ void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses cro
             continue;
         if (crossing && !edge->both_detached()) {
             if (!scanned) scanned.emplace(start);
-            if (scanned->enter(edge->far_node())) walk.descend(edges_of<Reach>(edge->far_node()));
+            if (scanned->enter(edge->far_node())) walk.descend(fetched_edges_of<Reach>(edge->far_node()));
         } else if (wanted(constraint) && !same_cluster(edge->node(), edge->far_node())) {
             out.push(edge);
         }

@@ -72,7 +72,9 @@ void partition_reset_nodes(partition& p, bool keep_data) {
         p, [](d_node_base& constraint) { constraint.reset(); }, p.radius_list, p.autodim_radius_list,
         p.equation_list, p.extension_constraint_list);
 
-    for (g_node& node : p.unknown_list.deep()) node.attach_p_nodes();
+    // While no parameter node lives, every node's ring of them is empty.
+    if (p_node::live_count() != 0)
+        for (g_node& node : p.unknown_list.deep()) node.attach_p_nodes();
     for (g_node& node : p.unknown_list.deep()) node.recount_fixed_members();
     for_each_member(p.unknown_list, [](g_node& node) {
         if (auto* variable = node_cast<v_node>(node)) variable->update_length_flag();

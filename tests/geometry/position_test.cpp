@@ -137,6 +137,39 @@ TEST(GeometryCopy, MovesWithoutItsSource) {
     EXPECT_TRUE(lies_at(copy.circle_center(), {1, 0}));
 }
 
+TEST(PositionModes, APointReadsAlikeWithoutAMovedCopyOrAChangeOfMode) {
+    internal_point point(vec2{0.7, -1.3});
+    internal_circle circle({-2.1, 0.4}, 1.5);
+    for (internal_geometry* g : std::initializer_list<internal_geometry*>{&point, &circle}) {
+        g->record(record_slot::solved) = transform::rotation(0.37);
+        g->record(record_slot::solved).translate({0.1, 2.9});
+        g->record(record_slot::previous) = transform::rotation(-1.2);
+        g->record(record_slot::previous).scale_about({1, 1}, 1.7);
+        g->record(record_slot::trial) = transform::translation_by({-0.3, 0.55});
+    }
+    const geometry_copy moved_circle(circle);
+    transform motion = transform::rotation(2.3);
+    motion.scale_about({0.2, -0.4}, 0.8);
+    motion.translate({1.1, 0.05});
+    for (int mode = 0; mode < 8; ++mode) {
+        const position_mode_scope scope(static_cast<position_mode>(mode));
+        for (const internal_geometry* g :
+             std::initializer_list<const internal_geometry*>{&point, &moved_circle}) {
+            geometry_copy copy(*g);
+            copy.compose_mode_transform(motion);
+            EXPECT_EQ(g->generic_point_after(motion), copy.generic_point()) << "mode " << mode;
+
+            // Read in every other mode from this one, the point is where that mode puts it.
+            for (int other = 0; other < 8; ++other) {
+                const position_mode asked = static_cast<position_mode>(other);
+                const vec2 read = g->generic_point_in(asked);
+                const position_mode_scope there(asked);
+                EXPECT_EQ(read, g->generic_point()) << "mode " << other << " from " << mode;
+            }
+        }
+    }
+}
+
 TEST(ChangeCode, NamesWhatDiffersFromTheTrialPosition) {
     internal_line line({0, 0}, {3, 4});
     line.translate_mode_transform({3, 4});
@@ -145,6 +178,13 @@ TEST(ChangeCode, NamesWhatDiffersFromTheTrialPosition) {
     EXPECT_EQ(change_code(line, 0.1, 0.001).bits(), 16u);
     line.rotate_mode_transform({}, 0.01, 1);
     EXPECT_EQ(change_code(line, 0.1, 0.001).bits(), 24u);
+
+    // A point that only turns about itself has not changed.
+    internal_point point(vec2{2, 1});
+    point.record(record_slot::trial) = transform::rotation_about({2, 1}, 0.6, 0.8);
+    EXPECT_FALSE(change_code(point, 0.1, 0.001).any());
+    point.record(record_slot::trial).translate({0, 0.5});
+    EXPECT_EQ(change_code(point, 0.1, 0.001).bits(), 16u);
 
     // Half a turn one way is half a turn the other.
     internal_geometry set(geometry_kind::scalable_set);

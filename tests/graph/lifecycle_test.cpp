@@ -294,6 +294,21 @@ TEST(NodeGraph, ParameterNodesAreCountedWhileTheyLive) {
     EXPECT_EQ(p_node::live_count(), before);
 }
 
+// Equal distances are solved through constraints that share one unknown, and a split leaves a relation on
+// each side; both are counted while they live.
+TEST(NodeGraph, ConstraintsThatFollowTheirUnknownAreCountedWhileTheyLive) {
+    const int before = unknown_owned_count::live();
+    {
+        host h("point p0 0 0 \n point p1 1 0 \n point p2 1 1 \n fix p0 \n"
+               "equal_distance k p0 p1 p1 p2 \n evaluate");
+        const int made = unknown_owned_count::live();
+        EXPECT_GT(made, before);
+        h.run("erase k \n evaluate");
+        EXPECT_LT(unknown_owned_count::live(), made);
+    }
+    EXPECT_EQ(unknown_owned_count::live(), before);
+}
+
 TEST(NodeGraph, AModelIsDestroyedWithItsNodes) {
     model_under_test m;
     m.h.evaluate();

@@ -36,6 +36,10 @@ struct two_circles {
         : p0(a.placed->generic_point()), p1(b.placed == a.placed ? p0 : b.placed->generic_point()),
           c0(a.given->generic_point()), c1(b.given->generic_point()), d0(std::abs(a.value)),
           d1(std::abs(b.value)) {}
+    // Both pairs place the one point, which stands at `placed`.
+    two_circles(vec2 placed, const pair_problem& a, const pair_problem& b)
+        : p0(placed), p1(placed), c0(a.given->generic_point()), c1(b.given->generic_point()),
+          d0(std::abs(a.value)), d1(std::abs(b.value)) {}
 
     double error0(vec2 shift) const { return distance(p0 + shift, c0) - d0; }
     double error1(vec2 shift) const { return distance(p1 + shift, c1) - d1; }
@@ -348,6 +352,21 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
     if (is_line_shape(*a.placed)) return compare_line(a, b, translate_only);
     if (translate_only && is_curve_between_points(a, b)) return distinct_or_none(a.reversed(), b.reversed());
     return {};
+}
+
+bool places_point_from_points(const pair_problem& a, const pair_problem& b) {
+    return a.placed == b.placed && a.placed->shape() == shape_class::point &&
+           a.given->shape() == shape_class::point && b.given->shape() == shape_class::point;
+}
+
+std::optional<readiness> point_from_points_after(const pair_problem& a, const pair_problem& b,
+                                                 const transform& followed, int code, transform& motion) {
+    const two_circles k(a.placed->generic_point_after(followed), a, b);
+    // Only a point that is not finite stands apart from itself; point_from_points_turning turns it, on
+    // copies.
+    if (!(distance(k.p0, k.p1) < length_tolerance())) return std::nullopt;
+    motion.then(followed);
+    return point_from_points(k, a, b, code, motion);
 }
 
 readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,

@@ -6,6 +6,8 @@
 
 #include "curves/pairs/pair_problem.h"
 
+#include <optional>
+
 namespace rkn {
 
 // The code that makes pair_problem_distance choose the solution on the side where the geometry is now.
@@ -15,5 +17,13 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
 // Composes the motion to the solution that `code` names. Nothing is composed when there is none.
 readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,
                                 bool translate_only = false);
+
+// Both pairs place one point at distances from two points.
+bool places_point_from_points(const pair_problem& a, const pair_problem& b);
+// What pair_problem_distance gives for such pairs once their point has followed `followed` (composed into
+// `motion` first), without the moved copy of the point that it would read. Nothing, and nothing composed,
+// where that placement would need the copy after all.
+std::optional<readiness> point_from_points_after(const pair_problem& a, const pair_problem& b,
+                                                 const transform& followed, int code, transform& motion);
 
 } // namespace rkn

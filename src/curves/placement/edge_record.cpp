@@ -87,11 +87,19 @@ geometry_copy& edge_record::given_copy() {
     return *given_copy_;
 }
 
-void follow_known_geometry(edge_record& a, edge_record& b, transform& motion) {
-    if (a.is_structure_edge() || b.is_structure_edge()) return;
+std::optional<transform> known_geometry_motion(const edge_record& a, const edge_record& b) {
+    if (a.is_structure_edge() || b.is_structure_edge()) return std::nullopt;
     const std::optional<transform> mean = mean_far_motion(a.edge, b.edge);
-    if (!mean || mean->is_identity(precision::rounding)) return;
-    const transform& followed = *mean;
+    if (!mean || mean->is_identity(precision::rounding)) return std::nullopt;
+    return mean;
+}
+
+void follow_known_geometry(edge_record& a, edge_record& b, transform& motion) {
+    if (const std::optional<transform> followed = known_geometry_motion(a, b))
+        follow_known_geometry(a, b, *followed, motion);
+}
+
+void follow_known_geometry(edge_record& a, edge_record& b, const transform& followed, transform& motion) {
     // Two edges of one node place the same geometry: one moved copy stands for it in both records.
     const bool one_geometry = a.placed == b.placed;
     a.move_placed(followed);

@@ -53,6 +53,10 @@ private:
 
 // Moves both records, and `motion`, by the mean motion of their known geometry. Structure edges follow none.
 void follow_known_geometry(edge_record& a, edge_record& b, transform& motion);
+// That mean motion; nothing when it is negligible or the records follow none.
+std::optional<transform> known_geometry_motion(const edge_record& a, const edge_record& b);
+// Moves both records, and `motion`, by `followed`, as known_geometry_motion has given it.
+void follow_known_geometry(edge_record& a, edge_record& b, const transform& followed, transform& motion);
 
 // The edge holds the centre of `circle`, not its rim.
 bool holds_centre(const g_node& circle, const half_edge& edge);

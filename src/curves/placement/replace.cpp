@@ -192,6 +192,16 @@ readiness construct_two(const edge_record& a, const edge_record& b, int code, bo
     return construct_with_structures(a, b, role_a, role_b, code, motion);
 }
 
+// The commonest placement of all, a point at distances from two points, reads where the point would follow to
+// and moves no copy of it there. Nothing where it is some other placement.
+std::optional<readiness> place_point_following(const edge_record& a, const edge_record& b,
+                                               const transform& followed, int code, transform& motion) {
+    if (!places_point_from_points(a, b) || role_of(a.edge) != edge_role::distance ||
+        role_of(b.edge) != edge_role::distance)
+        return std::nullopt;
+    return point_from_points_after(a, b, followed, code, motion);
+}
+
 // The circle takes its partner's radius, and then meets the other constraint.
 readiness replace_equal_circle(half_edge& equal, half_edge& other, bool follow_motion, transform& motion) {
     internal_geometry& circle = other.node().geometry();
@@ -234,12 +244,16 @@ readiness replace_geometry_two(half_edge& edge_a, half_edge& edge_b, int code, r
             record->take_placed_image(*image);
         }
     }
-    if (follows(options)) follow_known_geometry(a, b, motion);
-
-    const readiness result = construct_two(a, b, code, options.translate_only, motion);
+    const std::optional<transform> followed = follows(options) ? known_geometry_motion(a, b) : std::nullopt;
+    std::optional<readiness> result =
+        followed ? place_point_following(a, b, *followed, code, motion) : std::nullopt;
+    if (!result) {
+        if (followed) follow_known_geometry(a, b, *followed, motion);
+        result = construct_two(a, b, code, options.translate_only, motion);
+    }
     refresh_sign_after_replace(a.constraint);
     refresh_sign_after_replace(b.constraint);
-    return a.capped(b.capped(result));
+    return a.capped(b.capped(*result));
 }
 
 readiness replace_entry_one(placement_mode mode, half_edge& edge, replace_options options,

@@ -279,8 +279,10 @@ public:
     }
 
 private:
+    // Only a curve can depend on another; the kind is asked here, so that a point costs no call.
     static bool takes_no_part(const g_node& node) {
-        return node.is_parameter_like() || node.is_fixed_geometry() || depends_on_curve(node);
+        return node.is_parameter_like() || node.is_fixed_geometry() ||
+               (node.is_parametric_or_spline() && depends_on_curve(node));
     }
 
     void analyse(g_node& node) {
@@ -404,7 +406,7 @@ void analyse_neighbours_of(g_node& node) {
 
 int removed_freedoms_by(g_node& node, d_node_base& constraint) {
     if (constraint.is_r_node()) return !constraint.variable() || is_well_defined(constraint.variable());
-    if (e_node* equation = constraint.as_e_node()) return variable_bound_defined(node, *equation);
+    if (constraint.is_e_node()) return variable_bound_defined(node, *constraint.as_e_node());
     d_node& c = *constraint.as_d_node();
     g_node& other = end_outside_cluster(c, node);
     const auto when = [&](bool defined) { return defined ? c.freedoms_removed : 0; };
@@ -470,6 +472,7 @@ bool constraint_is_passive(d_node_base& constraint) {
 }
 
 bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_bases& others) {
+    if (others.empty()) return false;
     d_node* c = constraint.as_d_node();
     return std::any_of(others.begin(), others.end(), [&](d_node_base* other) {
         return other == &constraint ||

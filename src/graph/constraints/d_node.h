@@ -94,6 +94,21 @@ struct help_parameters {
     bool found = false;
 };
 
+// Counts, in all models, the live constraints that detach and attach again with their unknown: the only ones
+// whose `detach_if_unknown_owner` and `attach_if_unknown_owner` do anything. Each such kind holds one as a
+// member, so the count is never stale, and a pass that calls those has nothing to do while it is zero.
+class unknown_owned_count {
+public:
+    unknown_owned_count() { ++live_; }
+    unknown_owned_count(const unknown_owned_count&) { ++live_; }
+    unknown_owned_count& operator=(const unknown_owned_count&) = default;
+    ~unknown_owned_count() { --live_; }
+    static int live() { return live_; }
+
+private:
+    static inline int live_ = 0;
+};
+
 class d_node : public d_node_base, public constraint_flags {
 public:
     d_node(d_type type, g_node& first, g_node& second, constraint_ring& owner, value_source source = {});
@@ -189,6 +204,7 @@ public:
     virtual p_node* valued_p_node() const { return nullptr; }
     // The parameter node that this edge ties to a variable.
     virtual p_node* edge_p_node() const { return nullptr; }
+    // A kind that overrides these holds an `unknown_owned_count`.
     virtual void detach_if_unknown_owner() {}
     virtual void attach_if_unknown_owner() {}
 

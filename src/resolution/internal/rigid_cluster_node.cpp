@@ -198,11 +198,13 @@ bool rigid_cluster_node::search_edges(edge_stack& edges) {
 
 void rigid_cluster_node::detach_constraints() {
     detach_edges();
+    if (unknown_owned_count::live() == 0) return;
     for (const half_edge* edge : edges_) edge->constraint().detach_if_unknown_owner();
 }
 
 void rigid_cluster_node::attach_constraints() {
     attach_edges();
+    if (unknown_owned_count::live() == 0) return;
     for (const half_edge* edge : edges_) edge->constraint().attach_if_unknown_owner();
 }
 

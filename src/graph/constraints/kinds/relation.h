@@ -46,6 +46,8 @@ public:
 
 private:
     relation_d_node* only_active_member();
+
+    [[no_unique_address]] unknown_owned_count counted_;
 };
 
 // Undoes the split: merges the ends of `split` into those of the relation after it, and erases both.

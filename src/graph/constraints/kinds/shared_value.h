@@ -35,6 +35,7 @@ protected:
 
 private:
     mutable half_edge value_link_;
+    [[no_unique_address]] unknown_owned_count counted_;
 };
 
 // A distance that equals others.
