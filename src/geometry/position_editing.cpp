@@ -29,8 +29,8 @@ transform offsets_after(const transform& first, const transform& second) {
             .offset1 = first.offset1 * second.scale + second.offset1};
 }
 
-// All but the offsets.
-transform motion_after(const transform& first, const transform& second) {
+// All but the offsets. Inline, as the readers of composed motions are the busiest code of all.
+[[gnu::always_inline]] inline transform motion_after(const transform& first, const transform& second) {
     const vec2 moved = second.apply_point(first.translation());
     const transform turn = turn_after(first, second);
     return {
@@ -196,9 +196,10 @@ transform& internal_geometry::made_settled_side_buffer() {
     return *settled_side_buffer_;
 }
 
+// The side buffer is made once and then kept, so the busy path asks for nothing to be made.
 template <class Edit>
 void internal_geometry::edit_mode_record(bool track, Edit edit) {
-    if (tracking(track)) edit(made_side_buffer());
+    if (tracking(track)) edit(side_buffer_ ? *side_buffer_ : made_side_buffer());
     edit(mode_record());
 }
 

@@ -209,8 +209,6 @@ void restore_previous_inversion(g_node& node) {
     state.now = state.settled;
 }
 
-void restore_previous_inversions(partition& p) { for_each_node(p, restore_previous_inversion); }
-
 void keep_inversion_as_previous(g_node& node) {
     inversion_state& state = node.geometry().inversion;
     state.settled = state.now;

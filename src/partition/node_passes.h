@@ -41,8 +41,7 @@ void partition_keep_previous_state(partition& p);
 
 // Likewise, each circle keeps whether it is inside out now, at the previous step and at the start.
 void clear_inversions(partition& p);
-void restore_previous_inversions(partition& p); // now = previous
-void restore_previous_inversion(g_node& node);
+void restore_previous_inversion(g_node& node);  // now = previous
 void keep_inversions_as_previous(partition& p); // previous = now
 void keep_inversion_as_previous(g_node& node);
 void swap_previous_inversions(partition& p);

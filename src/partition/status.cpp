@@ -122,10 +122,10 @@ void take_solver_verdict(g_node& node) {
         make_well_defined(node);
 }
 
-// Only the node of a numeric solve can vouch for what it placed, and it asks the statuses of the nodes that
-// it holds; it is therefore asked once every node has its first verdict.
-bool may_be_vouched_for(const g_node& node) {
-    return node.resolving_node && node.resolving_node->is_subproblem_node();
+// The nodes that `take_solver_verdict` can change. A numeric solve that vouches asks the statuses of the
+// nodes that it holds, so it is asked only once every node has its first verdict.
+bool awaits_solver_verdict(const g_node& node) {
+    return node.resolving_node && node.is(node_status::under_defined);
 }
 
 // The first verdicts, one step after another: parameter nodes and dependent curves need them all.
@@ -152,19 +152,22 @@ void classify_in_one_walk(partition& p, node_stack& circles) {
     const bool measured = can_widen(p);
     box extent;
     extent.add({});
-    node_stack vouched;
+    node_stack awaiting;
     for (g_node& node : solved.deep()) {
         if (measured) node.add_to_box(extent, true);
         if (!solved.holds(node)) continue;
         if (status_is_resolved_or_defined(node.status())) node.classify_definedness(false);
         if (node.is_circle()) circles.push(&node);
-        if (may_be_vouched_for(node)) vouched.push(&node);
+        if (awaits_solver_verdict(node)) awaiting.push(&node);
     }
-    if (measured && has_more_than_doubled(p, extent))
-        for_each_member(solved, [](g_node& node) {
+    if (measured && has_more_than_doubled(p, extent)) {
+        awaiting.clear();
+        for_each_member(solved, [&](g_node& node) {
             if (status_is_resolved_or_defined(node.status())) node.classify_definedness(true);
+            if (awaits_solver_verdict(node)) awaiting.push(&node);
         });
-    for (g_node* node : vouched.oldest_first()) take_solver_verdict(*node);
+    }
+    for (g_node* node : awaiting.oldest_first()) take_solver_verdict(*node);
 }
 
 } // namespace

@@ -28,11 +28,15 @@ private:
         jig_amounts amounts;
     };
 
+    // Fibonacci hashing: the golden ratio in 64 bits spreads the bits of a ratio over the top five bits,
+    // which choose one of the slots. The ten ratios of the usual counter fall in ten different slots.
+    static constexpr std::uint64_t golden_ratio_bits = 0x9E3779B97F4A7C15u;
+    static constexpr int slot_bits = 5;
     static std::size_t slot_of(std::uint64_t ratio) {
-        return static_cast<std::size_t>(((ratio ^ (ratio >> 32)) * 0x9E3779B97F4A7C15u) >> 60);
+        return static_cast<std::size_t>((ratio * golden_ratio_bits) >> (64 - slot_bits));
     }
 
-    std::array<slot, 16> slots_{};
+    std::array<slot, std::size_t{1} << slot_bits> slots_{};
 };
 
 } // namespace

@@ -270,12 +270,16 @@ private:
     }
 
 public:
-    // Whether analysing the node can change nothing: it takes no part, or it is well defined with nothing
-    // to weaken it, or it is neither well nor under defined.
+    // Whether analysing the node can change nothing: it is well defined with nothing to weaken it, or it is
+    // neither well nor under defined, or it takes no part. The status is asked first, as it lies on the
+    // node's first cache line.
     static bool is_inert(const g_node& node) {
-        if (takes_no_part(node)) return true;
-        if (node.is(node_status::well_defined)) return weakness_of(node) == weakness::none;
-        return !node.is(node_status::under_defined);
+        if (node.is(node_status::well_defined)) {
+            if (weakness_of(node) == weakness::none) return true;
+        } else if (!node.is(node_status::under_defined)) {
+            return true;
+        }
+        return takes_no_part(node);
     }
 
 private:

@@ -285,6 +285,7 @@ void dimension_data::swap_mode_offsets() {
 }
 
 void dimension_data::save_changes() {
+    if (!helps_[0]) return;
     for (help_position* help : helps()) help->changed_before_swap = help->changed;
 }
 
@@ -338,6 +339,7 @@ void dimension_data::update_help_positions(trial_start start, bool force, bool k
 
 void dimension_data::reload_help_positions() {
     if (one_sided_) return load_both_ends(false);
+    if (!helps_[0]) return;
     for (help_position* help : helps()) load(*help, false);
 }
 

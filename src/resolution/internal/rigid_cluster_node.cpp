@@ -28,22 +28,31 @@ bool radius_given_within_cluster(const g_node& circle) {
     return false;
 }
 
-// The edge of a parameter node counts only as the last of three.
-small_vector<half_edge*, 4> placing_edges(const std::vector<half_edge*>& edges) {
-    small_vector<half_edge*, 4> placing, parameters;
-    for (half_edge* edge : edges)
-        (edge->constraint().is(d_type::curve_parameter) ? parameters : placing).push_back(edge);
-    if (placing.size() == 2 && parameters.size() == 1) placing.push_back(parameters[0]);
-    return placing;
-}
-
 } // namespace
 
 rigid_cluster_node::rigid_cluster_node(const edge_stack& leaving, cluster_relation relation,
                                        node_list& resolved)
     : internal_node(resolved, class_tag, internal_node_kind::rigid_cluster),
-      edges_(leaving.begin(), leaving.end()), placing_(placing_edges(edges_)), relation_(relation) {
+      edges_(leaving.begin(), leaving.end()), relation_(relation), placing_(order_of_placing(edges_)) {
     choose_placement_mode();
+}
+
+// The edge of a parameter node counts only as the last of three.
+rigid_cluster_node::placing_order rigid_cluster_node::order_of_placing(const std::vector<half_edge*>& edges) {
+    placing_order order;
+    int parameters = 0, parameter_at = 0;
+    const auto take = [&](int at) {
+        if (order.count < 3) order.at[static_cast<std::size_t>(order.count)] = at;
+        ++order.count;
+    };
+    for (int i = 0; i < static_cast<int>(edges.size()); ++i) {
+        if (!edges[static_cast<std::size_t>(i)]->constraint().is(d_type::curve_parameter))
+            take(i);
+        else if (++parameters == 1)
+            parameter_at = i;
+    }
+    if (order.count == 2 && parameters == 1) take(parameter_at);
+    return order;
 }
 
 void rigid_cluster_node::choose_placement_mode() {
@@ -71,29 +80,29 @@ void rigid_cluster_node::choose_placement_mode() {
 g_node& rigid_cluster_node::placed_node() const { return sized_circle_ ? *sized_circle_ : edges_[0]->node(); }
 
 int rigid_cluster_node::place(bool* exact) {
-    const small_vector<half_edge*, 4>& e = placing_;
     configuration_result found;
-    if (e.size() == 1)
-        found = configuration_entry_one(mode_, *e[0]);
-    else if (e.size() == 2)
-        found = configuration_entry_two(mode_, placed_node(), *e[0], *e[1],
+    if (placing_.count == 1)
+        found = configuration_entry_one(mode_, placing(0));
+    else if (placing_.count == 2)
+        found = configuration_entry_two(mode_, placed_node(), placing(0), placing(1),
                                         relation_ == cluster_relation::rigid_centres);
-    else if (e.size() == 3)
-        found = configuration_entry_three(mode_, placed_node(), *e[0], *e[1], *e[2]);
+    else if (placing_.count == 3)
+        found = configuration_entry_three(mode_, placed_node(), placing(0), placing(1), placing(2));
     if (exact && !found.algebraic) *exact = false;
     return found.code;
 }
 
 mode_result rigid_cluster_node::find_motion(bool follow, transform& motion) {
-    const small_vector<half_edge*, 4>& e = placing_;
     const replace_options options{follow, relation_ == cluster_relation::rigid_centres};
     readiness result = readiness::not_placed;
-    if (e.size() == 1)
-        result = replace_entry_one(mode_, *e[0], options, motion);
-    else if (e.size() == 2)
-        result = replace_entry_two(mode_, placed_node(), *e[0], *e[1], orientation, options, motion);
-    else if (e.size() == 3)
-        result = replace_entry_three(mode_, placed_node(), *e[0], *e[1], *e[2], orientation, follow, motion);
+    if (placing_.count == 1)
+        result = replace_entry_one(mode_, placing(0), options, motion);
+    else if (placing_.count == 2)
+        result =
+            replace_entry_two(mode_, placed_node(), placing(0), placing(1), orientation, options, motion);
+    else if (placing_.count == 3)
+        result = replace_entry_three(mode_, placed_node(), placing(0), placing(1), placing(2), orientation,
+                                     follow, motion);
     return motion.is_finite() ? std::min(as_mode_result(result), far_end_quality(edges_))
                               : mode_result::failed;
 }

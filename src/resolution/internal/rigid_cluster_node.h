@@ -6,6 +6,8 @@
 #include "curves/placement/placement_types.h"
 #include "resolution/internal/internal_node.h"
 
+#include <array>
+
 namespace rkn {
 
 class rigid_cluster_node final : public internal_node {
@@ -37,17 +39,25 @@ public:
     void attach_edges() override;
 
 private:
+    // Where the edges that the placement is found from stand among the leaving edges, in its order; `count`
+    // may pass three, and then no placement is tried. The edges and their constraints' types are fixed for
+    // the life of the node, and the record is small enough to share a cache line with the fields beside it.
+    struct placing_order {
+        std::array<int, 3> at{};
+        int count = 0;
+    };
+    static placing_order order_of_placing(const std::vector<half_edge*>& edges);
+
     void choose_placement_mode();
+    half_edge& placing(int i) const { return *edges_[static_cast<std::size_t>(placing_.at[i])]; }
     g_node& placed_node() const;
     mode_result find_motion(bool follow, transform& motion);
     void mark_stale_members_changed();
 
     std::vector<half_edge*> edges_;
-    // The edges that the placement is found from, in its order; the edges and their constraints' types are
-    // fixed for the life of the node.
-    small_vector<half_edge*, 4> placing_;
     cluster_relation relation_;
     placement_mode mode_ = placement_mode::position;
+    placing_order placing_;
     g_node* sized_circle_ = nullptr; // the one whose radius is sought too
 };
 
