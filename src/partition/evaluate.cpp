@@ -84,10 +84,11 @@ bool run_trial_pass(partition& p, position_mode mode) {
                                    {.report_failures = false, .next_pass_rederives_chirality = &followers});
 }
 
+// Every caller moves the components back after the pass, and that derives every chirality afresh.
 bool run_real_pass(partition& p, position_mode mode, bool after_trial) {
-    set_up_pass(p, mode, after_trial ? 2 : 1);
+    const geometry_followers followers = set_up_pass(p, mode, after_trial ? 2 : 1);
     prepare_stepping(p);
-    return partition_solve_stepped(p, {});
+    return partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers});
 }
 
 bool run_full_evaluation(partition& p, node_span listed) {

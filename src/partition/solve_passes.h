@@ -14,9 +14,10 @@ struct pass_options {
     bool report_failures = true; // a node that cannot be solved becomes not consistent
     bool mark_changes = false;   // what moves is marked changed, and so is what depends on it
     bool direct = false;         // large changes of angle are not stepped
-    // The next pass begins by deriving the chirality of every constraint afresh, and nothing reads it before,
-    // so the last update after this pass's solve brings only these followers up to date, and the rest only
-    // where more solving or an abort follows it.
+    // What follows the pass derives the chirality of every constraint afresh before any is published: the
+    // next pass as it begins, or the move of the components back after the last. The last update after
+    // this pass's solve then brings only these followers up to date, and the rest only where more solving
+    // or an abort follows it.
     const geometry_followers* next_pass_rederives_chirality = nullptr;
 };
 
