@@ -1,0 +1,80 @@
+#include "core/engine_core.h"
+#include "geometry/internal_geometry.h"
+#include "host/context.h"
+#include "partition/counts.h"
+#include "partition/partition.h"
+#include "partition/status.h"
+#include "support/host.h"
+
+namespace rkn::test {
+
+namespace {
+
+// A node that its trial solve moved is under defined. Rounding grows with the geometry, so a move within the
+// linear resolution is forgiven once the solved geometry spans more than twice what it did before the solve,
+// and only then.
+TEST(Statuses, ForgiveRoundingOnlyWhereTheGeometryHasMoreThanDoubled) {
+    // One distance leaves the point free to turn about the fixed one: only its move can say well defined.
+    host h("point a 0 0 \n fix a \n point c 3 4 \n distance d a c 5 \n evaluate");
+    g_node& c = *h.g("c");
+    partition& p = *c.owner_partition();
+    const context_scope in_context(static_cast<engine_core&>(p.core).context);
+    const partition_scope in_partition(p);
+    const position_mode_scope solved(position_mode::solved);
+    ASSERT_EQ(c.list(), &p.resolved_list);
+
+    internal_geometry& point = c.geometry();
+    point.record(record_slot::trial) = point.record(record_slot::solved);
+    point.record(record_slot::trial).translate({res_linear() / 2, 0});
+    // The solved geometry, with the origin, spans 4.
+    for (const auto& [span_before, expected] :
+         {std::pair{1.9, node_status::well_defined}, std::pair{2.1, node_status::under_defined}}) {
+        box before;
+        before.add({});
+        before.add({span_before, span_before});
+        p.settings().extent = before;
+        c.set_status(node_status::resolved);
+        compute_partition_status(p);
+        EXPECT_EQ(c.status(), expected) << "spanning " << span_before << " before";
+    }
+}
+
+// A numeric solve that placed its nodes from three or more held or well-defined ones, and found them
+// determined, vouches for them however far their trial solve took them.
+TEST(Statuses, TakeTheWordOfANumericSolveThatPlacedTheNodes) {
+    // A triangle hung by its corners from three fixed points: no construction places it.
+    host h(R"(
+        point f1 0 0
+        point f2 10 0
+        point f3 5 9
+        fix f1 f2 f3
+        point v1 3.2 1.8
+        point v2 6.8 2.2
+        point v3 5.1 5.2
+        distance t12 v1 v2 4.031128874149275
+        distance t23 v2 v3 3.605551275463989
+        distance t31 v3 v1 4.031128874149275
+        distance h1 f1 v1 3.605551275463989
+        distance h2 f2 v2 3.905124837953327
+        distance h3 f3 v3 3.5
+        evaluate
+    )");
+    partition& p = *h.g("v1")->owner_partition();
+    const context_scope in_context(static_cast<engine_core&>(p.core).context);
+    const partition_scope in_partition(p);
+    const position_mode_scope solved(position_mode::solved);
+    for (const char* name : {"v1", "v2", "v3"}) {
+        g_node& corner = *h.g(name);
+        ASSERT_TRUE(corner.resolving_node) << name;
+        internal_geometry& point = corner.geometry();
+        point.record(record_slot::trial) = point.record(record_slot::solved);
+        point.record(record_slot::trial).translate({1, 0});
+        corner.set_status(node_status::resolved);
+    }
+    compute_partition_status(p);
+    for (const char* name : {"v1", "v2", "v3"})
+        EXPECT_EQ(h.g(name)->status(), node_status::well_defined) << name;
+}
+
+} // namespace
+} // namespace rkn::test
