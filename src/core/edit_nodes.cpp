@@ -48,7 +48,7 @@ void note_partitions_of(engine_core& core, g_node& geometry) {
 
 void erase_node(engine_core& core, g_node* node) {
     if (!node || core.is_being_erased(*node)) return;
-    for (g_node* copy : std::exchange(node->partition_copies, {})) edit_link(core, copy, partition_erase_g);
+    for (g_node* copy : node->take_partition_copies()) edit_link(core, copy, partition_erase_g);
     edit_link(core, node, partition_erase_g);
 }
 

@@ -171,7 +171,8 @@ void g_node::plan_walk(walk_plan& plan) {
     using kind = walk_plan::step_kind;
     for (half_edge& edge : all_edges())
         if (&edge != plan.arrived_by() && (plan.crosses_detached_ || !edge.both_detached())) plan.cross(edge);
-    for (g_node* proxy : sub_nodes) plan.sub_node(*proxy);
+    if (has_sub_nodes())
+        for (g_node* proxy : sub_nodes) plan.sub_node(*proxy);
     if (proxied_node()) plan.proxied_node_of(*this);
     if (plan.plans(kind::proxy_source) && proxy_source()) plan.add(kind::proxy_source, this, nullptr);
     if (plan.plans(kind::resolving_node) && resolving_node) plan.add(kind::resolving_node, this, nullptr);
@@ -184,7 +185,8 @@ void g_node::plan_walk(walk_plan& plan) {
     if (plan.plans(kind::behind_radius))
         for (half_edge& edge : radius_edges.attached())
             if (edge.holder().walk_through()) plan.add(kind::behind_radius, nullptr, &edge);
-    for (g_node* offset : offsets) plan.offset(*offset);
+    if (has_offsets())
+        for (g_node* offset : offsets) plan.offset(*offset);
     if (plan.plans(kind::term))
         for (half_edge& term : terms.all()) plan.term(term);
 }

@@ -73,6 +73,48 @@ void g_node::unlink() {
     delete this;
 }
 
+void g_node::add_proxy(g_node& proxy) {
+    sub_nodes.items_.insert(sub_nodes.items_.begin(), &proxy);
+    note_side_lists();
+}
+
+void g_node::remove_proxy(const g_node& proxy) {
+    std::erase(sub_nodes.items_, &proxy);
+    note_side_lists();
+}
+
+std::vector<g_node*> g_node::take_sub_nodes() {
+    std::vector<g_node*> taken = std::exchange(sub_nodes.items_, {});
+    note_side_lists();
+    return taken;
+}
+
+void g_node::add_offset(g_node& offset) {
+    offsets.items_.insert(offsets.items_.begin(), &offset);
+    note_side_lists();
+}
+
+void g_node::remove_offset(const g_node& offset) {
+    std::erase(offsets.items_, &offset);
+    note_side_lists();
+}
+
+void g_node::add_partition_copy(g_node& copy) {
+    partition_copies.items_.push_back(&copy);
+    note_side_lists();
+}
+
+void g_node::remove_partition_copy(const g_node& copy) {
+    std::erase(partition_copies.items_, &copy);
+    note_side_lists();
+}
+
+std::vector<g_node*> g_node::take_partition_copies() {
+    std::vector<g_node*> taken = std::exchange(partition_copies.items_, {});
+    note_side_lists();
+    return taken;
+}
+
 void g_node::notify_erased() {
     if (geometry_->is_extension_item()) notify_g_erased(*this, true);
     if (geometry_->is_application_item()) notify_g_erased(*this, false);
@@ -82,7 +124,8 @@ void g_node::reset_internal_geometry() {
     if (!is_parameter_like()) geometry_->free_side_buffers();
     if (is_internal()) return unlink();
     if (is(geometry_kind::circle_variant)) set_kind(geometry_kind::circle);
-    sub_nodes.clear();
+    sub_nodes.items_.clear();
+    note_side_lists();
     resolving_node = nullptr;
     move_.reset();
     help_rule.reset();

@@ -122,6 +122,29 @@ inline constexpr int no_orientation = -1;
 // zero.
 int live_nodes_of_kind(geometry_kind kind);
 
+// A list of nodes that hang on one node: its offsets, its copies in other partitions, its proxies. Anyone may
+// read it; only the node that holds it changes it, as the node keeps a note of whether it is empty.
+class node_side_list {
+public:
+    using value_type = g_node*;
+    using const_iterator = std::vector<g_node*>::const_iterator;
+    using iterator = const_iterator;
+
+    bool empty() const { return items_.empty(); }
+    std::size_t size() const { return items_.size(); }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    auto rbegin() const { return items_.rbegin(); }
+    auto rend() const { return items_.rend(); }
+    g_node* front() const { return items_.front(); }
+    g_node* operator[](std::size_t i) const { return items_[i]; }
+    const std::vector<g_node*>& items() const { return items_; }
+
+private:
+    friend class g_node;
+    std::vector<g_node*> items_;
+};
+
 class g_node : public graph_element {
 public:
     // geometry_factory.h makes the geometry of a host's item, and copies.
@@ -210,8 +233,30 @@ public:
     g_node* sub_node_at(int i) const {
         return i < static_cast<int>(sub_nodes.size()) ? sub_nodes[static_cast<std::size_t>(i)] : nullptr;
     }
-    void add_proxy(g_node& proxy) { sub_nodes.insert(sub_nodes.begin(), &proxy); }
-    void remove_proxy(const g_node& proxy) { std::erase(sub_nodes, &proxy); }
+    void add_proxy(g_node& proxy);
+    void remove_proxy(const g_node& proxy);
+    // Empties the list of proxies and answers what it held.
+    std::vector<g_node*> take_sub_nodes();
+
+    // An offset built on this geometry joins the front of its offsets, and leaves them.
+    void add_offset(g_node& offset);
+    void remove_offset(const g_node& offset);
+
+    // The copies of the node in other partitions.
+    void add_partition_copy(g_node& copy);
+    void remove_partition_copy(const g_node& copy);
+    // Drops each copy for which `drop(copy)` answers true, in order.
+    template <class Predicate>
+    void remove_partition_copies_if(Predicate drop) {
+        std::erase_if(partition_copies.items_, drop);
+        note_side_lists();
+    }
+    std::vector<g_node*> take_partition_copies();
+
+    // Whether the lists of offsets, copies and proxies hold anything; see `side_lists_`.
+    bool has_offsets() const { return side_lists_.offsets; }
+    bool has_partition_copies() const { return side_lists_.partition_copies; }
+    bool has_sub_nodes() const { return side_lists_.sub_nodes; }
 
     // The node that a member proxy stands for directly.
     virtual g_node* proxied_node() const { return nullptr; }
@@ -460,6 +505,20 @@ public:
     // ---- Data
 
     node_flags flags;
+
+private:
+    // Which of the side lists hold anything, on the line that the passes over every node read anyway, so that
+    // the many nodes with none are not fetched on the lines where the lists lie. The node owns the bits: the
+    // lists change only through its own functions, and each of them calls `note_side_lists`, so the bits are
+    // never stale.
+    struct side_list_bits {
+        bool offsets : 1 = false;
+        bool partition_copies : 1 = false;
+        bool sub_nodes : 1 = false;
+    };
+    side_list_bits side_lists_;
+
+public:
     change_longevity longevity = change_longevity::unchanged;
     // A walk that crosses a constraint to its far node finds the node by its incident ring; what it asks of
     // that node (is it held, is it in the same class) lies on the same cache line.
@@ -492,17 +551,17 @@ public:
 
     // The other links, and the lists that most nodes leave empty: those that the resolution asks about
     // together lie together.
-    // The offsets and copies share a line, as reading the host's values asks about both; two rarely read
-    // records fill it, so that each ring after it lies on one line.
-    std::vector<g_node*> offsets;          // built on this geometry, newest first; erased with it
-    std::vector<g_node*> partition_copies; // stand for it in other partitions
-    member_record* member = nullptr;       // while a numeric solve holds the node
-    double level_distance = 0;             // from the nearest dragged node
-    std::vector<g_node*> sub_nodes;        // its proxies, newest first
-    edge_ring terms{*this};                // of the equations that name it
-    edge_ring radius_edges{*this};         // of its radius nodes: the "second edge list"
-    std::vector<g_node*> chains;           // the chain nodes that it is part of
-    p_node_list p_nodes{*this};            // most sketches have none; the passes over them then skip it
+    // The offsets and copies share a line, as reading the host's values goes through both for a node that has
+    // them; two rarely read records fill it, so that each ring after it lies on one line.
+    node_side_list offsets;          // built on this geometry, newest first; erased with it
+    node_side_list partition_copies; // stand for it in other partitions
+    member_record* member = nullptr; // while a numeric solve holds the node
+    double level_distance = 0;       // from the nearest dragged node
+    node_side_list sub_nodes;        // its proxies, newest first
+    edge_ring terms{*this};          // of the equations that name it
+    edge_ring radius_edges{*this};   // of its radius nodes: the "second edge list"
+    std::vector<g_node*> chains;     // the chain nodes that it is part of
+    p_node_list p_nodes{*this};      // most sketches have none; the passes over them then skip it
     dependants_record dependants;
 
     transform_bias bias;
@@ -523,6 +582,12 @@ protected:
 
 private:
     static constexpr move_record no_move{};
+
+    void note_side_lists() {
+        side_lists_ = {.offsets = !offsets.empty(),
+                       .partition_copies = !partition_copies.empty(),
+                       .sub_nodes = !sub_nodes.empty()};
+    }
 
     // The public and under-defined statuses become what the fixed state alone says.
     void clear_verdicts();

@@ -77,9 +77,9 @@ void report_change(const g_node& node, bool base_moved) {
 
 void g_node::report_positions() {
     if (is_internal() || is_parameter_like() || &proxy_original() != this || is_pattern(kind())) return;
-    const bool has_proxies_to_report = (is_ellipse() || is_parametric_or_spline()) && !sub_nodes.empty();
+    const bool has_proxies_to_report = (is_ellipse() || is_parametric_or_spline()) && has_sub_nodes();
     // Most nodes have nothing built on them, and report alone.
-    if (offsets.empty() && !has_proxies_to_report) return report_geometry(*this, false);
+    if (!has_offsets() && !has_proxies_to_report) return report_geometry(*this, false);
     node_stack family;
     collect_offset_tree(*this, family, true);
     if (has_proxies_to_report)
@@ -104,8 +104,9 @@ void g_node::propagate_geometry(bool with_offsets) {
     if (&proxy_original() != this) return proxy_original().propagate_geometry(with_offsets);
     geometry().refresh_from_host();
     take_g_snapshot(geometry());
-    for (g_node* copy : partition_copies) copy->geometry().copy_value_from(geometry());
-    if (!with_offsets || offsets.empty()) return;
+    if (has_partition_copies())
+        for (g_node* copy : partition_copies) copy->geometry().copy_value_from(geometry());
+    if (!with_offsets || !has_offsets()) return;
     node_stack family;
     collect_offset_tree(*this, family, true);
     family.pop();

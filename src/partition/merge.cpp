@@ -22,7 +22,7 @@ void forget_in_scope(partition& p) {
 // One representative of the line stays in the partition; the others hand it their constraints.
 void merge_copies_of(g_node& line, partition& p, node_stack& emptied) {
     g_node* const keeper = representative_in(line, &p);
-    std::erase_if(line.partition_copies, [&](g_node* copy) {
+    line.remove_partition_copies_if([&](g_node* copy) {
         if (copy == keeper || copy->owner_partition() != &p) return false;
         merge_node_into(*copy, *keeper);
         emptied.push(copy);

@@ -159,7 +159,7 @@ void pool_splitter::number_component(graph_element& start, bool share_lines) {
 g_node& pool_splitter::make_copy(g_node& line) {
     g_node& original = line.proxy_original();
     auto& copy = *new g_node_proxy(original, pool_.unknown_list);
-    original.partition_copies.push_back(&copy);
+    original.add_partition_copy(copy);
     original.owner_partition()->holds_copies = pool_.holds_copies = true;
     copy.set_owner(&pool_.unknown_list, &line);
     copy.geometry().copy_value_from(original.geometry());
@@ -338,7 +338,7 @@ void pool_splitter::number_components() {
     for (g_node* node : nodes) {
         if (reached_.is_set(*node) || &node->proxy_original() == node) continue;
         if (!node->dependants.constraints.empty() || !node->dependants.attached.empty()) continue;
-        std::erase(node->proxy_original().partition_copies, node);
+        node->proxy_original().remove_partition_copy(*node);
         const int erasures_in_progress = pool_.core.pending_nodes.size();
         node->unlink();
         pool_.core.pending_nodes.truncate(erasures_in_progress);

@@ -121,7 +121,7 @@ void refresh_dimension_values(partition& p, evaluation_flow flow) {
 void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers) {
     for_each_node(p, [&](g_node& node) {
         g_node& original = node.proxy_original();
-        if (!node.is_offset_node() && (original.partition_copies.empty() || refreshed.set(original)))
+        if (!node.is_offset_node() && (!original.has_partition_copies() || refreshed.set(original)))
             original.propagate_geometry(true);
         if (forget_inversion_answers) node.geometry().clear_inversion_cache();
     });

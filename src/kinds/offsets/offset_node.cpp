@@ -17,7 +17,7 @@
 namespace rkn {
 namespace {
 
-void register_with(g_node& base, g_node& offset) { base.offsets.insert(base.offsets.begin(), &offset); }
+void register_with(g_node& base, g_node& offset) { base.add_offset(offset); }
 
 // The one constraint from which the offset takes its distance.
 half_edge* placing_edge(const g_node& offset) {
@@ -58,7 +58,7 @@ offset_g_node::offset_g_node(node_list& list, std::unique_ptr<internal_geometry>
 
 void offset_g_node::rebase(g_node& new_base) {
     if (!base_->is_offset_node()) {
-        std::erase(base_->offsets, this);
+        base_->remove_offset(*this);
         base_ = &new_base;
         register_with(new_base, *this);
     }
@@ -66,7 +66,7 @@ void offset_g_node::rebase(g_node& new_base) {
 }
 
 void offset_g_node::unlink() {
-    std::erase(base_->offsets, this);
+    base_->remove_offset(*this);
     g_node::unlink();
 }
 

@@ -41,7 +41,7 @@ public:
         if (!prepare_proxy_merge(*this, target)) return;
         incident.move_edges_to(target.incident);
         proxied_node()->remove_proxy(*this);
-        for (g_node* proxy : std::exchange(sub_nodes, {})) {
+        for (g_node* proxy : take_sub_nodes()) {
             proxy->set_proxied_node(target);
             target.add_proxy(*proxy);
         }

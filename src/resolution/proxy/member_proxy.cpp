@@ -41,7 +41,7 @@ public:
 
 void hand_over_proxies(g_node& proxy, g_node& target) {
     proxy.proxied_node()->remove_proxy(proxy);
-    for (g_node* further : std::exchange(proxy.sub_nodes, {})) {
+    for (g_node* further : proxy.take_sub_nodes()) {
         further->set_proxied_node(target);
         target.add_proxy(*further);
     }
@@ -185,7 +185,8 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
     if (!prepare_proxy_merge(proxy, target)) return;
     const bool is_offset = proxy.is_offset_node();
     if (!is_offset)
-        for (g_node* offset : std::vector(proxy.offsets)) node_cast<offset_g_node>(offset)->rebase(target);
+        for (g_node* offset : std::vector(proxy.offsets.items()))
+            node_cast<offset_g_node>(offset)->rebase(target);
 
     std::unordered_map<const g_node*, g_node*> counterparts{{&proxy.original_node(), &target}};
     for (g_node* node : marked_component(target)) counterparts.try_emplace(&node->original_node(), node);

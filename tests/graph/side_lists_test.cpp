@@ -1,0 +1,129 @@
+// A node notes which of its lists of offsets, copies in other partitions and proxies hold anything, so that a
+// pass over every node need not fetch the lists to learn that they are empty. A writer of a list that forgot
+// the note would leave a pass skipping an offset, a copy or a proxy; this follows the note through the edits
+// that add to those lists and empty them.
+
+#include "graph/g_node.h"
+#include "partition/node_passes.h"
+#include "partition/partition.h"
+#include "partition/partitioned_model.h"
+#include "support/figure.h"
+#include "support/host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rkn::test {
+namespace {
+
+// Each writer of a list leaves the note as the list is: a node added, a second one, one of them taken out,
+// and the list emptied.
+struct list_case {
+    const char* name;
+    bool (g_node::*noted)() const;
+    const node_side_list g_node::*list;
+    void (g_node::*add)(g_node&);
+    void (g_node::*remove)(const g_node&);
+    void (*empty)(g_node&);
+};
+
+TEST(SideLists, EachWriterKeepsTheNote) {
+    const list_case cases[] = {
+        {"offsets", &g_node::has_offsets, &g_node::offsets, &g_node::add_offset, &g_node::remove_offset,
+         [](g_node& node) {
+             while (!node.offsets.empty()) node.remove_offset(*node.offsets.front());
+         }},
+        {"copies", &g_node::has_partition_copies, &g_node::partition_copies, &g_node::add_partition_copy,
+         &g_node::remove_partition_copy, [](g_node& node) { node.take_partition_copies(); }},
+        {"copies, by a test", &g_node::has_partition_copies, &g_node::partition_copies,
+         &g_node::add_partition_copy, &g_node::remove_partition_copy,
+         [](g_node& node) { node.remove_partition_copies_if([](g_node*) { return true; }); }},
+        {"proxies", &g_node::has_sub_nodes, &g_node::sub_nodes, &g_node::add_proxy, &g_node::remove_proxy,
+         [](g_node& node) { node.take_sub_nodes(); }},
+    };
+    for (const list_case& c : cases) {
+        figure fig("points a b c");
+        g_node &node = fig["a"], &first = fig["b"], &second = fig["c"];
+        const auto expect_noted = [&](bool holds, const char* after) {
+            EXPECT_EQ((node.*c.list).empty(), !holds) << c.name << ", " << after;
+            EXPECT_EQ((node.*c.noted)(), holds) << c.name << ", " << after;
+        };
+        expect_noted(false, "made");
+        (node.*c.add)(first);
+        expect_noted(true, "added");
+        (node.*c.add)(second);
+        (node.*c.remove)(first);
+        expect_noted(true, "one of two removed");
+        (node.*c.remove)(second);
+        expect_noted(false, "both removed");
+        (node.*c.add)(first);
+        (node.*c.add)(second);
+        c.empty(node);
+        expect_noted(false, "emptied");
+    }
+}
+
+// Which lists were found holding something, over all the checks.
+struct lists_seen {
+    bool offsets = false, partition_copies = false, sub_nodes = false;
+};
+
+// Every node of every partition notes its lists as they are.
+void expect_notes_agree(host& h, lists_seen& seen, const std::string& after) {
+    partitioned_model& core = h.g("x")->owner_partition()->core;
+    for (partition& part : core.partition_ring)
+        for_each_node(part, [&](g_node& node) {
+            EXPECT_EQ(node.has_offsets(), !node.offsets.empty()) << after;
+            EXPECT_EQ(node.has_partition_copies(), !node.partition_copies.empty()) << after;
+            EXPECT_EQ(node.has_sub_nodes(), !node.sub_nodes.empty()) << after;
+            seen.offsets |= !node.offsets.empty();
+            seen.partition_copies |= !node.partition_copies.empty();
+            seen.sub_nodes |= !node.sub_nodes.empty();
+        });
+}
+
+// Two fixed axes with pieces hung on both, so that the pieces split into partitions that hold copies of the
+// axes; an ellipse on the first piece with offsets built on it and on each other; and a set.
+std::string pieces(int first, int count) {
+    std::string script;
+    for (int i = first; i < first + count; ++i) {
+        const std::string n = std::to_string(i), at = std::to_string(3 * i + 1);
+        script += "point p" + n + " " + at + " 1.2 \n point q" + n + " " + at + ".5 1.9 \n";
+        script += "distance pq" + n + " p" + n + " q" + n + " 1 \n";
+        script += "distance px" + n + " p" + n + " x 1 \n distance qx" + n + " q" + n + " x 2 \n";
+        script += "distance py" + n + " p" + n + " y " + at + " \n";
+    }
+    return script;
+}
+
+TEST(SideLists, TheNodeNotesWhichHoldAnythingThroughEveryEdit) {
+    host h("line x 0 0 1 0 \n line y 0 0 0 1 \n fix x y \n" + pieces(0, 30) +
+           "ellipse e 2 6 3 6 3 1.5 \n point c 2 6 \n coincident ce c e \n distance cp c p0 5 \n"
+           "point a 40 3 \n point b 42 3 \n circle k 41 5 1 \n set s a b k \n distance ay a y 40 \n");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    h.add_offset("oo", "o", RKN_OFFSET_OUTSIDE, 0.5);
+    lists_seen seen;
+    const auto step = [&](const std::string& script) {
+        h.run(script);
+        expect_notes_agree(h, seen, script);
+    };
+
+    step("evaluate");
+    step("change pq7 1.2 \n re_evaluate");
+    step("erase oo \n evaluate");
+    // A piece taken apart and pieces added are split afresh.
+    step("erase pq7 \n" + pieces(30, 4) + "distance pq7 p7 q7 1 \n evaluate");
+    // Two pieces joined fall into one partition, whose copies of an axis merge.
+    step("distance join q3 p21 40 \n evaluate");
+    step("erase o \n evaluate");
+    step("erase y \n evaluate");
+    step("erase s \n evaluate");
+
+    EXPECT_TRUE(seen.offsets);
+    EXPECT_TRUE(seen.partition_copies);
+    EXPECT_TRUE(seen.sub_nodes);
+}
+
+} // namespace
+} // namespace rkn::test
