@@ -38,9 +38,7 @@ RKN_directed_type read_directed(void* d, double direction[2], void**) {
 }
 
 void forget_node(RKN_node_type, void*, void* erased) {
-    if (!erased) return;
-    item_at(erased).node = {};
-    item_at(erased).erased = true;
+    if (erased) model::forget(item_at(erased));
 }
 
 } // namespace

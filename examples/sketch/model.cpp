@@ -3,6 +3,7 @@
 #include "callbacks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sketch {
 namespace {
@@ -112,6 +113,12 @@ item& model::add_variable(std::string name, item& dimension) {
     r_node* radius = dimension.as<r_node>();
     kept.node =
         unless_refused(radius ? solver_.add_v(&kept, radius) : solver_.add_v(&kept, dimension.as<d_node>()));
+    if (v_node* variable = kept.as<v_node>()) {
+        const auto first = std::find_if(items_.begin(), items_.end(), [&](const item& other) {
+            return &other != &kept && !other.erased && other.as<v_node>() == variable;
+        });
+        if (first != items_.end()) first->other_names.push_back(&kept);
+    }
     return kept;
 }
 
@@ -141,8 +148,13 @@ void model::erase(item& erased) {
             if constexpr (std::is_pointer_v<decltype(node)>) solver_.erase(node);
         },
         erased.node);
-    erased.node = {};
-    erased.erased = true;
+    forget(erased);
+}
+
+void model::forget(item& gone) {
+    gone.node = {};
+    gone.erased = true;
+    for (item* name : std::exchange(gone.other_names, {})) forget(*name);
 }
 
 } // namespace sketch

@@ -51,6 +51,9 @@ struct item {
     double value = 0; // an angle is in radians
     std::optional<xy> along{};
     double help_parameter = 0;
+    // A dimension has one variable, and asking for it again answers the same node: the items that asked
+    // later are other names of it, and go with it when it is erased.
+    std::vector<item*> other_names{};
 
     // Null when the item has no node of that kind.
     template <class Node>
@@ -85,6 +88,8 @@ public:
     item& add_variable(std::string name, item& dimension);
     item& add_equation(std::string name, double constant, const std::vector<term>& terms);
     void erase(item& erased);
+    // The node of the item is gone: so is the item, and every other name of the node.
+    static void forget(item& gone);
 
 protected:
     item& keep(item made, role its_role);

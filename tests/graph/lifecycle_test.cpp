@@ -309,6 +309,23 @@ TEST(NodeGraph, ConstraintsThatFollowTheirUnknownAreCountedWhileTheyLive) {
     EXPECT_EQ(unknown_owned_count::live(), before);
 }
 
+// A dimension has one variable: a second name for it is the same node, and goes with it whichever name
+// is erased, so that no name is left on an erased node.
+TEST(NodeGraph, BothNamesOfADimensionsVariableGoWithIt) {
+    for (const char* erased : {"v", "w"}) {
+        host h("point p 11 -29 \n line Y 0 0 0 1 \n fix Y \n distance d p Y 11 \n"
+               "variable v of d \n variable w of d \n evaluate");
+        ASSERT_NE(h["v"].as<v_node>(), nullptr);
+        EXPECT_EQ(h["v"].as<v_node>(), h["w"].as<v_node>());
+        h.run(std::string("erase ") + erased + " \n re_evaluate");
+        for (const char* name : {"v", "w"}) {
+            EXPECT_TRUE(h[name].erased) << name << " after erasing " << erased;
+            EXPECT_EQ(h[name].as<v_node>(), nullptr) << name << " after erasing " << erased;
+        }
+        EXPECT_EQ(h.status("d"), "D_SOLVED");
+    }
+}
+
 TEST(NodeGraph, AModelIsDestroyedWithItsNodes) {
     model_under_test m;
     m.h.evaluate();
