@@ -30,31 +30,27 @@ handle unless_refused(Node* node) {
 
 enum class role { shape, group, constraint, variable, equation };
 
-// One record serves for every kind of node; each kind uses a few of the fields. The numbers that the library
-// reads at every evaluation lie together near the start, so that each of its reads finds its fields on one
-// cache line: a point or a centre with the radius, a constraint's value with its direction.
-struct alignas(64) item {
-    std::string name{};
-    RKN_g_type g_type = RKN_POINT;
-    RKN_d_type d_type = RKN_DISTANCE;
-
-    // Geometry. A group (a spline, set or pattern) has no numbers of its own.
-    xy point{};        // a point, a point of a line, or a centre
-    double radius = 0; // or the major radius
-
-    // Constraints and variables.
-    double value = 0; // an angle is in radians
-    std::optional<xy> along{};
-
-    xy direction{1, 0};
-    double minor_radius = 0;
-    bool fixed = false;
-    double help_parameter = 0;
-
+// One record serves for every kind of node; each kind uses a few of the fields.
+struct item {
     model* owner = nullptr;
+    std::string name{};
     sketch::role role = role::shape;
     handle node{};
     bool erased = false;
+
+    // Geometry. A group (a spline, set or pattern) has no numbers of its own.
+    RKN_g_type g_type = RKN_POINT;
+    xy point{}; // a point, a point of a line, or a centre
+    xy direction{1, 0};
+    double radius = 0; // or the major radius
+    double minor_radius = 0;
+    bool fixed = false;
+
+    // Constraints and variables.
+    RKN_d_type d_type = RKN_DISTANCE;
+    double value = 0; // an angle is in radians
+    std::optional<xy> along{};
+    double help_parameter = 0;
 
     // Null when the item has no node of that kind.
     template <class Node>
