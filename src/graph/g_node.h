@@ -254,19 +254,19 @@ public:
     }
     // The radius of a circle, the major radius of an ellipse.
     int radius_id() const { return open_aliases ? open_aliases->radii.find(ids_.radius) : ids_.radius; }
-    int minor_radius_id() const { return ids_.minor_radius; }
+    int minor_radius_id() const { return rare_ids_.minor_radius; }
     // Lines at given distances from each other.
-    int offset_group_id() const { return ids_.offset_group; }
+    int offset_group_id() const { return rare_ids_.offset_group; }
     void set_cluster_id(int id) { ids_.cluster = id; }
     void set_direction_id(int id) { ids_.direction = id; }
     void set_location_id(int id) { ids_.location = id; }
     void set_radius_id(int id) { ids_.radius = id; }
-    void set_minor_radius_id(int id) { ids_.minor_radius = id; }
-    void set_offset_group_id(int id) { ids_.offset_group = id; }
-    void copy_class_ids(const g_node& source) { ids_ = source.ids_; }
-    void clear_class_ids() { ids_ = {}; }
+    void set_minor_radius_id(int id) { rare_ids_.minor_radius = id; }
+    void set_offset_group_id(int id) { rare_ids_.offset_group = id; }
+    void copy_class_ids(const g_node& source) { ids_ = source.ids_, rare_ids_ = source.rare_ids_; }
+    void clear_class_ids() { ids_ = {}, rare_ids_ = {}; }
     // All but the identity cluster.
-    void clear_direction_and_radius_ids() { ids_ = {.cluster = ids_.cluster}; }
+    void clear_direction_and_radius_ids() { ids_ = {.cluster = ids_.cluster}, rare_ids_ = {}; }
 
     // ---- Statuses
 
@@ -440,8 +440,12 @@ public:
     virtual void initial_value() {}
 
 private:
+    // The ids that walks along the edges compare at each far node.
     struct class_ids {
-        int cluster = 0, direction = 0, location = 0, radius = 0, minor_radius = 0, offset_group = 0;
+        int cluster = 0, direction = 0, location = 0, radius = 0;
+    };
+    struct rare_class_ids {
+        int minor_radius = 0, offset_group = 0;
     };
 
     // What nearly every pass reads about a node comes first, to share the node's first cache lines with its
@@ -450,16 +454,23 @@ private:
     std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;
     node_list* members_ = nullptr;
-    class_ids ids_;
+    rare_class_ids rare_ids_;
 
 public:
     // ---- Data
 
-    fixity_field fixity{fixed_state::free};
-    int freedom_count = 0;
-    edge_ring incident{*this};
     node_flags flags;
     change_longevity longevity = change_longevity::unchanged;
+    // A walk that crosses a constraint to its far node finds the node by its incident ring; what it asks of
+    // that node (is it held, is it in the same class) lies on the same cache line.
+    fixity_field fixity{fixed_state::free};
+    int freedom_count = 0;
+
+private:
+    class_ids ids_;
+
+public:
+    edge_ring incident{*this};
 
     // The statuses and the small records that the passes over whole partitions read of each node.
     status_history<g_node_status> public_status{G_UNKNOWN};

@@ -115,16 +115,18 @@ public:
 
     // ---- Ends
 
-    half_edge& first_edge() const { return *first_half_edge; }
-    half_edge& second_edge() const { return first_half_edge->partner(); }
-    g_node& first() const { return first_half_edge->node(); }
-    g_node& second() const { return first_half_edge->far_node(); }
+    // A constraint with ends has its own two half-edges, so these need not read `first_half_edge`, which
+    // lies on a line of its own.
+    half_edge& first_edge() const { return const_cast<half_edge&>(first_edge_); }
+    half_edge& second_edge() const { return const_cast<half_edge&>(second_edge_); }
+    g_node& first() const { return first_edge_.node(); }
+    g_node& second() const { return second_edge_.node(); }
     // Null when `node` is at neither end.
     g_node* other_end(const g_node& node) const;
     // Tests the first half-edge.
-    bool is_attached() const { return first_half_edge->is_attached(); }
-    bool is_fully_attached() const { return first_half_edge->both_attached(); }
-    bool is_fully_detached() const { return first_half_edge->both_detached(); }
+    bool is_attached() const { return first_edge_.is_attached(); }
+    bool is_fully_attached() const { return first_edge_.is_attached() && second_edge_.is_attached(); }
+    bool is_fully_detached() const { return first_edge_.is_detached() && second_edge_.is_detached(); }
     void attach_halves();
     void detach_halves();
     // Moves the half-edge that is at `from`.
