@@ -45,11 +45,13 @@ rigid_cluster_node::placing_order rigid_cluster_node::order_of_placing(const std
         if (order.count < 3) order.at[static_cast<std::size_t>(order.count)] = at;
         ++order.count;
     };
-    for (int i = 0; i < static_cast<int>(edges.size()); ++i) {
-        if (!edges[static_cast<std::size_t>(i)]->constraint().is(d_type::curve_parameter))
-            take(i);
+    int at = 0;
+    for (const half_edge* edge : edges) {
+        if (!edge->constraint().is(d_type::curve_parameter))
+            take(at);
         else if (++parameters == 1)
-            parameter_at = i;
+            parameter_at = at;
+        ++at;
     }
     if (order.count == 2 && parameters == 1) take(parameter_at);
     return order;
