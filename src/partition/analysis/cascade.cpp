@@ -306,7 +306,10 @@ private:
         constraints.reserve(static_cast<std::size_t>(p_.constraint_list.size() +
                                                      p_.internal_constraint_list.size() +
                                                      p_.autodim_constraint_list.size()));
-        for_each_constraint(p_, [&](d_node& constraint) { constraints.push_back(&constraint); });
+        // Gathering reads no more than the constraints themselves, and the walk fetches no ends for it.
+        for_each_in<walk_reads::data_only>(
+            p_, [&](d_node& constraint) { constraints.push_back(&constraint); }, p_.constraint_list,
+            p_.internal_constraint_list, p_.autodim_constraint_list);
         bool added = false;
         for (d_node* constraint : constraints)
             if (constraint->is_attached())
