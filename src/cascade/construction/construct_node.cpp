@@ -161,10 +161,13 @@ void node_construction::construct() {
     construction_links edges;
     for (link edge : all_links(node))
         if (!is_adjustable_dimension(edge)) edges.push_back(edge);
-    order_constraints(edges, run.incidences);
-    if (!classify_all(edges, true) || !classify_all(std::exchange(deferred_, {}), false)) return forget();
-    if (!solve_locally()) return;
-    found.apply();
+    // Most nodes have no neighbour yet that knows what they could take; their constraints need no order.
+    if (std::any_of(edges.begin(), edges.end(), [&](const link& edge) { return may_act(edge); })) {
+        order_constraints(edges, run.incidences);
+        if (!classify_all(edges, true) || !classify_all(std::exchange(deferred_, {}), false)) return forget();
+        if (!solve_locally()) return;
+        found.apply();
+    }
     for (int next = waiting_.size(); run.of(node) != before && next-- > 0;)
         run.revisit.push_back(&waiting_[next]->containing_set_or_self());
     if (run.fully_knows(node)) run.prune_images_of_contacts(node);

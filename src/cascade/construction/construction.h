@@ -40,6 +40,10 @@ public:
 
     void construct();
     verdict classify(const link& edge);
+    // False where `classify` would find that the constraint does nothing, and change nothing to find it.
+    bool may_act(const link& edge) const;
+    // The other end has the aspect, and the node has not.
+    bool can_take(const link& edge, known aspect) const;
 
     void move(const transform& motion) const;
     // Moves the node, which gains the aspect.
