@@ -10,6 +10,8 @@
 #include "kinds/sets/set_node.h"
 #include "resolution/internal/structure_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -105,38 +107,47 @@ bool knowledge::is_used_up(constraint_ref constraint) const {
 std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_nodes& reached) {
     struct step {
         link by;
-        std::size_t parent;
+        int parent; // the visit that it leads from
     };
     struct visit {
         d_node* by;
-        std::size_t parent;
+        int parent;
         bool informative;
     };
-    std::vector<visit> visits;
+    small_vector<visit, 16> visits;
     std::vector<g_node*> gained;
+    // Whether the walk goes on from the node.
     const auto arrive = [&](const step& at) {
         g_node& node = *at.by.to;
         const bool alone = moves_alone(node);
-        if (!reached.add(node) || (!alone && at.by && !at.by.constraint->retired)) return walk::skip;
+        if (!reached.add(node) || (!alone && at.by && !at.by.constraint->retired)) return false;
         if (at.by && alone && !is_anchor(node)) move_to_agree(at.by, aspect);
         const bool receives = aspect != known::nothing && (alone || (!at.by && is_anchor(node)));
         visits.push_back({at.by.constraint, at.parent, receives && !overlap(of(node), aspect)});
         if (visits.back().informative) gained.push_back(&node);
         if (receives) add(node, aspect);
         if (receives && alone && set_of(node)) add(set_of(node), aspect);
-        return walk::descend;
+        return true;
     };
-    const auto steps = [&](const step& at) {
-        std::vector<step> next;
-        for (half_edge& edge : at.by->attached_edges())
+    // Depth first: the steps from a node are taken in ring order, each once all behind the one before is
+    // done.
+    small_vector<step, 16> waiting;
+    const auto wait_for_steps = [&](g_node& from) {
+        const int first = waiting.size();
+        for (half_edge& edge : from.attached_edges())
             if (carries(edge.constraint(), aspect) && !reached.contains(edge.far_node()))
-                next.push_back({link(edge), visits.size() - 1});
-        return next;
+                waiting.push_back({link(edge), visits.size() - 1});
+        std::reverse(waiting.begin() + first, waiting.end());
     };
     step origin{{}, 0};
     origin.by.to = &start;
-    if (arrive(origin) == walk::descend) depth_first(origin, steps, arrive);
-    for (std::size_t i = visits.size(); i-- > 1;)
+    if (arrive(origin)) wait_for_steps(start);
+    while (!waiting.empty()) {
+        const step at = waiting.back();
+        waiting.pop_back();
+        if (arrive(at)) wait_for_steps(*at.by.to);
+    }
+    for (int i = visits.size(); i-- > 1;)
         if (visits[i].informative) use(visits[i].by).spent = visits[visits[i].parent].informative = true;
     return gained;
 }
