@@ -154,7 +154,7 @@ void construction_pass(partition& part) {
     for (g_node* set : sets)
         if (!known_sets.contains(set)) construct_from_set(part, as_set(*set), sets);
 
-    for_each_bundle(part.unknown_list, kinds::any, apply_rules_of_kind);
+    if (!node_kind_rules_awaited) for_each_bundle(part.unknown_list, kinds::any, apply_rules_of_kind);
     spline_symmetry_pass(part);
     tangency_point_rule(part);
     for (g_node* set : sets) set_shared_line_rule(*set);
