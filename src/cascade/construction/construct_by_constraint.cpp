@@ -15,25 +15,6 @@
 namespace rkn {
 namespace {
 
-// The aspect that a constraint of the type hands from one end to the other, if it is one of those.
-known handed_over(d_type type) {
-    switch (type) {
-    case d_type::concentric: return known::position;
-    case d_type::angle:
-    case d_type::parallel:
-    case d_type::perpendicular: return known::direction;
-    case d_type::equal_radius: return known::radius;
-    case d_type::equal_major_radius: return known::major_radius;
-    case d_type::equal_minor_radius: return known::minor_radius;
-    default: return known::nothing;
-    }
-}
-
-// A distance, coincidence or tangency places from a fully known other end.
-bool is_measure(d_type type) {
-    return type == d_type::distance || type == d_type::coincident || type == d_type::tangent;
-}
-
 class constraint_step {
 public:
     constraint_step(const node_construction& work, const link& edge)

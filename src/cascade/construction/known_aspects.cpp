@@ -11,6 +11,7 @@
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -64,17 +65,9 @@ bool has_aspect(const g_node& node, known aspect) {
 
 bool moves_alone(const g_node& node) { return !node.parent_set() || lets_members_move(*node.parent_set()); }
 
-} // namespace
-
-known knowledge::of(node_ref node) const {
-    const auto found = nodes_.find(node.get());
-    return found == nodes_.end() ? known::nothing : found->second;
-}
-
-bool knowledge::fully_knows(node_ref node) const {
-    const known aspects = of(node);
+bool is_full(known aspects, geometry_kind kind) {
     if (aspects == known::nothing || overlap(aspects, known::all)) return aspects != known::nothing;
-    switch (node->kind()) {
+    switch (kind) {
     case geometry_kind::point:
     case geometry_kind::circle_variant: return overlap(aspects, known::position);
     case geometry_kind::line:
@@ -86,6 +79,57 @@ bool knowledge::fully_knows(node_ref node) const {
     case geometry_kind::linear_pattern: return aspects == (known::direction | known::value);
     case geometry_kind::circular_pattern: return aspects == (known::position | known::value);
     default: return false;
+    }
+}
+
+bool has_any(known aspects, known aspect) { return overlap(aspects, aspect | known::all); }
+
+} // namespace
+
+known handed_over(d_type type) {
+    switch (type) {
+    case d_type::concentric: return known::position;
+    case d_type::angle:
+    case d_type::parallel:
+    case d_type::perpendicular: return known::direction;
+    case d_type::equal_radius: return known::radius;
+    case d_type::equal_major_radius: return known::major_radius;
+    case d_type::equal_minor_radius: return known::minor_radius;
+    default: return known::nothing;
+    }
+}
+
+bool is_measure(d_type type) {
+    return type == d_type::distance || type == d_type::coincident || type == d_type::tangent;
+}
+
+knowledge::knowledge() : offered_everywhere_(live_nodes_of_kind(geometry_kind::structure) > 0) {}
+
+known knowledge::of(node_ref node) const {
+    const auto found = nodes_.find(node.get());
+    return found == nodes_.end() ? known::nothing : found->second;
+}
+
+bool knowledge::fully_knows(node_ref node) const {
+    const known aspects = of(node);
+    return aspects != known::nothing && is_full(aspects, node->kind());
+}
+
+void knowledge::learn(node_ref node, known aspects) {
+    known& held = nodes_[node.get()];
+    const known before = std::exchange(held, aspects);
+    if (aspects != before && !offered_everywhere_) offer_to_neighbours(*node, before, aspects);
+}
+
+// Detached edges too: a constraint may be attached at the neighbour's end alone.
+void knowledge::offer_to_neighbours(g_node& node, known before, known now) {
+    const bool newly_full = is_full(now, node.kind()) && !is_full(before, node.kind());
+    for (half_edge& edge : node.all_edges()) {
+        const d_type type = edge.constraint().type();
+        const known aspect = handed_over(type);
+        const bool hands = aspect != known::nothing ? has_any(now, aspect) && !has_any(before, aspect)
+                                                    : newly_full && is_measure(type);
+        if (hands) offered_.set(edge.far_node());
     }
 }
 
@@ -183,12 +227,13 @@ bool lets_members_move(const g_node& set) {
     return set.is_fixed_geometry() || node_cast<set_g_node>(set)->has_single_anchor();
 }
 
-construction_nodes movable_bundle(g_node& node) {
-    const node_stack twins = bundle_nodes(node);
-    construction_nodes bundle;
-    for (g_node* twin : twins.oldest_first())
-        if (moves_alone(*twin)) bundle.push_back(twin);
-    return bundle;
+construction_nodes movable_bundle(g_node& node) { return movable_bundle(bundle_nodes(node)); }
+
+construction_nodes movable_bundle(const node_stack& bundle) {
+    construction_nodes movable;
+    for (g_node* twin : bundle.oldest_first())
+        if (moves_alone(*twin)) movable.push_back(twin);
+    return movable;
 }
 
 verdict verify(constraint_ref constraint) {
