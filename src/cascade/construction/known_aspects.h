@@ -57,10 +57,10 @@ public:
     void replace(node_ref node, known aspects) { learn(node, aspects); }
 
     // Whether a constraint at the node may hand it something: a neighbour has gained an aspect that a
-    // constraint between them hands over, or has become fully known. Members of symmetries and patterns learn
-    // from nodes further away, so where the model has those every node is offered. Offers outlast what is
-    // forgotten; they would be stale if a constraint were attached while the knowledge lasts, which no
-    // construction does.
+    // constraint between them hands over, or has become fully known; adjustable dimensions take no part.
+    // Members of symmetries and patterns learn from nodes further away, so where the model has those every
+    // node is offered. Offers outlast what is forgotten. They would be stale if a constraint were attached,
+    // or a dimension made rigid or given a shared value, while the knowledge lasts; no construction does so.
     bool offered(const g_node& node) const { return offered_everywhere_ || offered_.is_set(node); }
 
     constraint_use use_of(constraint_ref constraint) const;

@@ -90,9 +90,10 @@ TEST(Construction, LeavesTheGeometryWhereItWas) {
 }
 
 // A node is offered what a neighbour gains only through a constraint that hands that over, and a measure
-// only once the neighbour is fully known. Symmetries reach further, and then every node is offered.
+// only once the neighbour is fully known; a dimension that the solve adjusts offers nothing. Symmetries reach
+// further, and then every node is offered.
 TEST(Construction, OffersWhatIsKnownToTheNeighboursThatCanTakeIt) {
-    figure f("lines l m n; points p; parallel l m; on p l; on p n");
+    figure f("lines l m n; points p q; parallel l m; on p l; on p n; distance l q 2");
     knowledge so_far;
     so_far.add(f["l"], known::direction);
     EXPECT_TRUE(so_far.offered(f["m"]));
@@ -100,6 +101,7 @@ TEST(Construction, OffersWhatIsKnownToTheNeighboursThatCanTakeIt) {
     so_far.add(f["l"], known::offset);
     EXPECT_TRUE(so_far.offered(f["p"]));
     EXPECT_FALSE(so_far.offered(f["n"]));
+    EXPECT_FALSE(so_far.offered(f["q"]));
 
     figure mirrored("line x 0 0 0 1; point p -3 4; point q 3 4; symmetric p q x; points r");
     EXPECT_TRUE(knowledge().offered(mirrored["r"]));
