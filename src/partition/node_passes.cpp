@@ -22,6 +22,7 @@
 #include "partition/resolution_loop.h"
 #include "resolution/profile/profile_node.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -154,8 +155,7 @@ bool sort_by_ranks(edge_ring& ring, const element_list<d_node>& ranked) {
         if (!holder.is_d_node() || !ranked.holds(static_cast<const d_node&>(holder))) return false;
         edges.push_back({holder.number, &edge});
     }
-    for (int i = 1; i < edges.size(); ++i)
-        for (int j = i; j > 0 && edges[j].first < edges[j - 1].first; --j) std::swap(edges[j], edges[j - 1]);
+    std::sort(edges.data(), edges.data() + edges.size());
     for (int i = 1; i < edges.size(); ++i)
         if (edges[i].first == edges[i - 1].first) return false;
     for (int i = edges.size() - 1; i >= 0; --i) edges[i].second->move_first();
