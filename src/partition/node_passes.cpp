@@ -78,6 +78,7 @@ public:
         for (auto lent = saved_.rbegin(); lent != saved_.rend(); ++lent) lent->first->number = lent->second;
     }
 
+    void reserve(std::size_t count) { saved_.reserve(count); }
     void lend(ring_member& member, int number) {
         saved_.emplace_back(&member, std::exchange(member.number, number));
     }
@@ -89,6 +90,7 @@ private:
 // Gives each member of a list sorted under a strict order the class of its key for its number: members that
 // no field tells apart share a class, and a lower class comes first.
 void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_key*>& sorted) {
+    numbers.reserve(sorted.size());
     int order_class = 0;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         if (i > 0 && compare_keys(*sorted[i - 1], *sorted[i]) != 0) ++order_class;
@@ -141,6 +143,24 @@ bool sort_by_end_classes(element_list<d_node>& constraints, const node_list& end
         if (!exact_order(a, b)) return false;
     }
     for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) constraints.push_front(*rank->constraint);
+    return true;
+}
+
+// The same for radii, which go by their geometry's class and then by falling number.
+bool sort_by_node_classes(radius_ring& radii, const node_list& nodes) {
+    std::vector<std::pair<std::uint64_t, r_node*>> ranks;
+    ranks.reserve(static_cast<std::size_t>(radii.size()));
+    for (r_node& radius : radii) {
+        const g_node& geometry = radius.node();
+        if (!nodes.holds(geometry)) return false;
+        ranks.emplace_back(std::uint64_t(std::uint32_t(geometry.number)) << 32 |
+                               ~(std::uint32_t(radius.get_number()) ^ 0x80000000u),
+                           &radius);
+    }
+    merge_sort(ranks, [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < ranks.size(); ++i)
+        if (ranks[i - 1].first == ranks[i].first) return false;
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) radii.push_front(*rank->second);
     return true;
 }
 
@@ -205,15 +225,17 @@ void partition_sort_lists(partition& p) {
     std::vector<g_order_key> node_keys;
     const std::vector<const g_order_key*> nodes =
         ring_sort_by_key(p.unknown_list, node_keys, own_rings::later);
-    bool ranked = false;
+    bool ranked = false, radii_sorted = false;
     if (!nodes.empty()) {
         lent_numbers classes;
         lend_order_classes(classes, nodes);
         ranked = sort_by_end_classes(p.constraint_list, p.unknown_list);
+        radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list);
     }
     lent_numbers ranks;
     if (ranked) {
         int place = 0;
+        ranks.reserve(static_cast<std::size_t>(p.constraint_list.size()));
         for (d_node& constraint : p.constraint_list) ranks.lend(constraint, place++);
     } else {
         ring_sort_by_key<d_order_key>(p.constraint_list);
@@ -224,7 +246,7 @@ void partition_sort_lists(partition& p) {
         else
             key.member().sort_rings();
     }
-    ring_sort(p.radius_list);
+    if (!radii_sorted) ring_sort(p.radius_list);
 }
 
 void partition_reset_transforms(partition& p) {

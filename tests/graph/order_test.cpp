@@ -5,6 +5,7 @@
 #include "foundation/ring_sort.h"
 #include "graph/constraints/d_node.h"
 #include "graph/node_order.h"
+#include "graph/unknowns/r_node.h"
 #include "partition/node_passes.h"
 #include "partition/partition.h"
 #include "support/host.h"
@@ -78,6 +79,8 @@ constexpr std::string_view plain = R"(
     coincident on_c1 d c1
     coincident on_c2 b c2
     tangent t l c1
+    radius r1 c1 2
+    radius r2 c2 3
 )";
 
 // Each point ties with the next within a resolution across, and the next decides up; the first and the last
@@ -197,9 +200,12 @@ TEST(NodeOrder, AProvedOrderSortsAsTheQueue) {
         partition& p = *h.g("a")->owner_partition();
         const auto nodes = members_of(p.unknown_list);
         const auto constraints = members_of(p.constraint_list);
+        const auto radii = members_of(p.radius_list);
         const auto rings = incident_rings(nodes);
         ring_sort(p.unknown_list);
         ring_sort(p.constraint_list);
+        ring_sort(p.radius_list);
+        const auto radii_sorted = members_of(p.radius_list);
         const auto nodes_sorted = members_of(p.unknown_list);
         const auto constraints_sorted = members_of(p.constraint_list);
         const auto rings_sorted = incident_rings(nodes);
@@ -213,12 +219,14 @@ TEST(NodeOrder, AProvedOrderSortsAsTheQueue) {
 
         put_back(p.unknown_list, nodes);
         put_back(p.constraint_list, constraints);
+        put_back(p.radius_list, radii);
         put_back(rings);
         std::vector<int> numbers;
         for (const g_node* node : nodes) numbers.push_back(node->number);
         partition_sort_lists(p);
         EXPECT_EQ(members_of(p.unknown_list), nodes_sorted);
         EXPECT_EQ(members_of(p.constraint_list), constraints_sorted);
+        EXPECT_EQ(members_of(p.radius_list), radii_sorted);
         EXPECT_EQ(incident_rings(nodes), rings_sorted);
         for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->number, numbers[i]);
     }
