@@ -224,7 +224,10 @@ private:
             held_lines.push_back(&node);
 
         const auto listed = static_cast<std::ptrdiff_t>(steps_.size());
-        if (!retired_ && (node.is_held_geometry() || node.parent_set())) plan_gathering(bound, id);
+        // Whether the node is in a set lies on a cache line that nothing else here reads: asked only where
+        // there is something to gather.
+        const bool gathers = !bound.empty() || !alike_.empty();
+        if (!retired_ && gathers && (node.is_held_geometry() || node.parent_set())) plan_gathering(bound, id);
         for (half_edge* edge : crossings) steps_.push_back({nullptr, edge, id});
         // A retired constraint leaves its far end bound to this node even where nothing gathers it.
         if (!retired_) plan_gathering(bound, id);
