@@ -47,22 +47,20 @@ private:
     std::optional<node_set> marked_;
 };
 
-// A half-edge leads to its partner, and to its constraint, each on a cache line of its own. At each half-edge
-// the walk asks for what it will read of the next one in the ring, which its iterator has read already, so
-// that the trips to memory overlap; the first of a ring is asked for as the walk enters the ring. The
-// half-edge answers for its constraint's type and bundle flag, so nothing is asked for a half-edge that the
-// walk will pass by. Forced inline, as `fetch_lines` is.
-template <reach Reach, class Takes>
+// A half-edge leads to its constraint and its partner, each on a cache line of its own. At each half-edge the
+// walk asks for those of the next one in the ring, which its iterator has read already, so that the trips to
+// memory overlap; the first of a ring is asked for as the walk enters the ring. The half-edge answers for its
+// constraint's type and bundle flag, so nothing is asked for one that the walk will pass by. Forced inline,
+// as `fetch_lines` is.
+template <class Takes>
 [[gnu::always_inline]] inline void fetch(const half_edge& edge, Takes takes) {
-    if (!takes(edge)) return;
-    if (Reach == reach::active) return node_fetch::constraint_of(&edge);
-    if (edge.has_partner()) fetch_lines(&edge.partner());
+    if (takes(edge)) node_fetch::constraint_of(&edge);
 }
 
 template <reach Reach, class Takes>
 [[gnu::always_inline]] inline edge_range fetched_edges_of(const g_node& node, Takes takes) {
     const edge_range edges = edges_of<Reach>(node);
-    if (!edges.empty()) fetch<Reach>(edges.front(), takes);
+    if (!edges.empty()) fetch(edges.front(), takes);
     return edges;
 }
 
@@ -74,7 +72,7 @@ void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses cro
     const auto takes = [&](const half_edge& edge) { return crosses(edge) || wanted(edge); };
     std::optional<entered_bundle> scanned;
     for (edge_walk walk(fetched_edges_of<Reach>(start, takes)); half_edge* edge = walk.next();) {
-        fetch<Reach>(*static_cast<const half_edge*>(edge->next_member()), takes);
+        fetch(*static_cast<const half_edge*>(edge->next_member()), takes);
         const bool crossing = crosses(*edge);
         if (&edge->holder() == excluded || (!crossing && !wanted(*edge)) ||
             (Reach == reach::active && is_between_fixed_or_redundant(edge->constraint())))
