@@ -95,9 +95,10 @@ bool run_full_evaluation(partition& p, node_span listed) {
     begin_full_evaluation(p);
     if (!plan(p, listed) || !run_trial_pass(p, position_mode::incremental_trial)) return false;
 
-    set_up_pass(p, position_mode::incremental, 2);
+    // As in a real pass, moving the components back derives every chirality afresh.
+    const geometry_followers followers = set_up_pass(p, position_mode::incremental, 2);
     for (g_node& node : p.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
-    if (!partition_solve_stepped(p, {})) return false;
+    if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
 
     compute_partition_status(p);
     partition_reapply_transforms(p, {}, true);
