@@ -288,10 +288,6 @@ void partition_refresh_change_kind(partition& p) {
     p.change_kind = found;
 }
 
-void partition_update_sign_codes(partition& p) {
-    for_each_in(p, dimension_table_sign_code, p.constraint_list, p.internal_constraint_list);
-}
-
 void partition_reset_dimension_flags(partition& p) {
     for_each_constraint(p, [](d_node& constraint) {
         clear_help_flags(constraint);
