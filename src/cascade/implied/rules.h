@@ -9,6 +9,8 @@
 
 #include "cascade/match/rule_context.h"
 
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace rkn {
@@ -30,8 +32,18 @@ bool rule_tangency_perpendiculars(node_list& nodes, constraint_ring& constraints
 bool rule_tangency_centres(node_list& nodes, constraint_ring* implied);
 void circle_ellipse_configuration_pass(node_list& nodes);
 void rule_redundant_incidences(node_list& nodes);
-// Each bucket holds the nodes of one direction or location class; those of negative classes come last.
-void tangency_cycle_pass(const std::vector<std::vector<g_node*>>& buckets);
+// The nodes of a partition by direction class, or else by location class: bucket `id` modulo their count
+// holds those of class `id`, last first, so that the buckets of negative classes come last.
+struct class_buckets {
+    std::vector<g_node*> nodes;     // bucket after bucket
+    std::vector<std::size_t> first; // bucket b runs from `nodes[first[b]]` up to `nodes[first[b + 1]]`
+
+    std::size_t size() const { return first.empty() ? 0 : first.size() - 1; }
+    std::span<g_node* const> operator[](std::size_t b) const {
+        return {nodes.data() + first[b], first[b + 1] - first[b]};
+    }
+};
+void tangency_cycle_pass(const class_buckets& buckets);
 
 // Configurations that no construction can place.
 void rule_lines_circles(node_list& nodes);

@@ -220,13 +220,7 @@ private:
             {[](cascade& c) { rule_common_contact_tangencies(c.nodes_); }},
             {[](cascade& c) { rule_shared_tangent_lines(c.nodes_); }},
             {[](cascade& c) { rule_redundant_incidences(c.nodes_); }},
-            {[](cascade& c) {
-                // Only the tangency cycles read the buckets; the list is left in their order either way.
-                if (current_counts().tangents > 0)
-                    tangency_cycle_pass(c.sort_into_classes());
-                else
-                    c.order_by_class();
-            }},
+            {[](cascade& c) { tangency_cycle_pass(c.sort_into_classes()); }},
             abort_point,
 
             // By images under symmetries and patterns.
@@ -333,46 +327,28 @@ private:
         }
     }
 
-    int bucket_count() const { return 2 * direction_and_location_classes_ + 1; }
-
-    // The bucket of a node's class: by direction, or else by location.
-    static std::size_t bucket_of(const g_node& node, int count) {
-        const int id = (node.direction_id() != 0 ? node.direction_id() : node.location_id()) % count;
-        return static_cast<std::size_t>(id < 0 ? id + count : id);
-    }
-
-    // Each bucket lists its nodes last first. The list is left with the last bucket first, each in the
-    // order that the list had.
-    std::vector<std::vector<g_node*>> sort_into_classes() {
+    // By direction, or else by location, counted into their buckets. The list is left with the last bucket
+    // first, each in the order that the list had.
+    class_buckets sort_into_classes() {
         class_merge_scope::settle();
-        const int count = bucket_count();
-        std::vector<std::vector<g_node*>> buckets(static_cast<std::size_t>(count));
-        for (g_node& node : nodes_) buckets[bucket_of(node, count)].push_back(&node);
-        for (std::vector<g_node*>& bucket : buckets) {
-            std::reverse(bucket.begin(), bucket.end());
-            for (g_node* node : bucket) nodes_.push_front(*node);
-        }
-        return buckets;
-    }
-
-    // The same order of the list, by counting, without the buckets.
-    void order_by_class() {
-        class_merge_scope::settle();
-        const int count = bucket_count();
+        const std::size_t count = 2 * static_cast<std::size_t>(direction_and_location_classes_) + 1;
         const std::vector<g_node*> members = nodes_.snapshot();
-        // The nodes of bucket b go from place `first[count - 1 - b]` on.
-        std::vector<std::size_t> first(static_cast<std::size_t>(count) + 1, 0);
-        std::vector<std::size_t> buckets;
-        buckets.reserve(members.size());
+        std::vector<std::size_t> bucket_of;
+        bucket_of.reserve(members.size());
+        class_buckets buckets{.nodes = std::vector<g_node*>(members.size()), .first = {}};
+        buckets.first.assign(count + 1, 0);
         for (const g_node* node : members) {
-            buckets.push_back(bucket_of(*node, count));
-            ++first[static_cast<std::size_t>(count) - buckets.back()];
+            const int id = (node->direction_id() != 0 ? node->direction_id() : node->location_id()) %
+                           static_cast<int>(count);
+            bucket_of.push_back(static_cast<std::size_t>(id < 0 ? id + static_cast<int>(count) : id));
+            ++buckets.first[bucket_of.back() + 1];
         }
-        for (std::size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
-        std::vector<g_node*> ordered(members.size());
-        for (std::size_t i = 0; i < members.size(); ++i)
-            ordered[first[static_cast<std::size_t>(count) - 1 - buckets[i]]++] = members[i];
-        for (g_node* node : ordered) nodes_.push_back(*node);
+        for (std::size_t b = 1; b <= count; ++b) buckets.first[b] += buckets.first[b - 1];
+        std::vector<std::size_t> next(buckets.first.begin(), buckets.first.end() - 1);
+        for (std::size_t i = members.size(); i-- > 0;) buckets.nodes[next[bucket_of[i]]++] = members[i];
+        for (auto node = buckets.nodes.rbegin(); node != buckets.nodes.rend(); ++node)
+            nodes_.push_back(**node);
+        return buckets;
     }
 
     // Retired contacts have served the rules; only relations that make classes stay in the graph.

@@ -5,7 +5,6 @@
 #include "graph/walks/marking_walks.h"
 #include "partition/analysis/implied_contacts.h"
 #include "partition/analysis/implied_relations.h"
-#include "partition/partition.h"
 
 #include <utility>
 #include <vector>
@@ -24,9 +23,18 @@ bool is_only_translated(const g_node& node) {
     return node.is_fixed_geometry() && node.move().kind == move_kind::translation;
 }
 
+// Whether a list may hold a set: none does while no set lives in any model, which the count of live nodes of
+// each kind, kept by the nodes themselves, tells at all times.
+bool sets_may_be_held() {
+    return live_nodes_of_kind(geometry_kind::set) + live_nodes_of_kind(geometry_kind::scalable_set) > 0;
+}
+
 // Free geometry that is not a set falls in no category, moved or not. Most nodes are such, and the test
-// spares them a read of their move record, which lies on a cache line of its own.
-bool stays_whether_moved_or_not(const g_node& node) { return !node.is_set() && !node.is_fixed_geometry(); }
+// spares them a read of their move record, and of their kind where the list holds no set: each lies on a
+// cache line of its own.
+bool stays_whether_moved_or_not(const g_node& node, bool sets_possible) {
+    return !node.is_fixed_geometry() && !(sets_possible && node.is_set());
+}
 
 // The categories into which a list is taken apart. Members of sets are lent to them, and each remembers its
 // set by its number, counted from 1.
@@ -103,8 +111,9 @@ void relate_members_in_place(g_node& set, constraint_ring& implied, bool unconst
 void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_options options) {
     implied.unlink_members();
     categories by(nodes);
+    const bool sets_possible = sets_may_be_held();
     by.sort([&](g_node& node) -> node_list& {
-        if (stays_whether_moved_or_not(node)) return by.rest;
+        if (stays_whether_moved_or_not(node, sets_possible)) return by.rest;
         if (node.is_moved()) return moves_with_the_rest(node) ? by.moved : by.rest;
         return node.is_set() ? by.sets : by.fixed;
     });
@@ -134,9 +143,7 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
         }
         by.reassemble();
     }
-    // The partition counts its sets afresh at each evaluation, and without one the walk would find none.
-    const partition* part = nodes.owner_partition();
-    if (within_sets && (!part || part->counts.rigid_sets + part->counts.scalable_sets > 0))
+    if (within_sets && sets_may_be_held())
         for (g_node& set : nodes) {
             if (!set.is_set()) continue;
             implied_set_coincidences(*set.member_list(), implied);
@@ -149,8 +156,9 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
 void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_options options) {
     categories by(nodes);
     node_list translated(nodes.owner_partition()); // these keep their directions
+    const bool sets_possible = sets_may_be_held();
     by.sort([&](g_node& node) -> node_list& {
-        if (stays_whether_moved_or_not(node)) return by.rest;
+        if (stays_whether_moved_or_not(node, sets_possible)) return by.rest;
         if (!node.is_moved()) return node.is_set() ? by.sets : by.fixed;
         if (node.is_set() && is_only_translated(node)) return by.sets;
         if (moves_with_the_rest(node)) return by.moved;
@@ -182,8 +190,10 @@ void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_op
 
 void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied) {
     categories by(nodes);
+    const bool sets_possible = sets_may_be_held();
     by.sort([&](g_node& node) -> node_list& {
-        if (!node.is_set()) return node.is_fixed_geometry() ? by.fixed : by.rest;
+        if (stays_whether_moved_or_not(node, sets_possible)) return by.rest;
+        if (!node.is_set()) return by.fixed;
         by.borrow_members_of(node, [&](g_node&, g_node&) { return &by.fixed; });
         return by.sets;
     });

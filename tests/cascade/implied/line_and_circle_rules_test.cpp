@@ -34,9 +34,15 @@ void constraint_steps(partition& p) { rule_constraint_pass(p.internal_constraint
 void motion_cycles(partition& p) { rule_pattern_symmetry(p.unknown_list); }
 
 void tangency_cycles(partition& p) {
-    std::vector<std::vector<g_node*>> buckets(2 * static_cast<std::size_t>(p.class_count) + 1);
+    std::vector<std::vector<g_node*>> by_location(2 * static_cast<std::size_t>(p.class_count) + 1);
     for (g_node* circle : nodes_of(p.unknown_list, kinds::circle))
-        buckets[static_cast<std::size_t>(circle->location_id())].push_back(circle);
+        by_location[static_cast<std::size_t>(circle->location_id())].push_back(circle);
+    class_buckets buckets;
+    for (const std::vector<g_node*>& members : by_location) {
+        buckets.first.push_back(buckets.nodes.size());
+        buckets.nodes.insert(buckets.nodes.end(), members.begin(), members.end());
+    }
+    buckets.first.push_back(buckets.nodes.size());
     tangency_cycle_pass(buckets);
 }
 

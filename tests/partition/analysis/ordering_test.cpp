@@ -52,5 +52,30 @@ TEST(Ordering, PutsTheFixedGeometryFirstAndKeepsTheOrderWithinEachPart) {
     }
 }
 
+// The orderings pass over the kinds of nodes only while no set lives; once one does, it is put before the
+// fixed geometry, whether it is fixed or free.
+TEST(Ordering, PutsTheSetsBeforeTheFixedGeometry) {
+    const auto by_identity = [](node_list& nodes, constraint_ring& implied) {
+        order_identical_nodes(nodes, implied, {});
+    };
+    const auto by_alignment = [](node_list& nodes, constraint_ring& implied) {
+        order_aligned_nodes(nodes, implied, {.within_sets = true});
+    };
+    const auto by_radius = [](node_list& nodes, constraint_ring& implied) {
+        order_equal_radius_nodes(nodes, implied);
+    };
+    for (const auto& ordering : {+by_identity, +by_alignment, +by_radius}) {
+        figure fig("points a b c d e; lines l; fix c; set s a b; on d l");
+        node_list& nodes = fig.part().unknown_list;
+        constraint_ring implied(&fig.part());
+        ordering(nodes, implied);
+        const std::vector<g_node*> after = members(nodes);
+        ASSERT_GE(after.size(), 2u);
+        EXPECT_EQ(after[0], &fig["s"]);
+        EXPECT_EQ(after[1], &fig["c"]);
+        implied.unlink_members();
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -186,19 +186,19 @@ private:
     std::vector<d_node*> to_reattach_;
 };
 
-using bucket = std::vector<g_node*>;
+using bucket = std::span<g_node* const>;
 
 // The location classes of two or more, from left to right and then upwards.
-std::vector<const bucket*> starting_classes(const std::vector<bucket>& buckets) {
+std::vector<bucket> starting_classes(const class_buckets& buckets) {
     // Each class with the place of its first member, read once rather than at every comparison.
     struct placed_class {
-        const bucket* members;
+        bucket members;
         vec2 place;
     };
     std::vector<placed_class> classes;
     for (std::size_t id = 1; id <= buckets.size() / 2; ++id)
         if (buckets[id].size() >= 2 && is_a(buckets[id].front(), kinds::point | kinds::circle))
-            classes.push_back({&buckets[id], position_of(buckets[id].front())});
+            classes.push_back({buckets[id], position_of(buckets[id].front())});
     std::stable_sort(classes.begin(), classes.end(), [](auto& a, auto& b) { return a.place.x < b.place.x; });
     for (auto column = classes.begin(); column != classes.end();) {
         const double right = column->place.x + res_linear();
@@ -207,13 +207,13 @@ std::vector<const bucket*> starting_classes(const std::vector<bucket>& buckets) 
         std::stable_sort(column, next, [](auto& a, auto& b) { return a.place.y < b.place.y; });
         column = next;
     }
-    std::vector<const bucket*> ordered;
+    std::vector<bucket> ordered;
     ordered.reserve(classes.size());
     for (const placed_class& placed : classes) ordered.push_back(placed.members);
     return ordered;
 }
 
-void search_from(const bucket& members, cycle_search& search) {
+void search_from(bucket members, cycle_search& search) {
     for (std::size_t i = 0; i < members.size(); ++i) {
         g_node* x = members[i];
         if (!x->is_circle() || tangents_of(x).size() < 2) continue;
@@ -229,13 +229,13 @@ void search_from(const bucket& members, cycle_search& search) {
 
 } // namespace
 
-void tangency_cycle_pass(const std::vector<bucket>& buckets) {
+void tangency_cycle_pass(const class_buckets& buckets) {
     if (current_counts().tangents == 0) return;
-    const std::vector<const bucket*> classes = starting_classes(buckets);
+    const std::vector<bucket> classes = starting_classes(buckets);
     if (classes.size() < 2) return;
     cycle_search search;
-    for (const bucket* members : classes)
-        if (!search.reached(members->front()->location_id())) search_from(*members, search);
+    for (bucket members : classes)
+        if (!search.reached(members.front()->location_id())) search_from(members, search);
 }
 
 } // namespace rkn
