@@ -109,17 +109,29 @@ geometry_followers::list_revisions revisions_of(const partition& p) {
             p.autodim_constraint_list.revision()};
 }
 
-} // namespace
-
-geometry_followers update_partition_chirality_unless_dependent(partition& p) {
+template <class Before>
+geometry_followers update_unless_dependent_after(partition& p, Before before) {
     geometry_followers followers;
     for_each_constraint(p, [&](d_node& constraint) {
+        before(constraint);
         if (update_unless_dependent(constraint)) followers.constraints.push_back(&constraint);
         // Only a relation keeps its sides in another's record. Asking it for the record would place it.
         if (constraint.relation()) followers.all = true;
     });
     followers.revisions = revisions_of(p);
     return followers;
+}
+
+} // namespace
+
+geometry_followers update_partition_chirality_unless_dependent(partition& p) {
+    return update_unless_dependent_after(p, [](d_node&) {});
+}
+
+geometry_followers reset_and_update_chirality_unless_dependent(partition& p, trial_start start,
+                                                               bool keep_help_positions) {
+    return update_unless_dependent_after(
+        p, [&](d_node& constraint) { constraint.reset_status_and_data(start, keep_help_positions); });
 }
 
 namespace {

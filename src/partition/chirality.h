@@ -14,6 +14,7 @@ namespace rkn {
 class d_node;
 class g_node;
 class partition;
+enum class trial_start;
 
 // Derives the current sign code and alignment afresh; it may run any number of times.
 void update_dimension_chirality(d_node& constraint);
@@ -42,6 +43,10 @@ struct geometry_followers {
 
 // Updates every constraint that is not on a dependent curve, and finds the followers.
 geometry_followers update_partition_chirality_unless_dependent(partition& p);
+// The same, with each constraint reset for a solve pass (`d_node::reset_status_and_data`) just before its
+// update, in the same walk.
+geometry_followers reset_and_update_chirality_unless_dependent(partition& p, trial_start start,
+                                                               bool keep_help_positions);
 // After a move, brings up to date what an update of the whole partition would change: the followers
 // alone, or the whole partition where they are of no use or the lists have changed.
 void update_geometry_followers(partition& p, const geometry_followers& followers);

@@ -2,6 +2,7 @@
 
 #include "automation/drag/changes.h"
 #include "geometry/internal_geometry.h"
+#include "graph/constraints/parameters/p_node.h"
 #include "graph/constraints/sides.h"
 #include "graph/records/component_transforms.h"
 #include "graph/unknowns/e_node.h"
@@ -52,6 +53,16 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
     return against_previous ? publication_mode::against_previous : publication_mode::against_saved;
 }
 
+// Where no constraint keeps help positions, the reset of a constraint before a pass forgets only its failure
+// and its public status. Neither the resets of the nodes nor any update of the chirality reads those (a
+// dependent curve asks only whether a constraint is pruned, which the reset never makes or unmakes), so the
+// resets can wait for the walk of the chirality update. An equal distance keeps a second record that the
+// count leaves out, and a parameter node can hand a fixed position on to another constraint.
+bool resets_only_statuses(const partition& p) {
+    return p.counts.dimension_position_records == 0 && p.counts.equal_distances == 0 &&
+           p_node::live_count() == 0;
+}
+
 bool has_reusable_plan(const partition& p) {
     return holds_solution(p.stage) &&
            (p.kind == evaluation_kind::full || p.kind == evaluation_kind::re_evaluation ||
@@ -95,9 +106,10 @@ bool run_full_evaluation(partition& p, node_span listed) {
     begin_full_evaluation(p);
     if (!plan(p, listed) || !run_trial_pass(p, position_mode::incremental_trial)) return false;
 
-    set_up_pass(p, position_mode::incremental, 2);
+    // As in a real pass, moving the components back derives every chirality afresh.
+    const geometry_followers followers = set_up_pass(p, position_mode::incremental, 2);
     for (g_node& node : p.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
-    if (!partition_solve_stepped(p, {})) return false;
+    if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
 
     compute_partition_status(p);
     partition_reapply_transforms(p, {}, true);
@@ -214,9 +226,11 @@ void partition_commit_evaluation(partition& p) {
 geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
     refresh_spline_data(p);
     const bool first = pass == 1;
-    for_each_constraint(p, [&](d_node& constraint) {
-        constraint.reset_status_and_data(first ? trial_start::solved : trial_start::undone, keep_data);
-    });
+    const trial_start start = first ? trial_start::solved : trial_start::undone;
+    const bool resets_with_chirality = resets_only_statuses(p);
+    if (!resets_with_chirality)
+        for_each_constraint(p,
+                            [&](d_node& constraint) { constraint.reset_status_and_data(start, keep_data); });
     for_each_in([](d_node_base& constraint) { constraint.reset_public_status(); }, p.radius_list,
                 p.autodim_radius_list, p.internal_radius_list, p.equation_list, p.internal_equation_list);
 
@@ -240,7 +254,9 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
         }
     }
     refresh_dependent_splines(p);
-    geometry_followers followers = update_partition_chirality_unless_dependent(p);
+    geometry_followers followers = resets_with_chirality
+                                       ? reset_and_update_chirality_unless_dependent(p, start, keep_data)
+                                       : update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
     for (g_node& node : p.resolved_list.deep()) node.detach_constraints();
     return followers;
