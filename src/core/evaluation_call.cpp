@@ -8,6 +8,7 @@
 #include "partition/undo.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -15,6 +16,13 @@ namespace {
 template <class Pass>
 void run_pass(const partition_stack& partitions, Pass&& pass) {
     for (partition* part : partitions) within(*part, pass);
+}
+
+// The same, with what the earlier passes over each partition found for the later ones.
+template <class Pass>
+void run_pass(const partition_stack& partitions, std::vector<publication_findings>& found, Pass pass) {
+    auto findings = found.begin();
+    for (partition* part : partitions) within(*part, [&](partition& p) { pass(p, *findings++); });
 }
 
 void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers = false) {
@@ -44,9 +52,12 @@ void read_host_values(engine_core& core, const partition_stack& partitions, eval
 }
 
 void publish_results(const partition_stack& partitions) {
-    for (const auto pass : {notify_dimension_values, notify_geometry_transforms, notify_geometry_statuses,
-                            notify_constraint_statuses, notify_extension_statuses})
-        run_pass(partitions, pass);
+    std::vector<publication_findings> found(partitions.size());
+    for (const auto pass : {notify_dimension_values, notify_geometry_transforms})
+        run_pass(partitions, found, pass);
+    for (const auto pass : {notify_geometry_statuses, notify_constraint_statuses})
+        run_pass(partitions, found, pass);
+    run_pass(partitions, notify_extension_statuses);
     sync_geometry(partitions);
 }
 

@@ -3,6 +3,7 @@
 
 #include "foundation/ordered_queue.h"
 #include "foundation/ring.h"
+#include "foundation/tolerant_sort.h"
 
 #include <type_traits>
 #include <vector>
@@ -29,25 +30,48 @@ void ring_sort(Ring& members) {
 
 // The same order, with what `compare` reads of each member taken once into a `Key`: `Key(member)` holds it,
 // `compare_keys(key, other key)` answers as `member.compare(other member)` would, and `key.number()` is the
-// member's.
-// Sorting a member's own rings must leave its key as it was.
+// member's. The keys are made into `keys`, in ring order. They also give the order as fields
+// (tolerant_sort.h); where these prove it strict on the members, a merge sort leaves what the queue would,
+// and takes its place, and the answer is the keys in their new order. Else it is empty.
+// Sorting a member's own rings must leave its key as it was; the caller may sort them `later` instead.
+enum class own_rings { now, later };
 template <class Key, class Ring>
-void ring_sort_by_key(Ring& members) {
+std::vector<const Key*> ring_sort_by_key(Ring& members, std::vector<Key>& keys,
+                                         own_rings rings = own_rings::now) {
     using T = std::remove_pointer_t<decltype(members.first())>;
-    std::vector<Key> keys;
+    keys.clear();
     keys.reserve(static_cast<std::size_t>(members.size()));
     for (T& member : members) keys.emplace_back(member);
+    std::vector<const Key*> order;
+    order.reserve(keys.size());
+    for (const Key& key : keys) {
+        order.push_back(&key);
+        if (rings == own_rings::now) key.member().sort_rings();
+    }
+    merge_sort(order, [](const Key* a, const Key* b) {
+        const int by_keys = compare_keys(*a, *b);
+        return by_keys != 0 ? by_keys == 1 : a->number() > b->number();
+    });
+    if (is_strictly_ordered(order)) {
+        for (auto key = order.rbegin(); key != order.rend(); ++key)
+            members.push_front(static_cast<T&>((*key)->member()));
+        return order;
+    }
     const auto yields = [](const Key* a, const Key* b) {
-        const int order = compare_keys(*a, *b);
-        return order != 0 ? order == 1 : a->number() >= b->number();
+        const int by_keys = compare_keys(*a, *b);
+        return by_keys != 0 ? by_keys == 1 : a->number() >= b->number();
     };
     ordered_queue<const Key*, decltype(yields)> queue(yields);
     queue.reserve(members.size());
-    for (const Key& key : keys) {
-        queue.push(&key);
-        key.member().sort_rings();
-    }
+    for (const Key& key : keys) queue.push(&key);
     while (!queue.empty()) members.push_front(static_cast<T&>(queue.pop()->member()));
+    return {};
+}
+
+template <class Key, class Ring>
+void ring_sort_by_key(Ring& members) {
+    std::vector<Key> keys;
+    ring_sort_by_key(members, keys);
 }
 
 } // namespace rkn

@@ -133,7 +133,7 @@ public:
                 continue;
             }
             for (half_edge& edge : node.attached_edges())
-                if (binds_for_good(edge))
+                if (may_follow(edge) && binds_for_good(edge))
                     waiting.push({&edge.far_node(), nullptr, id_across(edge.constraint(), next.id)});
         }
     }
@@ -172,7 +172,19 @@ private:
 
     // Two lines that are one still need a parallel between them.
     bool bundle_carries(const half_edge& edge) const {
-        return edge.constraint().bundle && (kept_ != d_type::parallel || !edge.node().is_line());
+        return edge.is_bundle() && (kept_ != d_type::parallel || !edge.node().is_line());
+    }
+
+    // Whether a walk of the ring can find that the half-edge binds its node or is to be crossed, asked of the
+    // half-edge alone: the constraint of any other is never read.
+    bool may_follow(const half_edge& edge) const {
+        if (edge.is_bundle()) return true;
+        switch (kept_) {
+        case d_type::identical: return false;
+        case d_type::concentric: return edge.is(d_type::concentric) || edge.merges(relation_class::location);
+        case d_type::parallel: return edge.is(d_type::parallel) || edge.is(d_type::perpendicular);
+        default: return edge.is(kept_);
+        }
     }
 
     bool binds_for_good(const half_edge& edge) const {
@@ -193,6 +205,7 @@ private:
         // until the steps are taken changes the ring.
         ring_edges bound, crossings;
         for (half_edge& edge : node.attached_edges()) {
+            if (!may_follow(edge)) continue;
             const d_node& c = edge.constraint();
             if (!retired_ && binds_for_good(edge)) bound.push_back(&edge);
             if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c))) {
@@ -211,7 +224,10 @@ private:
             held_lines.push_back(&node);
 
         const auto listed = static_cast<std::ptrdiff_t>(steps_.size());
-        if (!retired_ && (node.is_held_geometry() || node.parent_set())) plan_gathering(bound, id);
+        // Whether the node is in a set lies on a cache line that nothing else here reads: asked only where
+        // there is something to gather.
+        const bool gathers = !bound.empty() || !alike_.empty();
+        if (!retired_ && gathers && (node.is_held_geometry() || node.parent_set())) plan_gathering(bound, id);
         for (half_edge* edge : crossings) steps_.push_back({nullptr, edge, id});
         // A retired constraint leaves its far end bound to this node even where nothing gathers it.
         if (!retired_) plan_gathering(bound, id);
@@ -383,7 +399,7 @@ bool cluster_curve_bundle(g_node& curve, int id) {
     clustered.push(&curve);
     edge_stack duplicates;
     for (edge_walk walk(curve.attached_edges()); half_edge* edge = walk.next();) {
-        if (!edge->constraint().bundle || walk.is_way_back()) continue;
+        if (!edge->is_bundle() || walk.is_way_back()) continue;
         g_node& other = edge->far_node();
         if (waits_for_driver(other)) {
             for (g_node* node : clustered) node->set_cluster_id(0);

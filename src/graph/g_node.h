@@ -334,6 +334,11 @@ public:
     // Starts the solve of a plan that stands; `keep_first` is for `settle_mode_records`.
     virtual void begin_status(bool keep_first);
     virtual void notify_status_change(bool against_previous);
+    // Whether the public or the under-defined status differs from the previous one, or else the saved one.
+    bool status_changed(bool against_previous) const {
+        return public_status.current != (against_previous ? public_status.previous : public_status.saved) ||
+               under_defined.current != (against_previous ? under_defined.previous : under_defined.saved);
+    }
 
     // The node is left where it was because something that it follows from has failed.
     virtual void set_not_changed(bool move_back);
@@ -408,6 +413,8 @@ public:
     virtual void propagate_geometry(bool with_offsets);
     // Geometry without a host item stores its present position.
     virtual void fetch_geometry();
+    // Whether `fetch_geometry` has anything to do.
+    bool fetches_geometry() const;
     virtual void report_positions();
     // Asks the host to rebuild a curve from what it depends on.
     virtual bool regenerate(bool with_frame, bool undo);

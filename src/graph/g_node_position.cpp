@@ -76,10 +76,29 @@ void g_node::add_to_box(box& bounds, bool apply) const {
     if (!is_parameter_like()) g_add_to_box(*geometry_, bounds, apply);
 }
 
+namespace {
+
+bool takes_source_records(const g_node& node) {
+    return node.is_parallel_proxy() && node.attached_edges().empty();
+}
+
+// The engine's own geometry, and patterns, keep the value that they were solved to.
+bool keeps_solved_value(const g_node& node) {
+    const internal_geometry& shape = node.geometry();
+    const bool engine_owned = !shape.is_application_item() && !shape.is_extension_item();
+    return (!node.is_parameter_like() && engine_owned) || is_pattern(node.kind());
+}
+
+} // namespace
+
 void g_node::fetch_geometry() {
-    if (is_parallel_proxy() && attached_edges().empty()) geometry_->take_source_records();
-    const bool engine_owned = !geometry_->is_application_item() && !geometry_->is_extension_item();
-    if ((!is_parameter_like() && engine_owned) || is_pattern(kind_)) geometry_->fetch_value();
+    if (takes_source_records(*this)) geometry_->take_source_records();
+    if (keeps_solved_value(*this)) geometry_->fetch_value();
+}
+
+// A variable fetches its record whatever it is.
+bool g_node::fetches_geometry() const {
+    return is_variable() || takes_source_records(*this) || keeps_solved_value(*this);
 }
 
 void g_node::add_step(std::span<const double> increments) {

@@ -109,8 +109,7 @@ void g_node::notify_status_change(bool against_previous) {
     const g_node_status old_status = against_previous ? public_status.previous : public_status.saved;
     const int old_code = against_previous ? under_defined.previous : under_defined.saved;
     // Most nodes keep both; only for a change is the geometry read, to learn whether the host knows the node.
-    const bool changed = old_status != public_status.current || old_code != under_defined.current;
-    if (changed && is_known_to_host(*this) && !is_variable()) {
+    if (status_changed(against_previous) && is_known_to_host(*this) && !is_variable()) {
         notify_g_status_change(old_status, public_status.current, geometry());
         notify_underdefined_change(old_code, under_defined.current, geometry());
     }

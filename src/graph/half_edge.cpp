@@ -18,6 +18,12 @@ void attached_tally::add(d_type type, int step) {
         spline_conditions += step;
 }
 
+half_edge::half_edge(d_node_base& holder) : holder_(&holder) {
+    static_assert(static_cast<std::uint32_t>(d_type::profile_tie) <= UINT8_MAX);
+    static_assert(static_cast<int>(relation_class::none) <= 8);
+    take_holder_kind(holder.type(), false, 0);
+}
+
 edge_ring::side_record& edge_ring::side() const {
     if (!side_) side_ = std::make_unique<side_record>();
     return *side_;
@@ -26,7 +32,7 @@ edge_ring::side_record& edge_ring::side() const {
 void edge_ring::count(const half_edge& edge, int step) {
     attached_ += step;
     attached_tally change;
-    change.add(edge.holder().type(), step);
+    change.add(edge.holder_type(), step);
     equal_radii_ += change.equal_radii;
     if (change.curve_lengths != 0 || change.spline_conditions != 0) {
         side_record& record = side();
@@ -56,7 +62,7 @@ const edge_stack* edge_ring::current_besides_index() const {
         index.usable = true;
         index.others.clear();
         for (half_edge& edge : attached()) {
-            if (!edge.holder().is(d_type::equal_radius))
+            if (!edge.is(d_type::equal_radius))
                 index.others.push(&edge);
             else if (!is_plain_equal_radius(edge.holder()))
                 index.usable = false;
@@ -187,12 +193,12 @@ void edge_ring::sort() {
 }
 
 g_node* pattern_member_node(const half_edge& edge) {
-    if (!edge.holder().is(d_type::pattern_member)) return nullptr;
+    if (!edge.is(d_type::pattern_member)) return nullptr;
     return is_pattern(edge.node().kind()) ? &edge.node() : edge.constraint().structure_axis();
 }
 
 g_node* pattern_member_value(const half_edge& edge) {
-    return edge.holder().is(d_type::pattern_member) ? edge.constraint().structure() : nullptr;
+    return edge.is(d_type::pattern_member) ? edge.constraint().structure() : nullptr;
 }
 
 g_node* structure_partner_of_end(const half_edge& edge) {

@@ -177,8 +177,8 @@ private:
 class half_edge : public ring_member {
 public:
     // In no ring until `link` is called.
-    explicit half_edge(d_node_base& holder) : holder_(&holder) {}
-    half_edge(d_node_base& holder, edge_ring& ring) : holder_(&holder) { link(ring); }
+    explicit half_edge(d_node_base& holder);
+    half_edge(d_node_base& holder, edge_ring& ring) : half_edge(holder) { link(ring); }
     ~half_edge() override { unlink(); }
 
     // Joins the front of a ring, attached.
@@ -192,6 +192,21 @@ public:
     template <class T = d_node>
     T& constraint() const {
         return static_cast<T&>(*holder_);
+    }
+    // The holder's type and, for a constraint, its bundle flag and the classes that it merges, read from the
+    // half-edge's own cache line: a walk that passes a half-edge by on these never reads its constraint.
+    d_type holder_type() const { return static_cast<d_type>(holder_type_); }
+    bool is(d_type type) const { return holder_type_ == static_cast<std::uint8_t>(type); }
+    bool is_bundle() const { return holder_bundle_; }
+    bool merges(relation_class which) const {
+        return (holder_class_bits_ >> static_cast<int>(which) & 1u) != 0;
+    }
+    // A constraint gives these to both its half-edges wherever it sets its type, its bundle flag or its class
+    // bits; until then the copies are stale. (A half-edge is made with its holder's type and no class.)
+    void take_holder_kind(d_type type, bool bundle, std::uint32_t class_bits) {
+        holder_type_ = static_cast<std::uint8_t>(type);
+        holder_bundle_ = bundle;
+        holder_class_bits_ = static_cast<std::uint8_t>(class_bits);
     }
 
     // Radius edges and terms have no partner.
@@ -218,7 +233,11 @@ public:
     void move_to(g_node& node);
 
 private:
-    bool detached_ = false; // first, to fill the padding of the ring member
+    // First, to fill the padding of the ring member.
+    bool detached_ = false;
+    std::uint8_t holder_type_ = 0;
+    bool holder_bundle_ = false;
+    std::uint8_t holder_class_bits_ = 0;
     d_node_base* holder_;
     half_edge* partner_ = nullptr;
 };

@@ -19,7 +19,7 @@ edge_range edges_of(const g_node& node) {
     return Reach == reach::attached ? node.attached_edges() : node.all_edges();
 }
 
-bool is_bundle(const d_node& constraint) { return constraint.bundle; }
+constexpr auto is_bundle = [](const half_edge& edge) { return edge.is_bundle(); };
 
 // The nodes of a bundle that a walk has entered. Most bundles are a few nodes, and a short list of those
 // spares each of them the write of a traversal mark, on a cache line that the walk reads nothing else from;
@@ -49,45 +49,48 @@ private:
 
 // A half-edge leads to its constraint and its partner, each on a cache line of its own. At each half-edge the
 // walk asks for those of the next one in the ring, which its iterator has read already, so that the trips to
-// memory overlap; the first of a ring is asked for as the walk enters the ring. Forced inline, as
-// `fetch_lines` is.
-[[gnu::always_inline]] inline void fetch_after(const half_edge& edge) {
-    node_fetch::constraint_of(static_cast<const half_edge*>(edge.next_member()));
+// memory overlap; the first of a ring is asked for as the walk enters the ring. The half-edge answers for its
+// constraint's type and bundle flag, so nothing is asked for one that the walk will pass by. Forced inline,
+// as `fetch_lines` is.
+template <class Takes>
+[[gnu::always_inline]] inline void fetch(const half_edge& edge, Takes takes) {
+    if (takes(edge)) node_fetch::constraint_of(&edge);
 }
 
-template <reach Reach>
-[[gnu::always_inline]] inline edge_range fetched_edges_of(const g_node& node) {
+template <reach Reach, class Takes>
+[[gnu::always_inline]] inline edge_range fetched_edges_of(const g_node& node, Takes takes) {
     const edge_range edges = edges_of<Reach>(node);
-    if (!edges.empty()) node_fetch::constraint_of(&edges.front());
+    if (!edges.empty()) fetch(edges.front(), takes);
     return edges;
 }
 
-// Bundle edges make a tree once the classes are numbered, but not before.
+// Bundle edges make a tree once the classes are numbered, but not before. `crosses` and `wanted` test a
+// half-edge; the status of its constraint lies on another cache line, and is read only for a constraint that
+// would be crossed or collected.
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
+    const auto takes = [&](const half_edge& edge) { return crosses(edge) || wanted(edge); };
     std::optional<entered_bundle> scanned;
-    for (edge_walk walk(fetched_edges_of<Reach>(start)); half_edge* edge = walk.next();) {
-        fetch_after(*edge);
-        const d_node& constraint = edge->constraint();
-        // The type and the flags share a cache line, and the status lies on another: it is read only for a
-        // constraint that would be crossed or collected.
-        const bool crossing = crosses(constraint);
-        if (&constraint == excluded || (!crossing && !wanted(constraint)) ||
-            (Reach == reach::active && is_between_fixed_or_redundant(constraint)))
+    for (edge_walk walk(fetched_edges_of<Reach>(start, takes)); half_edge* edge = walk.next();) {
+        fetch(*static_cast<const half_edge*>(edge->next_member()), takes);
+        const bool crossing = crosses(*edge);
+        if (&edge->holder() == excluded || (!crossing && !wanted(*edge)) ||
+            (Reach == reach::active && is_between_fixed_or_redundant(edge->constraint())))
             continue;
         if (crossing && !edge->both_detached()) {
             if (!scanned) scanned.emplace(start);
-            if (scanned->enter(edge->far_node())) walk.descend(fetched_edges_of<Reach>(edge->far_node()));
-        } else if (wanted(constraint) && !same_cluster(edge->node(), edge->far_node())) {
+            if (scanned->enter(edge->far_node()))
+                walk.descend(fetched_edges_of<Reach>(edge->far_node(), takes));
+        } else if (wanted(*edge) && !same_cluster(edge->node(), edge->far_node())) {
             out.push(edge);
         }
     }
 }
 
-bool any_type(const d_node&) { return true; }
+constexpr auto any_type = [](const half_edge&) { return true; };
 
 auto of_type(d_type a, d_type b) {
-    return [a, b](const d_node& constraint) { return constraint.is(a) || constraint.is(b); };
+    return [a, b](const half_edge& edge) { return edge.is(a) || edge.is(b); };
 }
 
 template <class Follows, class Arrived>
@@ -127,8 +130,9 @@ void collect_incident_edges_of_two_types(g_node& node, d_type a, d_type b, edge_
 }
 
 void collect_incident_distance_edges(g_node& node, edge_stack& out, const d_node* excluded) {
-    collect<reach::attached>(node, out, excluded, is_bundle,
-                             [](const d_node& c) { return c.is(d_type::distance) && c.value_link(); });
+    collect<reach::attached>(node, out, excluded, is_bundle, [](const half_edge& edge) {
+        return edge.is(d_type::distance) && edge.constraint().value_link();
+    });
 }
 
 void collect_active_incident_edges(g_node& node, edge_stack& out, const d_node* excluded) {
@@ -145,7 +149,10 @@ void collect_active_edges_of_two_types(g_node& node, d_type a, d_type b, edge_st
 }
 
 void collect_active_edges_through_proxies(g_node& node, d_type type, edge_stack& out) {
-    const auto joins = [](const d_node& c) { return c.bundle || parallel_between_cluster_proxies(c); };
+    const auto joins = [](const half_edge& edge) {
+        return edge.is_bundle() ||
+               (edge.is(d_type::parallel) && parallel_between_cluster_proxies(edge.constraint()));
+    };
     collect<reach::active>(node, out, nullptr, joins, of_type(type, type));
 }
 
@@ -163,8 +170,8 @@ edge_stack incident_edges(g_node& node, d_type type) {
 
 edge_stack incident_edges(g_node& node, std::initializer_list<d_type> types) {
     edge_stack edges;
-    collect<reach::attached>(node, edges, nullptr, is_bundle, [types](const d_node& constraint) {
-        return std::find(types.begin(), types.end(), constraint.type()) != types.end();
+    collect<reach::attached>(node, edges, nullptr, is_bundle, [types](const half_edge& edge) {
+        return std::find(types.begin(), types.end(), edge.holder_type()) != types.end();
     });
     return edges;
 }
@@ -201,18 +208,18 @@ half_edge* find_incident_edge_in_cluster(g_node& node, const g_node& other, cons
 
 bool find_bundle_path(g_node& a, const g_node& b, edge_stack* path, const half_edge* avoided) {
     return find_path(
-        a, path, [&](half_edge& edge, int) { return &edge != avoided && edge.constraint().bundle; },
+        a, path, [&](half_edge& edge, int) { return &edge != avoided && edge.is_bundle(); },
         [&](const g_node& node) { return &node == &b; });
 }
 
 bool find_relation_path(g_node& start, const g_node& target, relation_selector followed, edge_stack* path,
                         const g_node* avoided) {
     const auto follows = [&](half_edge& edge, int depth) {
-        const d_node& c = edge.constraint();
         if (depth == 0 && &edge.far_node() == avoided) return false;
-        return (followed.bundles && c.bundle) || (followed.concentrics && c.is(d_type::concentric)) ||
-               (followed.directions && (c.is(d_type::parallel) || c.is(d_type::perpendicular))) ||
-               (followed.equal_radii && c.is(d_type::equal_radius));
+        return (followed.bundles && edge.is_bundle()) ||
+               (followed.concentrics && edge.is(d_type::concentric)) ||
+               (followed.directions && (edge.is(d_type::parallel) || edge.is(d_type::perpendicular))) ||
+               (followed.equal_radii && edge.is(d_type::equal_radius));
     };
     const bool exact = followed.bundles || followed.exact_target;
     return find_path(start, path, follows, [&](const g_node& node) {

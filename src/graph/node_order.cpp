@@ -20,7 +20,12 @@ g_order_key::g_order_key(const g_node& node)
       parameter_like_(node.is_parameter_like()), incident_(node.incident.total_count()),
       radius_edges_(node.radius_edges.total_count()),
       members_(node.member_list() ? node.member_list()->size() : -1), number_(node.get_number()) {
+    if (variable_) scalar_ = geometry_->scalar_value();
     if (!variable_ && !parameter_like_) shape_ = shape_values(*geometry_, geometry_kind_);
+    layout_ = variable_         ? order_layout::by_value
+              : parameter_like_ ? order_layout::tied
+              : members_ >= 0   ? order_layout::by_members
+                                : order_layout::by_shape + static_cast<int>(geometry_kind_);
 }
 
 d_order_key::d_order_key(const d_node_base& constraint)

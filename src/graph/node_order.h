@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/resolutions.h"
+#include "foundation/tolerant_sort.h"
 #include "foundation/vec2.h"
 #include "geometry/geometry_kind.h"
 #include "geometry/internal_geometry.h"
@@ -27,9 +28,7 @@ template <class T>
 int smaller_first(T a, T b) {
     return a < b ? 1 : b < a ? -1 : 0;
 }
-inline int greater_first(double a, double b, double tolerance) {
-    return a > b + tolerance ? 1 : a < b - tolerance ? -1 : 0;
-}
+using rkn::greater_first;
 inline int compare_points(vec2 a, vec2 b) {
     const int by_x = greater_first(a.x, b.x, res_linear());
     return by_x != 0 ? by_x : greater_first(a.y, b.y, res_linear());
@@ -127,7 +126,7 @@ public:
     int incident() const { return incident_; }
     int radius_edges() const { return radius_edges_; }
     bool variable() const { return variable_; }
-    double scalar() const { return geometry_->scalar_value(); }
+    double scalar() const { return scalar_; }
     bool parameter_like() const { return parameter_like_; }
     int members() const { return members_; }
     geometry_kind shape_kind() const { return geometry_kind_; }
@@ -135,7 +134,18 @@ public:
     const shape_values& shape() const { return shape_; }
     shape_values shape_as(geometry_kind as) const { return shape_values(*geometry_, as); }
 
+    // The same order as fields (tolerant_sort.h): the five counted ones, the layout, and up to five values.
+    static constexpr int order_fields = 11;
+    order_field field(int index) const;
+
 private:
+    // What follows the counted fields: the value of a variable, nothing, the number of members, or the shape
+    // of a geometry of the kind added to `by_shape`.
+    struct order_layout {
+        static constexpr int by_value = 0, tied = 1, by_members = 2, by_shape = 3;
+    };
+    order_field value_field(int index) const;
+
     g_node* node_;
     const internal_geometry* geometry_;
     geometry_kind kind_;          // of the node
@@ -143,8 +153,51 @@ private:
     bool fixed_, variable_, parameter_like_;
     int incident_, radius_edges_, members_;
     int number_;
+    int layout_;
+    double scalar_ = 0;
     shape_values shape_;
 };
+
+inline order_field g_order_key::field(int index) const {
+    const auto counted = [](int count) { return order_field{-static_cast<double>(count)}; };
+    switch (index) {
+    case 0: return {fixed_ ? 1.0 : 0.0};
+    case 1: return counted(static_cast<int>(kind_));
+    case 2: return counted(incident_);
+    case 3: return counted(radius_edges_);
+    case 4: return counted(variable_);
+    case 5: return {static_cast<double>(layout_), 0, true};
+    default: return value_field(index - 6);
+    }
+}
+
+inline order_field g_order_key::value_field(int index) const {
+    if (layout_ < order_layout::by_shape) {
+        if (index != 0 || layout_ == order_layout::tied) return {};
+        return layout_ == order_layout::by_value ? order_field{scalar_}
+                                                 : order_field{-static_cast<double>(members_)};
+    }
+    const order_field x{shape_.point().x, res_linear()}, y{shape_.point().y, res_linear()};
+    switch (geometry_kind_) {
+    case geometry_kind::line:
+        return index == 0   ? order_field{shape_.direction(), res_angular()}
+               : index == 1 ? x
+               : index == 2 ? y
+                            : order_field{};
+    case geometry_kind::circle:
+        return index == 0   ? x
+               : index == 1 ? y
+               : index == 2 ? order_field{shape_.size(), res_linear()}
+                            : order_field{};
+    case geometry_kind::ellipse:
+        return index == 0   ? x
+               : index == 1 ? y
+               : index == 2 ? order_field{shape_.size(), res_linear()}
+               : index == 3 ? order_field{shape_.second_size(), res_linear()}
+                            : order_field{shape_.direction(), res_angular()};
+    default: return index == 0 ? x : index == 1 ? y : order_field{};
+    }
+}
 
 // Fixed geometry first, then by kind, by the number of edges, variables last and those by falling value;
 // within a kind by shape, except sets, which go by their number of members.
@@ -194,12 +247,25 @@ public:
     const g_order_key& first() const { return *first_; }
     const g_order_key& second() const { return *second_; }
 
+    // The type, whether there are ends, and the fields of each end.
+    static constexpr int order_fields = 2 + 2 * g_order_key::order_fields;
+    order_field field(int index) const;
+
 private:
     d_node_base* constraint_;
     d_type type_;
     int number_;
     std::optional<g_order_key> first_, second_; // both or neither
 };
+
+inline order_field d_order_key::field(int index) const {
+    if (index == 0) return {-static_cast<double>(type_)};
+    if (index == 1) return {has_ends() ? 1.0 : 0.0, 0, true};
+    if (!has_ends()) return {};
+    const int end_index = index - 2;
+    return end_index < g_order_key::order_fields ? first().field(end_index)
+                                                 : second().field(end_index - g_order_key::order_fields);
+}
 
 // By type, then by the first ends and the second ends.
 template <class Reading>

@@ -2,10 +2,13 @@
 
 #include "curves/measure/dependence.h"
 #include "foundation/ring_sort.h"
+#include "foundation/small_vector.h"
+#include "foundation/tolerant_sort.h"
 #include "geometry/curved/spline_geometry.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/constraints/sides.h"
 #include "graph/g_node_update.h"
+#include "graph/half_edge.h"
 #include "graph/node_order.h"
 #include "graph/node_predicates.h"
 #include "graph/unknowns/e_node.h"
@@ -18,6 +21,11 @@
 #include "partition/chirality.h"
 #include "partition/resolution_loop.h"
 #include "resolution/profile/profile_node.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -59,6 +67,131 @@ pending_change with_change(pending_change so_far, change_longevity longevity) {
     return so_far == pending_change::none || so_far == own ? own : pending_change::both;
 }
 
+// While it lives, some members of rings have numbers that a sort gives them; the numbers that walks left on
+// them come back when it goes.
+class lent_numbers {
+public:
+    lent_numbers() = default;
+    lent_numbers(const lent_numbers&) = delete;
+    lent_numbers& operator=(const lent_numbers&) = delete;
+    ~lent_numbers() {
+        for (auto lent = saved_.rbegin(); lent != saved_.rend(); ++lent) lent->first->number = lent->second;
+    }
+
+    void reserve(std::size_t count) { saved_.reserve(count); }
+    void lend(ring_member& member, int number) {
+        saved_.emplace_back(&member, std::exchange(member.number, number));
+    }
+
+private:
+    std::vector<std::pair<ring_member*, int>> saved_;
+};
+
+// Gives each member of a list sorted under a strict order the class of its key for its number: members that
+// no field tells apart share a class, and a lower class comes first.
+void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_key*>& sorted) {
+    numbers.reserve(sorted.size());
+    int order_class = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && compare_keys(*sorted[i - 1], *sorted[i]) != 0) ++order_class;
+        numbers.lend(sorted[i]->member(), order_class);
+    }
+}
+
+// What the order of constraints reads of one, with its ends' classes for their keys, packed so that the
+// smaller pair of integers comes first: by type, whether it has ends, the first end's class, the second's,
+// and then by falling number.
+struct constraint_rank {
+    constraint_rank(d_node& constraint, bool has_ends, int first_class, int second_class)
+        : major(std::uint64_t(constraint.type()) << 33 | std::uint64_t(has_ends) << 32 |
+                std::uint32_t(first_class)),
+          minor(std::uint64_t(std::uint32_t(second_class)) << 32 |
+                ~(std::uint32_t(constraint.get_number()) ^ 0x80000000u)),
+          constraint(&constraint) {}
+
+    std::uint64_t type() const { return major >> 33; }
+    bool has_ends() const { return (major >> 32 & 1) != 0; }
+
+    std::uint64_t major, minor;
+    d_node* constraint;
+};
+
+// Puts the constraints into their order when the ends of each are members of `ends`, sorted under a strict
+// order whose classes are their numbers (`lend_order_classes`): the order of constraints is then exact, and
+// any sort leaves what the queue would. False, with the constraints left as they were, where it is not so.
+bool sort_by_end_classes(element_list<d_node>& constraints, const node_list& ends) {
+    std::vector<constraint_rank> ranks;
+    ranks.reserve(static_cast<std::size_t>(constraints.size()));
+    for (d_node& constraint : constraints) {
+        if (!d_node_reading(constraint).has_ends()) {
+            ranks.emplace_back(constraint, false, 0, 0);
+            continue;
+        }
+        const g_node &first = constraint.first_half_edge->node(),
+                     &second = constraint.first_half_edge->far_node();
+        if (!ends.holds(first) || !ends.holds(second)) return false;
+        ranks.emplace_back(constraint, true, first.number, second.number);
+    }
+    const auto exact_order = [](const constraint_rank& a, const constraint_rank& b) {
+        return a.major != b.major ? a.major < b.major : a.minor < b.minor;
+    };
+    merge_sort(ranks, exact_order);
+    for (std::size_t i = 1; i < ranks.size(); ++i) {
+        const constraint_rank &a = ranks[i - 1], &b = ranks[i];
+        // Where one of a type has no ends it ties with all the others of its type.
+        if (a.type() == b.type() && a.has_ends() != b.has_ends()) return false;
+        if (!exact_order(a, b)) return false;
+    }
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) constraints.push_front(*rank->constraint);
+    return true;
+}
+
+// The same for radii, which go by their geometry's class and then by falling number.
+bool sort_by_node_classes(radius_ring& radii, const node_list& nodes) {
+    std::vector<std::pair<std::uint64_t, r_node*>> ranks;
+    ranks.reserve(static_cast<std::size_t>(radii.size()));
+    for (r_node& radius : radii) {
+        const g_node& geometry = radius.node();
+        if (!nodes.holds(geometry)) return false;
+        ranks.emplace_back(std::uint64_t(std::uint32_t(geometry.number)) << 32 |
+                               ~(std::uint32_t(radius.get_number()) ^ 0x80000000u),
+                           &radius);
+    }
+    merge_sort(ranks, [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < ranks.size(); ++i)
+        if (ranks[i - 1].first == ranks[i].first) return false;
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) radii.push_front(*rank->second);
+    return true;
+}
+
+// Puts the half-edges of a ring into the order of their constraints, as `edge_ring::sort` does, where each
+// constraint is a different member of `ranked`, whose order is exact and who have their places in it for
+// their numbers. False, with the ring left as it was, where it is not so.
+bool sort_by_ranks(edge_ring& ring, const element_list<d_node>& ranked) {
+    if (ring.size() < 2) return true;
+    small_vector<std::pair<int, half_edge*>, 16> edges;
+    for (half_edge& edge : ring.all()) {
+        const d_node_base& holder = edge.holder();
+        if (!holder.is_d_node() || !ranked.holds(static_cast<const d_node&>(holder))) return false;
+        edges.push_back({holder.number, &edge});
+    }
+    std::sort(edges.data(), edges.data() + edges.size());
+    for (int i = 1; i < edges.size(); ++i)
+        if (edges[i].first == edges[i - 1].first) return false;
+    for (int i = edges.size() - 1; i >= 0; --i) edges[i].second->move_first();
+    if (ring.attached_count() == ring.size()) return true;
+    for (half_edge& edge : ring.all())
+        if (edge.is_detached()) edge.move_last();
+    return true;
+}
+
+// What `g_node::sort_rings` does, with the incident edges of the node sorted by ranks where they can be.
+void sort_rings_by_ranks(g_node& node, const element_list<d_node>& ranked) {
+    if (node_list* members = node.member_list()) sort_by_compare(*members);
+    if (!sort_by_ranks(node.incident, ranked)) node.incident.sort();
+    node.radius_edges.sort();
+}
+
 } // namespace
 
 void partition_reset_nodes(partition& p, bool keep_data) {
@@ -89,9 +222,31 @@ void partition_reset_nodes(partition& p, bool keep_data) {
 
 void partition_sort_lists(partition& p) {
     for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
-    ring_sort_by_key<g_order_key>(p.unknown_list);
-    ring_sort_by_key<d_order_key>(p.constraint_list);
-    ring_sort(p.radius_list);
+    std::vector<g_order_key> node_keys;
+    const std::vector<const g_order_key*> nodes =
+        ring_sort_by_key(p.unknown_list, node_keys, own_rings::later);
+    bool ranked = false, radii_sorted = false;
+    if (!nodes.empty()) {
+        lent_numbers classes;
+        lend_order_classes(classes, nodes);
+        ranked = sort_by_end_classes(p.constraint_list, p.unknown_list);
+        radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list);
+    }
+    lent_numbers ranks;
+    if (ranked) {
+        int place = 0;
+        ranks.reserve(static_cast<std::size_t>(p.constraint_list.size()));
+        for (d_node& constraint : p.constraint_list) ranks.lend(constraint, place++);
+    } else {
+        ring_sort_by_key<d_order_key>(p.constraint_list);
+    }
+    for (const g_order_key& key : node_keys) {
+        if (ranked)
+            sort_rings_by_ranks(key.member(), p.constraint_list);
+        else
+            key.member().sort_rings();
+    }
+    if (!radii_sorted) ring_sort(p.radius_list);
 }
 
 void partition_reset_transforms(partition& p) {
@@ -133,10 +288,6 @@ void partition_refresh_change_kind(partition& p) {
         p.constraint_list, p.radius_list, p.equation_list);
     for_each_node(p, [&](g_node& node) { found = with_change(found, node.longevity); });
     p.change_kind = found;
-}
-
-void partition_update_sign_codes(partition& p) {
-    for_each_in(p, dimension_table_sign_code, p.constraint_list, p.internal_constraint_list);
 }
 
 void partition_reset_dimension_flags(partition& p) {

@@ -20,7 +20,6 @@ void partition_mark_all_nodes(partition& p);
 void partition_notify_resolved(partition& p);
 // Works `change_kind` out again when it is unknown.
 void partition_refresh_change_kind(partition& p);
-void partition_update_sign_codes(partition& p);
 // Forgets the flips that the host asked for.
 void partition_reset_dimension_flags(partition& p);
 

@@ -1,5 +1,6 @@
 #include "partition/notify.h"
 
+#include "graph/constraints/parameters/p_node.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "kinds/splines/spline_node.h"
@@ -14,37 +15,57 @@ namespace {
 
 bool against_previous(const partition& p) { return p.publication == publication_mode::against_previous; }
 
-} // namespace
-
-void notify_dimension_values(partition& p) {
-    // A constraint's flag guards only its own data, which no other constraint shares, so it is lowered as
-    // soon as the constraint has reported, in the same walk.
-    for_each_in<walk_reads::data_only>(
-        p,
-        [](d_node& constraint) {
-            constraint.report_help_positions();
-            constraint.clear_positions_reported();
-        },
-        p.constraint_list, p.internal_constraint_list);
+// Whether `notify_status_change` may tell the host anything of the node: a spline tells of its conditions,
+// and a node of its parameters, whatever the node's own status.
+bool may_notify_status(const g_node& node, bool previous, bool any_parameters) {
+    return node.status_changed(previous) || (any_parameters && !node.p_nodes.empty()) ||
+           node_cast<spline_g_node>(node);
 }
 
-void notify_geometry_transforms(partition& p) {
+} // namespace
+
+void notify_dimension_values(partition& p, publication_findings& found) {
+    // A constraint's flag guards only its own data, which no other constraint shares, so it is lowered as
+    // soon as the constraint has reported, in the same walk. The host's constraints tell of their status
+    // only when it changed; none of them is an extension's, whose telling differs.
+    const auto report = [](d_node& constraint) {
+        constraint.report_help_positions();
+        constraint.clear_positions_reported();
+    };
+    const bool previous = against_previous(p);
+    for_each_in<walk_reads::data_only>(
+        p,
+        [&](d_node& constraint) {
+            report(constraint);
+            if (constraint.reported_status(previous) != constraint.public_status)
+                found.constraints_to_notify.push(&constraint);
+        },
+        p.constraint_list);
+    for_each_in<walk_reads::data_only>(p, report, p.internal_constraint_list);
+}
+
+void notify_geometry_transforms(partition& p, publication_findings& found) {
     // An offset is reported with the curve that it is built on.
-    for_each_node(p, [](g_node& node) {
+    const bool previous = against_previous(p), any_parameters = p_node::live_count() != 0;
+    for_each_node(p, [&](g_node& node) {
         if (!node.is_offset_node()) node.report_positions();
+        if (node.fetches_geometry()) found.nodes_to_fetch.push(&node);
+        if (may_notify_status(node, previous, any_parameters)) found.nodes_to_notify.push(&node);
     });
-    for_each_node(p, [](g_node& node) { node.fetch_geometry(); });
+    for (g_node* node : found.nodes_to_fetch.oldest_first()) node->fetch_geometry();
     p.settings().saved_mode = std::exchange(p.settings().mode, position_mode::original);
 }
 
-void notify_geometry_statuses(partition& p) {
-    for_each_node(p, [&](g_node& node) { node.notify_status_change(against_previous(p)); });
+void notify_geometry_statuses(partition& p, const publication_findings& found) {
+    for (g_node* node : found.nodes_to_notify.oldest_first()) node->notify_status_change(against_previous(p));
 }
 
-void notify_constraint_statuses(partition& p) {
+void notify_constraint_statuses(partition& p, const publication_findings& found) {
+    for (d_node* constraint : found.constraints_to_notify.oldest_first())
+        constraint->notify_status(against_previous(p));
     for_each_in<walk_reads::data_only>(
-        p, [&](d_node_base& constraint) { constraint.notify_status(against_previous(p)); }, p.constraint_list,
-        p.radius_list, p.equation_list);
+        p, [&](d_node_base& constraint) { constraint.notify_status(against_previous(p)); }, p.radius_list,
+        p.equation_list);
 }
 
 void notify_extension_statuses(partition& p) {

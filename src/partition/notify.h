@@ -2,15 +2,27 @@
 
 // The passes that tell the host what an evaluation changed in one partition.
 
+#include "graph/graph_element.h"
+
 namespace rkn {
 
 class partition;
 
-void notify_dimension_values(partition& p);
+// What the first walks over a partition's lists find for the later passes of the same publication: the
+// constraints and nodes that may have a status to tell, and the engine's own nodes whose value is to be
+// kept, each in the order of its walk. Telling the host of values and positions changes no status and moves
+// nothing in or out of a list, so the findings hold until the publication ends; each makes its own.
+struct publication_findings {
+    constraint_stack constraints_to_notify;
+    node_stack nodes_to_fetch;
+    node_stack nodes_to_notify;
+};
+
+void notify_dimension_values(partition& p, publication_findings& found);
 // Afterwards the geometry shows the host's own positions again.
-void notify_geometry_transforms(partition& p);
-void notify_geometry_statuses(partition& p);
-void notify_constraint_statuses(partition& p);
+void notify_geometry_transforms(partition& p, publication_findings& found);
+void notify_geometry_statuses(partition& p, const publication_findings& found);
+void notify_constraint_statuses(partition& p, const publication_findings& found);
 void notify_extension_statuses(partition& p);
 void notify_spline_statuses(partition& p);
 

@@ -9,6 +9,7 @@
 #include "graph/walks/relation_regions.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
+#include "numeric/circle_inversion.h"
 #include "partition/node_passes.h"
 #include "partition/notify.h"
 
@@ -183,6 +184,21 @@ bool publish_once(partition& p) {
     return broken;
 }
 
+// Sets the sign codes, and finds the constraints whose help positions are to follow the geometry once the
+// statuses are settled. Help positions are made with a constraint's data, so none that is found goes stale.
+constraint_stack update_sign_codes(partition& p) {
+    constraint_stack with_help_positions;
+    for_each_in(
+        p,
+        [&](d_node& constraint) {
+            dimension_table_sign_code(constraint);
+            if (constraint.data() && constraint.data()->help_position_count() != 0)
+                with_help_positions.push(&constraint);
+        },
+        p.constraint_list, p.internal_constraint_list);
+    return with_help_positions;
+}
+
 } // namespace
 
 publication_result publish_partition_statuses(partition& p, publication_mode mode, bool judge) {
@@ -191,16 +207,13 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     p.settings().saved_mode = p.settings().mode;
     const bool splines_refreshed = partition_refresh_splines(p, false, true);
     partition_refresh_parametric(p);
-    partition_update_sign_codes(p);
+    const constraint_stack with_help_positions = update_sign_codes(p);
 
     publication_result result = recheck(p, judge, something_broke);
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);
-    // The data says whether a constraint has help positions to follow; most have none.
-    for_each_in<walk_reads::data_only>(
-        p, [](d_node& constraint) { constraint.update_help_points(); }, p.constraint_list,
-        p.internal_constraint_list);
+    for (d_node* constraint : with_help_positions.oldest_first()) constraint->update_help_points();
     p.previous_stage = std::exchange(p.stage, solve_stage::published);
     partition_disable_curve_caches(p);
     return result;

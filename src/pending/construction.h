@@ -9,7 +9,9 @@ class partition;
 // A pass of the solve cascade.
 void rigid_dimension_pass(partition& part);
 
-// Rules of the construction pass.
+// Rules of the construction pass. While those of a node's kind are stand-ins, the pass visits no bundle for
+// them.
+inline constexpr bool node_kind_rules_awaited = true;
 void concentric_tangent_pass(partition& part);
 void point_symmetric_circle_rule(g_node& point);
 void line_axis_point_rule(g_node& line);

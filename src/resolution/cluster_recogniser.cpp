@@ -18,6 +18,8 @@ using enum cluster_relation;
 
 // No body has more freedoms than an ellipse.
 constexpr int most_leaving_equations = 5;
+// Parallel lines are placed as one body by two equations at most.
+constexpr int most_equations_on_parallel_lines = 2;
 // Most walks end within a few steps; the walk that looks ahead sets out only after these, to spare them its
 // cost.
 constexpr int steps_before_looking_ahead = 8;
@@ -99,24 +101,41 @@ bool bars_cluster(const d_node& constraint) {
            constraint.is_dependence();
 }
 
+// Held geometry does not move with a cluster, and the nodes that equations name are solved with them.
+bool may_join_cluster(const g_node& node) {
+    return !node.is_held_geometry() && node.terms.attached_count() == 0;
+}
+
 int leaving_equations(d_node& constraint) {
     return constraint.is(d_type::equal_radius) ? 0 : constraint.configuration();
 }
 
-// Gives up as soon as more constraints leave the cluster than its nodes could answer.
+// Only lines join parallel lines, so a constraint from one of them to anything else leaves their cluster.
+int equations_to_other_kinds(const half_edge& edge) {
+    return edge.far_node().is_line() ? 0 : leaving_equations(edge.constraint());
+}
+
+// Gives up as soon as more constraints leave the cluster than its nodes could answer, or as soon as it
+// reaches a node that no rigid cluster may hold.
 //
 // Of the reasons to give up, only the running comparison of given values with freedoms depends on the order
-// of the walk; the others (a member of a set, a constraint that bars a cluster, too many equations leaving)
-// hold for the cluster in any order. The depth-first walk may set out the long way from where the leaving
-// constraints are, so a breadth-first walk looks for those reasons in step with it: the refusal of either is
-// the answer, and the two together take at most twice the steps of the one that ends first, and a few.
+// of the walk; the others (a member of a set, a node that may not join, a constraint that bars a cluster, too
+// many equations leaving, for parallel lines too many to other kinds) hold for the cluster in any order. The
+// depth-first walk may set out the long way from where the leaving constraints are, so a breadth-first walk
+// looks for those reasons in step with it: the refusal of either is the answer, and the two together take at
+// most twice the steps of the one that ends first, and a few.
 bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
-    int freedoms = 0, given_values = 0, equations = 0;
-    cluster_walk in_order(start, relation, false, mark, nodes, [&](const g_node& node) {
+    const bool lines_only = relation == parallel_lines;
+    int freedoms = 0, given_values = 0, equations = 0, to_other_kinds = 0;
+    cluster_walk in_order(start, relation, false, mark, nodes, [&, lines_only](const g_node& node) {
+        if (!may_join_cluster(node)) return false;
         freedoms += node.is_point() ? 3 : node.offset_root_node().freedom_count;
         for (const half_edge& edge : node.attached_edges()) {
             d_node& constraint = edge.constraint();
             if (bars_cluster(constraint)) return false;
+            if (lines_only &&
+                (to_other_kinds += equations_to_other_kinds(edge)) > most_equations_on_parallel_lines)
+                return false;
             if (d_pair_relation_test(constraint, relation)) continue;
             equations += leaving_equations(constraint);
             given_values += !has_unknown_value(constraint);
@@ -128,13 +147,17 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
     walk_step step = in_order.steps(steps_before_looking_ahead);
     if (step != walk_step::going_on) return step == walk_step::finished;
 
-    int found_equations = 0;
+    int found_equations = 0, found_to_other_kinds = 0;
     node_set seen;
     node_stack reached;
-    cluster_walk ahead(start, relation, true, seen, reached, [&](const g_node& node) {
+    cluster_walk ahead(start, relation, true, seen, reached, [&, lines_only](const g_node& node) {
+        if (!may_join_cluster(node)) return false;
         for (const half_edge& edge : node.attached_edges()) {
             d_node& constraint = edge.constraint();
             if (bars_cluster(constraint)) return false;
+            if (lines_only &&
+                (found_to_other_kinds += equations_to_other_kinds(edge)) > most_equations_on_parallel_lines)
+                return false;
             if (d_pair_relation_test(constraint, relation)) continue;
             if ((found_equations += leaving_equations(constraint)) > most_leaving_equations) return false;
         }
@@ -191,7 +214,6 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
     g_node* circle = nullptr;
     leaving.clear();
     for (g_node* member : nodes.oldest_first()) {
-        if (member->is_held_geometry() || member->terms.attached_count() > 0) return nullptr;
         const cluster_balance before = balance;
         count_member(*member, relation, cluster, balance, leaving);
         if (!root && balance.equations > before.equations) root = &member->offset_root_node();

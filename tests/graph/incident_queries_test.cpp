@@ -62,6 +62,17 @@ TEST(IncidentQueries, SomeTypesAnswerInTheOrderOfAll) {
     }
 }
 
+// A concentric of two points is made a coincidence of them when it is evaluated, and the walks cross it from
+// then on.
+TEST(IncidentQueries, CrossAConcentricOfTwoPointsOnceItIsABundle) {
+    host h("point p 0 0 \n point q 0 0 \n point r 2 0 \n concentric k p q \n distance d q r 2");
+    EXPECT_EQ(active_edges(*h.g("p"), d_type::distance).size(), 0);
+    h.evaluate();
+    ASSERT_TRUE(h.d("k")->is(d_type::coincident));
+    EXPECT_EQ(active_edges(*h.g("p"), d_type::distance).size(), 1);
+    EXPECT_EQ(active_edges(*h.g("p"), d_type::concentric).size(), 0);
+}
+
 // A bundle of more points than the walk keeps in its short list of entered nodes, closed into a ring so that
 // the walk meets entered points again: each point's distance is answered once, from wherever it is asked.
 std::string long_bundle(int points) {

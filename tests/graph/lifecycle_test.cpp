@@ -109,11 +109,29 @@ int ask_everything(host& h) {
            s.list_p_nodes(0, nullptr, nullptr);
 }
 
-// The counts that each ring keeps of its attached constraints by type agree with a walk of the ring.
+// What each half-edge keeps of its constraint is what the constraint says.
+void expect_edges_answer_for_constraints(const g_node& node) {
+    for (const edge_ring* ring : {&node.incident, &node.radius_edges, &node.terms})
+        for (const half_edge& edge : ring->all()) {
+            const d_node_base& holder = edge.holder();
+            EXPECT_EQ(edge.holder_type(), holder.type());
+            const d_node* constraint = holder.is_d_node() ? &edge.constraint() : nullptr;
+            EXPECT_EQ(edge.is_bundle(), constraint && constraint->bundle);
+            for (int k = 0; k < static_cast<int>(relation_class::none); ++k) {
+                const auto which = static_cast<relation_class>(k);
+                EXPECT_EQ(edge.merges(which), constraint && constraint->merges(which));
+            }
+        }
+}
+
+// The counts that each ring keeps of its attached constraints by type agree with a walk of the ring, and
+// each half-edge with its constraint.
 void expect_tallies_agree(const host& h) {
     for (const item& one : h.items()) {
         const g_node* g = one.as<g_node>();
         if (!g) continue;
+        SCOPED_TRACE(one.name);
+        expect_edges_answer_for_constraints(*g);
         attached_tally walked;
         for (const half_edge& edge : g->attached_edges()) walked.add(edge.holder().type(), 1);
         const attached_tally& kept = g->incident.tally();

@@ -5,11 +5,15 @@
 #include "foundation/ring_sort.h"
 #include "graph/constraints/d_node.h"
 #include "graph/node_order.h"
+#include "graph/unknowns/r_node.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 #include "support/host.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace rkn::test {
@@ -53,11 +57,79 @@ constexpr std::string_view crowd = R"(
     major_radius maj f 3
 )";
 
+// The same sketch with no shapes a resolution apart: the order is strict on its nodes.
+constexpr std::string_view plain = R"(
+    point o 0 0
+    point a 1 0
+    point b 2 0.5
+    point c 0 1
+    point d 3 3
+    line l 0 0 1 1
+    line k 0 2 1 0
+    circle c1 5 5 2
+    circle c2 5 5 3
+    fix o
+    distance oa o a 1
+    distance ab a b 1
+    distance bc b c 2
+    distance co c o 1
+    distance od o d 4
+    coincident on_l a l
+    coincident on_k c k
+    coincident on_c1 d c1
+    coincident on_c2 b c2
+    tangent t l c1
+    radius r1 c1 2
+    radius r2 c2 3
+)";
+
+// Each point ties with the next within a resolution across, and the next decides up; the first and the last
+// are more than a resolution across apart, so the order goes round in a circle.
+constexpr std::string_view chain = R"(
+    point a 0 3
+    point b 0.000000006 2
+    point c 0.000000012 1
+    point d 5 5
+    distance ab a b 1
+    distance bc b c 1
+    distance cd c d 1
+    distance da d a 1
+)";
+
+// Compares two keys field by field; nullopt where they are read in different layouts.
+template <class Key>
+std::optional<int> compare_fields(const Key& a, const Key& b) {
+    for (int index = 0; index < Key::order_fields; ++index) {
+        const order_field x = a.field(index), y = b.field(index);
+        if (x.layout) {
+            if (x.value != y.value) return std::nullopt;
+            continue;
+        }
+        if (const int order = greater_first(x.value, y.value, x.tolerance)) return order;
+    }
+    return 0;
+}
+
 template <class Ring>
 auto members_of(Ring& ring) {
     std::vector<std::remove_pointer_t<decltype(ring.first())>*> members;
     for (auto& member : ring) members.push_back(&member);
     return members;
+}
+
+// The incident edges of each node, in ring order.
+std::vector<std::vector<half_edge*>> incident_rings(const std::vector<g_node*>& nodes) {
+    std::vector<std::vector<half_edge*>> rings;
+    for (const g_node* node : nodes) {
+        std::vector<half_edge*>& ring = rings.emplace_back();
+        for (half_edge& edge : node->incident.all()) ring.push_back(&edge);
+    }
+    return rings;
+}
+
+void put_back(const std::vector<std::vector<half_edge*>>& rings) {
+    for (const std::vector<half_edge*>& ring : rings)
+        for (auto edge = ring.rbegin(); edge != ring.rend(); ++edge) (*edge)->move_first();
 }
 
 template <class Ring, class Member>
@@ -92,6 +164,72 @@ TEST(NodeOrder, KeysAnswerAsTheNodesAndSortAlike) {
     EXPECT_EQ(members_of(p.unknown_list), nodes_sorted);
     EXPECT_EQ(members_of(p.constraint_list), constraints_sorted);
     EXPECT_NE(nodes_sorted, nodes); // the fixture is not already in order
+}
+
+// Where the fields of two keys are read alike, they answer as the order does.
+TEST(NodeOrder, FieldsAnswerAsTheKeys) {
+    for (const std::string_view sketch : {crowd, plain}) {
+        host h{sketch};
+        partition& p = *h.g("a")->owner_partition();
+        int compared = 0;
+        for (const g_node* a : members_of(p.unknown_list))
+            for (const g_node* b : members_of(p.unknown_list)) {
+                const g_order_key x(*a), y(*b);
+                if (const std::optional<int> order = compare_fields(x, y)) {
+                    EXPECT_EQ(*order, compare_keys(x, y));
+                    ++compared;
+                }
+            }
+        for (const d_node* a : members_of(p.constraint_list))
+            for (const d_node* b : members_of(p.constraint_list)) {
+                const d_order_key x(*a), y(*b);
+                if (const std::optional<int> order = compare_fields(x, y)) {
+                    EXPECT_EQ(*order, compare_keys(x, y));
+                }
+            }
+        EXPECT_GT(compared, 50);
+    }
+}
+
+// A merge sort stands in for the queue only where the fields prove the order strict, and leaves what the
+// queue would, in the lists and in each node's ring of edges; sorting the lists so leaves each node its own
+// number. The crowd's ties span less than a resolution, so its order is strict.
+TEST(NodeOrder, AProvedOrderSortsAsTheQueue) {
+    for (const std::string_view sketch : {crowd, plain, chain}) {
+        host h{sketch};
+        partition& p = *h.g("a")->owner_partition();
+        const auto nodes = members_of(p.unknown_list);
+        const auto constraints = members_of(p.constraint_list);
+        const auto radii = members_of(p.radius_list);
+        const auto rings = incident_rings(nodes);
+        ring_sort(p.unknown_list);
+        ring_sort(p.constraint_list);
+        ring_sort(p.radius_list);
+        const auto radii_sorted = members_of(p.radius_list);
+        const auto nodes_sorted = members_of(p.unknown_list);
+        const auto constraints_sorted = members_of(p.constraint_list);
+        const auto rings_sorted = incident_rings(nodes);
+        EXPECT_NE(rings_sorted, rings);
+
+        put_back(p.unknown_list, nodes);
+        std::vector<g_order_key> keys;
+        const bool proved = !ring_sort_by_key(p.unknown_list, keys).empty();
+        EXPECT_EQ(proved, sketch != chain);
+        EXPECT_EQ(members_of(p.unknown_list), nodes_sorted);
+
+        put_back(p.unknown_list, nodes);
+        put_back(p.constraint_list, constraints);
+        put_back(p.radius_list, radii);
+        put_back(rings);
+        std::vector<int> numbers;
+        for (const g_node* node : nodes) numbers.push_back(node->number);
+        partition_sort_lists(p);
+        EXPECT_EQ(members_of(p.unknown_list), nodes_sorted);
+        EXPECT_EQ(members_of(p.constraint_list), constraints_sorted);
+        EXPECT_EQ(members_of(p.radius_list), radii_sorted);
+        EXPECT_EQ(incident_rings(nodes), rings_sorted);
+        for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->number, numbers[i]);
+    }
 }
 
 } // namespace

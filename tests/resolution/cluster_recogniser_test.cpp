@@ -60,6 +60,17 @@ TEST(RigidCluster, TheWholeRowDecidesWhereverTheQuestionStarts) {
         host h(row_of_lines(3));
         EXPECT_EQ(representatives(h), std::vector<const g_node*>(row_length, nullptr));
     }
+    {
+        SCOPED_TRACE("a second point on the first line: three equations are one more than lines take");
+        host h(row_of_lines(1) + "point x 1 0\n coincident cx x " + line_name(0) + "\n");
+        EXPECT_EQ(representatives(h), std::vector<const g_node*>(row_length, nullptr));
+    }
+    {
+        SCOPED_TRACE("a held line beyond the last: the row cannot move as one");
+        host h(row_of_lines(1) + "line held 0 " + std::to_string(row_length) + " 1 0\n fix held\n" +
+               "distance jh " + line_name(row_length - 1) + " held 1\n");
+        EXPECT_EQ(representatives(h), std::vector<const g_node*>(row_length, nullptr));
+    }
 }
 
 TEST(RigidCluster, TheRepresentativeIsTheFirstMemberThatAConstraintLeaves) {

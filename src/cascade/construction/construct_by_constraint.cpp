@@ -22,7 +22,7 @@ public:
 
     // The other end has the aspect, and the constraint hands it over.
     verdict share(known aspect) {
-        if (run_.knows(node_, aspect) || !run_.knows(edge_, aspect)) return verdict::nothing;
+        if (!work_.can_take(edge_, aspect)) return verdict::nothing;
         const internal_geometry &own = edge_.from->geometry(), &other = edge_->geometry();
         if (aspect == known::position) transform_point_like(own, other, motion_);
         if (aspect == known::radius) transform_match_radius(own, other, motion_);
@@ -159,19 +159,23 @@ private:
 
 } // namespace
 
+bool node_construction::can_take(const link& edge, known aspect) const {
+    return !run.knows(node, aspect) && run.knows(edge, aspect);
+}
+
+bool node_construction::may_act(const link& edge) const {
+    const d_type type = edge.constraint->type();
+    if (const known aspect = handed_over(type); aspect != known::nothing) return can_take(edge, aspect);
+    if (is_measure(type)) return !edge.constraint->bundle && run.fully_knows(edge);
+    return type == d_type::symmetry_member || type == d_type::symmetry_axis || type == d_type::pattern_member;
+}
+
 verdict node_construction::classify(const link& edge) {
     constraint_step step(*this, edge);
-    switch (edge.constraint->type()) {
-    case d_type::concentric: return step.share(known::position);
-    case d_type::angle:
-    case d_type::parallel:
-    case d_type::perpendicular: return step.share(known::direction);
-    case d_type::equal_radius: return step.share(known::radius);
-    case d_type::equal_major_radius: return step.share(known::major_radius);
-    case d_type::equal_minor_radius: return step.share(known::minor_radius);
-    case d_type::distance:
-    case d_type::coincident:
-    case d_type::tangent: return edge.constraint->bundle ? verdict::nothing : step.measure();
+    const d_type type = edge.constraint->type();
+    if (const known aspect = handed_over(type); aspect != known::nothing) return step.share(aspect);
+    if (is_measure(type)) return edge.constraint->bundle ? verdict::nothing : step.measure();
+    switch (type) {
     case d_type::symmetry_member: return construct_symmetric_member(*this, edge);
     case d_type::symmetry_axis: return construct_symmetry_axis(*this, edge);
     case d_type::pattern_member: return construct_pattern_member_edge(*this, edge);

@@ -151,6 +151,10 @@ void node_construction::move(const transform& motion) const {
     for (g_node* twin : bundle_) twin->geometry().compose_mode_transform(motion);
 }
 
+bool node_construction::is_offered(const node_stack& bundle) const {
+    return std::any_of(bundle.begin(), bundle.end(), [&](const g_node* twin) { return run.offered(*twin); });
+}
+
 void node_construction::forget() const {
     for (g_node* twin : bundle_) run.replace(twin, known::nothing);
 }
@@ -159,12 +163,17 @@ void node_construction::construct() {
     const known before = run.of(node);
     if (bundle_.size() > 1 && !run.fully_knows(node)) run.propagate(node, known::nothing);
     construction_links edges;
-    for (link edge : all_links(node))
-        if (!is_adjustable_dimension(edge)) edges.push_back(edge);
-    order_constraints(edges, run.incidences);
-    if (!classify_all(edges, true) || !classify_all(std::exchange(deferred_, {}), false)) return forget();
-    if (!solve_locally()) return;
-    found.apply();
+    // Most nodes are offered nothing, and their constraints are not read.
+    if (offered_)
+        for (link edge : all_links(node))
+            if (!is_adjustable_dimension(edge)) edges.push_back(edge);
+    // Where none of them can act, they need no order either.
+    if (std::any_of(edges.begin(), edges.end(), [&](const link& edge) { return may_act(edge); })) {
+        order_constraints(edges, run.incidences);
+        if (!classify_all(edges, true) || !classify_all(std::exchange(deferred_, {}), false)) return forget();
+        if (!solve_locally()) return;
+        found.apply();
+    }
     for (int next = waiting_.size(); run.of(node) != before && next-- > 0;)
         run.revisit.push_back(&waiting_[next]->containing_set_or_self());
     if (run.fully_knows(node)) run.prune_images_of_contacts(node);

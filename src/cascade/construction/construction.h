@@ -35,11 +35,16 @@ using construction_links = small_vector<link, 8>;
 // Links run from the node, or from one that is bundled with it.
 class node_construction {
 public:
-    node_construction(construction_run& within, g_node& built)
-        : run(within), node(built), bundle_(movable_bundle(built)) {}
+    // The bundle as `bundle_nodes` gives it.
+    node_construction(construction_run& within, g_node& built, const node_stack& bundle)
+        : run(within), node(built), bundle_(movable_bundle(bundle)), offered_(is_offered(bundle)) {}
 
     void construct();
     verdict classify(const link& edge);
+    // False where `classify` would find that the constraint does nothing, and change nothing to find it.
+    bool may_act(const link& edge) const;
+    // The other end has the aspect, and the node has not.
+    bool can_take(const link& edge, known aspect) const;
 
     void move(const transform& motion) const;
     // Moves the node, which gains the aspect.
@@ -54,8 +59,10 @@ private:
     bool solve_locally();
     bool place_by(std::span<const link> edges, transform& motion);
     void forget() const;
+    bool is_offered(const node_stack& bundle) const;
 
     construction_nodes bundle_;
+    bool offered_; // to one of the bundle
     construction_links deferred_;
     construction_nodes waiting_; // neighbours whose constraints could do nothing yet
 };

@@ -3,6 +3,7 @@
 #include "cascade/construction/two_curve_points.h"
 #include "foundation/scoped_value.h"
 #include "geometry/position_record.h"
+#include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
 #include "graph/queries/collections.h"
 #include "kinds/sets/set_node.h"
@@ -78,13 +79,17 @@ void known_geometry_worklist(node_list& nodes, construction_run& run) {
         g_node& node = *waiting.back();
         waiting.pop_back();
         if (done.is_set(node) || &node == run.trial_set) continue;
+        // The bundle stands until a constraint changes.
+        const std::uint64_t revision = graph_revision;
+        node_stack bundle = bundle_nodes(node);
         if (node.is_set())
             set_construction(run, as_set(node)).construct();
         else if (!node.is_parameter_like())
-            node_construction(run, node).construct();
+            node_construction(run, node, bundle).construct();
         else if (auto* unknown = node_cast<internal_unknown>(node))
             construct_shared_value(run, *unknown);
-        for (g_node* twin : bundle_nodes(node)) done.set(*twin);
+        if (graph_revision != revision) bundle = bundle_nodes(node);
+        for (g_node* twin : bundle) done.set(*twin);
         for (; !run.revisit.empty(); run.revisit.pop_back()) {
             if (is_pattern(run.revisit.back()->kind())) continue;
             for (g_node* twin : bundle_nodes(*run.revisit.back())) done.clear(*twin);
@@ -154,7 +159,7 @@ void construction_pass(partition& part) {
     for (g_node* set : sets)
         if (!known_sets.contains(set)) construct_from_set(part, as_set(*set), sets);
 
-    for_each_bundle(part.unknown_list, kinds::any, apply_rules_of_kind);
+    if (!node_kind_rules_awaited) for_each_bundle(part.unknown_list, kinds::any, apply_rules_of_kind);
     spline_symmetry_pass(part);
     tangency_point_rule(part);
     for (g_node* set : sets) set_shared_line_rule(*set);

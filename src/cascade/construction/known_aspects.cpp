@@ -10,6 +10,9 @@
 #include "kinds/sets/set_node.h"
 #include "resolution/internal/structure_node.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace rkn {
 namespace {
 
@@ -62,17 +65,9 @@ bool has_aspect(const g_node& node, known aspect) {
 
 bool moves_alone(const g_node& node) { return !node.parent_set() || lets_members_move(*node.parent_set()); }
 
-} // namespace
-
-known knowledge::of(node_ref node) const {
-    const auto found = nodes_.find(node.get());
-    return found == nodes_.end() ? known::nothing : found->second;
-}
-
-bool knowledge::fully_knows(node_ref node) const {
-    const known aspects = of(node);
+bool is_full(known aspects, geometry_kind kind) {
     if (aspects == known::nothing || overlap(aspects, known::all)) return aspects != known::nothing;
-    switch (node->kind()) {
+    switch (kind) {
     case geometry_kind::point:
     case geometry_kind::circle_variant: return overlap(aspects, known::position);
     case geometry_kind::line:
@@ -84,6 +79,58 @@ bool knowledge::fully_knows(node_ref node) const {
     case geometry_kind::linear_pattern: return aspects == (known::direction | known::value);
     case geometry_kind::circular_pattern: return aspects == (known::position | known::value);
     default: return false;
+    }
+}
+
+bool has_any(known aspects, known aspect) { return overlap(aspects, aspect | known::all); }
+
+} // namespace
+
+known handed_over(d_type type) {
+    switch (type) {
+    case d_type::concentric: return known::position;
+    case d_type::angle:
+    case d_type::parallel:
+    case d_type::perpendicular: return known::direction;
+    case d_type::equal_radius: return known::radius;
+    case d_type::equal_major_radius: return known::major_radius;
+    case d_type::equal_minor_radius: return known::minor_radius;
+    default: return known::nothing;
+    }
+}
+
+bool is_measure(d_type type) {
+    return type == d_type::distance || type == d_type::coincident || type == d_type::tangent;
+}
+
+knowledge::knowledge()
+    : offered_everywhere_(live_nodes_of_kind(geometry_kind::structure) > 0), revision_(graph_revision) {}
+
+known knowledge::of(node_ref node) const {
+    const auto found = nodes_.find(node.get());
+    return found == nodes_.end() ? known::nothing : found->second;
+}
+
+bool knowledge::fully_knows(node_ref node) const {
+    const known aspects = of(node);
+    return aspects != known::nothing && is_full(aspects, node->kind());
+}
+
+void knowledge::learn(node_ref node, known aspects) {
+    known& held = nodes_[node.get()];
+    const known before = std::exchange(held, aspects);
+    if (aspects != before && !offered_everywhere_) offer_to_neighbours(*node, before, aspects);
+}
+
+// Detached edges too: a constraint may be attached at the neighbour's end alone.
+void knowledge::offer_to_neighbours(g_node& node, known before, known now) {
+    const bool newly_full = is_full(now, node.kind()) && !is_full(before, node.kind());
+    for (half_edge& edge : node.all_edges()) {
+        const d_type type = edge.constraint().type();
+        const known aspect = handed_over(type);
+        const bool hands = aspect != known::nothing ? has_any(now, aspect) && !has_any(before, aspect)
+                                                    : newly_full && is_measure(type);
+        if (hands && !is_adjustable_dimension(edge.constraint())) offered_.set(edge.far_node());
     }
 }
 
@@ -105,38 +152,47 @@ bool knowledge::is_used_up(constraint_ref constraint) const {
 std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_nodes& reached) {
     struct step {
         link by;
-        std::size_t parent;
+        int parent; // the visit that it leads from
     };
     struct visit {
         d_node* by;
-        std::size_t parent;
+        int parent;
         bool informative;
     };
-    std::vector<visit> visits;
+    small_vector<visit, 16> visits;
     std::vector<g_node*> gained;
+    // Whether the walk goes on from the node.
     const auto arrive = [&](const step& at) {
         g_node& node = *at.by.to;
         const bool alone = moves_alone(node);
-        if (!reached.add(node) || (!alone && at.by && !at.by.constraint->retired)) return walk::skip;
+        if (!reached.add(node) || (!alone && at.by && !at.by.constraint->retired)) return false;
         if (at.by && alone && !is_anchor(node)) move_to_agree(at.by, aspect);
         const bool receives = aspect != known::nothing && (alone || (!at.by && is_anchor(node)));
         visits.push_back({at.by.constraint, at.parent, receives && !overlap(of(node), aspect)});
         if (visits.back().informative) gained.push_back(&node);
         if (receives) add(node, aspect);
         if (receives && alone && set_of(node)) add(set_of(node), aspect);
-        return walk::descend;
+        return true;
     };
-    const auto steps = [&](const step& at) {
-        std::vector<step> next;
-        for (half_edge& edge : at.by->attached_edges())
+    // Depth first: the steps from a node are taken in ring order, each once all behind the one before is
+    // done.
+    small_vector<step, 16> waiting;
+    const auto wait_for_steps = [&](g_node& from) {
+        const int first = waiting.size();
+        for (half_edge& edge : from.attached_edges())
             if (carries(edge.constraint(), aspect) && !reached.contains(edge.far_node()))
-                next.push_back({link(edge), visits.size() - 1});
-        return next;
+                waiting.push_back({link(edge), visits.size() - 1});
+        std::reverse(waiting.begin() + first, waiting.end());
     };
     step origin{{}, 0};
     origin.by.to = &start;
-    if (arrive(origin) == walk::descend) depth_first(origin, steps, arrive);
-    for (std::size_t i = visits.size(); i-- > 1;)
+    if (arrive(origin)) wait_for_steps(start);
+    while (!waiting.empty()) {
+        const step at = waiting.back();
+        waiting.pop_back();
+        if (arrive(at)) wait_for_steps(*at.by.to);
+    }
+    for (int i = visits.size(); i-- > 1;)
         if (visits[i].informative) use(visits[i].by).spent = visits[visits[i].parent].informative = true;
     return gained;
 }
@@ -172,12 +228,13 @@ bool lets_members_move(const g_node& set) {
     return set.is_fixed_geometry() || node_cast<set_g_node>(set)->has_single_anchor();
 }
 
-construction_nodes movable_bundle(g_node& node) {
-    const node_stack twins = bundle_nodes(node);
-    construction_nodes bundle;
-    for (g_node* twin : twins.oldest_first())
-        if (moves_alone(*twin)) bundle.push_back(twin);
-    return bundle;
+construction_nodes movable_bundle(g_node& node) { return movable_bundle(bundle_nodes(node)); }
+
+construction_nodes movable_bundle(const node_stack& bundle) {
+    construction_nodes movable;
+    for (g_node* twin : bundle.oldest_first())
+        if (moves_alone(*twin)) movable.push_back(twin);
+    return movable;
 }
 
 verdict verify(constraint_ref constraint) {

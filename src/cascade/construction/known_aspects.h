@@ -5,7 +5,9 @@
 #include "cascade/match/match.h"
 #include "foundation/small_vector.h"
 #include "foundation/transform.h"
+#include "graph/graph_revision.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 namespace rkn {
@@ -40,14 +42,30 @@ struct constraint_use {
 // What a constraint amounts to for the node under construction.
 enum class verdict { nothing, placed, redundant, direction_verified, position_verified, conflict, defer };
 
+// The aspect that a constraint of the type hands from one end to the other, if it is one of those.
+known handed_over(d_type type);
+// A distance, coincidence or tangency, which places from a fully known other end.
+bool is_measure(d_type type);
+
 class knowledge {
 public:
+    knowledge();
+
     known of(node_ref node) const;
     bool knows(node_ref node, known aspect) const { return overlap(of(node), aspect | known::all); }
     bool knows_nothing_of(node_ref node) const { return of(node) == known::nothing; }
     bool fully_knows(node_ref node) const;
-    void add(node_ref node, known aspects) { nodes_[node.get()] = of(node) | aspects; }
-    void replace(node_ref node, known aspects) { nodes_[node.get()] = aspects; }
+    void add(node_ref node, known aspects) { learn(node, of(node) | aspects); }
+    void replace(node_ref node, known aspects) { learn(node, aspects); }
+
+    // Whether a constraint at the node may hand it something: a neighbour has gained an aspect that a
+    // constraint between them hands over, or has become fully known; adjustable dimensions take no part.
+    // Members of symmetries and patterns learn from nodes further away, so where the model has those every
+    // node is offered. Offers outlast what is forgotten. They are stale once `graph_revision` moves, as a
+    // constraint that is attached would offer nothing, and from then on every node is offered.
+    bool offered(const g_node& node) const {
+        return offered_everywhere_ || graph_revision != revision_ || offered_.is_set(node);
+    }
 
     constraint_use use_of(constraint_ref constraint) const;
     constraint_use& use(constraint_ref constraint) { return uses_[key_of(constraint)]; }
@@ -75,9 +93,14 @@ public:
 private:
     static const graph_element* key_of(constraint_ref constraint);
     std::vector<g_node*> spread(g_node& node, known aspect, visited_nodes& reached);
+    void learn(node_ref node, known aspects);
+    void offer_to_neighbours(g_node& node, known before, known now);
 
     std::unordered_map<const g_node*, known> nodes_;
     std::unordered_map<const graph_element*, constraint_use> uses_;
+    bool offered_everywhere_;
+    std::uint64_t revision_; // of the graph, when the knowledge began
+    node_set offered_;
 };
 
 // A set in which one member can be moved alone, or which is fixed as a whole.
@@ -87,6 +110,8 @@ using construction_nodes = small_vector<g_node*, 8>;
 
 // The node's bundle, without the members of other sets, depth first in ring order.
 construction_nodes movable_bundle(g_node& node);
+// The same of a bundle as `bundle_nodes` gives it.
+construction_nodes movable_bundle(const node_stack& bundle);
 
 // `redundant` when the constraint and its fixed parameters hold, else `conflict`.
 verdict verify(constraint_ref constraint);

@@ -20,8 +20,9 @@ bool looks_from_other_end(const g_node& a, const g_node& b) {
 
 link_list to_links(const edge_stack& collected, kinds far_kinds) {
     link_list found;
+    // Any kind will do without a look at the far node's, which lies on a cache line of its own.
     for (half_edge* edge : collected)
-        if (is_a(edge->far_node(), far_kinds)) found.push_back(link(*edge));
+        if (far_kinds == kinds::any || is_a(edge->far_node(), far_kinds)) found.push_back(link(*edge));
     return found;
 }
 
@@ -37,7 +38,7 @@ link::link(half_edge& own_edge)
     : edge(&own_edge), constraint(&own_edge.constraint()), from(&own_edge.node()), to(&own_edge.far_node()) {}
 
 link link::reversed() const { return edge ? link(edge->partner()) : link(); }
-bool link::is(d_type type) const { return constraint && constraint->is(type); }
+bool link::is(d_type type) const { return edge && edge->is(type); }
 bool link::attached() const { return edge && edge->is_attached(); }
 bool link::attached_at_either_end() const { return edge && !edge->both_detached(); }
 

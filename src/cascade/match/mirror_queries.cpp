@@ -16,8 +16,7 @@ edge_range edges_of(const g_node& node, detached_edges detached) {
 link incidence_of_point(const g_node& node, node_ref other, detached_edges detached) {
     if (node.is_point())
         for (half_edge& edge : edges_of(node, detached))
-            if (edge.constraint().is(d_type::coincident) && identical(edge.far_node(), other))
-                return link(edge);
+            if (edge.is(d_type::coincident) && identical(edge.far_node(), other)) return link(edge);
     return {};
 }
 
@@ -32,8 +31,8 @@ bool mirrors(const link& member, node_ref image, node_ref axis) {
 
 bool keeps_location(const half_edge& edge) {
     const kinds located = kinds::point | kinds::circle;
-    return edge.constraint().bundle || (edge.constraint().is(d_type::concentric) &&
-                                        is_a(edge.node(), located) && is_a(edge.far_node(), located));
+    return edge.is_bundle() ||
+           (edge.is(d_type::concentric) && is_a(edge.node(), located) && is_a(edge.far_node(), located));
 }
 
 link_list member_edges_around(g_node& node, detached_edges wanted) {
@@ -41,7 +40,7 @@ link_list member_edges_around(g_node& node, detached_edges wanted) {
     visited_nodes entered;
     entered.add(node);
     for (edge_walk walk(edges_of(node, wanted)); half_edge* edge = walk.next();) {
-        if (edge->constraint().is(d_type::symmetry_member)) {
+        if (edge->is(d_type::symmetry_member)) {
             if (edge->is_detached() == (wanted == detached_edges::included)) found.push(edge);
         } else if (edge->is_attached() && keeps_location(*edge) && entered.add(edge->far_node())) {
             walk.descend(edges_of(edge->far_node(), wanted));
@@ -111,8 +110,7 @@ d_node* find_symmetry_link(node_ref a, node_ref b, node_ref axis) {
     if (identical_to_any(a, b, axis)) return nullptr;
     for (g_node* node : bundle_of(a))
         for (half_edge& edge : node->attached_edges())
-            if (edge.constraint().is(d_type::symmetry_member) && mirrors(link(edge), b, axis))
-                return &edge.constraint();
+            if (edge.is(d_type::symmetry_member) && mirrors(link(edge), b, axis)) return &edge.constraint();
     return nullptr;
 }
 

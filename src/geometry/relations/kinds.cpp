@@ -4,7 +4,7 @@ namespace rkn {
 namespace {
 
 int rank_of(geometry_kind kind) {
-    constexpr int ranks[] = {0, 2, 1, 6, 7, 8, 3, 3, 1, -1, -1, -1, 4, 5, 10, 9, -1, -1, -1};
+    static constexpr int ranks[] = {0, 2, 1, 6, 7, 8, 3, 3, 1, -1, -1, -1, 4, 5, 10, 9, -1, -1, -1};
     return ranks[static_cast<int>(kind)];
 }
 

@@ -117,6 +117,12 @@ void d_node::classify_ends() {
 
 void d_node::recompute_bundle() {
     if (is(d_type::coincident)) bundle = first().kind() == second().kind() || related_ends;
+    copy_kind_to_half_edges();
+}
+
+void d_node::copy_kind_to_half_edges() {
+    first_edge_.take_holder_kind(type(), bundle, class_bits_);
+    second_edge_.take_holder_kind(type(), bundle, class_bits_);
 }
 
 void d_node::compute_class_bits() {
@@ -132,6 +138,7 @@ void d_node::compute_class_bits() {
     };
     class_bits_ = 0;
     for (std::size_t k = 0; k < std::size(merged); ++k) class_bits_ |= merged[k] ? 1u << k : 0;
+    copy_kind_to_half_edges();
 }
 
 // ---- Ends

@@ -26,18 +26,6 @@ class interpolation_condition;
 class structure_node;
 enum class fixity;
 
-// The equivalence classes that a constraint can merge between its ends.
-enum class relation_class {
-    rigid_pair, // a bundle, or a distance between two lines
-    location,
-    bundle,
-    direction,
-    radius,
-    major_radius,
-    minor_radius,
-    none,
-};
-
 // How many of a dimension's help points still have to be placed, and on what.
 enum class help_layout { none, one_on_circle, two_on_circles, general };
 
@@ -63,7 +51,7 @@ private:
 
 // All are cleared by `reset`.
 struct constraint_flags {
-    bool bundle = false;                // a coincidence that makes its two ends one geometry
+    bool bundle = false; // a coincidence that makes its two ends one geometry; see `recompute_bundle`
     freedom_field<bool> retired{false}; // an analysis found it implied by others or between fixed nodes
     bool related_ends = false;          // the ends are different members of one offset family
     bool has_p_node = false;
@@ -224,6 +212,8 @@ public:
     void restore_ends() override;
     void notify_erased() override;
     void plan_walk(walk_plan& plan) override;
+    // Sets `bundle` from the ends. This and `compute_class_bits` copy the type, the flag and the class bits
+    // to the half-edges, which walks read them from.
     void recompute_bundle();
     void compute_class_bits();
     // Gives the constraint new data over other geometry, keeping its sides, and moves it to `owner`.
@@ -339,6 +329,7 @@ protected:
 
 private:
     void classify_ends();
+    void copy_kind_to_half_edges();
     half_edge* end_outside(const subproblem& problem);
 };
 

@@ -89,6 +89,10 @@ public:
     virtual d_status merge_status(d_status status);
     // Tells the host when the public status differs from the previous one, or else from the saved one.
     virtual void notify_status(bool against_previous);
+    // What the host was last told, by the previous status or else by the saved one.
+    d_status reported_status(bool previous) const {
+        return previous ? previous_public_status : saved_public_status;
+    }
     // Forgets a failure of the last solve.
     void reset_public_status();
     bool public_status_unset() const;
@@ -165,9 +169,6 @@ protected:
 
     // The status words and data of a node that is about to be evaluated.
     void reset_status_words(bool keep_help_positions);
-    d_status reported_status(bool previous) const {
-        return previous ? previous_public_status : saved_public_status;
-    }
 
     virtual void report_status(d_status from, d_status to) const;
 

@@ -59,6 +59,18 @@ enum class d_type : std::uint32_t {
     profile_tie = 45, // joins a profile node to a geometry of its chain; has no equation
 };
 
+// The equivalence classes that a constraint can merge between its ends.
+enum class relation_class {
+    rigid_pair, // a bundle, or a distance between two lines
+    location,
+    bundle,
+    direction,
+    radius,
+    major_radius,
+    minor_radius,
+    none,
+};
+
 // A condition on the derivatives of a curve.
 constexpr bool is_spline_condition_d_type(d_type type) {
     return type >= d_type::derivative_direction && type <= d_type::second_derivative_y &&

@@ -44,7 +44,7 @@ auto unmarking(traversal_mark& mark) {
 }
 
 auto bundle_edges_but(const half_edge* avoided) {
-    return [avoided](half_edge& edge) { return &edge != avoided && edge.constraint().bundle; };
+    return [avoided](half_edge& edge) { return &edge != avoided && edge.is_bundle(); };
 }
 
 bool is_clusterable(half_edge& edge) { return d_node_clusterable(edge.constraint()); }
@@ -217,8 +217,7 @@ void collect_implied_parallels(g_node& node, constraint_stack& parallels) {
 }
 
 g_node* find_fixed_through_bundles(g_node& node, const g_node* avoided) {
-    return find_fixed(
-        node, [&](half_edge& edge) { return edge.constraint().bundle && &edge.far_node() != avoided; });
+    return find_fixed(node, [&](half_edge& edge) { return edge.is_bundle() && &edge.far_node() != avoided; });
 }
 
 bool reaches_fixed_through_bundles(g_node& node) {

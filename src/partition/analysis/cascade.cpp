@@ -220,7 +220,13 @@ private:
             {[](cascade& c) { rule_common_contact_tangencies(c.nodes_); }},
             {[](cascade& c) { rule_shared_tangent_lines(c.nodes_); }},
             {[](cascade& c) { rule_redundant_incidences(c.nodes_); }},
-            {[](cascade& c) { tangency_cycle_pass(c.sort_into_classes()); }},
+            {[](cascade& c) {
+                // Only the tangency cycles read the buckets; the list is left in their order either way.
+                if (current_counts().tangents > 0)
+                    tangency_cycle_pass(c.sort_into_classes());
+                else
+                    c.order_by_class();
+            }},
             abort_point,
 
             // By images under symmetries and patterns.
@@ -306,7 +312,10 @@ private:
         constraints.reserve(static_cast<std::size_t>(p_.constraint_list.size() +
                                                      p_.internal_constraint_list.size() +
                                                      p_.autodim_constraint_list.size()));
-        for_each_constraint(p_, [&](d_node& constraint) { constraints.push_back(&constraint); });
+        // Gathering reads no more than the constraints themselves, and the walk fetches no ends for it.
+        for_each_in<walk_reads::data_only>(
+            p_, [&](d_node& constraint) { constraints.push_back(&constraint); }, p_.constraint_list,
+            p_.internal_constraint_list, p_.autodim_constraint_list);
         bool added = false;
         for (d_node* constraint : constraints)
             if (constraint->is_attached())
@@ -324,20 +333,46 @@ private:
         }
     }
 
-    // By direction, or else by location. This is also the order in which the list is left.
+    int bucket_count() const { return 2 * direction_and_location_classes_ + 1; }
+
+    // The bucket of a node's class: by direction, or else by location.
+    static std::size_t bucket_of(const g_node& node, int count) {
+        const int id = (node.direction_id() != 0 ? node.direction_id() : node.location_id()) % count;
+        return static_cast<std::size_t>(id < 0 ? id + count : id);
+    }
+
+    // Each bucket lists its nodes last first. The list is left with the last bucket first, each in the
+    // order that the list had.
     std::vector<std::vector<g_node*>> sort_into_classes() {
         class_merge_scope::settle();
-        const int count = 2 * direction_and_location_classes_ + 1;
+        const int count = bucket_count();
         std::vector<std::vector<g_node*>> buckets(static_cast<std::size_t>(count));
-        for (g_node& node : nodes_) {
-            const int id = (node.direction_id() != 0 ? node.direction_id() : node.location_id()) % count;
-            buckets[static_cast<std::size_t>(id < 0 ? id + count : id)].push_back(&node);
-        }
+        for (g_node& node : nodes_) buckets[bucket_of(node, count)].push_back(&node);
         for (std::vector<g_node*>& bucket : buckets) {
             std::reverse(bucket.begin(), bucket.end());
             for (g_node* node : bucket) nodes_.push_front(*node);
         }
         return buckets;
+    }
+
+    // The same order of the list, by counting, without the buckets.
+    void order_by_class() {
+        class_merge_scope::settle();
+        const int count = bucket_count();
+        const std::vector<g_node*> members = nodes_.snapshot();
+        // The nodes of bucket b go from place `first[count - 1 - b]` on.
+        std::vector<std::size_t> first(static_cast<std::size_t>(count) + 1, 0);
+        std::vector<std::size_t> buckets;
+        buckets.reserve(members.size());
+        for (const g_node* node : members) {
+            buckets.push_back(bucket_of(*node, count));
+            ++first[static_cast<std::size_t>(count) - buckets.back()];
+        }
+        for (std::size_t b = 1; b < first.size(); ++b) first[b] += first[b - 1];
+        std::vector<g_node*> ordered(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i)
+            ordered[first[static_cast<std::size_t>(count) - 1 - buckets[i]]++] = members[i];
+        for (g_node* node : ordered) nodes_.push_back(*node);
     }
 
     // Retired contacts have served the rules; only relations that make classes stay in the graph.

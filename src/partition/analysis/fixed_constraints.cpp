@@ -50,11 +50,20 @@ void retire_repeats(const constraint_stack& equal) {
         if (constraint != kept) constraint->set_status_and_detach(node_status::between_set_members);
 }
 
+// Whether the first end is free geometry outside any set, which leaves the constraint free whatever else it
+// joins. Most constraints are such, and the test spares them a read of the far end and of their value.
+bool starts_at_free_geometry(const d_node& constraint) {
+    const g_node& end = constraint.first();
+    return !end.parent_set() && end.fixity == fixed_state::free;
+}
+
 } // namespace
 
 void classify_fixed_constraints(constraint_ring& constraints, constraint_ring* implied) {
     for (d_node* constraint : constraints.snapshot()) {
-        if (!constraint->is_attached() || constraint->is(d_type::curve_parameter)) continue;
+        if (!constraint->is_attached() || constraint->is(d_type::curve_parameter) ||
+            starts_at_free_geometry(*constraint))
+            continue;
         switch (constraint->ends_fixed_relation()) {
         case fixity::one_set: take_out(*constraint, node_status::between_set_members); break;
         case fixity::fixed: take_out(*constraint, node_status::between_fixed); break;

@@ -5,6 +5,7 @@
 #include "graph/walks/marking_walks.h"
 #include "partition/analysis/implied_contacts.h"
 #include "partition/analysis/implied_relations.h"
+#include "partition/partition.h"
 
 #include <utility>
 #include <vector>
@@ -22,6 +23,10 @@ bool moves_with_the_rest(const g_node& node) {
 bool is_only_translated(const g_node& node) {
     return node.is_fixed_geometry() && node.move().kind == move_kind::translation;
 }
+
+// Free geometry that is not a set falls in no category, moved or not. Most nodes are such, and the test
+// spares them a read of their move record, which lies on a cache line of its own.
+bool stays_whether_moved_or_not(const g_node& node) { return !node.is_set() && !node.is_fixed_geometry(); }
 
 // The categories into which a list is taken apart. Members of sets are lent to them, and each remembers its
 // set by its number, counted from 1.
@@ -99,9 +104,9 @@ void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_
     implied.unlink_members();
     categories by(nodes);
     by.sort([&](g_node& node) -> node_list& {
+        if (stays_whether_moved_or_not(node)) return by.rest;
         if (node.is_moved()) return moves_with_the_rest(node) ? by.moved : by.rest;
-        if (node.is_set()) return by.sets;
-        return node.is_fixed_geometry() ? by.fixed : by.rest;
+        return node.is_set() ? by.sets : by.fixed;
     });
     by.borrow_members([&](g_node& set, g_node& member) {
         return member.is_fixed_geometry() || is_still(set) ? &by.fixed : nullptr;
@@ -129,7 +134,9 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
         }
         by.reassemble();
     }
-    if (within_sets)
+    // The partition counts its sets afresh at each evaluation, and without one the walk would find none.
+    const partition* part = nodes.owner_partition();
+    if (within_sets && (!part || part->counts.rigid_sets + part->counts.scalable_sets > 0))
         for (g_node& set : nodes) {
             if (!set.is_set()) continue;
             implied_set_coincidences(*set.member_list(), implied);
@@ -143,7 +150,8 @@ void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_op
     categories by(nodes);
     node_list translated(nodes.owner_partition()); // these keep their directions
     by.sort([&](g_node& node) -> node_list& {
-        if (!node.is_moved()) return node.is_set() ? by.sets : node.is_fixed_geometry() ? by.fixed : by.rest;
+        if (stays_whether_moved_or_not(node)) return by.rest;
+        if (!node.is_moved()) return node.is_set() ? by.sets : by.fixed;
         if (node.is_set() && is_only_translated(node)) return by.sets;
         if (moves_with_the_rest(node)) return by.moved;
         if (is_only_translated(node) && shape_has_direction(node)) return translated;

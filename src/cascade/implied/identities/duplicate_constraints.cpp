@@ -287,9 +287,13 @@ void duplicate_constraint_pass(node_list& nodes) {
         find_duplicate_constraints(node, done);
         done.add_bundle(node);
     };
+    // The partition counts its sets afresh at each evaluation; without one, no node has members to visit,
+    // and none is read for them.
+    const bool any_set = current_counts().rigid_sets + current_counts().scalable_sets > 0;
     node_fetch::for_each_fetched_ahead(processing_order(nodes), [&](g_node& node) {
         visit(node);
-        for (g_node* member : members_of_set(node)) visit(*member);
+        if (any_set)
+            for (g_node* member : members_of_set(node)) visit(*member);
     });
     merge_duplicate_spans(nodes);
     for (g_node* curve : nodes_of(nodes, kinds::parametric)) prune_duplicate_dependences(*curve);

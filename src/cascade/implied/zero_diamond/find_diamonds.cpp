@@ -125,10 +125,10 @@ public:
     explicit angle_frame(node_list& nodes) : angles_(&current_partition()) {
         std::vector<g_node*> fixed = nodes.snapshot();
         std::erase_if(fixed, [](g_node* node) { return !is_anchor(node) || node->is_set(); });
+        bring_to_front(nodes, fixed);
         g_node* hub = nullptr;
         for (auto next = fixed.rbegin(); next != fixed.rend(); ++next) {
             g_node& node = **next;
-            nodes.push_front(node);
             if (!node.is_line()) continue;
             if (hub && !directions_parallel(hub->geometry(), node.geometry()) &&
                 !directions_perpendicular(hub->geometry(), node.geometry()))
@@ -139,6 +139,18 @@ public:
     ~angle_frame() { angles_.unlink_members(); }
 
 private:
+    // A list that leads with them already, as the orderings leave it, is left alone: one whose members have
+    // not moved keeps its kind index.
+    static void bring_to_front(node_list& nodes, const std::vector<g_node*>& leading) {
+        auto wanted = leading.begin();
+        for (g_node& node : nodes) {
+            if (wanted == leading.end() || &node != *wanted) break;
+            ++wanted;
+        }
+        if (wanted == leading.end()) return;
+        for (auto next = leading.rbegin(); next != leading.rend(); ++next) nodes.push_front(**next);
+    }
+
     constraint_ring angles_;
 };
 
