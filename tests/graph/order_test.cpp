@@ -2,8 +2,10 @@
 // the key must answer every comparison as the node itself does, or the sorted lists, and with them the
 // rules that fire, would change.
 
+#include "core/engine_core.h"
 #include "foundation/ring_sort.h"
 #include "graph/constraints/d_node.h"
+#include "graph/implied_constraints.h"
 #include "graph/node_order.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/node_passes.h"
@@ -230,6 +232,38 @@ TEST(NodeOrder, AProvedOrderSortsAsTheQueue) {
         EXPECT_EQ(incident_rings(nodes), rings_sorted);
         for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->number, numbers[i]);
     }
+}
+
+// A ring that holds one of the engine's own constraints, which the ranks of the host's list do not place, is
+// sorted as the queue sorts it; the other rings still go by the ranks. The constraints keep the numbers that
+// walks left on them.
+TEST(NodeOrder, ARingWithAConstraintOutsideTheListSortsAsTheQueue) {
+    host h{plain};
+    g_node &l = *h.g("l"), &k = *h.g("k");
+    partition& p = *l.owner_partition();
+    const call_scope scope(static_cast<engine_core&>(p.core));
+    within(p, [&](partition&) {
+        make_internal_d_node(l, k, d_type::parallel, p.internal_constraint_list, nullptr, false);
+    });
+    const auto nodes = members_of(p.unknown_list);
+    const auto constraints = members_of(p.constraint_list);
+    const auto radii = members_of(p.radius_list);
+    const auto rings = incident_rings(nodes);
+    ring_sort(p.unknown_list);
+    ring_sort(p.constraint_list);
+    ring_sort(p.radius_list);
+    const auto nodes_sorted = members_of(p.unknown_list);
+    const auto rings_sorted = incident_rings(nodes);
+
+    put_back(p.unknown_list, nodes);
+    put_back(p.constraint_list, constraints);
+    put_back(p.radius_list, radii);
+    put_back(rings);
+    for (int left = 100; d_node * constraint : constraints) constraint->number = left++;
+    partition_sort_lists(p);
+    EXPECT_EQ(members_of(p.unknown_list), nodes_sorted);
+    EXPECT_EQ(incident_rings(nodes), rings_sorted);
+    for (int left = 100; const d_node* constraint : constraints) EXPECT_EQ(constraint->number, left++);
 }
 
 } // namespace
