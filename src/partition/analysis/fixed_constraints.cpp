@@ -84,6 +84,9 @@ void classify_fixed_radii(radius_ring& radii) {
 }
 
 void retire_set_member_constraints(node_list& nodes) {
+    // Only constraints between members of a rigid set repeat each other here, and none does while no rigid
+    // set lives in any model, as the count of live nodes of each kind tells at all times.
+    if (live_nodes_of_kind(geometry_kind::set) == 0) return;
     for (g_node* node : nodes.snapshot()) {
         const auto* unknown = node_cast<internal_unknown>(node);
         if (!unknown) continue;
