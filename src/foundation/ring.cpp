@@ -1,7 +1,5 @@
 #include "foundation/ring.h"
 
-#include "foundation/traversal_mark.h"
-
 namespace rkn {
 
 // A null position is the end of the ring.
@@ -64,17 +62,6 @@ void ring_owner::move_members_to(ring_owner* target) {
         member->leave_ring();
         if (target) member->link_before(*target, nullptr);
     }
-}
-
-void ring_owner::clear_mark(const traversal_mark& mark) {
-    ring_member* member = first_;
-    for (int i = 0; i < size_; ++i, member = member->next_) mark.clear(*member);
-}
-
-int ring_owner::number_members(int start) {
-    ring_member* member = first_;
-    for (int i = 0; i < size_; ++i, member = member->next_) member->number = ++start;
-    return start;
 }
 
 } // namespace rkn

@@ -49,8 +49,8 @@ private:
     ring_member* previous_ = nullptr;
 
 public:
-    // The running number given by `number_members`. It comes last so that a derived class can put a small
-    // field into the padding after it: a half-edge then fills one cache line.
+    // Scratch for walks over nodes. It comes last so that a derived class can put small fields into the
+    // padding after it: a half-edge then fills one cache line.
     int number = 0;
 };
 
@@ -72,9 +72,6 @@ public:
     void move_all(ring_owner* target);
     // Moves every member to the end of `target`, in order; a null target lets them go.
     void move_members_to(ring_owner* target);
-    void clear_mark(const traversal_mark& mark);
-    // Numbers the members start + 1, start + 2, ... and answers the last number given.
-    int number_members(int start);
 
 protected:
     // Members that are left are let go, not destroyed.

@@ -59,6 +59,9 @@ struct kind_counts {
 
     // Ellipses, parametric curves, splines and their offsets.
     bool has_curves() const { return ellipses + parametric_curves + splines + offsets > 0; }
+    // Whether a constraint may keep help positions: the records of a dimension's own data are counted, and
+    // an equal distance keeps a second data record besides.
+    bool may_keep_help_positions() const { return dimension_position_records > 0 || equal_distances > 0; }
 };
 
 struct partition_counts : kind_counts {

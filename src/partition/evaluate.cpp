@@ -56,11 +56,10 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
 // Where no constraint keeps help positions, the reset of a constraint before a pass forgets only its failure
 // and its public status. Neither the resets of the nodes nor any update of the chirality reads those (a
 // dependent curve asks only whether a constraint is pruned, which the reset never makes or unmakes), so the
-// resets can wait for the walk of the chirality update. An equal distance keeps a second record that the
-// count leaves out, and a parameter node can hand a fixed position on to another constraint.
+// resets can wait for the walk of the chirality update. A parameter node can hand a fixed position on to
+// another constraint.
 bool resets_only_statuses(const partition& p) {
-    return p.counts.dimension_position_records == 0 && p.counts.equal_distances == 0 &&
-           p_node::live_count() == 0;
+    return !p.counts.may_keep_help_positions() && p_node::live_count() == 0;
 }
 
 bool has_reusable_plan(const partition& p) {

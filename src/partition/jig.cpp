@@ -79,6 +79,8 @@ void jig_resolved(partition& p, double factor, const traversal_mark* only) {
         if (node.is(geometry_kind::circle) && !node.is_held_geometry()) radii.spread(node, counter.count());
         return true;
     });
+    // Only help positions are jigged in the constraints' data.
+    if (!p.counts.may_keep_help_positions()) return;
     const double position_jig = jig_size() * factor;
     const auto jig_positions = [&](d_node& constraint) {
         if (constraint.is_resolved() && is_chosen(constraint))

@@ -251,6 +251,8 @@ void partition_sort_lists(partition& p) {
 
 void partition_reset_transforms(partition& p) {
     for_each_node(p, [](g_node& node) { node.reset_geometry_transforms(); });
+    // Only help positions keep increments in the constraints' data.
+    if (!p.counts.may_keep_help_positions()) return;
     for_each_in<walk_reads::data_only>(
         p, [](d_node& constraint) { constraint.reset_help_increments(); }, p.constraint_list,
         p.internal_constraint_list);

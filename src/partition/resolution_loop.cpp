@@ -19,6 +19,7 @@
 #include "resolution/apply_solution.h"
 #include "resolution/edge_tests.h"
 #include "resolution/profile/profile_node.h"
+#include "resolution/solvability/solvability_memo.h"
 
 #include <algorithm>
 #include <optional>
@@ -91,6 +92,7 @@ private:
 }
 
 bool resolution_loop::classify_unknown_nodes() {
+    const solvability_memo_scope answers;
     while (!abort_requested()) {
         g_node* node = p_.unknown_list.first();
         if (!node) return true;

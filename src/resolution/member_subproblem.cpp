@@ -8,6 +8,7 @@
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 #include "resolution/solvability/image_recogniser.h"
+#include "resolution/solvability/solvability_memo.h"
 
 #include <algorithm>
 
@@ -295,6 +296,7 @@ solve_code member_subproblem::balance() {
 }
 
 std::optional<double> member_subproblem::conditioning(bool single_angle) {
+    const solvability_memo_pause weighing; // a numeric solve moves the members
     single_angle_ = single_angle;
     gather();
     double ratio = 0;

@@ -103,7 +103,8 @@ bool is_measure(d_type type) {
     return type == d_type::distance || type == d_type::coincident || type == d_type::tangent;
 }
 
-knowledge::knowledge() : offered_everywhere_(live_nodes_of_kind(geometry_kind::structure) > 0) {}
+knowledge::knowledge()
+    : offered_everywhere_(live_nodes_of_kind(geometry_kind::structure) > 0), revision_(graph_revision) {}
 
 known knowledge::of(node_ref node) const {
     const auto found = nodes_.find(node.get());

@@ -5,7 +5,9 @@
 #include "cascade/match/match.h"
 #include "foundation/small_vector.h"
 #include "foundation/transform.h"
+#include "graph/graph_revision.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 namespace rkn {
@@ -59,9 +61,11 @@ public:
     // Whether a constraint at the node may hand it something: a neighbour has gained an aspect that a
     // constraint between them hands over, or has become fully known; adjustable dimensions take no part.
     // Members of symmetries and patterns learn from nodes further away, so where the model has those every
-    // node is offered. Offers outlast what is forgotten. They would be stale if a constraint were attached,
-    // or a dimension made rigid or given a shared value, while the knowledge lasts; no construction does so.
-    bool offered(const g_node& node) const { return offered_everywhere_ || offered_.is_set(node); }
+    // node is offered. Offers outlast what is forgotten. They are stale once `graph_revision` moves, as a
+    // constraint that is attached would offer nothing, and from then on every node is offered.
+    bool offered(const g_node& node) const {
+        return offered_everywhere_ || graph_revision != revision_ || offered_.is_set(node);
+    }
 
     constraint_use use_of(constraint_ref constraint) const;
     constraint_use& use(constraint_ref constraint) { return uses_[key_of(constraint)]; }
@@ -95,6 +99,7 @@ private:
     std::unordered_map<const g_node*, known> nodes_;
     std::unordered_map<const graph_element*, constraint_use> uses_;
     bool offered_everywhere_;
+    std::uint64_t revision_; // of the graph, when the knowledge began
     node_set offered_;
 };
 

@@ -76,7 +76,7 @@ link coincident_with_cluster(node_ref node, node_ref other, detached_edges detac
     visited_nodes entered;
     entered.add(node);
     for (edge_walk walk(edges_of(*node, detached)); half_edge* edge = walk.next();) {
-        if (!edge->constraint().merges(relation_class::location) || !entered.add(edge->far_node())) continue;
+        if (!edge->merges(relation_class::location) || !entered.add(edge->far_node())) continue;
         if (const link found = incidence_of_point(edge->far_node(), other, detached)) return found;
         walk.descend(edges_of(edge->far_node(), detached));
     }

@@ -50,8 +50,8 @@ auto bundle_edges_but(const half_edge* avoided) {
 bool is_clusterable(half_edge& edge) { return d_node_clusterable(edge.constraint()); }
 
 bool relates_directions(half_edge& edge) {
+    if (!edge.is(d_type::parallel) && !edge.is(d_type::perpendicular)) return false;
     d_node& c = edge.constraint();
-    if (!c.is(d_type::parallel) && !c.is(d_type::perpendicular)) return false;
     return (c.retired || edge.is_attached()) && (!c.walk_through() || c.relation()->closure());
 }
 
@@ -84,8 +84,8 @@ g_node* find_fixed(g_node& start, Crosses crosses) {
 }
 
 // By how much the level grows across a constraint; nothing when it does not spread.
-std::optional<int> level_step(const d_node& c, bool from_marked) {
-    switch (c.type()) {
+std::optional<int> level_step(const half_edge& edge, bool from_marked) {
+    switch (edge.holder_type()) {
     case d_type::distance:
     case d_type::angle: return 0;
     case d_type::parallel:
@@ -98,14 +98,14 @@ std::optional<int> level_step(const d_node& c, bool from_marked) {
     case d_type::pattern_member:
     case d_type::equal_major_radius:
     case d_type::equal_minor_radius: return std::nullopt;
-    default: return c.bundle && !from_marked ? 0 : 1;
+    default: return edge.is_bundle() && !from_marked ? 0 : 1;
     }
 }
 
 bool is_level_source(const g_node& node) {
     if (node.is_moved() || !node.radius_edges.attached().empty()) return true;
     for (half_edge& edge : node.attached_edges())
-        if (edge.constraint().is_dimension()) return true;
+        if (is_dimension_d_type(edge.holder_type())) return true;
     return false;
 }
 
@@ -140,7 +140,7 @@ g_node* walk_linked_nodes(g_node& node) {
     entered.set(node);
     for (edge_walk walk(node.all_edges()); half_edge* edge = walk.next();) {
         g_node& other = edge->far_node();
-        if (!edge->constraint().merges(relation_class::location) || !entered.set(other)) continue;
+        if (!edge->merges(relation_class::location) || !entered.set(other)) continue;
         if (other.is_point()) return &other;
         walk.descend(other.all_edges());
     }
@@ -164,7 +164,7 @@ linked_point_finder::found linked_point_finder::walk_group(g_node& start) {
     group.push(&start);
     for (edge_walk walk(start.all_edges()); half_edge* edge = walk.next();) {
         g_node& other = edge->far_node();
-        if (!edge->constraint().merges(relation_class::location) || !entered.set(other)) continue;
+        if (!edge->merges(relation_class::location) || !entered.set(other)) continue;
         group.push(&other);
         walk.descend(other.all_edges());
     }
@@ -222,15 +222,16 @@ g_node* find_fixed_through_bundles(g_node& node, const g_node* avoided) {
 
 bool reaches_fixed_through_bundles(g_node& node) {
     return find_fixed(node, [](half_edge& edge) {
+        if (edge.is_bundle()) return true;
         const d_node& c = edge.constraint();
-        return c.bundle || (c.is(d_type::distance) && is_line_line_constraint(c) && !c.value_link());
+        return edge.is(d_type::distance) && is_line_line_constraint(c) && !c.value_link();
     });
 }
 
 g_node* find_fixed_through_mask(g_node& node, relation_class through, const traversal_mark* avoided) {
     if (avoided && avoided->is_set(node)) return nullptr;
     return find_fixed(node, [&](half_edge& edge) {
-        return edge.constraint().merges(through) && !(avoided && avoided->is_set(edge.far_node()));
+        return edge.merges(through) && !(avoided && avoided->is_set(edge.far_node()));
     });
 }
 
@@ -267,7 +268,7 @@ void propagate_level(g_node& start, int start_level, const traversal_mark* mark)
         if (level > 1 && is_level_source(*node)) level = 1;
         node->number = level;
         for (half_edge& edge : node->attached_edges()) {
-            const std::optional<int> step = level_step(edge.constraint(), mark && mark->is_set(*node));
+            const std::optional<int> step = level_step(edge, mark && mark->is_set(*node));
             if (step == 0 || (step && level == 1))
                 waiting.emplace_front(&edge.far_node(), level + *step);
             else if (step)

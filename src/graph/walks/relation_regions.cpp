@@ -27,8 +27,7 @@ void collect_boundary(g_node& start, relation_class region, bool with_detached, 
     };
     enter(start);
     for (edge_walk walk(start.attached_edges()); half_edge* edge = walk.next();)
-        if (edge->constraint().merges(region) && enter(edge->far_node()))
-            walk.descend(edge->far_node().attached_edges());
+        if (edge->merges(region) && enter(edge->far_node())) walk.descend(edge->far_node().attached_edges());
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace rkn {
 
 bool constraint_mask_visitor::accept_constraint(half_edge& edge) {
     if (!edge.both_attached()) return false;
-    if (edge.constraint().merges(region_)) return true;
+    if (edge.merges(region_)) return true;
     boundary_.push(&edge);
     return false;
 }

@@ -14,6 +14,7 @@
 #include "resolution/order/far_ends.h"
 #include "resolution/resolve.h"
 #include "resolution/solvability/image_recogniser.h"
+#include "resolution/solvability/solvability_memo.h"
 
 #include <algorithm>
 
@@ -224,6 +225,7 @@ resolution_level g_node::update_solvability(g_node** representative, bool grade,
     resolution_level found = level_of_code(subject, edges, grade);
     if (found == unresolvable && may_relax && may_gain_by_relaxing(code) &&
         relax_curve_parameters(*this, true)) {
+        const solvability_memo_pause relaxed; // until the relaxation is undone
         found = update_solvability(representative, grade, false);
         undo_curve_parameter_relaxation(*this);
         flags.relaxed_parameters = found != unresolvable;

@@ -14,6 +14,7 @@
 #include "resolution/member_subproblem.h"
 #include "resolution/solvability/freedom_count.h"
 #include "resolution/solvability/image_recogniser.h"
+#include "resolution/solvability/solvability_memo.h"
 
 #include <cassert>
 #include <utility>
@@ -250,7 +251,17 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
         const bool nothing_to_solve = constrained_freedoms(*this) < 1 && !tied_to_curve_length(*this);
         return nothing_to_solve && !any_offset_unresolved(*this) ? closed_form : none;
     }
-    return free_node_analysis(*this, representative, *edges, edges != &own_edges).run(may_split_centre);
+
+    const bool edges_kept = edges != &own_edges;
+    if (representative)
+        return free_node_analysis(*this, representative, *edges, edges_kept).run(may_split_centre);
+    if (const auto known = recall_solvability(*this, may_split_centre); known && !edges_kept) {
+        reason = known->reason;
+        return known->code;
+    }
+    const solve_code code = free_node_analysis(*this, nullptr, *edges, edges_kept).run(may_split_centre);
+    remember_solvability(*this, may_split_centre, {code, reason});
+    return code;
 }
 
 } // namespace rkn

@@ -91,7 +91,7 @@ TEST(Construction, LeavesTheGeometryWhereItWas) {
 
 // A node is offered what a neighbour gains only through a constraint that hands that over, and a measure
 // only once the neighbour is fully known; a dimension that the solve adjusts offers nothing. Symmetries reach
-// further, and then every node is offered.
+// further, and then every node is offered; so is every node once the graph has changed.
 TEST(Construction, OffersWhatIsKnownToTheNeighboursThatCanTakeIt) {
     figure f("lines l m n; points p q; parallel l m; on p l; on p n; distance l q 2");
     knowledge so_far;
@@ -102,6 +102,9 @@ TEST(Construction, OffersWhatIsKnownToTheNeighboursThatCanTakeIt) {
     EXPECT_TRUE(so_far.offered(f["p"]));
     EXPECT_FALSE(so_far.offered(f["n"]));
     EXPECT_FALSE(so_far.offered(f["q"]));
+    // A constraint attached now would offer nothing, so from now on every node is offered.
+    note_graph_change();
+    EXPECT_TRUE(so_far.offered(f["n"]));
 
     figure mirrored("line x 0 0 0 1; point p -3 4; point q 3 4; symmetric p q x; points r");
     EXPECT_TRUE(knowledge().offered(mirrored["r"]));

@@ -1,0 +1,44 @@
+#pragma once
+
+// The answers of `g_node::solvability` to questions without a representative, kept while the resolution loop
+// classifies its unknown nodes. Classifying a node sets its code, reason, priority and relaxation flag and
+// moves it to another list; the answer for a node reads none of these, and sets only its own reason, so a
+// node that is asked about again (as the far end of the next node to be classified) is answered at once.
+//
+// Owner: the `solvability_memo_scope` that the loop opens around a round of classification. Stale when
+// `graph_revision` moves, inside a `solvability_memo_pause` (a numeric weighing or a relaxation changes the
+// graph for a while), and once the scope closes.
+
+#include "graph/g_node.h"
+
+#include <optional>
+
+namespace rkn {
+
+class solvability_memo_scope {
+public:
+    solvability_memo_scope();
+    ~solvability_memo_scope();
+    solvability_memo_scope(const solvability_memo_scope&) = delete;
+    solvability_memo_scope& operator=(const solvability_memo_scope&) = delete;
+};
+
+// Forgets every answer, and keeps none until it ends.
+class solvability_memo_pause {
+public:
+    solvability_memo_pause();
+    ~solvability_memo_pause();
+    solvability_memo_pause(const solvability_memo_pause&) = delete;
+    solvability_memo_pause& operator=(const solvability_memo_pause&) = delete;
+};
+
+struct remembered_solvability {
+    solve_code code;
+    cluster_relation reason;
+};
+
+// Nothing while no scope is open or the node was not asked about since the answers went stale.
+std::optional<remembered_solvability> recall_solvability(const g_node& node, bool may_split_centre);
+void remember_solvability(const g_node& node, bool may_split_centre, remembered_solvability answer);
+
+} // namespace rkn
