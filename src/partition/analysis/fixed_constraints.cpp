@@ -51,8 +51,10 @@ void retire_repeats(const constraint_stack& equal) {
 }
 
 // Whether the first end is free geometry outside any set, which leaves the constraint free whatever else it
-// joins. Most constraints are such, and the test spares them a read of the far end and of their value.
+// joins. Most constraints are such, and the test spares them a read of the far end and of their value. An
+// equality of parameters is fixed by its two parameter nodes wherever its curves are.
 bool starts_at_free_geometry(const d_node& constraint) {
+    if (constraint.is(d_type::equal_parameter)) return false;
     const g_node& end = constraint.first();
     return !end.parent_set() && end.fixity == fixed_state::free;
 }
