@@ -52,9 +52,10 @@ void retire_repeats(const constraint_stack& equal) {
 
 // Whether the first end is free geometry outside any set, which leaves the constraint free whatever else it
 // joins. Most constraints are such, and the test spares them a read of the far end and of their value. An
-// equality of parameters is fixed by its two parameter nodes wherever its curves are.
+// equality of parameters is fixed by its two parameter nodes wherever its curves are, and a constraint of a
+// decomposed structure by the geometry that the structure joins, not by its own ends.
 bool starts_at_free_geometry(const d_node& constraint) {
-    if (constraint.is(d_type::equal_parameter)) return false;
+    if (constraint.is(d_type::equal_parameter) || constraint.structure()) return false;
     const g_node& end = constraint.first();
     return !end.parent_set() && end.fixity == fixed_state::free;
 }
