@@ -86,6 +86,12 @@ struct transform {
     bool is_finite() const;
 
 private:
+    static double angular_tolerance(precision p) {
+        return p == precision::resolution ? res_angular() : res_epsilon;
+    }
+    static double linear_tolerance(precision p) {
+        return p == precision::resolution ? res_linear() : length_tolerance();
+    }
     double unscaled(double d) const {
         return scale_is_one() || std::abs(scale) < res_epsilon ? d : d / scale;
     }
@@ -101,6 +107,19 @@ inline void transform::then(const transform& next) {
              .tx = moved.x,
              .ty = moved.y};
 }
+
+// Inline, as motions are tested for the identity wherever geometry is placed.
+inline bool transform::is_identity(precision p) const {
+    const double linear = linear_tolerance(p);
+    return is_translation(p) && std::abs(cos - 1) < angular_tolerance(p) &&
+           length_squared(translation()) < linear * linear;
+}
+
+inline bool transform::is_translation(precision p) const {
+    return std::abs(sin) < angular_tolerance(p) && scale_is_one(p);
+}
+
+inline bool transform::scale_is_one(precision p) const { return std::abs(scale - 1) < angular_tolerance(p); }
 
 // `second` after `first`.
 inline transform compose(const transform& second, transform first) {
