@@ -58,18 +58,6 @@ transform_parts transform::classify() const {
 
 bool transform::is_finite() const { return std::isfinite(offset0 + offset1 + scale + cos + sin + tx + ty); }
 
-std::optional<transform> inverse(const transform& t) {
-    if (std::abs(t.scale) < res_epsilon) return std::nullopt;
-    const double k = t.scale_is_one() ? 1 : 1 / t.scale;
-    return transform{.offset0 = -k * t.offset0,
-                     .offset1 = -k * t.offset1,
-                     .scale = k,
-                     .cos = t.cos,
-                     .sin = -t.sin,
-                     .tx = k * (-t.cos * t.tx + t.sin * t.ty),
-                     .ty = k * (-t.sin * t.tx - t.cos * t.ty)};
-}
-
 transform merge(const transform& a, const transform& b) {
     if (a.is_identity(precision::rounding)) return b;
     if (b.is_identity(precision::rounding)) return a;

@@ -127,8 +127,18 @@ inline transform compose(const transform& second, transform first) {
     return first;
 }
 
-// Nothing when the scale is zero.
-std::optional<transform> inverse(const transform& t);
+// Nothing when the scale is zero. Inline, as every pass of the solver takes records back.
+inline std::optional<transform> inverse(const transform& t) {
+    if (std::abs(t.scale) < res_epsilon) return std::nullopt;
+    const double k = t.scale_is_one() ? 1 : 1 / t.scale;
+    return transform{.offset0 = -k * t.offset0,
+                     .offset1 = -k * t.offset1,
+                     .scale = k,
+                     .cos = t.cos,
+                     .sin = -t.sin,
+                     .tx = k * (-t.cos * t.tx + t.sin * t.ty),
+                     .ty = k * (-t.sin * t.tx - t.cos * t.ty)};
+}
 
 // The mean of two candidates, or the one that is not the identity.
 transform merge(const transform& a, const transform& b);
