@@ -48,9 +48,10 @@ const half_edge* edge_to_contact_point(const half_edge& edge) {
 
 std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
     const g_node& known = edge.far_node();
-    if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return std::nullopt;
+    // Most known geometry has not moved, and that is the quickest answer to find.
     const std::optional<transform> moved = motion_unless_identity(known, edge.node());
-    if (!moved) return std::nullopt;
+    if (!moved || edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node()))
+        return std::nullopt;
     const transform& motion = *moved;
     if (shared && known.is_ellipse()) return transform::translation_by(motion.translation());
 
