@@ -74,8 +74,7 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
 
 // Nearly every constraint holds its stored codes, and nothing turns them: no inside-out circle, no flip
 // or exchange asked for, no circle that a fresh measurement may move to another side, and no curve end.
-// Then the update only takes back the flips in force, and what it derives does not depend on where the
-// ends lie. These are the tests that need no sign record.
+// These are the tests of that which need no sign record.
 [[gnu::always_inline]] inline bool nothing_turns(const d_node& constraint, const dimension_data& data,
                                                  const g_node& first, const g_node& second) {
     const internal_geometry &first_shape = first.geometry(), &second_shape = second.geometry();
@@ -86,6 +85,8 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
            !second_shape.inversion.now && !may_measure;
 }
 
+// The update between two ends that have a shape. Where the codes stand, it only takes back the flips in
+// force, and what it derives does not depend on where the ends lie.
 bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
     dimension_data& data = *constraint.data();
     dimension_data& record = constraint.sign_record();
