@@ -58,7 +58,8 @@ bool solve_resolved_nodes(partition& p, pass_options options, const geometry_fol
     reset_spline_mode_records(p);
     const bool owed =
         followers ? update_followers_only(p, *followers) : (update_partition_chirality(p), false);
-    p.resolved_list.clear_mark_deep(solved);
+    // Only nodes of the list itself are marked, here and by a growth search, never members of sets.
+    for (g_node& node : p.resolved_list) solved.clear(node);
     return owed;
 }
 

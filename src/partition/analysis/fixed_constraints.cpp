@@ -52,9 +52,10 @@ void retire_repeats(const constraint_stack& equal) {
 
 // Whether the first end is free geometry outside any set, which leaves the constraint free whatever else it
 // joins. Most constraints are such, and the test spares them a read of the far end and of their value. An
-// equality of parameters is fixed by its two parameter nodes wherever its curves are.
+// equality of parameters is fixed by its two parameter nodes wherever its curves are, and a constraint of a
+// decomposed structure by the geometry that the structure joins, not by its own ends.
 bool starts_at_free_geometry(const d_node& constraint) {
-    if (constraint.is(d_type::equal_parameter)) return false;
+    if (constraint.is(d_type::equal_parameter) || constraint.structure()) return false;
     const g_node& end = constraint.first();
     return !end.parent_set() && end.fixity == fixed_state::free;
 }
@@ -86,6 +87,9 @@ void classify_fixed_radii(radius_ring& radii) {
 }
 
 void retire_set_member_constraints(node_list& nodes) {
+    // Only constraints between members of a rigid set repeat each other here, and none does while no rigid
+    // set lives in any model, as the count of live nodes of each kind tells at all times.
+    if (live_nodes_of_kind(geometry_kind::set) == 0) return;
     for (g_node* node : nodes.snapshot()) {
         const auto* unknown = node_cast<internal_unknown>(node);
         if (!unknown) continue;
