@@ -3,11 +3,6 @@
 namespace rkn {
 namespace {
 
-double angular_tolerance(precision p) { return p == precision::resolution ? res_angular() : res_epsilon; }
-double linear_tolerance(precision p) {
-    return p == precision::resolution ? res_linear() : length_tolerance();
-}
-
 // I - scale R: it maps the transform's fixed point to its translation.
 mat2 complement(const transform& t) {
     return mat2{1, 0, 0, 1} - mat2{t.scale * t.cos, t.scale * t.sin, -t.scale * t.sin, t.scale * t.cos};
@@ -53,39 +48,15 @@ void transform::scale_about(vec2 centre, double k) {
     scale *= k;
 }
 
-bool transform::is_identity(precision p) const {
-    const double linear = linear_tolerance(p);
-    return is_translation(p) && std::abs(cos - 1) < angular_tolerance(p) &&
-           length_squared(translation()) < linear * linear;
-}
-
 bool transform::is_negligible() const {
     return offset0_negligible() && offset1_negligible() && is_identity(precision::rounding);
 }
-
-bool transform::is_translation(precision p) const {
-    return std::abs(sin) < angular_tolerance(p) && scale_is_one(p);
-}
-
-bool transform::scale_is_one(precision p) const { return std::abs(scale - 1) < angular_tolerance(p); }
 
 transform_parts transform::classify() const {
     return {!is_identity(precision::rounding), !offset0_negligible(), !offset1_negligible(), !scale_is_one()};
 }
 
 bool transform::is_finite() const { return std::isfinite(offset0 + offset1 + scale + cos + sin + tx + ty); }
-
-std::optional<transform> inverse(const transform& t) {
-    if (std::abs(t.scale) < res_epsilon) return std::nullopt;
-    const double k = t.scale_is_one() ? 1 : 1 / t.scale;
-    return transform{.offset0 = -k * t.offset0,
-                     .offset1 = -k * t.offset1,
-                     .scale = k,
-                     .cos = t.cos,
-                     .sin = -t.sin,
-                     .tx = k * (-t.cos * t.tx + t.sin * t.ty),
-                     .ty = k * (-t.sin * t.tx - t.cos * t.ty)};
-}
 
 transform merge(const transform& a, const transform& b) {
     if (a.is_identity(precision::rounding)) return b;

@@ -86,6 +86,12 @@ struct transform {
     bool is_finite() const;
 
 private:
+    static double angular_tolerance(precision p) {
+        return p == precision::resolution ? res_angular() : res_epsilon;
+    }
+    static double linear_tolerance(precision p) {
+        return p == precision::resolution ? res_linear() : length_tolerance();
+    }
     double unscaled(double d) const {
         return scale_is_one() || std::abs(scale) < res_epsilon ? d : d / scale;
     }
@@ -102,14 +108,37 @@ inline void transform::then(const transform& next) {
              .ty = moved.y};
 }
 
+// Inline, as motions are tested for the identity wherever geometry is placed.
+inline bool transform::is_identity(precision p) const {
+    const double linear = linear_tolerance(p);
+    return is_translation(p) && std::abs(cos - 1) < angular_tolerance(p) &&
+           length_squared(translation()) < linear * linear;
+}
+
+inline bool transform::is_translation(precision p) const {
+    return std::abs(sin) < angular_tolerance(p) && scale_is_one(p);
+}
+
+inline bool transform::scale_is_one(precision p) const { return std::abs(scale - 1) < angular_tolerance(p); }
+
 // `second` after `first`.
 inline transform compose(const transform& second, transform first) {
     first.then(second);
     return first;
 }
 
-// Nothing when the scale is zero.
-std::optional<transform> inverse(const transform& t);
+// Nothing when the scale is zero. Inline, as every pass of the solver takes records back.
+inline std::optional<transform> inverse(const transform& t) {
+    if (std::abs(t.scale) < res_epsilon) return std::nullopt;
+    const double k = t.scale_is_one() ? 1 : 1 / t.scale;
+    return transform{.offset0 = -k * t.offset0,
+                     .offset1 = -k * t.offset1,
+                     .scale = k,
+                     .cos = t.cos,
+                     .sin = -t.sin,
+                     .tx = k * (-t.cos * t.tx + t.sin * t.ty),
+                     .ty = k * (-t.sin * t.tx - t.cos * t.ty)};
+}
 
 // The mean of two candidates, or the one that is not the identity.
 transform merge(const transform& a, const transform& b);

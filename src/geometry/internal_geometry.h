@@ -184,6 +184,8 @@ public:
     double mode_scale() const;
     // The transform to use when this geometry is placed against `other`.
     transform pair_mode_transform(const internal_geometry& other) const;
+    // The same where it is a record as it stands, to be read in place; null where it has to be composed.
+    const transform* pair_mode_record(const internal_geometry& other) const;
     const transform* side_buffer() const { return side_buffer_.get(); } // tracked motion so far, or null
     const transform* settled_side_buffer() const { return settled_side_buffer_.get(); } // of the last pass
 

@@ -48,11 +48,10 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
     if (record.current_sign() != record.initial_sign()) record.set_current_sign(record.initial_sign());
 }
 
-// The update between two ends that have a shape, read once. The answer is whether the chirality that it
-// derives depends on where the ends lie. Kept out of line, so that the callers leave at once for the others.
-[[gnu::noinline]] bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
-    dimension_data& data = *constraint.data();
-    dimension_data& record = constraint.sign_record();
+// Derives the codes between two ends that have a shape, read once; `record` is the constraint's sign record.
+// The answer is whether the chirality that it derives depends on where the ends lie.
+[[gnu::noinline]] bool derive_afresh(d_node& constraint, dimension_data& data, dimension_data& record,
+                                     g_node& first, g_node& second) {
     start_from_stored_codes(constraint, record);
     data.side_flipped = data.first_end_flipped = data.second_end_flipped = data.mirrored = false;
 
@@ -71,6 +70,31 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
     if (record.exchange_code) take_other_alignment(record);
     if (data.curve_end) record.set_current_sign(data.sign_code_for_chirality());
     return measured || data.curve_end;
+}
+
+// Nearly every constraint holds its stored codes, and nothing turns them: no inside-out circle, no flip
+// or exchange asked for, no circle that a fresh measurement may move to another side, and no curve end.
+// These are the tests of that which need no sign record.
+[[gnu::always_inline]] inline bool nothing_turns(const d_node& constraint, const dimension_data& data,
+                                                 const g_node& first, const g_node& second) {
+    const internal_geometry &first_shape = first.geometry(), &second_shape = second.geometry();
+    const bool may_measure = (data.type() == d_type::distance || data.type() == d_type::tangent) &&
+                             (first_shape.is_circle() || second_shape.is_circle());
+    return constraint.sign == constraint.stored_sign && !data.flip_side && !data.flip_first_circle &&
+           !data.flip_second_circle && !data.curve_end && !first_shape.inversion.now &&
+           !second_shape.inversion.now && !may_measure;
+}
+
+// The update between two ends that have a shape. Where the codes stand, it only takes back the flips in
+// force, and what it derives does not depend on where the ends lie.
+bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
+    dimension_data& data = *constraint.data();
+    dimension_data& record = constraint.sign_record();
+    if (!nothing_turns(constraint, data, first, second) || record.current_sign() != record.initial_sign() ||
+        record.exchange_code)
+        return derive_afresh(constraint, data, record, first, second);
+    data.side_flipped = data.first_end_flipped = data.second_end_flipped = data.mirrored = false;
+    return false;
 }
 
 bool update_between(d_node& constraint, g_node& first, g_node& second) {

@@ -19,6 +19,18 @@ transform motion_of(const g_node& known, const g_node& placed) {
     return motion;
 }
 
+// motion_of, or nothing where that is the identity up to rounding. A record that stands for the motion as it
+// is gets tested in place, so a geometry that has not moved costs no copy.
+std::optional<transform> motion_unless_identity(const g_node& known, const g_node& placed) {
+    const internal_geometry &from = known.geometry().copy_source(), &to = placed.geometry().copy_source();
+    const transform* in_place = from.pair_mode_record(to);
+    if (in_place && in_place->is_identity(precision::rounding)) return std::nullopt;
+    transform motion = in_place ? *in_place : from.pair_mode_transform(to);
+    motion.offset0 = motion.offset1 = 0;
+    if (!in_place && motion.is_identity(precision::rounding)) return std::nullopt;
+    return motion;
+}
+
 // The edge to a point that lies on the curve at the same parameter as this constraint.
 const half_edge* edge_to_contact_point(const half_edge& edge) {
     for (const half_edge& other : edge.node().all_edges()) {
@@ -36,9 +48,11 @@ const half_edge* edge_to_contact_point(const half_edge& edge) {
 
 std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
     const g_node& known = edge.far_node();
-    if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return std::nullopt;
-    const transform motion = motion_of(known, edge.node());
-    if (motion.is_identity(precision::rounding)) return std::nullopt;
+    // Most known geometry has not moved, and that is the quickest answer to find.
+    const std::optional<transform> moved = motion_unless_identity(known, edge.node());
+    if (!moved || edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node()))
+        return std::nullopt;
+    const transform& motion = *moved;
     if (shared && known.is_ellipse()) return transform::translation_by(motion.translation());
 
     const bool may_have_slid =
