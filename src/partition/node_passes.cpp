@@ -98,19 +98,30 @@ void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_k
     }
 }
 
+// An unsigned key under which a greater number comes first: flipping the sign bit turns the order of signed
+// numbers into that of unsigned ones, and inverting every bit reverses it.
+std::uint32_t falling_key(int number) {
+    constexpr std::uint32_t sign_bit = 0x80000000u;
+    return ~(static_cast<std::uint32_t>(number) ^ sign_bit);
+}
+
 // What the order of constraints reads of one, with its ends' classes for their keys, packed so that the
 // smaller pair of integers comes first: by type, whether it has ends, the first end's class, the second's,
 // and then by falling number.
 struct constraint_rank {
+    // `major` holds the first end's class in its low 32 bits, the flag of ends above them and the type above
+    // that; `minor` holds the second end's class in its high half and the key of the number in its low one.
+    static constexpr int ends_shift = 32, type_shift = 33;
+
     constraint_rank(d_node& constraint, bool has_ends, int first_class, int second_class)
-        : major(std::uint64_t(constraint.type()) << 33 | std::uint64_t(has_ends) << 32 |
+        : major(std::uint64_t(constraint.type()) << type_shift | std::uint64_t(has_ends) << ends_shift |
                 std::uint32_t(first_class)),
-          minor(std::uint64_t(std::uint32_t(second_class)) << 32 |
-                ~(std::uint32_t(constraint.get_number()) ^ 0x80000000u)),
+          minor(std::uint64_t(std::uint32_t(second_class)) << ends_shift |
+                falling_key(constraint.get_number())),
           constraint(&constraint) {}
 
-    std::uint64_t type() const { return major >> 33; }
-    bool has_ends() const { return (major >> 32 & 1) != 0; }
+    std::uint64_t type() const { return major >> type_shift; }
+    bool has_ends() const { return (major >> ends_shift & 1) != 0; }
 
     std::uint64_t major, minor;
     d_node* constraint;
@@ -153,9 +164,8 @@ bool sort_by_node_classes(radius_ring& radii, const node_list& nodes) {
     for (r_node& radius : radii) {
         const g_node& geometry = radius.node();
         if (!nodes.holds(geometry)) return false;
-        ranks.emplace_back(std::uint64_t(std::uint32_t(geometry.number)) << 32 |
-                               ~(std::uint32_t(radius.get_number()) ^ 0x80000000u),
-                           &radius);
+        ranks.emplace_back(
+            std::uint64_t(std::uint32_t(geometry.number)) << 32 | falling_key(radius.get_number()), &radius);
     }
     merge_sort(ranks, [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < ranks.size(); ++i)

@@ -314,11 +314,50 @@ private:
         return removed > 1 && node.is_circle() && circle_fixed_by_lines(node);
     }
 
+    // Whether the constraint of a half-edge at an under-defined node removes nothing until its other end is
+    // well defined, and that end is not. The type and the far node tell, without a read of the constraint:
+    // the end that `removed_freedoms_by` weighs is the far one or, within one cluster, the node itself.
+    static bool waits_on_far_end(const half_edge& edge) {
+        switch (edge.holder_type()) {
+        case d_type::parallel:
+        case d_type::perpendicular:
+        case d_type::equal_radius:
+        case d_type::symmetry_member:
+        case d_type::midpoint_end:
+        case d_type::symmetry_axis:
+        case d_type::midpoint_centre:
+        case d_type::concentric: return false;
+        default: return !is_well_defined(&edge.far_node());
+        }
+    }
+
+    // Most that the attached constraints of a node without radius edges or terms can remove by the count of
+    // `lone_node_verdict`, as each removes its own number or nothing; none when a type can remove more.
+    static std::optional<int> most_removable(const g_node& node) {
+        if (node.radius_edges.attached_count() != 0 || node.terms.attached_count() != 0) return std::nullopt;
+        int most = 0;
+        for (half_edge& edge : node.attached_edges()) {
+            if (waits_on_far_end(edge)) continue;
+            switch (edge.holder_type()) {
+            case d_type::curve_parameter:
+            case d_type::dependence:
+            case d_type::simple_dependence:
+            case d_type::concentric: return std::nullopt;
+            default: most += std::max(0, static_cast<int>(edge.constraint().freedoms_removed));
+            }
+        }
+        return most;
+    }
+
     // For a point or a circle alone in its bundle, the count of `is_determined`, stopped as soon as it says
     // held: more constraints can then only confirm it, unless one takes a negative number of freedoms, and
-    // then nothing is said.
+    // then nothing is said. A node whose constraints cannot remove enough is not held, which the most that
+    // they can remove tells before any of them is weighed.
     static std::optional<bool> lone_node_verdict(g_node& node) {
         if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0) return std::nullopt;
+        if (const std::optional<int> most = most_removable(node);
+            most && *most < node.freedom_count && (node.is_point() || *most <= 1))
+            return false;
         constraint_bases constraints;
         stack<int> freedoms_of;
         freedom_tally by;
