@@ -49,8 +49,9 @@ private:
     ring_member* previous_ = nullptr;
 
 public:
-    // Scratch for walks over nodes. It comes last so that a derived class can put small fields into the
-    // padding after it: a half-edge then fills one cache line.
+    // Scratch for walks, and for a sort of a partition's lists, which lends members their classes and places
+    // while it runs and gives the walks' numbers back when it ends. It comes last so that a derived class can
+    // put small fields into the padding after it: a half-edge then fills one cache line.
     int number = 0;
 };
 

@@ -7,6 +7,9 @@
 #include "graph/node_predicates.h"
 #include "resolution/internal/structure_node.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace rkn {
 
 void attached_tally::add(d_type type, int step) {
@@ -20,7 +23,7 @@ void attached_tally::add(d_type type, int step) {
 
 half_edge::half_edge(d_node_base& holder) : holder_(&holder) {
     static_assert(static_cast<std::uint32_t>(d_type::profile_tie) <= UINT8_MAX);
-    static_assert(static_cast<int>(relation_class::none) <= 8);
+    static_assert(static_cast<int>(relation_class::none) <= std::numeric_limits<std::uint8_t>::digits);
     take_holder_kind(holder.type(), false, 0);
 }
 

@@ -134,8 +134,9 @@ public:
     const shape_values& shape() const { return shape_; }
     shape_values shape_as(geometry_kind as) const { return shape_values(*geometry_, as); }
 
-    // The same order as fields (tolerant_sort.h): the five counted ones, the layout, and up to five values.
-    static constexpr int order_fields = 11;
+    // The same order as fields (tolerant_sort.h): the counted ones, the layout, and the values that it names.
+    static constexpr int counted_fields = 5, layout_field = counted_fields, most_values = 5;
+    static constexpr int order_fields = layout_field + 1 + most_values;
     order_field field(int index) const;
 
 private:
@@ -166,8 +167,8 @@ inline order_field g_order_key::field(int index) const {
     case 2: return counted(incident_);
     case 3: return counted(radius_edges_);
     case 4: return counted(variable_);
-    case 5: return {static_cast<double>(layout_), 0, true};
-    default: return value_field(index - 6);
+    case layout_field: return {static_cast<double>(layout_), 0, true};
+    default: return value_field(index - (layout_field + 1));
     }
 }
 
@@ -259,10 +260,11 @@ private:
 };
 
 inline order_field d_order_key::field(int index) const {
-    if (index == 0) return {-static_cast<double>(type_)};
-    if (index == 1) return {has_ends() ? 1.0 : 0.0, 0, true};
+    constexpr int type_field = 0, ends_field = 1, first_end_field = 2;
+    if (index == type_field) return {-static_cast<double>(type_)};
+    if (index == ends_field) return {has_ends() ? 1.0 : 0.0, 0, true};
     if (!has_ends()) return {};
-    const int end_index = index - 2;
+    const int end_index = index - first_end_field;
     return end_index < g_order_key::order_fields ? first().field(end_index)
                                                  : second().field(end_index - g_order_key::order_fields);
 }

@@ -74,7 +74,7 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
 
 // Nearly every constraint holds its stored codes, and nothing turns them: no inside-out circle, no flip
 // or exchange asked for, no circle that a fresh measurement may move to another side, and no curve end.
-// These are the tests of that which need no sign record.
+// These are the tests of it that need no sign record; `derive_chirality` makes the rest.
 [[gnu::always_inline]] inline bool nothing_turns(const d_node& constraint, const dimension_data& data,
                                                  const g_node& first, const g_node& second) {
     const internal_geometry &first_shape = first.geometry(), &second_shape = second.geometry();

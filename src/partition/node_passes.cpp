@@ -87,6 +87,11 @@ private:
     std::vector<std::pair<ring_member*, int>> saved_;
 };
 
+// While a sort lends them, a node's scratch number is its class and a constraint's its place; neither is the
+// node's own number (`get_number`), by which ties go.
+int lent_class(const g_node& node) { return node.number; }
+int lent_place(const d_node_base& constraint) { return constraint.number; }
+
 // Gives each member of a list sorted under a strict order the class of its key for its number: members that
 // no field tells apart share a class, and a lower class comes first.
 void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_key*>& sorted) {
@@ -97,6 +102,9 @@ void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_k
         numbers.lend(sorted[i]->member(), order_class);
     }
 }
+
+// Where a key of two 32-bit halves keeps its high half.
+constexpr int high_half_shift = 32;
 
 // An unsigned key under which a greater number comes first: flipping the sign bit turns the order of signed
 // numbers into that of unsigned ones, and inverting every bit reverses it.
@@ -111,7 +119,7 @@ std::uint32_t falling_key(int number) {
 struct constraint_rank {
     // `major` holds the first end's class in its low 32 bits, the flag of ends above them and the type above
     // that; `minor` holds the second end's class in its high half and the key of the number in its low one.
-    static constexpr int ends_shift = 32, type_shift = 33;
+    static constexpr int ends_shift = high_half_shift, type_shift = high_half_shift + 1;
 
     constraint_rank(d_node& constraint, bool has_ends, int first_class, int second_class)
         : major(std::uint64_t(constraint.type()) << type_shift | std::uint64_t(has_ends) << ends_shift |
@@ -141,7 +149,7 @@ bool sort_by_end_classes(element_list<d_node>& constraints, const node_list& end
         const g_node &first = constraint.first_half_edge->node(),
                      &second = constraint.first_half_edge->far_node();
         if (!ends.holds(first) || !ends.holds(second)) return false;
-        ranks.emplace_back(constraint, true, first.number, second.number);
+        ranks.emplace_back(constraint, true, lent_class(first), lent_class(second));
     }
     const auto exact_order = [](const constraint_rank& a, const constraint_rank& b) {
         return a.major != b.major ? a.major < b.major : a.minor < b.minor;
@@ -164,8 +172,9 @@ bool sort_by_node_classes(radius_ring& radii, const node_list& nodes) {
     for (r_node& radius : radii) {
         const g_node& geometry = radius.node();
         if (!nodes.holds(geometry)) return false;
-        ranks.emplace_back(
-            std::uint64_t(std::uint32_t(geometry.number)) << 32 | falling_key(radius.get_number()), &radius);
+        ranks.emplace_back(std::uint64_t(std::uint32_t(lent_class(geometry))) << high_half_shift |
+                               falling_key(radius.get_number()),
+                           &radius);
     }
     merge_sort(ranks, [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < ranks.size(); ++i)
@@ -183,7 +192,7 @@ bool sort_by_ranks(edge_ring& ring, const element_list<d_node>& ranked) {
     for (half_edge& edge : ring.all()) {
         const d_node_base& holder = edge.holder();
         if (!holder.is_d_node() || !ranked.holds(static_cast<const d_node&>(holder))) return false;
-        edges.push_back({holder.number, &edge});
+        edges.push_back({lent_place(holder), &edge});
     }
     std::sort(edges.data(), edges.data() + edges.size());
     for (int i = 1; i < edges.size(); ++i)

@@ -11,7 +11,8 @@ class partition;
 // What the first walks over a partition's lists find for the later passes of the same publication: the
 // constraints and nodes that may have a status to tell, and the engine's own nodes whose value is to be
 // kept, each in the order of its walk. Telling the host of values and positions changes no status and moves
-// nothing in or out of a list, so the findings hold until the publication ends; each makes its own.
+// nothing in or out of a list, so the findings hold until the publication ends; each publication makes its
+// own.
 struct publication_findings {
     constraint_stack constraints_to_notify;
     node_stack nodes_to_fetch;

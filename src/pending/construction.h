@@ -10,7 +10,7 @@ class partition;
 void rigid_dimension_pass(partition& part);
 
 // Rules of the construction pass. While those of a node's kind are stand-ins, the pass visits no bundle for
-// them.
+// them; this turns false when they are built.
 inline constexpr bool node_kind_rules_awaited = true;
 void concentric_tangent_pass(partition& part);
 void point_symmetric_circle_rule(g_node& point);

@@ -115,6 +115,12 @@ int equations_to_other_kinds(const half_edge& edge) {
     return edge.far_node().is_line() ? 0 : leaving_equations(edge.constraint());
 }
 
+// Adds the edge's equations to those that leave parallel lines for other kinds; true once they are more
+// than the lines can answer.
+bool too_many_to_other_kinds(int& so_far, const half_edge& edge) {
+    return (so_far += equations_to_other_kinds(edge)) > most_equations_on_parallel_lines;
+}
+
 // Gives up as soon as more constraints leave the cluster than its nodes could answer, or as soon as it
 // reaches a node that no rigid cluster may hold.
 //
@@ -127,15 +133,13 @@ int equations_to_other_kinds(const half_edge& edge) {
 bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
     const bool lines_only = relation == parallel_lines;
     int freedoms = 0, given_values = 0, equations = 0, to_other_kinds = 0;
-    cluster_walk in_order(start, relation, false, mark, nodes, [&, lines_only](const g_node& node) {
+    cluster_walk in_order(start, relation, false, mark, nodes, [&](const g_node& node) {
         if (!may_join_cluster(node)) return false;
         freedoms += node.is_point() ? 3 : node.offset_root_node().freedom_count;
         for (const half_edge& edge : node.attached_edges()) {
             d_node& constraint = edge.constraint();
             if (bars_cluster(constraint)) return false;
-            if (lines_only &&
-                (to_other_kinds += equations_to_other_kinds(edge)) > most_equations_on_parallel_lines)
-                return false;
+            if (lines_only && too_many_to_other_kinds(to_other_kinds, edge)) return false;
             if (d_pair_relation_test(constraint, relation)) continue;
             equations += leaving_equations(constraint);
             given_values += !has_unknown_value(constraint);
@@ -150,14 +154,12 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
     int found_equations = 0, found_to_other_kinds = 0;
     node_set seen;
     node_stack reached;
-    cluster_walk ahead(start, relation, true, seen, reached, [&, lines_only](const g_node& node) {
+    cluster_walk ahead(start, relation, true, seen, reached, [&](const g_node& node) {
         if (!may_join_cluster(node)) return false;
         for (const half_edge& edge : node.attached_edges()) {
             d_node& constraint = edge.constraint();
             if (bars_cluster(constraint)) return false;
-            if (lines_only &&
-                (found_to_other_kinds += equations_to_other_kinds(edge)) > most_equations_on_parallel_lines)
-                return false;
+            if (lines_only && too_many_to_other_kinds(found_to_other_kinds, edge)) return false;
             if (d_pair_relation_test(constraint, relation)) continue;
             if ((found_equations += leaving_equations(constraint)) > most_leaving_equations) return false;
         }

@@ -173,23 +173,24 @@ TEST(NodeOrder, FieldsAnswerAsTheKeys) {
     for (const std::string_view sketch : {crowd, plain}) {
         host h{sketch};
         partition& p = *h.g("a")->owner_partition();
-        int compared = 0;
-        for (const g_node* a : members_of(p.unknown_list))
-            for (const g_node* b : members_of(p.unknown_list)) {
-                const g_order_key x(*a), y(*b);
-                if (const std::optional<int> order = compare_fields(x, y)) {
-                    EXPECT_EQ(*order, compare_keys(x, y));
-                    ++compared;
+        // Most pairs of each list are read alike, so the fields are tried on more than a few.
+        const auto compared = [](const auto& members, auto key_of) {
+            int count = 0;
+            for (const auto* a : members)
+                for (const auto* b : members) {
+                    const auto x = key_of(*a), y = key_of(*b);
+                    if (const std::optional<int> order = compare_fields(x, y)) {
+                        EXPECT_EQ(*order, compare_keys(x, y));
+                        ++count;
+                    }
                 }
-            }
-        for (const d_node* a : members_of(p.constraint_list))
-            for (const d_node* b : members_of(p.constraint_list)) {
-                const d_order_key x(*a), y(*b);
-                if (const std::optional<int> order = compare_fields(x, y)) {
-                    EXPECT_EQ(*order, compare_keys(x, y));
-                }
-            }
-        EXPECT_GT(compared, 50);
+            return count;
+        };
+        const auto nodes = members_of(p.unknown_list);
+        const auto constraints = members_of(p.constraint_list);
+        EXPECT_GT(compared(nodes, [](const g_node& node) { return g_order_key(node); }), 50);
+        EXPECT_GT(compared(constraints, [](const d_node& constraint) { return d_order_key(constraint); }),
+                  static_cast<int>(constraints.size()));
     }
 }
 

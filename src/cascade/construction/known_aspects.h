@@ -60,9 +60,10 @@ public:
 
     // Whether a constraint at the node may hand it something: a neighbour has gained an aspect that a
     // constraint between them hands over, or has become fully known; adjustable dimensions take no part.
-    // Members of symmetries and patterns learn from nodes further away, so where the model has those every
-    // node is offered. Offers outlast what is forgotten. They are stale once `graph_revision` moves, as a
-    // constraint that is attached would offer nothing, and from then on every node is offered.
+    // The geometries of a constraint of three (a midpoint, a symmetry, a pattern) learn from nodes further
+    // away, so where the model has one every node is offered. Offers outlast what is forgotten. They are
+    // stale once `graph_revision` moves, as a constraint that is attached would offer nothing, and from then
+    // on every node is offered.
     bool offered(const g_node& node) const {
         return offered_everywhere_ || graph_revision != revision_ || offered_.is_set(node);
     }

@@ -355,6 +355,8 @@ private:
     // they can remove tells before any of them is weighed.
     static std::optional<bool> lone_node_verdict(g_node& node) {
         if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0) return std::nullopt;
+        // Two lines may hold a circle that the count leaves free (`circle_fixed_by_lines`), so a circle is
+        // judged so only where its constraints remove one freedom at most.
         if (const std::optional<int> most = most_removable(node);
             most && *most < node.freedom_count && (node.is_point() || *most <= 1))
             return false;

@@ -255,7 +255,8 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
     const bool edges_kept = edges != &own_edges;
     if (representative)
         return free_node_analysis(*this, representative, *edges, edges_kept).run(may_split_centre);
-    if (const auto known = recall_solvability(*this, may_split_centre); known && !edges_kept) {
+    // A caller that keeps the edges wants them filled, which only the analysis does.
+    if (const auto known = edges_kept ? std::nullopt : recall_solvability(*this, may_split_centre)) {
         reason = known->reason;
         return known->code;
     }
