@@ -139,6 +139,35 @@ void put_back(Ring& ring, const std::vector<Member*>& order) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) ring.push_front(**it);
 }
 
+// A partition's lists and its nodes' rings of edges as they stand and as the queue sorts them; the lists are
+// left as they stood.
+struct queue_order {
+    explicit queue_order(partition& p)
+        : nodes(members_of(p.unknown_list)), constraints(members_of(p.constraint_list)),
+          radii(members_of(p.radius_list)), rings(incident_rings(nodes)) {
+        ring_sort(p.unknown_list);
+        ring_sort(p.constraint_list);
+        ring_sort(p.radius_list);
+        nodes_sorted = members_of(p.unknown_list);
+        constraints_sorted = members_of(p.constraint_list);
+        radii_sorted = members_of(p.radius_list);
+        rings_sorted = incident_rings(nodes);
+        put_back_all(p);
+    }
+
+    void put_back_all(partition& p) const {
+        put_back(p.unknown_list, nodes);
+        put_back(p.constraint_list, constraints);
+        put_back(p.radius_list, radii);
+        put_back(rings);
+    }
+
+    std::vector<g_node*> nodes, nodes_sorted;
+    std::vector<d_node*> constraints, constraints_sorted;
+    std::vector<r_node*> radii, radii_sorted;
+    std::vector<std::vector<half_edge*>> rings, rings_sorted;
+};
+
 TEST(NodeOrder, KeysAnswerAsTheNodesAndSortAlike) {
     host h{crowd};
     partition& p = *h.g("a")->owner_partition();
@@ -201,36 +230,23 @@ TEST(NodeOrder, AProvedOrderSortsAsTheQueue) {
     for (const std::string_view sketch : {crowd, plain, chain}) {
         host h{sketch};
         partition& p = *h.g("a")->owner_partition();
-        const auto nodes = members_of(p.unknown_list);
-        const auto constraints = members_of(p.constraint_list);
-        const auto radii = members_of(p.radius_list);
-        const auto rings = incident_rings(nodes);
-        ring_sort(p.unknown_list);
-        ring_sort(p.constraint_list);
-        ring_sort(p.radius_list);
-        const auto radii_sorted = members_of(p.radius_list);
-        const auto nodes_sorted = members_of(p.unknown_list);
-        const auto constraints_sorted = members_of(p.constraint_list);
-        const auto rings_sorted = incident_rings(nodes);
-        EXPECT_NE(rings_sorted, rings);
+        const queue_order queue(p);
+        EXPECT_NE(queue.rings_sorted, queue.rings);
 
-        put_back(p.unknown_list, nodes);
         std::vector<g_order_key> keys;
         const bool proved = !ring_sort_by_key(p.unknown_list, keys).empty();
         EXPECT_EQ(proved, sketch != chain);
-        EXPECT_EQ(members_of(p.unknown_list), nodes_sorted);
+        EXPECT_EQ(members_of(p.unknown_list), queue.nodes_sorted);
 
-        put_back(p.unknown_list, nodes);
-        put_back(p.constraint_list, constraints);
-        put_back(p.radius_list, radii);
-        put_back(rings);
+        queue.put_back_all(p);
+        const std::vector<g_node*>& nodes = queue.nodes;
         std::vector<int> numbers;
         for (const g_node* node : nodes) numbers.push_back(node->number);
         partition_sort_lists(p);
-        EXPECT_EQ(members_of(p.unknown_list), nodes_sorted);
-        EXPECT_EQ(members_of(p.constraint_list), constraints_sorted);
-        EXPECT_EQ(members_of(p.radius_list), radii_sorted);
-        EXPECT_EQ(incident_rings(nodes), rings_sorted);
+        EXPECT_EQ(members_of(p.unknown_list), queue.nodes_sorted);
+        EXPECT_EQ(members_of(p.constraint_list), queue.constraints_sorted);
+        EXPECT_EQ(members_of(p.radius_list), queue.radii_sorted);
+        EXPECT_EQ(incident_rings(nodes), queue.rings_sorted);
         for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->number, numbers[i]);
     }
 }
@@ -246,24 +262,12 @@ TEST(NodeOrder, ARingWithAConstraintOutsideTheListSortsAsTheQueue) {
     within(p, [&](partition&) {
         make_internal_d_node(l, k, d_type::parallel, p.internal_constraint_list, nullptr, false);
     });
-    const auto nodes = members_of(p.unknown_list);
-    const auto constraints = members_of(p.constraint_list);
-    const auto radii = members_of(p.radius_list);
-    const auto rings = incident_rings(nodes);
-    ring_sort(p.unknown_list);
-    ring_sort(p.constraint_list);
-    ring_sort(p.radius_list);
-    const auto nodes_sorted = members_of(p.unknown_list);
-    const auto rings_sorted = incident_rings(nodes);
-
-    put_back(p.unknown_list, nodes);
-    put_back(p.constraint_list, constraints);
-    put_back(p.radius_list, radii);
-    put_back(rings);
+    const queue_order queue(p);
+    const std::vector<d_node*>& constraints = queue.constraints;
     for (int left = 100; d_node * constraint : constraints) constraint->number = left++;
     partition_sort_lists(p);
-    EXPECT_EQ(members_of(p.unknown_list), nodes_sorted);
-    EXPECT_EQ(incident_rings(nodes), rings_sorted);
+    EXPECT_EQ(members_of(p.unknown_list), queue.nodes_sorted);
+    EXPECT_EQ(incident_rings(queue.nodes), queue.rings_sorted);
     for (int left = 100; const d_node* constraint : constraints) EXPECT_EQ(constraint->number, left++);
 }
 
