@@ -565,7 +565,7 @@ public:
     member_record* member = nullptr; // while a numeric solve holds the node
     double level_distance = 0;       // from the nearest dragged node
     node_side_list sub_nodes;        // its proxies, newest first
-    edge_ring terms{*this};          // of the equations that name it
+    edge_ring terms{*this};          // of the equations that name it; a variable's also its dimension's link
     edge_ring radius_edges{*this};   // of its radius nodes: the "second edge list"
     std::vector<g_node*> chains;     // the chain nodes that it is part of
     p_node_list p_nodes{*this};      // most sketches have none; the passes over them then skip it
