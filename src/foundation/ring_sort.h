@@ -48,19 +48,19 @@ std::vector<const Key*> ring_sort_by_key(Ring& members, std::vector<Key>& keys,
         order.push_back(&key);
         if (rings == own_rings::now) key.member().sort_rings();
     }
-    merge_sort(order, [](const Key* a, const Key* b) {
+    // 1 when `a` comes first, -1 when `b` does: by the keys, and between equal keys the greater number first;
+    // 0 only for a key against itself.
+    const auto rank_order = [](const Key* a, const Key* b) {
         const int by_keys = compare_keys(*a, *b);
-        return by_keys != 0 ? by_keys == 1 : a->number() > b->number();
-    });
+        return by_keys != 0 ? by_keys : (a->number() > b->number()) - (a->number() < b->number());
+    };
+    merge_sort(order, [&](const Key* a, const Key* b) { return rank_order(a, b) == 1; });
     if (is_strictly_ordered(order)) {
         for (auto key = order.rbegin(); key != order.rend(); ++key)
             members.push_front(static_cast<T&>((*key)->member()));
         return order;
     }
-    const auto yields = [](const Key* a, const Key* b) {
-        const int by_keys = compare_keys(*a, *b);
-        return by_keys != 0 ? by_keys == 1 : a->number() >= b->number();
-    };
+    const auto yields = [&](const Key* a, const Key* b) { return rank_order(a, b) >= 0; };
     ordered_queue<const Key*, decltype(yields)> queue(yields);
     queue.reserve(members.size());
     for (const Key& key : keys) queue.push(&key);

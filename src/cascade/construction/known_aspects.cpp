@@ -175,7 +175,8 @@ std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_node
         return true;
     };
     // Depth first: the steps from a node are taken in ring order, each once all behind the one before is
-    // done.
+    // done. The steps wait on one stack of the walk's own, where `depth_first` would make a list at each
+    // node.
     small_vector<step, 16> waiting;
     const auto wait_for_steps = [&](g_node& from) {
         const int first = waiting.size();
