@@ -218,6 +218,8 @@ void g_node::demote_resolved() {
 }
 
 void g_node::notify_constraints() {
+    // Only the kinds that hold an `unknown_owned_count` attach anything with their unknown.
+    if (unknown_owned_count::live() == 0) return;
     for (const half_edge& edge : attached_edges()) edge.constraint().attach_unknown();
 }
 
