@@ -87,13 +87,6 @@ geometry_copy& edge_record::given_copy() {
     return *given_copy_;
 }
 
-std::optional<transform> known_geometry_motion(const edge_record& a, const edge_record& b) {
-    if (a.is_structure_edge() || b.is_structure_edge()) return std::nullopt;
-    const std::optional<transform> mean = mean_far_motion(a.edge, b.edge);
-    if (!mean || mean->is_identity(precision::rounding)) return std::nullopt;
-    return mean;
-}
-
 void follow_known_geometry(edge_record& a, edge_record& b, transform& motion) {
     if (const std::optional<transform> followed = known_geometry_motion(a, b))
         follow_known_geometry(a, b, *followed, motion);

@@ -1,6 +1,7 @@
 #include "curves/placement/follow_motion.h"
 
 #include "curves/measure/dependence.h"
+#include "curves/placement/edge_record.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
@@ -21,7 +22,8 @@ transform motion_of(const g_node& known, const g_node& placed) {
 
 // motion_of, or nothing where that is the identity up to rounding. A record that stands for the motion as it
 // is gets tested in place, so a geometry that has not moved costs no copy.
-std::optional<transform> motion_unless_identity(const g_node& known, const g_node& placed) {
+[[gnu::always_inline]] inline std::optional<transform> motion_unless_identity(const g_node& known,
+                                                                              const g_node& placed) {
     const internal_geometry &from = known.geometry().copy_source(), &to = placed.geometry().copy_source();
     const transform* in_place = from.pair_mode_record(to);
     if (in_place && in_place->is_identity(precision::rounding)) return std::nullopt;
@@ -44,9 +46,8 @@ const half_edge* edge_to_contact_point(const half_edge& edge) {
     return nullptr;
 }
 
-} // namespace
-
-std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
+// far_geometry_motion. These three are inline, so that the mean of two edges reads both in one frame.
+[[gnu::always_inline]] inline std::optional<transform> far_motion(const half_edge& edge, bool shared) {
     const g_node& known = edge.far_node();
     // Most known geometry has not moved, and that is the quickest answer to find.
     const std::optional<transform> moved = motion_unless_identity(known, edge.node());
@@ -63,11 +64,25 @@ std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared)
     return motion;
 }
 
-std::optional<transform> mean_far_motion(const half_edge& a, const half_edge& b) {
-    const std::optional<transform> first = far_geometry_motion(a, true),
-                                   second = far_geometry_motion(b, true);
+[[gnu::always_inline]] inline std::optional<transform> mean_motion(const half_edge& a, const half_edge& b) {
+    const std::optional<transform> first = far_motion(a, true), second = far_motion(b, true);
     if (!first && !second) return std::nullopt;
     return merge(first.value_or(transform{}), second.value_or(transform{}));
+}
+
+} // namespace
+
+std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
+    return far_motion(edge, shared);
+}
+
+std::optional<transform> mean_far_motion(const half_edge& a, const half_edge& b) { return mean_motion(a, b); }
+
+std::optional<transform> known_geometry_motion(const edge_record& a, const edge_record& b) {
+    if (a.is_structure_edge() || b.is_structure_edge()) return std::nullopt;
+    const std::optional<transform> mean = mean_motion(a.edge, b.edge);
+    if (!mean || mean->is_identity(precision::rounding)) return std::nullopt;
+    return mean;
 }
 
 std::optional<transform> motion_to_follow(const half_edge& edge) {
