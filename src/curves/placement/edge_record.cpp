@@ -5,8 +5,6 @@
 #include "graph/class_ids.h"
 #include "graph/dimensions/dimension_data.h"
 
-#include <algorithm>
-
 namespace rkn {
 
 edge_role role_of(const half_edge& edge) {
@@ -24,16 +22,7 @@ edge_role role_of(const half_edge& edge) {
     }
 }
 
-edge_record::edge_record(half_edge& at) : edge(at), constraint(at.constraint()) {
-    placed = &edge.node().geometry();
-    first_end = &edge == &constraint.first_edge();
-    signs = constraint.sign;
-    if (!constraint.structure()) {
-        given = &edge.far_node().geometry();
-        dimension = constraint.data();
-        return;
-    }
-
+void edge_record::take_structure() {
     const internal_geometry& first = constraint.structure_member_1()->geometry();
     const internal_geometry& second = constraint.structure_member_2()->geometry();
     const internal_geometry& reference = constraint.structure_axis()->geometry();
@@ -50,17 +39,6 @@ edge_record::edge_record(half_edge& at) : edge(at), constraint(at.constraint()) 
         auxiliary = at_reference ? &second : &reference;
         dimension = &constraint.governing_data();
     }
-}
-
-bool edge_record::read_target() {
-    const std::optional<double> target = constraint.target_value();
-    if (!constraint.structure()) dimension = &constraint.sign_record();
-    value = target.value_or(0.0);
-    return target.has_value();
-}
-
-readiness edge_record::capped(readiness result) const {
-    return std::min(result, static_cast<readiness>(constraint.variable_mode()));
 }
 
 void edge_record::move_placed(const transform& motion) { placed_copy().compose_mode_transform(motion); }
