@@ -62,9 +62,10 @@ struct two_circles {
     double d0, d1;
 };
 
-// `k` holds the circles of `a` and `b`, read once by the caller.
-readiness point_from_points(const two_circles& k, const pair_problem& a, const pair_problem& b, int code,
-                            transform& motion) {
+// `k` holds the circles of `a` and `b`, read once by the caller. Inline, as the commonest placement of all.
+[[gnu::always_inline]] inline readiness point_from_points(const two_circles& k, const pair_problem& a,
+                                                          const pair_problem& b, int code,
+                                                          transform& motion) {
     const vec2 body = k.p0 - k.p1, centres = k.c0 - body - k.c1;
     const double gap = length(centres), sum = k.d0 + k.d1, difference = std::abs(k.d0 - k.d1);
     if (gap < res_linear()) {

@@ -7,21 +7,6 @@
 
 namespace rkn {
 
-edge_role role_of(const half_edge& edge) {
-    const d_node& constraint = edge.constraint();
-    switch (constraint.measure_kind()) {
-    case d_type::distance:
-        return constraint.constrained_solve_flag() ? edge_role::minimising_distance : edge_role::distance;
-    case d_type::angle: return edge_role::angle;
-    case d_type::symmetry_member: return edge_role::symmetry_member;
-    case d_type::symmetry_axis: return edge_role::symmetry_axis;
-    case d_type::concentric: return edge_role::concentric;
-    case d_type::pattern_member:
-        return is_pattern(edge.node().kind()) ? edge_role::pattern_geometry : edge_role::pattern_member;
-    default: return edge_role::other;
-    }
-}
-
 void edge_record::take_structure() {
     const internal_geometry& first = constraint.structure_member_1()->geometry();
     const internal_geometry& second = constraint.structure_member_2()->geometry();
