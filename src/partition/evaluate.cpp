@@ -62,6 +62,37 @@ bool resets_only_statuses(const partition& p) {
     return !p.counts.may_keep_help_positions() && p_node::live_count() == 0;
 }
 
+// The resolved nodes that the start of a pass detaches from their constraints once the chirality is updated.
+// A node with a shape detaches only constraints that own unknowns (every kind of node that does more has no
+// shape), so while no such constraint lives, the walk that resets the nodes notes those without a shape, and
+// no other node needs a visit. The note lives for one start of a pass. It is stale once the resolved list has
+// changed or a constraint that owns an unknown has been made, and the nodes are then walked again.
+class shapeless_resolved_nodes {
+public:
+    explicit shapeless_resolved_nodes(const partition& p)
+        : resolved_(p.resolved_list), revision_(p.resolved_list.revision()),
+          noting_(unknown_owned_count::live() == 0) {}
+
+    // For the resolved nodes in the order of a deep walk.
+    void note(g_node& node) {
+        if (noting_ && node.is_parameter_like()) nodes_.push(&node);
+    }
+
+    void detach_constraints() {
+        if (noting_ && unknown_owned_count::live() == 0 && resolved_.revision() == revision_) {
+            for (g_node* node : nodes_.oldest_first()) node->detach_constraints();
+            return;
+        }
+        for (g_node& node : resolved_.deep()) node.detach_constraints();
+    }
+
+private:
+    const node_list& resolved_;
+    std::uint32_t revision_;
+    bool noting_;
+    node_stack nodes_;
+};
+
 bool has_reusable_plan(const partition& p) {
     return holds_solution(p.stage) &&
            (p.kind == evaluation_kind::full || p.kind == evaluation_kind::re_evaluation ||
@@ -239,10 +270,14 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
          p.kind == evaluation_kind::re_evaluation);
     // Each node resets only its own status, records and flags, and the constraints read none of them, so
     // one walk does it all; the dependent splines then read only the positions of points.
+    shapeless_resolved_nodes shapeless(p);
     for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
         const bool is_unknown = list == &p.unknown_list, is_resolved = list == &p.resolved_list;
         for (g_node& node : list->deep()) {
-            if (is_resolved) node.set_status(node_status::resolved);
+            if (is_resolved) {
+                node.set_status(node_status::resolved);
+                shapeless.note(node);
+            }
             if (goes_on_from_last_solution) {
                 node.begin_status(first);
             } else if (!is_unknown) {
@@ -257,7 +292,7 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
                                        ? reset_and_update_chirality_unless_dependent(p, start, keep_data)
                                        : update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
-    for (g_node& node : p.resolved_list.deep()) node.detach_constraints();
+    shapeless.detach_constraints();
     return followers;
 }
 
