@@ -62,11 +62,22 @@ bool resets_only_statuses(const partition& p) {
     return !p.counts.may_keep_help_positions() && p_node::live_count() == 0;
 }
 
-// The resolved nodes that the start of a pass detaches from their constraints once the chirality is updated.
-// A node with a shape detaches only constraints that own unknowns (every kind of node that does more has no
-// shape), so while no such constraint lives, the walk that resets the nodes notes those without a shape, and
-// no other node needs a visit. The note lives for one start of a pass. It is stale once the resolved list has
-// changed or a constraint that owns an unknown has been made, and the nodes are then walked again.
+// A node with a shape attaches and detaches no constraints but those that own unknowns: every kind of node
+// that does more has no shape. So while no constraint owns an unknown, the walks that attach and detach
+// constraints need visit only the nodes of these kinds and, since only sets have members, the sets.
+constexpr kind_mask shapeless_and_set_kinds = [] {
+    kind_mask mask = 0;
+    for (int kind = 0; kind < 32; ++kind) {
+        const auto k = static_cast<geometry_kind>(kind);
+        if (is_parameter_like(k) || k == geometry_kind::set || k == geometry_kind::scalable_set)
+            mask |= 1u << kind;
+    }
+    return mask;
+}();
+
+// The resolved nodes that the start of a pass detaches from their constraints once the chirality is updated,
+// noted on the walk that resets them. The note lives for one start of a pass. It is stale once the resolved
+// list has changed or a constraint that owns an unknown has been made, and the nodes are then walked again.
 class shapeless_resolved_nodes {
 public:
     explicit shapeless_resolved_nodes(const partition& p)
@@ -92,6 +103,21 @@ private:
     bool noting_;
     node_stack nodes_;
 };
+
+// The resolved nodes, and the members of sets among them, in the order of a deep walk. The nodes of the
+// kinds that count are found by the kinds that the list keeps apart from its members.
+void attach_resolved_constraints(partition& p) {
+    if (unknown_owned_count::live() != 0) {
+        for (g_node& node : p.resolved_list.deep()) node.attach_constraints();
+        return;
+    }
+    for (g_node* node : p.resolved_list.members_of_kinds(shapeless_and_set_kinds)) {
+        if (node->is_parameter_like()) node->attach_constraints();
+        if (const node_list* members = node->member_list())
+            for (g_node& member : *members)
+                if (member.is_parameter_like()) member.attach_constraints();
+    }
+}
 
 bool has_reusable_plan(const partition& p) {
     return holds_solution(p.stage) &&
@@ -248,7 +274,7 @@ bool old_re_evaluate_partition(partition& p, node_span listed, bool want_statuse
 }
 
 void partition_commit_evaluation(partition& p) {
-    for (g_node& node : p.resolved_list.deep()) node.attach_constraints();
+    attach_resolved_constraints(p);
     apply_chirality_requests(p);
     p.drop_chirality_requests();
 }
