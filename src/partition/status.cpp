@@ -144,23 +144,40 @@ void classify_step_by_step(partition& p, bool has_parameters, node_stack& circle
     for_each_member(solved, take_solver_verdict);
 }
 
-// The same verdicts in one walk over the nodes, which also measures the solved geometry. The strict
-// comparison is taken first; in the rare case that the geometry has more than doubled, the nodes are
-// compared again less strictly, each verdict replacing the first.
+// Whether the node's first verdict, just given, is under defined. A parameter-like node is given none.
+bool gave_under_defined(const g_node& node) {
+    return node.is(node_status::under_defined) && !node.is_parameter_like();
+}
+
+// The same verdicts in one walk over the nodes. The strict comparison is taken first; in the rare case that
+// the solved geometry has more than doubled, the nodes are compared again less strictly, each verdict
+// replacing the first. A wider tolerance finds no change where the strict one found none, so the geometry
+// is measured only once a node is found under defined: from that node on in the walk, then those before it.
 void classify_in_one_walk(partition& p, node_stack& circles) {
     node_list& solved = p.resolved_list;
-    const bool measured = can_widen(p);
+    const bool may_widen = can_widen(p);
     box extent;
     extent.add({});
+    const g_node* first_measured = nullptr;
     node_stack awaiting;
     for (g_node& node : solved.deep()) {
-        if (measured) node.add_to_box(extent, true);
+        if (first_measured) node.add_to_box(extent, true);
         if (!solved.holds(node)) continue;
         if (status_is_resolved_or_defined(node.status())) node.classify_definedness(false);
         if (node.is_circle()) circles.push(&node);
         if (awaits_solver_verdict(node)) awaiting.push(&node);
+        if (may_widen && !first_measured && gave_under_defined(node)) {
+            first_measured = &node;
+            node.add_to_box(extent, true);
+        }
     }
-    if (measured && has_more_than_doubled(p, extent)) {
+    if (first_measured) {
+        for (g_node& node : solved.deep()) {
+            if (&node == first_measured) break;
+            node.add_to_box(extent, true);
+        }
+    }
+    if (first_measured && has_more_than_doubled(p, extent)) {
         awaiting.clear();
         for_each_member(solved, [&](g_node& node) {
             if (status_is_resolved_or_defined(node.status())) node.classify_definedness(true);
