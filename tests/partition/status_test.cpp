@@ -1,5 +1,6 @@
 #include "core/engine_core.h"
 #include "geometry/internal_geometry.h"
+#include "graph/analysis/definedness.h"
 #include "host/context.h"
 #include "partition/counts.h"
 #include "partition/partition.h"
@@ -75,6 +76,25 @@ TEST(Statuses, MeasureTheSpanOverNodesBeforeTheFirstThatMoved) {
         EXPECT_EQ(first->status(), node_status::well_defined);
         EXPECT_EQ(second->status(), expected) << "spanning " << span_before << " before";
     }
+}
+
+// The analysis of statuses runs even where every first verdict is well defined: a line that only a flat angle
+// to a fixed one turns may still slide.
+TEST(Statuses, WeakenAWellDefinedLineThatAFlatAngleAloneHolds) {
+    host h("point o 0 0 \n line x 0 0 1 0 \n fix o x \n line l 5 5 1 0 \n angle a x l 0 \n evaluate");
+    g_node& l = *h.g("l");
+    partition& p = *l.owner_partition();
+    const context_scope in_context(static_cast<engine_core&>(p.core).context);
+    const partition_scope in_partition(p);
+    const position_mode_scope solved(position_mode::solved);
+    ASSERT_EQ(l.list(), &p.resolved_list);
+
+    internal_geometry& line = l.geometry();
+    line.record(record_slot::trial) = line.record(record_slot::solved);
+    l.set_status(node_status::resolved);
+    compute_partition_status(p);
+    EXPECT_EQ(l.status(), node_status::under_defined);
+    EXPECT_EQ(l.under_defined.current, free_to_move);
 }
 
 // A numeric solve that placed its nodes from three or more held or well-defined ones, and found them

@@ -447,6 +447,10 @@ void g_node::analyse_definedness() {
     analysis.run();
 }
 
+bool definedness_is_settled(const g_node& node) {
+    return !node.is_parallel_proxy() && definedness_analysis::is_inert(node);
+}
+
 void analyse_neighbours_of(g_node& node) {
     definedness_analysis analysis;
     analysis.queue_neighbours(node);
@@ -554,29 +558,30 @@ bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
            (same_location_id(a, b) || points_coincide(a.geometry(), b.geometry()));
 }
 
-void recheck_circle_on_two_points(g_node& circle) {
-    if (!circle.is_circle() || !is_well_defined(&circle)) return;
-    if (!circle.resolving_node || !circle.resolving_node->is_subproblem_node()) return;
+bool recheck_circle_on_two_points(g_node& circle) {
+    if (!circle.is_circle() || !is_well_defined(&circle)) return false;
+    if (!circle.resolving_node || !circle.resolving_node->is_subproblem_node()) return false;
     node_stack loose;
     for (half_edge* edge : incident_edges(circle)) {
         g_node& point = edge->far_node();
         if (!is_well_defined(&point)) continue;
         if (!edge->holder().is(d_type::coincident) || !point.is_point() ||
             !single_known_line_neighbour(point, circle))
-            return;
+            return false;
         loose.push(&point);
     }
-    if (loose.size() != 2) return;
+    if (loose.size() != 2) return false;
     for (half_edge* concentric : active_edges(circle, d_type::concentric)) {
         for (half_edge* edge : incident_edges(concentric->far_node())) {
             const g_node& holder = edge->far_node();
             if (!same_cluster(holder, circle) && (is_well_defined(&holder) || holder.is_fixed_geometry()))
-                return;
+                return false;
         }
         loose.push(&concentric->far_node());
     }
     loose.push(&circle);
     for (g_node* node : loose) set_bundle_under_defined(*node, free_to_move);
+    return true;
 }
 
 } // namespace rkn
