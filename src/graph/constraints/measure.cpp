@@ -220,14 +220,6 @@ void d_node::set_value(double value, bool final) {
         if (help_position* help = parameter->help()) help->hold_at(value);
 }
 
-bool distance_sign_check(d_node& edge, double measured) {
-    const bool on_circle = edge.first().is_circle() || edge.second().is_circle();
-    if (!edge.is(d_type::distance) || !on_circle || !edge.sign.is_table() || distance_direction(edge))
-        return true;
-    const double on_side = measure_pair_general(pair_of(edge));
-    return std::abs(std::abs(measured) - std::abs(on_side)) < res_linear();
-}
-
 // ---- Help points
 
 which_end end_of(const half_edge& end) {
