@@ -124,15 +124,24 @@ g_node* representative_in(const partition* part, g_node& line) {
     return &original;
 }
 
-} // namespace
-
-directed_distance_record distance_direction(d_node& edge) {
-    if (!edge.is(d_type::distance) || !edge.data() || edge.has_rule_step()) return {};
-    directed_distance_record directed = edge.data()->directed_distance();
-    if (!directed.follows_line()) return directed;
-    if (!directed.line || !directed.line->is_line()) return {};
+// A direction along a line holds while that is a line, and is taken from the line's copy in this partition.
+[[gnu::noinline]] void follow_line_in_partition(d_node& edge, directed_distance_record& directed) {
+    if (!directed.line || !directed.line->is_line()) {
+        directed = {};
+        return;
+    }
     directed.line = representative_in(edge.owner_partition(), *directed.line);
     edge.data()->set_directed_record(directed);
+}
+
+} // namespace
+
+// Most distances are not directed, and most questions are asked of those; what a line needs is out of line.
+directed_distance_record distance_direction(d_node& edge) {
+    const bool may_be_directed = edge.is(d_type::distance) && edge.data() && !edge.has_rule_step();
+    directed_distance_record directed =
+        may_be_directed ? edge.data()->directed_distance() : directed_distance_record{};
+    if (directed.follows_line()) follow_line_in_partition(edge, directed);
     return directed;
 }
 
@@ -148,8 +157,10 @@ double d_node::current_value() {
     double value = 0.0;
     if (walk_through())
         value = target_value().value_or(0.0);
+    else if (const v_node* tied = variable())
+        value = tied->signed_value();
     else
-        value = variable() ? variable()->signed_value() : data()->current_value();
+        value = data()->current_value();
     return related_ends && data()->current_sign() != sign_code{1} ? -value : value;
 }
 
