@@ -42,15 +42,10 @@ rim_signs rim_signs_of(sign_code signs, bool first_end) {
 
 measured_value measure_value(const internal_geometry& first, const internal_geometry& second,
                              dimension_data& dimension, sign_code signs, std::optional<double> expected) {
-    const bool sideless = !signs.is_set() && dimension.help_position_count() == 0;
-    // Two points, or circles taken by their centres, are as far apart as they lie; neither lies on a curve.
-    // Such a kind always has the shape of a point, and is cheaper to read.
-    if (sideless && is_point_or_circle(first.kind()) && is_point_or_circle(second.kind()))
-        return {distance(first.generic_point(), second.generic_point()), true};
     if (expected && std::abs(*expected) < res_linear() &&
         (is_point_on_end(first, second) || is_point_on_end(second, first)))
         return {*expected, true};
-    if (sideless || (first.is_line() && second.is_line())) {
+    if ((!signs.is_set() && dimension.help_position_count() == 0) || (first.is_line() && second.is_line())) {
         const distance_result result = measure_distance_by_classes({0.0, &first, &second, &dimension});
         return {result.value, result.found};
     }

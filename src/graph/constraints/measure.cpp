@@ -72,6 +72,14 @@ double signed_by_side(d_node& edge, internal_geometry& a, internal_geometry& b, 
     return changed ? -std::abs(value) : std::abs(value);
 }
 
+// Two points, or circles taken by their centres, that keep no side are as far apart as they lie, as
+// `measure_value` would find. Such a kind always has the shape of a point, and is cheaper to read.
+bool is_plain_gap(const d_node& edge, const dimension_data& sides, const internal_geometry& a,
+                  const internal_geometry& b) {
+    return !edge.sign.is_set() && sides.help_position_count() == 0 && is_point_or_circle(a.kind()) &&
+           is_point_or_circle(b.kind());
+}
+
 std::optional<double> measure_distance(d_node& edge, internal_geometry& a, internal_geometry& b,
                                        measure_options how) {
     if (const directed_distance_record directed = distance_direction(edge)) {
@@ -79,8 +87,12 @@ std::optional<double> measure_distance(d_node& edge, internal_geometry& a, inter
         if (edge.equivalent) return edge.equivalent->rule_value(how.use_hint, along);
         return extreme_gap_along_direction(a, b, *edge.data(), along);
     }
+    // The hint is read even where the measurement needs none, since a host that is asked sees every reading.
     const std::optional<double> hint = how.use_hint ? std::optional(edge.current_value()) : std::nullopt;
-    const std::optional<double> value = if_found(measure_value(a, b, edge.sign_record(), edge.sign, hint));
+    dimension_data& sides = edge.sign_record();
+    const std::optional<double> value = is_plain_gap(edge, sides, a, b)
+                                            ? distance(a.generic_point(), b.generic_point())
+                                            : if_found(measure_value(a, b, sides, edge.sign, hint));
     if (!value) return std::nullopt;
     return with_point_flip(edge, how.signed_by_side ? signed_by_side(edge, a, b, *value) : *value);
 }
