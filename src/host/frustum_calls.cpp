@@ -133,7 +133,7 @@ bool ask(slot<Function> target, const Arguments&... arguments) {
 // ---- Shapes that several callbacks share ----
 
 template <class Function>
-vec2 read_vector(slot<Function> target, void* g) {
+[[gnu::always_inline]] inline vec2 read_vector(slot<Function> target, void* g) {
     vec2 v;
     call(target, point_out(&v), g);
     return v;
