@@ -62,7 +62,7 @@ public:
     bool run() {
         for (g_node& node : nodes_.deep()) node.set_cluster_id(0);
         apply_listed_transforms(p_);
-        order_identical_nodes(nodes_, relations_, ordering_);
+        order_identical_nodes(nodes_, relations_, ordering_, &front_);
 
         // Each round that changes anything merges two classes or adds a constraint between them.
         const int most_rounds = 100 + 4 * (nodes_.size() + given_.size());
@@ -110,7 +110,7 @@ private:
                  }},
             {.prepares =
                  [](cascade& c) {
-                     if (c.round_ == 1) order_incident_nodes(c.nodes_, c.incidences_, true, true);
+                     if (c.round_ == 1) order_incident_nodes(c.nodes_, c.incidences_, true, true, &c.front_);
                  }},
             {.prepares =
                  [](cascade& c) {
@@ -121,8 +121,8 @@ private:
                  [](cascade& c) {
                      if (!once(c.aligned_)) return;
                      const bool unchanged = c.graph_unchanged_since_clusters();
-                     order_aligned_nodes(c.nodes_, c.relations_, c.ordering_);
-                     order_equal_radius_nodes(c.nodes_, c.relations_);
+                     order_aligned_nodes(c.nodes_, c.relations_, c.ordering_, &c.front_);
+                     order_equal_radius_nodes(c.nodes_, c.relations_, &c.front_);
                      // Their relations are retired at once, and none is a bundle, a contact or a mirror
                      // image: the passes that a round may take as they stand find nothing in them.
                      if (unchanged) c.clusters_numbered_at_ = graph_revision;
@@ -416,6 +416,7 @@ private:
     constraint_ring& given_;
     constraint_ring& implied_;
     ordering_options ordering_;
+    fixed_front front_; // where the orderings left the fixed geometry of the list
     class_merge_scope merging_;
 
     // What is seen to hold between fixed geometry.
