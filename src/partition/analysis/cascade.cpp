@@ -325,11 +325,15 @@ private:
 
     bool graph_unchanged_since_clusters() const { return graph_revision == clusters_numbered_at_; }
 
-    // Whether the list is in the order in which its clusters were numbered, and holds no sets, whose members
-    // the orderings take out and put back.
-    bool in_numbered_order() const {
-        if (numbered_order_.empty()) return false;
-        if (current_counts().rigid_sets + current_counts().scalable_sets > 0) return false;
+    // Whether all that the clusters, self-joins and duplicates read besides the graph is as it was when the
+    // clusters were numbered: the list is in the same order, and holds no sets, whose members the orderings
+    // take out and put back; and no pattern lives, whose steps the self-joins read.
+    bool rest_of_identities_unchanged() const {
+        const kind_counts& counts = current_counts();
+        const int patterns = live_nodes_of_kind(geometry_kind::linear_pattern) +
+                             live_nodes_of_kind(geometry_kind::circular_pattern);
+        if (numbered_order_.empty() || counts.rigid_sets + counts.scalable_sets > 0 || patterns > 0)
+            return false;
         std::size_t next = 0;
         for (const g_node& node : nodes_)
             if (next == numbered_order_.size() || numbered_order_[next++] != &node) return false;
@@ -354,7 +358,7 @@ private:
         for (d_node* constraint : constraints)
             if (constraint->is_attached())
                 added = constraint->add_implied_constraints(implied_, false) || added;
-        identities_stand_ = added && unchanged && in_numbered_order();
+        identities_stand_ = added && unchanged && rest_of_identities_unchanged();
         numbered_order_ = {};
         return added;
     }
