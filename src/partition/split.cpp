@@ -269,17 +269,16 @@ void pool_splitter::give_copies_of_shared_lines() {
     }
     if (!any) return;
 
-    for (d_node* constraint : walk_.on_boundary) {
-        for (g_node* line : named_geometries(*constraint)) {
-            if (!shareable_.is_set(*line)) continue;
-            shared_copy* shared = copy_taken_for(*line);
-            if (!shared) continue;
-            g_node& copy = *shared->copy;
-            take_end(*constraint, *line, *shared);
-            constraint->replace_end(*line, copy);
-            line->dependants.constraints.remove(*constraint);
-            copy.dependants.constraints.add(*constraint);
-        }
+    for (const split_walk::boundary_end& end : walk_.boundary_ends) {
+        d_node& constraint = *end.constraint;
+        g_node& line = *end.geometry;
+        shared_copy* shared = copy_taken_for(line);
+        if (!shared) continue;
+        g_node& copy = *shared->copy;
+        take_end(constraint, line, *shared);
+        constraint.replace_end(line, copy);
+        line.dependants.constraints.remove(constraint);
+        copy.dependants.constraints.add(constraint);
     }
 }
 
