@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -135,20 +136,33 @@ struct constraint_rank {
     d_node* constraint;
 };
 
+// Constraints in their exact order, as `sort_by_end_classes` leaves them.
+struct ranked_constraints {
+    // Only those with ends.
+    std::vector<d_node*> with_ends;
+    // Whether each has its ends at two nodes, with each half-edge in its node's ring of incident edges.
+    bool ends_apart_in_incident_rings = true;
+};
+
 // Puts the constraints into their order when the ends of each are members of `ends`, sorted under a strict
 // order whose classes are their numbers (`lend_order_classes`): the order of constraints is then exact, and
-// any sort leaves what the queue would. False, with the constraints left as they were, where it is not so.
-bool sort_by_end_classes(element_list<d_node>& constraints, const node_list& ends) {
+// any sort leaves what the queue would. Nothing, with the constraints left as they were, where it is not so.
+std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& constraints,
+                                                      const node_list& ends) {
     std::vector<constraint_rank> ranks;
     ranks.reserve(static_cast<std::size_t>(constraints.size()));
+    ranked_constraints ranked;
     for (d_node& constraint : constraints) {
         if (!d_node_reading(constraint).has_ends()) {
             ranks.emplace_back(constraint, false, 0, 0);
             continue;
         }
-        const g_node &first = constraint.first_half_edge->node(),
-                     &second = constraint.first_half_edge->far_node();
-        if (!ends.holds(first) || !ends.holds(second)) return false;
+        const half_edge &first_edge = constraint.first_edge(), &second_edge = constraint.second_edge();
+        const g_node &first = first_edge.node(), &second = second_edge.node();
+        if (!ends.holds(first) || !ends.holds(second)) return std::nullopt;
+        ranked.ends_apart_in_incident_rings &= &first != &second &&
+                                               &first_edge.end_ring() == &first.incident &&
+                                               &second_edge.end_ring() == &second.incident;
         ranks.emplace_back(constraint, true, lent_class(first), lent_class(second));
     }
     const auto exact_order = [](const constraint_rank& a, const constraint_rank& b) {
@@ -158,11 +172,13 @@ bool sort_by_end_classes(element_list<d_node>& constraints, const node_list& end
     for (std::size_t i = 1; i < ranks.size(); ++i) {
         const constraint_rank &a = ranks[i - 1], &b = ranks[i];
         // Where one of a type has no ends it ties with all the others of its type.
-        if (a.type() == b.type() && a.has_ends() != b.has_ends()) return false;
-        if (!exact_order(a, b)) return false;
+        if (a.type() == b.type() && a.has_ends() != b.has_ends()) return std::nullopt;
+        if (!exact_order(a, b)) return std::nullopt;
     }
+    for (const constraint_rank& rank : ranks)
+        if (rank.has_ends()) ranked.with_ends.push_back(rank.constraint);
     for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) constraints.push_front(*rank->constraint);
-    return true;
+    return ranked;
 }
 
 // The same for radii, which go by their geometry's class and then by falling number.
@@ -183,6 +199,13 @@ bool sort_by_node_classes(radius_ring& radii, const node_list& nodes) {
     return true;
 }
 
+// Keeps the order of the attached half-edges of a ring, and that of the detached ones after them.
+void move_detached_last(edge_ring& ring) {
+    if (ring.attached_count() == ring.size()) return;
+    for (half_edge& edge : ring.all())
+        if (edge.is_detached()) edge.move_last();
+}
+
 // Puts the half-edges of a ring into the order of their constraints, as `edge_ring::sort` does, where each
 // constraint is a different member of `ranked`, whose order is exact and who have their places in it for
 // their numbers. False, with the ring left as it was, where it is not so.
@@ -198,9 +221,7 @@ bool sort_by_ranks(edge_ring& ring, const element_list<d_node>& ranked) {
     for (int i = 1; i < edges.size(); ++i)
         if (edges[i].first == edges[i - 1].first) return false;
     for (int i = edges.size() - 1; i >= 0; --i) edges[i].second->move_first();
-    if (ring.attached_count() == ring.size()) return true;
-    for (half_edge& edge : ring.all())
-        if (edge.is_detached()) edge.move_last();
+    move_detached_last(ring);
     return true;
 }
 
@@ -209,6 +230,29 @@ void sort_rings_by_ranks(g_node& node, const element_list<d_node>& ranked) {
     if (node_list* members = node.member_list()) sort_by_compare(*members);
     if (!sort_by_ranks(node.incident, ranked)) node.incident.sort();
     node.radius_edges.sort();
+}
+
+// Where the incident rings of the nodes hold the half-edges of the ranked constraints and nothing else, gives
+// every ring the order that `sort_by_ranks` would: moving each constraint's half-edges to the front of their
+// rings, from the last constraint to the first, leaves each ring in the order of its constraints, with no
+// read of a constraint from its half-edge. False, with the rings left as they were, where it is not so.
+bool sort_incident_rings_by_ranks(const ranked_constraints& ranked,
+                                  const std::vector<g_order_key>& node_keys) {
+    if (!ranked.ends_apart_in_incident_rings) return false;
+    // Each ranked half-edge lies in the ring of one of the nodes, so equal counts leave no room for others.
+    std::size_t incident_edges = 0;
+    for (const g_order_key& key : node_keys) incident_edges += static_cast<std::size_t>(key.incident());
+    if (incident_edges != 2 * ranked.with_ends.size()) return false;
+    bool any_detached = false;
+    for (auto constraint = ranked.with_ends.rbegin(); constraint != ranked.with_ends.rend(); ++constraint)
+        for (half_edge* edge : {&(*constraint)->second_edge(), &(*constraint)->first_edge()}) {
+            any_detached |= edge->is_detached();
+            if (edge->end_ring().size() >= 2) edge->move_first();
+        }
+    if (any_detached)
+        for (const g_order_key& key : node_keys)
+            if (key.incident() >= 2) move_detached_last(key.member().incident);
+    return true;
 }
 
 } // namespace
@@ -244,26 +288,34 @@ void partition_sort_lists(partition& p) {
     std::vector<g_order_key> node_keys;
     const std::vector<const g_order_key*> nodes =
         ring_sort_by_key(p.unknown_list, node_keys, own_rings::later);
-    bool ranked = false, radii_sorted = false;
+    std::optional<ranked_constraints> ranked;
+    bool radii_sorted = false;
     if (!nodes.empty()) {
         lent_numbers classes;
         lend_order_classes(classes, nodes);
         ranked = sort_by_end_classes(p.constraint_list, p.unknown_list);
         radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list);
     }
+    const bool incident_sorted = ranked && sort_incident_rings_by_ranks(*ranked, node_keys);
     lent_numbers ranks;
-    if (ranked) {
+    if (ranked && !incident_sorted) {
         int place = 0;
         ranks.reserve(static_cast<std::size_t>(p.constraint_list.size()));
         for (d_node& constraint : p.constraint_list) ranks.lend(constraint, place++);
-    } else {
+    } else if (!ranked) {
         ring_sort_by_key<d_order_key>(p.constraint_list);
     }
     for (const g_order_key& key : node_keys) {
-        if (ranked)
-            sort_rings_by_ranks(key.member(), p.constraint_list);
-        else
-            key.member().sort_rings();
+        g_node& node = key.member();
+        if (incident_sorted) {
+            // The key's counts spare a read of the node where a ring has nothing to sort.
+            if (key.members() >= 0) sort_by_compare(*node.member_list());
+            if (key.radius_edges() >= 2) node.radius_edges.sort();
+        } else if (ranked) {
+            sort_rings_by_ranks(node, p.constraint_list);
+        } else {
+            node.sort_rings();
+        }
     }
     if (!radii_sorted) ring_sort(p.radius_list);
 }
