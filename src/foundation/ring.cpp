@@ -39,9 +39,25 @@ void ring_member::move_first() {
     owner_->first_ = this;
 }
 
+// The ring is circular: the first member becomes the last by the ring starting after it, and the last one
+// stays where it is. Either way the ring's revision moves on as though the member had left and joined again.
 void ring_member::move_last() {
-    leave_ring();
-    link_before(*owner_, nullptr);
+    if (!is_linked()) {
+        link_before(*owner_, nullptr);
+        return;
+    }
+    ring_owner& ring = *owner_;
+    ring.revision_ += 2;
+    if (ring.first_ == this) {
+        ring.first_ = next_;
+        return;
+    }
+    if (ring.first_->previous_ == this) return;
+    previous_->next_ = next_;
+    next_->previous_ = previous_;
+    next_ = ring.first_;
+    previous_ = next_->previous_;
+    previous_->next_ = next_->previous_ = this;
 }
 
 ring_owner::~ring_owner() {

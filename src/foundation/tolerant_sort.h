@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -36,6 +37,8 @@ void merge_sort(std::vector<T>& items, Before before) {
         for (std::size_t low = 0; low + width < count; low += 2 * width) {
             const std::size_t middle = low + width, high = std::min(low + 2 * width, count);
             if (!before(items[middle], items[middle - 1])) continue;
+            // Room at once for the widest run that a merge takes.
+            if (left.capacity() == 0) left.reserve(std::bit_floor(count - 1));
             left.assign(items.begin() + static_cast<std::ptrdiff_t>(low),
                         items.begin() + static_cast<std::ptrdiff_t>(middle));
             std::size_t from_left = 0, from_right = middle, out = low;

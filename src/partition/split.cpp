@@ -65,10 +65,11 @@ void prepare_pool(partition& pool) {
     node_list& nodes = pool.unknown_list;
     constraint_ring& implied = pool.internal_constraint_list;
     number_list_clusters(nodes);
-    order_identical_nodes(nodes, implied, {});
-    order_incident_nodes(nodes, implied, false, false);
-    order_aligned_nodes(nodes, implied, {});
-    order_equal_radius_nodes(nodes, implied);
+    fixed_front front;
+    order_identical_nodes(nodes, implied, {}, &front);
+    order_incident_nodes(nodes, implied, false, false, &front);
+    order_aligned_nodes(nodes, implied, {}, &front);
+    order_equal_radius_nodes(nodes, implied, &front);
     tie_bisectors_to_midpoints(pool);
 }
 
@@ -103,7 +104,7 @@ private:
         int target = 0;
         int component = 0;                   // the last component that took it
         const g_node* line = nullptr;        // that it took it for
-        small_vector<int, 8> runs;           // how many attached half-edges each component brought
+        small_vector<int, 16> runs;          // how many attached half-edges each component brought
         half_edge* run_head = nullptr;       // the attached half-edge that the component in hand placed last
         half_edge* first_detached = nullptr; // detached half-edges follow the attached ones
         // The first copy of the original that this split made; the copies of earlier splits come before it.
@@ -269,17 +270,16 @@ void pool_splitter::give_copies_of_shared_lines() {
     }
     if (!any) return;
 
-    for (d_node* constraint : walk_.on_boundary) {
-        for (g_node* line : named_geometries(*constraint)) {
-            if (!shareable_.is_set(*line)) continue;
-            shared_copy* shared = copy_taken_for(*line);
-            if (!shared) continue;
-            g_node& copy = *shared->copy;
-            take_end(*constraint, *line, *shared);
-            constraint->replace_end(*line, copy);
-            line->dependants.constraints.remove(*constraint);
-            copy.dependants.constraints.add(*constraint);
-        }
+    for (const split_walk::boundary_end& end : walk_.boundary_ends) {
+        d_node& constraint = *end.constraint;
+        g_node& line = *end.geometry;
+        shared_copy* shared = copy_taken_for(line);
+        if (!shared) continue;
+        g_node& copy = *shared->copy;
+        take_end(constraint, line, *shared);
+        constraint.replace_end(line, copy);
+        line.dependants.constraints.remove(constraint);
+        copy.dependants.constraints.add(constraint);
     }
 }
 
@@ -301,6 +301,7 @@ bool pool_splitter::stays_representative(const shared_copy& shared, const partit
 // merged into an older representative keeps its runs as they came, since merging reverses them. The
 // partition is left as erasing the merged copies would have left it.
 void pool_splitter::settle_shared_copies() {
+    std::vector<half_edge*> in_ring, wanted; // for one copy at a time
     for (const shared_copy& shared : shared_copies_) {
         if (shared.runs.size() < 2) continue;
         g_node& copy = *shared.copy;
@@ -312,10 +313,9 @@ void pool_splitter::settle_shared_copies() {
         target.identical.dirty = true;
         if (!stays_representative(shared, target)) continue;
 
-        std::vector<half_edge*> in_ring;
+        in_ring.clear();
         for (half_edge& edge : copy.incident.attached()) in_ring.push_back(&edge);
-        std::vector<half_edge*> wanted;
-        wanted.reserve(in_ring.size());
+        wanted.clear();
         std::size_t run_end = in_ring.size();
         for (std::size_t run = shared.runs.size(); run-- > 1;) {
             const std::size_t run_begin = run_end - static_cast<std::size_t>(shared.runs[run]);
@@ -354,6 +354,7 @@ void pool_splitter::number_components() {
 void pool_splitter::distribute() {
     pool_.internal_constraint_list.unlink_members();
     std::vector<partition*> targets;
+    targets.reserve(static_cast<std::size_t>(target_count_));
     if (&last_ != &pool_) targets.push_back(&last_);
     if (&last_ != &pool_ && last_receives_) {
         const partition_scope scope(last_);

@@ -31,7 +31,7 @@ inline void split_walk::reach(graph_element* element) {
 void split_walk::run(graph_element& start, const traversal_mark* boundary) {
     geometry.clear();
     constraints.clear();
-    on_boundary.clear();
+    boundary_ends.clear();
     boundary_ = boundary;
     reach(&start);
     while (!waiting_.empty()) {
@@ -76,12 +76,12 @@ void split_walk::expand(g_node& node) {
 void split_walk::expand(d_node_base& constraint) {
     reach(constraint.variable());
     if (d_node* edge = constraint.as_d_node()) {
-        bool names_boundary = false;
-        for (g_node* node : named_geometries(*edge)) {
-            reach(node);
-            names_boundary |= boundary_ && boundary_->is_set(*node);
-        }
-        if (names_boundary) on_boundary.push(edge);
+        const small_vector<g_node*, 6> named = named_geometries(*edge);
+        for (g_node* node : named) reach(node);
+        // Pushed from the last, so that the stack, read newest first, gives them in the order named.
+        if (boundary_)
+            for (int i = named.size() - 1; i >= 0; --i)
+                if (boundary_->is_set(*named[i])) boundary_ends.push({edge, named[i]});
     } else if (r_node* radius = constraint.as_r_node()) {
         reach(radius->geometry);
     } else if (e_node* equation = constraint.as_e_node()) {

@@ -20,8 +20,15 @@ public:
 
     node_stack geometry;
     stack<d_node_base*> constraints; // radius nodes and equations too
-    // Those of `constraints` that name geometry which carries the boundary, in the same order.
-    stack<d_node*> on_boundary;
+
+    // A constraint of `constraints` and a geometry that carries the boundary and that it names.
+    struct boundary_end {
+        d_node* constraint;
+        g_node* geometry;
+    };
+    // Newest constraint first, as in `constraints`, and each constraint's ends in the order of
+    // `named_geometries`.
+    stack<boundary_end> boundary_ends;
 
 private:
     void reach(graph_element* element);

@@ -42,6 +42,39 @@ TEST(Ring, KeepsItsStatedOrderThroughMoves) {
     EXPECT_EQ(spelled(source), "xcba");
 }
 
+// The ends of a ring are a matter of where it starts: moving its first member last, or its last first, only
+// moves the start. The links either way must read the same backwards as forwards.
+TEST(Ring, MovesAMemberToEitherEndFromAnyPlace) {
+    ring<letter> letters, single;
+    letter d('d', letters), c('c', letters), b('b', letters), a('a', letters), z('z', single);
+    const auto backwards = [](const ring<letter>& ring) {
+        std::string text;
+        for (const ring_member* m = ring.last(); text.size() < static_cast<std::size_t>(ring.size());
+             m = m->previous_member())
+            text.insert(text.begin(), static_cast<const letter*>(m)->name);
+        return text;
+    };
+    struct move {
+        letter* member;
+        bool to_last;
+        const char* after;
+    };
+    for (const move& step :
+         {move{&a, true, "bcda"}, move{&a, true, "bcda"}, move{&c, true, "bdac"}, move{&c, false, "cbda"},
+          move{&c, false, "cbda"}, move{&d, false, "dcba"}, move{&b, true, "dcab"}}) {
+        const std::uint32_t before = letters.revision();
+        step.to_last ? step.member->move_last() : step.member->move_first();
+        EXPECT_EQ(spelled(letters), step.after);
+        EXPECT_EQ(backwards(letters), step.after);
+        EXPECT_EQ(letters.revision(), before + 2);
+    }
+    z.move_last();
+    z.move_first();
+    EXPECT_EQ(spelled(single), "z");
+    EXPECT_EQ(z.next_member(), &z);
+    EXPECT_EQ(z.previous_member(), &z);
+}
+
 TEST(Stack, WalksNewestFirstEvenWhileItGrows) {
     stack<int, 2> numbers;
     for (int i : {1, 2, 3}) numbers.push(i);
