@@ -57,8 +57,9 @@ void internal_line::copy_value_from(const internal_geometry& other) {
 
 void internal_line::refresh_from_host() {
     if (!has_owner(*this)) return;
-    point_ = routed_line_point(item());
-    set_line_direction(host_unit_direction(routed_line_direction(item())));
+    const item_ref line = item();
+    point_ = routed_line_point(line);
+    set_line_direction(host_unit_direction(routed_line_direction(line)));
 }
 
 void owned_internal_line::absorb_scale(transform& t, coords) const { t.offset0 = 0; }
@@ -77,8 +78,9 @@ bool internal_circle::same_size_in_records() const {
 
 void internal_circle::refresh_from_host() {
     if (!has_owner(*this)) return;
-    centre_ = routed_circle_center(item());
-    radius_ = routed_circle_radius(item());
+    const item_ref circle = item();
+    centre_ = routed_circle_center(circle);
+    radius_ = routed_circle_radius(circle);
 }
 
 } // namespace rkn

@@ -487,9 +487,9 @@ class_totals number_list_classes(node_list& list, bool include_unconstrained) {
     return live.totals;
 }
 
-int number_list_clusters(node_list& list) {
+int number_list_clusters(node_list& list, std::vector<g_node*>* order) {
     const auto clear = [](g_node& node) { node.set_cluster_id(0); };
-    const cleared_list met = clear_deep(list, clear);
+    cleared_list met = clear_deep(list, clear);
     if (!met.held.empty()) {
         written_nodes written;
         class_assigner retired(d_type::identical, numbering_mode::retired, &written);
@@ -506,6 +506,7 @@ int number_list_clusters(node_list& list) {
         else
             next_id = number_clusters_of(node, next_id, live);
     });
+    if (order) *order = std::move(met.members);
     return cluster_curve_nodes(curves, next_id);
 }
 

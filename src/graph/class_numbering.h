@@ -5,6 +5,8 @@
 #include "graph/constraints/d_type.h"
 #include "graph/g_node.h"
 
+#include <vector>
+
 namespace rkn {
 
 // Which constraints a numbering follows. Among retired ones a duplicate is only detached.
@@ -19,8 +21,9 @@ struct class_totals {
 // The whole pass for directions, locations, radii and offset groups; it fills the partition's
 // `direction_pairs`. A free set member without constraints gets ids only with `include_unconstrained`.
 class_totals number_list_classes(node_list& list, bool include_unconstrained);
-// The whole pass for identity clusters. Answers the next free id.
-int number_list_clusters(node_list& list);
+// The whole pass for identity clusters. Answers the next free id; `order`, where given, receives the list's
+// own members in the order in which they were numbered.
+int number_list_clusters(node_list& list, std::vector<g_node*>* order = nullptr);
 
 // Each puts a node that is in no class, and what is related to it, into the class, and says whether it did.
 bool assign_location_class(g_node& node, int id, numbering_mode mode = numbering_mode::live);

@@ -627,7 +627,7 @@ inline void deep_range::iterator::take_next() {
     } else {
         current_ = nullptr;
     }
-    if (visited_) record_visit();
+    if (recorder_) record_visit();
 }
 
 inline deep_range::iterator& deep_range::iterator::operator++() {

@@ -76,7 +76,7 @@ void report_change(const g_node& node, bool base_moved) {
 } // namespace
 
 void g_node::report_positions() {
-    if (is_internal() || is_parameter_like() || &proxy_original() != this || is_pattern(kind())) return;
+    if (is_parameter_like() || is_pattern(kind()) || is_internal() || &proxy_original() != this) return;
     const bool has_proxies_to_report = (is_ellipse() || is_parametric_or_spline()) && has_sub_nodes();
     // Most nodes have nothing built on them, and report alone.
     if (!has_offsets() && !has_proxies_to_report) return report_geometry(*this, false);
@@ -99,18 +99,27 @@ void g_node::refresh_geometry(bool flag, bool with_constraints, bool with_parent
     for (g_node* set : sets.oldest_first()) set->refresh_geometry(false, false, true);
 }
 
+namespace {
+
+// Out of line, as few curves have offsets and every node reads the host.
+[[gnu::noinline]] void refresh_offsets_from_host(g_node& curve) {
+    node_stack family;
+    collect_offset_tree(curve, family, true);
+    family.pop();
+    for (g_node* offset : family) offset->geometry().refresh_from_host();
+}
+
+} // namespace
+
 void g_node::propagate_geometry(bool with_offsets) {
     if (is_parameter_like()) return;
-    if (&proxy_original() != this) return proxy_original().propagate_geometry(with_offsets);
+    if (g_node& original = proxy_original(); &original != this)
+        return original.propagate_geometry(with_offsets);
     geometry().refresh_from_host();
     take_g_snapshot(geometry());
     if (has_partition_copies())
         for (g_node* copy : partition_copies) copy->geometry().copy_value_from(geometry());
-    if (!with_offsets || !has_offsets()) return;
-    node_stack family;
-    collect_offset_tree(*this, family, true);
-    family.pop();
-    for (g_node* offset : family) offset->geometry().refresh_from_host();
+    if (with_offsets && has_offsets()) refresh_offsets_from_host(*this);
 }
 
 void set_application_pointer(g_node& node, void* pointer, bool quiet) {

@@ -8,6 +8,7 @@
 #include "graph/queries/relation_queries.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace rkn {
 namespace {
@@ -23,28 +24,31 @@ constexpr auto is_bundle = [](const half_edge& edge) { return edge.is_bundle(); 
 
 // The nodes of a bundle that a walk has entered. Most bundles are a few nodes, and a short list of those
 // spares each of them the write of a traversal mark, on a cache line that the walk reads nothing else from;
-// a long bundle is marked.
+// a long bundle is marked. A walk that enters no bundle pays nothing for it: the list starts empty and takes
+// the start of the walk with the first node entered, and the marks are made only for a long bundle (kept in
+// the frame, even unmade, they would be cleared at every call).
 class entered_bundle {
 public:
-    explicit entered_bundle(g_node& start) { listed_.push(&start); }
-
     // Whether the node is new.
-    bool enter(g_node& node) {
+    [[gnu::always_inline]] bool enter(g_node& start, g_node& node) {
         if (marked_) return marked_->set(node);
+        if (listed_.empty()) listed_.push(&start);
         if (listed_.contains(&node)) return false;
-        if (listed_.size() == listed_at_most) {
-            marked_.emplace();
-            for (g_node* entered : listed_) marked_->set(*entered);
-            return marked_->set(node);
-        }
+        if (listed_.size() == listed_at_most) return mark_listed_and(node);
         listed_.push(&node);
         return true;
     }
 
 private:
+    [[gnu::noinline]] bool mark_listed_and(g_node& node) {
+        marked_ = std::make_unique<node_set>();
+        for (g_node* entered : listed_) marked_->set(*entered);
+        return marked_->set(node);
+    }
+
     static constexpr int listed_at_most = 16;
     stack<g_node*, listed_at_most> listed_;
-    std::optional<node_set> marked_;
+    std::unique_ptr<node_set> marked_;
 };
 
 // A half-edge leads to its constraint and its partner, each on a cache line of its own. At each half-edge the
@@ -70,7 +74,7 @@ template <reach Reach, class Takes>
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
     const auto takes = [&](const half_edge& edge) { return crosses(edge) || wanted(edge); };
-    std::optional<entered_bundle> scanned;
+    entered_bundle scanned;
     for (edge_walk walk(fetched_edges_of<Reach>(start, takes)); half_edge* edge = walk.next();) {
         fetch(*static_cast<const half_edge*>(edge->next_member()), takes);
         const bool crossing = crosses(*edge);
@@ -78,8 +82,7 @@ void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses cro
             (Reach == reach::active && is_between_fixed_or_redundant(edge->constraint())))
             continue;
         if (crossing && !edge->both_detached()) {
-            if (!scanned) scanned.emplace(start);
-            if (scanned->enter(edge->far_node()))
+            if (scanned.enter(start, edge->far_node()))
                 walk.descend(fetched_edges_of<Reach>(edge->far_node(), takes));
         } else if (wanted(*edge) && !same_cluster(edge->node(), edge->far_node())) {
             out.push(edge);

@@ -6,7 +6,7 @@
 #include "graph/g_node.h"
 #include "graph/node_fetch.h"
 
-#include <algorithm>
+#include <cstddef>
 
 namespace rkn {
 
@@ -15,29 +15,32 @@ constexpr std::size_t fetch_ahead = 20;
 // Shorter lists stay in cache between walks, or are walked once; they keep no record of their walks.
 constexpr int recorded_from = 64;
 
-deep_range::iterator::iterator(const node_list& list)
-    : outer_(list.begin()), visited_(list.size() >= recorded_from ? &list.last_deep_walk_ : nullptr) {
+deep_range::iterator::iterator(const node_list& list) : outer_(list.begin()) {
+    if (list.size() >= recorded_from && !list.deep_walk_recording_) {
+        recorder_ = &list;
+        list.deep_walk_recording_ = true;
+        next_ = list.last_deep_walk_.data();
+        recorded_end_ = next_ + list.last_deep_walk_.size();
+    }
     take_next();
 }
 
 void deep_range::iterator::record_past_end() {
-    std::vector<g_node*>& visited = *visited_;
+    std::vector<g_node*>& visited = recorder_->last_deep_walk_;
     if (!current_) {
-        visited.resize(std::min(visited.size(), step_));
+        visited.resize(static_cast<std::size_t>(next_ - visited.data()));
         return;
     }
     visited.push_back(current_);
-    ++step_;
+    next_ = recorded_end_ = visited.data() + visited.size();
 }
 
 void deep_range::iterator::record_visit() {
-    std::vector<g_node*>& visited = *visited_;
-    if (!current_ || step_ >= visited.size()) return record_past_end();
-    if (visited[step_] != current_) visited[step_] = current_;
-    ++step_;
-    if (step_ + fetch_ahead < visited.size()) {
-        node_fetch::node_itself(visited[step_ + fetch_ahead]);
-    }
+    if (!current_ || next_ == recorded_end_) return record_past_end();
+    if (*next_ != current_) *next_ = current_;
+    ++next_;
+    if (recorded_end_ - next_ > static_cast<std::ptrdiff_t>(fetch_ahead))
+        node_fetch::node_itself(next_[fetch_ahead]);
 }
 
 void node_list::clear_mark_deep(const traversal_mark& mark) const {

@@ -56,6 +56,10 @@ public:
     public:
         iterator() = default;
         explicit iterator(const node_list& list);
+        // Not copied: a walk may be the one that writes its list's record.
+        iterator(const iterator&) = delete;
+        iterator& operator=(const iterator&) = delete;
+        inline ~iterator();
         g_node& operator*() const { return *current_; }
         // This and `take_next` are defined with the node, whose members they read.
         inline iterator& operator++();
@@ -70,9 +74,12 @@ public:
         [[gnu::noinline]] void record_past_end();
         g_node* current_ = nullptr;
         ring_range<g_node>::iterator outer_, inner_;
-        // The record of the list's last deep walk; null for a short list, which keeps none.
-        std::vector<g_node*>* visited_ = nullptr;
-        std::size_t step_ = 0;
+        // The list whose record of its last deep walk this walk writes; null for a short list, which keeps
+        // none, and for a walk within another over the same list.
+        const node_list* recorder_ = nullptr;
+        // The slot of the record for the next visit, and the end of the record.
+        g_node** next_ = nullptr;
+        g_node** recorded_end_ = nullptr;
     };
 
     explicit deep_range(const node_list& list) : list_(list) {}
@@ -119,7 +126,14 @@ private:
     // next walk over it. The walk follows the live links only; a stale guess costs time, never a different
     // visit.
     mutable std::vector<g_node*> last_deep_walk_;
+    // Whether a deep walk is writing `last_deep_walk_`. A walk that starts within it leaves the record alone,
+    // so that the places in it that the outer walk holds stay valid.
+    mutable bool deep_walk_recording_ = false;
 };
+
+inline deep_range::iterator::~iterator() {
+    if (recorder_) recorder_->deep_walk_recording_ = false;
+}
 
 // Orders by decreasing running number.
 void sort_by_number(element_ring& list);

@@ -8,7 +8,6 @@
 namespace rkn {
 namespace {
 context_scope* innermost = nullptr;
-bool abort_latch = false;
 } // namespace
 
 context_scope::context_scope(engine_context& entered)
@@ -32,8 +31,6 @@ void context_scope::make_current() {
     current_context = innermost ? innermost->entered_ : &idle_context;
     current_resolutions = &current_context->resolutions;
 }
-
-bool abort_requested() { return abort_latch || abort_requested_afresh(); }
 
 bool abort_requested_afresh() { return abort_latch = current_options().abort && frustum_abort(); }
 

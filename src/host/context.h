@@ -79,9 +79,13 @@ public:
         : scoped_value(current_context->snapshot_mode, on && current_context->snapshots) {}
 };
 
-// Whether the host wants the work to stop. Once it has said so it is not asked again during the call.
-bool abort_requested();
+// The host's answer that the work should stop, kept until the call on the model ends.
+inline bool abort_latch = false;
+
 // The first poll of a piece of work, which forgets an earlier answer.
 bool abort_requested_afresh();
+// Whether the host wants the work to stop. Once it has said so it is not asked again during the call. Inline,
+// as the work polls often and the host is seldom asked.
+inline bool abort_requested() { return abort_latch || (current_options().abort && abort_requested_afresh()); }
 
 } // namespace rkn

@@ -72,13 +72,17 @@ slot(Function* RKN_frustum_functions::*, const char*, bool) -> slot<Function>;
 #define OPTIONAL(name)                                                                                       \
     slot { &RKN_frustum_functions::name, "RKN_" #name, true }
 
+bool journals_callbacks() { return current_context->journal_frustum_calls && current_context->journaling; }
+
 std::shared_ptr<journal_writer> callback_journal() {
-    return current_context->journal_frustum_calls ? current_journal() : nullptr;
+    return journals_callbacks() ? current_journal() : nullptr;
 }
 
-// Calls the host, or `otherwise` when the slot is empty; the result has the type that `otherwise` answers.
+// The frame of a journaled call, and of a call to an empty slot, which journals its default. Kept out of
+// line, so that the common call stays small enough to be inlined.
 template <class Function, class Otherwise, class... Arguments>
-auto call_or(slot<Function> target, Otherwise otherwise, const Arguments&... arguments) {
+[[gnu::noinline]] auto journal_call_or(slot<Function> target, Otherwise otherwise,
+                                       const Arguments&... arguments) {
     using result = decltype(otherwise());
     if (!target.has_default && !(current_context->frustum_functions.*target.function))
         frustum_debug_message(RKN_DEBUG_MESSAGE_UNREGISTERED_FRUSTUM_FUNCTION,
@@ -92,6 +96,17 @@ auto call_or(slot<Function> target, Otherwise otherwise, const Arguments&... arg
         return otherwise();
     };
     return journal_record(callback_journal(), nullptr, target.tag).around(body, journal_form(arguments)...);
+}
+
+// Calls the host, or `otherwise` when the slot is empty; the result has the type that `otherwise` answers.
+// Most calls have nothing to journal or warn of, and only draw their number.
+template <class Function, class Otherwise, class... Arguments>
+auto call_or(slot<Function> target, Otherwise otherwise, const Arguments&... arguments) {
+    Function* const function = current_context->frustum_functions.*target.function;
+    const bool quiet = function || (target.has_default && !target.warn_of_default);
+    if (!quiet || journals_callbacks()) return journal_call_or(target, otherwise, arguments...);
+    ++journal_sequence;
+    return function ? decltype(otherwise())(function(passed_value(arguments)...)) : otherwise();
 }
 
 template <class T>
@@ -118,7 +133,7 @@ bool ask(slot<Function> target, const Arguments&... arguments) {
 // ---- Shapes that several callbacks share ----
 
 template <class Function>
-vec2 read_vector(slot<Function> target, void* g) {
+[[gnu::always_inline]] inline vec2 read_vector(slot<Function> target, void* g) {
     vec2 v;
     call(target, point_out(&v), g);
     return v;

@@ -62,6 +62,63 @@ bool resets_only_statuses(const partition& p) {
     return !p.counts.may_keep_help_positions() && p_node::live_count() == 0;
 }
 
+// A node with a shape attaches and detaches no constraints but those that own unknowns: every kind of node
+// that does more has no shape. So while no constraint owns an unknown, the walks that attach and detach
+// constraints need visit only the nodes of these kinds and, since only sets have members, the sets.
+constexpr kind_mask shapeless_and_set_kinds = [] {
+    kind_mask mask = 0;
+    for (int kind = 0; kind < 32; ++kind) {
+        const auto k = static_cast<geometry_kind>(kind);
+        if (is_parameter_like(k) || k == geometry_kind::set || k == geometry_kind::scalable_set)
+            mask |= 1u << kind;
+    }
+    return mask;
+}();
+
+// The resolved nodes that the start of a pass detaches from their constraints once the chirality is updated,
+// noted on the walk that resets them. The note lives for one start of a pass. It is stale once the resolved
+// list has changed or a constraint that owns an unknown has been made, and the nodes are then walked again.
+class shapeless_resolved_nodes {
+public:
+    explicit shapeless_resolved_nodes(const partition& p)
+        : resolved_(p.resolved_list), revision_(p.resolved_list.revision()),
+          noting_(unknown_owned_count::live() == 0) {}
+
+    // For the resolved nodes in the order of a deep walk.
+    void note(g_node& node) {
+        if (noting_ && node.is_parameter_like()) nodes_.push(&node);
+    }
+
+    void detach_constraints() {
+        if (noting_ && unknown_owned_count::live() == 0 && resolved_.revision() == revision_) {
+            for (g_node* node : nodes_.oldest_first()) node->detach_constraints();
+            return;
+        }
+        for (g_node& node : resolved_.deep()) node.detach_constraints();
+    }
+
+private:
+    const node_list& resolved_;
+    std::uint32_t revision_;
+    bool noting_;
+    node_stack nodes_;
+};
+
+// The resolved nodes, and the members of sets among them, in the order of a deep walk. The nodes of the
+// kinds that count are found by the kinds that the list keeps apart from its members.
+void attach_resolved_constraints(partition& p) {
+    if (unknown_owned_count::live() != 0) {
+        for (g_node& node : p.resolved_list.deep()) node.attach_constraints();
+        return;
+    }
+    for (g_node* node : p.resolved_list.members_of_kinds(shapeless_and_set_kinds)) {
+        if (node->is_parameter_like()) node->attach_constraints();
+        if (const node_list* members = node->member_list())
+            for (g_node& member : *members)
+                if (member.is_parameter_like()) member.attach_constraints();
+    }
+}
+
 bool has_reusable_plan(const partition& p) {
     return holds_solution(p.stage) &&
            (p.kind == evaluation_kind::full || p.kind == evaluation_kind::re_evaluation ||
@@ -217,7 +274,7 @@ bool old_re_evaluate_partition(partition& p, node_span listed, bool want_statuse
 }
 
 void partition_commit_evaluation(partition& p) {
-    for (g_node& node : p.resolved_list.deep()) node.attach_constraints();
+    attach_resolved_constraints(p);
     apply_chirality_requests(p);
     p.drop_chirality_requests();
 }
@@ -239,10 +296,14 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
          p.kind == evaluation_kind::re_evaluation);
     // Each node resets only its own status, records and flags, and the constraints read none of them, so
     // one walk does it all; the dependent splines then read only the positions of points.
+    shapeless_resolved_nodes shapeless(p);
     for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
         const bool is_unknown = list == &p.unknown_list, is_resolved = list == &p.resolved_list;
         for (g_node& node : list->deep()) {
-            if (is_resolved) node.set_status(node_status::resolved);
+            if (is_resolved) {
+                node.set_status(node_status::resolved);
+                shapeless.note(node);
+            }
             if (goes_on_from_last_solution) {
                 node.begin_status(first);
             } else if (!is_unknown) {
@@ -257,7 +318,7 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
                                        ? reset_and_update_chirality_unless_dependent(p, start, keep_data)
                                        : update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
-    for (g_node& node : p.resolved_list.deep()) node.detach_constraints();
+    shapeless.detach_constraints();
     return followers;
 }
 

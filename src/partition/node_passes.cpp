@@ -296,7 +296,9 @@ void partition_mark_all_nodes(partition& p) {
 }
 
 void partition_notify_resolved(partition& p) {
-    for_each_member(p.resolved_list, [](g_node& node) { node.record_statistics(); });
+    // Only internal nodes count themselves, and the kinds of the list's members are kept apart from them.
+    constexpr kind_mask counted = kind_mask{1} << static_cast<int>(geometry_kind::internal);
+    for (g_node* node : p.resolved_list.members_of_kinds(counted)) node->record_statistics();
 }
 
 void partition_refresh_change_kind(partition& p) {

@@ -65,10 +65,11 @@ void prepare_pool(partition& pool) {
     node_list& nodes = pool.unknown_list;
     constraint_ring& implied = pool.internal_constraint_list;
     number_list_clusters(nodes);
-    order_identical_nodes(nodes, implied, {});
-    order_incident_nodes(nodes, implied, false, false);
-    order_aligned_nodes(nodes, implied, {});
-    order_equal_radius_nodes(nodes, implied);
+    fixed_front front;
+    order_identical_nodes(nodes, implied, {}, &front);
+    order_incident_nodes(nodes, implied, false, false, &front);
+    order_aligned_nodes(nodes, implied, {}, &front);
+    order_equal_radius_nodes(nodes, implied, &front);
     tie_bisectors_to_midpoints(pool);
 }
 

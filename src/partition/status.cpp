@@ -10,6 +10,8 @@
 #include "partition/node_passes.h"
 #include "partition/partition.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -144,23 +146,65 @@ void classify_step_by_step(partition& p, bool has_parameters, node_stack& circle
     for_each_member(solved, take_solver_verdict);
 }
 
-// The same verdicts in one walk over the nodes, which also measures the solved geometry. The strict
-// comparison is taken first; in the rare case that the geometry has more than doubled, the nodes are
-// compared again less strictly, each verdict replacing the first.
-void classify_in_one_walk(partition& p, node_stack& circles) {
+// Whether the node's first verdict, just given, is under defined. A parameter-like node is given none.
+bool gave_under_defined(const g_node& node) {
+    return node.is(node_status::under_defined) && !node.is_parameter_like();
+}
+
+// Where the definedness analysis may find work. It changes nothing if, as it starts, every node is settled
+// (`definedness_is_settled`). Until then a first verdict can only turn well defined, unless a circle's
+// recheck loosens it, so a node is looked at again only if it was found under defined or is a line, circle or
+// curve, which something may weaken. An under-defined node that no numeric solve vouches for, and a parallel
+// proxy, which analyses itself otherwise, say at once that the analysis is needed.
+struct analysis_candidates {
+    node_stack nodes;
+    bool needed = false;
+
+    void consider(g_node& node) {
+        if (needed) return;
+        if (node.is_parallel_proxy() || (gave_under_defined(node) && !awaits_solver_verdict(node)))
+            needed = true;
+        else if (node.is_line() || node.is_circle() || node.is_parametric_or_spline() ||
+                 gave_under_defined(node))
+            nodes.push(&node);
+    }
+    // An analysis among settled nodes changes nothing, and so leaves each as settled as it found it.
+    bool analysis_needed() const {
+        return needed || !std::all_of(nodes.begin(), nodes.end(),
+                                      [](const g_node* node) { return definedness_is_settled(*node); });
+    }
+};
+
+// The same verdicts in one walk over the nodes. The strict comparison is taken first; in the rare case that
+// the solved geometry has more than doubled, the nodes are compared again less strictly, each verdict
+// replacing the first. A wider tolerance finds no change where the strict one found none, so the geometry
+// is measured only once a node is found under defined: from that node on in the walk, then those before it.
+void classify_in_one_walk(partition& p, node_stack& circles, analysis_candidates& candidates) {
     node_list& solved = p.resolved_list;
-    const bool measured = can_widen(p);
+    const bool may_widen = can_widen(p);
     box extent;
     extent.add({});
+    const g_node* first_measured = nullptr;
     node_stack awaiting;
     for (g_node& node : solved.deep()) {
-        if (measured) node.add_to_box(extent, true);
+        if (first_measured) node.add_to_box(extent, true);
         if (!solved.holds(node)) continue;
         if (status_is_resolved_or_defined(node.status())) node.classify_definedness(false);
         if (node.is_circle()) circles.push(&node);
         if (awaits_solver_verdict(node)) awaiting.push(&node);
+        candidates.consider(node);
+        if (may_widen && !first_measured && gave_under_defined(node)) {
+            first_measured = &node;
+            node.add_to_box(extent, true);
+        }
     }
-    if (measured && has_more_than_doubled(p, extent)) {
+    if (first_measured) {
+        for (g_node& node : solved.deep()) {
+            if (&node == first_measured) break;
+            node.add_to_box(extent, true);
+        }
+    }
+    if (first_measured && has_more_than_doubled(p, extent)) {
         awaiting.clear();
         for_each_member(solved, [&](g_node& node) {
             if (status_is_resolved_or_defined(node.status())) node.classify_definedness(true);
@@ -179,12 +223,17 @@ void compute_partition_status(partition& p) {
     // Walks that find nothing to do in a sketch without parameter nodes or dependent curves are left out.
     const bool has_parameters = p_node::live_count() != 0;
     node_stack circles;
-    if (has_parameters || any_curve_can_depend())
+    analysis_candidates candidates;
+    if (has_parameters || any_curve_can_depend()) {
         classify_step_by_step(p, has_parameters, circles);
-    else
-        classify_in_one_walk(p, circles);
-    for (g_node* circle : circles.oldest_first()) recheck_circle_on_two_points(*circle);
-    for_each_member(solved, [](g_node& node) { node.analyse_definedness(); });
+        candidates.needed = true;
+    } else {
+        classify_in_one_walk(p, circles, candidates);
+    }
+    for (g_node* circle : circles.oldest_first())
+        if (recheck_circle_on_two_points(*circle)) candidates.needed = true;
+    if (candidates.analysis_needed())
+        for_each_member(solved, [](g_node& node) { node.analyse_definedness(); });
     if (has_parameters) for_each_member(solved, update_p_nodes_at_node);
     p.status_done = true;
 }

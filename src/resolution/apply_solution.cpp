@@ -213,10 +213,13 @@ mode_result g_node::apply_own_dimension() {
 void g_node::demote_resolved() {
     if (!is_resolved()) return;
     set_status(node_status::under_defined);
-    set_incident_p_node_statuses(*this, node_status::under_defined);
+    // While no parameter node lives, no constraint holds one.
+    if (p_node::live_count() > 0) set_incident_p_node_statuses(*this, node_status::under_defined);
 }
 
 void g_node::notify_constraints() {
+    // Only the kinds that hold an `unknown_owned_count` attach anything with their unknown.
+    if (unknown_owned_count::live() == 0) return;
     for (const half_edge& edge : attached_edges()) edge.constraint().attach_unknown();
 }
 

@@ -121,6 +121,14 @@ TEST(DeepWalk, FollowsTheRingsWhenTheyChangeBetweenAndDuringWalks) {
              if (i == 4) l.at(6).set_owner(&l.members_of(17)), l.at(5).move_first();
              if (i == 40) l.at(46).set_owner(&l.outer), l.at(47).move_last();
          }},
+        // The walk within goes past the end of what the last walk met, where a record of it would grow.
+        {"a walk within the walk meets a longer list", nothing,
+         [](lists& l, int i) {
+             if (i != 10) return;
+             for (int k = 0; k < 3 * outer_count; ++k) l.add(l.outer);
+             const std::vector<int> within = deep_walk(l, nothing);
+             EXPECT_EQ(within.size(), l.nodes.size());
+         }},
     };
     for (const change& c : changes) {
         lists guessed, plain;

@@ -1,4 +1,5 @@
 #include "host/context.h"
+#include "host/journal/record.h"
 #include "host/journal/registry.h"
 #include "host/routed_calls.h"
 #include "support/host.h"
@@ -43,6 +44,23 @@ TEST(Callbacks, ThatAreMissingFallBackOrAreReported) {
     EXPECT_FALSE(frustum_parametric_undo_regenerate(nullptr));
     EXPECT_EQ(complaints, (std::vector<std::string>{"RKN_line_point", "RKN_equation_residual",
                                                     "move and evaluate may fail.\n"}));
+}
+
+// The numbers show in journals and dumps, so a call that is not journaled draws one all the same; a complaint
+// about an empty slot is a call of its own.
+TEST(Callbacks, EachDrawNumbersWhetherJournaledOrNot) {
+    engine_context context;
+    context.frustum_functions.point_point = [](double* point, void*) { point[0] = 3; };
+    const context_scope scope(context);
+    const auto numbers_drawn = [](auto call) {
+        const unsigned before = journal_sequence;
+        call();
+        return journal_sequence - before;
+    };
+    EXPECT_EQ(numbers_drawn([] { EXPECT_EQ(frustum_point_point(nullptr).x, 3); }), 1u);
+    EXPECT_EQ(numbers_drawn([] { frustum_tangent_alignment(nullptr); }), 1u);
+    EXPECT_EQ(numbers_drawn([] { frustum_line_point(nullptr); }), 2u);
+    EXPECT_EQ(numbers_drawn([] { frustum_parametric_undo_regenerate(nullptr); }), 2u);
 }
 
 TEST(Callbacks, GiveTheLowerLimitFirst) {

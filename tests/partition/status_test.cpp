@@ -1,5 +1,6 @@
 #include "core/engine_core.h"
 #include "geometry/internal_geometry.h"
+#include "graph/analysis/definedness.h"
 #include "host/context.h"
 #include "partition/counts.h"
 #include "partition/partition.h"
@@ -37,6 +38,63 @@ TEST(Statuses, ForgiveRoundingOnlyWhereTheGeometryHasMoreThanDoubled) {
         compute_partition_status(p);
         EXPECT_EQ(c.status(), expected) << "spanning " << span_before << " before";
     }
+}
+
+// The span that decides is that of all the solved nodes, those that the walk meets before the first that
+// moved as well as those after it.
+TEST(Statuses, MeasureTheSpanOverNodesBeforeTheFirstThatMoved) {
+    host h("point a 0 0 \n fix a \n point u 3 4 \n point v 3 -4 \n distance d a u 5 \n "
+           "distance e a v 5 \n evaluate");
+    partition& p = *h.g("u")->owner_partition();
+    const context_scope in_context(static_cast<engine_core&>(p.core).context);
+    const partition_scope in_partition(p);
+    const position_mode_scope solved(position_mode::solved);
+    ASSERT_EQ(h.g("v")->owner_partition(), &p);
+    g_node* first = nullptr;
+    g_node* second = nullptr;
+    for (g_node& node : p.resolved_list.deep())
+        if (&node == h.g("u") || &node == h.g("v")) (first ? second : first) = &node;
+    ASSERT_TRUE(second);
+
+    // The first stays where the solve put it, far out; the second moved a little.
+    internal_geometry& stays = first->geometry();
+    stays.record(record_slot::solved).translate({7, 0});
+    stays.record(record_slot::trial) = stays.record(record_slot::solved);
+    internal_geometry& moved = second->geometry();
+    moved.record(record_slot::trial) = moved.record(record_slot::solved);
+    moved.record(record_slot::trial).translate({res_linear() / 2, 0});
+    // With the origin, the second alone spans 4, the first 10.
+    for (const auto& [span_before, expected] :
+         {std::pair{4.9, node_status::well_defined}, std::pair{5.1, node_status::under_defined}}) {
+        box before;
+        before.add({});
+        before.add({span_before, span_before});
+        p.settings().extent = before;
+        first->set_status(node_status::resolved);
+        second->set_status(node_status::resolved);
+        compute_partition_status(p);
+        EXPECT_EQ(first->status(), node_status::well_defined);
+        EXPECT_EQ(second->status(), expected) << "spanning " << span_before << " before";
+    }
+}
+
+// The analysis of statuses runs even where every first verdict is well defined: a line that only a flat angle
+// to a fixed one turns may still slide.
+TEST(Statuses, WeakenAWellDefinedLineThatAFlatAngleAloneHolds) {
+    host h("point o 0 0 \n line x 0 0 1 0 \n fix o x \n line l 5 5 1 0 \n angle a x l 0 \n evaluate");
+    g_node& l = *h.g("l");
+    partition& p = *l.owner_partition();
+    const context_scope in_context(static_cast<engine_core&>(p.core).context);
+    const partition_scope in_partition(p);
+    const position_mode_scope solved(position_mode::solved);
+    ASSERT_EQ(l.list(), &p.resolved_list);
+
+    internal_geometry& line = l.geometry();
+    line.record(record_slot::trial) = line.record(record_slot::solved);
+    l.set_status(node_status::resolved);
+    compute_partition_status(p);
+    EXPECT_EQ(l.status(), node_status::under_defined);
+    EXPECT_EQ(l.under_defined.current, free_to_move);
 }
 
 // A numeric solve that placed its nodes from three or more held or well-defined ones, and found them

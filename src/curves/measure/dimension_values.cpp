@@ -137,7 +137,7 @@ measured_value dimension_target_value(sign_code signs, const internal_geometry& 
     if (type == d_type::perpendicular) return {signs.value <= 2 ? half_pi : -half_pi, true};
 
     double value = dimension.current_value();
-    if (first.is_point() && second.is_point() && dimension.side_flipped) value = -value;
+    if (dimension.side_flipped && first.is_point() && second.is_point()) value = -value;
     if (type == d_type::curve_length || type == d_type::angle || !signs.is_set() ||
         (is_straight_or_point(first) && is_straight_or_point(second)))
         return {value, true};

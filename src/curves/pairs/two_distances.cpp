@@ -62,9 +62,10 @@ struct two_circles {
     double d0, d1;
 };
 
-// `k` holds the circles of `a` and `b`, read once by the caller.
-readiness point_from_points(const two_circles& k, const pair_problem& a, const pair_problem& b, int code,
-                            transform& motion) {
+// `k` holds the circles of `a` and `b`, read once by the caller. Inline, as the commonest placement of all.
+[[gnu::always_inline]] inline readiness point_from_points(const two_circles& k, const pair_problem& a,
+                                                          const pair_problem& b, int code,
+                                                          transform& motion) {
     const vec2 body = k.p0 - k.p1, centres = k.c0 - body - k.c1;
     const double gap = length(centres), sum = k.d0 + k.d1, difference = std::abs(k.d0 - k.d1);
     if (gap < res_linear()) {
@@ -238,21 +239,23 @@ readiness lines_from_lines(const pair_problem& a, const pair_problem& b, transfo
 
 // ---- Reading the code
 
-// From the given point to the placed one. Concentric circles go by the points that are dimensioned.
-std::optional<vec2> concentric_arm(const pair_problem& pair) {
-    if (distance(pair.placed->generic_point(), pair.given->generic_point()) >= res_linear() ||
-        (!pair.placed->is_circle() && !pair.given->is_circle()))
-        return std::nullopt;
-    return attach_point(*pair.given, pair.dimension) - attach_point(*pair.placed, pair.dimension);
+// From the given point to the placed one, as the caller has read them. Concentric circles go by the points
+// that are dimensioned.
+vec2 arm(const pair_problem& pair, vec2 placed, vec2 given) {
+    const bool concentric =
+        !(distance(placed, given) >= res_linear()) && (pair.placed->is_circle() || pair.given->is_circle());
+    if (concentric)
+        return attach_point(*pair.given, pair.dimension) - attach_point(*pair.placed, pair.dimension);
+    return unit(placed - given);
 }
 
 vec2 arm(const pair_problem& pair) {
-    return concentric_arm(pair).value_or(unit(pair.placed->generic_point() - pair.given->generic_point()));
+    return arm(pair, pair.placed->generic_point(), pair.given->generic_point());
 }
 
 int side_code_point_point(const pair_problem& a, const pair_problem& b) {
     const two_circles k(a, b);
-    const bool clockwise = cross(unit(arm(a)), unit(arm(b))) < -res_angular();
+    const bool clockwise = cross(unit(arm(a, k.p0, k.c0)), unit(arm(b, k.p1, k.c1))) < -res_angular();
     const bool left = cross((k.p0 + k.p1) / 2 - k.c0, k.c0 - k.c1) < 0;
     return 1 + (clockwise ? other_solution : 0) + (left ? second_criterion : 0);
 }

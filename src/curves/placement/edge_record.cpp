@@ -5,35 +5,9 @@
 #include "graph/class_ids.h"
 #include "graph/dimensions/dimension_data.h"
 
-#include <algorithm>
-
 namespace rkn {
 
-edge_role role_of(const half_edge& edge) {
-    const d_node& constraint = edge.constraint();
-    switch (constraint.measure_kind()) {
-    case d_type::distance:
-        return constraint.constrained_solve_flag() ? edge_role::minimising_distance : edge_role::distance;
-    case d_type::angle: return edge_role::angle;
-    case d_type::symmetry_member: return edge_role::symmetry_member;
-    case d_type::symmetry_axis: return edge_role::symmetry_axis;
-    case d_type::concentric: return edge_role::concentric;
-    case d_type::pattern_member:
-        return is_pattern(edge.node().kind()) ? edge_role::pattern_geometry : edge_role::pattern_member;
-    default: return edge_role::other;
-    }
-}
-
-edge_record::edge_record(half_edge& at) : edge(at), constraint(at.constraint()) {
-    placed = &edge.node().geometry();
-    first_end = &edge == &constraint.first_edge();
-    signs = constraint.sign;
-    if (!constraint.structure()) {
-        given = &edge.far_node().geometry();
-        dimension = constraint.data();
-        return;
-    }
-
+void edge_record::take_structure() {
     const internal_geometry& first = constraint.structure_member_1()->geometry();
     const internal_geometry& second = constraint.structure_member_2()->geometry();
     const internal_geometry& reference = constraint.structure_axis()->geometry();
@@ -50,17 +24,6 @@ edge_record::edge_record(half_edge& at) : edge(at), constraint(at.constraint()) 
         auxiliary = at_reference ? &second : &reference;
         dimension = &constraint.governing_data();
     }
-}
-
-bool edge_record::read_target() {
-    const std::optional<double> target = constraint.target_value();
-    if (!constraint.structure()) dimension = &constraint.sign_record();
-    value = target.value_or(0.0);
-    return target.has_value();
-}
-
-readiness edge_record::capped(readiness result) const {
-    return std::min(result, static_cast<readiness>(constraint.variable_mode()));
 }
 
 void edge_record::move_placed(const transform& motion) { placed_copy().compose_mode_transform(motion); }
@@ -85,13 +48,6 @@ geometry_copy& edge_record::placed_copy() {
 geometry_copy& edge_record::given_copy() {
     if (!given_copy_) given = &given_copy_.emplace(*given);
     return *given_copy_;
-}
-
-std::optional<transform> known_geometry_motion(const edge_record& a, const edge_record& b) {
-    if (a.is_structure_edge() || b.is_structure_edge()) return std::nullopt;
-    const std::optional<transform> mean = mean_far_motion(a.edge, b.edge);
-    if (!mean || mean->is_identity(precision::rounding)) return std::nullopt;
-    return mean;
 }
 
 void follow_known_geometry(edge_record& a, edge_record& b, transform& motion) {

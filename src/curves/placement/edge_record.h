@@ -7,9 +7,26 @@
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace rkn {
+
+// Inline, as every placement asks it of each of its constraints.
+inline edge_role role_of(const half_edge& edge) {
+    const d_node& constraint = edge.constraint();
+    switch (constraint.measure_kind()) {
+    case d_type::distance:
+        return constraint.constrained_solve_flag() ? edge_role::minimising_distance : edge_role::distance;
+    case d_type::angle: return edge_role::angle;
+    case d_type::symmetry_member: return edge_role::symmetry_member;
+    case d_type::symmetry_axis: return edge_role::symmetry_axis;
+    case d_type::concentric: return edge_role::concentric;
+    case d_type::pattern_member:
+        return is_pattern(edge.node().kind()) ? edge_role::pattern_geometry : edge_role::pattern_member;
+    default: return edge_role::other;
+    }
+}
 
 // `placed` is the geometry at the half-edge. What is `given` (and `auxiliary`) depends on the constraint:
 //
@@ -20,7 +37,18 @@ namespace rkn {
 //     any other                     the geometry at the far end
 class edge_record : public pair_problem {
 public:
-    explicit edge_record(half_edge& edge);
+    // Inline, as two records are made for every geometry placed.
+    explicit edge_record(half_edge& at) : edge(at), constraint(at.constraint()) {
+        placed = &edge.node().geometry();
+        first_end = &edge == &constraint.first_edge();
+        signs = constraint.sign;
+        if (constraint.structure()) {
+            take_structure();
+            return;
+        }
+        given = &edge.far_node().geometry();
+        dimension = constraint.data();
+    }
     edge_record(const edge_record&) = delete;
     edge_record& operator=(const edge_record&) = delete;
 
@@ -29,9 +57,16 @@ public:
 
     // Takes the value that the constraint has to reach, and the data that keeps its side; false when it has
     // no value.
-    bool read_target();
+    bool read_target() {
+        const std::optional<double> target = constraint.target_value();
+        if (!constraint.structure()) dimension = &constraint.sign_record();
+        value = target.value_or(0.0);
+        return target.has_value();
+    }
     // No better than the value, which may come from a variable that is itself only just placed.
-    readiness capped(readiness result) const;
+    readiness capped(readiness result) const {
+        return std::min(result, static_cast<readiness>(constraint.variable_mode()));
+    }
 
     // Each of these goes over to copies, so that no geometry of the model is moved.
     void move_placed(const transform& motion);
@@ -43,6 +78,7 @@ public:
     d_node& constraint;
 
 private:
+    void take_structure(); // what a structure edge measures from
     geometry_copy& placed_copy();
     geometry_copy& given_copy();
 

@@ -1,6 +1,7 @@
 #include "curves/placement/follow_motion.h"
 
 #include "curves/measure/dependence.h"
+#include "curves/placement/edge_record.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
@@ -19,18 +20,6 @@ transform motion_of(const g_node& known, const g_node& placed) {
     return motion;
 }
 
-// motion_of, or nothing where that is the identity up to rounding. A record that stands for the motion as it
-// is gets tested in place, so a geometry that has not moved costs no copy.
-std::optional<transform> motion_unless_identity(const g_node& known, const g_node& placed) {
-    const internal_geometry &from = known.geometry().copy_source(), &to = placed.geometry().copy_source();
-    const transform* in_place = from.pair_mode_record(to);
-    if (in_place && in_place->is_identity(precision::rounding)) return std::nullopt;
-    transform motion = in_place ? *in_place : from.pair_mode_transform(to);
-    motion.offset0 = motion.offset1 = 0;
-    if (!in_place && motion.is_identity(precision::rounding)) return std::nullopt;
-    return motion;
-}
-
 // The edge to a point that lies on the curve at the same parameter as this constraint.
 const half_edge* edge_to_contact_point(const half_edge& edge) {
     for (const half_edge& other : edge.node().all_edges()) {
@@ -44,30 +33,55 @@ const half_edge* edge_to_contact_point(const half_edge& edge) {
     return nullptr;
 }
 
-} // namespace
-
-std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
+// far_geometry_motion, written to `motion`; false where there is none, and `motion` is then of no use.
+// This and the mean are inline, so that the mean of two edges reads both in one frame, with no copies.
+[[gnu::always_inline]] inline bool far_motion(const half_edge& edge, bool shared, transform& motion) {
     const g_node& known = edge.far_node();
-    // Most known geometry has not moved, and that is the quickest answer to find.
-    const std::optional<transform> moved = motion_unless_identity(known, edge.node());
-    if (!moved || edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node()))
-        return std::nullopt;
-    const transform& motion = *moved;
-    if (shared && known.is_ellipse()) return transform::translation_by(motion.translation());
+    const internal_geometry &from = known.geometry().copy_source(),
+                            &to = edge.node().geometry().copy_source();
+    // Most known geometry has not moved, and that is the quickest answer to find. A record that stands for
+    // the motion as it is gets tested in place, so a geometry that has not moved costs no copy.
+    const transform* in_place = from.pair_mode_record(to);
+    if (in_place && in_place->is_identity(precision::rounding)) return false;
+    motion = in_place ? *in_place : from.pair_mode_transform(to);
+    if (!in_place && motion.is_identity(precision::rounding)) return false;
+    if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return false;
+    motion.offset0 = motion.offset1 = 0;
+    if (shared && known.is_ellipse()) {
+        motion = transform::translation_by(motion.translation());
+        return true;
+    }
 
     const bool may_have_slid =
         edge.node().is_point() && known.is_line() && known.resolving_kind() == internal_node_kind::scale_wrap;
-    if (may_have_slid &&
-        std::abs(cross(motion.translation(), known.geometry().line_direction())) < res_linear())
-        return std::nullopt;
+    return !(may_have_slid &&
+             std::abs(cross(motion.translation(), known.geometry().line_direction())) < res_linear());
+}
+
+[[gnu::always_inline]] inline std::optional<transform> mean_motion(const half_edge& a, const half_edge& b) {
+    transform first, second;
+    const bool first_moved = far_motion(a, true, first), second_moved = far_motion(b, true, second);
+    if (!first_moved && !second_moved) return std::nullopt;
+    if (!first_moved) first = {};
+    if (!second_moved) second = {};
+    return merge(first, second);
+}
+
+} // namespace
+
+std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
+    transform motion;
+    if (!far_motion(edge, shared, motion)) return std::nullopt;
     return motion;
 }
 
-std::optional<transform> mean_far_motion(const half_edge& a, const half_edge& b) {
-    const std::optional<transform> first = far_geometry_motion(a, true),
-                                   second = far_geometry_motion(b, true);
-    if (!first && !second) return std::nullopt;
-    return merge(first.value_or(transform{}), second.value_or(transform{}));
+std::optional<transform> mean_far_motion(const half_edge& a, const half_edge& b) { return mean_motion(a, b); }
+
+std::optional<transform> known_geometry_motion(const edge_record& a, const edge_record& b) {
+    if (a.is_structure_edge() || b.is_structure_edge()) return std::nullopt;
+    const std::optional<transform> mean = mean_motion(a.edge, b.edge);
+    if (!mean || mean->is_identity(precision::rounding)) return std::nullopt;
+    return mean;
 }
 
 std::optional<transform> motion_to_follow(const half_edge& edge) {

@@ -26,8 +26,6 @@ enum class edge_role {
     other = 8,
 };
 
-edge_role role_of(const half_edge& edge);
-
 enum class placement_mode {
     none = 0,
     position = 1,

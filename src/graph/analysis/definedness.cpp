@@ -29,10 +29,10 @@ bool is_well_defined(const g_node* node) { return node && node->is(node_status::
 bool is_one_with(const g_node& a, const g_node& b) { return &a == &b || same_cluster(a, b); }
 
 // The end of the constraint that is the node, one of its bundle, or a proxy of either; and the other end.
-g_node& own_end(const d_node& c, const g_node& node) {
+inline g_node& own_end(const d_node& c, const g_node& node) {
     return is_one_with(c.second().original_node(), node.original_node()) ? c.second() : c.first();
 }
-g_node& far_end(const d_node& c, const g_node& node) { return *c.other_end(own_end(c, node)); }
+inline g_node& far_end(const d_node& c, const g_node& node) { return *c.other_end(own_end(c, node)); }
 
 bool part_is_defined(const g_node& node, int part) {
     return status_is_resolved_or_defined(node.status()) && (node.under_defined.current & part) == 0;
@@ -175,7 +175,7 @@ bool angle_fixed_by_parameter(const g_node& curve, const d_node& angular, const 
 bool is_alone_in_bundle(const g_node& node) {
     if (!node.sub_nodes.empty()) return false;
     const edge_range edges = node.attached_edges();
-    return std::none_of(edges.begin(), edges.end(), [](half_edge& edge) { return edge.constraint().bundle; });
+    return std::none_of(edges.begin(), edges.end(), [](half_edge& edge) { return edge.is_bundle(); });
 }
 
 // Which way round the members of one bundle are visited; the counts below depend on it.
@@ -227,27 +227,23 @@ public:
     void queue(g_node& node) { waiting_.push(&node); }
 
     void queue_neighbours(g_node& node) {
+        const int waiting_before = waiting_.size();
         node_set seen;
-        node_stack neighbours;
         for_each_bundle_member<bundle_order::last_marked_first>(
-            node, seen, [&](g_node& member) { add_neighbours(member, neighbours); });
-        queue_all(neighbours);
+            node, seen, [&](g_node& member) { queue_neighbours_of(member); });
+        first_found_first(waiting_before);
     }
 
 private:
-    void queue_all(const node_stack& neighbours) {
-        for (g_node* neighbour : neighbours) queue(neighbour->original_node());
-    }
-
     // Sets the bundle and its proxies well defined, and queues what they are constrained by. Neighbours
-    // come in the order of `queue_neighbours`; a status takes no part in finding them. A node `alone` in its
-    // bundle is its whole bundle.
+    // come in the order of `queue_neighbours`; a status takes no part in finding them, and none is analysed
+    // before the last is queued. A node `alone` in its bundle is its whole bundle.
     void promote(g_node& node, bool alone) {
-        node_stack neighbours;
+        const int waiting_before = waiting_.size();
         const auto raise = [&](g_node& member) {
             member.set_status(node_status::well_defined);
             member.under_defined.current = 0;
-            add_neighbours(member, neighbours);
+            queue_neighbours_of(member);
         };
         if (alone) {
             raise(node);
@@ -255,18 +251,26 @@ private:
             node_set seen;
             for_each_bundle_member<bundle_order::last_marked_first>(node, seen, raise);
         }
-        queue_all(neighbours);
+        first_found_first(waiting_before);
     }
 
-    static void add_neighbours(const g_node& node, node_stack& neighbours) {
+    // Turns the nodes queued since the stack held `count` so that the one found first is analysed first.
+    void first_found_first(int count) {
+        auto& queued = waiting_.oldest_first();
+        std::reverse(queued.begin() + count, queued.end());
+    }
+
+    // Queues, by their originals, the nodes that the node's constraints and equations reach.
+    void queue_neighbours_of(const g_node& node) {
         for (half_edge& edge : node.all_edges()) {
             const bool placed_from_it = edge.is_attached() && edge.partner().is_detached();
-            if (!placed_from_it && !constraint_is_passive(edge.holder())) neighbours.push(&edge.far_node());
+            if (!placed_from_it && !constraint_is_passive(edge.holder()))
+                queue(edge.far_node().original_node());
         }
         for (half_edge& term : node.terms.all())
             if (e_node* equation = term.holder().as_e_node(); equation && !constraint_is_passive(*equation))
                 for (const equation_term* other : equation->terms)
-                    if (&other->node() != &node) neighbours.push(&other->node());
+                    if (&other->node() != &node) queue(other->node().original_node());
     }
 
 public:
@@ -443,6 +447,10 @@ void g_node::analyse_definedness() {
     analysis.run();
 }
 
+bool definedness_is_settled(const g_node& node) {
+    return !node.is_parallel_proxy() && definedness_analysis::is_inert(node);
+}
+
 void analyse_neighbours_of(g_node& node) {
     definedness_analysis analysis;
     analysis.queue_neighbours(node);
@@ -550,29 +558,30 @@ bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
            (same_location_id(a, b) || points_coincide(a.geometry(), b.geometry()));
 }
 
-void recheck_circle_on_two_points(g_node& circle) {
-    if (!circle.is_circle() || !is_well_defined(&circle)) return;
-    if (!circle.resolving_node || !circle.resolving_node->is_subproblem_node()) return;
+bool recheck_circle_on_two_points(g_node& circle) {
+    if (!circle.is_circle() || !is_well_defined(&circle)) return false;
+    if (!circle.resolving_node || !circle.resolving_node->is_subproblem_node()) return false;
     node_stack loose;
     for (half_edge* edge : incident_edges(circle)) {
         g_node& point = edge->far_node();
         if (!is_well_defined(&point)) continue;
         if (!edge->holder().is(d_type::coincident) || !point.is_point() ||
             !single_known_line_neighbour(point, circle))
-            return;
+            return false;
         loose.push(&point);
     }
-    if (loose.size() != 2) return;
+    if (loose.size() != 2) return false;
     for (half_edge* concentric : active_edges(circle, d_type::concentric)) {
         for (half_edge* edge : incident_edges(concentric->far_node())) {
             const g_node& holder = edge->far_node();
             if (!same_cluster(holder, circle) && (is_well_defined(&holder) || holder.is_fixed_geometry()))
-                return;
+                return false;
         }
         loose.push(&concentric->far_node());
     }
     loose.push(&circle);
     for (g_node* node : loose) set_bundle_under_defined(*node, free_to_move);
+    return true;
 }
 
 } // namespace rkn

@@ -15,8 +15,11 @@ inline constexpr int free_to_move = 16;
 
 // Looks again at the neighbours of a bundle that has become well defined.
 void analyse_neighbours_of(g_node& node);
-// A circle that is held only by two points, which in turn it holds, is under defined with them.
-void recheck_circle_on_two_points(g_node& circle);
+// A circle that is held only by two points, which in turn it holds, is under defined with them. Says
+// whether it was.
+bool recheck_circle_on_two_points(g_node& circle);
+// Whether analysing the node's definedness, as the statuses stand, would change nothing.
+bool definedness_is_settled(const g_node& node);
 
 // The freedoms of `node` that the constraint removes, given the statuses around it.
 int removed_freedoms_by(g_node& node, d_node_base& constraint);

@@ -153,6 +153,7 @@ public:
     virtual void notify_ends(node_list&) {}
     // The variable or shared unknown no longer counts this node.
     virtual void release_unknown() {}
+    // A kind that overrides this holds an `unknown_owned_count`.
     virtual void attach_unknown() {}
     // Queues the variable or shared unknown.
     virtual void pass_to_unknown(node_list&) {}

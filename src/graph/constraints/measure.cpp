@@ -72,6 +72,14 @@ double signed_by_side(d_node& edge, internal_geometry& a, internal_geometry& b, 
     return changed ? -std::abs(value) : std::abs(value);
 }
 
+// Two points, or circles taken by their centres, that keep no side are as far apart as they lie, as
+// `measure_value` would find. Such a kind always has the shape of a point, and is cheaper to read.
+bool is_plain_gap(const d_node& edge, const dimension_data& sides, const internal_geometry& a,
+                  const internal_geometry& b) {
+    return !edge.sign.is_set() && sides.help_position_count() == 0 && is_point_or_circle(a.kind()) &&
+           is_point_or_circle(b.kind());
+}
+
 std::optional<double> measure_distance(d_node& edge, internal_geometry& a, internal_geometry& b,
                                        measure_options how) {
     if (const directed_distance_record directed = distance_direction(edge)) {
@@ -79,8 +87,12 @@ std::optional<double> measure_distance(d_node& edge, internal_geometry& a, inter
         if (edge.equivalent) return edge.equivalent->rule_value(how.use_hint, along);
         return extreme_gap_along_direction(a, b, *edge.data(), along);
     }
+    // The hint is read even where the measurement needs none, since a host that is asked sees every reading.
     const std::optional<double> hint = how.use_hint ? std::optional(edge.current_value()) : std::nullopt;
-    const std::optional<double> value = if_found(measure_value(a, b, edge.sign_record(), edge.sign, hint));
+    dimension_data& sides = edge.sign_record();
+    const std::optional<double> value = is_plain_gap(edge, sides, a, b)
+                                            ? distance(a.generic_point(), b.generic_point())
+                                            : if_found(measure_value(a, b, sides, edge.sign, hint));
     if (!value) return std::nullopt;
     return with_point_flip(edge, how.signed_by_side ? signed_by_side(edge, a, b, *value) : *value);
 }
@@ -124,15 +136,24 @@ g_node* representative_in(const partition* part, g_node& line) {
     return &original;
 }
 
-} // namespace
-
-directed_distance_record distance_direction(d_node& edge) {
-    if (!edge.is(d_type::distance) || !edge.data() || edge.has_rule_step()) return {};
-    directed_distance_record directed = edge.data()->directed_distance();
-    if (!directed.follows_line()) return directed;
-    if (!directed.line || !directed.line->is_line()) return {};
+// A direction along a line holds while that is a line, and is taken from the line's copy in this partition.
+[[gnu::noinline]] void follow_line_in_partition(d_node& edge, directed_distance_record& directed) {
+    if (!directed.line || !directed.line->is_line()) {
+        directed = {};
+        return;
+    }
     directed.line = representative_in(edge.owner_partition(), *directed.line);
     edge.data()->set_directed_record(directed);
+}
+
+} // namespace
+
+// Most distances are not directed, and most questions are asked of those; what a line needs is out of line.
+directed_distance_record distance_direction(d_node& edge) {
+    const bool may_be_directed = edge.is(d_type::distance) && edge.data() && !edge.has_rule_step();
+    directed_distance_record directed =
+        may_be_directed ? edge.data()->directed_distance() : directed_distance_record{};
+    if (directed.follows_line()) follow_line_in_partition(edge, directed);
     return directed;
 }
 
@@ -148,8 +169,10 @@ double d_node::current_value() {
     double value = 0.0;
     if (walk_through())
         value = target_value().value_or(0.0);
+    else if (const v_node* tied = variable())
+        value = tied->signed_value();
     else
-        value = variable() ? variable()->signed_value() : data()->current_value();
+        value = data()->current_value();
     return related_ends && data()->current_sign() != sign_code{1} ? -value : value;
 }
 
@@ -218,14 +241,6 @@ void d_node::set_value(double value, bool final) {
     if (final || !parameter || parameter->is_fixed()) return;
     for (; parameter; parameter = parameter->source)
         if (help_position* help = parameter->help()) help->hold_at(value);
-}
-
-bool distance_sign_check(d_node& edge, double measured) {
-    const bool on_circle = edge.first().is_circle() || edge.second().is_circle();
-    if (!edge.is(d_type::distance) || !on_circle || !edge.sign.is_table() || distance_direction(edge))
-        return true;
-    const double on_side = measure_pair_general(pair_of(edge));
-    return std::abs(std::abs(measured) - std::abs(on_side)) < res_linear();
 }
 
 // ---- Help points

@@ -23,7 +23,4 @@ void move_help_to(help_position& help, double parameter);
 // Where the dimension meets `node`; nothing unless that is an end. With `reread`, asks the host first.
 std::optional<vec2> help_point_position(d_node& edge, g_node& node, bool reread);
 
-// Whether a distance to a circle measures `measured` on the side that it is to keep.
-bool distance_sign_check(d_node& edge, double measured);
-
 } // namespace rkn

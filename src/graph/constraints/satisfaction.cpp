@@ -1,4 +1,5 @@
 // Whether the geometry, where it is now, meets a constraint. Every comparison is strict.
+#include "curves/measure/dimension_values.h"
 #include "curves/measure/relation_values.h"
 #include "geometry/curved/curvature.h"
 #include "geometry/relations/curve_length.h"
@@ -8,6 +9,7 @@
 #include "graph/constraints/kinds/equal_distance.h"
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
+#include "graph/constraints/sides.h"
 #include "graph/unknowns/v_node.h"
 #include "host/warnings.h"
 #include "kinds/splines/conditions/interpolation_condition.h"
@@ -61,6 +63,7 @@ public:
 private:
     double target() const;
     bool measurement_holds() const;
+    bool keeps_circle_side(double measured) const;
     bool symmetry_edge_holds() const;
     bool pattern_edge_holds() const;
     bool parameters_equal() const;
@@ -136,8 +139,17 @@ bool satisfaction::measurement_holds() const {
     if (edge_.is(d_type::angle)) return same_angle(*measured, target());
     if (edge_.is_angular()) return within_angular(*measured);
     if (edge_.measure_kind() != d_type::distance) return within_linear(*measured);
-    return distance_sign_check(edge_, *measured) && within_linear(std::abs(*measured) - std::abs(target())) &&
-           tangent_alignment_holds(data_, a_, b_, edge_.sign, res_linear());
+    return keeps_circle_side(*measured) && within_linear(std::abs(*measured) - std::abs(target())) &&
+           (!data_.tangent_kept || tangent_alignment_holds(data_, a_, b_, edge_.sign, res_linear()));
+}
+
+// Whether a distance to a circle measures `measured` on the side that it is to keep.
+bool satisfaction::keeps_circle_side(double measured) const {
+    const bool on_circle = edge_.first().is_circle() || edge_.second().is_circle();
+    if (!edge_.is(d_type::distance) || !on_circle || !edge_.sign.is_table() || distance_direction(edge_))
+        return true;
+    const double on_side = measure_pair_general(pair_of(edge_));
+    return std::abs(std::abs(measured) - std::abs(on_side)) < res_linear();
 }
 
 bool satisfaction::symmetry_edge_holds() const {
@@ -264,10 +276,11 @@ bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
     if (!part || (!in_any_evaluation && part->kind != evaluation_kind::re_evaluation &&
                   part->kind != evaluation_kind::old_re_evaluation))
         return false;
+    // A proxy is made after the node it stands for, so no node is its own proxy.
     const auto differs = [&](const g_node& at_edge, const g_node* recorded) {
+        if (&at_edge == recorded) return false;
         const bool stands_for =
-            at_edge.proxied_node() == recorded ||
-            (in_any_evaluation && &at_edge != recorded && &at_edge.original_node() == recorded);
+            at_edge.proxied_node() == recorded || (in_any_evaluation && &at_edge.original_node() == recorded);
         return stands_for && !geometries_identical(recorded->geometry(), at_edge.geometry());
     };
     return differs(edge.first(), edge.end_1) || differs(edge.second(), edge.end_2);

@@ -11,6 +11,7 @@
 #include "graph/constraints/midpoint/midpoint.h"
 #include "graph/constraints/normal/normal.h"
 #include "graph/constraints/sides.h"
+#include "graph/graph_revision.h"
 #include "host/context.h"
 #include "kinds/splines/conditions/related_splines.h"
 #include "partition/analysis/dependent_edges.h"
@@ -21,6 +22,7 @@
 #include "pending/cascade_implied.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace rkn {
@@ -60,7 +62,7 @@ public:
     bool run() {
         for (g_node& node : nodes_.deep()) node.set_cluster_id(0);
         apply_listed_transforms(p_);
-        order_identical_nodes(nodes_, relations_, ordering_);
+        order_identical_nodes(nodes_, relations_, ordering_, &front_);
 
         // Each round that changes anything merges two classes or adds a constraint between them.
         const int most_rounds = 100 + 4 * (nodes_.size() + given_.size());
@@ -91,7 +93,10 @@ private:
         constexpr int midpoint_rounds = 10;
         static constexpr imply_step steps[] = {
             // Classes and orderings that the rules read.
-            {.prepares = [](cascade& c) { c.p_.identity_cluster_count = number_list_clusters(c.nodes_); }},
+            {.prepares =
+                 [](cascade& c) {
+                     if (!c.identities_stand_) c.number_clusters();
+                 }},
             {.prepares =
                  [](cascade& c) {
                      if (c.round_ > 1) return;
@@ -99,18 +104,28 @@ private:
                      normal_centre_step(c.p_);
                      normal_decomposition_step(c.p_);
                  }},
-            {.prepares = [](cascade& c) { same_cluster_pass(c.given_, c.implied_); }},
             {.prepares =
                  [](cascade& c) {
-                     if (c.round_ == 1) order_incident_nodes(c.nodes_, c.incidences_, true, true);
+                     if (!c.identities_stand_) same_cluster_pass(c.given_, c.implied_);
                  }},
-            {.prepares = [](cascade& c) { duplicate_constraint_pass(c.nodes_); }},
+            {.prepares =
+                 [](cascade& c) {
+                     if (c.round_ == 1) order_incident_nodes(c.nodes_, c.incidences_, true, true, &c.front_);
+                 }},
+            {.prepares =
+                 [](cascade& c) {
+                     if (!std::exchange(c.identities_stand_, false)) duplicate_constraint_pass(c.nodes_);
+                 }},
             {.may_change = [](cascade& c) { return midpoint_reduction_step(c.p_); }},
             {.prepares =
                  [](cascade& c) {
                      if (!once(c.aligned_)) return;
-                     order_aligned_nodes(c.nodes_, c.relations_, c.ordering_);
-                     order_equal_radius_nodes(c.nodes_, c.relations_);
+                     const bool unchanged = c.graph_unchanged_since_clusters();
+                     order_aligned_nodes(c.nodes_, c.relations_, c.ordering_, &c.front_);
+                     order_equal_radius_nodes(c.nodes_, c.relations_, &c.front_);
+                     // Their relations are retired at once, and none is a bundle, a contact or a mirror
+                     // image: the passes that a round may take as they stand find nothing in them.
+                     if (unchanged) c.clusters_numbered_at_ = graph_revision;
                  }},
             // Numbering the classes changes nothing, but is followed by a poll of the host.
             {.may_change =
@@ -123,7 +138,7 @@ private:
             {.may_change = [](cascade& c) { return identify_equidistant_lines(c.nodes_, c.implied_); }},
             {.prepares = [](cascade& c) { step_pattern_duplicates(c.p_); }},
             {.may_change =
-                 [](cascade& c) { return once(c.implications_added_) && c.add_implied_constraints(); }},
+                 [](cascade& c) { return once(c.implications_added_) && c.add_implied_parallels(); }},
             {.may_change = [](cascade& c) { return rule_zero_radius_circle(c.nodes_, c.implied_); }},
             {.may_change = [](cascade& c) { return rule_fixed_points_on_placed_line(c.nodes_, c.implied_); }},
             {.may_change = [](cascade& c) { return degenerate_symmetry_step(c.p_); }},
@@ -301,7 +316,36 @@ private:
         return true;
     }
 
-    bool add_implied_constraints() {
+    void number_clusters() {
+        // Only the round before the parallels are implied can be followed by one that keeps its clusters.
+        const bool may_stand = !implications_added_ && p_.kind != evaluation_kind::move;
+        p_.identity_cluster_count = number_list_clusters(nodes_, may_stand ? &numbered_order_ : nullptr);
+        clusters_numbered_at_ = graph_revision;
+    }
+
+    bool graph_unchanged_since_clusters() const { return graph_revision == clusters_numbered_at_; }
+
+    // Whether all that the clusters, self-joins and duplicates read besides the graph is as it was when the
+    // clusters were numbered: the list is in the same order, and holds no sets, whose members the orderings
+    // take out and put back; and no pattern lives, whose steps the self-joins read.
+    bool rest_of_identities_unchanged() const {
+        const kind_counts& counts = current_counts();
+        const int patterns = live_nodes_of_kind(geometry_kind::linear_pattern) +
+                             live_nodes_of_kind(geometry_kind::circular_pattern);
+        if (numbered_order_.empty() || counts.rigid_sets + counts.scalable_sets > 0 || patterns > 0)
+            return false;
+        std::size_t next = 0;
+        for (const g_node& node : nodes_)
+            if (next == numbered_order_.size() || numbered_order_[next++] != &node) return false;
+        return next == numbered_order_.size();
+    }
+
+    // Lines at a distance are parallel, as are the members of a linear pattern. The clusters, self-joins and
+    // duplicates that this round found stand in the next where the round has changed the graph only by adding
+    // these parallels, which none of those passes reads, and has kept the list in its order; the geometry has
+    // not moved.
+    bool add_implied_parallels() {
+        const bool unchanged = graph_unchanged_since_clusters();
         std::vector<d_node*> constraints;
         constraints.reserve(static_cast<std::size_t>(p_.constraint_list.size() +
                                                      p_.internal_constraint_list.size() +
@@ -314,6 +358,8 @@ private:
         for (d_node* constraint : constraints)
             if (constraint->is_attached())
                 added = constraint->add_implied_constraints(implied_, false) || added;
+        identities_stand_ = added && unchanged && rest_of_identities_unchanged();
+        numbered_order_ = {};
         return added;
     }
 
@@ -374,6 +420,7 @@ private:
     constraint_ring& given_;
     constraint_ring& implied_;
     ordering_options ordering_;
+    fixed_front front_; // where the orderings left the fixed geometry of the list
     class_merge_scope merging_;
 
     // What is seen to hold between fixed geometry.
@@ -382,6 +429,13 @@ private:
     parameter_coincidences coincidences_;
     rigid_links rigid_links_;
 
+    // The graph's revision once the clusters were last numbered, and the list's order then, kept from the
+    // first round until the parallels are implied. While `identities_stand_`, the next round takes the
+    // clusters, self-joins and duplicates of the last as they are (see `add_implied_parallels`);
+    // its duplicates step clears it.
+    std::uint64_t clusters_numbered_at_ = 0;
+    std::vector<g_node*> numbered_order_;
+    bool identities_stand_ = false;
     int round_ = 0;
     int direction_and_location_classes_ = 0;
     bool aligned_ = false;

@@ -1,6 +1,7 @@
 #include "partition/analysis/ordering.h"
 
 #include "foundation/scoped_value.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "graph/walks/marking_walks.h"
 #include "partition/analysis/implied_contacts.h"
@@ -40,16 +41,25 @@ bool stays_whether_moved_or_not(const g_node& node, bool sets_possible) {
 // set by its number, counted from 1.
 class categories {
 public:
-    explicit categories(node_list& nodes)
+    categories(node_list& nodes, fixed_front* front)
         : fixed(nodes.owner_partition()), moved(nodes.owner_partition()), sets(nodes.owner_partition()),
-          rest(nodes.owner_partition()), nodes_(nodes) {}
+          rest(nodes.owner_partition()), nodes_(nodes), front_(front) {}
 
-    // `choose` answers the category of a node, and changes no list. The rest stay where they are in the list;
-    // each category takes its nodes at the front, and so holds them last first.
+    // `choose` answers the category of a node, and changes no list; it puts no node into a category unless
+    // the node is fixed geometry or a set. The rest stay where they are in the list; each category takes its
+    // nodes at the front, and so holds them last first.
     template <class Choose>
     void sort(Choose choose) {
-        for (g_node& node : nodes_)
-            if (node_list& category = choose(node); &category != &rest) node.move_to(category);
+        const bool sets_possible = sets_may_be_held();
+        // Past the front that the last ordering left, nothing is fixed geometry or a set.
+        int unread = front_ && front_->holds(nodes_) ? front_->count : nodes_.size();
+        for (g_node& node : nodes_) {
+            if (unread-- == 0) break;
+            if (node_list& category = choose(node); &category != &rest)
+                node.move_to(category);
+            else if (node.is_fixed_geometry() || (sets_possible && node.is_set()))
+                left_in_place_ = true;
+        }
     }
 
     // `choose` answers the category of a member, or null to leave it in its set.
@@ -74,14 +84,24 @@ public:
                 node.move_to(*lenders_[static_cast<std::size_t>(lender - 1)]->member_list());
     }
 
+    // Where fixed geometry or a set stayed in its place, the front is not known.
     void reassemble() {
-        for (node_list* category : {&fixed, &sets, &moved}) category->move_all(&nodes_);
+        int count = 0;
+        for (node_list* category : {&fixed, &sets, &moved}) {
+            count += category->size();
+            category->move_all(&nodes_);
+        }
+        if (front_)
+            *front_ = left_in_place_ ? fixed_front{}
+                                     : fixed_front{&nodes_, nodes_.revision(), graph_revision, count};
     }
 
     node_list fixed, moved, sets, rest;
 
 private:
     node_list& nodes_;
+    fixed_front* front_;
+    bool left_in_place_ = false;
     std::vector<g_node*> lenders_;
     scoped_value<bool> numbers_in_use_{walk_flag, true};
 };
@@ -108,9 +128,14 @@ void relate_members_in_place(g_node& set, constraint_ring& implied, bool unconst
 
 } // namespace
 
-void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_options options) {
+bool fixed_front::holds(const node_list& nodes) const {
+    return list == &nodes && list_revision == nodes.revision() && graph_revision == rkn::graph_revision;
+}
+
+void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_options options,
+                           fixed_front* front) {
     implied.unlink_members();
-    categories by(nodes);
+    categories by(nodes, front);
     const bool sets_possible = sets_may_be_held();
     by.sort([&](g_node& node) -> node_list& {
         if (stays_whether_moved_or_not(node, sets_possible)) return by.rest;
@@ -129,10 +154,11 @@ void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_
     by.reassemble();
 }
 
-void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_only, bool within_sets) {
+void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_only, bool within_sets,
+                          fixed_front* front) {
     implied.unlink_members();
     {
-        categories by(nodes);
+        categories by(nodes, front);
         by.sort([&](g_node& node) -> node_list& {
             if (is_still(node) && !node.is_set()) return by.fixed;
             return moves_with_the_rest(node) ? by.moved : by.rest;
@@ -153,8 +179,9 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
     implied_spline_point_coincidences(nodes, implied);
 }
 
-void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_options options) {
-    categories by(nodes);
+void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_options options,
+                         fixed_front* front) {
+    categories by(nodes, front);
     node_list translated(nodes.owner_partition()); // these keep their directions
     const bool sets_possible = sets_may_be_held();
     by.sort([&](g_node& node) -> node_list& {
@@ -188,8 +215,8 @@ void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_op
     by.reassemble();
 }
 
-void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied) {
-    categories by(nodes);
+void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied, fixed_front* front) {
+    categories by(nodes, front);
     const bool sets_possible = sets_may_be_held();
     by.sort([&](g_node& node) -> node_list& {
         if (stays_whether_moved_or_not(node, sets_possible)) return by.rest;

@@ -7,6 +7,8 @@
 
 #include "graph/node_list.h"
 
+#include <cstdint>
+
 namespace rkn {
 
 struct ordering_options {
@@ -14,11 +16,28 @@ struct ordering_options {
     bool within_sets = false;       // the members of sets that can move are compared too
 };
 
-// The first two begin by erasing what `implied` holds.
-void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_options options);
+// An ordering that takes all the fixed geometry and sets of a list into its categories leaves them at the
+// front, and the rest in its order. This notes where they stand: all of them are among the first `count`
+// members while neither the list (a member that joins, leaves or moves) nor the graph (a node that is fixed
+// or freed) has changed since, and the next ordering of the list reads no further. Where one of them stayed
+// in its place, nothing is noted. Owned by the caller of a run of orderings over one list.
+struct fixed_front {
+    const node_list* list = nullptr;
+    std::uint32_t list_revision = 0;
+    std::uint64_t graph_revision = 0;
+    int count = 0;
+
+    bool holds(const node_list& nodes) const;
+};
+
+// The first two begin by erasing what `implied` holds. Each reads and leaves `front`, where given.
+void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_options options,
+                           fixed_front* front = nullptr);
 // With `live_only`, points and curves that only retired constraints hold are not compared with each other.
-void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_only, bool within_sets);
-void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_options options);
-void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied);
+void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_only, bool within_sets,
+                          fixed_front* front = nullptr);
+void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_options options,
+                         fixed_front* front = nullptr);
+void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied, fixed_front* front = nullptr);
 
 } // namespace rkn

@@ -52,6 +52,28 @@ TEST(Ordering, PutsTheFixedGeometryFirstAndKeepsTheOrderWithinEachPart) {
     }
 }
 
+// A run of orderings reads no further than where the last one left the fixed geometry, until the list or
+// the graph changes: a node moved to the back, or one fixed there, is found again.
+TEST(Ordering, FindsTheFixedGeometryAgainOnceTheListOrTheGraphHasChanged) {
+    const auto move_fixed_point_last = [](figure& fig) { fig.part().unknown_list.push_back(fig["b"]); };
+    const auto fix_last_point = [](figure& fig) { fig["e"].fixity = fixed_state::fixed; };
+    for (const auto& change : {+move_fixed_point_last, +fix_last_point}) {
+        figure fig("points a b c d e; lines l m n; circles k o; fix b; fix m; fix o; on a l; touch k n");
+        node_list& nodes = fig.part().unknown_list;
+        constraint_ring implied(&fig.part());
+        fixed_front front;
+        order_identical_nodes(nodes, implied, {}, &front);
+        change(fig);
+        order_equal_radius_nodes(nodes, implied, &front);
+
+        const std::vector<g_node*> after = members(nodes);
+        const auto is_fixed = [](const g_node* node) { return node->is_fixed_geometry(); };
+        const auto first_free = std::find_if_not(after.begin(), after.end(), is_fixed);
+        EXPECT_EQ(std::count_if(after.begin(), after.end(), is_fixed), first_free - after.begin());
+        implied.unlink_members();
+    }
+}
+
 // The orderings pass over the kinds of nodes only while no set lives; once one does, it is put before the
 // fixed geometry, whether it is fixed or free.
 TEST(Ordering, PutsTheSetsBeforeTheFixedGeometry) {
