@@ -30,18 +30,15 @@ void ring_sort(Ring& members) {
 
 // The same order, with what `compare` reads of each member taken once into a `Key`: `Key(member)` holds it,
 // `compare_keys(key, other key)` answers as `member.compare(other member)` would, and `key.number()` is the
-// member's. The keys are made into `keys`, in ring order. They also give the order as fields
+// member's. `keys` holds one for each member, in ring order. They also give the order as fields
 // (tolerant_sort.h); where these prove it strict on the members, a merge sort leaves what the queue would,
 // and takes its place, and the answer is the keys in their new order. Else it is empty.
 // Sorting a member's own rings must leave its key as it was; the caller may sort them `later` instead.
 enum class own_rings { now, later };
 template <class Key, class Ring>
-std::vector<const Key*> ring_sort_by_key(Ring& members, std::vector<Key>& keys,
-                                         own_rings rings = own_rings::now) {
+std::vector<const Key*> ring_sort_by_made_keys(Ring& members, const std::vector<Key>& keys,
+                                               own_rings rings = own_rings::now) {
     using T = std::remove_pointer_t<decltype(members.first())>;
-    keys.clear();
-    keys.reserve(static_cast<std::size_t>(members.size()));
-    for (T& member : members) keys.emplace_back(member);
     std::vector<const Key*> order;
     order.reserve(keys.size());
     for (const Key& key : keys) {
@@ -66,6 +63,17 @@ std::vector<const Key*> ring_sort_by_key(Ring& members, std::vector<Key>& keys,
     for (const Key& key : keys) queue.push(&key);
     while (!queue.empty()) members.push_front(static_cast<T&>(queue.pop()->member()));
     return {};
+}
+
+// The same, making the keys into `keys` first.
+template <class Key, class Ring>
+std::vector<const Key*> ring_sort_by_key(Ring& members, std::vector<Key>& keys,
+                                         own_rings rings = own_rings::now) {
+    using T = std::remove_pointer_t<decltype(members.first())>;
+    keys.clear();
+    keys.reserve(static_cast<std::size_t>(members.size()));
+    for (T& member : members) keys.emplace_back(member);
+    return ring_sort_by_made_keys(members, keys, rings);
 }
 
 template <class Key, class Ring>

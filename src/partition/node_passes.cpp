@@ -284,10 +284,15 @@ void partition_reset_nodes(partition& p, bool keep_data) {
 }
 
 void partition_sort_lists(partition& p) {
-    for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
+    // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys.
     std::vector<g_order_key> node_keys;
+    node_keys.reserve(static_cast<std::size_t>(p.unknown_list.size()));
+    for (g_node& node : p.unknown_list.deep()) {
+        node.reset_geometry_transforms();
+        if (p.unknown_list.holds(node)) node_keys.emplace_back(node);
+    }
     const std::vector<const g_order_key*> nodes =
-        ring_sort_by_key(p.unknown_list, node_keys, own_rings::later);
+        ring_sort_by_made_keys(p.unknown_list, node_keys, own_rings::later);
     std::optional<ranked_constraints> ranked;
     bool radii_sorted = false;
     if (!nodes.empty()) {
