@@ -23,17 +23,14 @@ enum class position_mode {
     trial_from_solved = 7, // T after the inverse of S
 };
 
-// The record that a mode writes.
-constexpr record_slot slot_of(position_mode mode) {
-    switch (mode) {
-    case position_mode::second_trial:
-    case position_mode::previous: return record_slot::previous;
-    case position_mode::trial:
-    case position_mode::incremental_trial:
-    case position_mode::trial_from_solved: return record_slot::trial;
-    default: return record_slot::solved;
-    }
-}
+// The record that each mode writes, by the mode's value.
+inline constexpr record_slot mode_slots[] = {
+    record_slot::solved,   record_slot::solved, record_slot::trial, record_slot::previous,
+    record_slot::previous, record_slot::solved, record_slot::trial, record_slot::trial};
+static_assert(sizeof(mode_slots) / sizeof(mode_slots[0]) == int(position_mode::trial_from_solved) + 1);
+
+// The record that a mode writes. A table, as every read of a position asks.
+constexpr record_slot slot_of(position_mode mode) { return mode_slots[static_cast<int>(mode)]; }
 
 constexpr int record_index(record_slot slot) { return static_cast<int>(slot); }
 constexpr int record_index(position_mode mode) { return record_index(slot_of(mode)); }
