@@ -23,17 +23,19 @@ enum class position_mode {
     trial_from_solved = 7, // T after the inverse of S
 };
 
-// The record that a mode writes.
-constexpr record_slot slot_of(position_mode mode) {
-    switch (mode) {
-    case position_mode::second_trial:
-    case position_mode::previous: return record_slot::previous;
-    case position_mode::trial:
-    case position_mode::incremental_trial:
-    case position_mode::trial_from_solved: return record_slot::trial;
-    default: return record_slot::solved;
-    }
-}
+// The record that a mode writes, by mode: read as a table, since every read and edit of a record asks.
+inline constexpr record_slot mode_slots[] = {
+    record_slot::solved,   // original
+    record_slot::solved,   // solved
+    record_slot::trial,    // trial
+    record_slot::previous, // second_trial
+    record_slot::previous, // previous
+    record_slot::solved,   // incremental
+    record_slot::trial,    // incremental_trial
+    record_slot::trial,    // trial_from_solved
+};
+
+constexpr record_slot slot_of(position_mode mode) { return mode_slots[static_cast<int>(mode)]; }
 
 constexpr int record_index(record_slot slot) { return static_cast<int>(slot); }
 constexpr int record_index(position_mode mode) { return record_index(slot_of(mode)); }
