@@ -23,18 +23,13 @@ enum class position_mode {
     trial_from_solved = 7, // T after the inverse of S
 };
 
-// The record that a mode writes, by mode: read as a table, since every read and edit of a record asks.
+// The record that each mode writes, by the mode's value.
 inline constexpr record_slot mode_slots[] = {
-    record_slot::solved,   // original
-    record_slot::solved,   // solved
-    record_slot::trial,    // trial
-    record_slot::previous, // second_trial
-    record_slot::previous, // previous
-    record_slot::solved,   // incremental
-    record_slot::trial,    // incremental_trial
-    record_slot::trial,    // trial_from_solved
-};
+    record_slot::solved,   record_slot::solved, record_slot::trial, record_slot::previous,
+    record_slot::previous, record_slot::solved, record_slot::trial, record_slot::trial};
+static_assert(sizeof(mode_slots) / sizeof(mode_slots[0]) == int(position_mode::trial_from_solved) + 1);
 
+// The record that a mode writes. A table, as every read of a position asks.
 constexpr record_slot slot_of(position_mode mode) { return mode_slots[static_cast<int>(mode)]; }
 
 constexpr int record_index(record_slot slot) { return static_cast<int>(slot); }

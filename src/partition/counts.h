@@ -48,7 +48,9 @@ struct kind_counts {
     int equal_derivatives = 0; // equal direction, curvature, first and second derivative
     int patterned = 0;
     int pattern_members = 0;
-    int midpoints = 0; // centre edges of decomposed midpoints
+    int midpoints = 0;            // centre edges of decomposed midpoints
+    int midpoint_constraints = 0; // the midpoints themselves
+    int curve_lengths = 0;
     int normals = 0;
     int scalable_sets = 0;
     int profiles = 0;

@@ -308,6 +308,19 @@ TEST(Partitions, CountTheSetsAndCurvesThatAnEditBrings) {
     EXPECT_FALSE(counts().has_curves());
 }
 
+// A partition is searched for midpoints to decompose only where its counts say it holds some; those are taken
+// afresh at every evaluation, so a midpoint that an edit brings is still decomposed and solved.
+TEST(Partitions, DecomposeAMidpointThatAnEditBrings) {
+    host h("point a 0 0 \n point b 4 0 \n point m 1 1 \n fix a b \n distance d a m 2 \n evaluate");
+    EXPECT_EQ(h.g("m")->owner_partition()->counts.midpoint_constraints, 0);
+
+    h.run("midpoint k a b m \n evaluate");
+    EXPECT_GT(h.g("m")->owner_partition()->counts.midpoint_constraints, 0);
+    EXPECT_NEAR(h.at("m").x, 2, 1e-9);
+    EXPECT_NEAR(h.at("m").y, 0, 1e-9);
+    EXPECT_EQ(h.status("k"), "D_SOLVED");
+}
+
 TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {
     constexpr int points = 20000;
     std::string script;

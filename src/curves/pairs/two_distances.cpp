@@ -121,15 +121,17 @@ readiness point_from_points_turning(const pair_problem& a, const pair_problem& b
 // ---- A line from two points
 
 // The reference points of `a` and `b`, read once when both pairs measure from the same geometry.
-std::pair<vec2, vec2> given_points(const pair_problem& a, const pair_problem& b) {
+[[gnu::always_inline]] inline std::pair<vec2, vec2> given_points(const pair_problem& a,
+                                                                 const pair_problem& b) {
     const vec2 c0 = a.given->generic_point();
     return {c0, b.given == a.given ? c0 : b.given->generic_point()};
 }
 
 // `q0` and `u0` are the point and direction of the first placed line, `u1` the direction of the second, as
 // the caller has read them.
-readiness translate_lines_to_points(const pair_problem& a, const pair_problem& b, vec2 q0, vec2 u0, vec2 u1,
-                                    transform& motion) {
+[[gnu::always_inline]] inline readiness translate_lines_to_points(const pair_problem& a,
+                                                                  const pair_problem& b, vec2 q0, vec2 u0,
+                                                                  vec2 u1, transform& motion) {
     const auto [c0, c1] = given_points(a, b);
     // The second reference has to end up on the lines through these two.
     const vec2 a0 = q0 + a.value_by_side() * perp(u0) + (c1 - c0);
@@ -311,8 +313,9 @@ configuration_result compare_line(const pair_problem& a, const pair_problem& b, 
     }
 }
 
-readiness place_point(const pair_problem& a, const pair_problem& b, shape_pair given, int code,
-                      bool translate_only, transform& motion) {
+[[gnu::always_inline]] inline readiness place_point(const pair_problem& a, const pair_problem& b,
+                                                    shape_pair given, int code, bool translate_only,
+                                                    transform& motion) {
     switch (given) {
     case shape_pair::point_point:
         return translate_only ? point_from_points(a, b, code, motion)

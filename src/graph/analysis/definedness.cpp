@@ -447,6 +447,7 @@ void g_node::analyse_definedness() {
     analysis.run();
 }
 
+// A parallel proxy, the one node that analyses itself otherwise, is never taken to be settled.
 bool definedness_is_settled(const g_node& node) {
     return !node.is_parallel_proxy() && definedness_analysis::is_inert(node);
 }

@@ -177,7 +177,16 @@ double d_node::current_value() {
 }
 
 std::optional<double> d_node::target_value() {
-    return if_found(dimension_target_value(sign, first().geometry(), second().geometry(), *data()));
+    const dimension_data& dimension = *data();
+    // A distance without sides reaches the dimension's value, negated between two points on the flipped
+    // side, as `dimension_target_value` finds it; most constraints are such, and are answered here.
+    if (dimension.type() == d_type::distance && !sign.is_set()) {
+        const double value = dimension.current_value();
+        const bool flipped =
+            dimension.side_flipped && first().geometry().is_point() && second().geometry().is_point();
+        return flipped ? -value : value;
+    }
+    return if_found(dimension_target_value(sign, first().geometry(), second().geometry(), dimension));
 }
 
 std::optional<double> d_node::measure() {

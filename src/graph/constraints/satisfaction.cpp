@@ -272,11 +272,13 @@ bool satisfaction::condition_holds() const {
 // in which the node could not follow its proxy, or another internal copy of it, and the host is shown the
 // node.
 bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
+    // A proxy is made after the node it stands for, so no node is its own proxy: an end that is still the
+    // recorded node is not left behind.
+    if (&edge.first() == edge.end_1 && &edge.second() == edge.end_2) return false;
     const partition* part = edge.owner_partition();
     if (!part || (!in_any_evaluation && part->kind != evaluation_kind::re_evaluation &&
                   part->kind != evaluation_kind::old_re_evaluation))
         return false;
-    // A proxy is made after the node it stands for, so no node is its own proxy.
     const auto differs = [&](const g_node& at_edge, const g_node* recorded) {
         if (&at_edge == recorded) return false;
         const bool stands_for =

@@ -189,15 +189,27 @@ public:
     void swap_mode_offsets();
     void save_changes();
 
-    // ---- Help positions and the host
+    // ---- Help positions and the host. Most dimensions have none, and every pass over the constraints asks
+    // these of them all, so the answer for those is given here.
 
-    void update_help_positions(trial_start start, bool force, bool keep);
-    void reload_help_positions();
+    void update_help_positions(trial_start start, bool force, bool keep) {
+        if (helps_[0]) update_each_help_position(start, force, keep);
+    }
+    void reload_help_positions() {
+        if (helps_[0]) reload_each_help_position();
+    }
     // Only those on parametric curves and splines.
     void reload_curve_help_positions(bool as_increment);
     // The held position on `geometry`, or all that are held.
-    void reload_held_help_position(const internal_geometry* geometry = nullptr);
-    void report_help_positions();
+    void reload_held_help_position(const internal_geometry* geometry = nullptr) {
+        if (helps_[0]) reload_each_held_position(geometry);
+    }
+    void report_help_positions() {
+        if (helps_[0])
+            report_each_help_position();
+        else
+            positions_reported = true;
+    }
     bool positions_locked() const;
     void lock_positions(which_end end) { set_locked(end, true); }
     void unlock_positions(which_end end) { set_locked(end, false); }
@@ -219,6 +231,10 @@ public:
     unsigned configuration_code = 0; // of a symmetry: the sense of its axis between the members
 
 private:
+    void update_each_help_position(trial_start start, bool force, bool keep);
+    void reload_each_help_position();
+    void reload_each_held_position(const internal_geometry* geometry);
+    void report_each_help_position();
     double ask_value() const;
     void set_locked(which_end end, bool locked);
     bool ends_same_as(const dimension_data& other) const;

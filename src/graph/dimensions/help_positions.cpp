@@ -320,9 +320,7 @@ void dimension_data::load_both_ends(bool as_increment) {
     take_d_snapshot(second.record());
 }
 
-void dimension_data::update_help_positions(trial_start start, bool force, bool keep) {
-    // Most dimensions have no help position; every pass resets them all.
-    if (!helps_[0]) return;
+void dimension_data::update_each_help_position(trial_start start, bool force, bool keep) {
     for (help_position* help : helps()) {
         position_record& record = help->record();
         record.held = false;
@@ -337,9 +335,8 @@ void dimension_data::update_help_positions(trial_start start, bool force, bool k
     }
 }
 
-void dimension_data::reload_help_positions() {
+void dimension_data::reload_each_help_position() {
     if (one_sided_) return load_both_ends(false);
-    if (!helps_[0]) return;
     for (help_position* help : helps()) load(*help, false);
 }
 
@@ -349,8 +346,7 @@ void dimension_data::reload_curve_help_positions(bool as_increment) {
             load(*help, as_increment);
 }
 
-void dimension_data::reload_held_help_position(const internal_geometry* geometry) {
-    if (!helps_[0]) return;
+void dimension_data::reload_each_held_position(const internal_geometry* geometry) {
     for (help_position* help : helps()) {
         if (!help->record().is_held() || (geometry && !same_item(*help->geometry, *geometry))) continue;
         load(*help, false);
@@ -358,7 +354,7 @@ void dimension_data::reload_held_help_position(const internal_geometry* geometry
     }
 }
 
-void dimension_data::report_help_positions() {
+void dimension_data::report_each_help_position() {
     if (one_sided_) return report_both_ends();
     if (positions_reported) return;
     for (help_position* help : helps()) {

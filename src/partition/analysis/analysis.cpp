@@ -95,13 +95,14 @@ void prepare_partition(partition& p) {
     classify_fixed_radii(p.internal_radius_list);
     prepare_directed_distances(p);
 
+    // Each of these walks all the constraints for those of one kind, which the counts tell of beforehand.
     p.internal_variable_counter = 1;
-    decompose_equal_distances_all(p);
+    if (p.counts.equal_distances > 0) decompose_equal_distances_all(p);
     equal_parameter_preparation(p);
     choose_corner_sides(p);
     decompose_equal_derivatives(p);
-    decompose_midpoints(p);
-    prepare_curve_lengths(p);
+    if (p.counts.midpoint_constraints > 0) decompose_midpoints(p);
+    if (p.counts.curve_lengths > 0) prepare_curve_lengths(p);
     create_profile_nodes(p);
 
     p.identity_cluster_count = number_list_clusters(p.unknown_list);
