@@ -62,7 +62,8 @@ transform merge(const transform& a, const transform& b) {
     if (a.is_identity(precision::rounding)) return b;
     if (b.is_identity(precision::rounding)) return a;
     const vec2 sum{(a.cos + b.cos) / 2, (a.sin + b.sin) / 2};
-    const vec2 turn = length(sum) > res_linear() ? unit(sum) : vec2{a.sin, -a.cos};
+    const double size = length(sum);
+    const vec2 turn = size > res_linear() ? sum / size : vec2{a.sin, -a.cos};
     return {.scale = (a.scale + b.scale) / 2,
             .cos = turn.x,
             .sin = turn.y,
