@@ -25,8 +25,15 @@ enum class position_mode {
 
 // The record that each mode writes, by the mode's value.
 inline constexpr record_slot mode_slots[] = {
-    record_slot::solved,   record_slot::solved, record_slot::trial, record_slot::previous,
-    record_slot::previous, record_slot::solved, record_slot::trial, record_slot::trial};
+    record_slot::solved,   // original
+    record_slot::solved,   // solved
+    record_slot::trial,    // trial
+    record_slot::previous, // second_trial
+    record_slot::previous, // previous
+    record_slot::solved,   // incremental
+    record_slot::trial,    // incremental_trial
+    record_slot::trial,    // trial_from_solved
+};
 static_assert(sizeof(mode_slots) / sizeof(mode_slots[0]) == int(position_mode::trial_from_solved) + 1);
 
 // The record that a mode writes. A table, as every read of a position asks.

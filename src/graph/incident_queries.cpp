@@ -29,18 +29,21 @@ constexpr auto is_bundle = [](const half_edge& edge) { return edge.is_bundle(); 
 // the frame, even unmade, they would be cleared at every call).
 class entered_bundle {
 public:
-    // Whether the node is new.
+    // Whether the node is new; `start` is the node that the walk began from. Inline, as the walk asks it at
+    // every half-edge that crosses into a bundle.
     [[gnu::always_inline]] bool enter(g_node& start, g_node& node) {
         if (marked_) return marked_->set(node);
         if (listed_.empty()) listed_.push(&start);
         if (listed_.contains(&node)) return false;
-        if (listed_.size() == listed_at_most) return mark_listed_and(node);
+        if (listed_.size() == listed_at_most) return mark_entered_and(node);
         listed_.push(&node);
         return true;
     }
 
 private:
-    [[gnu::noinline]] bool mark_listed_and(g_node& node) {
+    // Marks what the list holds and then `node`, which would overfill it; out of line, as few bundles grow so
+    // long.
+    [[gnu::noinline]] bool mark_entered_and(g_node& node) {
         marked_ = std::make_unique<node_set>();
         for (g_node* entered : listed_) marked_->set(*entered);
         return marked_->set(node);

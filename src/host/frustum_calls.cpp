@@ -103,8 +103,9 @@ template <class Function, class Otherwise, class... Arguments>
 template <class Function, class Otherwise, class... Arguments>
 auto call_or(slot<Function> target, Otherwise otherwise, const Arguments&... arguments) {
     Function* const function = current_context->frustum_functions.*target.function;
-    const bool quiet = function || (target.has_default && !target.warn_of_default);
-    if (!quiet || journals_callbacks()) return journal_call_or(target, otherwise, arguments...);
+    // A registered function, or a default that is not to be warned of.
+    const bool nothing_to_warn_of = function || (target.has_default && !target.warn_of_default);
+    if (!nothing_to_warn_of || journals_callbacks()) return journal_call_or(target, otherwise, arguments...);
     ++journal_sequence;
     return function ? decltype(otherwise())(function(passed_value(arguments)...)) : otherwise();
 }

@@ -15,6 +15,8 @@
 #include "partition/status.h"
 #include "partition/stepping.h"
 
+#include <limits>
+
 namespace rkn {
 namespace {
 
@@ -67,7 +69,7 @@ bool resets_only_statuses(const partition& p) {
 // constraints need visit only the nodes of these kinds and, since only sets have members, the sets.
 constexpr kind_mask shapeless_and_set_kinds = [] {
     kind_mask mask = 0;
-    for (int kind = 0; kind < 32; ++kind) {
+    for (int kind = 0; kind < std::numeric_limits<kind_mask>::digits; ++kind) {
         const auto k = static_cast<geometry_kind>(kind);
         if (is_parameter_like(k) || k == geometry_kind::set || k == geometry_kind::scalable_set)
             mask |= 1u << kind;
@@ -84,7 +86,7 @@ public:
         : resolved_(p.resolved_list), revision_(p.resolved_list.revision()),
           noting_(unknown_owned_count::live() == 0) {}
 
-    // For the resolved nodes in the order of a deep walk.
+    // Called for each resolved node, in the order of a deep walk; keeps the shapeless ones.
     void note(g_node& node) {
         if (noting_ && node.is_parameter_like()) nodes_.push(&node);
     }
@@ -104,18 +106,21 @@ private:
     node_stack nodes_;
 };
 
-// The resolved nodes, and the members of sets among them, in the order of a deep walk. The nodes of the
-// kinds that count are found by the kinds that the list keeps apart from its members.
+// Attaches the constraints of the resolved nodes, and of the members of sets among them, in the order of a
+// deep walk. While no constraint owns an unknown, only shapeless nodes attach any, and they and the sets are
+// found by the list's index of kinds.
 void attach_resolved_constraints(partition& p) {
     if (unknown_owned_count::live() != 0) {
         for (g_node& node : p.resolved_list.deep()) node.attach_constraints();
         return;
     }
+    const auto attach_if_shapeless = [](g_node& node) {
+        if (node.is_parameter_like()) node.attach_constraints();
+    };
     for (g_node* node : p.resolved_list.members_of_kinds(shapeless_and_set_kinds)) {
-        if (node->is_parameter_like()) node->attach_constraints();
+        attach_if_shapeless(*node);
         if (const node_list* members = node->member_list())
-            for (g_node& member : *members)
-                if (member.is_parameter_like()) member.attach_constraints();
+            for (g_node& member : *members) attach_if_shapeless(member);
     }
 }
 

@@ -244,6 +244,7 @@ bool sort_incident_rings_by_ranks(const ranked_constraints& ranked,
     for (const g_order_key& key : node_keys) incident_edges += static_cast<std::size_t>(key.incident());
     if (incident_edges != 2 * ranked.with_ends.size()) return false;
     bool any_detached = false;
+    // A ring of one is in order already.
     for (auto constraint = ranked.with_ends.rbegin(); constraint != ranked.with_ends.rend(); ++constraint)
         for (half_edge* edge : {&(*constraint)->second_edge(), &(*constraint)->first_edge()}) {
             any_detached |= edge->is_detached();

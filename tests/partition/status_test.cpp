@@ -11,6 +11,15 @@ namespace rkn::test {
 
 namespace {
 
+// Within the partition's engine, reading solved positions, as the status analysis does after a solve.
+struct inside_solved {
+    explicit inside_solved(partition& p)
+        : in_context(static_cast<engine_core&>(p.core).context), in_partition(p) {}
+    const context_scope in_context;
+    const partition_scope in_partition;
+    const position_mode_scope solved{position_mode::solved};
+};
+
 // A node that its trial solve moved is under defined. Rounding grows with the geometry, so a move within the
 // linear resolution is forgiven once the solved geometry spans more than twice what it did before the solve,
 // and only then.
@@ -19,9 +28,7 @@ TEST(Statuses, ForgiveRoundingOnlyWhereTheGeometryHasMoreThanDoubled) {
     host h("point a 0 0 \n fix a \n point c 3 4 \n distance d a c 5 \n evaluate");
     g_node& c = *h.g("c");
     partition& p = *c.owner_partition();
-    const context_scope in_context(static_cast<engine_core&>(p.core).context);
-    const partition_scope in_partition(p);
-    const position_mode_scope solved(position_mode::solved);
+    const inside_solved inside(p);
     ASSERT_EQ(c.list(), &p.resolved_list);
 
     internal_geometry& point = c.geometry();
@@ -46,9 +53,7 @@ TEST(Statuses, MeasureTheSpanOverNodesBeforeTheFirstThatMoved) {
     host h("point a 0 0 \n fix a \n point u 3 4 \n point v 3 -4 \n distance d a u 5 \n "
            "distance e a v 5 \n evaluate");
     partition& p = *h.g("u")->owner_partition();
-    const context_scope in_context(static_cast<engine_core&>(p.core).context);
-    const partition_scope in_partition(p);
-    const position_mode_scope solved(position_mode::solved);
+    const inside_solved inside(p);
     ASSERT_EQ(h.g("v")->owner_partition(), &p);
     g_node* first = nullptr;
     g_node* second = nullptr;
@@ -84,9 +89,7 @@ TEST(Statuses, WeakenAWellDefinedLineThatAFlatAngleAloneHolds) {
     host h("point o 0 0 \n line x 0 0 1 0 \n fix o x \n line l 5 5 1 0 \n angle a x l 0 \n evaluate");
     g_node& l = *h.g("l");
     partition& p = *l.owner_partition();
-    const context_scope in_context(static_cast<engine_core&>(p.core).context);
-    const partition_scope in_partition(p);
-    const position_mode_scope solved(position_mode::solved);
+    const inside_solved inside(p);
     ASSERT_EQ(l.list(), &p.resolved_list);
 
     internal_geometry& line = l.geometry();
@@ -118,9 +121,7 @@ TEST(Statuses, TakeTheWordOfANumericSolveThatPlacedTheNodes) {
         evaluate
     )");
     partition& p = *h.g("v1")->owner_partition();
-    const context_scope in_context(static_cast<engine_core&>(p.core).context);
-    const partition_scope in_partition(p);
-    const position_mode_scope solved(position_mode::solved);
+    const inside_solved inside(p);
     for (const char* name : {"v1", "v2", "v3"}) {
         g_node& corner = *h.g(name);
         ASSERT_TRUE(corner.resolving_node) << name;

@@ -120,7 +120,8 @@ readiness point_from_points_turning(const pair_problem& a, const pair_problem& b
 
 // ---- A line from two points
 
-// The reference points of `a` and `b`, read once when both pairs measure from the same geometry.
+// The reference points of `a` and `b`, read once when both pairs measure from the same geometry. Inline,
+// with the common placements that ask it.
 [[gnu::always_inline]] inline std::pair<vec2, vec2> given_points(const pair_problem& a,
                                                                  const pair_problem& b) {
     const vec2 c0 = a.given->generic_point();
@@ -128,7 +129,7 @@ readiness point_from_points_turning(const pair_problem& a, const pair_problem& b
 }
 
 // `q0` and `u0` are the point and direction of the first placed line, `u1` the direction of the second, as
-// the caller has read them.
+// the caller has read them. Inline, with the common placements that ask it.
 [[gnu::always_inline]] inline readiness translate_lines_to_points(const pair_problem& a,
                                                                   const pair_problem& b, vec2 q0, vec2 u0,
                                                                   vec2 u1, transform& motion) {
@@ -244,6 +245,7 @@ readiness lines_from_lines(const pair_problem& a, const pair_problem& b, transfo
 // From the given point to the placed one, as the caller has read them. Concentric circles go by the points
 // that are dimensioned.
 vec2 arm(const pair_problem& pair, vec2 placed, vec2 given) {
+    // Not `<`: a distance that is not a number counts as concentric.
     const bool concentric =
         !(distance(placed, given) >= res_linear()) && (pair.placed->is_circle() || pair.given->is_circle());
     if (concentric)
@@ -313,6 +315,7 @@ configuration_result compare_line(const pair_problem& a, const pair_problem& b, 
     }
 }
 
+// Inline, as the way to the commonest placement, a point at two distances.
 [[gnu::always_inline]] inline readiness place_point(const pair_problem& a, const pair_problem& b,
                                                     shape_pair given, int code, bool translate_only,
                                                     transform& motion) {

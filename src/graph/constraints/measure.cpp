@@ -73,7 +73,7 @@ double signed_by_side(d_node& edge, internal_geometry& a, internal_geometry& b, 
 }
 
 // Two points, or circles taken by their centres, that keep no side are as far apart as they lie, as
-// `measure_value` would find. Such a kind always has the shape of a point, and is cheaper to read.
+// `measure_value` would find. Both kinds have the shape of a point, and the kind is the cheaper to read.
 bool is_plain_gap(const d_node& edge, const dimension_data& sides, const internal_geometry& a,
                   const internal_geometry& b) {
     return !edge.sign.is_set() && sides.help_position_count() == 0 && is_point_or_circle(a.kind()) &&

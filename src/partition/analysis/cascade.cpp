@@ -112,6 +112,7 @@ private:
                  [](cascade& c) {
                      if (c.round_ == 1) order_incident_nodes(c.nodes_, c.incidences_, true, true, &c.front_);
                  }},
+            // The last of the passes whose findings may stand from the round before, so their standing ends.
             {.prepares =
                  [](cascade& c) {
                      if (!std::exchange(c.identities_stand_, false)) duplicate_constraint_pass(c.nodes_);
