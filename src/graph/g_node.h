@@ -356,7 +356,8 @@ public:
     virtual void refresh_marked_component(traversal_mark& mark);
     // Well defined when the trial pass and the real pass agree on the position, else under defined.
     virtual void classify_definedness(bool widen);
-    // Corrects that verdict from the constraints around the node.
+    // Corrects that verdict from the constraints around the node. `definedness_is_settled` knows every
+    // override: a new one must be taught to it.
     virtual void analyse_definedness();
     virtual bool counts_as_well_defined() { return false; }
     virtual bool unchanged_between_modes();
@@ -474,7 +475,9 @@ public:
     virtual void notify_constraints();
     virtual void reevaluate_dependants(bool deep);
     virtual bool snap_to_neighbours(bool profile);
-    // Take the links to shared unknowns out of the graph, and put them back.
+    // Take the links to shared unknowns out of the graph, and put them back. Only shapeless kinds override
+    // these; a node with a shape moves only the links of constraints that own unknowns, so while none lives,
+    // the start of a pass and the commit of a plan visit the shapeless nodes alone.
     virtual void detach_constraints();
     virtual void attach_constraints();
     // A rigid cluster lets go of its outer half-edges, and takes them back.
@@ -482,6 +485,7 @@ public:
     virtual void attach_edges() {}
     virtual void clear_bound_flags() {}
     virtual void finish_members() {}
+    // Only internal nodes count themselves; the resolved list finds them by its index of kinds.
     virtual void record_statistics() {}
 
     // ---- Numeric solve

@@ -136,8 +136,7 @@ measured_value dimension_target_value(sign_code signs, const internal_geometry& 
     if (type == d_type::parallel) return {signs.value % 2 == 1 ? 0.0 : pi, true};
     if (type == d_type::perpendicular) return {signs.value <= 2 ? half_pi : -half_pi, true};
 
-    double value = dimension.current_value();
-    if (dimension.side_flipped && first.is_point() && second.is_point()) value = -value;
+    const double value = dimension.value_on_side(first.is_point() && second.is_point());
     if (type == d_type::curve_length || type == d_type::angle || !signs.is_set() ||
         (is_straight_or_point(first) && is_straight_or_point(second)))
         return {value, true};

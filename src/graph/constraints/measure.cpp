@@ -178,14 +178,10 @@ double d_node::current_value() {
 
 std::optional<double> d_node::target_value() {
     const dimension_data& dimension = *data();
-    // A distance without sides reaches the dimension's value, negated between two points on the flipped
-    // side, as `dimension_target_value` finds it; most constraints are such, and are answered here.
-    if (dimension.type() == d_type::distance && !sign.is_set()) {
-        const double value = dimension.current_value();
-        const bool flipped =
-            dimension.side_flipped && first().geometry().is_point() && second().geometry().is_point();
-        return flipped ? -value : value;
-    }
+    // A distance without sides reaches the dimension's value on its side, as `dimension_target_value` finds
+    // it; most constraints are such, and are answered here without the call.
+    if (dimension.type() == d_type::distance && !sign.is_set())
+        return dimension.value_on_side(first().geometry().is_point() && second().geometry().is_point());
     return if_found(dimension_target_value(sign, first().geometry(), second().geometry(), dimension));
 }
 

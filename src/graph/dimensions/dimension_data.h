@@ -102,6 +102,11 @@ public:
     // ---- Value
 
     double current_value() const;
+    // The value that the dimension reaches between its ends, negated between two points on the flipped side.
+    double value_on_side(bool between_points) const {
+        const double value = current_value();
+        return side_flipped && between_points ? -value : value;
+    }
     // Does nothing unless there is a holder.
     void set_value(double value);
     // Stands in for the host's value until that is read again.
