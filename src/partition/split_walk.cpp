@@ -11,8 +11,8 @@
 
 namespace rkn {
 
-small_vector<g_node*, 6> named_geometries(d_node& constraint) {
-    small_vector<g_node*, 6> named;
+named_geometry_list named_geometries(d_node& constraint) {
+    named_geometry_list named;
     for (g_node* node : {constraint.end_1, constraint.end_2, constraint.mid_geometry(),
                          constraint.third_end(), constraint.fourth_end(), constraint.symmetry_axis(),
                          constraint.pattern_node(), distance_direction(constraint).line})
@@ -76,7 +76,7 @@ void split_walk::expand(g_node& node) {
 void split_walk::expand(d_node_base& constraint) {
     reach(constraint.variable());
     if (d_node* edge = constraint.as_d_node()) {
-        const small_vector<g_node*, 6> named = named_geometries(*edge);
+        const named_geometry_list named = named_geometries(*edge);
         for (g_node* node : named) reach(node);
         // Pushed from the last, so that the stack, read newest first, gives them in the order named.
         if (boundary_)

@@ -7,8 +7,10 @@
 
 namespace rkn {
 
-// The geometries that a constraint names, each of which lists it among its dependants.
-small_vector<g_node*, 6> named_geometries(d_node& constraint);
+// The geometries that a constraint names, each of which lists it among its dependants: its ends, its middle,
+// third and fourth ends, axis, pattern and directing line, of which a constraint seldom names more than six.
+using named_geometry_list = small_vector<g_node*, 6>;
+named_geometry_list named_geometries(d_node& constraint);
 
 class split_walk {
 public:
