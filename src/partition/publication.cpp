@@ -90,16 +90,23 @@ bool update_detached_statuses(partition& p) {
     return broken;
 }
 
+bool has_help_positions(const d_node& constraint) {
+    return constraint.data() && constraint.data()->help_position_count() != 0;
+}
+
 // Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
 class verification {
 public:
     // The constraints out of the graph come second, in their order in the list. Measuring moves no
-    // constraint in or out of the graph, so the one walk can set them aside.
-    verification(partition& p, bool judge) : judge_(judge) {
+    // constraint in or out of the graph, so the one walk can set them aside. The walk also finds, in the
+    // list's order, the constraints with help positions, if asked to: measuring makes no help position.
+    verification(partition& p, bool judge, constraint_stack* with_help_positions = nullptr) : judge_(judge) {
         constraint_stack detached;
         for_each_in(
             p,
             [&](d_node& constraint) {
+                if (with_help_positions && has_help_positions(constraint))
+                    with_help_positions->push(&constraint);
                 if (constraint.is_fully_detached())
                     detached.push(&constraint);
                 else
@@ -147,11 +154,13 @@ private:
     bool judge_;
 };
 
-// Moving geometry back may break further constraints, hence a second round.
-publication_result recheck(partition& p, bool judge, bool something_broke) {
+// Moving geometry back may break further constraints, hence a second round. The first round finds the host's
+// constraints with help positions, if asked to.
+publication_result recheck(partition& p, bool judge, bool something_broke,
+                           constraint_stack* with_help_positions = nullptr) {
     publication_result result;
     for (int round = 0; round < 2; ++round) {
-        const verification checked(p, judge);
+        const verification checked(p, judge, round == 0 ? with_help_positions : nullptr);
         result.all_hold = checked.all_hold;
         if (checked.confirmed && !something_broke) break;
         store_public_statuses(p);
@@ -184,18 +193,19 @@ bool publish_once(partition& p) {
     return broken;
 }
 
-// Sets the sign codes, and finds the constraints whose help positions are to follow the geometry once the
-// statuses are settled. Help positions are made with a constraint's data, so none that is found goes stale.
+// Sets the sign codes, and finds the engine's own constraints whose help positions are to follow the geometry
+// once the statuses are settled (the recheck finds the host's). Help positions are made with a constraint's
+// data, so none that is found goes stale.
 constraint_stack update_sign_codes(partition& p) {
+    for_each_in(p, dimension_table_sign_code, p.constraint_list);
     constraint_stack with_help_positions;
     for_each_in(
         p,
         [&](d_node& constraint) {
             dimension_table_sign_code(constraint);
-            if (constraint.data() && constraint.data()->help_position_count() != 0)
-                with_help_positions.push(&constraint);
+            if (has_help_positions(constraint)) with_help_positions.push(&constraint);
         },
-        p.constraint_list, p.internal_constraint_list);
+        p.internal_constraint_list);
     return with_help_positions;
 }
 
@@ -207,13 +217,15 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     p.settings().saved_mode = p.settings().mode;
     const bool splines_refreshed = partition_refresh_splines(p, false, true);
     partition_refresh_parametric(p);
-    const constraint_stack with_help_positions = update_sign_codes(p);
+    const constraint_stack internal_with_help_positions = update_sign_codes(p);
 
-    publication_result result = recheck(p, judge, something_broke);
+    constraint_stack with_help_positions;
+    publication_result result = recheck(p, judge, something_broke, &with_help_positions);
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);
     for (d_node* constraint : with_help_positions.oldest_first()) constraint->update_help_points();
+    for (d_node* constraint : internal_with_help_positions.oldest_first()) constraint->update_help_points();
     p.previous_stage = std::exchange(p.stage, solve_stage::published);
     partition_disable_curve_caches(p);
     return result;
