@@ -90,10 +90,6 @@ bool update_detached_statuses(partition& p) {
     return broken;
 }
 
-bool has_help_positions(const d_node& constraint) {
-    return constraint.data() && constraint.data()->help_position_count() != 0;
-}
-
 // Measures again what is reported as solved. What fails is not consistent, and its geometry goes back.
 class verification {
 public:
@@ -105,7 +101,7 @@ public:
         for_each_in(
             p,
             [&](d_node& constraint) {
-                if (with_help_positions && has_help_positions(constraint))
+                if (with_help_positions && constraint.has_help_positions())
                     with_help_positions->push(&constraint);
                 if (constraint.is_fully_detached())
                     detached.push(&constraint);
@@ -203,7 +199,7 @@ constraint_stack update_sign_codes(partition& p) {
         p,
         [&](d_node& constraint) {
             dimension_table_sign_code(constraint);
-            if (has_help_positions(constraint)) with_help_positions.push(&constraint);
+            if (constraint.has_help_positions()) with_help_positions.push(&constraint);
         },
         p.internal_constraint_list);
     return with_help_positions;
