@@ -169,21 +169,24 @@ publication_result recheck(partition& p, bool judge, bool something_broke,
 bool publish_once(partition& p) {
     for_each_in<walk_reads::data_only>(p, settle_redundant_status, p.constraint_list);
     store_public_statuses(p);
-    // One walk finds whether any constraint is over-defined and which are out of the graph. Spreading the
-    // blame moves no constraint in or out of the graph, so those found are the ones to update after it.
-    bool any_over_defined = false;
+    // One walk finds whether any constraint is over-defined, whether any merges directions and so may share
+    // the blame, and which are out of the graph. Spreading the blame moves no constraint in or out of the
+    // graph, so those found are the ones to update after it. The classes are read from the first half-edge's
+    // copy, which lies on the line that the test for the graph reads.
+    bool any_over_defined = false, any_merging_directions = false;
     constraint_stack detached;
     for_each_in<walk_reads::data_only>(
         p,
         [&](d_node& constraint) {
             any_over_defined |= is_over_defined(constraint);
+            any_merging_directions |= constraint.first_edge().merges(relation_class::direction);
             if (constraint.is_fully_detached()) detached.push(&constraint);
         },
         p.constraint_list);
     for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
-    if (any_over_defined) spread_over_definition(p);
+    if (any_over_defined && any_merging_directions) spread_over_definition(p);
     bool broken = false;
     for (d_node* constraint : detached.oldest_first()) broken |= update_aggregated_status(*constraint);
     return broken;
