@@ -19,6 +19,12 @@
 namespace rkn {
 namespace {
 
+// Visits the host's constraints, for a visit that changes no list (constraint_walk.h).
+template <class Visit>
+void for_each_host_constraint_by_record(partition& p, Visit visit) {
+    walk_constraints_by_record(p.constraint_list, *walk_record_of(p, p.constraint_list), visit);
+}
+
 template <class Visit>
 void for_each_planned_node(partition& p, Visit visit) {
     for (node_list* list : {&p.unresolved_list, &p.resolved_list})
@@ -175,14 +181,11 @@ bool publish_once(partition& p) {
     // copy, which lies on the line that the test for the graph reads.
     bool any_over_defined = false, any_merging_directions = false;
     constraint_stack detached;
-    for_each_in<walk_reads::data_only>(
-        p,
-        [&](d_node& constraint) {
-            any_over_defined |= is_over_defined(constraint);
-            any_merging_directions |= constraint.first_edge().merges(relation_class::direction);
-            if (constraint.is_fully_detached()) detached.push(&constraint);
-        },
-        p.constraint_list);
+    for_each_host_constraint_by_record(p, [&](d_node& constraint) {
+        any_over_defined |= is_over_defined(constraint);
+        any_merging_directions |= constraint.first_edge().merges(relation_class::direction);
+        if (constraint.is_fully_detached()) detached.push(&constraint);
+    });
     for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
@@ -196,7 +199,7 @@ bool publish_once(partition& p) {
 // once the statuses are settled (the recheck finds the host's). Help positions are made with a constraint's
 // data, so none that is found goes stale.
 constraint_stack update_sign_codes(partition& p) {
-    for_each_in(p, dimension_table_sign_code, p.constraint_list);
+    for_each_host_constraint_by_record(p, dimension_table_sign_code);
     constraint_stack with_help_positions;
     for_each_in(
         p,
