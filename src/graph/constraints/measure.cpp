@@ -301,7 +301,7 @@ std::optional<double> d_node::value_at_end(const g_node& node) {
 }
 
 void d_node::update_help_points() {
-    if (!data() || data()->help_position_count() == 0) return;
+    if (!has_help_positions()) return;
     if (!distance_direction(*this)) {
         const bool tracks = public_status == d_status::solved &&
                             first().public_status.current != G_OVER_DEFINED &&
@@ -317,12 +317,13 @@ void d_node::update_help_points() {
             data()->follow_position_on(end->geometry(), *position);
 }
 
+// Data without help positions has none to report, and its flag, which only a report raises, stays down.
 void d_node::report_help_positions() {
-    if (data()) data()->report_help_positions();
+    if (has_help_positions()) data()->report_help_positions();
 }
 
 void d_node::clear_positions_reported() {
-    if (data()) data()->positions_reported = false;
+    if (has_help_positions()) data()->positions_reported = false;
 }
 
 void d_node::flip_increments(traversal_mark&) {
