@@ -319,9 +319,9 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
         }
     }
     refresh_dependent_splines(p);
-    geometry_followers followers = resets_with_chirality
-                                       ? reset_and_update_chirality_unless_dependent(p, start, keep_data)
-                                       : update_partition_chirality_unless_dependent(p);
+    geometry_followers followers =
+        resets_with_chirality ? reset_and_update_chirality_unless_dependent(p, start, keep_data, false)
+                              : update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
     shapeless.detach_constraints();
     return followers;
