@@ -408,10 +408,25 @@ void partition_save_previous_statuses(partition& p) {
 void partition_keep_previous_state(partition& p) {
     for_each_node(p, [](g_node& node) {
         set_curve_cache(node, false);
-        node.copy_status();
-        keep_inversion_as_previous(node);
+        keep_previous_state(node);
     });
     for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.save_previous_status(); });
+}
+
+void keep_previous_state(g_node& node) {
+    node.copy_status();
+    keep_inversion_as_previous(node);
+}
+
+void keep_previous_state_of_radii_and_equations(partition& p) {
+    for_each_in([](d_node_base& constraint) { constraint.save_previous_status(); }, p.radius_list,
+                p.equation_list, p.extension_constraint_list);
+}
+
+void keep_previous_state_of_nodes_and_constraints(partition& p) {
+    for_each_node(p, keep_previous_state);
+    for_each_in<walk_reads::data_only>(
+        p, [](d_node_base& constraint) { constraint.save_previous_status(); }, p.constraint_list);
 }
 
 void partition_swap_previous_statuses(partition& p) {

@@ -37,6 +37,12 @@ void partition_clear_public_statuses(partition& p);
 // The start of an incremental evaluation in one walk over the nodes, each touching only its own state: the
 // curve caches go off, and the statuses and inversions of the last evaluation become the previous ones.
 void partition_keep_previous_state(partition& p);
+// The same for one node, but for its curve cache.
+void keep_previous_state(g_node& node);
+// The same in two parts, but for the curve caches: the radii, equations and extension constraints; then the
+// nodes and the host's constraints.
+void keep_previous_state_of_radii_and_equations(partition& p);
+void keep_previous_state_of_nodes_and_constraints(partition& p);
 
 // Likewise, each circle keeps whether it is inside out now, at the previous step and at the start.
 void clear_inversions(partition& p);
