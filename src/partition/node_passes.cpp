@@ -339,16 +339,33 @@ void partition_free_geometry_buffers(partition& p) {
     for_each_node(p, [](g_node& node) { node.free_geometry_side_buffers(); });
 }
 
+// Calls `visit` for each member of the list, from the last to the first; `visit` must not move or erase any.
+template <class T, class Visit>
+void for_each_from_last(const element_list<T>& list, Visit visit) {
+    T* member = list.last();
+    for (int left = list.size(); left > 0; --left) {
+        T* before = static_cast<T*>(member->previous_member());
+        visit(*member);
+        member = before;
+    }
+}
+
 void partition_mark_all_nodes(partition& p) {
+    // Each mark is a write of its own, so they are made from the ends of the lists, which the publication
+    // has walked last and which are still in cache.
     // While no parameter node lives, the line that holds a node's parameters is not read.
     const bool any_parameters = p_node::live_count() != 0;
-    for_each_node(p, [&](g_node& node) {
+    const auto mark = [&](g_node& node) {
         node.flags.marked = true;
         if (any_parameters)
             for (p_node& parameter : node.p_nodes) parameter.changed = true;
-    });
-    for_each_in<walk_reads::data_only>(
-        p, [](d_node& constraint) { constraint.marked = true; }, p.constraint_list);
+    };
+    for_each_from_last(p.constraint_list, [](d_node& constraint) { constraint.marked = true; });
+    for (node_list* list : {&p.unresolved_list, &p.resolved_list, &p.unknown_list})
+        for_each_from_last(*list, [&](g_node& node) {
+            if (const node_list* members = node.member_list()) for_each_from_last(*members, mark);
+            mark(node);
+        });
     for (r_node& radius : p.radius_list) radius.marked = true;
     for (e_node& equation : p.equation_list) equation.scratch |= 1;
 }
