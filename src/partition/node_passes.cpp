@@ -339,20 +339,8 @@ void partition_free_geometry_buffers(partition& p) {
     for_each_node(p, [](g_node& node) { node.free_geometry_side_buffers(); });
 }
 
-// Calls `visit` for each member of the list, from the last to the first; `visit` must not move or erase any.
-template <class T, class Visit>
-void for_each_from_last(const element_list<T>& list, Visit visit) {
-    T* member = list.last();
-    for (int left = list.size(); left > 0; --left) {
-        T* before = static_cast<T*>(member->previous_member());
-        visit(*member);
-        member = before;
-    }
-}
-
 void partition_mark_all_nodes(partition& p) {
-    // Each mark is a write of its own, so they are made from the ends of the lists, which the publication
-    // has walked last and which are still in cache.
+    // The marks are made from the ends of the lists, which the publication has walked last.
     // While no parameter node lives, the line that holds a node's parameters is not read.
     const bool any_parameters = p_node::live_count() != 0;
     const auto mark = [&](g_node& node) {

@@ -84,6 +84,19 @@ void for_each_member(node_list& list, Visit visit) {
         if (list.holds(node)) visit(node);
 }
 
+// Calls `visit` for each member of the list, from the last to the first; `visit` must not move or erase any.
+// A walk that only writes what it visits, each in the same way whatever the order, may follow a walk over
+// the same long list this way, and so start where that one left the members in cache.
+template <class T, class Visit>
+void for_each_from_last(const element_list<T>& list, Visit visit) {
+    T* member = list.last();
+    for (int left = list.size(); left > 0; --left) {
+        T* before = static_cast<T*>(member->previous_member());
+        visit(*member);
+        member = before;
+    }
+}
+
 // Calls `visit` for each member of lists of constraints, radii and equations, in the order given.
 template <class Visit, class... Lists>
 void for_each_in(Visit visit, Lists&... lists) {
