@@ -212,8 +212,8 @@ bool replan_and_solve(partition& p, node_span listed, bool want_statuses) {
 }
 
 bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluation_kind kind) {
-    const bool values_only = !want_statuses && partition_has_only_evaluate_changes(p);
-    const bool state_at_pass_start = keeps_state_at_pass_start(p, kind, !values_only);
+    const bool state_at_pass_start =
+        keeps_state_at_pass_start(p, kind, want_statuses || !partition_has_only_evaluate_changes(p));
     const publication_mode publication = begin_incremental_evaluation(p, kind, state_at_pass_start);
     const bool onwards = kind == evaluation_kind::re_evaluation || p.settings().re_evaluating;
     const position_mode real_mode = onwards ? position_mode::incremental : position_mode::solved;
@@ -226,7 +226,7 @@ bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluatio
             return false;
         if (!run_real_pass(p, real_mode, true)) return false;
         compute_partition_status(p);
-    } else if (values_only) {
+    } else if (partition_has_only_evaluate_changes(p)) {
         set_position_mode(real_mode);
         p.length_stepper.reset();
         p.angle_stepper.reset();
