@@ -10,6 +10,7 @@
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
+#include <span>
 
 namespace rkn {
 namespace {
@@ -239,23 +240,28 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
 
 // A quick test on the node alone, for a caller that cannot take another representative.
 bool may_represent_cluster(const g_node& node, cluster_relation relation) {
+    const int open = open_freedoms(node);
     int joining = 0, leaving = 0;
     for (const half_edge& edge : node.attached_edges()) {
         if (has_idle_profile_companion(edge.far_node())) return false;
         if (joins_by(edge.constraint(), relation)) {
             if (++joining > 1 && !node.is_circle() && !is_curve_node(node)) return false;
-        } else if (!related_by_ids(node, edge.far_node(), relation) && ++leaving > open_freedoms(node)) {
+        } else if (!related_by_ids(node, edge.far_node(), relation) && ++leaving > open) {
             return false;
         }
     }
     return leaving > 0 || !node.is_circle();
 }
 
-small_vector<cluster_relation, 3> relations_to_try(const g_node& node) {
-    if (node.is_point()) return {concentric, rigid_centres};
-    if (node.is_line()) return {parallel_lines};
-    if (node.is_circle()) return {concentric, identical, rigid_centres};
-    if (is_curve_node(node)) return {offset_family};
+std::span<const cluster_relation> relations_to_try(const g_node& node) {
+    static constexpr cluster_relation for_point[] = {concentric, rigid_centres},
+                                      for_line[] = {parallel_lines},
+                                      for_circle[] = {concentric, identical, rigid_centres},
+                                      for_curve[] = {offset_family};
+    if (node.is_point()) return for_point;
+    if (node.is_line()) return for_line;
+    if (node.is_circle()) return for_circle;
+    if (is_curve_node(node)) return for_curve;
     return {};
 }
 
