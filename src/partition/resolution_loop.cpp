@@ -18,6 +18,7 @@
 #include "partition/spline_hold.h"
 #include "resolution/apply_solution.h"
 #include "resolution/edge_tests.h"
+#include "resolution/order/classification_record.h"
 #include "resolution/profile/profile_node.h"
 #include "resolution/solvability/solvability_memo.h"
 
@@ -176,6 +177,7 @@ bool resolution_loop::resolve_profile_node() {
 }
 
 bool resolution_loop::cut_or_solve_the_rest() {
+    forget_classification(); // what follows may move geometry without changing the graph
     p_.level_queue->clear();
     node_list& rest = p_.unresolved_list;
     if (rest.empty() ||

@@ -5,8 +5,9 @@
 // still: the node's resolution takes it instead of asking again.
 //
 // Owner: `g_node::update_solvability`, which keeps the answer it finds without a representative. Stale when
-// `graph_revision` moves, and after a relaxation or a numeric weighing, which change the graph for a while;
-// an answer kept for another node replaces it.
+// `graph_revision` moves, after a relaxation or a numeric weighing, which change the graph for a while, and
+// once the loop cuts or solves numerically what it could not place; an answer kept for another node
+// replaces it.
 
 #include "graph/g_node.h"
 
