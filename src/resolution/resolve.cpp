@@ -83,7 +83,7 @@ bool resolve_in_closed_form(g_node& node, const edge_stack& edges, node_list& re
 
 // A cluster that was found from another of its nodes need not pass the quick test on this one.
 solve_code confirm_code(g_node& node, edge_stack& edges) {
-    const std::optional<solve_code> classified = recall_classification(node, edges);
+    const std::optional<solve_code> classified = take_classification(node, edges);
     const solve_code code = classified ? *classified : node.solvability(nullptr, &edges);
     if (code == solve_code::rigid_cluster || node.code != solve_code::rigid_cluster) return code;
     g_node* representative = nullptr;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -33,8 +34,8 @@ void keep_classification(const g_node& node, solve_code code, const edge_stack& 
 
 void forget_classification() { kept.node = nullptr; }
 
-std::optional<solve_code> recall_classification(g_node& node, edge_stack& edges) {
-    if (kept.node != &node || kept.revision != graph_revision) return std::nullopt;
+std::optional<solve_code> take_classification(g_node& node, edge_stack& edges) {
+    if (std::exchange(kept.node, nullptr) != &node || kept.revision != graph_revision) return std::nullopt;
     node.reason = kept.reason;
     edges.clear();
     for (int i = 0; i < kept.edge_count; ++i) edges.push(kept.edges[static_cast<std::size_t>(i)]);

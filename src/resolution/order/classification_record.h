@@ -6,8 +6,7 @@
 //
 // Owner: `g_node::update_solvability`, which keeps the answer it finds without a representative. Stale when
 // `graph_revision` moves, after a relaxation or a numeric weighing, which change the graph for a while, and
-// once the loop cuts or solves numerically what it could not place; an answer kept for another node
-// replaces it.
+// once any node is resolved, which may change statuses alone; an answer kept for another node replaces it.
 
 #include "graph/g_node.h"
 
@@ -16,8 +15,9 @@ namespace rkn {
 void keep_classification(const g_node& node, solve_code code, const edge_stack& edges);
 void forget_classification();
 
-// The kept code, with the node's reason set and the edges filled in as the classification left them;
-// nothing when the node was not the last one classified or the answer is stale.
-std::optional<solve_code> recall_classification(g_node& node, edge_stack& edges);
+// For the resolution of the node: the kept code, with the node's reason set and the edges filled in as the
+// classification left them; nothing when the node was not the last one classified or the answer is stale.
+// Either way the answer is forgotten.
+std::optional<solve_code> take_classification(g_node& node, edge_stack& edges);
 
 } // namespace rkn
