@@ -256,6 +256,15 @@ bool sort_incident_rings_by_ranks(const ranked_constraints& ranked,
     return true;
 }
 
+// Whether a set or a pattern lives in any model, as the count of live nodes of each kind tells at all times.
+bool sets_or_patterns_live() {
+    int live = 0;
+    for (const geometry_kind kind : {geometry_kind::set, geometry_kind::scalable_set,
+                                     geometry_kind::linear_pattern, geometry_kind::circular_pattern})
+        live += live_nodes_of_kind(kind);
+    return live > 0;
+}
+
 } // namespace
 
 void partition_reset_nodes(partition& p, bool keep_data) {
@@ -272,10 +281,14 @@ void partition_reset_nodes(partition& p, bool keep_data) {
     // While no parameter node lives, every node's ring of them is empty.
     if (p_node::live_count() != 0)
         for (g_node& node : p.unknown_list.deep()) node.attach_p_nodes();
-    for (g_node& node : p.unknown_list.deep()) node.recount_fixed_members();
-    for_each_member(p.unknown_list, [](g_node& node) {
-        if (auto* variable = node_cast<v_node>(node)) variable->update_length_flag();
-    });
+    // Only sets and patterns count their fixed members, and only variables, which have the kind of scalar
+    // unknowns, flag their terms: while none of those lives, the walks that ask every node are spared.
+    if (sets_or_patterns_live())
+        for (g_node& node : p.unknown_list.deep()) node.recount_fixed_members();
+    if (live_nodes_of_kind(geometry_kind::scalar_unknown) > 0)
+        for_each_member(p.unknown_list, [](g_node& node) {
+            if (auto* variable = node_cast<v_node>(node)) variable->update_length_flag();
+        });
     for (e_node& equation : p.equation_list) equation.prepare();
 
     p.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
