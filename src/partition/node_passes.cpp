@@ -265,11 +265,13 @@ bool sets_or_patterns_live() {
     return live > 0;
 }
 
-} // namespace
+// Whether the reset of the nodes begins by resetting their geometry's transforms.
+enum class transforms { to_reset, reset_already };
 
-void partition_reset_nodes(partition& p, bool keep_data) {
+void reset_nodes(partition& p, bool keep_data, transforms state) {
     p.counts.reset();
-    for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
+    if (state == transforms::to_reset)
+        for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
     for (g_node& node : p.unknown_list.deep()) node.reset_solving_state();
     for_each_in(
         p, [&](d_node_base& constraint) { constraint.reset(keep_data); }, p.constraint_list,
@@ -296,6 +298,10 @@ void partition_reset_nodes(partition& p, bool keep_data) {
     p.bias_refreshed = false;
     p.update_extent();
 }
+
+} // namespace
+
+void partition_reset_nodes(partition& p, bool keep_data) { reset_nodes(p, keep_data, transforms::to_reset); }
 
 void partition_sort_lists(partition& p) {
     // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys.
@@ -337,6 +343,14 @@ void partition_sort_lists(partition& p) {
         }
     }
     if (!radii_sorted) ring_sort(p.radius_list);
+}
+
+void partition_sort_and_reset_nodes(partition& p) {
+    partition_sort_lists(p);
+    // A variable's reset of its transforms also stores its value, which may reach a dimension: where
+    // variables live, that is done a second time as it always was.
+    const bool repeats_stores = live_nodes_of_kind(geometry_kind::scalar_unknown) > 0;
+    reset_nodes(p, false, repeats_stores ? transforms::to_reset : transforms::reset_already);
 }
 
 void partition_reset_transforms(partition& p) {
