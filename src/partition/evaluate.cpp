@@ -25,8 +25,7 @@ void begin_full_evaluation(partition& p) {
     p.kind = evaluation_kind::full;
     set_position_mode(position_mode::solved);
     clear_inversions(p);
-    partition_sort_lists(p);
-    partition_reset_nodes(p);
+    partition_sort_and_reset_nodes(p);
 }
 
 // The plan stands. The statuses and spline shapes of the last evaluation become the previous ones, and the

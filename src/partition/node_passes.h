@@ -13,6 +13,9 @@ namespace rkn {
 // the present geometry.
 void partition_reset_nodes(partition& p, bool keep_data = false);
 void partition_sort_lists(partition& p);
+// Both, in that order: the sort leaves the transforms reset, and the reset of the nodes need not reset them
+// again.
+void partition_sort_and_reset_nodes(partition& p);
 void partition_reset_transforms(partition& p);
 void partition_free_geometry_buffers(partition& p);
 void partition_mark_all_nodes(partition& p);
