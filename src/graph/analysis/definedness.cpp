@@ -212,8 +212,9 @@ bool angle_fixed_by_parameter(const g_node& curve, const d_node& angular, const 
     return parameter && parameter->is(node_status::well_defined);
 }
 
-// Two constraints at the node determine the same thing.
-bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
+// Two constraints at the node determine the same thing. Kept out of line: inlined, it makes every search of
+// `has_equivalent_in` save registers that few of them need.
+[[gnu::noinline]] bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
     const auto is_image_edge = [](const d_node& c) { return c.structure() && !c.is(d_type::symmetry_axis); };
     const g_node& own = node.original_node();
     if (is_image_edge(first) || is_image_edge(second)) return false;
