@@ -34,12 +34,12 @@ constexpr kind_mask circle_and_set_kinds = [] {
 // Visits each circle and set of the resolved list, a set's members just after it, in the order of a deep
 // walk, so that the host hears of inversions in the same order; the list's index of kinds spares a read of
 // every other node.
-template <class Visit>
-void for_each_resolved_circle(partition& p, Visit visit) {
+template <void (*Visit)(g_node&)>
+void for_each_resolved_circle(partition& p) {
     for (g_node* node : p.resolved_list.members_of_kinds(circle_and_set_kinds)) {
-        visit(*node);
+        Visit(*node);
         if (const node_list* members = node->member_list())
-            for (g_node& member : *members) visit(member);
+            for (g_node& member : *members) Visit(member);
     }
 }
 
@@ -101,11 +101,11 @@ void notify_spline_statuses(partition& p) {
 }
 
 void partition_update_circle_inversions(partition& p) {
-    for_each_resolved_circle(p, circle_report_or_refresh);
+    for_each_resolved_circle<circle_report_or_refresh>(p);
 }
 
 void partition_refresh_circle_inversions(partition& p) {
-    for_each_resolved_circle(p, circle_report_if_solved);
+    for_each_resolved_circle<circle_report_if_solved>(p);
 }
 
 } // namespace rkn
