@@ -137,6 +137,8 @@ g_node* representative_in(const partition* part, g_node& line) {
 }
 
 // A direction along a line holds while that is a line, and is taken from the line's copy in this partition.
+// The record is left naming that copy: those that read the stored record itself, to replace an end, to let
+// go of a line that is erased or to compare two dimensions, look for the nodes of this partition.
 [[gnu::noinline]] void follow_line_in_partition(d_node& edge, directed_distance_record& directed) {
     if (!directed.line || !directed.line->is_line()) {
         directed = {};
