@@ -74,22 +74,37 @@ template <reach Reach, class Takes>
 // Bundle edges make a tree once the classes are numbered, but not before. `crosses` and `wanted` test a
 // half-edge; the status of its constraint lies on another cache line, and is read only for a constraint that
 // would be crossed or collected.
+//
+// Most rings hold no bundle edge that the walk crosses, and are walked as a plain loop; the depth-first walk
+// is set up at the first edge crossed, with the rest of the start's ring behind the ring that it enters, as
+// the walk from the start would have it then.
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
     const auto takes = [&](const half_edge& edge) { return crosses(edge) || wanted(edge); };
-    entered_bundle scanned;
-    for (edge_walk walk(fetched_edges_of<Reach>(start, takes)); half_edge* edge = walk.next();) {
-        fetch(*static_cast<const half_edge*>(edge->next_member()), takes);
-        const bool crossing = crosses(*edge);
-        if (&edge->holder() == excluded || (!crossing && !wanted(*edge)) ||
-            (Reach == reach::active && is_between_fixed_or_redundant(edge->constraint())))
-            continue;
-        if (crossing && !edge->both_detached()) {
-            if (scanned.enter(start, edge->far_node()))
+    // Collects the half-edge if it is wanted; true when the walk crosses it instead.
+    const auto crossed = [&](half_edge& edge) {
+        fetch(*static_cast<const half_edge*>(edge.next_member()), takes);
+        const bool crossing = crosses(edge);
+        if (&edge.holder() == excluded || (!crossing && !wanted(edge)) ||
+            (Reach == reach::active && is_between_fixed_or_redundant(edge.constraint())))
+            return false;
+        if (crossing && !edge.both_detached()) return true;
+        if (wanted(edge) && !same_cluster(edge.node(), edge.far_node())) out.push(&edge);
+        return false;
+    };
+    const edge_range edges = fetched_edges_of<Reach>(start, takes);
+    int left = edges.size();
+    for (half_edge& first : edges) {
+        --left;
+        if (!crossed(first)) continue;
+        entered_bundle scanned;
+        scanned.enter(start, first.far_node());
+        edge_walk walk(edge_range(first.next_member(), left));
+        walk.descend(fetched_edges_of<Reach>(first.far_node(), takes));
+        while (half_edge* edge = walk.next())
+            if (crossed(*edge) && scanned.enter(start, edge->far_node()))
                 walk.descend(fetched_edges_of<Reach>(edge->far_node(), takes));
-        } else if (wanted(*edge) && !same_cluster(edge->node(), edge->far_node())) {
-            out.push(edge);
-        }
+        return;
     }
 }
 

@@ -72,22 +72,24 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
     return measured || data.curve_end;
 }
 
-// Nearly every constraint holds its stored codes, and nothing turns them: no inside-out circle, no flip
-// or exchange asked for, no circle that a fresh measurement may move to another side, and no curve end.
-// These are the tests of it that need no sign record; `derive_chirality` makes the rest.
+// Nearly every constraint holds its stored codes, and nothing turns them: no flip or exchange asked for, no
+// curve end, no inside-out circle, and no circle that a fresh measurement may move to another side. These are
+// the tests of it that need no sign record; `derive_chirality` makes the rest.
 [[gnu::always_inline]] inline bool nothing_turns(const d_node& constraint, const dimension_data& data,
                                                  const g_node& first, const g_node& second) {
+    if (constraint.sign != constraint.stored_sign || data.flip_side || data.flip_first_circle ||
+        data.flip_second_circle || data.curve_end)
+        return false;
     const internal_geometry &first_shape = first.geometry(), &second_shape = second.geometry();
-    const bool may_measure = (data.type() == d_type::distance || data.type() == d_type::tangent) &&
-                             (first_shape.is_circle() || second_shape.is_circle());
-    return constraint.sign == constraint.stored_sign && !data.flip_side && !data.flip_first_circle &&
-           !data.flip_second_circle && !data.curve_end && !first_shape.inversion.now &&
-           !second_shape.inversion.now && !may_measure;
+    if (first_shape.inversion.now || second_shape.inversion.now) return false;
+    // Only a distance or a tangency at a circle may be measured to another side.
+    const bool at_circle = first_shape.is_circle() || second_shape.is_circle();
+    return !at_circle || (data.type() != d_type::distance && data.type() != d_type::tangent);
 }
 
 // The update between two ends that have a shape. Where the codes stand, it only takes back the flips in
 // force, and what it derives does not depend on where the ends lie.
-bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
+[[gnu::always_inline]] inline bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
     dimension_data& data = *constraint.data();
     dimension_data& record = constraint.sign_record();
     if (!nothing_turns(constraint, data, first, second) || record.current_sign() != record.initial_sign() ||
@@ -97,7 +99,9 @@ bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
     return false;
 }
 
-bool update_between(d_node& constraint, g_node& first, g_node& second) {
+// Forced inline, with the update it makes, so that the walks over every constraint make the common update
+// without a call.
+[[gnu::always_inline]] inline bool update_between(d_node& constraint, g_node& first, g_node& second) {
     return !first.is_parameter_like() && !second.is_parameter_like() &&
            derive_chirality(constraint, first, second);
 }
@@ -153,9 +157,11 @@ geometry_followers update_partition_chirality_unless_dependent(partition& p) {
 }
 
 geometry_followers reset_and_update_chirality_unless_dependent(partition& p, trial_start start,
-                                                               bool keep_help_positions) {
-    return update_unless_dependent_after(
-        p, [&](d_node& constraint) { constraint.reset_status_and_data(start, keep_help_positions); });
+                                                               bool keep_help_positions, bool keep_previous) {
+    return update_unless_dependent_after(p, [&](d_node& constraint) {
+        if (keep_previous && constraint.owner() == &p.constraint_list) constraint.save_previous_status();
+        constraint.reset_status_and_data(start, keep_help_positions);
+    });
 }
 
 namespace {

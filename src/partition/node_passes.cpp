@@ -367,15 +367,20 @@ void partition_free_geometry_buffers(partition& p) {
 }
 
 void partition_mark_all_nodes(partition& p) {
+    // The marks are made from the ends of the lists, which the publication has walked last.
     // While no parameter node lives, the line that holds a node's parameters is not read.
     const bool any_parameters = p_node::live_count() != 0;
-    for_each_node(p, [&](g_node& node) {
+    const auto mark = [&](g_node& node) {
         node.flags.marked = true;
         if (any_parameters)
             for (p_node& parameter : node.p_nodes) parameter.changed = true;
-    });
-    for_each_in<walk_reads::data_only>(
-        p, [](d_node& constraint) { constraint.marked = true; }, p.constraint_list);
+    };
+    for_each_from_last(p.constraint_list, [](d_node& constraint) { constraint.marked = true; });
+    for (node_list* list : {&p.unresolved_list, &p.resolved_list, &p.unknown_list})
+        for_each_from_last(*list, [&](g_node& node) {
+            if (const node_list* members = node.member_list()) for_each_from_last(*members, mark);
+            mark(node);
+        });
     for (r_node& radius : p.radius_list) radius.marked = true;
     for (e_node& equation : p.equation_list) equation.scratch |= 1;
 }
@@ -435,10 +440,25 @@ void partition_save_previous_statuses(partition& p) {
 void partition_keep_previous_state(partition& p) {
     for_each_node(p, [](g_node& node) {
         set_curve_cache(node, false);
-        node.copy_status();
-        keep_inversion_as_previous(node);
+        keep_previous_state(node);
     });
     for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.save_previous_status(); });
+}
+
+void keep_previous_state(g_node& node) {
+    node.copy_status();
+    keep_inversion_as_previous(node);
+}
+
+void keep_previous_state_of_radii_and_equations(partition& p) {
+    for_each_in([](d_node_base& constraint) { constraint.save_previous_status(); }, p.radius_list,
+                p.equation_list, p.extension_constraint_list);
+}
+
+void keep_previous_state_of_nodes_and_constraints(partition& p) {
+    for_each_node(p, keep_previous_state);
+    for_each_in<walk_reads::data_only>(
+        p, [](d_node_base& constraint) { constraint.save_previous_status(); }, p.constraint_list);
 }
 
 void partition_swap_previous_statuses(partition& p) {

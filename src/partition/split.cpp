@@ -111,7 +111,7 @@ private:
         int target = 0;
         int component = 0;                   // the last component that took it
         const g_node* line = nullptr;        // that it took it for
-        small_vector<int, 16> runs;          // how many attached half-edges each component brought
+        small_vector<int, 16> runs;          // the length of the run of each component that took it, in turn
         half_edge* run_head = nullptr;       // the attached half-edge that the component in hand placed last
         half_edge* first_detached = nullptr; // detached half-edges follow the attached ones
         // The first copy of the original that this split made; the copies of earlier splits come before it.

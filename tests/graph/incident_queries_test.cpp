@@ -62,6 +62,32 @@ TEST(IncidentQueries, SomeTypesAnswerInTheOrderOfAll) {
     }
 }
 
+// What lies behind a bundle edge is collected at that edge's place in the ring, and the rest of the ring
+// after it: the point's own distances on either side of its bundle with the other point keep their places.
+TEST(IncidentQueries, CollectBehindABundleEdgeAtItsPlace) {
+    host h("point p 0 0 \n point q 0 0 \n point r 1 0 \n point s 0 1 \n point t 2 2 \n distance d1 p r 1 \n"
+           "coincident k p q \n distance d2 q t 2.8 \n distance d3 p s 1");
+    g_node& p = *h.g("p");
+    std::vector<half_edge*> expected;
+    int bundles = 0, before = 0, after = 0;
+    for (half_edge& own : p.attached_edges()) {
+        if (!own.is_bundle()) {
+            expected.push_back(&own);
+            ++(bundles == 0 ? before : after);
+            continue;
+        }
+        ++bundles;
+        for (half_edge& behind : own.far_node().attached_edges())
+            if (&behind.holder() != &own.holder()) expected.push_back(&behind);
+    }
+    ASSERT_EQ(bundles, 1);
+    ASSERT_GT(before, 0);
+    ASSERT_GT(after, 0);
+    ASSERT_EQ(expected.size(), 3u);
+    const edge_stack found = incident_edges(p);
+    EXPECT_EQ(std::vector<half_edge*>(found.oldest_first().begin(), found.oldest_first().end()), expected);
+}
+
 // A concentric of two points is made a coincidence of them when it is evaluated, and the walks cross it from
 // then on.
 TEST(IncidentQueries, CrossAConcentricOfTwoPointsOnceItIsABundle) {

@@ -3,6 +3,7 @@
 // the rest wait for the real pass. A follower left off the list, or a list used after the constraints
 // have changed, would leave a side stale.
 
+#include "geometry/internal_geometry.h"
 #include "graph/constraints/d_node.h"
 #include "graph/dimensions/dimension_data.h"
 #include "graph/implied_constraints.h"
@@ -94,6 +95,29 @@ TEST(Chirality, LeavesTheRestToLaterOnlyWhileTheListsStand) {
     flip_every_side(p);
     EXPECT_FALSE(update_followers_only(p, followers));
     EXPECT_EQ(updated(p), all);
+}
+
+// A circle turned inside out flips the side at its end of every constraint that meets it, and turned back
+// leaves no flip behind.
+TEST(Chirality, TakesTheOtherSideAtACircleTurnedInsideOut) {
+    figure f("points p; circles c; on p c; distance p c 2");
+    partition& p = f.part();
+    const auto end_flips = [&] {
+        int flips = 0;
+        for (d_node* constraint : constraints_of(p))
+            flips += constraint->data()->first_end_flipped + constraint->data()->second_end_flipped;
+        return flips;
+    };
+    update_partition_chirality(p);
+    ASSERT_EQ(end_flips(), 0);
+
+    f["c"].geometry().inversion.now = true;
+    update_partition_chirality(p);
+    EXPECT_EQ(end_flips(), 2);
+
+    f["c"].geometry().inversion.now = false;
+    update_partition_chirality(p);
+    EXPECT_EQ(end_flips(), 0);
 }
 
 } // namespace

@@ -347,18 +347,17 @@ private:
     // not moved.
     bool add_implied_parallels() {
         const bool unchanged = graph_unchanged_since_clusters();
-        std::vector<d_node*> constraints;
-        constraints.reserve(static_cast<std::size_t>(p_.constraint_list.size() +
-                                                     p_.internal_constraint_list.size() +
-                                                     p_.autodim_constraint_list.size()));
-        // Gathering reads no more than the constraints themselves, and the walk fetches no ends for it.
-        for_each_in<walk_reads::data_only>(
-            p_, [&](d_node& constraint) { constraints.push_back(&constraint); }, p_.constraint_list,
-            p_.internal_constraint_list, p_.autodim_constraint_list);
+        // The parallels join the front of the engine's own list: the walk of that list, if it has begun,
+        // passes them by, and one that begins later meets them first, where they imply nothing. Only the
+        // constraints that measure a distance have their ends read, so the walk fetches no ends ahead.
         bool added = false;
-        for (d_node* constraint : constraints)
-            if (constraint->is_attached())
-                added = constraint->add_implied_constraints(implied_, false) || added;
+        for_each_in<walk_reads::data_only>(
+            p_,
+            [&](d_node& constraint) {
+                if (constraint.is_attached())
+                    added = constraint.add_implied_constraints(implied_, false) || added;
+            },
+            p_.constraint_list, p_.internal_constraint_list, p_.autodim_constraint_list);
         identities_stand_ = added && unchanged && rest_of_identities_unchanged();
         numbered_order_ = {};
         return added;
