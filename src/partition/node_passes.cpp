@@ -265,6 +265,18 @@ bool sets_or_patterns_live() {
     return live > 0;
 }
 
+// Whether the walk that resets the nodes may take their extent too. It may where each node's box reads its
+// own geometry alone, asks the host nothing, and is left as it is by the rest of the reset: so while the
+// host's values are not asked for, and no curve, set, pattern or variable lives in any model.
+bool extent_taken_in_reset() {
+    if (current_context->ask_host_values || sets_or_patterns_live()) return false;
+    for (const geometry_kind kind :
+         {geometry_kind::ellipse, geometry_kind::parametric, geometry_kind::spline,
+          geometry_kind::curve_offset, geometry_kind::ellipse_offset, geometry_kind::scalar_unknown})
+        if (live_nodes_of_kind(kind) > 0) return false;
+    return true;
+}
+
 // Whether the reset of the nodes begins by resetting their geometry's transforms.
 enum class transforms { to_reset, reset_already };
 
@@ -272,7 +284,13 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
     p.counts.reset();
     if (state == transforms::to_reset)
         for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
-    for (g_node& node : p.unknown_list.deep()) node.reset_solving_state();
+    const bool extent_now = extent_taken_in_reset();
+    box extent;
+    extent.add({});
+    for (g_node& node : p.unknown_list.deep()) {
+        node.reset_solving_state();
+        if (extent_now) node.add_to_box(extent, true);
+    }
     for_each_in(
         p, [&](d_node_base& constraint) { constraint.reset(keep_data); }, p.constraint_list,
         p.autodim_constraint_list);
@@ -296,7 +314,10 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
     p.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
     p.resolution_counter = 1;
     p.bias_refreshed = false;
-    p.update_extent();
+    if (extent_now)
+        p.take_extent(extent);
+    else
+        p.update_extent();
 }
 
 } // namespace
