@@ -122,8 +122,8 @@ struct constraint_rank {
     // that; `minor` holds the second end's class in its high half and the key of the number in its low one.
     static constexpr int ends_shift = high_half_shift, type_shift = high_half_shift + 1;
 
-    constraint_rank(d_node& constraint, bool has_ends, int first_class, int second_class)
-        : major(std::uint64_t(constraint.type()) << type_shift | std::uint64_t(has_ends) << ends_shift |
+    constraint_rank(d_node& constraint, d_type type, bool has_ends, int first_class, int second_class)
+        : major(std::uint64_t(type) << type_shift | std::uint64_t(has_ends) << ends_shift |
                 std::uint32_t(first_class)),
           minor(std::uint64_t(std::uint32_t(second_class)) << ends_shift |
                 falling_key(constraint.get_number())),
@@ -154,7 +154,7 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
     ranked_constraints ranked;
     for (d_node& constraint : constraints) {
         if (!d_node_reading(constraint).has_ends()) {
-            ranks.emplace_back(constraint, false, 0, 0);
+            ranks.emplace_back(constraint, constraint.type(), false, 0, 0);
             continue;
         }
         const half_edge &first_edge = constraint.first_edge(), &second_edge = constraint.second_edge();
@@ -163,7 +163,8 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
         ranked.ends_apart_in_incident_rings &= &first != &second &&
                                                &first_edge.end_ring() == &first.incident &&
                                                &second_edge.end_ring() == &second.incident;
-        ranks.emplace_back(constraint, true, lent_class(first), lent_class(second));
+        // The type as the half-edge keeps it, which spares a read of the constraint's own cache line.
+        ranks.emplace_back(constraint, first_edge.holder_type(), true, lent_class(first), lent_class(second));
     }
     const auto exact_order = [](const constraint_rank& a, const constraint_rank& b) {
         return a.major != b.major ? a.major < b.major : a.minor < b.minor;
