@@ -21,7 +21,7 @@ void internal_point::refresh_from_host() {
     if (has_owner(*this)) point_ = routed_point_point(item());
 }
 
-internal_line::internal_line(const internal_geometry& source) : internal_geometry(geometry_kind::line) {
+internal_line::internal_line(const internal_line& source) : internal_geometry(geometry_kind::line) {
     copy_header(source);
     copy_value_from(source);
 }

@@ -35,9 +35,7 @@ public:
     explicit internal_line(void* application_pointer)
         : internal_geometry(geometry_kind::line, application_pointer) {}
     // The same host item, stored values and records as `source`.
-    explicit internal_line(const internal_geometry& source);
-    internal_line(const internal_line& source)
-        : internal_line(static_cast<const internal_geometry&>(source)) {}
+    internal_line(const internal_line& source);
     // The mirror image of `line` in `axis`, both where they are now.
     internal_line(const internal_geometry& line, const internal_geometry& axis);
 

@@ -58,6 +58,10 @@ vec2 host_unit_direction(vec2 direction);
 // Chords serve to check a length that quadrature has solved for.
 enum class length_method { chords, quadrature };
 
+// A side buffer takes a slot of the pool, as the geometry does, rather than one of the heap: the first
+// incremental passes make one for nearly every geometry that they move.
+struct pooled_transform : transform, pooled {};
+
 class internal_geometry : public pooled {
 public:
     // A geometry of the engine's own, with no host item. Also stands for the parameter-like kinds.
@@ -386,8 +390,8 @@ private:
     const transform& compose_motion(position_mode mode) const; // makes `composed_motion_` afresh
     template <class Edit>
     void edit_mode_record(bool track, Edit edit);
-    transform& made_side_buffer();
-    transform& made_settled_side_buffer();
+    pooled_transform& made_side_buffer();
+    pooled_transform& made_settled_side_buffer();
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     geometry_kind kind_;
@@ -401,8 +405,8 @@ private:
     void* application_pointer_ = nullptr;
     void* extension_item_ = nullptr;
     std::array<transform, 3> records_{};
-    std::unique_ptr<transform> side_buffer_;
-    std::unique_ptr<transform> settled_side_buffer_;
+    std::unique_ptr<pooled_transform> side_buffer_;
+    std::unique_ptr<pooled_transform> settled_side_buffer_;
     // The mode's record after the previous one, without the offsets, for the incremental mode
     // `composed_mode_`: points and vectors are read many times between two moves of a geometry. It is
     // answered only in that mode, so a change of mode makes it stale; and every write to a record makes it

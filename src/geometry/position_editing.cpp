@@ -185,13 +185,13 @@ curve_frame internal_geometry::map_frame(const curve_frame& base, coords where) 
     return with_mode_transform(*this, whole, [&](const transform& t) { return mapped(base, t); });
 }
 
-transform& internal_geometry::made_side_buffer() {
-    if (!side_buffer_) side_buffer_ = std::make_unique<transform>();
+pooled_transform& internal_geometry::made_side_buffer() {
+    if (!side_buffer_) side_buffer_ = std::make_unique<pooled_transform>();
     return *side_buffer_;
 }
 
-transform& internal_geometry::made_settled_side_buffer() {
-    if (!settled_side_buffer_) settled_side_buffer_ = std::make_unique<transform>();
+pooled_transform& internal_geometry::made_settled_side_buffer() {
+    if (!settled_side_buffer_) settled_side_buffer_ = std::make_unique<pooled_transform>();
     return *settled_side_buffer_;
 }
 

@@ -357,8 +357,11 @@ private:
             locations_.note_written(line);
             if (line.is_fixed_geometry()) join_rigid_lines(nullptr, line);
             if (line.parent_set()) join_rigid_lines(line.parent_set(), line);
+            // A constraint between two lines (`is_line_line_constraint`) with this line at one end: its
+            // half-edge's copy of the type and the far end tell, and the constraint itself is read only then.
             for (half_edge& edge : line.attached_edges())
-                if (is_line_line_constraint(edge.constraint()) && !edge.holder().variable_link)
+                if (measure_kind(edge.holder_type()) == d_type::distance && edge.far_node().is_line() &&
+                    !edge.holder().variable_link)
                     waiting.push(&edge.far_node());
         }
         return true;

@@ -50,9 +50,11 @@ void circle_report_or_refresh(g_node& node) {
         circle_refresh_inversion(node);
 }
 
+// A constraint whose code is in table form already, as most are, is passed by without a read of its data.
 void dimension_table_sign_code(d_node& constraint) {
+    if (constraint.sign.is_table()) return;
     const dimension_data* data = constraint.data();
-    if (!data || data->is_one_sided() || constraint.sign.is_table()) return;
+    if (!data || data->is_one_sided()) return;
     for (const g_node* end : {&constraint.first(), &constraint.second()})
         if (data->has_help_position_on(end->geometry())) return;
     set_current_sign(constraint, sign_code::table(constraint.sign.signs()));

@@ -105,6 +105,12 @@ enum class walk_reads {
     data_only,         // only its data
 };
 
+inline bool record_is_current(const constraint_ring& list,
+                              const constraint_walk_record::list_record& record) {
+    return record.list == &list && record.revision == list.revision() &&
+           record.members.size() == static_cast<std::size_t>(list.size());
+}
+
 // Visits the constraints of the list in ring order, as a range-for over it does, and records them for the
 // next walk. Fetching stops for the rest of a walk whose visit changes the list.
 template <walk_reads reads = walk_reads::ends_and_geometry, class Visit>
@@ -114,8 +120,7 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
         return;
     }
     const std::uint32_t revision = list.revision();
-    const bool current = record.list == &list && record.revision == revision &&
-                         record.members.size() == static_cast<std::size_t>(list.size());
+    const bool current = record_is_current(list, record);
     if (!current) {
         record = {&list, revision, {}};
         record.members.reserve(static_cast<std::size_t>(list.size()));
@@ -136,6 +141,21 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
         record = {};
     else if (!current)
         record.scattered = walk_fetch::is_scattered(record.members);
+}
+
+// The same visits, fetching ahead as for a visit that reads only a constraint and its data, for a visit that
+// adds, moves or erases no constraint of any list. While the record is current the members are taken from
+// it, so the walk reads no constraint's link to the next: a visit that reads nothing else on a constraint's
+// first line leaves that line where it is.
+template <class Visit>
+void walk_constraints_by_record(constraint_ring& list, constraint_walk_record::list_record& record,
+                                Visit visit) {
+    if (!record_is_current(list, record))
+        return walk_constraint_list<walk_reads::data_only>(list, record, visit);
+    for (std::size_t step = 0; step < record.members.size(); ++step) {
+        if (record.scattered) walk_fetch::ahead_shallow(record.members, step);
+        visit(*record.members[step]);
+    }
 }
 
 } // namespace rkn

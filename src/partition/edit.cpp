@@ -228,7 +228,7 @@ void erase_dependent_constraints(partition& p, g_node& geometry) {
                                          constraint->fourth_end()};
         if (std::find(std::begin(further), std::end(further), &geometry) != std::end(further))
             constraint->unlink();
-        else if (distance_direction(*constraint).line == &geometry)
+        else if (constraint->data()->directed_distance().line == &geometry)
             constraint->data()->set_directed_record({});
     }
 }

@@ -25,13 +25,13 @@ void begin_full_evaluation(partition& p) {
     p.kind = evaluation_kind::full;
     set_position_mode(position_mode::solved);
     clear_inversions(p);
-    partition_sort_lists(p);
-    partition_reset_nodes(p);
+    partition_sort_and_reset_nodes(p);
 }
 
 // The plan stands. The statuses and spline shapes of the last evaluation become the previous ones, and the
-// curve caches go off.
-publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind) {
+// curve caches go off. With `state_at_pass_start`, the nodes and the host's constraints keep their statuses
+// and inversions on the walks that start the first pass instead.
+publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind, bool state_at_pass_start) {
     const bool from_initial = kind == evaluation_kind::old_re_evaluation;
     const bool leaves_solution =
         from_initial && (p.stage == solve_stage::published || p.stage == solve_stage::at_previous);
@@ -40,7 +40,12 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
         partition_swap_saved_statuses(p);
         partition_swap_spline_records(p);
     }
-    partition_keep_previous_state(p);
+    if (state_at_pass_start) {
+        partition_disable_curve_caches(p);
+        keep_previous_state_of_radii_and_equations(p);
+    } else {
+        partition_keep_previous_state(p);
+    }
     capture_previous_spline_records(p);
     const bool against_previous = p.stage == solve_stage::published || leaves_solution;
 
@@ -62,6 +67,18 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
 // another constraint.
 bool resets_only_statuses(const partition& p) {
     return !p.counts.may_keep_help_positions() && p_node::live_count() == 0;
+}
+
+// Whether the nodes and the host's constraints of an incremental evaluation may keep the statuses and
+// inversions of the last one as the previous ones at the start of the first pass, where the walks that reset
+// them can do it too. Until then nothing reads or writes them: committing the plan attaches constraints, and
+// the start of the pass asks radii and equations for nothing of the kind. Left out are an evaluation from the
+// initial state, which clears the public statuses of the nodes first; a chirality request, which may place a
+// circle again; splines, which are asked about their host items in between; and an evaluation whose first
+// step is no pass.
+bool keeps_state_at_pass_start(const partition& p, evaluation_kind kind, bool first_step_is_pass) {
+    return first_step_is_pass && kind != evaluation_kind::old_re_evaluation && p.chirality_requests.empty() &&
+           p.counts.splines == 0;
 }
 
 // A node with a shape attaches and detaches no constraints but those that own unknowns: every kind of node
@@ -137,18 +154,22 @@ bool plan(partition& p, node_span listed) {
     return true;
 }
 
-// The constraints whose chirality follows the geometry.
-geometry_followers set_up_pass(partition& p, position_mode mode, int pass) {
+geometry_followers begin_solve_pass(partition& p, int pass, bool keep_data, bool keeps_previous_state);
+
+// The constraints whose chirality follows the geometry. With `keeps_previous_state`, the walks that start the
+// pass finish what `begin_incremental_evaluation` left to them.
+geometry_followers set_up_pass(partition& p, position_mode mode, int pass,
+                               bool keeps_previous_state = false) {
     set_position_mode(mode);
-    geometry_followers followers = partition_begin_solve_pass(p, pass);
+    geometry_followers followers = begin_solve_pass(p, pass, false, keeps_previous_state);
     refresh_curve_dimension_records(p);
     return followers;
 }
 
 // Solves from slightly displaced positions. What then ends up elsewhere than in the real pass is under
 // defined.
-bool run_trial_pass(partition& p, position_mode mode) {
-    const geometry_followers followers = set_up_pass(p, mode, 1);
+bool run_trial_pass(partition& p, position_mode mode, bool keeps_previous_state = false) {
+    const geometry_followers followers = set_up_pass(p, mode, 1, keeps_previous_state);
     prepare_stepping(p);
     jig_partition(p, &followers);
     // The real pass follows at once, and its start derives every chirality afresh.
@@ -157,8 +178,8 @@ bool run_trial_pass(partition& p, position_mode mode) {
 }
 
 // Every caller moves the components back after the pass, and that derives every chirality afresh.
-bool run_real_pass(partition& p, position_mode mode, bool after_trial) {
-    const geometry_followers followers = set_up_pass(p, mode, after_trial ? 2 : 1);
+bool run_real_pass(partition& p, position_mode mode, bool after_trial, bool keeps_previous_state = false) {
+    const geometry_followers followers = set_up_pass(p, mode, after_trial ? 2 : 1, keeps_previous_state);
     prepare_stepping(p);
     return partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers});
 }
@@ -190,14 +211,17 @@ bool replan_and_solve(partition& p, node_span listed, bool want_statuses) {
 }
 
 bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluation_kind kind) {
-    const publication_mode publication = begin_incremental_evaluation(p, kind);
+    const bool state_at_pass_start =
+        keeps_state_at_pass_start(p, kind, want_statuses || !partition_has_only_evaluate_changes(p));
+    const publication_mode publication = begin_incremental_evaluation(p, kind, state_at_pass_start);
     const bool onwards = kind == evaluation_kind::re_evaluation || p.settings().re_evaluating;
     const position_mode real_mode = onwards ? position_mode::incremental : position_mode::solved;
     partition_commit_evaluation(p);
     partition_notify_resolved(p);
 
     if (want_statuses) {
-        if (!run_trial_pass(p, onwards ? position_mode::incremental_trial : position_mode::trial))
+        if (!run_trial_pass(p, onwards ? position_mode::incremental_trial : position_mode::trial,
+                            state_at_pass_start))
             return false;
         if (!run_real_pass(p, real_mode, true)) return false;
         compute_partition_status(p);
@@ -206,7 +230,7 @@ bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluatio
         p.length_stepper.reset();
         p.angle_stepper.reset();
         if (!partition_resolve_changed_values(p)) return false;
-    } else if (!run_real_pass(p, real_mode, false)) {
+    } else if (!run_real_pass(p, real_mode, false, state_at_pass_start)) {
         return false;
     }
     partition_reapply_transforms(p, listed, false);
@@ -285,10 +309,21 @@ void partition_commit_evaluation(partition& p) {
 }
 
 geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_data) {
+    return begin_solve_pass(p, pass, keep_data, false);
+}
+
+namespace {
+
+geometry_followers begin_solve_pass(partition& p, int pass, bool keep_data, bool keeps_previous_state) {
     refresh_spline_data(p);
     const bool first = pass == 1;
     const trial_start start = first ? trial_start::solved : trial_start::undone;
     const bool resets_with_chirality = resets_only_statuses(p);
+    // A constraint whose reset does more is reset before the nodes, and the previous state is kept first.
+    if (keeps_previous_state && !resets_with_chirality) {
+        keep_previous_state_of_nodes_and_constraints(p);
+        keeps_previous_state = false;
+    }
     if (!resets_with_chirality)
         for_each_constraint(p,
                             [&](d_node& constraint) { constraint.reset_status_and_data(start, keep_data); });
@@ -305,6 +340,7 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
     for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
         const bool is_unknown = list == &p.unknown_list, is_resolved = list == &p.resolved_list;
         for (g_node& node : list->deep()) {
+            if (keeps_previous_state) keep_previous_state(node);
             if (is_resolved) {
                 node.set_status(node_status::resolved);
                 shapeless.note(node);
@@ -319,13 +355,16 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
         }
     }
     refresh_dependent_splines(p);
-    geometry_followers followers = resets_with_chirality
-                                       ? reset_and_update_chirality_unless_dependent(p, start, keep_data)
-                                       : update_partition_chirality_unless_dependent(p);
+    geometry_followers followers =
+        resets_with_chirality
+            ? reset_and_update_chirality_unless_dependent(p, start, keep_data, keeps_previous_state)
+            : update_partition_chirality_unless_dependent(p);
     reapply_unresolved_statuses(p);
     shapeless.detach_constraints();
     return followers;
 }
+
+} // namespace
 
 void refresh_curve_dimension_records(partition& p) {
     // Only dimensions to parametric curves and splines keep such records.

@@ -256,11 +256,22 @@ bool sort_incident_rings_by_ranks(const ranked_constraints& ranked,
     return true;
 }
 
-} // namespace
+// Whether a set or a pattern lives in any model, as the count of live nodes of each kind tells at all times.
+bool sets_or_patterns_live() {
+    int live = 0;
+    for (const geometry_kind kind : {geometry_kind::set, geometry_kind::scalable_set,
+                                     geometry_kind::linear_pattern, geometry_kind::circular_pattern})
+        live += live_nodes_of_kind(kind);
+    return live > 0;
+}
 
-void partition_reset_nodes(partition& p, bool keep_data) {
+// Whether the reset of the nodes begins by resetting their geometry's transforms.
+enum class transforms { to_reset, reset_already };
+
+void reset_nodes(partition& p, bool keep_data, transforms state) {
     p.counts.reset();
-    for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
+    if (state == transforms::to_reset)
+        for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
     for (g_node& node : p.unknown_list.deep()) node.reset_solving_state();
     for_each_in(
         p, [&](d_node_base& constraint) { constraint.reset(keep_data); }, p.constraint_list,
@@ -272,10 +283,14 @@ void partition_reset_nodes(partition& p, bool keep_data) {
     // While no parameter node lives, every node's ring of them is empty.
     if (p_node::live_count() != 0)
         for (g_node& node : p.unknown_list.deep()) node.attach_p_nodes();
-    for (g_node& node : p.unknown_list.deep()) node.recount_fixed_members();
-    for_each_member(p.unknown_list, [](g_node& node) {
-        if (auto* variable = node_cast<v_node>(node)) variable->update_length_flag();
-    });
+    // Only sets and patterns count their fixed members, and only variables, which have the kind of scalar
+    // unknowns, flag their terms: while none of those lives, the walks that ask every node are spared.
+    if (sets_or_patterns_live())
+        for (g_node& node : p.unknown_list.deep()) node.recount_fixed_members();
+    if (live_nodes_of_kind(geometry_kind::scalar_unknown) > 0)
+        for_each_member(p.unknown_list, [](g_node& node) {
+            if (auto* variable = node_cast<v_node>(node)) variable->update_length_flag();
+        });
     for (e_node& equation : p.equation_list) equation.prepare();
 
     p.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
@@ -283,6 +298,10 @@ void partition_reset_nodes(partition& p, bool keep_data) {
     p.bias_refreshed = false;
     p.update_extent();
 }
+
+} // namespace
+
+void partition_reset_nodes(partition& p, bool keep_data) { reset_nodes(p, keep_data, transforms::to_reset); }
 
 void partition_sort_lists(partition& p) {
     // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys.
@@ -326,6 +345,14 @@ void partition_sort_lists(partition& p) {
     if (!radii_sorted) ring_sort(p.radius_list);
 }
 
+void partition_sort_and_reset_nodes(partition& p) {
+    partition_sort_lists(p);
+    // A variable's reset of its transforms also stores its value, which may reach a dimension: where
+    // variables live, that is done a second time as it always was.
+    const bool repeats_stores = live_nodes_of_kind(geometry_kind::scalar_unknown) > 0;
+    reset_nodes(p, false, repeats_stores ? transforms::to_reset : transforms::reset_already);
+}
+
 void partition_reset_transforms(partition& p) {
     for_each_node(p, [](g_node& node) { node.reset_geometry_transforms(); });
     // Only help positions keep increments in the constraints' data.
@@ -340,15 +367,20 @@ void partition_free_geometry_buffers(partition& p) {
 }
 
 void partition_mark_all_nodes(partition& p) {
+    // The marks are made from the ends of the lists, which the publication has walked last.
     // While no parameter node lives, the line that holds a node's parameters is not read.
     const bool any_parameters = p_node::live_count() != 0;
-    for_each_node(p, [&](g_node& node) {
+    const auto mark = [&](g_node& node) {
         node.flags.marked = true;
         if (any_parameters)
             for (p_node& parameter : node.p_nodes) parameter.changed = true;
-    });
-    for_each_in<walk_reads::data_only>(
-        p, [](d_node& constraint) { constraint.marked = true; }, p.constraint_list);
+    };
+    for_each_from_last(p.constraint_list, [](d_node& constraint) { constraint.marked = true; });
+    for (node_list* list : {&p.unresolved_list, &p.resolved_list, &p.unknown_list})
+        for_each_from_last(*list, [&](g_node& node) {
+            if (const node_list* members = node.member_list()) for_each_from_last(*members, mark);
+            mark(node);
+        });
     for (r_node& radius : p.radius_list) radius.marked = true;
     for (e_node& equation : p.equation_list) equation.scratch |= 1;
 }
@@ -408,10 +440,25 @@ void partition_save_previous_statuses(partition& p) {
 void partition_keep_previous_state(partition& p) {
     for_each_node(p, [](g_node& node) {
         set_curve_cache(node, false);
-        node.copy_status();
-        keep_inversion_as_previous(node);
+        keep_previous_state(node);
     });
     for_each_reported_constraint(p, [](d_node_base& constraint) { constraint.save_previous_status(); });
+}
+
+void keep_previous_state(g_node& node) {
+    node.copy_status();
+    keep_inversion_as_previous(node);
+}
+
+void keep_previous_state_of_radii_and_equations(partition& p) {
+    for_each_in([](d_node_base& constraint) { constraint.save_previous_status(); }, p.radius_list,
+                p.equation_list, p.extension_constraint_list);
+}
+
+void keep_previous_state_of_nodes_and_constraints(partition& p) {
+    for_each_node(p, keep_previous_state);
+    for_each_in<walk_reads::data_only>(
+        p, [](d_node_base& constraint) { constraint.save_previous_status(); }, p.constraint_list);
 }
 
 void partition_swap_previous_statuses(partition& p) {

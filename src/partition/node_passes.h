@@ -13,6 +13,9 @@ namespace rkn {
 // the present geometry.
 void partition_reset_nodes(partition& p, bool keep_data = false);
 void partition_sort_lists(partition& p);
+// Both, in that order: the sort leaves the transforms reset, and the reset of the nodes need not reset them
+// again.
+void partition_sort_and_reset_nodes(partition& p);
 void partition_reset_transforms(partition& p);
 void partition_free_geometry_buffers(partition& p);
 void partition_mark_all_nodes(partition& p);
@@ -37,6 +40,12 @@ void partition_clear_public_statuses(partition& p);
 // The start of an incremental evaluation in one walk over the nodes, each touching only its own state: the
 // curve caches go off, and the statuses and inversions of the last evaluation become the previous ones.
 void partition_keep_previous_state(partition& p);
+// The same for one node, but for its curve cache.
+void keep_previous_state(g_node& node);
+// The same in two parts, but for the curve caches: the radii, equations and extension constraints; then the
+// nodes and the host's constraints.
+void keep_previous_state_of_radii_and_equations(partition& p);
+void keep_previous_state_of_nodes_and_constraints(partition& p);
 
 // Likewise, each circle keeps whether it is inside out now, at the previous step and at the start.
 void clear_inversions(partition& p);
@@ -76,6 +85,19 @@ template <class Visit>
 void for_each_member(node_list& list, Visit visit) {
     for (g_node& node : list.deep())
         if (list.holds(node)) visit(node);
+}
+
+// Calls `visit` for each member of the list, from the last to the first; `visit` must not move or erase any.
+// A walk that only writes what it visits, each in the same way whatever the order, may follow a walk over
+// the same long list this way, and so start where that one left the members in cache.
+template <class T, class Visit>
+void for_each_from_last(const element_list<T>& list, Visit visit) {
+    T* member = list.last();
+    for (int left = list.size(); left > 0; --left) {
+        T* before = static_cast<T*>(member->previous_member());
+        visit(*member);
+        member = before;
+    }
 }
 
 // Calls `visit` for each member of lists of constraints, radii and equations, in the order given.

@@ -22,6 +22,27 @@ bool may_notify_status(const g_node& node, bool previous, bool any_parameters) {
            node_cast<spline_g_node>(node);
 }
 
+// Circles and, since only sets have members, the sets whose members may be circles.
+constexpr kind_mask circle_and_set_kinds = [] {
+    kind_mask mask = 0;
+    for (geometry_kind kind : {geometry_kind::circle, geometry_kind::circle_variant, geometry_kind::set,
+                               geometry_kind::scalable_set})
+        mask |= kind_mask{1} << static_cast<int>(kind);
+    return mask;
+}();
+
+// Visits each circle and set of the resolved list, a set's members just after it, in the order of a deep
+// walk, so that the host hears of inversions in the same order; the list's index of kinds spares a read of
+// every other node.
+template <void (*Visit)(g_node&)>
+void for_each_resolved_circle(partition& p) {
+    for (g_node* node : p.resolved_list.members_of_kinds(circle_and_set_kinds)) {
+        Visit(*node);
+        if (const node_list* members = node->member_list())
+            for (g_node& member : *members) Visit(member);
+    }
+}
+
 } // namespace
 
 void notify_dimension_values(partition& p, publication_findings& found) {
@@ -79,27 +100,12 @@ void notify_spline_statuses(partition& p) {
     });
 }
 
-// Circles and, since only sets have members, the sets whose members may be circles.
-constexpr kind_mask circle_and_set_kinds = [] {
-    kind_mask mask = 0;
-    for (geometry_kind kind : {geometry_kind::circle, geometry_kind::circle_variant, geometry_kind::set,
-                               geometry_kind::scalable_set})
-        mask |= kind_mask{1} << static_cast<int>(kind);
-    return mask;
-}();
-
-// The circles are visited in the order of a deep walk, each set's members just after the set, so that the
-// host hears of inversions in the same order; the list's index of kinds spares a read of every other node.
 void partition_update_circle_inversions(partition& p) {
-    for (g_node* node : p.resolved_list.members_of_kinds(circle_and_set_kinds)) {
-        circle_report_or_refresh(*node);
-        if (const node_list* members = node->member_list())
-            for (g_node& member : *members) circle_report_or_refresh(member);
-    }
+    for_each_resolved_circle<circle_report_or_refresh>(p);
 }
 
 void partition_refresh_circle_inversions(partition& p) {
-    for (g_node& node : p.resolved_list.deep()) circle_report_if_solved(node);
+    for_each_resolved_circle<circle_report_if_solved>(p);
 }
 
 } // namespace rkn

@@ -19,6 +19,12 @@
 namespace rkn {
 namespace {
 
+// Visits the host's constraints, for a visit that changes no list (constraint_walk.h).
+template <class Visit>
+void for_each_host_constraint_by_record(partition& p, Visit visit) {
+    walk_constraints_by_record(p.constraint_list, *walk_record_of(p, p.constraint_list), visit);
+}
+
 template <class Visit>
 void for_each_planned_node(partition& p, Visit visit) {
     for (node_list* list : {&p.unresolved_list, &p.resolved_list})
@@ -94,12 +100,15 @@ bool update_detached_statuses(partition& p) {
 class verification {
 public:
     // The constraints out of the graph come second, in their order in the list. Measuring moves no
-    // constraint in or out of the graph, so the one walk can set them aside.
-    verification(partition& p, bool judge) : judge_(judge) {
+    // constraint in or out of the graph, so the one walk can set them aside. The walk also finds, in the
+    // list's order, the constraints with help positions, if asked to: measuring makes no help position.
+    verification(partition& p, bool judge, constraint_stack* with_help_positions = nullptr) : judge_(judge) {
         constraint_stack detached;
         for_each_in(
             p,
             [&](d_node& constraint) {
+                if (with_help_positions && constraint.has_help_positions())
+                    with_help_positions->push(&constraint);
                 if (constraint.is_fully_detached())
                     detached.push(&constraint);
                 else
@@ -147,11 +156,13 @@ private:
     bool judge_;
 };
 
-// Moving geometry back may break further constraints, hence a second round.
-publication_result recheck(partition& p, bool judge, bool something_broke) {
+// Moving geometry back may break further constraints, hence a second round. The first round finds the host's
+// constraints with help positions, if asked to.
+publication_result recheck(partition& p, bool judge, bool something_broke,
+                           constraint_stack* with_help_positions = nullptr) {
     publication_result result;
     for (int round = 0; round < 2; ++round) {
-        const verification checked(p, judge);
+        const verification checked(p, judge, round == 0 ? with_help_positions : nullptr);
         result.all_hold = checked.all_hold;
         if (checked.confirmed && !something_broke) break;
         store_public_statuses(p);
@@ -164,38 +175,39 @@ publication_result recheck(partition& p, bool judge, bool something_broke) {
 bool publish_once(partition& p) {
     for_each_in<walk_reads::data_only>(p, settle_redundant_status, p.constraint_list);
     store_public_statuses(p);
-    // One walk finds whether any constraint is over-defined and which are out of the graph. Spreading the
-    // blame moves no constraint in or out of the graph, so those found are the ones to update after it.
-    bool any_over_defined = false;
+    // One walk finds whether any constraint is over-defined, whether any merges directions and so may share
+    // the blame, and which are out of the graph. Spreading the blame moves no constraint in or out of the
+    // graph, so those found are the ones to update after it. The classes are read from the first half-edge's
+    // copy, which lies on the line that the test for the graph reads.
+    bool any_over_defined = false, any_merging_directions = false;
     constraint_stack detached;
-    for_each_in<walk_reads::data_only>(
-        p,
-        [&](d_node& constraint) {
-            any_over_defined |= is_over_defined(constraint);
-            if (constraint.is_fully_detached()) detached.push(&constraint);
-        },
-        p.constraint_list);
+    for_each_host_constraint_by_record(p, [&](d_node& constraint) {
+        any_over_defined |= is_over_defined(constraint);
+        any_merging_directions |= constraint.first_edge().merges(relation_class::direction);
+        if (constraint.is_fully_detached()) detached.push(&constraint);
+    });
     for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
-    if (any_over_defined) spread_over_definition(p);
+    if (any_over_defined && any_merging_directions) spread_over_definition(p);
     bool broken = false;
     for (d_node* constraint : detached.oldest_first()) broken |= update_aggregated_status(*constraint);
     return broken;
 }
 
-// Sets the sign codes, and finds the constraints whose help positions are to follow the geometry once the
-// statuses are settled. Help positions are made with a constraint's data, so none that is found goes stale.
+// Sets the sign codes, and finds the engine's own constraints whose help positions are to follow the geometry
+// once the statuses are settled (the recheck finds the host's). Help positions are made with a constraint's
+// data, so none that is found goes stale.
 constraint_stack update_sign_codes(partition& p) {
+    for_each_host_constraint_by_record(p, dimension_table_sign_code);
     constraint_stack with_help_positions;
     for_each_in(
         p,
         [&](d_node& constraint) {
             dimension_table_sign_code(constraint);
-            if (constraint.data() && constraint.data()->help_position_count() != 0)
-                with_help_positions.push(&constraint);
+            if (constraint.has_help_positions()) with_help_positions.push(&constraint);
         },
-        p.constraint_list, p.internal_constraint_list);
+        p.internal_constraint_list);
     return with_help_positions;
 }
 
@@ -207,13 +219,15 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     p.settings().saved_mode = p.settings().mode;
     const bool splines_refreshed = partition_refresh_splines(p, false, true);
     partition_refresh_parametric(p);
-    const constraint_stack with_help_positions = update_sign_codes(p);
+    const constraint_stack internal_with_help_positions = update_sign_codes(p);
 
-    publication_result result = recheck(p, judge, something_broke);
+    constraint_stack with_help_positions;
+    publication_result result = recheck(p, judge, something_broke, &with_help_positions);
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);
     for (d_node* constraint : with_help_positions.oldest_first()) constraint->update_help_points();
+    for (d_node* constraint : internal_with_help_positions.oldest_first()) constraint->update_help_points();
     p.previous_stage = std::exchange(p.stage, solve_stage::published);
     partition_disable_curve_caches(p);
     return result;

@@ -18,6 +18,7 @@
 #include "partition/spline_hold.h"
 #include "resolution/apply_solution.h"
 #include "resolution/edge_tests.h"
+#include "resolution/order/classification_record.h"
 #include "resolution/profile/profile_node.h"
 #include "resolution/solvability/solvability_memo.h"
 
@@ -121,8 +122,9 @@ node_list& resolution_loop::list_for(g_node& node) {
 }
 
 void resolution_loop::resolve(g_node& node) {
-    if (!node.resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list))
-        node.move_to(p_.unresolved_list);
+    const bool resolved = node.resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list);
+    forget_classification(); // not every kind of node takes it
+    if (!resolved) node.move_to(p_.unresolved_list);
 }
 
 bool resolution_loop::resolve_all(node_list& list) {
@@ -172,10 +174,14 @@ bool resolution_loop::resolve_profile_node() {
         node.priority = node.ordering_key();
         if (!best || node.priority > best->priority + res_angular()) best = &node;
     }
-    return best && best->resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list);
+    if (!best) return false;
+    const bool resolved = best->resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list);
+    forget_classification();
+    return resolved;
 }
 
 bool resolution_loop::cut_or_solve_the_rest() {
+    forget_classification(); // what follows may move geometry without changing the graph
     p_.level_queue->clear();
     node_list& rest = p_.unresolved_list;
     if (rest.empty() ||

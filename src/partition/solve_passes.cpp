@@ -59,7 +59,7 @@ bool solve_resolved_nodes(partition& p, pass_options options, const geometry_fol
     const bool owed =
         followers ? update_followers_only(p, *followers) : (update_partition_chirality(p), false);
     // Only nodes of the list itself are marked, here and by a growth search, never members of sets.
-    for (g_node& node : p.resolved_list) solved.clear(node);
+    for_each_from_last(p.resolved_list, [&](g_node& node) { solved.clear(node); });
     return owed;
 }
 

@@ -21,6 +21,7 @@
 #include "partition/split_walk.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -34,9 +35,15 @@ constexpr int packed_geometry = 50;
 // A fixed line that bisects two fixed points is about to matter to their midpoint, so it must not be parted
 // from them.
 void tie_bisectors_to_midpoints(partition& pool) {
-    std::vector<g_node*> lines;
-    for (g_node& node : pool.unknown_list)
-        if (node.is_line() && node.is_fixed_geometry()) lines.push_back(&node);
+    // Gathered at the first midpoint of two fixed points apart, which most pools never meet.
+    std::optional<std::vector<g_node*>> fixed_lines;
+    const auto lines = [&]() -> const std::vector<g_node*>& {
+        if (fixed_lines) return *fixed_lines;
+        fixed_lines.emplace();
+        for (g_node& node : pool.unknown_list)
+            if (node.is_line() && node.is_fixed_geometry()) fixed_lines->push_back(&node);
+        return *fixed_lines;
+    };
     const auto is_fixed_point = [](const g_node& node) {
         return node.is_point() && node.is_fixed_geometry();
     };
@@ -48,7 +55,7 @@ void tie_bisectors_to_midpoints(partition& pool) {
         const vec2 a = midpoint.first().geometry().point_point(),
                    b = midpoint.second().geometry().point_point();
         if (distance(a, b) < res_linear()) continue;
-        for (g_node* line : lines) {
+        for (g_node* line : lines()) {
             const vec2 along = line->geometry().line_direction();
             if (std::abs(dot(along, unit(b - a))) < res_angular() &&
                 std::abs(cross(along, 0.5 * (a + b) - line->geometry().line_point())) < res_linear())
@@ -104,7 +111,7 @@ private:
         int target = 0;
         int component = 0;                   // the last component that took it
         const g_node* line = nullptr;        // that it took it for
-        small_vector<int, 16> runs;          // how many attached half-edges each component brought
+        small_vector<int, 16> runs;          // the length of the run of each component that took it, in turn
         half_edge* run_head = nullptr;       // the attached half-edge that the component in hand placed last
         half_edge* first_detached = nullptr; // detached half-edges follow the attached ones
         // The first copy of the original that this split made; the copies of earlier splits come before it.
@@ -328,6 +335,8 @@ void pool_splitter::settle_shared_copies() {
 }
 
 void pool_splitter::number_components() {
+    // Read before the copies that this split makes raise the flag too.
+    const bool may_hold_earlier_copies = pool_.holds_copies;
     const std::vector<g_node*> nodes = pool_.unknown_list.snapshot();
     for (g_node* node : nodes)
         if (is_plain_fixed_line(*node)) shareable_.set(*node);
@@ -335,14 +344,15 @@ void pool_splitter::number_components() {
         if (!reached_.is_set(*node) && !shareable_.is_set(*node)) number_component(*node, true);
 
     // A copy from an earlier split that has handed on all its constraints is not needed any more.
-    for (g_node* node : nodes) {
-        if (reached_.is_set(*node) || &node->proxy_original() == node) continue;
-        if (!node->dependants.constraints.empty() || !node->dependants.attached.empty()) continue;
-        node->proxy_original().remove_partition_copy(*node);
-        const int erasures_in_progress = pool_.core.pending_nodes.size();
-        node->unlink();
-        pool_.core.pending_nodes.truncate(erasures_in_progress);
-    }
+    if (may_hold_earlier_copies)
+        for (g_node* node : nodes) {
+            if (reached_.is_set(*node) || &node->proxy_original() == node) continue;
+            if (!node->dependants.constraints.empty() || !node->dependants.attached.empty()) continue;
+            node->proxy_original().remove_partition_copy(*node);
+            const int erasures_in_progress = pool_.core.pending_nodes.size();
+            node->unlink();
+            pool_.core.pending_nodes.truncate(erasures_in_progress);
+        }
 
     for (g_node& node : pool_.unknown_list)
         if (!reached_.is_set(node)) number_component(node, false);
@@ -367,10 +377,15 @@ void pool_splitter::distribute() {
         shareable_.clear(member);
         return std::exchange(member.number, 0);
     };
-    for (g_node& node : pool_.unknown_list.deep()) {
-        if (node.parent_set()) release(node);
-        for (p_node& parameter : node.p_nodes) release(parameter);
-    }
+    // Only set members and parameter nodes are numbered outside the lists handed out, and none lives while
+    // the counts of live nodes say so.
+    const bool sets_live =
+        live_nodes_of_kind(geometry_kind::set) + live_nodes_of_kind(geometry_kind::scalable_set) > 0;
+    if (sets_live || p_node::live_count() != 0)
+        for (g_node& node : pool_.unknown_list.deep()) {
+            if (node.parent_set()) release(node);
+            for (p_node& parameter : node.p_nodes) release(parameter);
+        }
     const auto hand_out = [&](auto list) {
         for (auto& member : pool_.*list)
             (targets[static_cast<std::size_t>(std::max(release(member), 1) - 1)]->*list).push_back(member);

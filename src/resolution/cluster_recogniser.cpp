@@ -10,6 +10,7 @@
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
+#include <span>
 
 namespace rkn {
 namespace {
@@ -22,7 +23,10 @@ constexpr int most_leaving_equations = 5;
 constexpr int most_equations_on_parallel_lines = 2;
 // Most walks end within a few steps; the walk that looks ahead sets out only after these, to spare them its
 // cost.
-constexpr int steps_before_looking_ahead = 8;
+constexpr int steps_before_looking_ahead = 4;
+// Then it takes this many steps to each step of the walk in order: what refuses a long chain of parallel
+// lines is seldom where the depth-first walk goes first.
+constexpr int steps_ahead_for_each = 4;
 
 enum class walk_step { going_on, refused, finished };
 
@@ -128,8 +132,8 @@ bool too_many_to_other_kinds(int& so_far, const half_edge& edge) {
 // of the walk; the others (a member of a set, a node that may not join, a constraint that bars a cluster, too
 // many equations leaving, for parallel lines too many to other kinds) hold for the cluster in any order. The
 // depth-first walk may set out the long way from where the leaving constraints are, so a breadth-first walk
-// looks for those reasons in step with it: the refusal of either is the answer, and the two together take at
-// most twice the steps of the one that ends first, and a few.
+// looks for those reasons ahead of it: the refusal of either is the answer. The look-ahead walks the cluster
+// once at most, so the two together take at most twice the steps of a whole walk, and a few.
 bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
     const bool lines_only = relation == parallel_lines;
     int freedoms = 0, given_values = 0, equations = 0, to_other_kinds = 0;
@@ -166,7 +170,7 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         return true;
     });
     while ((step = in_order.step()) == walk_step::going_on)
-        if (ahead.step() == walk_step::refused) return false;
+        if (ahead.steps(steps_ahead_for_each) == walk_step::refused) return false;
     return step == walk_step::finished;
 }
 
@@ -239,23 +243,28 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
 
 // A quick test on the node alone, for a caller that cannot take another representative.
 bool may_represent_cluster(const g_node& node, cluster_relation relation) {
+    const int open = open_freedoms(node);
     int joining = 0, leaving = 0;
     for (const half_edge& edge : node.attached_edges()) {
         if (has_idle_profile_companion(edge.far_node())) return false;
         if (joins_by(edge.constraint(), relation)) {
             if (++joining > 1 && !node.is_circle() && !is_curve_node(node)) return false;
-        } else if (!related_by_ids(node, edge.far_node(), relation) && ++leaving > open_freedoms(node)) {
+        } else if (!related_by_ids(node, edge.far_node(), relation) && ++leaving > open) {
             return false;
         }
     }
     return leaving > 0 || !node.is_circle();
 }
 
-small_vector<cluster_relation, 3> relations_to_try(const g_node& node) {
-    if (node.is_point()) return {concentric, rigid_centres};
-    if (node.is_line()) return {parallel_lines};
-    if (node.is_circle()) return {concentric, identical, rigid_centres};
-    if (is_curve_node(node)) return {offset_family};
+std::span<const cluster_relation> relations_to_try(const g_node& node) {
+    static constexpr cluster_relation for_point[] = {concentric, rigid_centres},
+                                      for_line[] = {parallel_lines},
+                                      for_circle[] = {concentric, identical, rigid_centres},
+                                      for_curve[] = {offset_family};
+    if (node.is_point()) return for_point;
+    if (node.is_line()) return for_line;
+    if (node.is_circle()) return for_circle;
+    if (is_curve_node(node)) return for_curve;
     return {};
 }
 

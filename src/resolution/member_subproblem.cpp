@@ -7,6 +7,7 @@
 #include "graph/unknowns/v_node.h"
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
+#include "resolution/order/classification_record.h"
 #include "resolution/solvability/image_recogniser.h"
 #include "resolution/solvability/solvability_memo.h"
 
@@ -297,6 +298,7 @@ solve_code member_subproblem::balance() {
 
 std::optional<double> member_subproblem::conditioning(bool single_angle) {
     const solvability_memo_pause weighing; // a numeric solve moves the members
+    forget_classification();
     single_angle_ = single_angle;
     gather();
     double ratio = 0;

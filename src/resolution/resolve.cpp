@@ -20,6 +20,7 @@
 #include "resolution/internal/step_chain_node.h"
 #include "resolution/internal/subproblem_node.h"
 #include "resolution/member_subproblem.h"
+#include "resolution/order/classification_record.h"
 #include "resolution/solvability/image_recogniser.h"
 
 #include <utility>
@@ -82,7 +83,8 @@ bool resolve_in_closed_form(g_node& node, const edge_stack& edges, node_list& re
 
 // A cluster that was found from another of its nodes need not pass the quick test on this one.
 solve_code confirm_code(g_node& node, edge_stack& edges) {
-    const solve_code code = node.solvability(nullptr, &edges);
+    const std::optional<solve_code> classified = take_classification(node, edges);
+    const solve_code code = classified ? *classified : node.solvability(nullptr, &edges);
     if (code == solve_code::rigid_cluster || node.code != solve_code::rigid_cluster) return code;
     g_node* representative = nullptr;
     edge_stack leaving;

@@ -57,6 +57,15 @@ std::vector<d_node*> walked_for_data(partition& p) {
     return visited;
 }
 
+// The same, for the walk that takes the members from its record while that is current.
+std::vector<d_node*> walked_by_record(partition& p) {
+    std::vector<d_node*> visited;
+    const auto visit = [&](d_node& constraint) { visited.push_back(&constraint); };
+    walk_constraints_by_record(p.constraint_list, p.constraint_walk.lists[0], visit);
+    walk_constraints_by_record(p.internal_constraint_list, p.constraint_walk.lists[1], visit);
+    return visited;
+}
+
 struct change {
     const char* name;
     std::function<void(partition&)> apply;
@@ -100,6 +109,19 @@ TEST(ConstraintWalk, ThatFetchesOnlyDataVisitsTheListsAsTheyStand) {
         c.apply(p);
         EXPECT_EQ(walked_for_data(p), constraints_of(p)) << c.name;
         EXPECT_EQ(walked_for_data(p), constraints_of(p)) << c.name << ", walked again";
+    }
+}
+
+// Each change leaves the record of the walk before it stale, and the walk follows the ring instead.
+TEST(ConstraintWalk, ByItsRecordVisitsTheListsAsTheyStand) {
+    figure f(points_on_a_line());
+    partition& p = f.part();
+    shuffle(p.constraint_list);
+    EXPECT_EQ(walked_for_data(p), constraints_of(p));
+    for (const change& c : changes_between_walks()) {
+        c.apply(p);
+        EXPECT_EQ(walked_by_record(p), constraints_of(p)) << c.name;
+        EXPECT_EQ(walked_by_record(p), constraints_of(p)) << c.name << ", walked again";
     }
 }
 

@@ -32,21 +32,6 @@ std::optional<vec2> pivot_on_curve(const pair_problem& distance) {
     return pair.placed->point_at(curve_parameter_of_point(*pair.placed, pair.dimension, *pair.given).t);
 }
 
-readiness translate_to_distance(const pair_problem& pair, transform& motion) {
-    switch (shapes_of(*pair.placed, *pair.given)) {
-    case shape_pair::point_point: return move_point_to_point(pair, motion);
-    case shape_pair::point_line: return move_point_to_line(pair, motion);
-    case shape_pair::point_curve: return place_curve_pair_dispatch(pair, motion);
-    case shape_pair::line_point: return move_line_to_point(pair, motion);
-    case shape_pair::line_line: return move_line_to_line(pair, motion);
-    case shape_pair::line_curve: return place_line_translate_curve(pair, motion);
-    case shape_pair::curve_point: return place_curve_at_point(pair, motion);
-    case shape_pair::curve_line: return place_curve_at_line(pair, motion, true);
-    case shape_pair::curve_curve: return place_curve_at_curve(pair, motion, true);
-    default: return readiness::not_placed;
-    }
-}
-
 // From the given point towards the placed one. Concentric circles go by the points that are dimensioned.
 vec2 joining_direction(const pair_problem& pair) {
     vec2 v = pair.placed->generic_point() - pair.given->generic_point();
@@ -77,7 +62,23 @@ readiness place_by_distance_and_angle(const pair_problem& distance, const pair_p
     pair_problem_angle(angle, turn, pivot_on_curve(distance));
     const moved_copy turned(*distance.placed, turn);
     motion.then(turn);
-    return translate_to_distance(distance.on(turned), motion);
+    return place_at_distance(distance.on(turned), true, motion);
+}
+
+readiness place_at_distance(const pair_problem& pair, bool translate_only, transform& motion) {
+    switch (shapes_of(*pair.placed, *pair.given)) {
+    case shape_pair::point_point: return move_point_to_point(pair, motion);
+    case shape_pair::point_line: return move_point_to_line(pair, motion);
+    case shape_pair::point_curve: return place_curve_pair_dispatch(pair, motion);
+    case shape_pair::line_point: return move_line_to_point(pair, motion);
+    case shape_pair::line_line: return move_line_to_line(pair, motion);
+    case shape_pair::line_curve:
+        return translate_only ? place_line_translate_curve(pair, motion) : place_line_at_curve(pair, motion);
+    case shape_pair::curve_point: return place_curve_at_point(pair, motion);
+    case shape_pair::curve_line: return place_curve_at_line(pair, motion, translate_only);
+    case shape_pair::curve_curve: return place_curve_at_curve(pair, motion, translate_only);
+    default: return readiness::not_placed;
+    }
 }
 
 readiness pair_problem_angle(const pair_problem& angle, transform& motion, std::optional<vec2> centre) {

@@ -9,6 +9,10 @@ namespace rkn {
 readiness place_by_distance_and_angle(const pair_problem& distance, const pair_problem& angle,
                                       transform& motion);
 
+// Places the geometry at the pair's distance from the given one, by their shapes. With `translate_only` it is
+// never turned: a line against a curve is translated, and a curve that would have to turn is not placed.
+readiness place_at_distance(const pair_problem& pair, bool translate_only, transform& motion);
+
 // Turns the placed geometry so that the given one lies at the angle from it, counter-clockwise. Without a
 // centre it turns about the crossing of the two where that is sound, else about its own point.
 readiness pair_problem_angle(const pair_problem& angle, transform& motion,

@@ -83,19 +83,7 @@ readiness construct_one(const edge_record& pair, bool translate_only, transform&
         const bool ellipse_to_line = pair.placed->is_ellipse() && is_line_shape(*pair.given);
         return ellipse_to_line ? place_curve_angle_step(pair, motion) : pair_problem_angle(pair, motion);
     }
-    switch (shapes_of(*pair.placed, *pair.given)) {
-    case shape_pair::point_point: return move_point_to_point(pair, motion);
-    case shape_pair::point_line: return move_point_to_line(pair, motion);
-    case shape_pair::point_curve: return place_curve_pair_dispatch(pair, motion);
-    case shape_pair::line_point: return move_line_to_point(pair, motion);
-    case shape_pair::line_line: return move_line_to_line(pair, motion);
-    case shape_pair::line_curve:
-        return translate_only ? place_line_translate_curve(pair, motion) : place_line_at_curve(pair, motion);
-    case shape_pair::curve_point: return place_curve_at_point(pair, motion);
-    case shape_pair::curve_line: return place_curve_at_line(pair, motion, translate_only);
-    case shape_pair::curve_curve: return place_curve_at_curve(pair, motion, translate_only);
-    default: return not_placed;
-    }
+    return place_at_distance(pair, translate_only, motion);
 }
 
 readiness replace_plain(edge_record& pair, replace_options options, transform& motion,

@@ -66,6 +66,39 @@ int defined_parameters(const d_node& edge) {
     return count;
 }
 
+// The freedoms of `node` that the constraint removes, given the statuses around it.
+int removed_freedoms_by(g_node& node, d_node_base& constraint) {
+    if (constraint.is_r_node()) return !constraint.variable() || is_well_defined(constraint.variable());
+    if (constraint.is_e_node()) return variable_bound_defined(node, *constraint.as_e_node());
+    d_node& c = *constraint.as_d_node();
+    g_node& other = end_outside_cluster(c, node);
+    const auto when = [&](bool defined) { return defined ? c.freedoms_removed : 0; };
+    if (c.is_dimension()) return when(is_well_defined(&other) && value_is_defined(c));
+
+    switch (c.type()) {
+    case d_type::parallel:
+    case d_type::perpendicular: return when(part_is_defined(other, free_to_turn));
+    case d_type::equal_radius: return when(part_is_defined(other, free_to_resize));
+    case d_type::symmetry_member:
+    case d_type::midpoint_end: {
+        const g_node* image =
+            is_one_with(*c.structure_member_1(), node) ? c.structure_member_2() : c.structure_member_1();
+        return when(is_well_defined(image) && is_well_defined(c.structure_axis()));
+    }
+    case d_type::symmetry_axis:
+    case d_type::midpoint_centre:
+        return when(is_well_defined(c.structure_member_1()) && is_well_defined(c.structure_member_2()));
+    case d_type::curve_parameter: return is_well_defined(&other) ? defined_parameters(c) : 0;
+    case d_type::dependence:
+    case d_type::simple_dependence: return is_well_defined(&other) ? node.freedom_count : 0;
+    case d_type::concentric:
+        if (node.is_circle() && other.is_point() && !is_well_defined(&other))
+            return centre_is_found_on_line(node, other);
+        [[fallthrough]];
+    default: return when(is_well_defined(&other));
+    }
+}
+
 // The line has a tangency and a distance from the circle's centre, which say the same.
 bool line_rotates_about_centre(const g_node& line, const constraint_bases& constraints) {
     if (constraints.size() != 2 || !constraints[0]->is_d_node() || !constraints[1]->is_d_node()) return false;
@@ -149,6 +182,13 @@ struct freedom_tally {
     }
 };
 
+// Whether the constraints leave the node no freedom, counting those that say the same only once.
+bool constrained_by_count(g_node& node, const constraint_bases& constraints) {
+    freedom_tally by;
+    for (d_node_base* constraint : constraints) by.add(node, *constraint);
+    return by.holds(node, constraints);
+}
+
 bool distance_runs_along(d_node& distance, const g_node& line) {
     const directed_distance_record directed = distance_direction(distance);
     if (!directed) return false;
@@ -170,6 +210,52 @@ bool angle_fixed_by_parameter(const g_node& curve, const d_node& angular, const 
         return false;
     const p_node* parameter = p_node_at_end(curve, edge);
     return parameter && parameter->is(node_status::well_defined);
+}
+
+// Two constraints at the node determine the same thing. Kept out of line: inlined, it makes every search of
+// `has_equivalent_in` save registers that few of them need.
+[[gnu::noinline]] bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
+    const auto is_image_edge = [](const d_node& c) { return c.structure() && !c.is(d_type::symmetry_axis); };
+    const g_node& own = node.original_node();
+    if (is_image_edge(first) || is_image_edge(second)) return false;
+    g_node& own_end_of_second = own_end(second, own);
+    if (!is_one_with(own_end_of_second.original_node(), own)) return false;
+    if (first.is_angular() && second.is_angular()) return true;
+    const g_node& a = far_end(first, own).original_node();
+    const g_node& b = second.other_end(own_end_of_second)->original_node();
+    if (a.is_parameter_like() || b.is_parameter_like()) return false;
+    const bool identical = same_kind(a.kind(), b.kind()) && same_or_identical(a, b);
+    if (identical && first.type() == second.type()) return true;
+
+    if (own.is_point()) return same_locus_as_line(a, b, second) || same_locus_as_line(b, a, first);
+    if (own.is_line()) return identical && a.is_point();
+    if (own.is_parametric_or_spline())
+        return angle_fixed_by_parameter(own, first, second) || angle_fixed_by_parameter(own, second, first);
+    // With its radius given, a circle between two parallels, or two concentric circles, can still roll along.
+    if (!own.is_circle() || !first.is(d_type::tangent) || !second.is(d_type::tangent)) return false;
+    if (own.under_defined.current & free_to_resize) return false;
+    if (a.is_line() && b.is_line()) return parallel_or_same_direction(a, b);
+    return a.is_circle() && b.is_circle() &&
+           (same_location_id(a, b) || points_coincide(a.geometry(), b.geometry()));
+}
+
+bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_bases& others) {
+    if (others.empty()) return false;
+    d_node* c = constraint.as_d_node();
+    return std::any_of(others.begin(), others.end(), [&](d_node_base* other) {
+        return other == &constraint ||
+               (c && other->is_d_node() && equivalent_constraints(node, *c, *other->as_d_node()));
+    });
+}
+
+// Takes no part in the count.
+bool constraint_is_passive(d_node_base& constraint) {
+    if (constraint.is(node_status::pruned) || constraint.is(node_status::redundant) ||
+        constraint.walk_through())
+        return true;
+    const d_node* c = constraint.as_d_node();
+    return c && (c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
+                 (c->is(d_type::distance) && c->equivalent) || is_single_owner_of_unknown(*c));
 }
 
 bool is_alone_in_bundle(const g_node& node) {
@@ -458,44 +544,6 @@ void analyse_neighbours_of(g_node& node) {
     analysis.run();
 }
 
-int removed_freedoms_by(g_node& node, d_node_base& constraint) {
-    if (constraint.is_r_node()) return !constraint.variable() || is_well_defined(constraint.variable());
-    if (constraint.is_e_node()) return variable_bound_defined(node, *constraint.as_e_node());
-    d_node& c = *constraint.as_d_node();
-    g_node& other = end_outside_cluster(c, node);
-    const auto when = [&](bool defined) { return defined ? c.freedoms_removed : 0; };
-    if (c.is_dimension()) return when(is_well_defined(&other) && value_is_defined(c));
-
-    switch (c.type()) {
-    case d_type::parallel:
-    case d_type::perpendicular: return when(part_is_defined(other, free_to_turn));
-    case d_type::equal_radius: return when(part_is_defined(other, free_to_resize));
-    case d_type::symmetry_member:
-    case d_type::midpoint_end: {
-        const g_node* image =
-            is_one_with(*c.structure_member_1(), node) ? c.structure_member_2() : c.structure_member_1();
-        return when(is_well_defined(image) && is_well_defined(c.structure_axis()));
-    }
-    case d_type::symmetry_axis:
-    case d_type::midpoint_centre:
-        return when(is_well_defined(c.structure_member_1()) && is_well_defined(c.structure_member_2()));
-    case d_type::curve_parameter: return is_well_defined(&other) ? defined_parameters(c) : 0;
-    case d_type::dependence:
-    case d_type::simple_dependence: return is_well_defined(&other) ? node.freedom_count : 0;
-    case d_type::concentric:
-        if (node.is_circle() && other.is_point() && !is_well_defined(&other))
-            return centre_is_found_on_line(node, other);
-        [[fallthrough]];
-    default: return when(is_well_defined(&other));
-    }
-}
-
-bool constrained_by_count(g_node& node, const constraint_bases& constraints) {
-    freedom_tally by;
-    for (d_node_base* constraint : constraints) by.add(node, *constraint);
-    return by.holds(node, constraints);
-}
-
 int count_bundle_constraints(g_node& node, traversal_mark& mark, node_stack& nodes,
                              constraint_bases& constraints) {
     int sum = 0;
@@ -514,49 +562,6 @@ void collect_effective_constraints(g_node& node, constraint_bases& constraints) 
     for_each_counted_constraint(node, mark, nodes, true, [&](g_node& at, d_node_base& constraint, int) {
         if (!has_equivalent_in(at, constraint, constraints)) constraints.push(&constraint);
     });
-}
-
-bool constraint_is_passive(d_node_base& constraint) {
-    if (constraint.is(node_status::pruned) || constraint.is(node_status::redundant) ||
-        constraint.walk_through())
-        return true;
-    const d_node* c = constraint.as_d_node();
-    return c && (c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
-                 (c->is(d_type::distance) && c->equivalent) || is_single_owner_of_unknown(*c));
-}
-
-bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_bases& others) {
-    if (others.empty()) return false;
-    d_node* c = constraint.as_d_node();
-    return std::any_of(others.begin(), others.end(), [&](d_node_base* other) {
-        return other == &constraint ||
-               (c && other->is_d_node() && equivalent_constraints(node, *c, *other->as_d_node()));
-    });
-}
-
-bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
-    const auto is_image_edge = [](const d_node& c) { return c.structure() && !c.is(d_type::symmetry_axis); };
-    const g_node& own = node.original_node();
-    if (is_image_edge(first) || is_image_edge(second)) return false;
-    g_node& own_end_of_second = own_end(second, own);
-    if (!is_one_with(own_end_of_second.original_node(), own)) return false;
-    if (first.is_angular() && second.is_angular()) return true;
-    const g_node& a = far_end(first, own).original_node();
-    const g_node& b = second.other_end(own_end_of_second)->original_node();
-    if (a.is_parameter_like() || b.is_parameter_like()) return false;
-    const bool identical = same_kind(a.kind(), b.kind()) && same_or_identical(a, b);
-    if (identical && first.type() == second.type()) return true;
-
-    if (own.is_point()) return same_locus_as_line(a, b, second) || same_locus_as_line(b, a, first);
-    if (own.is_line()) return identical && a.is_point();
-    if (own.is_parametric_or_spline())
-        return angle_fixed_by_parameter(own, first, second) || angle_fixed_by_parameter(own, second, first);
-    // With its radius given, a circle between two parallels, or two concentric circles, can still roll along.
-    if (!own.is_circle() || !first.is(d_type::tangent) || !second.is(d_type::tangent)) return false;
-    if (own.under_defined.current & free_to_resize) return false;
-    if (a.is_line() && b.is_line()) return parallel_or_same_direction(a, b);
-    return a.is_circle() && b.is_circle() &&
-           (same_location_id(a, b) || points_coincide(a.geometry(), b.geometry()));
 }
 
 bool recheck_circle_on_two_points(g_node& circle) {

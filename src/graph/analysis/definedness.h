@@ -21,20 +21,12 @@ bool recheck_circle_on_two_points(g_node& circle);
 // Whether analysing the node's definedness, as the statuses stand, would change nothing.
 bool definedness_is_settled(const g_node& node);
 
-// The freedoms of `node` that the constraint removes, given the statuses around it.
-int removed_freedoms_by(g_node& node, d_node_base& constraint);
-// Whether the constraints leave the node no freedom, counting those that say the same only once.
-bool constrained_by_count(g_node& node, const stack<d_node_base*>& constraints);
-// The constraints on the node's bundle and proxies that remove a freedom, without equivalents.
-void collect_effective_constraints(g_node& node, stack<d_node_base*>& constraints);
-// Marks the node's bundle and proxies, pushes their constraints that remove a freedom, and sums what they
-// remove.
+// Marks the node's bundle and proxies, pushes their attached constraints that remove a freedom, leaving out
+// each that determines the same as one pushed before it, and sums what those pushed remove.
 int count_bundle_constraints(g_node& node, traversal_mark& mark, node_stack& nodes,
                              stack<d_node_base*>& constraints);
-// Takes no part in the count.
-bool constraint_is_passive(d_node_base& constraint);
-// Two constraints at the node determine the same thing.
-bool equivalent_constraints(g_node& node, d_node& first, d_node& second);
-bool has_equivalent_in(g_node& node, d_node_base& constraint, const stack<d_node_base*>& others);
+// The constraints on the node's bundle and proxies, detached ones too, that remove a freedom, without
+// equivalents.
+void collect_effective_constraints(g_node& node, stack<d_node_base*>& constraints);
 
 } // namespace rkn

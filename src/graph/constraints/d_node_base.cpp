@@ -16,7 +16,10 @@ d_node_base::d_node_base(element_family family, element_ring& owner, d_type type
 
 d_node_base::~d_node_base() = default;
 
-void d_node_base::set_dimension_data(std::unique_ptr<dimension_data> data) { data_ = std::move(data); }
+void d_node_base::set_dimension_data(std::unique_ptr<dimension_data> data) {
+    data_ = std::move(data);
+    has_help_positions_ = data_ && data_->help_position_count() != 0;
+}
 
 void d_node_base::reset(bool keep_help_positions) { reset_status_words(keep_help_positions); }
 
@@ -45,7 +48,7 @@ void d_node_base::save_status() {
 void d_node_base::save_previous_status() {
     statuses.previous = statuses.current;
     previous_public_status = public_status;
-    if (data_) data_->save_changes();
+    if (has_help_positions_) data_->save_changes();
 }
 
 void d_node_base::swap_saved_status() {

@@ -108,6 +108,9 @@ public:
     // Null for equations and profile constraints.
     dimension_data* data() const { return data_.get(); }
     void set_dimension_data(std::unique_ptr<dimension_data> data);
+    // Whether there is data with help positions. Most dimensions have none, and passes over every
+    // constraint ask, so the answer lies on the line of the public statuses and spares a read of the data.
+    bool has_help_positions() const { return has_help_positions_; }
     // The value asked for by the host or by the tied variable.
     virtual double current_value() { return 0.0; }
     // The value to solve for, signed by the side that is kept. Its kind is `measure_kind(type())`.
@@ -172,6 +175,11 @@ protected:
     void reset_status_words(bool keep_help_positions);
 
     virtual void report_status(d_status from, d_status to) const;
+
+private:
+    // A data makes its help positions when it is made, and the data changes only by `set_dimension_data`,
+    // which sets this.
+    bool has_help_positions_ = false;
 
 public:
     change_longevity change_state = change_longevity::unchanged;

@@ -137,6 +137,8 @@ g_node* representative_in(const partition* part, g_node& line) {
 }
 
 // A direction along a line holds while that is a line, and is taken from the line's copy in this partition.
+// The record is left naming that copy: those that read the stored record itself, to replace an end, to let
+// go of a line that is erased or to compare two dimensions, look for the nodes of this partition.
 [[gnu::noinline]] void follow_line_in_partition(d_node& edge, directed_distance_record& directed) {
     if (!directed.line || !directed.line->is_line()) {
         directed = {};
@@ -301,7 +303,7 @@ std::optional<double> d_node::value_at_end(const g_node& node) {
 }
 
 void d_node::update_help_points() {
-    if (!data() || data()->help_position_count() == 0) return;
+    if (!has_help_positions()) return;
     if (!distance_direction(*this)) {
         const bool tracks = public_status == d_status::solved &&
                             first().public_status.current != G_OVER_DEFINED &&
@@ -317,12 +319,13 @@ void d_node::update_help_points() {
             data()->follow_position_on(end->geometry(), *position);
 }
 
+// Data without help positions has none to report, and its flag, which only a report raises, stays down.
 void d_node::report_help_positions() {
-    if (data()) data()->report_help_positions();
+    if (has_help_positions()) data()->report_help_positions();
 }
 
 void d_node::clear_positions_reported() {
-    if (data()) data()->positions_reported = false;
+    if (has_help_positions()) data()->positions_reported = false;
 }
 
 void d_node::flip_increments(traversal_mark&) {

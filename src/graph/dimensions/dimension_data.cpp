@@ -36,8 +36,9 @@ bool records_sides() { return current_settings().chirality_flag; }
 
 dimension_data::dimension_data(d_type type, void* item, std::unique_ptr<value_holder> holder,
                                internal_geometry* first, internal_geometry* second, help_ends ends)
-    : one_sided_(ends == help_ends::both && first == second), type_(type), host_item(item),
-      value_(holder ? holder->value : 0.0), holder_(std::move(holder)), geometries_{first, second} {
+    : one_sided_(ends == help_ends::both && first == second), type_(static_cast<std::uint8_t>(type)),
+      value_(holder ? holder->value : 0.0), host_item(item),
+      holder_(std::move(holder)), geometries_{first, second} {
     directable = type == d_type::distance && can_be_directed(first) && can_be_directed(second);
     curve_end = may_flip_side(first) || may_flip_side(second);
     if (ends == help_ends::none) return;
@@ -98,14 +99,14 @@ void dimension_data::set_value(double value) {
 
 void dimension_data::ensure_holder() {
     if (holder_) return;
-    holder_ = std::make_unique<value_holder>(type_);
+    holder_ = std::make_unique<value_holder>(type());
     absolute_value = false;
 }
 
 void dimension_data::release_holder() {
     if (!host_item) return;
     holder_.reset();
-    if (type_ == d_type::distance) absolute_value = true;
+    if (type() == d_type::distance) absolute_value = true;
     refresh();
 }
 
@@ -119,12 +120,13 @@ void dimension_data::reset_flags(bool keep_help_positions) {
         help->changed_before_swap = help->changed_before_flip = help->changed;
     }
     record_sign({});
-    if (is_length_type(type_) || type_ == d_type::angle || type_ == d_type::curve_length) has_value = true;
-    if (is_length_type(type_) && !holder_) absolute_value = true;
+    const d_type kind = type();
+    if (is_length_type(kind) || kind == d_type::angle || kind == d_type::curve_length) has_value = true;
+    if (is_length_type(kind) && !holder_) absolute_value = true;
 }
 
 void dimension_data::refresh(bool full) {
-    if (full && type_ == d_type::patterned) pattern_multiplier_ = ask_pattern_multiplier();
+    if (full && type() == d_type::patterned) pattern_multiplier_ = ask_pattern_multiplier();
     if (has_value && holder_)
         value_ = holder_->value;
     else if (has_value && host_item)
@@ -144,12 +146,13 @@ void dimension_data::refresh_directed_record() {
         directed_.reset();
     else if (record.type == directed_type::fixed_direction || record.follows_line())
         directed_ = std::make_unique<directed_distance_record>(record);
+    directed_recorded_ = directed_ != nullptr;
 }
 
 directed_distance_record dimension_data::directed_distance() const {
     if (current_context->ask_host_values && host_item)
         return directable ? ask_direction(host_item) : directed_distance_record{};
-    return directed_ ? *directed_ : directed_distance_record{};
+    return directed_recorded_ ? *directed_ : directed_distance_record{};
 }
 
 void dimension_data::set_directed_record(const directed_distance_record& record) {
@@ -157,6 +160,7 @@ void dimension_data::set_directed_record(const directed_distance_record& record)
         directed_.reset();
     else if (directed_)
         *directed_ = record;
+    directed_recorded_ = directed_ != nullptr;
 }
 
 int dimension_data::ask_pattern_multiplier() const {
@@ -166,12 +170,12 @@ int dimension_data::ask_pattern_multiplier() const {
 }
 
 int dimension_data::pattern_multiplier() const {
-    return type_ == d_type::patterned && current_context->ask_host_values ? ask_pattern_multiplier()
-                                                                          : pattern_multiplier_;
+    return type() == d_type::patterned && current_context->ask_host_values ? ask_pattern_multiplier()
+                                                                           : pattern_multiplier_;
 }
 
 int dimension_data::pattern_multiplier(const internal_geometry& from, const internal_geometry& to) const {
-    if (type_ != d_type::patterned) return 0;
+    if (type() != d_type::patterned) return 0;
     const auto [first, second] = geometries_;
     if (&from == first && &to == second) return pattern_multiplier();
     if (&from == second && &to == first) return -pattern_multiplier();
@@ -182,7 +186,7 @@ int dimension_data::pattern_multiplier(const internal_geometry& from, const inte
 
 bool dimension_data::same_as(const dimension_data& other) const {
     if (one_sided_ || type_ != other.type_) return false;
-    const double tolerance = type_ == d_type::angle ? res_angular() : res_linear();
+    const double tolerance = type() == d_type::angle ? res_angular() : res_linear();
     if (std::abs(current_value() - other.current_value()) > tolerance) return false;
 
     const directed_distance_record mine = directed_distance(), theirs = other.directed_distance();

@@ -95,7 +95,7 @@ public:
                    help_ends ends = help_ends::none);
     ~dimension_data();
 
-    d_type type() const { return type_; }
+    d_type type() const { return static_cast<d_type>(type_); }
     // The flags and sides as the dump file shows them.
     std::uint32_t flags_word() const;
 
@@ -220,19 +220,27 @@ public:
     void unlock_positions(which_end end) { set_locked(end, false); }
 
 private:
-    // The passes over every constraint of a partition (resetting, reporting and jigging help positions, and
-    // asking whether a distance is directed) read only these fields and the flags, so they share the flags'
-    // cache line. The chirality update reads the flags, the type and the two sign codes.
+    // The passes over every constraint of a partition (resetting, reporting and jigging help positions,
+    // asking whether a distance is directed, and reading the value to solve for) and the recheck read only
+    // these fields and the flags, so they share the flags' cache line. The chirality update reads the flags,
+    // the type and the two sign codes.
     bool one_sided_ = false;
-    d_type type_;
+    // Whether `directed_` holds a record, so that a distance without one is answered from this line.
+    bool directed_recorded_ = false;
+    std::uint8_t type_; // a `d_type`, in a byte so that the value fits on this line
     sign_code initial_sign_;
     sign_code current_sign_;
     std::array<std::unique_ptr<help_position>, 2> helps_;
+    double value_ = 0.0;
+
+public:
+    double value_offset = 0.0; // perturbs the value for one evaluation
+
+private:
     std::unique_ptr<directed_distance_record> directed_;
 
 public:
     void* host_item;
-    double value_offset = 0.0;       // perturbs the value for one evaluation
     unsigned configuration_code = 0; // of a symmetry: the sense of its axis between the members
 
 private:
@@ -251,7 +259,6 @@ private:
     void report_both_ends();
 
     int pattern_multiplier_ = 0;
-    double value_ = 0.0;
     std::unique_ptr<value_holder> holder_;
     std::array<internal_geometry*, 2> geometries_;
 };

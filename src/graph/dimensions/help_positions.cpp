@@ -372,7 +372,7 @@ void dimension_data::report(help_position& help) {
             routed_dimension_parameter_update(record.parameter(), item_of(*this), curve);
     } else if (const vec2 point = record.point();
                distance(host_point(*this, help).value_or(point), point) > length_tolerance()) {
-        if (type_ == d_type::equal_distance)
+        if (type() == d_type::equal_distance)
             routed_equal_distance_dimension_point_update(point, item_of(*this), curve, help.other->item());
         else
             routed_dimension_point_update(point, item_of(*this), curve);

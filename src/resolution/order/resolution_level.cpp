@@ -11,6 +11,7 @@
 #include "resolution/internal/structure_node.h"
 #include "resolution/member_subproblem.h"
 #include "resolution/order/case_analysis.h"
+#include "resolution/order/classification_record.h"
 #include "resolution/order/far_ends.h"
 #include "resolution/resolve.h"
 #include "resolution/solvability/image_recogniser.h"
@@ -218,6 +219,7 @@ resolution_level g_node::update_solvability(g_node** representative, bool grade,
     if (parent_set()) return unresolvable;
     edge_stack edges;
     code = solvability(representative, &edges, grade);
+    if (!representative && grade && code != solve_code::none) keep_classification(*this, code, edges);
     flags.relaxed_parameters = false;
     g_node& subject = representative && code != solve_code::none ? **representative : *this;
     subject.code = code;
@@ -228,6 +230,7 @@ resolution_level g_node::update_solvability(g_node** representative, bool grade,
         const solvability_memo_pause relaxed; // until the relaxation is undone
         found = update_solvability(representative, grade, false);
         undo_curve_parameter_relaxation(*this);
+        forget_classification(); // the answer kept was the relaxed graph's
         flags.relaxed_parameters = found != unresolvable;
     }
     return found;

@@ -242,7 +242,7 @@ void replace_simple_dependences(partition& part) {
     std::vector<d_node*> simple;
     for (g_node& node : part.unknown_list)
         for (half_edge& edge : node.attached_edges())
-            if (edge.constraint().is(d_type::simple_dependence) && &edge.constraint().first() == &node)
+            if (edge.is(d_type::simple_dependence) && &edge.constraint().first() == &node)
                 simple.push_back(&edge.constraint());
     for (d_node* source : simple) {
         auto* dependence =
