@@ -81,8 +81,8 @@ template <reach Reach, class Takes>
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
     const auto takes = [&](const half_edge& edge) { return crosses(edge) || wanted(edge); };
-    // Collects the half-edge if it is wanted; true when the walk crosses it instead.
-    const auto crossed = [&](half_edge& edge) {
+    // Collects the half-edge if it is wanted, or answers true when the walk is to cross it instead.
+    const auto collect_or_cross = [&](half_edge& edge) {
         fetch(*static_cast<const half_edge*>(edge.next_member()), takes);
         const bool crossing = crosses(edge);
         if (&edge.holder() == excluded || (!crossing && !wanted(edge)) ||
@@ -93,16 +93,16 @@ void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses cro
         return false;
     };
     const edge_range edges = fetched_edges_of<Reach>(start, takes);
-    int left = edges.size();
-    for (half_edge& first : edges) {
+    int left = edges.size(); // of the start's ring, after the half-edge in hand
+    for (half_edge& at_start : edges) {
         --left;
-        if (!crossed(first)) continue;
+        if (!collect_or_cross(at_start)) continue;
         entered_bundle scanned;
-        scanned.enter(start, first.far_node());
-        edge_walk walk(edge_range(first.next_member(), left));
-        walk.descend(fetched_edges_of<Reach>(first.far_node(), takes));
+        scanned.enter(start, at_start.far_node());
+        edge_walk walk(edge_range(at_start.next_member(), left));
+        walk.descend(fetched_edges_of<Reach>(at_start.far_node(), takes));
         while (half_edge* edge = walk.next())
-            if (crossed(*edge) && scanned.enter(start, edge->far_node()))
+            if (collect_or_cross(*edge) && scanned.enter(start, edge->far_node()))
                 walk.descend(fetched_edges_of<Reach>(edge->far_node(), takes));
         return;
     }

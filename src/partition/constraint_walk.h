@@ -16,8 +16,9 @@ namespace rkn {
 // The members of constraint lists in the order in which the last walk met them: a guess at what the next
 // walk will meet. Owned by the partition of the lists and rewritten by every walk over a long list. The
 // record of a list is current while the list's `revision()` and size are the ones recorded, since a member
-// that joins, leaves or moves moves the revision on. The walk follows the live links either way; a stale
-// record goes unused.
+// that joins, leaves or moves moves the revision on. A stale record goes unused. `walk_constraint_list`
+// follows the live links either way; `walk_constraints_by_record` takes the members of a current record
+// instead, so its visit must add, move and erase none.
 struct constraint_walk_record {
     struct list_record {
         const ring_owner* list = nullptr;
@@ -105,6 +106,7 @@ enum class walk_reads {
     data_only,         // only its data
 };
 
+// Whether the record holds the members of `list` as they stand, by the rule above.
 inline bool record_is_current(const constraint_ring& list,
                               const constraint_walk_record::list_record& record) {
     return record.list == &list && record.revision == list.revision() &&
@@ -143,10 +145,10 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
         record.scattered = walk_fetch::is_scattered(record.members);
 }
 
-// The same visits, fetching ahead as for a visit that reads only a constraint and its data, for a visit that
-// adds, moves or erases no constraint of any list. While the record is current the members are taken from
-// it, so the walk reads no constraint's link to the next: a visit that reads nothing else on a constraint's
-// first line leaves that line where it is.
+// The same visits, for a visit that adds, moves or erases no constraint of any list; it fetches ahead as for
+// one that reads only a constraint and its data. While the record is current the members are taken from it,
+// so the walk reads no constraint's link to the next: a visit that reads nothing else on a constraint's first
+// line leaves that line where it is. A stale record is made afresh by `walk_constraint_list`.
 template <class Visit>
 void walk_constraints_by_record(constraint_ring& list, constraint_walk_record::list_record& record,
                                 Visit visit) {

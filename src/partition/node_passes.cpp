@@ -370,7 +370,8 @@ void partition_sort_lists(partition& p) {
 void partition_sort_and_reset_nodes(partition& p) {
     partition_sort_lists(p);
     // A variable's reset of its transforms also stores its value, which may reach a dimension: where
-    // variables live, that is done a second time as it always was.
+    // variables live, the reset of the nodes resets the transforms again, so that the stores are those of
+    // the two calls one after the other.
     const bool repeats_stores = live_nodes_of_kind(geometry_kind::scalar_unknown) > 0;
     reset_nodes(p, false, repeats_stores ? transforms::to_reset : transforms::reset_already);
 }

@@ -123,7 +123,8 @@ node_list& resolution_loop::list_for(g_node& node) {
 
 void resolution_loop::resolve(g_node& node) {
     const bool resolved = node.resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list);
-    forget_classification(); // not every kind of node takes it
+    // The kept answer is stale once a node is resolved, and not every kind of node takes it to resolve.
+    forget_classification();
     if (!resolved) node.move_to(p_.unresolved_list);
 }
 
@@ -176,7 +177,7 @@ bool resolution_loop::resolve_profile_node() {
     }
     if (!best) return false;
     const bool resolved = best->resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list);
-    forget_classification();
+    forget_classification(); // as in `resolve`
     return resolved;
 }
 

@@ -225,7 +225,8 @@ private:
     // these fields and the flags, so they share the flags' cache line. The chirality update reads the flags,
     // the type and the two sign codes.
     bool one_sided_ = false;
-    // Whether `directed_` holds a record, so that a distance without one is answered from this line.
+    // Whether `directed_` holds a record, so that a distance without one is answered from this line. The two
+    // writers of `directed_`, `refresh_directed_record` and `set_directed_record`, set it with it.
     bool directed_recorded_ = false;
     std::uint8_t type_; // a `d_type`, in a byte so that the value fits on this line
     sign_code initial_sign_;

@@ -219,6 +219,8 @@ resolution_level g_node::update_solvability(g_node** representative, bool grade,
     if (parent_set()) return unresolvable;
     edge_stack edges;
     code = solvability(representative, &edges, grade);
+    // The node's resolution asks for its own answer, and lets centres split (`grade` is passed for that), so
+    // only such an answer can serve it.
     if (!representative && grade && code != solve_code::none) keep_classification(*this, code, edges);
     flags.relaxed_parameters = false;
     g_node& subject = representative && code != solve_code::none ? **representative : *this;
