@@ -228,8 +228,9 @@ void erase_dependent_constraints(partition& p, g_node& geometry) {
                                          constraint->fourth_end()};
         if (std::find(std::begin(further), std::end(further), &geometry) != std::end(further))
             constraint->unlink();
-        else if (constraint->data()->directed_distance().line == &geometry)
-            constraint->data()->set_directed_record({});
+        else if (dimension_data* data = constraint->data();
+                 data && data->directed_distance().line == &geometry)
+            data->set_directed_record({});
     }
 }
 
