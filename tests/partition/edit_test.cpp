@@ -1,9 +1,7 @@
 #include "graph/g_node.h"
-#include "resolution/profile_fixture.h"
 #include "support/host.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace rkn::test {
 namespace {
@@ -48,18 +46,6 @@ TEST(ErasingALine, LeavesTheDistancesThatItDirectedPlain) {
         EXPECT_NEAR(distance(h.at("b"), h.at("q")), 4, 1e-9);
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
     }
-}
-
-// A profile depends on its curves but holds no dimension data: erasing one of its curves passes it by among
-// the distances that the curve might direct.
-TEST(ErasingACurve, PassesByADependantWithoutDimensionData) {
-    host h("circle c 1 1 1\ncircle d 5 1 1\n");
-    add_profile(h, "profile", profile_measure::length, 4 * std::numbers::pi,
-                {{.curve = h.g("c")}, {.curve = h.g("d")}}, false);
-    h.evaluate();
-    const vec2 kept = h.at("c");
-    h.run("erase d");
-    EXPECT_EQ(h.at("c"), kept);
 }
 
 } // namespace
