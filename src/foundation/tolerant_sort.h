@@ -67,17 +67,38 @@ bool is_strictly_ordered(const Key* const* first, const Key* const* last, int in
             if ((*item)->field(index).value != head.value) return false;
         return is_strictly_ordered(first, last, index + 1);
     }
+    // Each item's value is read once: the one that ends a cluster begins the next.
     const double tolerance = head.tolerance;
+    double next_value = head.value;
+    if (tolerance == 0) {
+        // An exact field parts the items into runs of one value, falling from run to run.
+        for (const Key* const* start = first; start != last;) {
+            const double value = next_value;
+            if (std::isnan(value)) return false;
+            const Key* const* end = start + 1;
+            for (; end != last; ++end) {
+                next_value = (*end)->field(index).value;
+                if (std::isnan(next_value) || next_value > value) return false;
+                if (next_value < value) break;
+            }
+            if (end - start >= 2 && !is_strictly_ordered(start, end, index + 1)) return false;
+            start = end;
+        }
+        return true;
+    }
     bool after_cluster = false;
     double previous_low = 0;
     for (const Key* const* start = first; start != last;) {
-        double low = (*start)->field(index).value, high = low;
+        double low = next_value, high = low;
         if (std::isnan(low)) return false;
         const Key* const* end = start + 1;
         for (; end != last; ++end) {
             const double value = (*end)->field(index).value;
             if (std::isnan(value)) return false;
-            if (greater_first(low, value, tolerance) == 1) break;
+            if (greater_first(low, value, tolerance) == 1) {
+                next_value = value;
+                break;
+            }
             low = std::min(low, value);
             high = std::max(high, value);
         }
@@ -86,7 +107,7 @@ bool is_strictly_ordered(const Key* const* first, const Key* const* last, int in
         if (after_cluster && (greater_first(previous_low, high, tolerance) != 1 ||
                               greater_first(high, previous_low, tolerance) != -1))
             return false;
-        if (!is_strictly_ordered(start, end, index + 1)) return false;
+        if (end - start >= 2 && !is_strictly_ordered(start, end, index + 1)) return false;
         after_cluster = true;
         previous_low = low;
         start = end;

@@ -14,6 +14,8 @@
 #include "geometry/curved/curve_frame.h"
 #include "geometry/geometry_kind.h"
 #include "geometry/position_mode.h"
+#include "host/context.h"
+#include "pending/snapshots.h"
 
 #include <array>
 #include <memory>
@@ -189,7 +191,14 @@ public:
     // The transform to use when this geometry is placed against `other`.
     transform pair_mode_transform(const internal_geometry& other) const;
     // The same where it is a record as it stands, to be read in place; null where it has to be composed.
-    const transform* pair_mode_record(const internal_geometry& other) const;
+    // Inline, as every geometry placed asks it of the known geometry of each of its constraints.
+    const transform* pair_mode_record(const internal_geometry& other) const {
+        static constexpr transform identity;
+        if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source())) return &identity;
+        if (!in_incremental_mode() || other.state_flag_ || current_position_settings->re_evaluating)
+            return &mode_record();
+        return nullptr;
+    }
     const transform* side_buffer() const { return side_buffer_.get(); } // tracked motion so far, or null
     const transform* settled_side_buffer() const { return settled_side_buffer_.get(); } // of the last pass
 

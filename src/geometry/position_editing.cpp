@@ -97,13 +97,6 @@ double internal_geometry::mode_scale() const {
     return std::abs(solved) < res_angular() ? 1.0 : scale / solved;
 }
 
-const transform* internal_geometry::pair_mode_record(const internal_geometry& other) const {
-    static constexpr transform identity;
-    if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source())) return &identity;
-    if (!in_incremental_mode() || other.state_flag_ || re_evaluating()) return &mode_record();
-    return nullptr;
-}
-
 transform internal_geometry::pair_mode_transform(const internal_geometry& other) const {
     if (const transform* in_place = pair_mode_record(other)) return *in_place;
     transform motion = pair_uses_side_buffer(other) ? *other.settled_side_buffer_ : transform{};

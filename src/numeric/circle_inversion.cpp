@@ -7,10 +7,15 @@
 #include "host/routed_calls.h"
 #include "partition/chirality.h"
 
+#include <cassert>
+
 namespace rkn {
 namespace {
 
 void set_inversion(g_node& circle, bool inverted) {
+    // Only what is placed with a free radius turns inside out. The chirality update relies on it, and reads
+    // no geometry to ask it of a point or a line.
+    assert(!circle.is_point() && !circle.is_line());
     circle.geometry().inversion.now = inverted;
     for (half_edge& edge : circle.all_edges()) update_dimension_chirality(edge.constraint());
 }

@@ -72,6 +72,10 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
     return measured || data.curve_end;
 }
 
+// Points and lines, the ends of most constraints, are never turned inside out (see `circle_flip_inversion`),
+// and their geometry is not read to ask.
+bool is_inside_out(const g_node& end) { return !end.is_point() && !end.is_line() && is_inverted(end); }
+
 // Nearly every constraint holds its stored codes, and nothing turns them: no flip or exchange asked for, no
 // curve end, no inside-out circle, and no circle that a fresh measurement may move to another side. These are
 // the tests of it that need no sign record; `derive_chirality` makes the rest.
@@ -80,10 +84,9 @@ void start_from_stored_codes(d_node& constraint, dimension_data& record) {
     if (constraint.sign != constraint.stored_sign || data.flip_side || data.flip_first_circle ||
         data.flip_second_circle || data.curve_end)
         return false;
-    const internal_geometry &first_shape = first.geometry(), &second_shape = second.geometry();
-    if (first_shape.inversion.now || second_shape.inversion.now) return false;
+    if (is_inside_out(first) || is_inside_out(second)) return false;
     // Only a distance or a tangency at a circle may be measured to another side.
-    const bool at_circle = first_shape.is_circle() || second_shape.is_circle();
+    const bool at_circle = first.is_circle() || second.is_circle();
     return !at_circle || (data.type() != d_type::distance && data.type() != d_type::tangent);
 }
 

@@ -27,6 +27,7 @@ void partition_counts::count_constraint_kind(d_type type) {
     case d_type::midpoint_centre: ++midpoints; break;
     case d_type::midpoint: ++midpoint_constraints; break;
     case d_type::curve_length: ++curve_lengths; break;
+    case d_type::simple_dependence: ++simple_dependences; break;
     case d_type::normal: ++normals; break;
     default: equal_derivatives += is_equal_derivative_d_type(type);
     }

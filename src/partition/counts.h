@@ -51,6 +51,7 @@ struct kind_counts {
     int midpoints = 0;            // centre edges of decomposed midpoints
     int midpoint_constraints = 0; // the midpoints themselves
     int curve_lengths = 0;
+    int simple_dependences = 0;
     int normals = 0;
     int scalable_sets = 0;
     int profiles = 0;

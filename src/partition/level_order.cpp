@@ -54,13 +54,23 @@ int compare_keys(const level_entry& x, const level_entry& y, bool minimum_move) 
     return chains ? smaller_first(y.node->priority, x.node->priority, res_angular()) : 0;
 }
 
+// The tests before the keys: by bias where any geometry is biased, and by the levels that the mode weighs.
+// Kept out of line, so that the comparison that most sketches make, by the keys alone, stays short.
+[[gnu::noinline]] int compare_before_keys(const partition& p, const level_entry& x, const level_entry& y) {
+    int order = p.counts.biased_geometry > 0 ? compare_bias(x.bias, y.bias) : 0;
+    if (order == 0 && p.order_mode == solving_mode::minimum_move)
+        order = compare_for_minimum_move(*x.node, *y.node);
+    if (order == 0 && p.order_mode == solving_mode::weighted_standard)
+        order = compare_by_weight(*x.node, *y.node);
+    return order;
+}
+
 int compare_entries(const level_entry& x, const level_entry& y) {
     const partition& p = current_partition();
     const bool minimum_move = p.order_mode == solving_mode::minimum_move;
-    int order = p.counts.biased_geometry > 0 ? compare_bias(x.bias, y.bias) : 0;
-    if (order == 0 && minimum_move) order = compare_for_minimum_move(*x.node, *y.node);
-    if (order == 0 && p.order_mode == solving_mode::weighted_standard)
-        order = compare_by_weight(*x.node, *y.node);
+    const bool tests_before_keys =
+        p.counts.biased_geometry > 0 || minimum_move || p.order_mode == solving_mode::weighted_standard;
+    int order = tests_before_keys ? compare_before_keys(p, x, y) : 0;
     if (order == 0) order = compare_keys(x, y, minimum_move);
     return order != 0 ? order : x.node->order_against(*y.node);
 }

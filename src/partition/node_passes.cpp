@@ -122,8 +122,8 @@ struct constraint_rank {
     // that; `minor` holds the second end's class in its high half and the key of the number in its low one.
     static constexpr int ends_shift = high_half_shift, type_shift = high_half_shift + 1;
 
-    constraint_rank(d_node& constraint, bool has_ends, int first_class, int second_class)
-        : major(std::uint64_t(constraint.type()) << type_shift | std::uint64_t(has_ends) << ends_shift |
+    constraint_rank(d_node& constraint, d_type type, bool has_ends, int first_class, int second_class)
+        : major(std::uint64_t(type) << type_shift | std::uint64_t(has_ends) << ends_shift |
                 std::uint32_t(first_class)),
           minor(std::uint64_t(std::uint32_t(second_class)) << ends_shift |
                 falling_key(constraint.get_number())),
@@ -154,7 +154,7 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
     ranked_constraints ranked;
     for (d_node& constraint : constraints) {
         if (!d_node_reading(constraint).has_ends()) {
-            ranks.emplace_back(constraint, false, 0, 0);
+            ranks.emplace_back(constraint, constraint.type(), false, 0, 0);
             continue;
         }
         const half_edge &first_edge = constraint.first_edge(), &second_edge = constraint.second_edge();
@@ -163,7 +163,8 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
         ranked.ends_apart_in_incident_rings &= &first != &second &&
                                                &first_edge.end_ring() == &first.incident &&
                                                &second_edge.end_ring() == &second.incident;
-        ranks.emplace_back(constraint, true, lent_class(first), lent_class(second));
+        // The type as the half-edge keeps it, which spares a read of the constraint's own cache line.
+        ranks.emplace_back(constraint, first_edge.holder_type(), true, lent_class(first), lent_class(second));
     }
     const auto exact_order = [](const constraint_rank& a, const constraint_rank& b) {
         return a.major != b.major ? a.major < b.major : a.minor < b.minor;
@@ -265,6 +266,18 @@ bool sets_or_patterns_live() {
     return live > 0;
 }
 
+// Whether the walk that resets the nodes may take their extent too. It may where each node's box reads its
+// own geometry alone, asks the host nothing, and is left as it is by the rest of the reset: so while the
+// host's values are not asked for, and no curve, set, pattern or variable lives in any model.
+bool extent_taken_in_reset() {
+    if (current_context->ask_host_values || sets_or_patterns_live()) return false;
+    for (const geometry_kind kind :
+         {geometry_kind::ellipse, geometry_kind::parametric, geometry_kind::spline,
+          geometry_kind::curve_offset, geometry_kind::ellipse_offset, geometry_kind::scalar_unknown})
+        if (live_nodes_of_kind(kind) > 0) return false;
+    return true;
+}
+
 // Whether the reset of the nodes begins by resetting their geometry's transforms.
 enum class transforms { to_reset, reset_already };
 
@@ -272,7 +285,13 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
     p.counts.reset();
     if (state == transforms::to_reset)
         for (g_node& node : p.unknown_list.deep()) node.reset_geometry_transforms();
-    for (g_node& node : p.unknown_list.deep()) node.reset_solving_state();
+    const bool extent_now = extent_taken_in_reset();
+    box extent;
+    extent.add({});
+    for (g_node& node : p.unknown_list.deep()) {
+        node.reset_solving_state();
+        if (extent_now) node.add_to_box(extent, true);
+    }
     for_each_in(
         p, [&](d_node_base& constraint) { constraint.reset(keep_data); }, p.constraint_list,
         p.autodim_constraint_list);
@@ -296,7 +315,10 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
     p.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
     p.resolution_counter = 1;
     p.bias_refreshed = false;
-    p.update_extent();
+    if (extent_now)
+        p.take_extent(extent);
+    else
+        p.update_extent();
 }
 
 } // namespace

@@ -175,7 +175,17 @@ void partition::update_extent() {
     box& extent = settings().extent = {};
     extent.add({});
     for (g_node& node : unknown_list.deep()) node.add_to_box(extent, true);
-    if (extent.size() > res_linear()) settings().length_tolerance = 5 * res_epsilon * extent.size();
+    derive_length_tolerance();
+}
+
+void partition::take_extent(const box& extent) {
+    settings().extent = extent;
+    derive_length_tolerance();
+}
+
+void partition::derive_length_tolerance() {
+    const double size = settings().extent.size();
+    if (size > res_linear()) settings().length_tolerance = 5 * res_epsilon * size;
 }
 
 void partitioned_model::create_first_partition() {

@@ -94,6 +94,8 @@ public:
     void drop_chirality_requests();
     // Measures the geometry of `unknown_list` and derives the length tolerance from its size.
     void update_extent();
+    // The same with the box of the geometry, origin included, already taken.
+    void take_extent(const box& extent);
 
     // Nodes are numbered in the order in which they are resolved.
     int next_resolution_number() { return resolution_counter++; }
@@ -187,6 +189,7 @@ public:
     proxy_model* group_proxy_model = nullptr; // the model being run, if any
 
 private:
+    void derive_length_tolerance();
     bool holds_analysis() const;
     void drop_internal_nodes();
     void forget_changes_and_request();

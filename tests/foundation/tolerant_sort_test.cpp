@@ -68,5 +68,41 @@ TEST(StrictOrder, IsProvedOnlyWhereEveryPairIsDecided) {
     }
 }
 
+// An exact count, then a value compared within 0.1, then the number.
+struct counted_item {
+    static constexpr int order_fields = 2;
+    order_field field(int index) const { return index == 0 ? order_field{count} : order_field{x, 0.1}; }
+    int number() const { return id; }
+
+    double count, x;
+    int id;
+};
+
+TEST(StrictOrder, TakesAnExactFieldAsRunsOfOneValue) {
+    struct example {
+        const char* what;
+        std::vector<counted_item> sorted;
+        bool strict;
+    };
+    const double nan = std::nan("");
+    const std::vector<example> examples{
+        {"falling runs, told apart inside by the next field",
+         {{3, 1, 1}, {3, 0.5, 2}, {2, 4, 3}, {1, 0, 4}, {1, -1, 5}},
+         true},
+        {"counts a hair apart are apart", {{1 + 1e-12, 0, 1}, {1, 0, 2}}, true},
+        {"a run that rises within", {{2, 1, 1}, {2, 0, 2}, {3, -1, 3}}, false},
+        {"a rise after a fall", {{3, 0, 1}, {1, 0, 2}, {2, 0, 3}}, false},
+        {"a run that ties on the next field", {{2, 1, 2}, {2, 1.05, 1}, {1, 0, 3}}, true},
+        {"a run whose next field does not part it", {{2, 1, 3}, {2, 0.92, 2}, {2, 0.84, 1}}, false},
+        {"a count that is no number", {{2, 0, 1}, {nan, 0, 2}}, false},
+        {"a first count that is no number", {{nan, 0, 1}, {1, 0, 2}}, false},
+    };
+    for (const example& e : examples) {
+        std::vector<const counted_item*> sorted;
+        for (const counted_item& i : e.sorted) sorted.push_back(&i);
+        EXPECT_EQ(is_strictly_ordered(sorted), e.strict) << e.what;
+    }
+}
+
 } // namespace
 } // namespace rkn

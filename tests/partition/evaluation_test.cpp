@@ -4,6 +4,7 @@
 #include "partition/counts.h"
 #include "partition/partition.h"
 #include "support/host.h"
+#include "support/host_curves.h"
 #include "support/near.h"
 #include "support/small_stack.h"
 
@@ -319,6 +320,25 @@ TEST(Partitions, DecomposeAMidpointThatAnEditBrings) {
     EXPECT_NEAR(h.at("m").x, 2, 1e-9);
     EXPECT_NEAR(h.at("m").y, 0, 1e-9);
     EXPECT_EQ(h.status("k"), "D_SOLVED");
+}
+
+// Simple dependences are looked for only where the counts say that the partition holds some; those are taken
+// afresh at every evaluation, so one that an edit brings is still replaced by a dependence of the engine's
+// own.
+TEST(Partitions, ReplaceASimpleDependenceThatAnEditBrings) {
+    host h("point p 1 1 \n point q 3 0 \n fix q \n distance d p q 2");
+    h.add_curve("c", parabola_shape());
+    h.evaluate();
+    EXPECT_EQ(h.g("c")->owner_partition()->counts.simple_dependences, 0);
+
+    h.constrain("k", RKN_SIMPLE_DEPENDENCE, {"c", "p"});
+    h.evaluate();
+    const partition& part = *h.g("c")->owner_partition();
+    EXPECT_GT(part.counts.simple_dependences, 0);
+    EXPECT_FALSE(h.d("k")->is_attached());
+    int stand_ins = 0;
+    for (const d_node& constraint : part.internal_constraint_list) stand_ins += constraint.proxy_dependence;
+    EXPECT_EQ(stand_ins, 1);
 }
 
 TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {

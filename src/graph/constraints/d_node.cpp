@@ -296,7 +296,7 @@ bool d_node::status_still_valid(bool recheck) {
 void d_node::reset_status_and_data(trial_start start, bool keep_help_positions) {
     reset_public_status();
     // Most dimensions have no help position, and every pass resets every constraint.
-    if (!data() || data()->help_position_count() == 0) return;
+    if (!has_help_positions()) return;
     data()->update_help_positions(start, false, keep_help_positions);
     if (!keep_help_positions) data()->reload_held_help_position();
 }

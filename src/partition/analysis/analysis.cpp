@@ -83,7 +83,7 @@ void propagate_dependence_through_offsets(partition& p) {
 } // namespace
 
 void attach_proxy_models(partition& p) {
-    replace_simple_dependences(p);
+    if (p.counts.simple_dependences > 0) replace_simple_dependences(p);
     // Only profiles and dependent curves, which are parametric curves or splines, take a model.
     if (p.counts.profiles + p.counts.parametric_curves + p.counts.splines == 0) return;
     for (g_node& node : p.unknown_list.deep()) attach_proxy_model(node);
