@@ -146,8 +146,11 @@ public:
     pending_change change_kind = pending_change::unknown;
     pending_change saved_change_kind = pending_change::unknown;
     changed_values value_state = changed_values::idle;
-    bool touched = false;      // listed among the core's touched partitions
-    bool holds_copies = false; // some geometry here may be, or have, a copy in another partition
+    bool touched = false; // listed among the core's touched partitions
+    // Some geometry here may be, or have, a copy in another partition. Raised for the pool and the original's
+    // partition by the split that makes a copy, handed on with the nodes by splits and merges, and made exact
+    // by `merge_duplicate_copies`; a walk that looks for copies may be spared while it is down.
+    bool holds_copies = false;
 
     // The drag or move in progress.
     std::vector<listed_node> listed;
