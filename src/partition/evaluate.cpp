@@ -29,9 +29,9 @@ void begin_full_evaluation(partition& p) {
 }
 
 // The plan stands. The statuses and spline shapes of the last evaluation become the previous ones, and the
-// curve caches go off. With `state_at_pass_start`, the nodes and the host's constraints keep their statuses
+// curve caches go off. With `keeps_previous_state`, the nodes and the host's constraints keep their statuses
 // and inversions on the walks that start the first pass instead.
-publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind, bool state_at_pass_start) {
+publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind, bool keeps_previous_state) {
     const bool from_initial = kind == evaluation_kind::old_re_evaluation;
     const bool leaves_solution =
         from_initial && (p.stage == solve_stage::published || p.stage == solve_stage::at_previous);
@@ -40,7 +40,7 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
         partition_swap_saved_statuses(p);
         partition_swap_spline_records(p);
     }
-    if (state_at_pass_start) {
+    if (keeps_previous_state) {
         partition_disable_curve_caches(p);
         keep_previous_state_of_radii_and_equations(p);
     } else {
@@ -211,9 +211,9 @@ bool replan_and_solve(partition& p, node_span listed, bool want_statuses) {
 }
 
 bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluation_kind kind) {
-    const bool state_at_pass_start =
+    const bool keeps_previous_state =
         keeps_state_at_pass_start(p, kind, want_statuses || !partition_has_only_evaluate_changes(p));
-    const publication_mode publication = begin_incremental_evaluation(p, kind, state_at_pass_start);
+    const publication_mode publication = begin_incremental_evaluation(p, kind, keeps_previous_state);
     const bool onwards = kind == evaluation_kind::re_evaluation || p.settings().re_evaluating;
     const position_mode real_mode = onwards ? position_mode::incremental : position_mode::solved;
     partition_commit_evaluation(p);
@@ -221,7 +221,7 @@ bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluatio
 
     if (want_statuses) {
         if (!run_trial_pass(p, onwards ? position_mode::incremental_trial : position_mode::trial,
-                            state_at_pass_start))
+                            keeps_previous_state))
             return false;
         if (!run_real_pass(p, real_mode, true)) return false;
         compute_partition_status(p);
@@ -230,7 +230,7 @@ bool solve_by_plan(partition& p, node_span listed, bool want_statuses, evaluatio
         p.length_stepper.reset();
         p.angle_stepper.reset();
         if (!partition_resolve_changed_values(p)) return false;
-    } else if (!run_real_pass(p, real_mode, false, state_at_pass_start)) {
+    } else if (!run_real_pass(p, real_mode, false, keeps_previous_state)) {
         return false;
     }
     partition_reapply_transforms(p, listed, false);
