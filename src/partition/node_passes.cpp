@@ -107,13 +107,6 @@ void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_k
 // Where a key of two 32-bit halves keeps its high half.
 constexpr int high_half_shift = 32;
 
-// An unsigned key under which a greater number comes first: flipping the sign bit turns the order of signed
-// numbers into that of unsigned ones, and inverting every bit reverses it.
-std::uint32_t falling_key(int number) {
-    constexpr std::uint32_t sign_bit = 0x80000000u;
-    return ~(static_cast<std::uint32_t>(number) ^ sign_bit);
-}
-
 // What the order of constraints reads of one, with its ends' classes for their keys, packed so that the
 // smaller pair of integers comes first: by type, whether it has ends, the first end's class, the second's,
 // and then by falling number.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -221,6 +222,29 @@ TEST(NodeOrder, FieldsAnswerAsTheKeys) {
         EXPECT_GT(compared(constraints, [](const d_node& constraint) { return d_order_key(constraint); }),
                   static_cast<int>(constraints.size()));
     }
+}
+
+TEST(NodeOrder, FallingKeysPutTheGreaterFirst) {
+    const double rising[] = {-INFINITY, -2.5, -1e-300, 0.0, 1e-300, 3.0, INFINITY};
+    for (std::size_t i = 1; i < std::size(rising); ++i)
+        EXPECT_GT(falling_key(rising[i - 1]), falling_key(rising[i])) << rising[i];
+    EXPECT_GT(falling_key(-7), falling_key(0));
+    EXPECT_GT(falling_key(0), falling_key(7));
+}
+
+// Where no two values tie within a tolerance without being equal, the exact ranks order the nodes as the keys
+// do, so that sorting by them leaves the merge sort nothing to move.
+TEST(NodeOrder, ExactRanksOrderAsTheKeysWhereTiesAreEqual) {
+    host h{plain};
+    const auto nodes = members_of(h.g("a")->owner_partition()->unknown_list);
+    for (const g_node* a : nodes)
+        for (const g_node* b : nodes) {
+            const g_order_key x(*a), y(*b);
+            const int order = compare_keys(x, y);
+            if (order != 0) {
+                EXPECT_EQ(x.exactly() < y.exactly(), order == 1);
+            }
+        }
 }
 
 // A merge sort stands in for the queue only where the fields prove the order strict, and leaves what the
