@@ -368,8 +368,7 @@ geometry_followers begin_solve_pass(partition& p, int pass, bool keep_data, bool
 
 void refresh_curve_dimension_records(partition& p) {
     // Only dimensions to parametric curves and splines keep such records.
-    if (live_nodes_of_kind(geometry_kind::parametric) + live_nodes_of_kind(geometry_kind::spline) == 0)
-        return;
+    if (!parametric_curves_or_splines_live()) return;
     for (d_node& constraint : p.constraint_list) refresh_curve_dimension_records(constraint, in_trial_mode());
 }
 
