@@ -52,6 +52,8 @@ bool patterns_live() {
     return live_count(geometry_kind::linear_pattern) + live_count(geometry_kind::circular_pattern) > 0;
 }
 
+bool sets_or_patterns_live() { return sets_live() || patterns_live(); }
+
 bool parametric_curves_or_splines_live() {
     return live_count(geometry_kind::parametric) + live_count(geometry_kind::spline) > 0;
 }

@@ -125,6 +125,7 @@ int live_nodes_of_kind(geometry_kind kind);
 // patterns linear or circular.
 bool sets_live();
 bool patterns_live();
+bool sets_or_patterns_live();
 bool parametric_curves_or_splines_live();
 
 // A list of nodes that hang on one node: its offsets, its copies in other partitions, its proxies. Anyone may
