@@ -42,7 +42,7 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
     }
     if (keeps_previous_state) {
         partition_disable_curve_caches(p);
-        keep_previous_state_of_radii_and_equations(p);
+        keep_previous_state_of_radii_equations_and_extension_constraints(p);
     } else {
         partition_keep_previous_state(p);
     }

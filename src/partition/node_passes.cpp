@@ -464,7 +464,7 @@ void keep_previous_state(g_node& node) {
     keep_inversion_as_previous(node);
 }
 
-void keep_previous_state_of_radii_and_equations(partition& p) {
+void keep_previous_state_of_radii_equations_and_extension_constraints(partition& p) {
     for_each_in([](d_node_base& constraint) { constraint.save_previous_status(); }, p.radius_list,
                 p.equation_list, p.extension_constraint_list);
 }
