@@ -155,7 +155,9 @@ public:
     // The same order as fields (tolerant_sort.h): the counted ones, the layout, and the values that it names.
     static constexpr int counted_fields = 5, layout_field = counted_fields, most_values = 5;
     static constexpr int order_fields = layout_field + 1 + most_values;
-    order_field field(int index) const;
+    // Inline, even where the compiler would rather not: a proof that the order is strict reads every field
+    // of every key.
+    [[gnu::always_inline]] order_field field(int index) const;
 
     // The fields and then the number with no tolerance, as words of which the smaller comes first. Unlike
     // the order it is a strict weak order on any keys, so any sort may take it; where the values that tie
@@ -170,7 +172,7 @@ private:
     struct order_layout {
         static constexpr int by_value = 0, tied = 1, by_members = 2, by_shape = 3;
     };
-    order_field value_field(int index) const;
+    [[gnu::always_inline]] order_field value_field(int index) const;
     void take_values();
 
     g_node* node_;

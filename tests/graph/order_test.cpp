@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -273,6 +274,28 @@ TEST(NodeOrder, AProvedOrderSortsAsTheQueue) {
         EXPECT_EQ(incident_rings(nodes), queue.rings_sorted);
         for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->number, numbers[i]);
     }
+}
+
+// A long list of constraints far from its order is sorted in a few walks rather than by comparisons, and
+// leaves what the queue would. The points lie scattered, each a distance from three others.
+TEST(NodeOrder, ManyConstraintsFarFromTheirOrderSortAsTheQueue) {
+    constexpr int points = 500;
+    std::string sketch;
+    for (int i = 0; i < points; ++i)
+        sketch += "point p" + std::to_string(i) + " " + std::to_string(i * 37 % points) + " " +
+                  std::to_string(i * 91 % points) + "\n";
+    for (int i = 0; i < points; ++i)
+        for (const int step : {1, 7, 60})
+            sketch += "distance d" + std::to_string(i) + "_" + std::to_string(step) + " p" +
+                      std::to_string(i) + " p" + std::to_string((i + step) % points) + " 1\n";
+    host h{sketch};
+    partition& p = *h.g("p0")->owner_partition();
+    const queue_order queue(p);
+    ASSERT_GE(queue.constraints.size(), 1024u);
+    partition_sort_lists(p);
+    EXPECT_EQ(members_of(p.unknown_list), queue.nodes_sorted);
+    EXPECT_EQ(members_of(p.constraint_list), queue.constraints_sorted);
+    EXPECT_EQ(incident_rings(queue.nodes), queue.rings_sorted);
 }
 
 // A ring that holds one of the engine's own constraints, which the ranks of the host's list do not place, is
