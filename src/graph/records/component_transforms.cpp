@@ -70,9 +70,9 @@ void build_transform_records(partition& part, std::span<g_node* const> nodes,
     }
 }
 
-// The numbers that `partition_incremental_check`, which alone numbers nodes, has given and not taken back, in
-// all models. A reset of a node takes its number back unseen, and an erased node takes it along, so the count
-// may be too high but is never lower than the number of nodes that hold one.
+// How many nodes, in all models, hold a number among the listed nodes. `partition_incremental_check` alone
+// gives them, and every node that lets go of one does so by `forget_listed_number`, so the count is never
+// stale.
 int numbers_given = 0;
 
 bool numbering_matches(partition& part, std::span<g_node* const> nodes) {
@@ -99,17 +99,20 @@ void component_transform_record::apply() {
     visit_component(start_, move);
 }
 
+void forget_listed_number(g_node& node) {
+    if (node.array_index >= 0) --numbers_given;
+    node.array_index = -1;
+}
+
 bool partition_incremental_check(partition& part, std::span<g_node* const> nodes,
                                  std::span<const transform> host_transforms) {
     if (abort_requested()) return false;
-    if (numbers_given > 0)
-        for_each_node(part, [](g_node& node) {
-            if (node.array_index >= 0) --numbers_given;
-            node.array_index = -1;
-        });
+    if (numbers_given > 0) for_each_node(part, forget_listed_number);
     if (part.order_mode == solving_mode::minimum_move || nodes.empty()) return true;
-    for (int index = 0; g_node * node : nodes) node->array_index = index++;
-    numbers_given += static_cast<int>(nodes.size());
+    for (int index = 0; g_node * node : nodes) {
+        if (node->array_index < 0) ++numbers_given;
+        node->array_index = index++;
+    }
     build_transform_records(part, nodes, host_transforms, true);
     if (abort_requested()) return false;
     build_transform_records(part, nodes, host_transforms, false);
