@@ -24,8 +24,7 @@ constexpr int most_equations_on_parallel_lines = 2;
 // Most walks end within a few steps; the walk that looks ahead sets out only after these, to spare them its
 // cost.
 constexpr int steps_before_looking_ahead = 4;
-// Then it takes this many steps to each step of the walk in order: what refuses a long chain of parallel
-// lines is seldom where the depth-first walk goes first.
+// Then it takes this many steps to each step of the walk in order.
 constexpr int steps_ahead_for_each = 4;
 
 enum class walk_step { going_on, refused, finished };
@@ -132,8 +131,10 @@ bool too_many_to_other_kinds(int& so_far, const half_edge& edge) {
 // of the walk; the others (a member of a set, a node that may not join, a constraint that bars a cluster, too
 // many equations leaving, for parallel lines too many to other kinds) hold for the cluster in any order. The
 // depth-first walk may set out the long way from where the leaving constraints are, so a breadth-first walk
-// looks for those reasons ahead of it: the refusal of either is the answer. The look-ahead walks the cluster
-// once at most, so the two together take at most twice the steps of a whole walk, and a few.
+// looks for those reasons ahead of it: the refusal of either is the answer. What refuses a chain of parallel
+// lines is seldom where the depth-first walk goes first, and most such chains are refused, so there the
+// look-ahead goes first, the whole way. The look-ahead walks the cluster once at most, so the two together
+// take at most twice the steps of a whole walk, and a few.
 bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
     const bool lines_only = relation == parallel_lines;
     int freedoms = 0, given_values = 0, equations = 0, to_other_kinds = 0;
@@ -152,8 +153,9 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         return true;
     });
 
-    walk_step step = in_order.steps(steps_before_looking_ahead);
-    if (step != walk_step::going_on) return step == walk_step::finished;
+    walk_step step = walk_step::going_on;
+    if (!lines_only && (step = in_order.steps(steps_before_looking_ahead)) != walk_step::going_on)
+        return step == walk_step::finished;
 
     int found_equations = 0, found_to_other_kinds = 0;
     node_set seen;
@@ -169,6 +171,7 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         }
         return true;
     });
+    if (lines_only && !ahead.run()) return false;
     while ((step = in_order.step()) == walk_step::going_on)
         if (ahead.steps(steps_ahead_for_each) == walk_step::refused) return false;
     return step == walk_step::finished;
