@@ -10,6 +10,7 @@
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace rkn {
@@ -244,20 +245,32 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
                                                                                                   : circle;
 }
 
-// A quick test on the node alone, for a caller that cannot take another representative.
-bool may_represent_cluster(const g_node& node, cluster_relation relation) {
-    const int open = open_freedoms(node);
-    int joining = 0, leaving = 0;
-    for (const half_edge& edge : node.attached_edges()) {
-        if (has_idle_profile_companion(edge.far_node())) return false;
-        if (joins_by(edge.constraint(), relation)) {
-            if (++joining > 1 && !node.is_circle() && !is_curve_node(node)) return false;
-        } else if (!related_by_ids(node, edge.far_node(), relation) && ++leaving > open) {
-            return false;
+// A quick test on the node alone, for a caller that cannot take another representative. What it reads of the
+// node whatever the relation is read once.
+class quick_representation_test {
+public:
+    explicit quick_representation_test(const g_node& node)
+        : node_(node), open_(open_freedoms(node)), profiles_(partition_has_profiles()) {}
+
+    // A node beside a profile that is not being resolved represents no cluster.
+    bool passes(cluster_relation relation) const {
+        int joining = 0, leaving = 0;
+        for (const half_edge& edge : node_.attached_edges()) {
+            if (profiles_ && has_idle_profile_companion(edge.far_node())) return false;
+            if (joins_by(edge.constraint(), relation)) {
+                if (++joining > 1 && !node_.is_circle() && !is_curve_node(node_)) return false;
+            } else if (!related_by_ids(node_, edge.far_node(), relation) && ++leaving > open_) {
+                return false;
+            }
         }
+        return leaving > 0 || !node_.is_circle();
     }
-    return leaving > 0 || !node.is_circle();
-}
+
+private:
+    const g_node& node_;
+    const int open_;
+    const bool profiles_;
+};
 
 std::span<const cluster_relation> relations_to_try(const g_node& node) {
     static constexpr cluster_relation for_point[] = {concentric, rigid_centres},
@@ -308,8 +321,11 @@ bool collect_rigid_cluster(g_node& node, cluster_relation relation, node_set& ma
 
 bool cluster_candidate(g_node& node, g_node** representative, edge_stack& edges) {
     node.reason = none;
-    for (const cluster_relation relation : relations_to_try(node)) {
-        if (!representative && !may_represent_cluster(node, relation)) continue;
+    const std::span<const cluster_relation> relations = relations_to_try(node);
+    std::optional<quick_representation_test> quick_test;
+    if (!representative && !relations.empty()) quick_test.emplace(node);
+    for (const cluster_relation relation : relations) {
+        if (quick_test && !quick_test->passes(relation)) continue;
         g_node* found = rigid_cluster_of(node, relation, edges);
         if (!found || !can_place_cluster(node, *found, relation, edges)) continue;
         if ((found != &node && !representative) || has_shared_variable_or_unknown(edges)) return false;
