@@ -59,7 +59,8 @@ public:
             for (g_node* offset : node.offsets) pending_.push_back(offset);
         if (!passed_over) {
             for (const half_edge& edge : node.attached_edges())
-                if (joins_by(edge.constraint(), relation_)) pending_.push_back(&edge.far_node());
+                if (joins_by(edge.constraint(), relation_) && !mark_.is_set(edge.far_node()))
+                    pending_.push_back(&edge.far_node());
             if (relation_ == offset_family && node.is_offset_node())
                 pending_.push_back(&node.offset_root_node());
         }
