@@ -10,6 +10,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
+#include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
 #include "partition/partition.h"
 
@@ -511,6 +512,24 @@ int number_list_clusters(node_list& list, std::vector<g_node*>* order) {
     });
     if (order) *order = std::move(met.members);
     return cluster_curve_nodes(curves, next_id);
+}
+
+bool numbered_clusters::holds_for(const node_list& list) const {
+    if (graph_revision != rkn::graph_revision) return false;
+    if (list_revision == list.revision()) return true;
+    // Moved out and back in the same order, as an ordering leaves the fixed geometry that stays in place.
+    std::size_t next = 0;
+    for (const g_node& node : list)
+        if (next == order.size() || order[next++] != &node) return false;
+    return next == order.size();
+}
+
+numbered_clusters number_and_keep_list_clusters(node_list& list) {
+    numbered_clusters kept;
+    kept.next_id = number_list_clusters(list, &kept.order);
+    kept.graph_revision = graph_revision;
+    kept.list_revision = list.revision();
+    return kept;
 }
 
 bool assign_location_class(g_node& node, int id, numbering_mode mode) {
