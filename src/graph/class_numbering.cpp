@@ -302,14 +302,18 @@ public:
           radii_(d_type::equal_radius, mode, written),
           major_radii_(d_type::equal_major_radius, mode, written),
           minor_radii_(d_type::equal_minor_radius, mode, written),
-          include_unconstrained_(include_unconstrained) {}
+          include_unconstrained_(include_unconstrained), live_(mode == numbering_mode::live) {}
 
     void number(g_node& node) {
         if (node.is_set()) return number_set(node);
         if (is_oriented(node.kind())) number_direction(node);
         if (is_point_or_circle(node.kind()) || node.is_ellipse() || node.is(geometry_kind::circular_pattern))
             totals.next_id += locations_.assign(node, totals.next_id);
-        if (node.is_line()) totals.next_radius_id += assign_offset_group(node, totals.next_radius_id);
+        // The offset groups follow the distances between lines, retired or not, and change nothing else:
+        // those of a numbering of the retired constraints would only be cleared again with the rest of its
+        // ids.
+        if (node.is_line() && live_)
+            totals.next_radius_id += assign_offset_group(node, totals.next_radius_id);
         if (node.is_circle()) totals.next_radius_id += radii_.assign(node, totals.next_radius_id);
         if (node.is_ellipse()) {
             totals.next_radius_id += major_radii_.assign(node, totals.next_radius_id);
@@ -370,6 +374,7 @@ private:
 
     class_assigner locations_, directions_, radii_, major_radii_, minor_radii_;
     bool include_unconstrained_;
+    bool live_;
     // By their set, or null for the fixed ones, and their direction.
     std::map<std::pair<const g_node*, int>, std::vector<g_node*>> rigid_lines_;
 };
