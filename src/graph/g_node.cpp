@@ -46,6 +46,18 @@ g_node::~g_node() { --live_count(kind_); }
 
 int live_nodes_of_kind(geometry_kind kind) { return live_count(kind); }
 
+bool sets_live() { return live_count(geometry_kind::set) + live_count(geometry_kind::scalable_set) > 0; }
+
+bool patterns_live() {
+    return live_count(geometry_kind::linear_pattern) + live_count(geometry_kind::circular_pattern) > 0;
+}
+
+bool sets_or_patterns_live() { return sets_live() || patterns_live(); }
+
+bool parametric_curves_or_splines_live() {
+    return live_count(geometry_kind::parametric) + live_count(geometry_kind::spline) > 0;
+}
+
 void g_node::unlink() {
     partition* const part = owner_partition();
     const bool known_outside = !is_internal();

@@ -257,15 +257,6 @@ bool sort_incident_rings_by_ranks(const ranked_constraints& ranked,
     return true;
 }
 
-// Whether a set or a pattern lives in any model, as the count of live nodes of each kind tells at all times.
-bool sets_or_patterns_live() {
-    int live = 0;
-    for (const geometry_kind kind : {geometry_kind::set, geometry_kind::scalable_set,
-                                     geometry_kind::linear_pattern, geometry_kind::circular_pattern})
-        live += live_nodes_of_kind(kind);
-    return live > 0;
-}
-
 // Whether the walk that resets the nodes may take their extent too. It may where each node's box reads its
 // own geometry alone, asks the host nothing, and is left as it is by the rest of the reset: so while the
 // host's values are not asked for, and no curve, set, pattern or variable lives in any model.
@@ -473,7 +464,7 @@ void keep_previous_state(g_node& node) {
     keep_inversion_as_previous(node);
 }
 
-void keep_previous_state_of_radii_and_equations(partition& p) {
+void keep_previous_state_of_radii_equations_and_extension_constraints(partition& p) {
     for_each_in([](d_node_base& constraint) { constraint.save_previous_status(); }, p.radius_list,
                 p.equation_list, p.extension_constraint_list);
 }

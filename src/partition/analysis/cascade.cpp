@@ -360,9 +360,7 @@ private:
     // take out and put back; and no pattern lives, whose steps the self-joins read.
     bool rest_of_identities_unchanged() const {
         const kind_counts& counts = current_counts();
-        const int patterns = live_nodes_of_kind(geometry_kind::linear_pattern) +
-                             live_nodes_of_kind(geometry_kind::circular_pattern);
-        if (numbered_order_.empty() || counts.rigid_sets + counts.scalable_sets > 0 || patterns > 0)
+        if (numbered_order_.empty() || counts.rigid_sets + counts.scalable_sets > 0 || patterns_live())
             return false;
         std::size_t next = 0;
         for (const g_node& node : nodes_)
