@@ -105,16 +105,16 @@ public:
 
     // A constraint with ends has its own two half-edges, so these need not read `first_half_edge`, which
     // lies on a line of its own.
-    half_edge& first_edge() const { return const_cast<half_edge&>(first_edge_); }
-    half_edge& second_edge() const { return const_cast<half_edge&>(second_edge_); }
-    g_node& first() const { return first_edge_.node(); }
-    g_node& second() const { return second_edge_.node(); }
+    half_edge& first_edge() const { return const_cast<half_edge&>(edges_[0]); }
+    half_edge& second_edge() const { return const_cast<half_edge&>(edges_[1]); }
+    g_node& first() const { return edges_[0].node(); }
+    g_node& second() const { return edges_[1].node(); }
     // Null when `node` is at neither end.
     g_node* other_end(const g_node& node) const;
     // Tests the first half-edge.
-    bool is_attached() const { return first_edge_.is_attached(); }
-    bool is_fully_attached() const { return first_edge_.is_attached() && second_edge_.is_attached(); }
-    bool is_fully_detached() const { return first_edge_.is_detached() && second_edge_.is_detached(); }
+    bool is_attached() const { return edges_[0].is_attached(); }
+    bool is_fully_attached() const { return edges_[0].is_attached() && edges_[1].is_attached(); }
+    bool is_fully_detached() const { return edges_[0].is_detached() && edges_[1].is_detached(); }
     void attach_halves();
     void detach_halves();
     // Moves the half-edge that is at `from`.
@@ -316,8 +316,7 @@ public:
 
 private:
     // Every walk along a ring reads a half-edge and its partner; each lies on one cache line.
-    half_edge first_edge_{*this};
-    half_edge second_edge_{*this};
+    half_edge edges_[2]{half_edge(*this), half_edge(*this)};
 
 public:
     // Read only where a curve parameter stands on the constraint, so after the half-edges.
