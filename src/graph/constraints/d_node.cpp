@@ -101,7 +101,6 @@ d_node::d_node(d_type type, g_node& first, g_node& second, constraint_ring& owne
     reset_status_words(false);
     edges_[0].link(first.incident);
     edges_[1].link(second.incident);
-    edges_[0].pair_with(edges_[1]);
     first_half_edge = &edges_[0];
     classify_ends();
     compute_class_bits();

@@ -316,7 +316,8 @@ public:
 
 private:
     // Every walk along a ring reads a half-edge and its partner; each lies on one cache line.
-    half_edge edges_[2]{half_edge(*this), half_edge(*this)};
+    half_edge edges_[2]{half_edge(*this, half_edge::pair_place::first),
+                        half_edge(*this, half_edge::pair_place::second)};
 
 public:
     // Read only where a curve parameter stands on the constraint, so after the half-edges.
