@@ -28,6 +28,13 @@ TEST(HalfEdge, AnswersTheNodeOfItsRingAfterEveryMove) {
     g_node &a = fig["a"], &b = fig["b"], &c = fig["c"], &d = fig["d"];
     d_node& constraint = a.attached_edges().front().constraint();
     expect_ends(constraint, a, b, "made");
+    constraint.replace_end(a, d);
+    expect_ends(constraint, a, b, "a recorded end replaced");
+    constraint.first_edge().move_to(d.incident);
+    expect_ends(constraint, d, b, "moved to the recorded end");
+    constraint.replace_end(d, a);
+    constraint.first_edge().move_to(a.incident);
+    expect_ends(constraint, a, b, "back where it was");
 
     constraint.detach_halves();
     constraint.move_end(a, c);

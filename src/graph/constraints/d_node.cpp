@@ -173,6 +173,7 @@ void d_node::restore_ends() {
 void d_node::replace_end(g_node& old_node, g_node& new_node) {
     if (end_1 == &old_node) end_1 = &new_node;
     if (end_2 == &old_node) end_2 = &new_node;
+    note_ends();
     if (directed_distance_record directed = data()->directed_distance(); directed.line == &old_node) {
         directed.line = &new_node;
         data()->set_directed_record(directed);

@@ -107,8 +107,18 @@ public:
     // lies on a line of its own.
     half_edge& first_edge() const { return const_cast<half_edge&>(edges_[0]); }
     half_edge& second_edge() const { return const_cast<half_edge&>(edges_[1]); }
-    g_node& first() const { return edges_[0].node(); }
-    g_node& second() const { return edges_[1].node(); }
+    // Read from the line of the type and flags, not from the half-edges, while the ends are those that the
+    // constraint was made between.
+    g_node& first() const {
+        if (at_recorded_ends_) [[likely]]
+            return *end_1;
+        return edges_[0].node();
+    }
+    g_node& second() const {
+        if (at_recorded_ends_) [[likely]]
+            return *end_2;
+        return edges_[1].node();
+    }
     // Null when `node` is at neither end.
     g_node* other_end(const g_node& node) const;
     // Tests the first half-edge.
@@ -307,9 +317,16 @@ public:
     help_layout help_configuration = help_layout::none;
 
 private:
-    std::uint32_t class_bits_ = 0;
+    friend class half_edge;
+    // Whether the half-edges lie at `end_1` and `end_2`. Kept by `note_ends`, which each half-edge calls as
+    // it takes a ring and `replace_end` calls as it changes the recorded ends; nothing else changes either.
+    void note_ends() { at_recorded_ends_ = &edges_[0].node() == end_1 && &edges_[1].node() == end_2; }
+
+    std::uint8_t class_bits_ = 0;
+    bool at_recorded_ends_ = false;
 
 public:
+    // Changed only by `replace_end`.
     g_node* end_1 = nullptr;
     g_node* end_2 = nullptr;
     d_node* equivalent = nullptr; // a constraint that was made to say the same
