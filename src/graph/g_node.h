@@ -121,6 +121,12 @@ inline constexpr int no_orientation = -1;
 // `g_node`, so it is never stale: a pass that acts only on nodes of one kind has nothing to do while it is
 // zero.
 int live_nodes_of_kind(geometry_kind kind);
+// Whether a node of the kinds named lives in any model, as those counts tell. Sets are of either sort,
+// patterns linear or circular.
+bool sets_live();
+bool patterns_live();
+bool sets_or_patterns_live();
+bool parametric_curves_or_splines_live();
 
 // A list of nodes that hang on one node: its offsets, its copies in other partitions, its proxies. Anyone may
 // read it; only the node that holds it changes it, as the node keeps a note of whether it is empty.

@@ -160,9 +160,11 @@ geometry_followers update_partition_chirality_unless_dependent(partition& p) {
 }
 
 geometry_followers reset_and_update_chirality_unless_dependent(partition& p, trial_start start,
-                                                               bool keep_help_positions, bool keep_previous) {
+                                                               bool keep_help_positions,
+                                                               bool keeps_previous_state) {
     return update_unless_dependent_after(p, [&](d_node& constraint) {
-        if (keep_previous && constraint.owner() == &p.constraint_list) constraint.save_previous_status();
+        if (keeps_previous_state && constraint.owner() == &p.constraint_list)
+            constraint.save_previous_status();
         constraint.reset_status_and_data(start, keep_help_positions);
     });
 }

@@ -44,10 +44,11 @@ struct geometry_followers {
 // Updates every constraint that is not on a dependent curve, and finds the followers.
 geometry_followers update_partition_chirality_unless_dependent(partition& p);
 // The same, with each constraint reset for a solve pass (`d_node::reset_status_and_data`) just before its
-// update, in the same walk. With `keep_previous`, each of the host's constraints first keeps its statuses as
-// the previous ones (`d_node_base::save_previous_status`).
+// update, in the same walk. With `keeps_previous_state`, each of the host's constraints first keeps its
+// statuses as the previous ones (`d_node_base::save_previous_status`).
 geometry_followers reset_and_update_chirality_unless_dependent(partition& p, trial_start start,
-                                                               bool keep_help_positions, bool keep_previous);
+                                                               bool keep_help_positions,
+                                                               bool keeps_previous_state);
 // After a move, brings up to date what an update of the whole partition would change: the followers
 // alone, or the whole partition where they are of no use or the lists have changed.
 void update_geometry_followers(partition& p, const geometry_followers& followers);

@@ -226,7 +226,9 @@ void erase_dependent_constraints(partition& p, g_node& geometry) {
         const g_node* const further[] = {constraint->symmetry_axis(), constraint->mid_geometry(),
                                          constraint->pattern_node(), constraint->third_end(),
                                          constraint->fourth_end()};
-        if (std::find(std::begin(further), std::end(further), &geometry) != std::end(further))
+        // A profile's chain is broken by losing any of its curves or points, so it goes with them.
+        if (constraint->is_profile_constraint() ||
+            std::find(std::begin(further), std::end(further), &geometry) != std::end(further))
             constraint->unlink();
         else if (dimension_data* data = constraint->data();
                  data && data->directed_distance().line == &geometry)

@@ -42,7 +42,7 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
     }
     if (keeps_previous_state) {
         partition_disable_curve_caches(p);
-        keep_previous_state_of_radii_and_equations(p);
+        keep_previous_state_of_radii_equations_and_extension_constraints(p);
     } else {
         partition_keep_previous_state(p);
     }
@@ -154,7 +154,57 @@ bool plan(partition& p, node_span listed) {
     return true;
 }
 
-geometry_followers begin_solve_pass(partition& p, int pass, bool keep_data, bool keeps_previous_state);
+// As `partition_begin_solve_pass`. With `keeps_previous_state`, the nodes and the host's constraints first
+// keep their statuses and inversions as the previous ones.
+geometry_followers begin_solve_pass(partition& p, int pass, bool keep_data, bool keeps_previous_state) {
+    refresh_spline_data(p);
+    const bool first = pass == 1;
+    const trial_start start = first ? trial_start::solved : trial_start::undone;
+    const bool resets_with_chirality = resets_only_statuses(p);
+    // A constraint whose reset does more is reset before the nodes, and the previous state is kept first.
+    if (keeps_previous_state && !resets_with_chirality) {
+        keep_previous_state_of_nodes_and_constraints(p);
+        keeps_previous_state = false;
+    }
+    if (!resets_with_chirality)
+        for_each_constraint(p,
+                            [&](d_node& constraint) { constraint.reset_status_and_data(start, keep_data); });
+    for_each_in([](d_node_base& constraint) { constraint.reset_public_status(); }, p.radius_list,
+                p.autodim_radius_list, p.internal_radius_list, p.equation_list, p.internal_equation_list);
+
+    const bool goes_on_from_last_solution =
+        in_incremental_mode() && p.stage != solve_stage::none &&
+        (p.kind == evaluation_kind::full || p.kind == evaluation_kind::dynamic_drag ||
+         p.kind == evaluation_kind::re_evaluation);
+    // Each node resets only its own status, records and flags, and the constraints read none of them, so
+    // one walk does it all; the dependent splines then read only the positions of points.
+    shapeless_resolved_nodes shapeless(p);
+    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
+        const bool is_unknown = list == &p.unknown_list, is_resolved = list == &p.resolved_list;
+        for (g_node& node : list->deep()) {
+            if (keeps_previous_state) keep_previous_state(node);
+            if (is_resolved) {
+                node.set_status(node_status::resolved);
+                shapeless.note(node);
+            }
+            if (goes_on_from_last_solution) {
+                node.begin_status(first);
+            } else if (!is_unknown) {
+                node.reset_mode_word_and_geometry(first);
+                node.set_proxy_flag(false);
+            }
+            restore_previous_inversion(node);
+        }
+    }
+    refresh_dependent_splines(p);
+    geometry_followers followers =
+        resets_with_chirality
+            ? reset_and_update_chirality_unless_dependent(p, start, keep_data, keeps_previous_state)
+            : update_partition_chirality_unless_dependent(p);
+    reapply_unresolved_statuses(p);
+    shapeless.detach_constraints();
+    return followers;
+}
 
 // The constraints whose chirality follows the geometry. With `keeps_previous_state`, the walks that start the
 // pass finish what `begin_incremental_evaluation` left to them.
@@ -312,64 +362,9 @@ geometry_followers partition_begin_solve_pass(partition& p, int pass, bool keep_
     return begin_solve_pass(p, pass, keep_data, false);
 }
 
-namespace {
-
-geometry_followers begin_solve_pass(partition& p, int pass, bool keep_data, bool keeps_previous_state) {
-    refresh_spline_data(p);
-    const bool first = pass == 1;
-    const trial_start start = first ? trial_start::solved : trial_start::undone;
-    const bool resets_with_chirality = resets_only_statuses(p);
-    // A constraint whose reset does more is reset before the nodes, and the previous state is kept first.
-    if (keeps_previous_state && !resets_with_chirality) {
-        keep_previous_state_of_nodes_and_constraints(p);
-        keeps_previous_state = false;
-    }
-    if (!resets_with_chirality)
-        for_each_constraint(p,
-                            [&](d_node& constraint) { constraint.reset_status_and_data(start, keep_data); });
-    for_each_in([](d_node_base& constraint) { constraint.reset_public_status(); }, p.radius_list,
-                p.autodim_radius_list, p.internal_radius_list, p.equation_list, p.internal_equation_list);
-
-    const bool goes_on_from_last_solution =
-        in_incremental_mode() && p.stage != solve_stage::none &&
-        (p.kind == evaluation_kind::full || p.kind == evaluation_kind::dynamic_drag ||
-         p.kind == evaluation_kind::re_evaluation);
-    // Each node resets only its own status, records and flags, and the constraints read none of them, so
-    // one walk does it all; the dependent splines then read only the positions of points.
-    shapeless_resolved_nodes shapeless(p);
-    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
-        const bool is_unknown = list == &p.unknown_list, is_resolved = list == &p.resolved_list;
-        for (g_node& node : list->deep()) {
-            if (keeps_previous_state) keep_previous_state(node);
-            if (is_resolved) {
-                node.set_status(node_status::resolved);
-                shapeless.note(node);
-            }
-            if (goes_on_from_last_solution) {
-                node.begin_status(first);
-            } else if (!is_unknown) {
-                node.reset_mode_word_and_geometry(first);
-                node.set_proxy_flag(false);
-            }
-            restore_previous_inversion(node);
-        }
-    }
-    refresh_dependent_splines(p);
-    geometry_followers followers =
-        resets_with_chirality
-            ? reset_and_update_chirality_unless_dependent(p, start, keep_data, keeps_previous_state)
-            : update_partition_chirality_unless_dependent(p);
-    reapply_unresolved_statuses(p);
-    shapeless.detach_constraints();
-    return followers;
-}
-
-} // namespace
-
 void refresh_curve_dimension_records(partition& p) {
     // Only dimensions to parametric curves and splines keep such records.
-    if (live_nodes_of_kind(geometry_kind::parametric) + live_nodes_of_kind(geometry_kind::spline) == 0)
-        return;
+    if (!parametric_curves_or_splines_live()) return;
     for (d_node& constraint : p.constraint_list) refresh_curve_dimension_records(constraint, in_trial_mode());
 }
 

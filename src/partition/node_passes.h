@@ -44,7 +44,7 @@ void partition_keep_previous_state(partition& p);
 void keep_previous_state(g_node& node);
 // The same in two parts, but for the curve caches: the radii, equations and extension constraints; then the
 // nodes and the host's constraints.
-void keep_previous_state_of_radii_and_equations(partition& p);
+void keep_previous_state_of_radii_equations_and_extension_constraints(partition& p);
 void keep_previous_state_of_nodes_and_constraints(partition& p);
 
 // Likewise, each circle keeps whether it is inside out now, at the previous step and at the start.

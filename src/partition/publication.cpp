@@ -102,13 +102,13 @@ public:
     // The constraints out of the graph come second, in their order in the list. Measuring moves no
     // constraint in or out of the graph, so the one walk can set them aside. The walk also finds, in the
     // list's order, the constraints with help positions, if asked to: measuring makes no help position.
-    verification(partition& p, bool judge, constraint_stack* with_help_positions = nullptr) : judge_(judge) {
+    verification(partition& p, bool judge, bool finds_help_positions) : judge_(judge) {
         constraint_stack detached;
         for_each_in(
             p,
             [&](d_node& constraint) {
-                if (with_help_positions && constraint.has_help_positions())
-                    with_help_positions->push(&constraint);
+                if (finds_help_positions && constraint.has_help_positions())
+                    with_help_positions.push(&constraint);
                 if (constraint.is_fully_detached())
                     detached.push(&constraint);
                 else
@@ -126,6 +126,7 @@ public:
 
     bool confirmed = true;
     bool all_hold = true;
+    constraint_stack with_help_positions;
 
 private:
     // A solved constraint is measured whatever its ends, so their fixity is asked only where it decides.
@@ -156,20 +157,25 @@ private:
     bool judge_;
 };
 
+struct recheck_outcome {
+    publication_result result;
+    constraint_stack with_help_positions;
+};
+
 // Moving geometry back may break further constraints, hence a second round. The first round finds the host's
 // constraints with help positions, if asked to.
-publication_result recheck(partition& p, bool judge, bool something_broke,
-                           constraint_stack* with_help_positions = nullptr) {
-    publication_result result;
+recheck_outcome recheck(partition& p, bool judge, bool something_broke, bool finds_help_positions = false) {
+    recheck_outcome outcome;
     for (int round = 0; round < 2; ++round) {
-        const verification checked(p, judge, round == 0 ? with_help_positions : nullptr);
-        result.all_hold = checked.all_hold;
+        verification checked(p, judge, round == 0 && finds_help_positions);
+        if (round == 0) outcome.with_help_positions = std::move(checked.with_help_positions);
+        outcome.result.all_hold = checked.all_hold;
         if (checked.confirmed && !something_broke) break;
         store_public_statuses(p);
         something_broke = update_detached_statuses(p);
-        result.republished = true;
+        outcome.result.republished = true;
     }
-    return result;
+    return outcome;
 }
 
 bool publish_once(partition& p) {
@@ -221,8 +227,7 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     partition_refresh_parametric(p);
     const constraint_stack internal_with_help_positions = update_sign_codes(p);
 
-    constraint_stack with_help_positions;
-    publication_result result = recheck(p, judge, something_broke, &with_help_positions);
+    auto [result, with_help_positions] = recheck(p, judge, something_broke, true);
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);

@@ -379,9 +379,7 @@ void pool_splitter::distribute() {
     };
     // Only set members and parameter nodes are numbered outside the lists handed out, and none lives while
     // the counts of live nodes say so.
-    const bool sets_live =
-        live_nodes_of_kind(geometry_kind::set) + live_nodes_of_kind(geometry_kind::scalable_set) > 0;
-    if (sets_live || p_node::live_count() != 0)
+    if (sets_live() || p_node::live_count() != 0)
         for (g_node& node : pool_.unknown_list.deep()) {
             if (node.parent_set()) release(node);
             for (p_node& parameter : node.p_nodes) release(parameter);

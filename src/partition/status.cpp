@@ -102,12 +102,6 @@ void decide_dependent_curve(g_node& curve) {
     }
 }
 
-// Only a parametric curve or a spline can depend on another curve.
-bool any_curve_can_depend() {
-    return live_nodes_of_kind(geometry_kind::parametric) != 0 ||
-           live_nodes_of_kind(geometry_kind::spline) != 0;
-}
-
 void decide_dependent_curves(node_list& nodes) {
     for_each_member(nodes, [](g_node& node) {
         if (node.is(geometry_kind::scalable_set))
@@ -142,7 +136,8 @@ void classify_step_by_step(partition& p, bool has_parameters, node_stack& circle
         if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);
         if (node.is_circle()) circles.push(&node);
     });
-    if (any_curve_can_depend()) decide_dependent_curves(solved);
+    // Only a parametric curve or a spline can depend on another curve.
+    if (parametric_curves_or_splines_live()) decide_dependent_curves(solved);
     for_each_member(solved, take_solver_verdict);
 }
 
@@ -224,7 +219,7 @@ void compute_partition_status(partition& p) {
     const bool has_parameters = p_node::live_count() != 0;
     node_stack circles;
     analysis_candidates candidates;
-    if (has_parameters || any_curve_can_depend()) {
+    if (has_parameters || parametric_curves_or_splines_live()) {
         classify_step_by_step(p, has_parameters, circles);
         candidates.needed = true;
     } else {

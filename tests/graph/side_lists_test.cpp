@@ -9,6 +9,7 @@
 #include "partition/partitioned_model.h"
 #include "support/figure.h"
 #include "support/host.h"
+#include "support/hung_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -83,22 +84,10 @@ void expect_notes_agree(host& h, lists_seen& seen, const std::string& after) {
         });
 }
 
-// Two fixed axes with pieces hung on both, so that the pieces split into partitions that hold copies of the
-// axes; an ellipse on the first piece with offsets built on it and on each other; and a set.
-std::string pieces(int first, int count) {
-    std::string script;
-    for (int i = first; i < first + count; ++i) {
-        const std::string n = std::to_string(i), at = std::to_string(3 * i + 1);
-        script += "point p" + n + " " + at + " 1.2 \n point q" + n + " " + at + ".5 1.9 \n";
-        script += "distance pq" + n + " p" + n + " q" + n + " 1 \n";
-        script += "distance px" + n + " p" + n + " x 1 \n distance qx" + n + " q" + n + " x 2 \n";
-        script += "distance py" + n + " p" + n + " y " + at + " \n";
-    }
-    return script;
-}
-
 TEST(SideLists, TheNodeNotesWhichHoldAnythingThroughEveryEdit) {
-    host h("line x 0 0 1 0 \n line y 0 0 0 1 \n fix x y \n" + pieces(0, 30) +
+    // Pieces that split into partitions holding copies of the axes; an ellipse on the first piece with
+    // offsets built on it and on each other; and a set.
+    host h(pieces_on_axes(0, 30) +
            "ellipse e 2 6 3 6 3 1.5 \n point c 2 6 \n coincident ce c e \n distance cp c p0 5 \n"
            "point a 40 3 \n point b 42 3 \n circle k 41 5 1 \n set s a b k \n distance ay a y 40 \n");
     h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
@@ -113,7 +102,7 @@ TEST(SideLists, TheNodeNotesWhichHoldAnythingThroughEveryEdit) {
     step("change pq7 1.2 \n re_evaluate");
     step("erase oo \n evaluate");
     // A piece taken apart and pieces added are split afresh.
-    step("erase pq7 \n" + pieces(30, 4) + "distance pq7 p7 q7 1 \n evaluate");
+    step("erase pq7 \n" + pieces_on_axes(30, 4) + "distance pq7 p7 q7 1 \n evaluate");
     // Two pieces joined fall into one partition, whose copies of an axis merge.
     step("distance join q3 p21 40 \n evaluate");
     step("erase o \n evaluate");

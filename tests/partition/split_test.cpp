@@ -2,6 +2,7 @@
 #include "graph/g_node.h"
 #include "partition/partition.h"
 #include "support/host.h"
+#include "support/hung_pieces.h"
 #include "support/near.h"
 
 #include <map>
@@ -10,21 +11,6 @@
 
 namespace rkn::test {
 namespace {
-
-// Two fixed axes, and `count` pieces that hang on them, each a pair of points held to the x axis by two
-// distances and to the y axis by one. Enough pieces that the later ones share partitions.
-std::string pieces_on_axes(int first, int count) {
-    std::string script;
-    if (first == 0) script = "line x 0 0 1 0 \n line y 0 0 0 1 \n fix x y \n";
-    for (int i = first; i < first + count; ++i) {
-        const std::string n = std::to_string(i), at = std::to_string(3 * i + 1);
-        script += "point p" + n + " " + at + " 1.2 \n point q" + n + " " + at + ".5 1.9 \n";
-        script += "distance pq" + n + " p" + n + " q" + n + " 1 \n";
-        script += "distance px" + n + " p" + n + " x 1 \n distance qx" + n + " q" + n + " x 2 \n";
-        script += "distance py" + n + " p" + n + " y " + at + " \n";
-    }
-    return script;
-}
 
 // Each partition holds one stand-in for an axis, which every constraint of the partition on that axis names
 // and which holds their half-edges.

@@ -66,5 +66,24 @@ TEST(Profile, ReshapesAnArcBetweenItsHeldEnds) {
     }
 }
 
+// A chain that loses a curve or one of its points is no chain: the profile is erased with it.
+TEST(Profile, IsErasedWithACurveOrAPointOfItsChain) {
+    for (const char* erased : {"d", "a"}) {
+        SCOPED_TRACE(erased);
+        host h("point a -1 0 \n point b 1 0 \n circle c 0 0 1 \n coincident ka a c \n coincident kb b c \n "
+               "circle d 5 0 1");
+        add_profile(
+            h, "profile", profile_measure::length, 2 * pi,
+            {{.forward = true, .start = h.g("b"), .end = h.g("a"), .curve = h.g("c")}, {.curve = h.g("d")}},
+            false);
+        h.evaluate();
+        const double radius = h.radius("c");
+        h.run(std::string("erase ") + erased);
+        EXPECT_TRUE(h.g("c")->owner_partition()->extension_constraint_list.empty());
+        h.evaluate();
+        EXPECT_NEAR(h.radius("c"), radius, 1e-12);
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -31,9 +31,7 @@ bool attached_both_ways(const std::vector<g_node*>& bundle) {
 
 } // namespace
 
-two_curve_points::two_curve_points()
-    : curves_exist_(
-          live_nodes_of_kind(geometry_kind::parametric) + live_nodes_of_kind(geometry_kind::spline) > 0) {}
+two_curve_points::two_curve_points() : curves_exist_(parametric_curves_or_splines_live()) {}
 
 bool two_curve_points::contains(g_node& node) {
     if (!curves_exist_ || !node.is_point()) return false;

@@ -46,6 +46,19 @@ void follow_control_points(spline_g_node& spline) {
             spline.curve().set_control_point(i, node->geometry().point_point());
 }
 
+// A dependent spline moves with its set, follows its control points, or is fitted again to the conditions
+// that it interpolates. This takes the first two ways; where neither is the spline's, it does nothing and
+// says false.
+bool follow_set_or_control_points(spline_g_node& spline) {
+    if (moves_with_its_set(spline))
+        move_with_set(spline);
+    else if (!spline.is_interp_dependent())
+        follow_control_points(spline);
+    else
+        return false;
+    return true;
+}
+
 bool follow_conditions(spline_g_node& spline) {
     spline_shape shape = spline_shape_of(spline);
     const fit_result result = spline_refit(spline.original_spline(), shape, fit_targets::live);
@@ -89,11 +102,7 @@ bool has_changed(const spline_g_node& spline) {
 
 bool spline_refresh_dependent(spline_g_node& spline, bool skip_refit, bool report) {
     bool refreshed = true;
-    if (moves_with_its_set(spline)) {
-        move_with_set(spline);
-    } else if (!spline.is_interp_dependent()) {
-        follow_control_points(spline);
-    } else {
+    if (!follow_set_or_control_points(spline)) {
         spline_request_parameters(spline);
         if (spline.original_spline().host_changed_parameters && !spline_parameters_are_chord_length(spline)) {
             spline.combine_status(G_NOT_CONSISTENT_DIMENSIONS);
@@ -112,11 +121,7 @@ bool spline_refresh_dependent(spline_g_node& spline, bool skip_refit, bool repor
 
 bool spline_refit_after_solve(spline_g_node& spline) {
     if (!node_is_unanchored(spline)) return true;
-    if (moves_with_its_set(spline)) {
-        move_with_set(spline);
-    } else if (!spline.is_interp_dependent()) {
-        follow_control_points(spline);
-    } else {
+    if (!follow_set_or_control_points(spline)) {
         spline_request_parameters(spline);
         if (!follow_conditions(spline)) return false;
     }

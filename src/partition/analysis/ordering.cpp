@@ -24,12 +24,6 @@ bool is_only_translated(const g_node& node) {
     return node.is_fixed_geometry() && node.move().kind == move_kind::translation;
 }
 
-// Whether a list may hold a set: none does while no set lives in any model, which the count of live nodes of
-// each kind, kept by the nodes themselves, tells at all times.
-bool sets_may_be_held() {
-    return live_nodes_of_kind(geometry_kind::set) + live_nodes_of_kind(geometry_kind::scalable_set) > 0;
-}
-
 // Free geometry that is not a set falls in no category, moved or not. Most nodes are such, and the test
 // spares them a read of their move record, and of their kind where the list holds no set: each lies on a
 // cache line of its own.
@@ -50,7 +44,7 @@ public:
     // nodes at the front, and so holds them last first.
     template <class Choose>
     void sort(Choose choose) {
-        const bool sets_possible = sets_may_be_held();
+        const bool sets_possible = sets_live();
         // Past the front that the last ordering left, nothing is fixed geometry or a set.
         int unread = front_ && front_->holds(nodes_) ? front_->count : nodes_.size();
         for (g_node& node : nodes_) {
@@ -136,7 +130,7 @@ void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_
                            fixed_front* front) {
     implied.unlink_members();
     categories by(nodes, front);
-    const bool sets_possible = sets_may_be_held();
+    const bool sets_possible = sets_live();
     by.sort([&](g_node& node) -> node_list& {
         if (stays_whether_moved_or_not(node, sets_possible)) return by.rest;
         if (node.is_moved()) return moves_with_the_rest(node) ? by.moved : by.rest;
@@ -145,12 +139,13 @@ void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_
     by.borrow_members([&](g_node& set, g_node& member) {
         return member.is_fixed_geometry() || is_still(set) ? &by.fixed : nullptr;
     });
-    implied_identities(by.fixed, implied, false);
-    implied_identities(by.moved, implied, false);
+    const bool merge = options.identities_join_clusters;
+    implied_identities(by.fixed, implied, false, merge);
+    implied_identities(by.moved, implied, false, merge);
     by.return_members();
     if (options.within_sets)
         for (g_node& set : by.sets)
-            if (!set.is_fixed_geometry()) implied_identities(*set.member_list(), implied, true);
+            if (!set.is_fixed_geometry()) implied_identities(*set.member_list(), implied, true, merge);
     by.reassemble();
 }
 
@@ -169,7 +164,7 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
         }
         by.reassemble();
     }
-    if (within_sets && sets_may_be_held())
+    if (within_sets && sets_live())
         for (g_node& set : nodes) {
             if (!set.is_set()) continue;
             implied_set_coincidences(*set.member_list(), implied);
@@ -183,7 +178,7 @@ void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_op
                          fixed_front* front) {
     categories by(nodes, front);
     node_list translated(nodes.owner_partition()); // these keep their directions
-    const bool sets_possible = sets_may_be_held();
+    const bool sets_possible = sets_live();
     by.sort([&](g_node& node) -> node_list& {
         if (stays_whether_moved_or_not(node, sets_possible)) return by.rest;
         if (!node.is_moved()) return node.is_set() ? by.sets : by.fixed;
@@ -217,7 +212,7 @@ void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_op
 
 void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied, fixed_front* front) {
     categories by(nodes, front);
-    const bool sets_possible = sets_may_be_held();
+    const bool sets_possible = sets_live();
     by.sort([&](g_node& node) -> node_list& {
         if (stays_whether_moved_or_not(node, sets_possible)) return by.rest;
         if (!node.is_set()) return by.fixed;
