@@ -246,8 +246,8 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
                                                                                                   : circle;
 }
 
-// A quick test on the node alone, for a caller that cannot take another representative. What it reads of the
-// node whatever the relation is read once.
+// A quick test on the node alone, for a caller that cannot take another representative. The node's open
+// freedoms, and whether the partition holds any profile, are read once for all the relations.
 class quick_representation_test {
 public:
     explicit quick_representation_test(const g_node& node)
