@@ -6,6 +6,7 @@
 #include "graph/erased_notices.h"
 #include "graph/node_links.h"
 #include "graph/node_order.h"
+#include "graph/records/component_transforms.h"
 #include "graph/records/tracking_records.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/edit.h"
@@ -44,6 +45,7 @@ g_node::g_node(node_list& list, geometry_kind kind)
 
 g_node::~g_node() {
     --live_count(kind_);
+    forget_listed_number(*this);
     if (members_) --nodes_with_members;
 }
 
@@ -167,7 +169,8 @@ void g_node::reset_solving_state() {
 
     code = solve_code::none;
     orientation = 0;
-    level = serial = array_index = -1;
+    level = serial = -1;
+    forget_listed_number(*this);
     priority = level_distance = 0;
     resolving_node = nullptr;
     member = nullptr;
