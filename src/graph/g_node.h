@@ -593,7 +593,7 @@ public:
 
 protected:
     void add_class(node_class c) { classes_ |= std::uint64_t{1} << static_cast<std::uint32_t>(c); }
-    void set_member_list(node_list* members) { members_ = members; }
+    void set_member_list(node_list* members);
     // The graph is not part of a node's constness.
     g_node& self() const { return const_cast<g_node&>(*this); }
 
@@ -632,7 +632,7 @@ inline void deep_range::iterator::take_next() {
         current_ = &*inner_++;
     } else if (outer_ != end) {
         current_ = &*outer_++;
-        if (const node_list* members = current_->member_list()) [[unlikely]]
+        if (const node_list* members = members_possible_ ? current_->member_list() : nullptr) [[unlikely]]
             inner_ = members->begin();
     } else {
         current_ = nullptr;
