@@ -35,37 +35,59 @@ bool is_over_defined(const d_node& constraint) { return constraint.public_status
 
 // What the last walk over the host's constraints in `store_public_statuses` finds for the steps after it:
 // whether any is over-defined, whether any merges directions and so may share the blame, and which are out of
-// the graph. The classes are read from the first half-edge's copy, which lies on the line that the test for
-// the graph reads.
+// the graph. The kinds and classes are read from the first half-edge's copies, which lie on the line that the
+// test for the graph reads.
 struct host_constraint_findings {
     bool any_over_defined = false;
     bool any_merging_directions = false;
+    // Whether a merge reads what another may write: a normal constraint's sets the statuses of its ends,
+    // which others read, and a midpoint's reads that of the engine's symmetry that replaces it.
+    bool any_merge_reading_others = false;
     constraint_stack detached;
 
     void note(d_node& constraint) {
+        const half_edge& edge = constraint.first_edge();
         any_over_defined |= is_over_defined(constraint);
-        any_merging_directions |= constraint.first_edge().merges(relation_class::direction);
+        any_merging_directions |= edge.merges(relation_class::direction);
+        any_merge_reading_others |= edge.is(d_type::normal) || edge.is(d_type::midpoint);
         if (constraint.is_fully_detached()) detached.push(&constraint);
     }
 };
 
-// The host's nodes come first, and then whatever stands for them hands its status on. The engine's
-// constraints that stand for the host's hand their status on before the host's take their own last, and no
-// step after that changes a host constraint's public status or moves one in or out of the graph: what that
-// last walk finds still holds when the store ends.
+// Whether one of the engine's constraints hands its status on to the constraint that it stands for: a copy
+// does, and so does the distance that stands for a directed one, the only constraint with a rule step.
+bool hands_status_on(d_node& constraint) {
+    return &constraint.source_d_node() != &constraint || constraint.has_rule_step();
+}
+
+// The host's nodes come first, and then whatever stands for them hands its status on. The host's constraints
+// take their own status again once the engine's have handed theirs on, so that a status of equal rank gives
+// way to theirs. Where none was handed on and no merge reads what another writes, that walk would find each
+// as the one before left it, since a status merged again with the same statuses stays as it is. No step after
+// the last walk over the host's constraints changes their public statuses or moves one in or out of the
+// graph: what that walk finds still holds at the end.
 host_constraint_findings store_public_statuses(partition& p) {
     const auto store = [](d_node_base& constraint) {
         constraint.merge_status(public_d_status(constraint.status()));
     };
-    for_each_in<walk_reads::data_only>(p, store, p.constraint_list, p.internal_constraint_list);
     host_constraint_findings found;
+    const auto store_and_note = [&](d_node& constraint) {
+        store(constraint);
+        found.note(constraint);
+    };
+    for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
+    bool handed_on = false;
     for_each_in<walk_reads::data_only>(
         p,
         [&](d_node& constraint) {
             store(constraint);
-            found.note(constraint);
+            handed_on |= hands_status_on(constraint);
         },
-        p.constraint_list);
+        p.internal_constraint_list);
+    if (handed_on || found.any_merge_reading_others) {
+        found = {};
+        for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
+    }
     for_each_in<walk_reads::data_only>(p, store, p.radius_list, p.internal_radius_list, p.equation_list,
                                        p.internal_equation_list);
     // One walk finds, in its order, the nodes of each later step, none of which changes what the walk found.
