@@ -5,7 +5,11 @@
 #include "foundation/ring.h"
 #include "foundation/tolerant_sort.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -28,11 +32,31 @@ void ring_sort(Ring& members) {
     while (!queue.empty()) members.push_front(*queue.pop());
 }
 
+// Puts keys into the order of their exact ranks: `key.exactly()` gives a key's, which compares with `<` as
+// a strict weak order. The ranks are made once, and the merge sort reads them in place.
+template <class Key>
+void sort_by_exact_ranks(std::vector<const Key*>& keys) {
+    std::vector<typename Key::exact_rank> ranks;
+    ranks.reserve(keys.size());
+    std::vector<std::uint32_t> places(keys.size());
+    for (std::uint32_t place = 0; const Key* key : keys) {
+        ranks.push_back(key->exactly());
+        places[place] = place;
+        ++place;
+    }
+    merge_sort(places, [&](std::uint32_t a, std::uint32_t b) { return ranks[a] < ranks[b]; });
+    const std::vector<const Key*> unsorted = keys;
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = unsorted[places[i]];
+}
+
 // The same order, with what `compare` reads of each member taken once into a `Key`: `Key(member)` holds it,
 // `compare_keys(key, other key)` answers as `member.compare(other member)` would, and `key.number()` is the
 // member's. `keys` holds one for each member, in ring order. They also give the order as fields
 // (tolerant_sort.h); where these prove it strict on the members, a merge sort leaves what the queue would,
 // and takes its place, and the answer is the keys in their new order. Else it is empty.
+// Where the keys have exact ranks, they are sorted by those first, which costs a fraction of the merge sort
+// under tolerances; where that proves to be the strict order, it is the one answer the merge sort could
+// give, and the merge sort is spared. Else the merge sort starts from there.
 // Sorting a member's own rings must leave its key as it was; the caller may sort them `later` instead.
 enum class own_rings { now, later };
 template <class Key, class Ring>
@@ -51,8 +75,15 @@ std::vector<const Key*> ring_sort_by_made_keys(Ring& members, const std::vector<
         const int by_keys = compare_keys(*a, *b);
         return by_keys != 0 ? by_keys : (a->number() > b->number()) - (a->number() < b->number());
     };
-    merge_sort(order, [&](const Key* a, const Key* b) { return rank_order(a, b) == 1; });
-    if (is_strictly_ordered(order)) {
+    const auto sorted_and_strict = [&] {
+        if constexpr (requires(const Key& key) { key.exactly(); }) {
+            sort_by_exact_ranks(order);
+            if (is_strictly_ordered(order)) return true;
+        }
+        merge_sort(order, [&](const Key* a, const Key* b) { return rank_order(a, b) == 1; });
+        return is_strictly_ordered(order);
+    };
+    if (sorted_and_strict()) {
         for (auto key = order.rbegin(); key != order.rend(); ++key)
             members.push_front(static_cast<T&>((*key)->member()));
         return order;

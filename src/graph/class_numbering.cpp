@@ -10,6 +10,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
+#include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
 #include "partition/partition.h"
 
@@ -301,14 +302,18 @@ public:
           radii_(d_type::equal_radius, mode, written),
           major_radii_(d_type::equal_major_radius, mode, written),
           minor_radii_(d_type::equal_minor_radius, mode, written),
-          include_unconstrained_(include_unconstrained) {}
+          include_unconstrained_(include_unconstrained), live_(mode == numbering_mode::live) {}
 
     void number(g_node& node) {
         if (node.is_set()) return number_set(node);
         if (is_oriented(node.kind())) number_direction(node);
         if (is_point_or_circle(node.kind()) || node.is_ellipse() || node.is(geometry_kind::circular_pattern))
             totals.next_id += locations_.assign(node, totals.next_id);
-        if (node.is_line()) totals.next_radius_id += assign_offset_group(node, totals.next_radius_id);
+        // The offset groups follow the distances between lines, retired or not, and change nothing else:
+        // those of a numbering of the retired constraints would only be cleared again with the rest of its
+        // ids.
+        if (node.is_line() && live_)
+            totals.next_radius_id += assign_offset_group(node, totals.next_radius_id);
         if (node.is_circle()) totals.next_radius_id += radii_.assign(node, totals.next_radius_id);
         if (node.is_ellipse()) {
             totals.next_radius_id += major_radii_.assign(node, totals.next_radius_id);
@@ -369,6 +374,7 @@ private:
 
     class_assigner locations_, directions_, radii_, major_radii_, minor_radii_;
     bool include_unconstrained_;
+    bool live_;
     // By their set, or null for the fixed ones, and their direction.
     std::map<std::pair<const g_node*, int>, std::vector<g_node*>> rigid_lines_;
 };
@@ -511,6 +517,24 @@ int number_list_clusters(node_list& list, std::vector<g_node*>* order) {
     });
     if (order) *order = std::move(met.members);
     return cluster_curve_nodes(curves, next_id);
+}
+
+bool numbered_clusters::holds_for(const node_list& list) const {
+    if (graph_revision != rkn::graph_revision) return false;
+    if (list_revision == list.revision()) return true;
+    // Moved out and back in the same order, as an ordering leaves the fixed geometry that stays in place.
+    std::size_t next = 0;
+    for (const g_node& node : list)
+        if (next == order.size() || order[next++] != &node) return false;
+    return next == order.size();
+}
+
+numbered_clusters number_and_keep_list_clusters(node_list& list) {
+    numbered_clusters kept;
+    kept.next_id = number_list_clusters(list, &kept.order);
+    kept.graph_revision = graph_revision;
+    kept.list_revision = list.revision();
+    return kept;
 }
 
 bool assign_location_class(g_node& node, int id, numbering_mode mode) {

@@ -5,6 +5,7 @@
 #include "graph/constraints/d_type.h"
 #include "graph/g_node.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace rkn {
@@ -24,6 +25,21 @@ class_totals number_list_classes(node_list& list, bool include_unconstrained);
 // The whole pass for identity clusters. Answers the next free id; `order`, where given, receives the list's
 // own members in the order in which they were numbered.
 int number_list_clusters(node_list& list, std::vector<g_node*>* order = nullptr);
+
+// The identity clusters of a list as a numbering left them, for a later numbering of the same list to take as
+// they stand. That numbering would give the same ids unless the graph has changed since (`graph_revision`),
+// the list's members are in another order, the members of its sets have moved or a bundle edge has been
+// retired; no revision counts the last two, and whoever keeps the record answers for them.
+struct numbered_clusters {
+    std::uint64_t graph_revision = 0;
+    std::uint32_t list_revision = 0;
+    std::vector<g_node*> order; // the list's own members as numbered
+    int next_id = 1;
+
+    // Whether the graph and the list's order are as they were.
+    bool holds_for(const node_list& list) const;
+};
+numbered_clusters number_and_keep_list_clusters(node_list& list);
 
 // Each puts a node that is in no class, and what is related to it, into the class, and says whether it did.
 bool assign_location_class(g_node& node, int id, numbering_mode mode = numbering_mode::live);

@@ -2,9 +2,10 @@
 // constraints that name it, and the nodes attached to it.
 #pragma once
 
+#include "foundation/pointer_set.h"
+
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace rkn {
@@ -30,20 +31,22 @@ public:
     void add(T& item) {
         if (contains(item)) return;
         items_.push_back(&item);
-        if (index_)
+        if (index_) {
             index_->insert(&item);
-        else if (size() > longest_search)
-            index_ = std::make_unique<index>(begin(), end());
+        } else if (size() > longest_search) {
+            index_ = std::make_unique<index>();
+            for (const T* member : items_) index_->insert(member);
+        }
     }
     void remove(const T& item) {
-        if (index_ && index_->erase(&item) == 0) return;
+        if (index_ && !index_->erase(&item)) return;
         // What was added last is usually erased first.
         const auto found = std::find(items_.rbegin(), items_.rend(), &item);
         if (found != items_.rend()) items_.erase(std::next(found).base());
     }
 
 private:
-    using index = std::unordered_set<const T*>;
+    using index = pointer_set<T>;
     static constexpr int longest_search = 32;
     std::vector<T*> items_;
     std::unique_ptr<index> index_;

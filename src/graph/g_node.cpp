@@ -6,6 +6,7 @@
 #include "graph/erased_notices.h"
 #include "graph/node_links.h"
 #include "graph/node_order.h"
+#include "graph/records/component_transforms.h"
 #include "graph/records/tracking_records.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/edit.h"
@@ -42,7 +43,10 @@ g_node::g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
 g_node::g_node(node_list& list, geometry_kind kind)
     : g_node(list, std::make_unique<internal_geometry>(kind)) {}
 
-g_node::~g_node() { --live_count(kind_); }
+g_node::~g_node() {
+    --live_count(kind_);
+    forget_listed_number(*this);
+}
 
 int live_nodes_of_kind(geometry_kind kind) { return live_count(kind); }
 
@@ -159,7 +163,8 @@ void g_node::reset_solving_state() {
 
     code = solve_code::none;
     orientation = 0;
-    level = serial = array_index = -1;
+    level = serial = -1;
+    forget_listed_number(*this);
     priority = level_distance = 0;
     resolving_node = nullptr;
     member = nullptr;

@@ -6,6 +6,7 @@
 #include "graph/g_node.h"
 #include "graph/node_fetch.h"
 
+#include <array>
 #include <cstddef>
 
 namespace rkn {
@@ -48,13 +49,15 @@ void node_list::clear_mark_deep(const traversal_mark& mark) const {
 }
 
 std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
-    std::vector<g_node*> found;
     if (size() < recorded_from) {
-        found.reserve(static_cast<std::size_t>(size()));
+        // Gathered on the stack first, so that the answer allocates once at its size, and never when empty.
+        std::array<g_node*, recorded_from> gathered;
+        std::size_t count = 0;
         for (g_node& node : *this)
-            if (has_kind(wanted, node.kind())) found.push_back(&node);
-        return found;
+            if (has_kind(wanted, node.kind())) gathered[count++] = &node;
+        return std::vector<g_node*>(gathered.data(), gathered.data() + count);
     }
+    std::vector<g_node*> found;
     const kind_index& index = current_kind_index();
     for (std::size_t i = 0; i < index.members.size(); ++i)
         if (has_kind(wanted, index.kinds[i])) found.push_back(index.members[i]);

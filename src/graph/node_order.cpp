@@ -26,6 +26,44 @@ g_order_key::g_order_key(const g_node& node)
               : parameter_like_ ? order_layout::tied
               : members_ >= 0   ? order_layout::by_members
                                 : order_layout::by_shape + static_cast<int>(geometry_kind_);
+    take_values();
+}
+
+void g_order_key::take_values() {
+    using enum value_tolerance;
+    int count = 0;
+    const auto take = [&](double value, value_tolerance tolerance) {
+        values_[static_cast<std::size_t>(count)] = value;
+        tolerances_[static_cast<std::size_t>(count)] = tolerance;
+        ++count;
+    };
+    if (layout_ == order_layout::by_value) return take(scalar_, exact);
+    if (layout_ == order_layout::by_members) return take(-static_cast<double>(members_), exact);
+    if (layout_ == order_layout::tied) return;
+    const vec2 point = shape_.point();
+    if (geometry_kind_ == geometry_kind::line) take(shape_.direction(), angular);
+    take(point.x, linear);
+    take(point.y, linear);
+    if (geometry_kind_ == geometry_kind::circle) take(shape_.size(), linear);
+    if (geometry_kind_ != geometry_kind::ellipse) return;
+    take(shape_.size(), linear);
+    take(shape_.second_size(), linear);
+    take(shape_.direction(), angular);
+}
+
+g_order_key::exact_rank g_order_key::exactly() const {
+    constexpr int high_half = 32, variable_bit = 31;
+    const auto rising = [](int count) { return std::uint64_t{~falling_key(count)}; };
+    exact_rank rank{};
+    // The kinds' values are small and not negative, so that the bit of a fixed geometry stays apart.
+    rank[0] = std::uint64_t{!fixed_} << 63 | std::uint64_t{static_cast<std::uint32_t>(kind_)} << high_half |
+              rising(incident_);
+    rank[1] = rising(radius_edges_) << high_half | std::uint64_t{variable_} << variable_bit |
+              static_cast<std::uint32_t>(layout_);
+    for (std::size_t index = 0; index < values_.size(); ++index)
+        rank[2 + index] = falling_key(values_[index]);
+    rank.back() = falling_key(number_);
+    return rank;
 }
 
 d_order_key::d_order_key(const d_node_base& constraint)

@@ -18,10 +18,28 @@
 #include "graph/g_node.h"
 #include "graph/half_edge.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace rkn {
+
+// Unsigned words under which the greater number, or the greater value, comes first. Flipping the sign bit
+// turns the order of signed integers into that of unsigned ones, and inverting every bit reverses it; a
+// double's bits, with the rest inverted where it is negative, rise as it does, and every double, NaN too,
+// has its place.
+inline std::uint32_t falling_key(int number) {
+    constexpr std::uint32_t sign_bit = 0x80000000u;
+    return ~(static_cast<std::uint32_t>(number) ^ sign_bit);
+}
+inline std::uint64_t falling_key(double value) {
+    constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return ~((bits & sign_bit) != 0 ? ~bits : bits | sign_bit);
+}
 
 namespace order_detail {
 template <class T>
@@ -137,7 +155,16 @@ public:
     // The same order as fields (tolerant_sort.h): the counted ones, the layout, and the values that it names.
     static constexpr int counted_fields = 5, layout_field = counted_fields, most_values = 5;
     static constexpr int order_fields = layout_field + 1 + most_values;
-    order_field field(int index) const;
+    // Inline, even where the compiler would rather not: a proof that the order is strict reads every field
+    // of every key.
+    [[gnu::always_inline]] order_field field(int index) const;
+
+    // The fields and then the number with no tolerance, as words of which the smaller comes first. Unlike
+    // the order it is a strict weak order on any keys, so any sort may take it; where the values that tie
+    // within a tolerance are equal, as those of a sketch that nothing has moved yet mostly are, it is the
+    // order itself.
+    using exact_rank = std::array<std::uint64_t, 3 + most_values>;
+    exact_rank exactly() const;
 
 private:
     // What follows the counted fields: the value of a variable, nothing, the number of members, or the shape
@@ -145,7 +172,8 @@ private:
     struct order_layout {
         static constexpr int by_value = 0, tied = 1, by_members = 2, by_shape = 3;
     };
-    order_field value_field(int index) const;
+    [[gnu::always_inline]] order_field value_field(int index) const;
+    void take_values();
 
     g_node* node_;
     const internal_geometry* geometry_;
@@ -157,6 +185,11 @@ private:
     int layout_;
     double scalar_ = 0;
     shape_values shape_;
+    // The values that follow the layout, as the fields give them, the missing ones zero, and what each
+    // field's tolerance is.
+    enum class value_tolerance : std::uint8_t { exact, linear, angular };
+    std::array<double, most_values> values_{};
+    std::array<value_tolerance, most_values> tolerances_{};
 };
 
 inline order_field g_order_key::field(int index) const {
@@ -173,30 +206,11 @@ inline order_field g_order_key::field(int index) const {
 }
 
 inline order_field g_order_key::value_field(int index) const {
-    if (layout_ < order_layout::by_shape) {
-        if (index != 0 || layout_ == order_layout::tied) return {};
-        return layout_ == order_layout::by_value ? order_field{scalar_}
-                                                 : order_field{-static_cast<double>(members_)};
-    }
-    const order_field x{shape_.point().x, res_linear()}, y{shape_.point().y, res_linear()};
-    switch (geometry_kind_) {
-    case geometry_kind::line:
-        return index == 0   ? order_field{shape_.direction(), res_angular()}
-               : index == 1 ? x
-               : index == 2 ? y
-                            : order_field{};
-    case geometry_kind::circle:
-        return index == 0   ? x
-               : index == 1 ? y
-               : index == 2 ? order_field{shape_.size(), res_linear()}
-                            : order_field{};
-    case geometry_kind::ellipse:
-        return index == 0   ? x
-               : index == 1 ? y
-               : index == 2 ? order_field{shape_.size(), res_linear()}
-               : index == 3 ? order_field{shape_.second_size(), res_linear()}
-                            : order_field{shape_.direction(), res_angular()};
-    default: return index == 0 ? x : index == 1 ? y : order_field{};
+    const double value = values_[static_cast<std::size_t>(index)];
+    switch (tolerances_[static_cast<std::size_t>(index)]) {
+    case value_tolerance::linear: return {value, res_linear()};
+    case value_tolerance::angular: return {value, res_angular()};
+    default: return {value};
     }
 }
 

@@ -59,11 +59,6 @@ bool is_simple_kind(const g_node& node) {
            node.is(geometry_kind::internal);
 }
 
-bool partition_has_profiles() {
-    const partition_counts* counts = partition_scope::counts_or_null();
-    return counts && counts->profiles > 0;
-}
-
 template <class Test>
 g_node* node_or_sub_node(g_node& node, Test test) {
     if (test(node)) return &node;
@@ -73,6 +68,11 @@ g_node* node_or_sub_node(g_node& node, Test test) {
 }
 
 } // namespace
+
+bool partition_has_profiles() {
+    const partition_counts* counts = partition_scope::counts_or_null();
+    return counts && counts->profiles > 0;
+}
 
 bool is_held_fixed(const g_node& node) {
     if (node.is_fixed_or_frozen()) return true;

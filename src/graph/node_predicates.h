@@ -120,6 +120,8 @@ bool is_relation_d_type(d_type type);
 r_node* first_radius_record_of_type(const g_node& node, d_type type);
 // The node, or an offset of it, is in the chain of a profile.
 bool involves_profile_constraint(const g_node& node);
+// Whether the partition being resolved holds any profile.
+bool partition_has_profiles();
 // A profile that the node is in has still to be resolved.
 bool has_idle_profile_companion(const g_node& node);
 

@@ -18,6 +18,7 @@
 #include "partition/node_passes.h"
 #include "resolution/internal/structure_node.h"
 
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -33,14 +34,24 @@ void count_constraints(partition& p, balance_record& record) {
     const auto walk = [&](constraint_ring& list, auto visit) {
         walk_constraint_list<walk_reads::data_only>(list, *walk_record_of(p, list), visit);
     };
-    walk(p.constraint_list, [&](d_node& constraint) {
+    // Of the host's constraints and those of automatic dimensioning only the flags and the half-edges are
+    // read: these lists hold no equal-derivative link, the one kind whose configuration is not the freedoms
+    // that it removes, and the walk reads neither the link to the next constraint nor the data.
+    const auto removed_by = [](d_node& constraint) {
+        assert(!constraint.derivative_link());
+        return static_cast<int>(constraint.freedoms_removed);
+    };
+    const auto walk_flags = [&](constraint_ring& list, auto visit) {
+        walk_constraints_by_record<walk_reads::nothing_else>(list, *walk_record_of(p, list), visit);
+    };
+    walk_flags(p.constraint_list, [&](d_node& constraint) {
         if (!constraint.retired && !constraint.is(d_type::profile_tie) && !constraint.is_fully_detached())
-            count(constraint.configuration());
+            count(removed_by(constraint));
     });
     for (const d_node& constraint : p.extension_constraint_list)
         if (constraint.is_profile_constraint()) count(1);
-    walk(p.autodim_constraint_list, [&](d_node& constraint) {
-        if (constraint.is_attached()) count(constraint.configuration());
+    walk_flags(p.autodim_constraint_list, [&](d_node& constraint) {
+        if (constraint.is_attached()) count(removed_by(constraint));
     });
 
     walk(p.internal_constraint_list, [&](d_node& constraint) {

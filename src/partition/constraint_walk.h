@@ -32,6 +32,13 @@ struct constraint_walk_record {
     std::array<list_record, 3> lists;
 };
 
+// What a visit reads besides the constraint, and so what the walk fetches ahead of it.
+enum class walk_reads {
+    ends_and_geometry, // the rings of its ends, its data, its end nodes and their geometry
+    data_only,         // only its data
+    nothing_else,      // neither its data nor its ends
+};
+
 namespace walk_fetch {
 
 // How many constraints ahead of the walk each stage of fetching works: enough for one trip to memory. A
@@ -88,6 +95,21 @@ constexpr std::size_t scattered_share = 4;
         fetch_lines(members[step + stage_distance]->data(), 2 * cache_line);
 }
 
+// For a visit that reads the constraint alone; asking for the data's address would read a line of its own.
+[[gnu::always_inline]] inline void ahead_constraint(const std::vector<d_node*>& members, std::size_t step) {
+    if (step + stage_distance < members.size()) fetch_lines(members[step + stage_distance], sizeof(d_node));
+}
+
+template <walk_reads reads>
+[[gnu::always_inline]] inline void ahead_for(const std::vector<d_node*>& members, std::size_t step) {
+    if constexpr (reads == walk_reads::ends_and_geometry)
+        ahead(members, step);
+    else if constexpr (reads == walk_reads::data_only)
+        ahead_shallow(members, step);
+    else
+        ahead_constraint(members, step);
+}
+
 inline bool is_scattered(const std::vector<d_node*>& members) {
     std::size_t far = 0;
     for (std::size_t i = 1; i < members.size(); ++i) {
@@ -99,12 +121,6 @@ inline bool is_scattered(const std::vector<d_node*>& members) {
 }
 
 } // namespace walk_fetch
-
-// What a visit reads besides the constraint, and so what the walk fetches ahead of it.
-enum class walk_reads {
-    ends_and_geometry, // the rings of its ends, its data, its end nodes and their geometry
-    data_only,         // only its data
-};
 
 // Whether the record holds the members of `list` as they stand, by the rule above.
 inline bool record_is_current(const constraint_ring& list,
@@ -131,12 +147,8 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
     for (d_node& constraint : list) {
         if (!current)
             record.members.push_back(&constraint);
-        else if (record.scattered && list.revision() == revision) {
-            if constexpr (reads == walk_reads::data_only)
-                walk_fetch::ahead_shallow(record.members, step++);
-            else
-                walk_fetch::ahead(record.members, step++);
-        }
+        else if (record.scattered && list.revision() == revision)
+            walk_fetch::ahead_for<reads>(record.members, step++);
         visit(constraint);
     }
     if (list.revision() != revision)
@@ -145,17 +157,17 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
         record.scattered = walk_fetch::is_scattered(record.members);
 }
 
-// The same visits, for a visit that adds, moves or erases no constraint of any list; it fetches ahead as for
-// one that reads only a constraint and its data. While the record is current the members are taken from it,
-// so the walk reads no constraint's link to the next: a visit that reads nothing else on a constraint's first
-// line leaves that line where it is. A stale record is made afresh by `walk_constraint_list`.
-template <class Visit>
+// The same visits, for a visit that adds, moves or erases no constraint of any list and reads no ends. While
+// the record is current the members are taken from it, so the walk reads no constraint's link to the next: a
+// visit that reads nothing else on a constraint's first line leaves that line where it is. A stale record is
+// made afresh by `walk_constraint_list`.
+template <walk_reads reads = walk_reads::data_only, class Visit>
 void walk_constraints_by_record(constraint_ring& list, constraint_walk_record::list_record& record,
                                 Visit visit) {
-    if (!record_is_current(list, record))
-        return walk_constraint_list<walk_reads::data_only>(list, record, visit);
+    static_assert(reads != walk_reads::ends_and_geometry);
+    if (!record_is_current(list, record)) return walk_constraint_list<reads>(list, record, visit);
     for (std::size_t step = 0; step < record.members.size(); ++step) {
-        if (record.scattered) walk_fetch::ahead_shallow(record.members, step);
+        if (record.scattered) walk_fetch::ahead_for<reads>(record.members, step);
         visit(*record.members[step]);
     }
 }

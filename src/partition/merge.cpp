@@ -66,12 +66,13 @@ void merge_duplicate_copies(partition& p) {
     const partition_scope scope(p);
     // The lines of which the partition holds two stand-ins or more. A line with one has nothing to merge,
     // and most have one: walking all of its copies for every partition would cost the square of their count.
+    // Most nodes have no copy at all, which the node's side list bits tell without a read of the list.
     node_set seen;
     node_set doubled;
     p.holds_copies = false;
     for (g_node& node : p.unknown_list.deep()) {
         g_node& line = node.proxy_original();
-        if (line.partition_copies.empty()) continue;
+        if (!line.has_partition_copies()) continue;
         p.holds_copies = true;
         if (!seen.set(line)) doubled.set(line);
     }

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -107,13 +108,6 @@ void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_k
 // Where a key of two 32-bit halves keeps its high half.
 constexpr int high_half_shift = 32;
 
-// An unsigned key under which a greater number comes first: flipping the sign bit turns the order of signed
-// numbers into that of unsigned ones, and inverting every bit reverses it.
-std::uint32_t falling_key(int number) {
-    constexpr std::uint32_t sign_bit = 0x80000000u;
-    return ~(static_cast<std::uint32_t>(number) ^ sign_bit);
-}
-
 // What the order of constraints reads of one, with its ends' classes for their keys, packed so that the
 // smaller pair of integers comes first: by type, whether it has ends, the first end's class, the second's,
 // and then by falling number.
@@ -129,12 +123,71 @@ struct constraint_rank {
                 falling_key(constraint.get_number())),
           constraint(&constraint) {}
 
+    constraint_rank() = default;
+
     std::uint64_t type() const { return major >> type_shift; }
     bool has_ends() const { return (major >> ends_shift & 1) != 0; }
 
-    std::uint64_t major, minor;
-    d_node* constraint;
+    std::uint64_t major = 0, minor = 0;
+    d_node* constraint = nullptr;
 };
+
+bool rank_order(const constraint_rank& a, const constraint_rank& b) {
+    return a.major != b.major ? a.major < b.major : a.minor < b.minor;
+}
+
+// Sorts ranks by a small unsigned field, keeping the order of those that share a value: each goes after all
+// with smaller values and after those before it with its own. False, with the ranks as they were, where the
+// field is too large for a table of counts about as long as the ranks.
+template <class Field>
+bool sort_by_counts(std::vector<constraint_rank>& ranks, std::vector<constraint_rank>& spare, Field field) {
+    std::uint64_t most = 0;
+    for (const constraint_rank& rank : ranks) most = std::max(most, field(rank));
+    constexpr std::uint64_t small_table = 256;
+    if (most > small_table + 2 * ranks.size()) return false;
+    std::vector<std::size_t> place(static_cast<std::size_t>(most) + 2);
+    for (const constraint_rank& rank : ranks) ++place[static_cast<std::size_t>(field(rank)) + 1];
+    std::partial_sum(place.begin(), place.end(), place.begin());
+    spare.resize(ranks.size());
+    for (const constraint_rank& rank : ranks) spare[place[static_cast<std::size_t>(field(rank))]++] = rank;
+    ranks.swap(spare);
+    return true;
+}
+
+// Puts many ranks that are far from their order into it, where no two are equal, in a few walks instead of
+// a merge sort's many comparisons: by the first end's class, then by the type with the flag of ends, so that
+// the ranks go by `major` and keep their order where they share it; and last each run that shares it, a
+// node's few constraints of one type, by `minor`. The classes are numbers below the count of nodes and the
+// types are few, so both tables of counts are short. False, with the ranks in some other order, where a
+// field is too large for its table. Kept out of line, so that the short sorts that most partitions make
+// stay as short as they were.
+[[gnu::noinline]] bool sort_many_ranks(std::vector<constraint_rank>& ranks) {
+    constexpr std::uint64_t low_half = 0xFFFFFFFFu;
+    std::vector<constraint_rank> spare;
+    if (!sort_by_counts(ranks, spare, [](const constraint_rank& rank) { return rank.major & low_half; }) ||
+        !sort_by_counts(ranks, spare,
+                        [](const constraint_rank& rank) { return rank.major >> high_half_shift; }))
+        return false;
+    const auto in_order = [](const constraint_rank& a, const constraint_rank& b) { return rank_order(a, b); };
+    for (auto run = ranks.begin(); run != ranks.end();) {
+        const auto end = std::find_if(run + 1, ranks.end(),
+                                      [&](const constraint_rank& rank) { return rank.major != run->major; });
+        if (end - run >= 2) std::sort(run, end, in_order);
+        run = end;
+    }
+    return true;
+}
+
+// Whether the ranks are many and far from their order: a merge sort passes over a sequence with each rank at
+// most a few places from its own with a few comparisons a rank, and over a short one with few in all.
+bool many_and_far_from_order(const std::vector<constraint_rank>& ranks) {
+    constexpr std::size_t few = 1024, places_off = 8, seldom = 16;
+    if (ranks.size() < few) return false;
+    std::size_t far_off = 0;
+    for (std::size_t i = places_off; i < ranks.size(); ++i)
+        far_off += rank_order(ranks[i], ranks[i - places_off]) ? 1 : 0;
+    return far_off > ranks.size() / seldom;
+}
 
 // Constraints in their exact order, as `sort_by_end_classes` leaves them.
 struct ranked_constraints {
@@ -167,9 +220,10 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
         ranks.emplace_back(constraint, first_edge.holder_type(), true, lent_class(first), lent_class(second));
     }
     const auto exact_order = [](const constraint_rank& a, const constraint_rank& b) {
-        return a.major != b.major ? a.major < b.major : a.minor < b.minor;
+        return rank_order(a, b);
     };
-    merge_sort(ranks, exact_order);
+    // Only ranks that are all different are kept, and those leave any sort one answer.
+    if (!many_and_far_from_order(ranks) || !sort_many_ranks(ranks)) merge_sort(ranks, exact_order);
     for (std::size_t i = 1; i < ranks.size(); ++i) {
         const constraint_rank &a = ranks[i - 1], &b = ranks[i];
         // Where one of a type has no ends it ties with all the others of its type.

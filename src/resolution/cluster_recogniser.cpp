@@ -10,6 +10,7 @@
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace rkn {
@@ -24,8 +25,7 @@ constexpr int most_equations_on_parallel_lines = 2;
 // Most walks end within a few steps; the walk that looks ahead sets out only after these, to spare them its
 // cost.
 constexpr int steps_before_looking_ahead = 4;
-// Then it takes this many steps to each step of the walk in order: what refuses a long chain of parallel
-// lines is seldom where the depth-first walk goes first.
+// Then it takes this many steps to each step of the walk in order.
 constexpr int steps_ahead_for_each = 4;
 
 enum class walk_step { going_on, refused, finished };
@@ -59,7 +59,8 @@ public:
             for (g_node* offset : node.offsets) pending_.push_back(offset);
         if (!passed_over) {
             for (const half_edge& edge : node.attached_edges())
-                if (joins_by(edge.constraint(), relation_)) pending_.push_back(&edge.far_node());
+                if (joins_by(edge.constraint(), relation_) && !mark_.is_set(edge.far_node()))
+                    pending_.push_back(&edge.far_node());
             if (relation_ == offset_family && node.is_offset_node())
                 pending_.push_back(&node.offset_root_node());
         }
@@ -132,8 +133,10 @@ bool too_many_to_other_kinds(int& so_far, const half_edge& edge) {
 // of the walk; the others (a member of a set, a node that may not join, a constraint that bars a cluster, too
 // many equations leaving, for parallel lines too many to other kinds) hold for the cluster in any order. The
 // depth-first walk may set out the long way from where the leaving constraints are, so a breadth-first walk
-// looks for those reasons ahead of it: the refusal of either is the answer. The look-ahead walks the cluster
-// once at most, so the two together take at most twice the steps of a whole walk, and a few.
+// looks for those reasons ahead of it: the refusal of either is the answer. What refuses a chain of parallel
+// lines is seldom where the depth-first walk goes first, and most such chains are refused, so there the
+// look-ahead goes first, the whole way. The look-ahead walks the cluster once at most, so the two together
+// take at most twice the steps of a whole walk, and a few.
 bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
     const bool lines_only = relation == parallel_lines;
     int freedoms = 0, given_values = 0, equations = 0, to_other_kinds = 0;
@@ -152,8 +155,9 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         return true;
     });
 
-    walk_step step = in_order.steps(steps_before_looking_ahead);
-    if (step != walk_step::going_on) return step == walk_step::finished;
+    walk_step step = walk_step::going_on;
+    if (!lines_only && (step = in_order.steps(steps_before_looking_ahead)) != walk_step::going_on)
+        return step == walk_step::finished;
 
     int found_equations = 0, found_to_other_kinds = 0;
     node_set seen;
@@ -169,6 +173,7 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         }
         return true;
     });
+    if (lines_only && !ahead.run()) return false;
     while ((step = in_order.step()) == walk_step::going_on)
         if (ahead.steps(steps_ahead_for_each) == walk_step::refused) return false;
     return step == walk_step::finished;
@@ -241,20 +246,32 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
                                                                                                   : circle;
 }
 
-// A quick test on the node alone, for a caller that cannot take another representative.
-bool may_represent_cluster(const g_node& node, cluster_relation relation) {
-    const int open = open_freedoms(node);
-    int joining = 0, leaving = 0;
-    for (const half_edge& edge : node.attached_edges()) {
-        if (has_idle_profile_companion(edge.far_node())) return false;
-        if (joins_by(edge.constraint(), relation)) {
-            if (++joining > 1 && !node.is_circle() && !is_curve_node(node)) return false;
-        } else if (!related_by_ids(node, edge.far_node(), relation) && ++leaving > open) {
-            return false;
+// A quick test on the node alone, for a caller that cannot take another representative. What it reads of the
+// node whatever the relation is read once.
+class quick_representation_test {
+public:
+    explicit quick_representation_test(const g_node& node)
+        : node_(node), open_(open_freedoms(node)), profiles_(partition_has_profiles()) {}
+
+    // A node beside a profile that is not being resolved represents no cluster.
+    bool passes(cluster_relation relation) const {
+        int joining = 0, leaving = 0;
+        for (const half_edge& edge : node_.attached_edges()) {
+            if (profiles_ && has_idle_profile_companion(edge.far_node())) return false;
+            if (joins_by(edge.constraint(), relation)) {
+                if (++joining > 1 && !node_.is_circle() && !is_curve_node(node_)) return false;
+            } else if (!related_by_ids(node_, edge.far_node(), relation) && ++leaving > open_) {
+                return false;
+            }
         }
+        return leaving > 0 || !node_.is_circle();
     }
-    return leaving > 0 || !node.is_circle();
-}
+
+private:
+    const g_node& node_;
+    const int open_;
+    const bool profiles_;
+};
 
 std::span<const cluster_relation> relations_to_try(const g_node& node) {
     static constexpr cluster_relation for_point[] = {concentric, rigid_centres},
@@ -305,8 +322,11 @@ bool collect_rigid_cluster(g_node& node, cluster_relation relation, node_set& ma
 
 bool cluster_candidate(g_node& node, g_node** representative, edge_stack& edges) {
     node.reason = none;
-    for (const cluster_relation relation : relations_to_try(node)) {
-        if (!representative && !may_represent_cluster(node, relation)) continue;
+    const std::span<const cluster_relation> relations = relations_to_try(node);
+    std::optional<quick_representation_test> quick_test;
+    if (!representative && !relations.empty()) quick_test.emplace(node);
+    for (const cluster_relation relation : relations) {
+        if (quick_test && !quick_test->passes(relation)) continue;
         g_node* found = rigid_cluster_of(node, relation, edges);
         if (!found || !can_place_cluster(node, *found, relation, edges)) continue;
         if ((found != &node && !representative) || has_shared_variable_or_unknown(edges)) return false;

@@ -1,11 +1,14 @@
 #include "foundation/heap_sort.h"
 #include "foundation/ordered_queue.h"
+#include "foundation/pointer_set.h"
 #include "foundation/ring_sort.h"
 #include "foundation/traversal_mark.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,28 @@ TEST(OrderedQueue, TakesPlainAndOtherEntriesOutInTheSameOrder) {
     while (!boxes.empty()) boxed_ids.push_back(boxes.pop().id);
     EXPECT_EQ(plain_ids, boxed_ids);
     EXPECT_TRUE(std::is_sorted(plain_keys.begin(), plain_keys.end()));
+}
+
+// Erasing moves later items of a run back; a set that grows through many adds and erases in random order must
+// still find exactly what it holds.
+TEST(PointerSet, HoldsWhatWasAddedAndNotErasedThroughGrowth) {
+    struct alignas(64) slot {
+        char bytes[64];
+    };
+    std::vector<slot> slots(600);
+    pointer_set<slot> set;
+    std::set<const slot*> expected;
+    std::mt19937 random(7);
+    for (int step = 0; step < 20000; ++step) {
+        const slot* item = &slots[random() % slots.size()];
+        const bool erasing = random() % 3 == 0;
+        const bool changed = erasing ? set.erase(item) : set.insert(item);
+        const bool expected_change = erasing ? expected.erase(item) == 1 : expected.insert(item).second;
+        EXPECT_EQ(changed, expected_change);
+        if (step % 500 != 0) continue;
+        for (const slot& each : slots) ASSERT_EQ(set.contains(&each), expected.count(&each) == 1);
+    }
+    EXPECT_EQ(set.size(), static_cast<int>(expected.size()));
 }
 
 } // namespace

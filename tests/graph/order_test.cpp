@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -223,6 +225,29 @@ TEST(NodeOrder, FieldsAnswerAsTheKeys) {
     }
 }
 
+TEST(NodeOrder, FallingKeysPutTheGreaterFirst) {
+    const double rising[] = {-INFINITY, -2.5, -1e-300, 0.0, 1e-300, 3.0, INFINITY};
+    for (std::size_t i = 1; i < std::size(rising); ++i)
+        EXPECT_GT(falling_key(rising[i - 1]), falling_key(rising[i])) << rising[i];
+    EXPECT_GT(falling_key(-7), falling_key(0));
+    EXPECT_GT(falling_key(0), falling_key(7));
+}
+
+// Where no two values tie within a tolerance without being equal, the exact ranks order the nodes as the keys
+// do, so that sorting by them leaves the merge sort nothing to move.
+TEST(NodeOrder, ExactRanksOrderAsTheKeysWhereTiesAreEqual) {
+    host h{plain};
+    const auto nodes = members_of(h.g("a")->owner_partition()->unknown_list);
+    for (const g_node* a : nodes)
+        for (const g_node* b : nodes) {
+            const g_order_key x(*a), y(*b);
+            const int order = compare_keys(x, y);
+            if (order != 0) {
+                EXPECT_EQ(x.exactly() < y.exactly(), order == 1);
+            }
+        }
+}
+
 // A merge sort stands in for the queue only where the fields prove the order strict, and leaves what the
 // queue would, in the lists and in each node's ring of edges; sorting the lists so leaves each node its own
 // number. The crowd's ties span less than a resolution, so its order is strict.
@@ -249,6 +274,28 @@ TEST(NodeOrder, AProvedOrderSortsAsTheQueue) {
         EXPECT_EQ(incident_rings(nodes), queue.rings_sorted);
         for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->number, numbers[i]);
     }
+}
+
+// A long list of constraints far from its order is sorted in a few walks rather than by comparisons, and
+// leaves what the queue would. The points lie scattered, each a distance from three others.
+TEST(NodeOrder, ManyConstraintsFarFromTheirOrderSortAsTheQueue) {
+    constexpr int points = 500;
+    std::string sketch;
+    for (int i = 0; i < points; ++i)
+        sketch += "point p" + std::to_string(i) + " " + std::to_string(i * 37 % points) + " " +
+                  std::to_string(i * 91 % points) + "\n";
+    for (int i = 0; i < points; ++i)
+        for (const int step : {1, 7, 60})
+            sketch += "distance d" + std::to_string(i) + "_" + std::to_string(step) + " p" +
+                      std::to_string(i) + " p" + std::to_string((i + step) % points) + " 1\n";
+    host h{sketch};
+    partition& p = *h.g("p0")->owner_partition();
+    const queue_order queue(p);
+    ASSERT_GE(queue.constraints.size(), 1024u);
+    partition_sort_lists(p);
+    EXPECT_EQ(members_of(p.unknown_list), queue.nodes_sorted);
+    EXPECT_EQ(members_of(p.constraint_list), queue.constraints_sorted);
+    EXPECT_EQ(incident_rings(queue.nodes), queue.rings_sorted);
 }
 
 // A ring that holds one of the engine's own constraints, which the ranks of the host's list do not place, is

@@ -259,9 +259,14 @@ void d_node::reattach() {
 }
 
 void d_node::refresh(bool full) {
-    g_node* const line_before = data()->directed_distance().line;
-    data()->refresh(full);
-    if (equivalent && distance_direction(*this)) equivalent->data()->set_value(data()->current_value());
+    dimension_data& own = *data();
+    // Only a full refresh reads the direction again, and with it the line that the distance may follow.
+    g_node* const line_before = full ? own.directed_distance().line : nullptr;
+    own.refresh(full);
+    // An equivalent takes the value of a directed distance alone. While the direction stays as it was, most
+    // constraints have none, and their data says so without a read of the rest of the constraint.
+    if ((full || own.may_be_directed()) && equivalent && distance_direction(*this))
+        equivalent->data()->set_value(own.current_value());
     if (!full) return;
 
     g_node* const line = distance_direction(*this).line;

@@ -24,15 +24,6 @@ namespace {
 
 bool is_length(const d_node& edge) { return edge.is(d_type::distance) || edge.is(d_type::relative_position); }
 
-bool has_ellipse_end(const d_node& edge) { return edge.first().is_ellipse() || edge.second().is_ellipse(); }
-
-// An ellipse can turn about its centre, so only its centre may be constrained.
-bool ellipse_ends_only_concentric(const d_node& edge, bool or_single) {
-    for (const g_node* end : {&edge.first(), &edge.second()})
-        if (end->is_ellipse() && !only_concentric_incident(*end, or_single)) return false;
-    return true;
-}
-
 bool can_be_clustered(const g_node& node) {
     return node.is_line() || is_point_or_circle(node.kind()) || node.is(geometry_kind::chain);
 }
@@ -167,48 +158,6 @@ relation_class main_relation_class(const d_node& edge) {
         return is_line_line_constraint(edge) ? relation_class::rigid_pair : relation_class::none;
     default: return relation_class::none;
     }
-}
-
-// ---- How the ends are held together
-
-bool d_end_test_by_kind(const d_node& edge, cluster_relation relation) {
-    switch (relation) {
-    case cluster_relation::concentric:
-        if (edge.is(d_type::concentric)) return ellipse_ends_only_concentric(edge, true);
-        return edge.bundle && !has_ellipse_end(edge);
-    case cluster_relation::identical: return edge.bundle;
-    case cluster_relation::rigid_centres:
-        return (edge.bundle || edge.is(d_type::concentric) || edge.is(d_type::relative_position)) &&
-               !has_ellipse_end(edge);
-    case cluster_relation::parallel_lines: return is_line_line_constraint(edge) && !edge.variable_link;
-    case cluster_relation::offset_family: return edge.related_ends && !edge.variable_link;
-    default: return false;
-    }
-}
-
-namespace {
-
-bool ends_related(const d_node& edge, cluster_relation relation) {
-    const g_node &a = edge.first(), &b = edge.second();
-    switch (relation) {
-    case cluster_relation::concentric:
-        return same_location_id(a, b) && ellipse_ends_only_concentric(edge, false);
-    case cluster_relation::identical: return same_cluster(a, b);
-    case cluster_relation::rigid_centres: return !same_location_id(a, b) || !has_ellipse_end(edge);
-    case cluster_relation::parallel_lines: return same_offset_group(a, b);
-    case cluster_relation::offset_family: return edge.related_ends;
-    default: return false;
-    }
-}
-
-bool is_or_in_set(const g_node& node) { return node.containing_set_or_self().is_set(); }
-
-} // namespace
-
-// The ids lie on a line of each end that the question of sets does not read, and most constraints that a walk
-// asks about fail on them.
-bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
-    return ends_related(edge, relation) && !is_or_in_set(edge.first()) && !is_or_in_set(edge.second());
 }
 
 fixity d_node::ends_fixed_relation() {

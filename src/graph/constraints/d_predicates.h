@@ -2,7 +2,9 @@
 #pragma once
 
 #include "foundation/stack.h"
+#include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
+#include "graph/node_predicates.h"
 
 namespace rkn {
 
@@ -44,11 +46,53 @@ bool walk_through_same_parent_set(const d_node& edge, bool unless_scaled = false
 relation_class main_relation_class(const d_node& edge);
 
 // ---- How two nodes can be held together
+//
+// A cluster walk asks these of every constraint that it passes, so they are written out here.
+
+inline bool has_ellipse_end(const d_node& edge) {
+    return edge.first().is_ellipse() || edge.second().is_ellipse();
+}
+// An ellipse can turn about its centre, so only its centre may be constrained.
+inline bool ellipse_ends_only_concentric(const d_node& edge, bool or_single) {
+    for (const g_node* end : {&edge.first(), &edge.second()})
+        if (end->is_ellipse() && !only_concentric_incident(*end, or_single)) return false;
+    return true;
+}
 
 // Whether the constraint itself holds its ends together in that way.
-bool d_end_test_by_kind(const d_node& edge, cluster_relation relation);
+inline bool d_end_test_by_kind(const d_node& edge, cluster_relation relation) {
+    switch (relation) {
+    case cluster_relation::concentric:
+        if (edge.is(d_type::concentric)) return ellipse_ends_only_concentric(edge, true);
+        return edge.bundle && !has_ellipse_end(edge);
+    case cluster_relation::identical: return edge.bundle;
+    case cluster_relation::rigid_centres:
+        return (edge.bundle || edge.is(d_type::concentric) || edge.is(d_type::relative_position)) &&
+               !has_ellipse_end(edge);
+    case cluster_relation::parallel_lines: return is_line_line_constraint(edge) && !edge.variable_link;
+    case cluster_relation::offset_family: return edge.related_ends && !edge.variable_link;
+    default: return false;
+    }
+}
+
 // Whether the class ids of its ends say so. For `rigid_centres` it is also true when they share no location.
-bool d_pair_relation_test(const d_node& edge, cluster_relation relation);
+// The ids lie on a line of each end that the question of sets does not read, and most constraints that a
+// walk asks about fail on them.
+inline bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
+    const g_node &a = edge.first(), &b = edge.second();
+    bool related = false;
+    switch (relation) {
+    case cluster_relation::concentric:
+        related = same_location_id(a, b) && ellipse_ends_only_concentric(edge, false);
+        break;
+    case cluster_relation::identical: related = same_cluster(a, b); break;
+    case cluster_relation::rigid_centres: related = !same_location_id(a, b) || !has_ellipse_end(edge); break;
+    case cluster_relation::parallel_lines: related = same_offset_group(a, b); break;
+    case cluster_relation::offset_family: related = edge.related_ends; break;
+    default: break;
+    }
+    return related && !a.containing_set_or_self().is_set() && !b.containing_set_or_self().is_set();
+}
 
 // ---- Partners
 

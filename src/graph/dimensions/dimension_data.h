@@ -122,6 +122,8 @@ public:
     // Reads the value and help positions again; with `full`, the direction and pattern multiplier too.
     void refresh(bool full = true);
     directed_distance_record directed_distance() const;
+    // False where `directed_distance` is sure to find no direction; asks the host nothing.
+    bool may_be_directed() const;
     // Changes the record if there is one; an undirected record removes it.
     void set_directed_record(const directed_distance_record& record);
     int pattern_multiplier() const;

@@ -33,6 +33,11 @@ struct measured_end {
     vec2 point() const { return position.point(); }
     vec2 centre() const { return geometry.is_circle() ? geometry.circle_center() : point(); }
     double radius() const { return geometry.is_circle() ? geometry.circle_radius() : 0.0; }
+    bool is_point_or_circle() const { return geometry.is_point() || geometry.is_circle(); }
+    // The centre before any search has moved the position.
+    vec2 own_centre() const {
+        return geometry.is_circle() ? geometry.circle_center() : geometry.generic_point();
+    }
     bool at_limit(const curve_solution& solution) const {
         return solution.at_upper_limit(geometry) || solution.at_lower_limit(geometry);
     }
@@ -122,6 +127,10 @@ sign_code sign_code_of_pair(const internal_geometry& first, const internal_geome
     if (!first.is_circle() && !second.is_circle()) return {};
     measured_end a(first, data), b(second, data);
     if (!a.position.exists() || !b.position.exists()) return {};
+    // Without help positions the code of points and circles is that of their centres and radii, and a point's
+    // centre is where the search for the nearest points would leave it: on the point.
+    if (!a.has_help && !b.has_help && a.is_point_or_circle() && b.is_point_or_circle())
+        return circle_pair_configuration(a.own_centre(), b.own_centre(), a.radius(), b.radius());
     start_from_helps(a, b);
     curve_solution solution;
     g_distance_positions_near({first, a.position}, {second, b.position}, &solution);

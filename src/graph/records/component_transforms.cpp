@@ -70,10 +70,17 @@ void build_transform_records(partition& part, std::span<g_node* const> nodes,
     }
 }
 
+// How many nodes, in all models, hold a number among the listed nodes. `partition_incremental_check` alone
+// gives them, and every node that lets go of one does so by `forget_listed_number`, so the count is never
+// stale.
+int numbers_given = 0;
+
 bool numbering_matches(partition& part, std::span<g_node* const> nodes) {
     const int count = static_cast<int>(nodes.size());
     bool matches = true;
     for (int i = 0; i < count; ++i) matches &= nodes[static_cast<std::size_t>(i)]->array_index == i;
+    // Where the listed nodes hold all the numbers given, no other node holds one.
+    if (!matches || numbers_given == count) return matches;
     for_each_node(part, [&](const g_node& node) { matches &= node.array_index < count; });
     return matches;
 }
@@ -92,12 +99,20 @@ void component_transform_record::apply() {
     visit_component(start_, move);
 }
 
+void forget_listed_number(g_node& node) {
+    if (node.array_index >= 0) --numbers_given;
+    node.array_index = -1;
+}
+
 bool partition_incremental_check(partition& part, std::span<g_node* const> nodes,
                                  std::span<const transform> host_transforms) {
     if (abort_requested()) return false;
-    for_each_node(part, [](g_node& node) { node.array_index = -1; });
+    if (numbers_given > 0) for_each_node(part, forget_listed_number);
     if (part.order_mode == solving_mode::minimum_move || nodes.empty()) return true;
-    for (int index = 0; g_node * node : nodes) node->array_index = index++;
+    for (int index = 0; g_node * node : nodes) {
+        if (node->array_index < 0) ++numbers_given;
+        node->array_index = index++;
+    }
     build_transform_records(part, nodes, host_transforms, true);
     if (abort_requested()) return false;
     build_transform_records(part, nodes, host_transforms, false);

@@ -25,6 +25,9 @@ private:
     bool crosses_angles_;
 };
 
+// Takes back the node's number among the listed nodes, as a reset of the node and its destruction must.
+void forget_listed_number(g_node& node);
+
 // Adds to the partition's `move_records` one record for each free component of the nodes, and numbers the
 // nodes. `host_transforms` is empty or has one entry for each. False when the host aborts.
 bool partition_incremental_check(partition& part, std::span<g_node* const> nodes,

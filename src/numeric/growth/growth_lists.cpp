@@ -17,7 +17,7 @@
 namespace rkn {
 namespace {
 
-const std::vector<half_edge*>& placing_edges_of(const g_node& group) {
+std::span<half_edge* const> placing_edges_of(const g_node& group) {
     if (const auto* cluster = node_cast<rigid_cluster_node>(group)) return cluster->leaving_edges();
     if (const auto* mirror = node_cast<mirror_node>(group)) return mirror->placing_edges();
     return node_cast<step_chain_node>(group)->placing_edges();

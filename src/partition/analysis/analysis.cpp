@@ -89,7 +89,7 @@ void attach_proxy_models(partition& p) {
     for (g_node& node : p.unknown_list.deep()) attach_proxy_model(node);
 }
 
-void prepare_partition(partition& p) {
+numbered_clusters prepare_partition(partition& p) {
     flag_rigid_dimensions(p);
     classify_fixed_constraints(p.constraint_list, &p.internal_constraint_list);
     classify_fixed_constraints(p.internal_constraint_list, nullptr);
@@ -107,19 +107,21 @@ void prepare_partition(partition& p) {
     if (p.counts.curve_lengths > 0) prepare_curve_lengths(p);
     create_profile_nodes(p);
 
-    p.identity_cluster_count = number_list_clusters(p.unknown_list);
+    numbered_clusters clusters = number_and_keep_list_clusters(p.unknown_list);
+    p.identity_cluster_count = clusters.next_id;
     spline_prepare_partition(p);
     prepare_internal_unknowns(p);
     if (p.counts.offsets > 0) propagate_dependence_through_offsets(p);
+    return clusters;
 }
 
 bool analyse_partition(partition& p, node_span listed, resolve_options options) {
     attach_proxy_models(p);
     refresh_biases(p);
     if (is_drag(p.kind)) mark_listed_nodes(p);
-    prepare_partition(p);
+    numbered_clusters clusters = prepare_partition(p);
     if (options.jig_listed) jig_listed_nodes(p, false);
-    if (!solve_cascade(p, options.number_all_members)) return false;
+    if (!solve_cascade(p, options.number_all_members, &clusters)) return false;
 
     assign_levels(p, listed);
     if (abort_requested()) return false;

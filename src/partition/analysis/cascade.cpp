@@ -48,11 +48,12 @@ constexpr prune_step abort_point{};
 
 class cascade {
 public:
-    cascade(partition& p, bool number_all_members)
+    cascade(partition& p, bool number_all_members, numbered_clusters* prepared)
         : p_(p), nodes_(p.unknown_list), given_(p.constraint_list),
           implied_(p.internal_constraint_list), ordering_{.unconstrained_too = number_all_members,
-                                                          .within_sets = true},
-          merging_(p) {}
+                                                          .within_sets = true,
+                                                          .identities_join_clusters = false},
+          merging_(p), prepared_(prepared) {}
 
     ~cascade() {
         incidences_.unlink_members();
@@ -60,7 +61,12 @@ public:
     }
 
     bool run() {
-        for (g_node& node : nodes_.deep()) node.set_cluster_id(0);
+        // Until the first round numbers them, the identity clusters are read by nothing but the merging of
+        // the identities that the ordering finds, which `ordering_` leaves out: they may stay as prepared.
+        if (!prepared_clusters_may_stand()) {
+            prepared_ = nullptr;
+            for (g_node& node : nodes_.deep()) node.set_cluster_id(0);
+        }
         apply_listed_transforms(p_);
         order_identical_nodes(nodes_, relations_, ordering_, &front_);
 
@@ -95,7 +101,7 @@ private:
             // Classes and orderings that the rules read.
             {.prepares =
                  [](cascade& c) {
-                     if (!c.identities_stand_) c.number_clusters();
+                     if (!c.identities_stand_ && !c.take_prepared_clusters()) c.number_clusters();
                  }},
             {.prepares =
                  [](cascade& c) {
@@ -317,6 +323,29 @@ private:
         return true;
     }
 
+    // Whether the clusters that the preparation numbered may stand for those of the first round. Between the
+    // two numberings nothing may retire a bundle edge, which no revision counts: only the preparation of
+    // splines could. Sets and patterns are left out, as for the identities that stand from one round to the
+    // next, and so is a move, which places what is listed before the round.
+    bool prepared_clusters_may_stand() const {
+        const kind_counts& counts = current_counts();
+        const int patterns = live_nodes_of_kind(geometry_kind::linear_pattern) +
+                             live_nodes_of_kind(geometry_kind::circular_pattern);
+        return prepared_ && p_.kind != evaluation_kind::move && counts.splines == 0 &&
+               counts.rigid_sets + counts.scalable_sets == 0 && patterns == 0;
+    }
+
+    // Takes the clusters that the preparation numbered where the graph and the list's order are still as they
+    // were, as a numbering now would leave them.
+    bool take_prepared_clusters() {
+        numbered_clusters* prepared = std::exchange(prepared_, nullptr);
+        if (!prepared || !prepared->holds_for(nodes_)) return false;
+        p_.identity_cluster_count = prepared->next_id;
+        clusters_numbered_at_ = graph_revision;
+        numbered_order_ = std::move(prepared->order);
+        return true;
+    }
+
     void number_clusters() {
         // Only the round before the parallels are implied can be followed by one that keeps its clusters.
         const bool may_stand = !implications_added_ && p_.kind != evaluation_kind::move;
@@ -426,6 +455,7 @@ private:
     constraint_ring incidences_{&p_};
     parameter_coincidences coincidences_;
     rigid_links rigid_links_;
+    numbered_clusters* prepared_; // until the first round numbers the clusters
 
     // The graph's revision once the clusters were last numbered, and the list's order then, kept from the
     // first round until the parallels are implied. While `identities_stand_`, the next round takes the
@@ -443,6 +473,8 @@ private:
 
 } // namespace
 
-bool solve_cascade(partition& p, bool number_all_members) { return cascade(p, number_all_members).run(); }
+bool solve_cascade(partition& p, bool number_all_members, numbered_clusters* prepared) {
+    return cascade(p, number_all_members, prepared).run();
+}
 
 } // namespace rkn

@@ -7,9 +7,11 @@
 namespace rkn {
 
 class partition;
+struct numbered_clusters;
 
-// With `number_all_members`, members of sets that nothing constrains get classes too. False when the host
-// aborts.
-bool solve_cascade(partition& p, bool number_all_members);
+// With `number_all_members`, members of sets that nothing constrains get classes too. `prepared`, where
+// given, holds the identity clusters that the partition's preparation numbered, which the first round takes
+// where they still stand; the cascade takes its order out of it. False when the host aborts.
+bool solve_cascade(partition& p, bool number_all_members, numbered_clusters* prepared = nullptr);
 
 } // namespace rkn

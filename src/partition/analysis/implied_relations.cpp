@@ -166,29 +166,29 @@ bool scale_apart(const g_node& a, const g_node& b) {
 
 } // namespace
 
-d_node& add_retired(g_node& a, g_node& b, d_type type, constraint_ring& implied) {
-    d_node& added = make_internal_d_node(a, b, type, implied);
+d_node& add_retired(g_node& a, g_node& b, d_type type, constraint_ring& implied, bool merge) {
+    d_node& added = make_internal_d_node(a, b, type, implied, nullptr, merge);
     added.retired = true;
     return added;
 }
 
-void add_retired_identity(g_node& a, g_node& b, const node_list& list, constraint_ring& implied) {
-    d_node* last = &add_retired(a, b, d_type::coincident, implied);
-    if (a.is_line()) last = &add_retired(a, b, d_type::parallel, implied);
+void add_retired_identity(g_node& a, g_node& b, const node_list& list, constraint_ring& implied, bool merge) {
+    d_node* last = &add_retired(a, b, d_type::coincident, implied, merge);
+    if (a.is_line()) last = &add_retired(a, b, d_type::parallel, implied, merge);
     if (list.owner_node())
         last->set_status(node_status::between_set_members);
     else if (a.is_fixed_geometry() && b.is_fixed_geometry())
         last->set_status(node_status::between_fixed);
 }
 
-void implied_identities(node_list& nodes, constraint_ring& implied, bool unconstrained_too) {
+void implied_identities(node_list& nodes, constraint_ring& implied, bool unconstrained_too, bool merge) {
     sweep(nodes,
           {.takes_part = [&](const g_node& node) { return unconstrained_too || !is_free_standing(node); },
            .settles =
                [&](g_node& a, g_node& b) {
                    if (both_fixed_in_set(nodes, a, b)) return true;
                    if (!drawn_identical(a, b)) return false;
-                   add_retired_identity(a, b, nodes, implied);
+                   add_retired_identity(a, b, nodes, implied, merge);
                    return true;
                },
            .key = passes_over_some(nodes) ? nullptr : identity_key});

@@ -139,12 +139,13 @@ void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_
     by.borrow_members([&](g_node& set, g_node& member) {
         return member.is_fixed_geometry() || is_still(set) ? &by.fixed : nullptr;
     });
-    implied_identities(by.fixed, implied, false);
-    implied_identities(by.moved, implied, false);
+    const bool merge = options.identities_join_clusters;
+    implied_identities(by.fixed, implied, false, merge);
+    implied_identities(by.moved, implied, false, merge);
     by.return_members();
     if (options.within_sets)
         for (g_node& set : by.sets)
-            if (!set.is_fixed_geometry()) implied_identities(*set.member_list(), implied, true);
+            if (!set.is_fixed_geometry()) implied_identities(*set.member_list(), implied, true, merge);
     by.reassemble();
 }
 

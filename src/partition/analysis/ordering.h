@@ -12,8 +12,9 @@
 namespace rkn {
 
 struct ordering_options {
-    bool unconstrained_too = false; // geometry without any constraint takes part
-    bool within_sets = false;       // the members of sets that can move are compared too
+    bool unconstrained_too = false;       // geometry without any constraint takes part
+    bool within_sets = false;             // the members of sets that can move are compared too
+    bool identities_join_clusters = true; // the identity clusters of two nodes found to be one merge
 };
 
 // An ordering that takes all the fixed geometry and sets of a list into its categories leaves them at the

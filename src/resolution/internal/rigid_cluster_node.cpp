@@ -32,13 +32,14 @@ bool radius_given_within_cluster(const g_node& circle) {
 
 rigid_cluster_node::rigid_cluster_node(const edge_stack& leaving, cluster_relation relation,
                                        node_list& resolved)
-    : internal_node(resolved, class_tag, internal_node_kind::rigid_cluster),
-      edges_(leaving.begin(), leaving.end()), relation_(relation), placing_(order_of_placing(edges_)) {
+    : internal_node(resolved, class_tag, internal_node_kind::rigid_cluster), relation_(relation) {
+    for (half_edge* edge : leaving) edges_.push_back(edge);
+    placing_ = order_of_placing(edges_);
     choose_placement_mode();
 }
 
 // The edge of a parameter node counts only as the last of three.
-rigid_cluster_node::placing_order rigid_cluster_node::order_of_placing(const std::vector<half_edge*>& edges) {
+rigid_cluster_node::placing_order rigid_cluster_node::order_of_placing(std::span<half_edge* const> edges) {
     placing_order order;
     int parameters = 0, parameter_at = 0;
     const auto take = [&](int at) {
@@ -76,7 +77,7 @@ void rigid_cluster_node::choose_placement_mode() {
     sized_circle_ = nullptr;
     const int most =
         relation_ == cluster_relation::offset_family ? edges_[0]->node().offset_root_node().freedom_count : 2;
-    if (static_cast<int>(edges_.size()) > most) mode_ = placement_mode::none;
+    if (edges_.size() > most) mode_ = placement_mode::none;
 }
 
 g_node& rigid_cluster_node::placed_node() const { return sized_circle_ ? *sized_circle_ : edges_[0]->node(); }
@@ -165,7 +166,7 @@ void rigid_cluster_node::mark_stale_members_changed() {
 
 node_status rigid_cluster_node::classify_not_consistent(node_status code) {
     if (code == node_status::unknown) return g_node::classify_not_consistent(code);
-    for (std::size_t i = 1; i < edges_.size(); ++i) {
+    for (int i = 1; i < edges_.size(); ++i) {
         g_node &from = edges_[i - 1]->node(), &to = edges_[i]->node();
         constraint_stack path;
         if (&from != &to)

@@ -4,9 +4,11 @@
 // distances) move as one body. This node places that body from the one to three constraints that leave it.
 
 #include "curves/placement/placement_types.h"
+#include "foundation/small_vector.h"
 #include "resolution/internal/internal_node.h"
 
 #include <array>
+#include <span>
 
 namespace rkn {
 
@@ -20,7 +22,7 @@ public:
     // False when the cluster cannot be placed; the node must then be erased.
     bool install(node_list& revisit);
 
-    const std::vector<half_edge*>& leaving_edges() const { return edges_; }
+    std::span<half_edge* const> leaving_edges() const { return edges_; }
     cluster_relation relation() const { return relation_; }
 
     int place(bool* exact) override;
@@ -46,19 +48,20 @@ private:
         std::array<int, 3> at{};
         int count = 0;
     };
-    static placing_order order_of_placing(const std::vector<half_edge*>& edges);
+    static placing_order order_of_placing(std::span<half_edge* const> edges);
 
     void choose_placement_mode();
-    half_edge& placing(int i) const { return *edges_[static_cast<std::size_t>(placing_.at[i])]; }
+    half_edge& placing(int i) const { return *edges_[placing_.at[i]]; }
     g_node& placed_node() const;
     mode_result find_motion(bool follow, transform& motion);
     void mark_stale_members_changed();
 
-    std::vector<half_edge*> edges_;
+    placing_order placing_;
     cluster_relation relation_;
     placement_mode mode_ = placement_mode::position;
-    placing_order placing_;
     g_node* sized_circle_ = nullptr; // the one whose radius is sought too
+    // A cluster that can be placed at all is left by one to three edges.
+    small_vector<half_edge*, 3> edges_;
 };
 
 } // namespace rkn
