@@ -80,9 +80,10 @@ struct constraint_rank {
     d_node* constraint = nullptr;
 };
 
-bool rank_order(const constraint_rank& a, const constraint_rank& b) {
+// The exact order of constraints: whether `a` comes before `b`.
+constexpr auto rank_order = [](const constraint_rank& a, const constraint_rank& b) {
     return a.major != b.major ? a.major < b.major : a.minor < b.minor;
-}
+};
 
 // Sorts ranks by a small unsigned field, keeping the order of those that share a value: each goes after all
 // with smaller values and after those before it with its own. False, with the ranks as they were, where the
@@ -107,8 +108,8 @@ bool sort_by_counts(std::vector<constraint_rank>& ranks, std::vector<constraint_
 // the ranks go by `major` and keep their order where they share it; and last each run that shares it, a
 // node's few constraints of one type, by `minor`. The classes are numbers below the count of nodes and the
 // types are few, so both tables of counts are short. False, with the ranks in some other order, where a
-// field is too large for its table. Kept out of line, so that the short sorts that most partitions make
-// stay as short as they were.
+// field is too large for its table. Out of line, so that it adds nothing to the short sorts that most
+// partitions make.
 [[gnu::noinline]] bool sort_many_ranks(std::vector<constraint_rank>& ranks) {
     constexpr std::uint64_t low_half = 0xFFFFFFFFu;
     std::vector<constraint_rank> spare;
@@ -116,11 +117,10 @@ bool sort_by_counts(std::vector<constraint_rank>& ranks, std::vector<constraint_
         !sort_by_counts(ranks, spare,
                         [](const constraint_rank& rank) { return rank.major >> high_half_shift; }))
         return false;
-    const auto in_order = [](const constraint_rank& a, const constraint_rank& b) { return rank_order(a, b); };
     for (auto run = ranks.begin(); run != ranks.end();) {
         const auto end = std::find_if(run + 1, ranks.end(),
                                       [&](const constraint_rank& rank) { return rank.major != run->major; });
-        if (end - run >= 2) std::sort(run, end, in_order);
+        if (end - run >= 2) std::sort(run, end, rank_order);
         run = end;
     }
     return true;
@@ -167,16 +167,13 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
         // The type as the half-edge keeps it, which spares a read of the constraint's own cache line.
         ranks.emplace_back(constraint, first_edge.holder_type(), true, lent_class(first), lent_class(second));
     }
-    const auto exact_order = [](const constraint_rank& a, const constraint_rank& b) {
-        return rank_order(a, b);
-    };
-    // Only ranks that are all different are kept, and those leave any sort one answer.
-    if (!many_and_far_from_order(ranks) || !sort_many_ranks(ranks)) merge_sort(ranks, exact_order);
+    // The answer stands only where no two ranks are equal, and then every sort leaves the same order.
+    if (!many_and_far_from_order(ranks) || !sort_many_ranks(ranks)) merge_sort(ranks, rank_order);
     for (std::size_t i = 1; i < ranks.size(); ++i) {
         const constraint_rank &a = ranks[i - 1], &b = ranks[i];
         // Where one of a type has no ends it ties with all the others of its type.
         if (a.type() == b.type() && a.has_ends() != b.has_ends()) return std::nullopt;
-        if (!exact_order(a, b)) return std::nullopt;
+        if (!rank_order(a, b)) return std::nullopt;
     }
     for (const constraint_rank& rank : ranks)
         if (rank.has_ends()) ranked.with_ends.push_back(rank.constraint);
