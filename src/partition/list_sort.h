@@ -2,8 +2,8 @@
 
 // Puts a partition's lists, and each node's rings, into the solver's order (graph/node_order.h), leaving
 // what the ordered queue of `ring_sort` would. Where the order of the nodes proves strict, the constraints
-// and radii go by the classes of their ends instead of by comparisons, and the incident rings by the
-// places of their constraints.
+// and radii go by integer ranks made of their ends' classes rather than by comparing their ends, and the
+// incident rings by the places of their constraints.
 
 #include "partition/partition.h"
 
