@@ -77,8 +77,8 @@ inline bool d_end_test_by_kind(const d_node& edge, cluster_relation relation) {
 }
 
 // Whether the class ids of its ends say so. For `rigid_centres` it is also true when they share no location.
-// The ids lie on a line of each end that the question of sets does not read, and most constraints that a
-// walk asks about fail on them.
+// The ids are asked first: they lie on a cache line of each end that the question of sets does not read, and
+// most constraints that a walk asks about fail on them.
 [[gnu::always_inline]] inline bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
     const g_node &a = edge.first(), &b = edge.second();
     bool related = false;
