@@ -585,10 +585,12 @@ public:
     dependants_record dependants;
 
     transform_bias bias;
-    double priority = 0;  // the stored `ordering_key()`
-    int level = -1;       // constraints between the node and the nearest dragged one; -1 for none
-    int serial = 0;       // its place in the order of resolution; -1 while it has none
-    int array_index = -1; // among the nodes that the host listed
+    double priority = 0; // the stored `ordering_key()`
+    int level = -1;      // constraints between the node and the nearest dragged one; -1 for none
+    int serial = 0;      // its place in the order of resolution; -1 while it has none
+    // Its place among the nodes that the host listed, or -1. Only `partition_incremental_check` gives one and
+    // only `forget_listed_number` takes it back, as the count of numbered nodes that they keep relies on.
+    int array_index = -1;
 
     std::unique_ptr<help_geometry_rule> help_rule;
     std::unique_ptr<proxy_model> model;
