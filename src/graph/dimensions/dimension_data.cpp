@@ -163,10 +163,6 @@ directed_distance_record dimension_data::directed_distance() const {
     return directed_recorded_ ? *directed_ : directed_distance_record{};
 }
 
-bool dimension_data::may_be_directed() const {
-    return current_context->ask_host_values && host_item ? directable : directed_recorded_;
-}
-
 void dimension_data::set_directed_record(const directed_distance_record& record) {
     if (!record)
         directed_.reset();

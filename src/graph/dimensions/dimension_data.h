@@ -18,6 +18,7 @@
 #include "graph/constraints/d_type.h"
 #include "graph/dimensions/sign_code.h"
 #include "graph/dimensions/value_holder.h"
+#include "host/context.h"
 
 namespace rkn {
 
@@ -123,7 +124,9 @@ public:
     void refresh(bool full = true);
     directed_distance_record directed_distance() const;
     // False where `directed_distance` is sure to find no direction; asks the host nothing.
-    bool may_be_directed() const;
+    bool may_be_directed() const {
+        return current_context->ask_host_values && host_item ? directable : directed_recorded_;
+    }
     // Changes the record if there is one; an undirected record removes it.
     void set_directed_record(const directed_distance_record& record);
     int pattern_multiplier() const;
