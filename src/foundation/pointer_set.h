@@ -58,7 +58,8 @@ private:
 
     std::size_t mask() const { return slots_.size() - 1; }
     std::size_t next(std::size_t i) const { return (i + 1) & mask(); }
-    // The high bits of the address times the golden ratio spread even objects of one pool evenly.
+    // The high bits of the address times the golden ratio: objects a cache line apart, as a pool lays them
+    // out, spread evenly over the table.
     std::size_t home(const T* item) const {
         constexpr std::uint64_t golden = 0x9e3779b97f4a7c15u;
         return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(item) * golden) >> shift_);

@@ -97,15 +97,8 @@ bool related_by_direction_ids(const g_node& a, const g_node& b, d_type type) {
     }
 }
 
-bool related_by_ids(const g_node& a, const g_node& b, cluster_relation relation) {
-    switch (relation) {
-    case cluster_relation::concentric:
-    case cluster_relation::rigid_centres: return same_location_id(a, b);
-    case cluster_relation::identical: return same_cluster(a, b);
-    case cluster_relation::parallel_lines: return same_offset_group(a, b) || same_minor_radius_id(a, b);
-    case cluster_relation::offset_family: return same_cluster(a, b) || same_offset_family(a, b);
-    default: return false;
-    }
+bool related_as_offset_family(const g_node& a, const g_node& b) {
+    return same_cluster(a, b) || same_offset_family(a, b);
 }
 
 bool related_by_id_code(const g_node& a, const g_node& b, id_relation relation) {

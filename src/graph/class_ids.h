@@ -36,7 +36,20 @@ inline bool same_offset_group(const g_node& a, const g_node& b) {
 
 // Whether the ids already say what a concentric, parallel or perpendicular constraint would.
 bool related_by_direction_ids(const g_node& a, const g_node& b, d_type type);
-bool related_by_ids(const g_node& a, const g_node& b, cluster_relation relation);
+// In one identity cluster, or offsets of one curve.
+bool related_as_offset_family(const g_node& a, const g_node& b);
+// Whether the ids already say that the relation holds the two together. A cluster walk asks it of every
+// constraint that it passes, so it is written out here.
+inline bool related_by_ids(const g_node& a, const g_node& b, cluster_relation relation) {
+    switch (relation) {
+    case cluster_relation::concentric:
+    case cluster_relation::rigid_centres: return same_location_id(a, b);
+    case cluster_relation::identical: return same_cluster(a, b);
+    case cluster_relation::parallel_lines: return same_offset_group(a, b) || same_minor_radius_id(a, b);
+    case cluster_relation::offset_family: return related_as_offset_family(a, b);
+    default: return false;
+    }
+}
 enum class id_relation { none, location, cluster, direction };
 bool related_by_id_code(const g_node& a, const g_node& b, id_relation relation);
 // Concentric points and circles, or parallel lines.

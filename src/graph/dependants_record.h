@@ -13,7 +13,9 @@ namespace rkn {
 class d_node_base;
 class g_node;
 
-// Distinct pointers in the order of insertion.
+// Distinct pointers in the order of insertion. Past `longest_search` items, `contains` asks an index of them
+// instead of searching the list. The index is made from the items when they first pass that many, and from
+// then on `add` and `remove` change it with them, so it is never stale; it stays when the items shrink again.
 template <class T>
 class ordered_set {
 public:

@@ -46,6 +46,12 @@ g_node::g_node(node_list& list, geometry_kind kind)
 g_node::~g_node() {
     --live_count(kind_);
     forget_listed_number(*this);
+    if (members_) --nodes_with_members;
+}
+
+void g_node::set_member_list(node_list* members) {
+    nodes_with_members += (members != nullptr) - (members_ != nullptr);
+    members_ = members;
 }
 
 int live_nodes_of_kind(geometry_kind kind) { return live_count(kind); }

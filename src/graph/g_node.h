@@ -582,10 +582,12 @@ public:
     dependants_record dependants;
 
     transform_bias bias;
-    double priority = 0;  // the stored `ordering_key()`
-    int level = -1;       // constraints between the node and the nearest dragged one; -1 for none
-    int serial = 0;       // its place in the order of resolution; -1 while it has none
-    int array_index = -1; // among the nodes that the host listed
+    double priority = 0; // the stored `ordering_key()`
+    int level = -1;      // constraints between the node and the nearest dragged one; -1 for none
+    int serial = 0;      // its place in the order of resolution; -1 while it has none
+    // Its place among the nodes that the host listed, or -1. Only `partition_incremental_check` gives one and
+    // only `forget_listed_number` takes it back, as the count of numbered nodes that they keep relies on.
+    int array_index = -1;
 
     std::unique_ptr<help_geometry_rule> help_rule;
     std::unique_ptr<proxy_model> model;
@@ -593,7 +595,7 @@ public:
 
 protected:
     void add_class(node_class c) { classes_ |= std::uint64_t{1} << static_cast<std::uint32_t>(c); }
-    void set_member_list(node_list* members) { members_ = members; }
+    void set_member_list(node_list* members);
     // The graph is not part of a node's constness.
     g_node& self() const { return const_cast<g_node&>(*this); }
 
@@ -632,7 +634,7 @@ inline void deep_range::iterator::take_next() {
         current_ = &*inner_++;
     } else if (outer_ != end) {
         current_ = &*outer_++;
-        if (const node_list* members = current_->member_list()) [[unlikely]]
+        if (const node_list* members = members_possible_ ? current_->member_list() : nullptr) [[unlikely]]
             inner_ = members->begin();
     } else {
         current_ = nullptr;

@@ -8,7 +8,6 @@
 #include "resolution/internal/structure_node.h"
 
 #include <cstdint>
-#include <limits>
 
 namespace rkn {
 
@@ -21,9 +20,13 @@ void attached_tally::add(d_type type, int step) {
         spline_conditions += step;
 }
 
-half_edge::half_edge(d_node_base& holder) : holder_(&holder) {
+half_edge::half_edge(d_node_base& holder, pair_place place)
+    : partner_step_(place == pair_place::first    ? 1
+                    : place == pair_place::second ? -1
+                                                  : 0),
+      holder_(&holder) {
     static_assert(static_cast<std::uint32_t>(d_type::profile_tie) <= UINT8_MAX);
-    static_assert(static_cast<int>(relation_class::none) <= std::numeric_limits<std::uint8_t>::digits);
+    static_assert((1u << static_cast<int>(relation_class::none)) <= bundle_bit);
     take_holder_kind(holder.type(), false, 0);
 }
 
@@ -121,6 +124,8 @@ void half_edge::link(edge_ring& ring) {
     const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = false;
     set_owner(&ring);
+    end_node_ = &ring.node();
+    if (has_partner() && partner().end_node_) constraint().note_ends();
     ring.count(*this, 1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, 1);

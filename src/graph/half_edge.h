@@ -9,6 +9,7 @@
 #include "graph/constraints/d_type.h"
 #include "graph/graph_element.h"
 
+#include <cassert>
 #include <memory>
 #include <optional>
 
@@ -125,6 +126,10 @@ public:
     static constexpr int many_constraints = 16;
 
 private:
+    // Its half-edges change rings through their `link` alone (see `half_edge::end_node_`).
+    using ring_owner::move_all;
+    using ring_owner::move_members_to;
+
     struct freedom_sum {
         std::uint32_t revision = 0;
         std::uint64_t epoch = 0;
@@ -176,15 +181,18 @@ private:
 // Belongs to its constraint, and leaves its ring when it is destroyed.
 class half_edge : public ring_member {
 public:
+    // A constraint's two half-edges are the two elements of an array that it holds, first and second, and
+    // each finds the other by its place. Radius edges and terms are of no pair.
+    enum class pair_place : std::uint8_t { none, first, second };
+
     // In no ring until `link` is called.
-    explicit half_edge(d_node_base& holder);
+    explicit half_edge(d_node_base& holder, pair_place place = pair_place::none);
     half_edge(d_node_base& holder, edge_ring& ring) : half_edge(holder) { link(ring); }
     ~half_edge() override { unlink(); }
 
     // Joins the front of a ring, attached.
     void link(edge_ring& ring);
     void unlink();
-    void pair_with(half_edge& other) { partner_ = &other, other.partner_ = this; }
 
     // The constraint, radius node or equation that the half-edge belongs to.
     d_node_base& holder() const { return *holder_; }
@@ -197,33 +205,33 @@ public:
     // half-edge's own cache line: a walk that passes a half-edge by on these never reads its constraint.
     d_type holder_type() const { return static_cast<d_type>(holder_type_); }
     bool is(d_type type) const { return holder_type_ == static_cast<std::uint8_t>(type); }
-    bool is_bundle() const { return holder_bundle_; }
-    bool merges(relation_class which) const {
-        return (holder_class_bits_ >> static_cast<int>(which) & 1u) != 0;
-    }
+    bool is_bundle() const { return (holder_bits_ & bundle_bit) != 0; }
+    bool merges(relation_class which) const { return (holder_bits_ >> static_cast<int>(which) & 1u) != 0; }
     // A constraint gives these to both its half-edges wherever it sets its type, its bundle flag or its class
     // bits; until then the copies are stale. (A half-edge is made with its holder's type and no class.)
     void take_holder_kind(d_type type, bool bundle, std::uint32_t class_bits) {
         holder_type_ = static_cast<std::uint8_t>(type);
-        holder_bundle_ = bundle;
-        holder_class_bits_ = static_cast<std::uint8_t>(class_bits);
+        holder_bits_ = static_cast<std::uint8_t>(class_bits | (bundle ? bundle_bit : 0u));
     }
 
     // Radius edges and terms have no partner.
-    bool has_partner() const { return partner_ != nullptr; }
-    half_edge& partner() const { return *partner_; }
+    bool has_partner() const { return partner_step_ != 0; }
+    half_edge& partner() const { return const_cast<half_edge&>(this[partner_step_]); }
     edge_ring& end_ring() const { return *static_cast<edge_ring*>(owner()); }
     // The node at this end and the node at the other. These never answer a set for its member.
-    g_node& node() const { return end_ring().node(); }
-    g_node& far_node() const { return partner_->node(); }
+    g_node& node() const {
+        assert(end_node_ == &end_ring().node());
+        return *end_node_;
+    }
+    g_node& far_node() const { return partner().node(); }
     // The same, but a member of a set is answered by its set.
     g_node& node_or_set() const;
-    g_node& far_node_or_set() const { return partner_->node_or_set(); }
+    g_node& far_node_or_set() const { return partner().node_or_set(); }
 
     bool is_attached() const { return !detached_; }
     bool is_detached() const { return detached_; }
-    bool both_attached() const { return !detached_ && !partner_->detached_; }
-    bool both_detached() const { return detached_ && partner_->detached_; }
+    bool both_attached() const { return !detached_ && !partner().detached_; }
+    bool both_detached() const { return detached_ && partner().detached_; }
     void attach();
     void detach();
 
@@ -233,13 +241,21 @@ public:
     void move_to(g_node& node);
 
 private:
+    static constexpr std::uint32_t bundle_bit = 1u << 7;
+
     // First, to fill the padding of the ring member.
     bool detached_ = false;
     std::uint8_t holder_type_ = 0;
-    bool holder_bundle_ = false;
-    std::uint8_t holder_class_bits_ = 0;
+    // A bit for each class that the holder merges, and above them its bundle flag.
+    std::uint8_t holder_bits_ = 0;
+    // From this half-edge to its partner in their array: 1 for the first, -1 for the second, 0 for none.
+    std::int8_t partner_step_;
     d_node_base* holder_;
-    half_edge* partner_ = nullptr;
+    // The node of the ring that holds the half-edge, or held it last, so that a walk learns which node an
+    // edge leaves without reading the ring, which lies on another cache line. Only `link` gives a half-edge
+    // another ring (every other move keeps its ring), and it sets this too; a ring's node never changes. It
+    // is stale only for a half-edge whose ring has been destroyed, which has no node to answer either.
+    g_node* end_node_ = nullptr;
 };
 
 inline half_edge* edge_ring::first() const { return static_cast<half_edge*>(first_member()); }

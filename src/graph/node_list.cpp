@@ -16,7 +16,8 @@ constexpr std::size_t fetch_ahead = 20;
 // Shorter lists stay in cache between walks, or are walked once; they keep no record of their walks.
 constexpr int recorded_from = 64;
 
-deep_range::iterator::iterator(const node_list& list) : outer_(list.begin()) {
+deep_range::iterator::iterator(const node_list& list)
+    : outer_(list.begin()), members_possible_(nodes_with_members > 0) {
     if (list.size() >= recorded_from && !list.deep_walk_recording_) {
         recorder_ = &list;
         list.deep_walk_recording_ = true;

@@ -49,6 +49,10 @@ class node_list;
 // Moves on whenever a node changes its kind. The kind index of every `node_list` is stale once it has moved.
 inline std::uint64_t geometry_kind_epoch = 0;
 
+// How many nodes, in all models, have a list of members (a set does). Kept by the node as it sets its list
+// and as it goes, so it is never stale.
+inline int nodes_with_members = 0;
+
 // The nodes of a list with, after each set, its members.
 class deep_range {
 public:
@@ -77,6 +81,9 @@ public:
         // The list whose record of its last deep walk this walk writes; null for a short list, which keeps
         // none, and for a walk within another over the same list.
         const node_list* recorder_ = nullptr;
+        // Whether a node may have members: while none that has them lives, the walk reads no node's list
+        // of members.
+        bool members_possible_ = true;
         // The slot of the record for the next visit, and the end of the record.
         g_node** next_ = nullptr;
         g_node** recorded_end_ = nullptr;

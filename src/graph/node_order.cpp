@@ -52,16 +52,16 @@ void g_order_key::take_values() {
 }
 
 g_order_key::exact_rank g_order_key::exactly() const {
-    constexpr int high_half = 32, variable_bit = 31;
+    constexpr int not_fixed_bit = 63, high_half = 32, variable_bit = 31;
     const auto rising = [](int count) { return std::uint64_t{~falling_key(count)}; };
     exact_rank rank{};
     // The kinds' values are small and not negative, so that the bit of a fixed geometry stays apart.
-    rank[0] = std::uint64_t{!fixed_} << 63 | std::uint64_t{static_cast<std::uint32_t>(kind_)} << high_half |
-              rising(incident_);
+    rank[0] = std::uint64_t{!fixed_} << not_fixed_bit |
+              std::uint64_t{static_cast<std::uint32_t>(kind_)} << high_half | rising(incident_);
     rank[1] = rising(radius_edges_) << high_half | std::uint64_t{variable_} << variable_bit |
               static_cast<std::uint32_t>(layout_);
     for (std::size_t index = 0; index < values_.size(); ++index)
-        rank[2 + index] = falling_key(values_[index]);
+        rank[counted_words + index] = falling_key(values_[index]);
     rank.back() = falling_key(number_);
     return rank;
 }

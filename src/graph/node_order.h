@@ -162,8 +162,10 @@ public:
     // The fields and then the number with no tolerance, as words of which the smaller comes first. Unlike
     // the order it is a strict weak order on any keys, so any sort may take it; where the values that tie
     // within a tolerance are equal, as those of a sketch that nothing has moved yet mostly are, it is the
-    // order itself.
-    using exact_rank = std::array<std::uint64_t, 3 + most_values>;
+    // order itself. The counted fields and the layout fill the first words, each value one more, and the
+    // number the last.
+    static constexpr std::size_t counted_words = 2;
+    using exact_rank = std::array<std::uint64_t, counted_words + most_values + 1>;
     exact_rank exactly() const;
 
 private:
@@ -172,7 +174,7 @@ private:
     struct order_layout {
         static constexpr int by_value = 0, tied = 1, by_members = 2, by_shape = 3;
     };
-    [[gnu::always_inline]] order_field value_field(int index) const;
+    [[gnu::always_inline]] order_field value_field(int index) const; // inline for the same reason
     void take_values();
 
     g_node* node_;

@@ -31,12 +31,65 @@ void for_each_planned_node(partition& p, Visit visit) {
         for (g_node& node : list->deep()) visit(node);
 }
 
-// The host's nodes come first, and then whatever stands for them hands its status on.
-void store_public_statuses(partition& p) {
+bool is_over_defined(const d_node& constraint) { return constraint.public_status == d_status::over_defined; }
+
+// What the last walk over the host's constraints in `store_public_statuses` finds for the steps after it:
+// whether any is over-defined, whether any merges directions and so may share the blame, and which are out of
+// the graph. The kinds and classes are read from the first half-edge's copies, which lie on the line that the
+// test for the graph reads.
+struct host_constraint_findings {
+    bool any_over_defined = false;
+    bool any_merging_directions = false;
+    // Whether a merge reads what another may write: a normal constraint's sets the statuses of its ends,
+    // which others read, and a midpoint's reads that of the engine's symmetry that replaces it.
+    bool any_merge_reading_others = false;
+    constraint_stack detached;
+
+    void note(d_node& constraint) {
+        const half_edge& edge = constraint.first_edge();
+        any_over_defined |= is_over_defined(constraint);
+        any_merging_directions |= edge.merges(relation_class::direction);
+        any_merge_reading_others |= edge.is(d_type::normal) || edge.is(d_type::midpoint);
+        if (constraint.is_fully_detached()) detached.push(&constraint);
+    }
+};
+
+// Whether one of the engine's constraints hands its status on to the constraint that it stands for: a copy
+// does, and so does the distance that stands for a directed one, the only constraint with a rule step.
+bool hands_status_on(d_node& constraint) {
+    return &constraint.source_d_node() != &constraint || constraint.has_rule_step();
+}
+
+// The host's nodes come first, and then whatever stands for them hands its status on. The host's constraints
+// take their own status again once the engine's have handed theirs on, so that a status of equal rank gives
+// way to theirs. Where none was handed on and no merge reads what another writes, that walk would find each
+// as the one before left it, since a status merged again with the same statuses stays as it is. No step after
+// the last walk over the host's constraints changes their public statuses or moves one in or out of the
+// graph: what that walk finds still holds at the end.
+host_constraint_findings store_public_statuses(partition& p) {
+    const auto store = [](d_node_base& constraint) {
+        constraint.merge_status(public_d_status(constraint.status()));
+    };
+    host_constraint_findings found;
+    const auto store_and_note = [&](d_node& constraint) {
+        store(constraint);
+        found.note(constraint);
+    };
+    for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
+    bool handed_on = false;
     for_each_in<walk_reads::data_only>(
-        p, [](d_node_base& constraint) { constraint.merge_status(public_d_status(constraint.status())); },
-        p.constraint_list, p.internal_constraint_list, p.constraint_list, p.radius_list,
-        p.internal_radius_list, p.equation_list, p.internal_equation_list);
+        p,
+        [&](d_node& constraint) {
+            store(constraint);
+            handed_on |= hands_status_on(constraint);
+        },
+        p.internal_constraint_list);
+    if (handed_on || found.any_merge_reading_others) {
+        found = {};
+        for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
+    }
+    for_each_in<walk_reads::data_only>(p, store, p.radius_list, p.internal_radius_list, p.equation_list,
+                                       p.internal_equation_list);
     // One walk finds, in its order, the nodes of each later step, none of which changes what the walk found.
     // While no parameter node lives, the line that holds a node's parameters is not read.
     const bool any_parameters = p_node::live_count() != 0;
@@ -56,9 +109,8 @@ void store_public_statuses(partition& p) {
         for (p_node& parameter : node->p_nodes) parameter.update_public_status();
         if (auto* spline = node_cast<spline_g_node>(*node)) update_condition_d_statuses(*spline);
     }
+    return found;
 }
-
-bool is_over_defined(const d_node& constraint) { return constraint.public_status == d_status::over_defined; }
 
 void spread_over_loop(const cycle_block& loop) {
     if (std::none_of(loop.constraints.begin(), loop.constraints.end(), [](const d_node* constraint) {
@@ -180,24 +232,15 @@ recheck_outcome recheck(partition& p, bool judge, bool something_broke, bool fin
 
 bool publish_once(partition& p) {
     for_each_in<walk_reads::data_only>(p, settle_redundant_status, p.constraint_list);
-    store_public_statuses(p);
-    // One walk finds whether any constraint is over-defined, whether any merges directions and so may share
-    // the blame, and which are out of the graph. Spreading the blame moves no constraint in or out of the
-    // graph, so those found are the ones to update after it. The classes are read from the first half-edge's
-    // copy, which lies on the line that the test for the graph reads.
-    bool any_over_defined = false, any_merging_directions = false;
-    constraint_stack detached;
-    for_each_host_constraint_by_record(p, [&](d_node& constraint) {
-        any_over_defined |= is_over_defined(constraint);
-        any_merging_directions |= constraint.first_edge().merges(relation_class::direction);
-        if (constraint.is_fully_detached()) detached.push(&constraint);
-    });
+    // Spreading the blame moves no constraint in or out of the graph, so those found out of it are the ones
+    // to update after it.
+    host_constraint_findings found = store_public_statuses(p);
     for_each_in<walk_reads::data_only>(
-        p, [&](const d_node& constraint) { any_over_defined |= is_over_defined(constraint); },
+        p, [&](const d_node& constraint) { found.any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
-    if (any_over_defined && any_merging_directions) spread_over_definition(p);
+    if (found.any_over_defined && found.any_merging_directions) spread_over_definition(p);
     bool broken = false;
-    for (d_node* constraint : detached.oldest_first()) broken |= update_aggregated_status(*constraint);
+    for (d_node* constraint : found.detached.oldest_first()) broken |= update_aggregated_status(*constraint);
     return broken;
 }
 

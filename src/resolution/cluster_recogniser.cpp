@@ -246,14 +246,17 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
                                                                                                   : circle;
 }
 
-// A quick test on the node alone, for a caller that cannot take another representative. What it reads of the
-// node whatever the relation is read once.
+// A quick test on the node alone, for a caller that cannot take another representative. The node's open
+// freedoms, and whether the partition holds any profile, are read once for all the relations.
 class quick_representation_test {
 public:
     explicit quick_representation_test(const g_node& node)
         : node_(node), open_(open_freedoms(node)), profiles_(partition_has_profiles()) {}
 
-    // A node beside a profile that is not being resolved represents no cluster.
+    // Whether the node may represent a cluster held together by `relation`. It may not beside a profile that
+    // is still to be resolved; nor, unless it is a circle or a curve, where more than one constraint joins it
+    // to the cluster; nor where more constraints leave it than it has open freedoms. A circle needs one
+    // that leaves.
     bool passes(cluster_relation relation) const {
         int joining = 0, leaving = 0;
         for (const half_edge& edge : node_.attached_edges()) {

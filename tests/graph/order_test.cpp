@@ -8,7 +8,7 @@
 #include "graph/implied_constraints.h"
 #include "graph/node_order.h"
 #include "graph/unknowns/r_node.h"
-#include "partition/node_passes.h"
+#include "partition/list_sort.h"
 #include "partition/partition.h"
 #include "support/host.h"
 

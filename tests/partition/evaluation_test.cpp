@@ -219,11 +219,25 @@ TEST(Evaluation, AsksAgainWhetherACircleMayTurnInsideOut) {
     EXPECT_EQ(questions(), 2);
 }
 
+// Points in a row, each at a distance from the one before: enough constraints that the walks over them keep a
+// record of the list.
+std::string chain_of_distances(int points) {
+    std::string script;
+    for (int i = 0; i < points; ++i) {
+        script += "point p" + std::to_string(i) + " " + std::to_string(i) + " 0\n";
+        if (i > 0)
+            script += "distance d" + std::to_string(i) + " p" + std::to_string(i - 1) + " p" +
+                      std::to_string(i) + " 1\n";
+    }
+    return script;
+}
+
 TEST(Balance, CountsFreedomsWithoutSolving) {
     struct expectation {
         std::string_view script;
         int freedoms, removed, rigid;
     };
+    const std::string chain = chain_of_distances(70);
     const expectation cases[] = {
         {"point p 1 1", 2, 0, 2},
         {"point p 1 1 \n point q 2 2 \n distance d p q 7", 4, 1, 3},
@@ -232,6 +246,7 @@ TEST(Balance, CountsFreedomsWithoutSolving) {
         {"line a 0 0 1 0 \n line b 0 1 1 0 \n line c 0 2 1 0 \n parallel k1 a b \n parallel k2 b c \n "
          "parallel k3 c a",
          6, 2, 2},
+        {chain, 140, 69, 3},
     };
     for (const expectation& expected : cases) {
         SCOPED_TRACE(expected.script);

@@ -4,6 +4,7 @@
 #include "core/engine_core.h"
 #include "graph/class_numbering.h"
 #include "partition/analysis/analysis.h"
+#include "partition/list_sort.h"
 #include "partition/node_passes.h"
 #include "resolution/internal/structure_node.h"
 

@@ -11,6 +11,7 @@
 #include "graph/node_predicates.h"
 #include "host/context.h"
 #include "partition/chirality.h"
+#include "partition/list_sort.h"
 #include "partition/node_passes.h"
 #include "partition/resolution_loop.h"
 #include "partition/solve_passes.h"

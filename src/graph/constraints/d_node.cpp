@@ -99,10 +99,9 @@ d_node::d_node(d_type type, g_node& first, g_node& second, constraint_ring& owne
     register_snapshot();
     set_dimension_data(create_dimension_data(type, first, second, std::move(source)));
     reset_status_words(false);
-    first_edge_.link(first.incident);
-    second_edge_.link(second.incident);
-    first_edge_.pair_with(second_edge_);
-    first_half_edge = &first_edge_;
+    edges_[0].link(first.incident);
+    edges_[1].link(second.incident);
+    first_half_edge = &edges_[0];
     classify_ends();
     compute_class_bits();
 }
@@ -121,8 +120,8 @@ void d_node::recompute_bundle() {
 }
 
 void d_node::copy_kind_to_half_edges() {
-    first_edge_.take_holder_kind(type(), bundle, class_bits_);
-    second_edge_.take_holder_kind(type(), bundle, class_bits_);
+    edges_[0].take_holder_kind(type(), bundle, class_bits_);
+    edges_[1].take_holder_kind(type(), bundle, class_bits_);
 }
 
 void d_node::compute_class_bits() {
@@ -149,31 +148,32 @@ g_node* d_node::other_end(const g_node& node) const {
 }
 
 void d_node::attach_halves() {
-    first_edge_.attach();
-    second_edge_.attach();
+    edges_[0].attach();
+    edges_[1].attach();
 }
 
 void d_node::detach_halves() {
-    first_edge_.detach();
-    second_edge_.detach();
+    edges_[0].detach();
+    edges_[1].detach();
 }
 
 void d_node::move_end(g_node& from, g_node& to) {
     if (&first() == &from)
-        first_edge_.move_to(to);
+        edges_[0].move_to(to);
     else if (&second() == &from)
-        second_edge_.move_to(to);
+        edges_[1].move_to(to);
 }
 
 void d_node::restore_ends() {
     equivalent = nullptr;
-    if (&first() != end_1) first_edge_.move_to(*end_1);
-    if (&second() != end_2) second_edge_.move_to(*end_2);
+    if (&first() != end_1) edges_[0].move_to(*end_1);
+    if (&second() != end_2) edges_[1].move_to(*end_2);
 }
 
 void d_node::replace_end(g_node& old_node, g_node& new_node) {
     if (end_1 == &old_node) end_1 = &new_node;
     if (end_2 == &old_node) end_2 = &new_node;
+    note_ends();
     if (directed_distance_record directed = data()->directed_distance(); directed.line == &old_node) {
         directed.line = &new_node;
         data()->set_directed_record(directed);
@@ -334,13 +334,13 @@ void d_node::retire_resolved() {
 
 void d_node::notify_ends(node_list& revisit) {
     if (equivalent) return chain_tail().notify_ends(revisit);
-    first_edge_.node_or_set().queue_for_resolution(revisit);
-    second_edge_.node_or_set().queue_for_resolution(revisit);
+    edges_[0].node_or_set().queue_for_resolution(revisit);
+    edges_[1].node_or_set().queue_for_resolution(revisit);
 }
 
 void d_node::release_unknown() {
     if (is(d_type::curve_parameter))
-        if (const p_node* parameter = p_node_at(first_edge_); parameter && parameter->is_fixed()) return;
+        if (const p_node* parameter = p_node_at(edges_[0]); parameter && parameter->is_fixed()) return;
     if (is_resolved() && variable_link) variable_link->detach();
 }
 
@@ -359,7 +359,7 @@ void d_node::set_status_and_release(node_status status) {
 }
 
 half_edge* d_node::end_outside(const subproblem& problem) {
-    for (half_edge* end : {&first_edge_, &second_edge_})
+    for (half_edge* end : {&edges_[0], &edges_[1]})
         if (!subproblem_has_member(problem, end->node_or_set())) return end;
     return nullptr;
 }
@@ -386,8 +386,8 @@ void d_node::unlink() {
     first().dependants.constraints.remove(*this);
     second().dependants.constraints.remove(*this);
     leave_reference_line(*this, data()->directed_distance().line);
-    second_edge_.unlink();
-    first_edge_.unlink();
+    edges_[1].unlink();
+    edges_[0].unlink();
     if (v_node* tied = variable()) tied->release_link();
     notify_erased();
     delete this;

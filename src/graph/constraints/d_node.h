@@ -105,16 +105,26 @@ public:
 
     // A constraint with ends has its own two half-edges, so these need not read `first_half_edge`, which
     // lies on a line of its own.
-    half_edge& first_edge() const { return const_cast<half_edge&>(first_edge_); }
-    half_edge& second_edge() const { return const_cast<half_edge&>(second_edge_); }
-    g_node& first() const { return first_edge_.node(); }
-    g_node& second() const { return second_edge_.node(); }
+    half_edge& first_edge() const { return const_cast<half_edge&>(edges_[0]); }
+    half_edge& second_edge() const { return const_cast<half_edge&>(edges_[1]); }
+    // Read from the line of the type and flags, not from the half-edges, while the ends are those that the
+    // constraint was made between.
+    g_node& first() const {
+        if (at_recorded_ends_) [[likely]]
+            return *end_1;
+        return edges_[0].node();
+    }
+    g_node& second() const {
+        if (at_recorded_ends_) [[likely]]
+            return *end_2;
+        return edges_[1].node();
+    }
     // Null when `node` is at neither end.
     g_node* other_end(const g_node& node) const;
     // Tests the first half-edge.
-    bool is_attached() const { return first_edge_.is_attached(); }
-    bool is_fully_attached() const { return first_edge_.is_attached() && second_edge_.is_attached(); }
-    bool is_fully_detached() const { return first_edge_.is_detached() && second_edge_.is_detached(); }
+    bool is_attached() const { return edges_[0].is_attached(); }
+    bool is_fully_attached() const { return edges_[0].is_attached() && edges_[1].is_attached(); }
+    bool is_fully_detached() const { return edges_[0].is_detached() && edges_[1].is_detached(); }
     void attach_halves();
     void detach_halves();
     // Moves the half-edge that is at `from`.
@@ -307,17 +317,24 @@ public:
     help_layout help_configuration = help_layout::none;
 
 private:
-    std::uint32_t class_bits_ = 0;
+    friend class half_edge;
+    // Whether the half-edges lie at `end_1` and `end_2`. Kept by `note_ends`, which each half-edge calls as
+    // it takes a ring and `replace_end` calls as it changes the recorded ends; nothing else changes either.
+    void note_ends() { at_recorded_ends_ = &edges_[0].node() == end_1 && &edges_[1].node() == end_2; }
+
+    std::uint8_t class_bits_ = 0;
+    bool at_recorded_ends_ = false;
 
 public:
+    // Changed only by `replace_end`.
     g_node* end_1 = nullptr;
     g_node* end_2 = nullptr;
     d_node* equivalent = nullptr; // a constraint that was made to say the same
 
 private:
     // Every walk along a ring reads a half-edge and its partner; each lies on one cache line.
-    half_edge first_edge_{*this};
-    half_edge second_edge_{*this};
+    half_edge edges_[2]{half_edge(*this, half_edge::pair_place::first),
+                        half_edge(*this, half_edge::pair_place::second)};
 
 public:
     // Read only where a curve parameter stands on the constraint, so after the half-edges.

@@ -47,7 +47,8 @@ relation_class main_relation_class(const d_node& edge);
 
 // ---- How two nodes can be held together
 //
-// A cluster walk asks these of every constraint that it passes, so they are written out here.
+// A cluster walk asks these of every constraint that it passes, so they are written out here, and the test of
+// ids is forced inline.
 
 inline bool has_ellipse_end(const d_node& edge) {
     return edge.first().is_ellipse() || edge.second().is_ellipse();
@@ -76,9 +77,9 @@ inline bool d_end_test_by_kind(const d_node& edge, cluster_relation relation) {
 }
 
 // Whether the class ids of its ends say so. For `rigid_centres` it is also true when they share no location.
-// The ids lie on a line of each end that the question of sets does not read, and most constraints that a
-// walk asks about fail on them.
-inline bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
+// The ids are asked first: they lie on a cache line of each end that the question of sets does not read, and
+// most constraints that a walk asks about fail on them.
+[[gnu::always_inline]] inline bool d_pair_relation_test(const d_node& edge, cluster_relation relation) {
     const g_node &a = edge.first(), &b = edge.second();
     bool related = false;
     switch (relation) {

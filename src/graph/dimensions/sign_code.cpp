@@ -33,7 +33,6 @@ struct measured_end {
     vec2 point() const { return position.point(); }
     vec2 centre() const { return geometry.is_circle() ? geometry.circle_center() : point(); }
     double radius() const { return geometry.is_circle() ? geometry.circle_radius() : 0.0; }
-    bool is_point_or_circle() const { return geometry.is_point() || geometry.is_circle(); }
     // The centre before any search has moved the position.
     vec2 own_centre() const {
         return geometry.is_circle() ? geometry.circle_center() : geometry.generic_point();
@@ -129,7 +128,7 @@ sign_code sign_code_of_pair(const internal_geometry& first, const internal_geome
     if (!a.position.exists() || !b.position.exists()) return {};
     // Without help positions the code of points and circles is that of their centres and radii, and a point's
     // centre is where the search for the nearest points would leave it: on the point.
-    if (!a.has_help && !b.has_help && a.is_point_or_circle() && b.is_point_or_circle())
+    if (!a.has_help && !b.has_help && is_point_or_circle(first.kind()) && is_point_or_circle(second.kind()))
         return circle_pair_configuration(a.own_centre(), b.own_centre(), a.radius(), b.radius());
     start_from_helps(a, b);
     curve_solution solution;

@@ -1,0 +1,303 @@
+#include "partition/list_sort.h"
+
+#include "foundation/ring_sort.h"
+#include "foundation/small_vector.h"
+#include "foundation/tolerant_sort.h"
+#include "graph/half_edge.h"
+#include "graph/node_order.h"
+#include "graph/unknowns/r_node.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace rkn {
+namespace {
+
+// While it lives, some members of rings have numbers that a sort gives them; the numbers that walks left on
+// them come back when it goes.
+class lent_numbers {
+public:
+    lent_numbers() = default;
+    lent_numbers(const lent_numbers&) = delete;
+    lent_numbers& operator=(const lent_numbers&) = delete;
+    ~lent_numbers() {
+        for (auto lent = saved_.rbegin(); lent != saved_.rend(); ++lent) lent->first->number = lent->second;
+    }
+
+    void reserve(std::size_t count) { saved_.reserve(count); }
+    void lend(ring_member& member, int number) {
+        saved_.emplace_back(&member, std::exchange(member.number, number));
+    }
+
+private:
+    std::vector<std::pair<ring_member*, int>> saved_;
+};
+
+// While a sort lends them, a node's scratch number is its class and a constraint's its place; neither is the
+// node's own number (`get_number`), by which ties go.
+int lent_class(const g_node& node) { return node.number; }
+int lent_place(const d_node_base& constraint) { return constraint.number; }
+
+// Gives each member of a list sorted under a strict order the class of its key for its number: members that
+// no field tells apart share a class, and a lower class comes first.
+void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_key*>& sorted) {
+    numbers.reserve(sorted.size());
+    int order_class = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && compare_keys(*sorted[i - 1], *sorted[i]) != 0) ++order_class;
+        numbers.lend(sorted[i]->member(), order_class);
+    }
+}
+
+// Where a key of two 32-bit halves keeps its high half.
+constexpr int high_half_shift = 32;
+
+// What the order of constraints reads of one, with its ends' classes for their keys, packed so that the
+// smaller pair of integers comes first: by type, whether it has ends, the first end's class, the second's,
+// and then by falling number.
+struct constraint_rank {
+    // `major` holds the first end's class in its low 32 bits, the flag of ends above them and the type above
+    // that; `minor` holds the second end's class in its high half and the key of the number in its low one.
+    static constexpr int ends_shift = high_half_shift, type_shift = high_half_shift + 1;
+
+    constraint_rank(d_node& constraint, d_type type, bool has_ends, int first_class, int second_class)
+        : major(std::uint64_t(type) << type_shift | std::uint64_t(has_ends) << ends_shift |
+                std::uint32_t(first_class)),
+          minor(std::uint64_t(std::uint32_t(second_class)) << ends_shift |
+                falling_key(constraint.get_number())),
+          constraint(&constraint) {}
+
+    constraint_rank() = default;
+
+    std::uint64_t type() const { return major >> type_shift; }
+    bool has_ends() const { return (major >> ends_shift & 1) != 0; }
+
+    std::uint64_t major = 0, minor = 0;
+    d_node* constraint = nullptr;
+};
+
+// The exact order of constraints: whether `a` comes before `b`.
+constexpr auto rank_order = [](const constraint_rank& a, const constraint_rank& b) {
+    return a.major != b.major ? a.major < b.major : a.minor < b.minor;
+};
+
+// Sorts ranks by a small unsigned field, keeping the order of those that share a value: each goes after all
+// with smaller values and after those before it with its own. False, with the ranks as they were, where the
+// field is too large for a table of counts about as long as the ranks.
+template <class Field>
+bool sort_by_counts(std::vector<constraint_rank>& ranks, std::vector<constraint_rank>& spare, Field field) {
+    std::uint64_t most = 0;
+    for (const constraint_rank& rank : ranks) most = std::max(most, field(rank));
+    constexpr std::uint64_t small_table = 256;
+    if (most > small_table + 2 * ranks.size()) return false;
+    std::vector<std::size_t> place(static_cast<std::size_t>(most) + 2);
+    for (const constraint_rank& rank : ranks) ++place[static_cast<std::size_t>(field(rank)) + 1];
+    std::partial_sum(place.begin(), place.end(), place.begin());
+    spare.resize(ranks.size());
+    for (const constraint_rank& rank : ranks) spare[place[static_cast<std::size_t>(field(rank))]++] = rank;
+    ranks.swap(spare);
+    return true;
+}
+
+// Puts many ranks that are far from their order into it, where no two are equal, in a few walks instead of
+// a merge sort's many comparisons: by the first end's class, then by the type with the flag of ends, so that
+// the ranks go by `major` and keep their order where they share it; and last each run that shares it, a
+// node's few constraints of one type, by `minor`. The classes are numbers below the count of nodes and the
+// types are few, so both tables of counts are short. False, with the ranks in some other order, where a
+// field is too large for its table. Out of line, so that it adds nothing to the short sorts that most
+// partitions make.
+[[gnu::noinline]] bool sort_many_ranks(std::vector<constraint_rank>& ranks) {
+    constexpr std::uint64_t low_half = 0xFFFFFFFFu;
+    std::vector<constraint_rank> spare;
+    if (!sort_by_counts(ranks, spare, [](const constraint_rank& rank) { return rank.major & low_half; }) ||
+        !sort_by_counts(ranks, spare,
+                        [](const constraint_rank& rank) { return rank.major >> high_half_shift; }))
+        return false;
+    for (auto run = ranks.begin(); run != ranks.end();) {
+        const auto end = std::find_if(run + 1, ranks.end(),
+                                      [&](const constraint_rank& rank) { return rank.major != run->major; });
+        if (end - run >= 2) std::sort(run, end, rank_order);
+        run = end;
+    }
+    return true;
+}
+
+// Whether the ranks are many and far from their order: a merge sort passes over a sequence with each rank at
+// most a few places from its own with a few comparisons a rank, and over a short one with few in all.
+bool many_and_far_from_order(const std::vector<constraint_rank>& ranks) {
+    constexpr std::size_t few = 1024, places_off = 8, seldom = 16;
+    if (ranks.size() < few) return false;
+    std::size_t far_off = 0;
+    for (std::size_t i = places_off; i < ranks.size(); ++i)
+        far_off += rank_order(ranks[i], ranks[i - places_off]) ? 1 : 0;
+    return far_off > ranks.size() / seldom;
+}
+
+// Constraints in their exact order, as `sort_by_end_classes` leaves them.
+struct ranked_constraints {
+    // Only those with ends.
+    std::vector<d_node*> with_ends;
+    // Whether each has its ends at two nodes, with each half-edge in its node's ring of incident edges.
+    bool ends_apart_in_incident_rings = true;
+};
+
+// Puts the constraints into their order when the ends of each are members of `ends`, sorted under a strict
+// order whose classes are their numbers (`lend_order_classes`): the order of constraints is then exact, and
+// any sort leaves what the queue would. Nothing, with the constraints left as they were, where it is not so.
+std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& constraints,
+                                                      const node_list& ends) {
+    std::vector<constraint_rank> ranks;
+    ranks.reserve(static_cast<std::size_t>(constraints.size()));
+    ranked_constraints ranked;
+    for (d_node& constraint : constraints) {
+        if (!d_node_reading(constraint).has_ends()) {
+            ranks.emplace_back(constraint, constraint.type(), false, 0, 0);
+            continue;
+        }
+        const half_edge &first_edge = constraint.first_edge(), &second_edge = constraint.second_edge();
+        const g_node &first = first_edge.node(), &second = second_edge.node();
+        if (!ends.holds(first) || !ends.holds(second)) return std::nullopt;
+        ranked.ends_apart_in_incident_rings &= &first != &second &&
+                                               &first_edge.end_ring() == &first.incident &&
+                                               &second_edge.end_ring() == &second.incident;
+        // The type as the half-edge keeps it, which spares a read of the constraint's own cache line.
+        ranks.emplace_back(constraint, first_edge.holder_type(), true, lent_class(first), lent_class(second));
+    }
+    // The answer stands only where no two ranks are equal, and then every sort leaves the same order.
+    if (!many_and_far_from_order(ranks) || !sort_many_ranks(ranks)) merge_sort(ranks, rank_order);
+    for (std::size_t i = 1; i < ranks.size(); ++i) {
+        const constraint_rank &a = ranks[i - 1], &b = ranks[i];
+        // Where one of a type has no ends it ties with all the others of its type.
+        if (a.type() == b.type() && a.has_ends() != b.has_ends()) return std::nullopt;
+        if (!rank_order(a, b)) return std::nullopt;
+    }
+    for (const constraint_rank& rank : ranks)
+        if (rank.has_ends()) ranked.with_ends.push_back(rank.constraint);
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) constraints.push_front(*rank->constraint);
+    return ranked;
+}
+
+// The same for radii, which go by their geometry's class and then by falling number.
+bool sort_by_node_classes(radius_ring& radii, const node_list& nodes) {
+    std::vector<std::pair<std::uint64_t, r_node*>> ranks;
+    ranks.reserve(static_cast<std::size_t>(radii.size()));
+    for (r_node& radius : radii) {
+        const g_node& geometry = radius.node();
+        if (!nodes.holds(geometry)) return false;
+        ranks.emplace_back(std::uint64_t(std::uint32_t(lent_class(geometry))) << high_half_shift |
+                               falling_key(radius.get_number()),
+                           &radius);
+    }
+    merge_sort(ranks, [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < ranks.size(); ++i)
+        if (ranks[i - 1].first == ranks[i].first) return false;
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) radii.push_front(*rank->second);
+    return true;
+}
+
+// Keeps the order of the attached half-edges of a ring, and that of the detached ones after them.
+void move_detached_last(edge_ring& ring) {
+    if (ring.attached_count() == ring.size()) return;
+    for (half_edge& edge : ring.all())
+        if (edge.is_detached()) edge.move_last();
+}
+
+// Puts the half-edges of a ring into the order of their constraints, as `edge_ring::sort` does, where each
+// constraint is a different member of `ranked`, whose order is exact and who have their places in it for
+// their numbers. False, with the ring left as it was, where it is not so.
+bool sort_by_ranks(edge_ring& ring, const element_list<d_node>& ranked) {
+    if (ring.size() < 2) return true;
+    small_vector<std::pair<int, half_edge*>, 16> edges;
+    for (half_edge& edge : ring.all()) {
+        const d_node_base& holder = edge.holder();
+        if (!holder.is_d_node() || !ranked.holds(static_cast<const d_node&>(holder))) return false;
+        edges.push_back({lent_place(holder), &edge});
+    }
+    std::sort(edges.data(), edges.data() + edges.size());
+    for (int i = 1; i < edges.size(); ++i)
+        if (edges[i].first == edges[i - 1].first) return false;
+    for (int i = edges.size() - 1; i >= 0; --i) edges[i].second->move_first();
+    move_detached_last(ring);
+    return true;
+}
+
+// What `g_node::sort_rings` does, with the incident edges of the node sorted by ranks where they can be.
+void sort_rings_by_ranks(g_node& node, const element_list<d_node>& ranked) {
+    if (node_list* members = node.member_list()) sort_by_compare(*members);
+    if (!sort_by_ranks(node.incident, ranked)) node.incident.sort();
+    node.radius_edges.sort();
+}
+
+// Where the incident rings of the nodes hold the half-edges of the ranked constraints and nothing else, gives
+// every ring the order that `sort_by_ranks` would: moving each constraint's half-edges to the front of their
+// rings, from the last constraint to the first, leaves each ring in the order of its constraints, with no
+// read of a constraint from its half-edge. False, with the rings left as they were, where it is not so.
+bool sort_incident_rings_by_ranks(const ranked_constraints& ranked,
+                                  const std::vector<g_order_key>& node_keys) {
+    if (!ranked.ends_apart_in_incident_rings) return false;
+    // Each ranked half-edge lies in the ring of one of the nodes, so equal counts leave no room for others.
+    std::size_t incident_edges = 0;
+    for (const g_order_key& key : node_keys) incident_edges += static_cast<std::size_t>(key.incident());
+    if (incident_edges != 2 * ranked.with_ends.size()) return false;
+    bool any_detached = false;
+    // A ring of one is in order already.
+    for (auto constraint = ranked.with_ends.rbegin(); constraint != ranked.with_ends.rend(); ++constraint)
+        for (half_edge* edge : {&(*constraint)->second_edge(), &(*constraint)->first_edge()}) {
+            any_detached |= edge->is_detached();
+            if (edge->end_ring().size() >= 2) edge->move_first();
+        }
+    if (any_detached)
+        for (const g_order_key& key : node_keys)
+            if (key.incident() >= 2) move_detached_last(key.member().incident);
+    return true;
+}
+
+} // namespace
+
+void partition_sort_lists(partition& p) {
+    // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys.
+    std::vector<g_order_key> node_keys;
+    node_keys.reserve(static_cast<std::size_t>(p.unknown_list.size()));
+    for (g_node& node : p.unknown_list.deep()) {
+        node.reset_geometry_transforms();
+        if (p.unknown_list.holds(node)) node_keys.emplace_back(node);
+    }
+    const std::vector<const g_order_key*> nodes =
+        ring_sort_by_made_keys(p.unknown_list, node_keys, own_rings::later);
+    std::optional<ranked_constraints> ranked;
+    bool radii_sorted = false;
+    if (!nodes.empty()) {
+        lent_numbers classes;
+        lend_order_classes(classes, nodes);
+        ranked = sort_by_end_classes(p.constraint_list, p.unknown_list);
+        radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list);
+    }
+    const bool incident_sorted = ranked && sort_incident_rings_by_ranks(*ranked, node_keys);
+    lent_numbers ranks;
+    if (ranked && !incident_sorted) {
+        int place = 0;
+        ranks.reserve(static_cast<std::size_t>(p.constraint_list.size()));
+        for (d_node& constraint : p.constraint_list) ranks.lend(constraint, place++);
+    } else if (!ranked) {
+        ring_sort_by_key<d_order_key>(p.constraint_list);
+    }
+    for (const g_order_key& key : node_keys) {
+        g_node& node = key.member();
+        if (incident_sorted) {
+            // The key's counts spare a read of the node where a ring has nothing to sort.
+            if (key.members() >= 0) sort_by_compare(*node.member_list());
+            if (key.radius_edges() >= 2) node.radius_edges.sort();
+        } else if (ranked) {
+            sort_rings_by_ranks(node, p.constraint_list);
+        } else {
+            node.sort_rings();
+        }
+    }
+    if (!radii_sorted) ring_sort(p.radius_list);
+}
+
+} // namespace rkn

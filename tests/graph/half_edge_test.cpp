@@ -1,0 +1,56 @@
+#include "graph/constraints/d_node.h"
+#include "graph/node_links.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace rkn::test {
+namespace {
+
+// The ends that the half-edges answer are those of the rings that hold them, and each crosses to the other.
+void expect_ends(const d_node& constraint, const g_node& first, const g_node& second,
+                 const std::string& after) {
+    const half_edge &a = constraint.first_edge(), &b = constraint.second_edge();
+    EXPECT_EQ(&a.node(), &a.end_ring().node()) << after;
+    EXPECT_EQ(&b.node(), &b.end_ring().node()) << after;
+    EXPECT_EQ(&constraint.first(), &first) << after;
+    EXPECT_EQ(&constraint.second(), &second) << after;
+    EXPECT_EQ(&a.partner(), &b) << after;
+    EXPECT_EQ(&b.partner(), &a) << after;
+    EXPECT_EQ(&a.far_node(), &second) << after;
+    EXPECT_EQ(&b.far_node(), &first) << after;
+}
+
+TEST(HalfEdge, AnswersTheNodeOfItsRingAfterEveryMove) {
+    figure fig("points a b c d; distance a b 1");
+    g_node &a = fig["a"], &b = fig["b"], &c = fig["c"], &d = fig["d"];
+    d_node& constraint = a.attached_edges().front().constraint();
+    expect_ends(constraint, a, b, "made");
+    constraint.replace_end(a, d);
+    expect_ends(constraint, a, b, "a recorded end replaced");
+    constraint.first_edge().move_to(d.incident);
+    expect_ends(constraint, d, b, "moved to the recorded end");
+    constraint.replace_end(d, a);
+    constraint.first_edge().move_to(a.incident);
+    expect_ends(constraint, a, b, "back where it was");
+
+    constraint.detach_halves();
+    constraint.move_end(a, c);
+    expect_ends(constraint, c, b, "a detached end moved");
+    constraint.attach_halves();
+    constraint.second_edge().move_to(d.incident);
+    expect_ends(constraint, c, d, "an attached end moved");
+    c.incident.move_edges_to(a.incident);
+    expect_ends(constraint, a, d, "a ring's edges moved");
+    constraint.restore_ends();
+    expect_ends(constraint, a, b, "ends restored");
+    merge_node_into(b, c);
+    expect_ends(constraint, a, c, "nodes merged");
+    constraint.second_edge().unlink();
+    EXPECT_EQ(&constraint.second_edge().node(), &c) << "unlinked";
+}
+
+} // namespace
+} // namespace rkn::test
