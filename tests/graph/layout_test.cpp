@@ -44,6 +44,46 @@ TEST(Layout, EachHalfEdgeOfAConstraintHasACacheLineOfItsOwn) {
     EXPECT_EQ(place_of(&constraint, &constraint.stored_sign).line, first.line - 1);
 }
 
+// Reading a host's dimension again in an edit reads the item and whether the engine holds the value; the
+// recheck reads the value, its offset and the flags.
+TEST(Layout, ADimensionIsReadAgainFromTheFirstLineOfItsData) {
+    figure fig("points a b; distance a b 1");
+    const dimension_data& data = *fig["a"].attached_edges().front().constraint().data();
+    for (const void* field :
+         {static_cast<const void*>(&data.host_item), static_cast<const void*>(&data.value_offset),
+          static_cast<const void*>(&data.has_value), static_cast<const void*>(&data.retired)})
+        EXPECT_EQ(place_of(&data, field).line, 0u);
+}
+
+// What is known of the holder on the first line follows every change of the holder.
+TEST(Layout, TheValueGoesToAHolderOnlyWhileThereIsOne) {
+    figure fig("points a b");
+    dimension_data data(d_type::distance, nullptr, nullptr);
+    data.reset_flags();
+    data.ensure_holder();
+    data.set_value(2.5);
+    data.refresh(false);
+    EXPECT_EQ(data.current_value(), 2.5);
+    data.drop_holder();
+    data.set_value(7.0);
+    data.refresh(false);
+    EXPECT_EQ(data.holder(), nullptr);
+    EXPECT_EQ(data.current_value(), 2.5);
+    data.ensure_holder();
+    data.set_value(-1.5);
+    EXPECT_EQ(data.current_value(), -1.5);
+}
+
+// A flag code with every sign positive and every pair coinciding is the largest code there is.
+TEST(Layout, TheLargestSignCodeIsKept) {
+    figure fig("points a b; distance a b 1");
+    dimension_data& data = *fig["a"].attached_edges().front().constraint().data();
+    const sign_code largest{sign_code::flag_form | 63u};
+    data.record_sign(largest);
+    EXPECT_EQ(data.current_sign(), largest);
+    EXPECT_EQ(data.initial_sign(), largest);
+}
+
 TEST(Layout, EachRingOfANodeLiesOnOneCacheLine) {
     figure fig("points a b; distance a b 1");
     const g_node& a = fig["a"];

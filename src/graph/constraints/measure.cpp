@@ -81,14 +81,14 @@ bool is_plain_gap(const d_node& edge, const dimension_data& sides, const interna
 }
 
 std::optional<double> measure_distance(d_node& edge, internal_geometry& a, internal_geometry& b,
-                                       measure_options how) {
+                                       measure_options how, std::optional<double>& hint) {
     if (const directed_distance_record directed = distance_direction(edge)) {
         const vec2 along = measuring_direction(directed);
         if (edge.equivalent) return edge.equivalent->rule_value(how.use_hint, along);
         return extreme_gap_along_direction(a, b, *edge.data(), along);
     }
     // The hint is read even where the measurement needs none, since a host that is asked sees every reading.
-    const std::optional<double> hint = how.use_hint ? std::optional(edge.current_value()) : std::nullopt;
+    if (how.use_hint) hint = edge.current_value();
     dimension_data& sides = edge.sign_record();
     const std::optional<double> value = is_plain_gap(edge, sides, a, b)
                                             ? distance(a.generic_point(), b.generic_point())
@@ -150,11 +150,12 @@ g_node* representative_in(const partition* part, g_node& line) {
 
 } // namespace
 
-// Most distances are not directed, and most questions are asked of those; what a line needs is out of line.
+// Most distances are not directed, and most questions are asked of those: their data says so from its first
+// line. What a line needs is out of line.
 directed_distance_record distance_direction(d_node& edge) {
-    const bool may_be_directed = edge.is(d_type::distance) && edge.data() && !edge.has_rule_step();
-    directed_distance_record directed =
-        may_be_directed ? edge.data()->directed_distance() : directed_distance_record{};
+    const dimension_data* data = edge.data();
+    if (!edge.is(d_type::distance) || !data || !data->may_be_directed() || edge.has_rule_step()) return {};
+    directed_distance_record directed = data->directed_distance();
     if (directed.follows_line()) follow_line_in_partition(edge, directed);
     return directed;
 }
@@ -205,8 +206,9 @@ std::optional<double> d_node::measured_value(measure_options how) {
     if (related_ends) return measure_offset_pair(*this);
     internal_geometry& a = (how.use_recorded_ends ? *end_1 : first()).geometry();
     internal_geometry& b = (how.use_recorded_ends ? *end_2 : second()).geometry();
+    std::optional<double> hint;
     switch (type()) {
-    case d_type::distance: return measure_distance(*this, a, b, how);
+    case d_type::distance: return measure_distance(*this, a, b, how, hint);
     case d_type::angle: return current_relation_value(d_type::angle, a, b);
     case d_type::concentric: return distance(a.generic_point(), b.generic_point());
     case d_type::parallel: return std::abs(cross(b.generic_direction(), a.generic_direction()));
@@ -224,6 +226,13 @@ std::optional<double> d_node::measured_value(measure_options how) {
     case d_type::control_point: return measure_control_point(*this);
     default: return std::nullopt;
     }
+}
+
+std::optional<double> measured_distance(d_node& edge, measure_options how, std::optional<double>& hint) {
+    if (edge.related_ends) return measure_offset_pair(edge);
+    internal_geometry& a = (how.use_recorded_ends ? *edge.end_1 : edge.first()).geometry();
+    internal_geometry& b = (how.use_recorded_ends ? *edge.end_2 : edge.second()).geometry();
+    return measure_distance(edge, a, b, how, hint);
 }
 
 std::optional<double> d_node::rule_value(bool use_hint, vec2) {

@@ -7,6 +7,9 @@ namespace rkn {
 
 // Undirected for all but a directed distance. The line is the one in the constraint's own partition.
 directed_distance_record distance_direction(d_node& edge);
+// `measured_value` of a distance. Where the distance is measured towards the constraint's value, `hint` is
+// left holding that value as it was read.
+std::optional<double> measured_distance(d_node& edge, measure_options how, std::optional<double>& hint);
 // The unit vector along which a directed distance is measured.
 vec2 measuring_direction(const directed_distance_record& directed);
 

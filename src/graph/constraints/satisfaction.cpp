@@ -11,6 +11,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/constraints/sides.h"
 #include "graph/unknowns/v_node.h"
+#include "host/context.h"
 #include "host/warnings.h"
 #include "kinds/splines/conditions/interpolation_condition.h"
 #include "partition/partition.h"
@@ -61,7 +62,8 @@ public:
     bool holds() const;
 
 private:
-    double target() const;
+    // `read` is the constraint's value where the measurement read it already.
+    double target(std::optional<double> read = std::nullopt) const;
     bool measurement_holds() const;
     bool keeps_circle_side(double measured) const;
     bool symmetry_edge_holds() const;
@@ -115,8 +117,10 @@ bool satisfaction::holds() const {
     return is_spline_condition_d_type(edge_.type()) ? condition_holds() : measurement_holds();
 }
 
-double satisfaction::target() const {
-    if (!edge_.value_link()) return edge_.current_value();
+double satisfaction::target(std::optional<double> read) const {
+    // Read again, the value would be the same unless the host is asked for it, and the host sees every
+    // reading.
+    if (!edge_.value_link()) return read && !current_context->ask_host_values ? *read : edge_.current_value();
     const internal_unknown& unknown = *edge_.shared_unknown();
     return unknown.has_value() || how_.pass == check_pass::shared_value_only ? unknown.value
                                                                              : edge_.current_value();
@@ -131,15 +135,18 @@ bool side_leaves_no_trace(const internal_geometry& a, const internal_geometry& b
 
 bool satisfaction::measurement_holds() const {
     // Only a distance is signed by its side.
+    const bool is_distance = edge_.is(d_type::distance);
+    const measure_options how{.use_hint = true,
+                              .signed_by_side = is_distance && !side_leaves_no_trace(a_, b_),
+                              .use_recorded_ends = how_.use_recorded_ends};
+    std::optional<double> read;
     const std::optional<double> measured =
-        edge_.measured_value({.use_hint = true,
-                              .signed_by_side = edge_.is(d_type::distance) && !side_leaves_no_trace(a_, b_),
-                              .use_recorded_ends = how_.use_recorded_ends});
+        is_distance ? measured_distance(edge_, how, read) : edge_.measured_value(how);
     if (!measured) return false;
     if (edge_.is(d_type::angle)) return same_angle(*measured, target());
     if (edge_.is_angular()) return within_angular(*measured);
     if (edge_.measure_kind() != d_type::distance) return within_linear(*measured);
-    return keeps_circle_side(*measured) && within_linear(std::abs(*measured) - std::abs(target())) &&
+    return keeps_circle_side(*measured) && within_linear(std::abs(*measured) - std::abs(target(read))) &&
            (!data_.tangent_kept || tangent_alignment_holds(data_, a_, b_, edge_.sign, res_linear()));
 }
 

@@ -36,8 +36,8 @@ bool records_sides() { return current_settings().chirality_flag; }
 
 dimension_data::dimension_data(d_type type, void* item, std::unique_ptr<value_holder> holder,
                                internal_geometry* first, internal_geometry* second, help_ends ends)
-    : one_sided_(ends == help_ends::both && first == second), type_(static_cast<std::uint8_t>(type)),
-      value_(holder ? holder->value : 0.0), host_item(item),
+    : one_sided_(ends == help_ends::both && first == second), has_holder_(holder != nullptr),
+      type_(static_cast<std::uint8_t>(type)), host_item(item), value_(holder ? holder->value : 0.0),
       holder_(std::move(holder)), geometries_{first, second} {
     directable = type == d_type::distance && can_be_directed(first) && can_be_directed(second);
     curve_end = may_flip_side(first) || may_flip_side(second);
@@ -94,23 +94,28 @@ double dimension_data::current_value() const {
 }
 
 void dimension_data::set_value(double value) {
-    if (holder_) holder_->value = value_ = value;
+    if (has_holder_) holder_->value = value_ = value;
 }
 
 void dimension_data::ensure_holder() {
-    if (holder_) return;
+    if (has_holder_) return;
     holder_ = std::make_unique<value_holder>(type());
+    has_holder_ = true;
     absolute_value = false;
 }
 
 void dimension_data::release_holder() {
     if (!host_item) return;
     holder_.reset();
+    has_holder_ = false;
     if (type() == d_type::distance) absolute_value = true;
     refresh();
 }
 
-void dimension_data::drop_holder() { holder_.reset(); }
+void dimension_data::drop_holder() {
+    holder_.reset();
+    has_holder_ = false;
+}
 
 void dimension_data::reset_flags(bool keep_help_positions) {
     configuration_code = 0;
@@ -122,12 +127,12 @@ void dimension_data::reset_flags(bool keep_help_positions) {
     record_sign({});
     const d_type kind = type();
     if (is_length_type(kind) || kind == d_type::angle || kind == d_type::curve_length) has_value = true;
-    if (is_length_type(kind) && !holder_) absolute_value = true;
+    if (is_length_type(kind) && !has_holder_) absolute_value = true;
 }
 
 void dimension_data::refresh(bool full) {
     if (full && type() == d_type::patterned) pattern_multiplier_ = ask_pattern_multiplier();
-    if (has_value && holder_)
+    if (has_value && has_holder_)
         value_ = holder_->value;
     else if (has_value && host_item)
         value_ = absolute_value ? std::abs(ask_value()) : ask_value();
@@ -139,24 +144,23 @@ void dimension_data::refresh_directed_record() {
     directed_distance_record record;
     if (directable && host_item)
         record = ask_direction(host_item);
-    else if (directable && holder_)
+    else if (directable && has_holder_)
         record = holder_->directed;
 
-    if (!record)
-        directed_.reset();
-    else if (record.type == directed_type::fixed_direction || record.follows_line())
+    // Most distances have no direction, and their record is let go of without a read of `directed_`.
+    if (!record) {
+        if (directed_recorded_) directed_.reset();
+        directed_recorded_ = false;
+    } else if (record.type == directed_type::fixed_direction || record.follows_line()) {
         directed_ = std::make_unique<directed_distance_record>(record);
-    directed_recorded_ = directed_ != nullptr;
+        directed_recorded_ = true;
+    }
 }
 
 directed_distance_record dimension_data::directed_distance() const {
     if (current_context->ask_host_values && host_item)
         return directable ? ask_direction(host_item) : directed_distance_record{};
     return directed_recorded_ ? *directed_ : directed_distance_record{};
-}
-
-bool dimension_data::may_be_directed() const {
-    return current_context->ask_host_values && host_item ? directable : directed_recorded_;
 }
 
 void dimension_data::set_directed_record(const directed_distance_record& record) {
@@ -168,7 +172,7 @@ void dimension_data::set_directed_record(const directed_distance_record& record)
 }
 
 int dimension_data::ask_pattern_multiplier() const {
-    if (holder_) return holder_->pattern_multiplier;
+    if (has_holder_) return holder_->pattern_multiplier;
     return frustum_pattern_multiplier(host_item, geometries_[0]->application_pointer(),
                                       geometries_[1]->application_pointer());
 }
@@ -213,7 +217,7 @@ void dimension_data::replace_geometry(const internal_geometry* old_geometry,
 // ---- Sides
 
 sign_code dimension_data::effective_sign() const {
-    return mirrored ? other_side(current_sign_) : current_sign_;
+    return mirrored ? other_side(current_sign()) : current_sign();
 }
 
 sign_code dimension_data::mirrored_sign(sign_code code) const {
@@ -221,8 +225,8 @@ sign_code dimension_data::mirrored_sign(sign_code code) const {
 }
 
 sign_code dimension_data::sign_code_for_chirality() const {
-    const bool is_side = current_sign_.value == 1 || current_sign_.value == 2;
-    return is_side && help_side_flipped() ? other_side(current_sign_) : current_sign_;
+    const bool is_side = current_sign_ == 1 || current_sign_ == 2;
+    return is_side && help_side_flipped() ? other_side(current_sign()) : current_sign();
 }
 
 bool dimension_data::help_side_flipped() const {
@@ -239,16 +243,16 @@ bool dimension_data::help_side_flipped() const {
 }
 
 void dimension_data::record_sign(sign_code code) {
-    if (records_sides()) initial_sign_ = current_sign_ = code;
+    if (records_sides()) initial_sign_ = current_sign_ = static_cast<std::uint8_t>(code.value);
 }
 
 void dimension_data::set_current_sign(sign_code code) {
-    if (records_sides()) current_sign_ = code;
+    if (records_sides()) current_sign_ = static_cast<std::uint8_t>(code.value);
 }
 
 void dimension_data::copy_signs_from(const dimension_data& source) {
-    record_sign(source.initial_sign_);
-    set_current_sign(source.current_sign_);
+    record_sign(source.initial_sign());
+    set_current_sign(source.current_sign());
 }
 
 sign_snapshot::sign_snapshot(dimension_data* data) : data_(data) {

@@ -18,6 +18,7 @@
 #include "graph/constraints/d_type.h"
 #include "graph/dimensions/sign_code.h"
 #include "graph/dimensions/value_holder.h"
+#include "host/context.h"
 
 namespace rkn {
 
@@ -123,7 +124,9 @@ public:
     void refresh(bool full = true);
     directed_distance_record directed_distance() const;
     // False where `directed_distance` is sure to find no direction; asks the host nothing.
-    bool may_be_directed() const;
+    bool may_be_directed() const {
+        return current_context->ask_host_values && host_item ? directable : directed_recorded_;
+    }
     // Changes the record if there is one; an undirected record removes it.
     void set_directed_record(const directed_distance_record& record);
     int pattern_multiplier() const;
@@ -134,8 +137,8 @@ public:
 
     // ---- Sides. The setters do nothing while the partition does not record sides.
 
-    sign_code initial_sign() const { return initial_sign_; }
-    sign_code current_sign() const { return current_sign_; }
+    sign_code initial_sign() const { return sign_code{initial_sign_}; }
+    sign_code current_sign() const { return sign_code{current_sign_}; }
     // The current code, with 1 and 2 exchanged when the dimension is mirrored.
     sign_code effective_sign() const;
     // `code` with its third sign negated when the dimension is mirrored.
@@ -223,16 +226,26 @@ public:
 
 private:
     // The passes over every constraint of a partition (resetting, reporting and jigging help positions,
-    // asking whether a distance is directed, and reading the value to solve for) and the recheck read only
-    // these fields and the flags, so they share the flags' cache line. The chirality update reads the flags,
-    // the type and the two sign codes.
-    bool one_sided_ = false;
+    // asking whether a distance is directed, and reading the value to solve for), the recheck and the reading
+    // of the host's value read only these fields and the flags, so they share the flags' cache line. The
+    // chirality update reads the flags, the type and the two sign codes.
+    bool one_sided_ : 1 = false;
     // Whether `directed_` holds a record, so that a distance without one is answered from this line. The two
     // writers of `directed_`, `refresh_directed_record` and `set_directed_record`, set it with it.
-    bool directed_recorded_ = false;
+    bool directed_recorded_ : 1 = false;
+    // Whether `holder_` holds a value holder, so that a host's dimension is read again from this line. The
+    // writers of `holder_` (the constructor, `ensure_holder`, `release_holder`, `drop_holder`) set it with
+    // it.
+    bool has_holder_ : 1 = false;
     std::uint8_t type_; // a `d_type`, in a byte so that the value fits on this line
-    sign_code initial_sign_;
-    sign_code current_sign_;
+    // Every sign code is below 128 (a flag code is bit 64 and the six bits below it), so each fits in a byte.
+    std::uint8_t initial_sign_ = 0;
+    std::uint8_t current_sign_ = 0;
+
+public:
+    void* host_item;
+
+private:
     std::array<std::unique_ptr<help_position>, 2> helps_;
     double value_ = 0.0;
 
@@ -243,7 +256,6 @@ private:
     std::unique_ptr<directed_distance_record> directed_;
 
 public:
-    void* host_item;
     unsigned configuration_code = 0; // of a symmetry: the sense of its axis between the members
 
 private:

@@ -182,7 +182,7 @@ vec2 dimension_data::help_point_of_end(which_end end) const {
 std::optional<double> dimension_data::help_parameter_on(const internal_geometry& geometry) const {
     help_position* help = help_on(geometry);
     if (!help) return std::nullopt;
-    if (current_context->ask_host_values && !holder_)
+    if (current_context->ask_host_values && !has_holder_)
         return routed_dimension_parameter(item_of(*this), help->geometry->item());
     return help->record().parameter();
 }
@@ -190,7 +190,7 @@ std::optional<double> dimension_data::help_parameter_on(const internal_geometry&
 std::optional<double> dimension_data::help_parameter_of_end(which_end end) const {
     help_position* help = help_of_end(end);
     if (!help) return std::nullopt;
-    if (!current_context->ask_host_values || holder_) return help->record().parameter();
+    if (!current_context->ask_host_values || has_holder_) return help->record().parameter();
     const parameter_pair both = routed_dimension_parameters(item_of(*this), help->geometry->item());
     return end == which_end::first ? both.first : both.second;
 }
