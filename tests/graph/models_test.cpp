@@ -151,5 +151,92 @@ TEST(Models, ModelsSideBySideAnswerAsModelsAlone) {
     }
 }
 
+// A floating triangle with chains of points hung from two of its corners, drawn where the constraints do not
+// hold, so that the nodes that the host lists decide what stays in place.
+constexpr std::string_view floating_pieces = R"(
+    point a 1 1
+    point b 4.3 0.8
+    point c 3.9 5.2
+    point d 2.2 0.1
+    point e 2.5 1.3
+    point p 7 7
+    point q 7.5 8
+    distance ab a b 3
+    distance bc b c 4
+    distance ca c a 5
+    distance ad a d 2
+    distance de d e 1
+    distance cp c p 2
+    distance pq p q 2
+)";
+
+std::vector<g_node*> nodes_named(host& h, const std::vector<std::string>& names) {
+    std::vector<g_node*> nodes;
+    for (const std::string& name : names) nodes.push_back(h.g(name));
+    return nodes;
+}
+
+// An edit, solved again moving the listed nodes by preference.
+void edit_and_list(host& h, const char* edit, const std::vector<std::string>& listed) {
+    std::vector<g_node*> nodes = nodes_named(h, listed);
+    h.run(edit);
+    h.solver().re_evaluate(static_cast<int>(nodes.size()), nodes.data(), 1, RKN_STANDARD_SOLVE);
+}
+
+void evaluate_and_list(host& h, const std::vector<std::string>& listed) {
+    std::vector<g_node*> nodes = nodes_named(h, listed);
+    h.solver().evaluate(static_cast<int>(nodes.size()), nodes.data(), RKN_STANDARD_SOLVE);
+    edit_and_list(h, "change ca 5.5", listed);
+}
+
+// The host lists nodes, then erases or resets some, or another model lists its own, and then lists nodes
+// again, on an edit that may keep the plan.
+struct relisting_case {
+    const char* what;
+    std::vector<std::string> first_list;
+    const char* edit;
+    bool resets_e;
+    std::vector<std::string> neighbour_list, last_list;
+};
+
+const relisting_case relistings[] = {
+    {"the list shrinks to its start", {"a", "e"}, "", false, {}, {"a"}},
+    {"unlisted nodes are erased", {"a", "b", "e"}, "erase p \n erase q \n erase d", false, {}, {"c"}},
+    {"a listed node is erased", {"a", "b", "e", "q"}, "erase b", false, {}, {"c", "p"}},
+    {"a listed node is reset", {"a", "e"}, "", true, {}, {"a"}},
+    {"a neighbour lists its own", {"a", "e"}, "", false, {"c", "b", "a", "d", "p"}, {"a"}},
+    {"a neighbour lists after an erase", {"c", "b", "d"}, "erase d", false, {"a", "b", "p"}, {"c", "b"}},
+};
+
+model_state relisted(const relisting_case& one) {
+    host h(floating_pieces);
+    evaluate_and_list(h, one.first_list);
+    h.run(one.edit);
+    if (one.resets_e) h.solver().reset(h.g("e"));
+    std::unique_ptr<host> neighbour;
+    if (!one.neighbour_list.empty()) {
+        neighbour = std::make_unique<host>(floating_pieces);
+        evaluate_and_list(*neighbour, one.neighbour_list);
+    }
+    edit_and_list(h, "change ca 5.2", one.last_list);
+    return state_of(h);
+}
+
+// The engine skips a walk over every node while the numbers that the listed nodes hold are all the numbers
+// given. A bystander model that keeps a longer list of its own makes it walk every time, and the answers must
+// be the same.
+TEST(Models, NodesListedAgainAnswerAsWhenEveryNodeIsChecked) {
+    for (const relisting_case& one : relistings) {
+        SCOPED_TRACE(one.what);
+        model_state checked;
+        {
+            host bystander(floating_pieces);
+            evaluate_and_list(bystander, {"a", "b", "c", "d", "e", "p", "q"});
+            checked = relisted(one);
+        }
+        expect_same(relisted(one), checked);
+    }
+}
+
 } // namespace
 } // namespace rkn::test
