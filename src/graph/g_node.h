@@ -228,7 +228,10 @@ public:
     edge_range all_edges() const { return incident.all(); }
 
     node_list* list() const { return static_cast<node_list*>(owner()); }
-    g_node* parent_set() const { return owner() ? owner_ring()->owner_node() : nullptr; }
+    // While no node that has members lives, no node is in a set, and the node's own list is not read.
+    g_node* parent_set() const {
+        return nodes_with_members > 0 && owner() ? owner_ring()->owner_node() : nullptr;
+    }
     g_node& containing_set_or_self() const { return parent_set() ? *parent_set() : self(); }
     // Null for all but sets.
     node_list* member_list() const { return members_; }

@@ -13,10 +13,17 @@ namespace rkn {
 
 named_geometry_list named_geometries(d_node& constraint) {
     named_geometry_list named;
-    for (g_node* node : {constraint.end_1, constraint.end_2, constraint.mid_geometry(),
-                         constraint.third_end(), constraint.fourth_end(), constraint.symmetry_axis(),
-                         constraint.pattern_node(), distance_direction(constraint).line})
+    const auto name = [&named](g_node* node) {
         if (node && !named.contains(node)) named.push_back(node);
+    };
+    name(constraint.end_1);
+    name(constraint.end_2);
+    name(constraint.mid_geometry());
+    name(constraint.third_end());
+    name(constraint.fourth_end());
+    name(constraint.symmetry_axis());
+    name(constraint.pattern_node());
+    name(distance_direction(constraint).line);
     return named;
 }
 
