@@ -12,53 +12,122 @@
 namespace rkn {
 namespace {
 
-class cluster_mover final : public component_visitor {
+// Moves one member; a member of a set stays where the set has it. Only `sized_circle`, what is identical to
+// it and circular patterns take the change of radius or step.
+class member_motion {
 public:
-    cluster_mover(cluster_relation relation, const transform& motion, mode_result quality,
-                  const g_node* sized_circle)
-        : relation_(relation), motion_(motion), rigid_motion_(motion), quality_(quality),
-          sized_circle_(sized_circle) {
+    member_motion(const transform& motion, mode_result quality, const g_node* sized_circle)
+        : motion_(motion), rigid_motion_(motion), quality_(quality), sized_circle_(sized_circle) {
         rigid_motion_.offset0 = rigid_motion_.offset1 = 0;
-        rule_out(never_taken);
-        decline_detached_constraints();
     }
 
-    bool visit_node(g_node& node) override {
-        if (node.is_resolved() || node.is_held_geometry()) return false;
-        if (node.parent_set()) return true;
+    void move(g_node& node) const {
+        if (node.parent_set()) return;
         const bool resized = node.is(geometry_kind::circular_pattern) || &node == sized_circle_ ||
                              (sized_circle_ && same_cluster(node, *sized_circle_));
         node.compose_transform(resized ? motion_ : rigid_motion_, true);
         node.lower_mode_value(quality_);
-        return true;
     }
-
-    bool accept_constraint(half_edge& edge) override {
-        return !edge.both_detached() &&
-               (joins_by(edge.constraint(), relation_) || edge.far_node().proxy_source() == &edge.node());
-    }
-
-    bool accept_second_edge(half_edge&) override { return false; }
-    bool accept_sub_node(g_node& proxy) override { return !proxy.is_resolved(); }
 
 private:
-    // A cluster is moved over its own constraints and proxies only.
-    static constexpr std::uint32_t never_taken = walk_steps(
-        {walk_step::proxy_source, walk_step::resolving_node, walk_step::set, walk_step::radius_edge,
-         walk_step::behind_constraint, walk_step::behind_radius, walk_step::term});
-
-    cluster_relation relation_;
     transform motion_;
     transform rigid_motion_;
     mode_result quality_;
     const g_node* sized_circle_;
 };
 
+// A node that is held or still to be solved stays, and the walk does not go on through it.
+bool stays(const g_node& node) { return node.is_resolved() || node.is_held_geometry(); }
+
+bool moves_across(const half_edge& edge, cluster_relation relation) {
+    return !edge.both_detached() &&
+           (joins_by(edge.constraint(), relation) || edge.far_node().proxy_source() == &edge.node());
+}
+
+// The component walk with the mover's answers: over the cluster's own constraints and proxies only.
+class cluster_mover final : public component_visitor {
+public:
+    cluster_mover(cluster_relation relation, const member_motion& motion)
+        : relation_(relation), motion_(motion) {
+        rule_out(never_taken);
+        decline_detached_constraints();
+    }
+
+    bool visit_node(g_node& node) override {
+        if (stays(node)) return false;
+        motion_.move(node);
+        return true;
+    }
+
+    bool accept_constraint(half_edge& edge) override { return moves_across(edge, relation_); }
+    bool accept_second_edge(half_edge&) override { return false; }
+    bool accept_sub_node(g_node& proxy) override { return !proxy.is_resolved(); }
+
+private:
+    static constexpr std::uint32_t never_taken = walk_steps(
+        {walk_step::proxy_source, walk_step::resolving_node, walk_step::set, walk_step::radius_edge,
+         walk_step::behind_constraint, walk_step::behind_radius, walk_step::term});
+
+    cluster_relation relation_;
+    const member_motion& motion_;
+};
+
+// The kinds of node whose walk goes on beyond their constraints, proxies and offsets (to the members of a
+// set, the root of an offset, the owners of a shared unknown, the terms of a variable, the nodes of a
+// placement).
+bool walks_beyond_its_edges(const g_node& node) {
+    using enum node_class;
+    static constexpr node_class kinds[] = {
+        set, scalable_set, offset, variable, linked_variable, internal_unknown, rigid_cluster};
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](node_class kind) { return node.is_a(kind); });
+}
+
+// The nodes that the mover would move, found without the component walk's plan; false when the cluster
+// reaches a node of a kind that walks beyond its edges, or a shared unknown, whose steps are left to the
+// component walk. Where neither is met, the mover's answers depend on no order of visiting, so the nodes are
+// those that it moves.
+bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved) {
+    node_set seen;
+    node_stack pending;
+    const auto reach = [&](g_node& node) {
+        if (seen.set(node)) pending.push(&node);
+    };
+    reach(start);
+    while (!pending.empty()) {
+        g_node& node = *pending.pop();
+        if (stays(node)) continue;
+        if (walks_beyond_its_edges(node)) return false;
+        moved.push(&node);
+        const g_node* set = node.parent_set();
+        // Only scaling can change a constraint inside a set.
+        const bool set_keeps_its_own = set && !set->is(geometry_kind::scalable_set);
+        for (half_edge& edge : node.all_edges()) {
+            if (set_keeps_its_own && edge.constraint().ends_in_same_set()) continue;
+            if (!moves_across(edge, relation)) continue;
+            if (!edge.constraint().variable_link && edge.constraint().value_link()) return false;
+            reach(edge.far_node());
+        }
+        if (node.has_sub_nodes())
+            for (g_node* proxy : node.sub_nodes)
+                if (!proxy->is_resolved()) reach(*proxy);
+        if (g_node* proxied = node.proxied_node()) reach(*proxied);
+        if (node.has_offsets())
+            for (g_node* offset : node.offsets) reach(*offset);
+    }
+    return true;
+}
+
 } // namespace
 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
                   const g_node* sized_circle) {
-    cluster_mover mover(relation, motion, quality, sized_circle);
+    const member_motion member(motion, quality, sized_circle);
+    node_stack moved;
+    if (collect_moved_nodes(start, relation, moved)) {
+        for (g_node* node : moved) member.move(*node);
+        return;
+    }
+    cluster_mover mover(relation, member);
     visit_component(start, mover);
 }
 

@@ -191,6 +191,7 @@ void rigid_cluster_node::refresh_marked_component(traversal_mark& mark) {
 }
 
 void rigid_cluster_node::notify_constraints() {
+    if (unknown_owned_count::live() == 0) return;
     for (const half_edge* edge : edges_) edge->constraint().attach_unknown();
 }
 
