@@ -25,6 +25,7 @@ public:
 
     // False when the item was in the set already.
     bool insert(const T* item) {
+        // The table stays at most half full, which keeps the runs short.
         if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
         std::size_t i = home(item);
         for (; slots_[i]; i = next(i))
@@ -76,7 +77,7 @@ private:
 
     std::vector<const T*> slots_; // a power of two of them, null where empty
     int count_ = 0;
-    int shift_ = 64;
+    int shift_ = 64; // 64 less the bits of a slot's index: `home` keeps the top bits of the product
 };
 
 } // namespace rkn

@@ -5,6 +5,7 @@
 #include "graph/component_walk.h"
 #include "graph/walks/marking_walks.h"
 #include "support/host.h"
+#include "support/row_of_points.h"
 #include "support/small_stack.h"
 
 namespace rkn::test {
@@ -73,14 +74,7 @@ public:
 TEST(Walks, AHundredThousandNodesInARowNeedNoDeepStack) {
     constexpr int points = 100000;
     host h;
-    std::string script;
-    for (int i = 0; i < points; ++i) {
-        script += "point p" + std::to_string(i) + " " + std::to_string(i) + " 0\n";
-        if (i > 0)
-            script += "distance d" + std::to_string(i) + " p" + std::to_string(i - 1) + " p" +
-                      std::to_string(i) + " 1\n";
-    }
-    h.run(script);
+    h.run(chain_of_distances(points));
     g_node& start = *h.g("p0");
     g_node& end = *h.g("p" + std::to_string(points - 1));
     on_small_stack([&] {

@@ -6,6 +6,7 @@
 #include "support/host.h"
 #include "support/host_curves.h"
 #include "support/near.h"
+#include "support/row_of_points.h"
 #include "support/small_stack.h"
 
 #include <string>
@@ -219,24 +220,12 @@ TEST(Evaluation, AsksAgainWhetherACircleMayTurnInsideOut) {
     EXPECT_EQ(questions(), 2);
 }
 
-// Points in a row, each at a distance from the one before: enough constraints that the walks over them keep a
-// record of the list.
-std::string chain_of_distances(int points) {
-    std::string script;
-    for (int i = 0; i < points; ++i) {
-        script += "point p" + std::to_string(i) + " " + std::to_string(i) + " 0\n";
-        if (i > 0)
-            script += "distance d" + std::to_string(i) + " p" + std::to_string(i - 1) + " p" +
-                      std::to_string(i) + " 1\n";
-    }
-    return script;
-}
-
 TEST(Balance, CountsFreedomsWithoutSolving) {
     struct expectation {
         std::string_view script;
         int freedoms, removed, rigid;
     };
+    // Enough constraints that the walks over them keep a record of the list.
     const std::string chain = chain_of_distances(70);
     const expectation cases[] = {
         {"point p 1 1", 2, 0, 2},
