@@ -37,7 +37,7 @@ void count_constraints(partition& p, balance_record& record) {
     // Of the host's constraints and those of automatic dimensioning only the flags and the half-edges are
     // read: these lists hold no equal-derivative link, the one kind whose configuration is not the freedoms
     // that it removes, and the walk reads neither the link to the next constraint nor the data.
-    const auto removed_by = [](d_node& constraint) {
+    const auto freedoms_removed = [](d_node& constraint) {
         assert(!constraint.derivative_link());
         return static_cast<int>(constraint.freedoms_removed);
     };
@@ -46,12 +46,12 @@ void count_constraints(partition& p, balance_record& record) {
     };
     walk_flags(p.constraint_list, [&](d_node& constraint) {
         if (!constraint.retired && !constraint.is(d_type::profile_tie) && !constraint.is_fully_detached())
-            count(removed_by(constraint));
+            count(freedoms_removed(constraint));
     });
     for (const d_node& constraint : p.extension_constraint_list)
         if (constraint.is_profile_constraint()) count(1);
     walk_flags(p.autodim_constraint_list, [&](d_node& constraint) {
-        if (constraint.is_attached()) count(removed_by(constraint));
+        if (constraint.is_attached()) count(freedoms_removed(constraint));
     });
 
     walk(p.internal_constraint_list, [&](d_node& constraint) {

@@ -270,7 +270,7 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
     partition_refresh_parametric(p);
     const constraint_stack internal_with_help_positions = update_sign_codes(p);
 
-    auto [result, with_help_positions] = recheck(p, judge, something_broke, true);
+    auto [result, with_help_positions] = recheck(p, judge, something_broke, /*finds_help_positions=*/true);
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);

@@ -156,8 +156,10 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
     });
 
     walk_step step = walk_step::going_on;
-    if (!lines_only && (step = in_order.steps(steps_before_looking_ahead)) != walk_step::going_on)
-        return step == walk_step::finished;
+    if (!lines_only) {
+        step = in_order.steps(steps_before_looking_ahead);
+        if (step != walk_step::going_on) return step == walk_step::finished;
+    }
 
     int found_equations = 0, found_to_other_kinds = 0;
     node_set seen;

@@ -73,14 +73,14 @@ void build_transform_records(partition& part, std::span<g_node* const> nodes,
 // How many nodes, in all models, hold a number among the listed nodes. `partition_incremental_check` alone
 // gives them, and every node that lets go of one does so by `forget_listed_number`, so the count is never
 // stale.
-int numbers_given = 0;
+int listed_numbers_held = 0;
 
 bool numbering_matches(partition& part, std::span<g_node* const> nodes) {
     const int count = static_cast<int>(nodes.size());
     bool matches = true;
     for (int i = 0; i < count; ++i) matches &= nodes[static_cast<std::size_t>(i)]->array_index == i;
     // Where the listed nodes hold all the numbers given, no other node holds one.
-    if (!matches || numbers_given == count) return matches;
+    if (!matches || listed_numbers_held == count) return matches;
     for_each_node(part, [&](const g_node& node) { matches &= node.array_index < count; });
     return matches;
 }
@@ -100,17 +100,17 @@ void component_transform_record::apply() {
 }
 
 void forget_listed_number(g_node& node) {
-    if (node.array_index >= 0) --numbers_given;
+    if (node.array_index >= 0) --listed_numbers_held;
     node.array_index = -1;
 }
 
 bool partition_incremental_check(partition& part, std::span<g_node* const> nodes,
                                  std::span<const transform> host_transforms) {
     if (abort_requested()) return false;
-    if (numbers_given > 0) for_each_node(part, forget_listed_number);
+    if (listed_numbers_held > 0) for_each_node(part, forget_listed_number);
     if (part.order_mode == solving_mode::minimum_move || nodes.empty()) return true;
     for (int index = 0; g_node * node : nodes) {
-        if (node->array_index < 0) ++numbers_given;
+        if (node->array_index < 0) ++listed_numbers_held;
         node->array_index = index++;
     }
     build_transform_records(part, nodes, host_transforms, true);

@@ -329,10 +329,8 @@ private:
     // next, and so is a move, which places what is listed before the round.
     bool prepared_clusters_may_stand() const {
         const kind_counts& counts = current_counts();
-        const int patterns = live_nodes_of_kind(geometry_kind::linear_pattern) +
-                             live_nodes_of_kind(geometry_kind::circular_pattern);
         return prepared_ && p_.kind != evaluation_kind::move && counts.splines == 0 &&
-               counts.rigid_sets + counts.scalable_sets == 0 && patterns == 0;
+               counts.rigid_sets + counts.scalable_sets == 0 && !patterns_live();
     }
 
     // Takes the clusters that the preparation numbered where the graph and the list's order are still as they
