@@ -202,10 +202,25 @@ std::optional<double> d_node::measure() {
     return measure_contact(*this, a, b, false);
 }
 
+namespace {
+
+// The geometry of the ends as a measurement takes it: of the ends recorded, or of those the half-edges lie
+// at.
+struct measured_ends {
+    internal_geometry& a;
+    internal_geometry& b;
+};
+
+measured_ends ends_to_measure(d_node& edge, measure_options how) {
+    return {(how.use_recorded_ends ? *edge.end_1 : edge.first()).geometry(),
+            (how.use_recorded_ends ? *edge.end_2 : edge.second()).geometry()};
+}
+
+} // namespace
+
 std::optional<double> d_node::measured_value(measure_options how) {
     if (related_ends) return measure_offset_pair(*this);
-    internal_geometry& a = (how.use_recorded_ends ? *end_1 : first()).geometry();
-    internal_geometry& b = (how.use_recorded_ends ? *end_2 : second()).geometry();
+    auto [a, b] = ends_to_measure(*this, how);
     std::optional<double> hint;
     switch (type()) {
     case d_type::distance: return measure_distance(*this, a, b, how, hint);
@@ -230,8 +245,7 @@ std::optional<double> d_node::measured_value(measure_options how) {
 
 std::optional<double> measured_distance(d_node& edge, measure_options how, std::optional<double>& hint) {
     if (edge.related_ends) return measure_offset_pair(edge);
-    internal_geometry& a = (how.use_recorded_ends ? *edge.end_1 : edge.first()).geometry();
-    internal_geometry& b = (how.use_recorded_ends ? *edge.end_2 : edge.second()).geometry();
+    auto [a, b] = ends_to_measure(edge, how);
     return measure_distance(edge, a, b, how, hint);
 }
 
