@@ -74,6 +74,26 @@ TEST(Ordering, FindsTheFixedGeometryAgainOnceTheListOrTheGraphHasChanged) {
     }
 }
 
+// An ordering that finds the fixed geometry at the front puts it back there, and the list stands as it was;
+// one that brings it forward leaves a list that has changed.
+TEST(Ordering, LeavesTheListStandingWhereTheFixedGeometryWasFirst) {
+    for (const bool fixed_first : {true, false}) {
+        figure fig("lines l; points a b c d; fix d; on a l");
+        node_list& nodes = fig.part().unknown_list;
+        if (!fixed_first) nodes.push_back(fig["d"]);
+        ASSERT_EQ(nodes.first() == &fig["d"], fixed_first);
+        const std::uint32_t before = nodes.standing_revision();
+        constraint_ring implied(&fig.part());
+        fixed_front front;
+        order_identical_nodes(nodes, implied, {}, &front);
+        order_aligned_nodes(nodes, implied, {}, &front);
+        EXPECT_EQ(nodes.first(), &fig["d"]);
+        EXPECT_EQ(nodes.standing_revision() == before, fixed_first);
+        EXPECT_TRUE(front.holds(nodes));
+        implied.unlink_members();
+    }
+}
+
 // The orderings pass over the kinds of nodes only while no set lives; once one does, it is put before the
 // fixed geometry, whether it is fixed or free.
 TEST(Ordering, PutsTheSetsBeforeTheFixedGeometry) {
