@@ -8,6 +8,7 @@
 #include "partition/analysis/implied_contacts.h"
 #include "partition/analysis/implied_relations.h"
 
+#include <cassert>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -49,6 +50,7 @@ public:
         const bool sets_possible = sets_live();
         // Past the front that the last ordering left, nothing is fixed geometry or a set.
         int unread = front_ && front_->holds(nodes_) ? front_->count : nodes_.size();
+        assert(nothing_fixed_past(unread));
         bool all_taken_so_far = true;
         for (g_node& node : nodes_) {
             if (unread-- == 0) break;
@@ -107,6 +109,12 @@ public:
     node_list fixed, moved, sets, rest;
 
 private:
+    [[maybe_unused]] bool nothing_fixed_past(int count) const {
+        for (const g_node& node : nodes_)
+            if (count-- <= 0 && (node.is_fixed_geometry() || node.is_set())) return false;
+        return true;
+    }
+
     node_list& nodes_;
     fixed_front* front_;
     bool left_in_place_ = false;

@@ -1,6 +1,7 @@
 // Each ordering leaves a list in a stated order, which the cascade's rules then meet: the fixed geometry
 // first, and within each part the order that the list had.
 #include "partition/analysis/ordering.h"
+#include "partition/node_passes.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,22 @@ TEST(Ordering, LeavesTheListStandingWhereTheFixedGeometryWasFirst) {
         EXPECT_EQ(nodes.standing_revision() == before, fixed_first);
         EXPECT_TRUE(front.holds(nodes));
         implied.unlink_members();
+    }
+}
+
+// The reset of the nodes notes how far the fixed geometry reaches in the list, wherever it stands, for the
+// first ordering to read no further.
+TEST(Ordering, StartsFromWhereTheResetFoundTheFixedGeometry) {
+    for (const bool fixed_first : {true, false}) {
+        figure fig("lines l; points a b c d; fix d; on a l");
+        partition& part = fig.part();
+        if (!fixed_first) part.unknown_list.push_back(fig["d"]);
+        partition_reset_nodes(part);
+        const fixed_front& front = part.unknown_fixed_front;
+        ASSERT_TRUE(front.holds(part.unknown_list));
+        EXPECT_EQ(front.count, fixed_first ? 1 : part.unknown_list.size());
+        part.unknown_list.push_back(fig["a"]);
+        EXPECT_FALSE(front.holds(part.unknown_list));
     }
 }
 
