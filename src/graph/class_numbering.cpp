@@ -521,7 +521,7 @@ int number_list_clusters(node_list& list, std::vector<g_node*>* order) {
 
 bool numbered_clusters::holds_for(const node_list& list) const {
     if (graph_revision != rkn::graph_revision) return false;
-    if (list_revision == list.revision()) return true;
+    if (list_revision == list.standing_revision()) return true;
     // Moved out and back in the same order, as an ordering leaves the fixed geometry that stays in place.
     std::size_t next = 0;
     for (const g_node& node : list)
@@ -533,7 +533,7 @@ numbered_clusters number_and_keep_list_clusters(node_list& list) {
     numbered_clusters kept;
     kept.next_id = number_list_clusters(list, &kept.order);
     kept.graph_revision = graph_revision;
-    kept.list_revision = list.revision();
+    kept.list_revision = list.standing_revision();
     return kept;
 }
 

@@ -65,6 +65,16 @@ std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
     return found;
 }
 
+void node_list::note_front_restored(std::uint32_t earlier, std::span<g_node* const> front) {
+    if (front.empty() || revision() != earlier + 2 * static_cast<std::uint32_t>(front.size())) return;
+    const ring_member* member = first_member();
+    for (const g_node* node : front) {
+        if (member != node) return;
+        member = member->next_member();
+    }
+    restored_ = {revision(), standing_at(earlier)};
+}
+
 const node_list::kind_index& node_list::current_kind_index() const {
     kind_index& index = kind_index_;
     if (index.is_current(*this)) return index;
@@ -74,7 +84,7 @@ const node_list::kind_index& node_list::current_kind_index() const {
         index.members.push_back(&node);
         index.kinds.push_back(node.kind());
     }
-    index.revision = revision();
+    index.revision = standing_revision();
     index.epoch = geometry_kind_epoch;
     index.built = true;
     return index;
