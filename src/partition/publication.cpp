@@ -67,7 +67,12 @@ bool hands_status_on(d_node& constraint) {
 // as the one before left it, since a status merged again with the same statuses stays as it is. No step after
 // the last walk over the host's constraints changes their public statuses or moves one in or out of the
 // graph: what that walk finds still holds at the end.
-host_constraint_findings store_public_statuses(partition& p) {
+// With `settles_first`, the host's constraints are settled (`settle_redundant_status`) before any status is
+// stored, in the walk that stores them: a settling reads the statuses of constraints and nodes, not their
+// public statuses, and a store writes only the constraint's own public status, but for a normal's, which sets
+// the statuses of its ends, and a midpoint's. From the first of those on, the rest are settled in the walk
+// and stored after it.
+host_constraint_findings store_public_statuses(partition& p, bool settles_first = false) {
     const auto store = [](d_node_base& constraint) {
         constraint.merge_status(public_d_status(constraint.status()));
     };
@@ -76,7 +81,23 @@ host_constraint_findings store_public_statuses(partition& p) {
         store(constraint);
         found.note(constraint);
     };
-    for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
+    if (settles_first) {
+        constraint_stack stored_later;
+        for_each_in<walk_reads::data_only>(
+            p,
+            [&](d_node& constraint) {
+                settle_redundant_status(constraint);
+                const half_edge& edge = constraint.first_edge();
+                if (stored_later.empty() && !edge.is(d_type::normal) && !edge.is(d_type::midpoint))
+                    store_and_note(constraint);
+                else
+                    stored_later.push(&constraint);
+            },
+            p.constraint_list);
+        for (d_node* constraint : stored_later.oldest_first()) store_and_note(*constraint);
+    } else {
+        for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
+    }
     bool handed_on = false;
     for_each_in<walk_reads::data_only>(
         p,
@@ -267,10 +288,9 @@ recheck_outcome recheck(partition& p, bool judge, const first_publication& publi
 }
 
 first_publication publish_once(partition& p) {
-    for_each_in<walk_reads::data_only>(p, settle_redundant_status, p.constraint_list);
     // Spreading the blame moves no constraint in or out of the graph, so those found out of it are the ones
     // to update after it.
-    host_constraint_findings found = store_public_statuses(p);
+    host_constraint_findings found = store_public_statuses(p, /*settles_first=*/true);
     for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { found.any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
