@@ -51,10 +51,10 @@ void g_order_key::take_values() {
     take(shape_.direction(), angular);
 }
 
-g_order_key::exact_rank g_order_key::exactly() const {
+g_order_key::rank_words g_order_key::exact_rank() const {
     constexpr int not_fixed_bit = 63, high_half = 32, variable_bit = 31;
     const auto rising = [](int count) { return std::uint64_t{~falling_key(count)}; };
-    exact_rank rank{};
+    rank_words rank{};
     // The kinds' values are small and not negative, so that the bit of a fixed geometry stays apart.
     rank[0] = std::uint64_t{!fixed_} << not_fixed_bit |
               std::uint64_t{static_cast<std::uint32_t>(kind_)} << high_half | rising(incident_);

@@ -165,8 +165,8 @@ public:
     // order itself. The counted fields and the layout fill the first words, each value one more, and the
     // number the last.
     static constexpr std::size_t counted_words = 2;
-    using exact_rank = std::array<std::uint64_t, counted_words + most_values + 1>;
-    exact_rank exactly() const;
+    using rank_words = std::array<std::uint64_t, counted_words + most_values + 1>;
+    rank_words exact_rank() const;
 
 private:
     // What follows the counted fields: the value of a variable, nothing, the number of members, or the shape
