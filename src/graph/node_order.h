@@ -41,6 +41,13 @@ inline std::uint64_t falling_key(double value) {
     return ~((bits & sign_bit) != 0 ? ~bits : bits | sign_bit);
 }
 
+// A word of two 32-bit halves, under which the high half is compared first.
+inline std::uint64_t two_halves(std::uint32_t high, std::uint32_t low) {
+    return std::uint64_t{high} << 32 | low;
+}
+inline std::uint32_t high_half(std::uint64_t word) { return static_cast<std::uint32_t>(word >> 32); }
+inline std::uint32_t low_half(std::uint64_t word) { return static_cast<std::uint32_t>(word); }
+
 namespace order_detail {
 template <class T>
 int smaller_first(T a, T b) {
