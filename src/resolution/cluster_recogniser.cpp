@@ -215,10 +215,14 @@ void count_member(const g_node& member, cluster_relation relation, const node_se
 
 // The node by which the cluster is resolved: the first that a constraint leaves from, so that asking that
 // node gives the same answer again. A circle whose radius is open can take a third equation.
-g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& leaving) {
+//
+// `counted_alone` tells that the cluster was the node by itself and was counted. A point alone is counted
+// alike under every relation: no circle is sized, so what joins it to itself does not matter.
+g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& leaving, bool& counted_alone) {
     node_set cluster;
     node_stack nodes;
     if (!collect_within_freedoms(node, relation, cluster, nodes)) return nullptr;
+    counted_alone = nodes.size() == 1;
 
     bool may_size_circle = relation == concentric || (relation == identical && node.is_circle());
     const int limit = node.is_point() ? 3 : node.freedom_count;
@@ -278,6 +282,13 @@ private:
     const bool profiles_;
 };
 
+// No constraint joins the node to another one by the relation, so the cluster is the node alone.
+bool joins_to_nothing(const g_node& node, cluster_relation relation) {
+    for (const half_edge& edge : node.attached_edges())
+        if (&edge.far_node() != &node && joins_by(edge.constraint(), relation)) return false;
+    return true;
+}
+
 std::span<const cluster_relation> relations_to_try(const g_node& node) {
     static constexpr cluster_relation for_point[] = {concentric, rigid_centres},
                                       for_line[] = {parallel_lines},
@@ -330,9 +341,15 @@ bool cluster_candidate(g_node& node, g_node** representative, edge_stack& edges)
     const std::span<const cluster_relation> relations = relations_to_try(node);
     std::optional<quick_representation_test> quick_test;
     if (!representative && !relations.empty()) quick_test.emplace(node);
+    // Once a point alone is refused, so it is under each relation that joins it to nothing, and the edges
+    // stay those that leave it.
+    bool point_refused_alone = false;
     for (const cluster_relation relation : relations) {
         if (quick_test && !quick_test->passes(relation)) continue;
-        g_node* found = rigid_cluster_of(node, relation, edges);
+        if (point_refused_alone && joins_to_nothing(node, relation)) continue;
+        bool counted_alone = false;
+        g_node* found = rigid_cluster_of(node, relation, edges, counted_alone);
+        point_refused_alone = point_refused_alone || (!found && counted_alone && node.is_point());
         if (!found || !can_place_cluster(node, *found, relation, edges)) continue;
         if ((found != &node && !representative) || has_shared_variable_or_unknown(edges)) return false;
         if (representative) *representative = found;
