@@ -53,7 +53,7 @@ public:
           implied_(p.internal_constraint_list), ordering_{.unconstrained_too = number_all_members,
                                                           .within_sets = true,
                                                           .identities_join_clusters = false},
-          merging_(p), prepared_(prepared) {}
+          front_(p.unknown_fixed_front), merging_(p), prepared_(prepared) {}
 
     ~cascade() {
         incidences_.unlink_members();
@@ -448,7 +448,7 @@ private:
     constraint_ring& given_;
     constraint_ring& implied_;
     ordering_options ordering_;
-    fixed_front front_; // where the orderings left the fixed geometry of the list
+    fixed_front front_; // where the reset, and then each ordering, left the fixed geometry of the list
     class_merge_scope merging_;
 
     // What is seen to hold between fixed geometry.
