@@ -10,6 +10,10 @@ namespace rkn {
 
 inline constexpr std::size_t cache_line = 64;
 
+// A walk over fewer members than this fetches nothing ahead and keeps no record to fetch from: so short a
+// list stays in cache between walks, or is walked once, and the fetches would cost more than they spare.
+inline constexpr int fetch_ahead_from = 64;
+
 // Forced inline: a compiler may take a function that does nothing but fetch for one without effect, and drop
 // the calls to it.
 [[gnu::always_inline]] inline void fetch_lines(const void* object, std::size_t bytes = cache_line) {

@@ -32,15 +32,16 @@ void ring_sort(Ring& members) {
     while (!queue.empty()) members.push_front(*queue.pop());
 }
 
-// Puts keys into the order of their exact ranks: `key.exactly()` gives a key's, which compares with `<` as
-// a strict weak order. The ranks are made once, and the merge sort reads them in place.
+// Puts keys into the order of their exact ranks: `key.exact_rank()` gives a key's, a `Key::rank_words`,
+// which compares with `<` as a strict weak order. The ranks are made once, and the merge sort reads them in
+// place.
 template <class Key>
 void sort_by_exact_ranks(std::vector<const Key*>& keys) {
-    std::vector<typename Key::exact_rank> ranks;
+    std::vector<typename Key::rank_words> ranks;
     ranks.reserve(keys.size());
     std::vector<std::uint32_t> places(keys.size());
     for (std::uint32_t place = 0; const Key* key : keys) {
-        ranks.push_back(key->exactly());
+        ranks.push_back(key->exact_rank());
         places[place] = place;
         ++place;
     }
@@ -76,7 +77,7 @@ std::vector<const Key*> ring_sort_by_made_keys(Ring& members, const std::vector<
         return by_keys != 0 ? by_keys : (a->number() > b->number()) - (a->number() < b->number());
     };
     const auto sorted_and_strict = [&] {
-        if constexpr (requires(const Key& key) { key.exactly(); }) {
+        if constexpr (requires(const Key& key) { key.exact_rank(); }) {
             sort_by_exact_ranks(order);
             if (is_strictly_ordered(order)) return true;
         }

@@ -89,7 +89,7 @@ private:
 
 // The nodes whose ids a numbering has written, with repeats: after numbering the held geometry of a list,
 // these are all that hold an id and need clearing again.
-using written_nodes = std::vector<g_node*>;
+using written_nodes = small_vector<g_node*, 64>;
 
 // Some of the half-edges of one node's ring, in ring order; a node seldom has more than a few.
 using ring_edges = small_vector<half_edge*, 16>;
@@ -231,14 +231,14 @@ private:
         if (!retired_ && gathers && (node.is_held_geometry() || node.parent_set())) plan_gathering(bound, id);
         for (half_edge* edge : crossings) steps_.push_back({nullptr, edge, id});
         // A retired constraint leaves its far end bound to this node even where nothing gathers it.
-        if (!retired_) plan_gathering(bound, id);
+        if (!retired_ && (!bound.empty() || !alike_.empty())) plan_gathering(bound, id);
         std::reverse(steps_.begin() + listed, steps_.end());
         return true;
     }
 
     void plan_gathering(const ring_edges& bound, int id) {
-        if (!alike_.empty())
-            for (g_node* peer : std::exchange(alike_, {})) steps_.push_back({peer, nullptr, id});
+        for (g_node* peer : alike_) steps_.push_back({peer, nullptr, id});
+        alike_.clear();
         for (const half_edge* edge : bound)
             steps_.push_back({&edge->far_node(), nullptr, id_across(edge->constraint(), id)});
     }
@@ -290,7 +290,7 @@ private:
     d_type kept_;
     bool retired_;
     written_nodes* written_;
-    std::vector<step> steps_;
+    small_vector<step, 16> steps_;
     size_index sizes_;
     std::vector<g_node*> alike_; // of one unchangeable size, and not gathered yet
 };
@@ -337,12 +337,13 @@ private:
         if (!directions_.assign(node, totals.next_id)) return;
         ++totals.next_id;
         totals.perpendicular_classes += directions_.met_perpendicular;
-        for (g_node* line : std::exchange(directions_.held_lines, {})) {
+        for (g_node* line : directions_.held_lines) {
             const g_node* set = line->parent_set();
             if (set) rigid_lines_[{set, line->direction_id()}].push_back(line);
             if (line->is_fixed_geometry() || (set && set->is_fixed_geometry()))
                 rigid_lines_[{nullptr, line->direction_id()}].push_back(line);
         }
+        directions_.held_lines.clear();
     }
 
     bool assign_offset_group(g_node& start, int id) {
@@ -449,7 +450,7 @@ int cluster_curve_nodes(node_stack curves, int next_id) {
 // held geometry.
 struct cleared_list {
     std::vector<g_node*> members;
-    std::vector<g_node*> held;
+    small_vector<g_node*, 16> held;
 };
 
 // Clears the list and the members of its sets as a deep walk visits them.
@@ -521,7 +522,7 @@ int number_list_clusters(node_list& list, std::vector<g_node*>* order) {
 
 bool numbered_clusters::holds_for(const node_list& list) const {
     if (graph_revision != rkn::graph_revision) return false;
-    if (list_revision == list.revision()) return true;
+    if (list_revision == list.standing_revision()) return true;
     // Moved out and back in the same order, as an ordering leaves the fixed geometry that stays in place.
     std::size_t next = 0;
     for (const g_node& node : list)
@@ -533,7 +534,7 @@ numbered_clusters number_and_keep_list_clusters(node_list& list) {
     numbered_clusters kept;
     kept.next_id = number_list_clusters(list, &kept.order);
     kept.graph_revision = graph_revision;
-    kept.list_revision = list.revision();
+    kept.list_revision = list.standing_revision();
     return kept;
 }
 

@@ -110,6 +110,10 @@ void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses cro
 
 constexpr auto any_type = [](const half_edge&) { return true; };
 
+auto of_type(d_type type) {
+    return [type](const half_edge& edge) { return edge.is(type); };
+}
+
 auto of_type(d_type a, d_type b) {
     return [a, b](const half_edge& edge) { return edge.is(a) || edge.is(b); };
 }
@@ -142,7 +146,7 @@ void collect_incident_edges(g_node& node, edge_stack& out, const d_node* exclude
 }
 
 void collect_incident_edges_of_type(g_node& node, d_type type, edge_stack& out, const d_node* excluded) {
-    collect_incident_edges_of_two_types(node, type, type, out, excluded);
+    collect<reach::attached>(node, out, excluded, is_bundle, of_type(type));
 }
 
 void collect_incident_edges_of_two_types(g_node& node, d_type a, d_type b, edge_stack& out,
@@ -161,7 +165,7 @@ void collect_active_incident_edges(g_node& node, edge_stack& out, const d_node* 
 }
 
 void collect_active_edges_of_type(g_node& node, d_type type, edge_stack& out, const d_node* excluded) {
-    collect_active_edges_of_two_types(node, type, type, out, excluded);
+    collect<reach::active>(node, out, excluded, is_bundle, of_type(type));
 }
 
 void collect_active_edges_of_two_types(g_node& node, d_type a, d_type b, edge_stack& out,
@@ -174,7 +178,7 @@ void collect_active_edges_through_proxies(g_node& node, d_type type, edge_stack&
         return edge.is_bundle() ||
                (edge.is(d_type::parallel) && parallel_between_cluster_proxies(edge.constraint()));
     };
-    collect<reach::active>(node, out, nullptr, joins, of_type(type, type));
+    collect<reach::active>(node, out, nullptr, joins, of_type(type));
 }
 
 edge_stack incident_edges(g_node& node) {

@@ -72,10 +72,6 @@ template <class Reached>
     if (const g_node* node = reached(stage_distance)) second_constraint(node);
 }
 
-// Fewer nodes than this are visited without fetching: the few walks over them keep them in cache, and the
-// fetches would cost more than they spare.
-inline constexpr std::size_t fetched_from = 64;
-
 // Visits the nodes of a vector in order, each fetched in stages some steps before its visit. The visits must
 // erase none of the nodes.
 template <class Nodes, class Visit>
@@ -83,7 +79,7 @@ void for_each_fetched_ahead(const Nodes& nodes, Visit visit) {
     const auto first = nodes.begin();
     const auto count = static_cast<std::size_t>(nodes.end() - first);
     const auto at = [&](std::size_t step) { return first[static_cast<std::ptrdiff_t>(step)]; };
-    const std::size_t fetched = count < fetched_from ? 0 : count;
+    const std::size_t fetched = count < fetch_ahead_from ? 0 : count;
     for (std::size_t step = 0; step < count; ++step) {
         in_stages([&](std::size_t steps) { return step + steps < fetched ? at(step + steps) : nullptr; });
         visit(*at(step));

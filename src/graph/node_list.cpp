@@ -13,12 +13,13 @@ namespace rkn {
 
 // How many nodes ahead of the walk a node is fetched: enough to cover a trip to memory.
 constexpr std::size_t fetch_ahead = 20;
-// Shorter lists stay in cache between walks, or are walked once; they keep no record of their walks.
-constexpr int recorded_from = 64;
+// Shorter lists are read through when asked for their members of some kinds; only longer ones keep an index
+// of kinds. The value is shared with `fetch_ahead_from` by chance, not by rule.
+constexpr int kinds_indexed_from = 64;
 
 deep_range::iterator::iterator(const node_list& list)
     : outer_(list.begin()), members_possible_(nodes_with_members > 0) {
-    if (list.size() >= recorded_from && !list.deep_walk_recording_) {
+    if (list.size() >= fetch_ahead_from && !list.deep_walk_recording_) {
         recorder_ = &list;
         list.deep_walk_recording_ = true;
         next_ = list.last_deep_walk_.data();
@@ -50,9 +51,9 @@ void node_list::clear_mark_deep(const traversal_mark& mark) const {
 }
 
 std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
-    if (size() < recorded_from) {
+    if (size() < kinds_indexed_from) {
         // Gathered on the stack first, so that the answer allocates once at its size, and never when empty.
-        std::array<g_node*, recorded_from> gathered;
+        std::array<g_node*, kinds_indexed_from> gathered;
         std::size_t count = 0;
         for (g_node& node : *this)
             if (has_kind(wanted, node.kind())) gathered[count++] = &node;
@@ -65,6 +66,16 @@ std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
     return found;
 }
 
+void node_list::note_front_restored(std::uint32_t earlier, std::span<g_node* const> front) {
+    if (front.empty() || revision() != earlier + 2 * static_cast<std::uint32_t>(front.size())) return;
+    const ring_member* member = first_member();
+    for (const g_node* node : front) {
+        if (member != node) return;
+        member = member->next_member();
+    }
+    restored_ = {revision(), standing_at(earlier)};
+}
+
 const node_list::kind_index& node_list::current_kind_index() const {
     kind_index& index = kind_index_;
     if (index.is_current(*this)) return index;
@@ -74,7 +85,7 @@ const node_list::kind_index& node_list::current_kind_index() const {
         index.members.push_back(&node);
         index.kinds.push_back(node.kind());
     }
-    index.revision = revision();
+    index.revision = standing_revision();
     index.epoch = geometry_kind_epoch;
     index.built = true;
     return index;

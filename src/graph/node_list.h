@@ -8,6 +8,7 @@
 #include "graph/half_edge.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace rkn {
@@ -108,12 +109,33 @@ public:
     // The members, not those of sets, whose kinds are in `wanted`, in ring order.
     std::vector<g_node*> members_of_kinds(kind_mask wanted) const;
 
+    // The revision at which the members first stood as they stand now, as far as the list knows:
+    // `revision()`, unless members have since left and come back to their places (`note_front_restored`).
+    // What is learnt of the members at one standing revision (their order, their kinds) holds while it stays
+    // the same.
+    std::uint32_t standing_revision() const { return standing_at(revision()); }
+    // Notes that `front`, the first members at revision `earlier`, have each left the list once and joined it
+    // once since, and that they are its first members again, in that order. Each leaving and each joining
+    // moves the revision one step, so the revision tells whether the list has changed in any other way; the
+    // list checks that and the order of the front, and where either fails it notes nothing.
+    void note_front_restored(std::uint32_t earlier, std::span<g_node* const> front);
+
 private:
+    std::uint32_t standing_at(std::uint32_t revision) const {
+        return revision == restored_.at ? restored_.from : revision;
+    }
+    // The last revision at which the members were seen back where they stood at an earlier one, `from`.
+    // Stale once the revision moves on; at first both are the first revision, which stands for itself.
+    struct restored_front {
+        std::uint32_t at = 0, from = 0;
+    };
+    restored_front restored_;
+
     friend class deep_range;
     // The members in ring order with their kinds, so that a long list can be asked again and again for the
     // few members of some kinds without a read of every node. Owned by the list and rebuilt on demand; stale
-    // once `revision()` (any member joining, leaving or changing its place) or `geometry_kind_epoch` has
-    // moved since it was built.
+    // once `standing_revision()` (any member joining, leaving or changing its place, but for members put back
+    // where they were) or `geometry_kind_epoch` has moved since it was built.
     struct kind_index {
         std::uint32_t revision = 0;
         std::uint64_t epoch = 0;
@@ -122,7 +144,7 @@ private:
         std::vector<geometry_kind> kinds;
 
         bool is_current(const node_list& list) const {
-            return built && revision == list.revision() && epoch == geometry_kind_epoch;
+            return built && revision == list.standing_revision() && epoch == geometry_kind_epoch;
         }
     };
     const kind_index& current_kind_index() const;

@@ -51,15 +51,16 @@ void g_order_key::take_values() {
     take(shape_.direction(), angular);
 }
 
-g_order_key::exact_rank g_order_key::exactly() const {
-    constexpr int not_fixed_bit = 63, high_half = 32, variable_bit = 31;
-    const auto rising = [](int count) { return std::uint64_t{~falling_key(count)}; };
-    exact_rank rank{};
+g_order_key::rank_words g_order_key::exact_rank() const {
+    // The top bit of a half: the one of a geometry that is not fixed, or of a variable.
+    constexpr int flag_bit = 31;
+    const auto rising = [](int count) { return ~falling_key(count); };
+    rank_words rank{};
     // The kinds' values are small and not negative, so that the bit of a fixed geometry stays apart.
-    rank[0] = std::uint64_t{!fixed_} << not_fixed_bit |
-              std::uint64_t{static_cast<std::uint32_t>(kind_)} << high_half | rising(incident_);
-    rank[1] = rising(radius_edges_) << high_half | std::uint64_t{variable_} << variable_bit |
-              static_cast<std::uint32_t>(layout_);
+    rank[0] =
+        two_halves(std::uint32_t{!fixed_} << flag_bit | static_cast<std::uint32_t>(kind_), rising(incident_));
+    rank[1] = two_halves(rising(radius_edges_),
+                         std::uint32_t{variable_} << flag_bit | static_cast<std::uint32_t>(layout_));
     for (std::size_t index = 0; index < values_.size(); ++index)
         rank[counted_words + index] = falling_key(values_[index]);
     rank.back() = falling_key(number_);

@@ -41,6 +41,13 @@ inline std::uint64_t falling_key(double value) {
     return ~((bits & sign_bit) != 0 ? ~bits : bits | sign_bit);
 }
 
+// A word of two 32-bit halves, under which the high half is compared first.
+inline std::uint64_t two_halves(std::uint32_t high, std::uint32_t low) {
+    return std::uint64_t{high} << 32 | low;
+}
+inline std::uint32_t high_half(std::uint64_t word) { return static_cast<std::uint32_t>(word >> 32); }
+inline std::uint32_t low_half(std::uint64_t word) { return static_cast<std::uint32_t>(word); }
+
 namespace order_detail {
 template <class T>
 int smaller_first(T a, T b) {
@@ -165,8 +172,8 @@ public:
     // order itself. The counted fields and the layout fill the first words, each value one more, and the
     // number the last.
     static constexpr std::size_t counted_words = 2;
-    using exact_rank = std::array<std::uint64_t, counted_words + most_values + 1>;
-    exact_rank exactly() const;
+    using rank_words = std::array<std::uint64_t, counted_words + most_values + 1>;
+    rank_words exact_rank() const;
 
 private:
     // What follows the counted fields: the value of a variable, nothing, the number of members, or the shape

@@ -45,8 +45,6 @@ namespace walk_fetch {
 // constraint is fetched first, then the rings of its ends and its data, then its end nodes, then their
 // geometry, each stage reading only what the one before has brought in.
 constexpr std::size_t stage_distance = 5;
-// Shorter lists stay in cache between walks; they keep no record.
-constexpr int recorded_from = 64;
 // Members further apart than a page are far from each other; a list is scattered when a quarter are.
 constexpr std::uintptr_t far_apart = 4096;
 constexpr std::size_t scattered_share = 4;
@@ -133,7 +131,7 @@ inline bool record_is_current(const constraint_ring& list,
 // next walk. Fetching stops for the rest of a walk whose visit changes the list.
 template <walk_reads reads = walk_reads::ends_and_geometry, class Visit>
 void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_record& record, Visit visit) {
-    if (list.size() < walk_fetch::recorded_from) {
+    if (list.size() < fetch_ahead_from) {
         for (d_node& constraint : list) visit(constraint);
         return;
     }

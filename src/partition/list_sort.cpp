@@ -53,28 +53,22 @@ void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_k
     }
 }
 
-// Where a key of two 32-bit halves keeps its high half.
-constexpr int high_half_shift = 32;
-
 // What the order of constraints reads of one, with its ends' classes for their keys, packed so that the
 // smaller pair of integers comes first: by type, whether it has ends, the first end's class, the second's,
 // and then by falling number.
 struct constraint_rank {
-    // `major` holds the first end's class in its low 32 bits, the flag of ends above them and the type above
-    // that; `minor` holds the second end's class in its high half and the key of the number in its low one.
-    static constexpr int ends_shift = high_half_shift, type_shift = high_half_shift + 1;
-
+    // `major` holds the first end's class in its low half, and the type with the flag of ends below it in its
+    // high one; `minor` holds the second end's class in its high half and the key of the number in its low
+    // one.
     constraint_rank(d_node& constraint, d_type type, bool has_ends, int first_class, int second_class)
-        : major(std::uint64_t(type) << type_shift | std::uint64_t(has_ends) << ends_shift |
-                std::uint32_t(first_class)),
-          minor(std::uint64_t(std::uint32_t(second_class)) << ends_shift |
-                falling_key(constraint.get_number())),
+        : major(two_halves(std::uint32_t(type) << 1 | std::uint32_t(has_ends), std::uint32_t(first_class))),
+          minor(two_halves(std::uint32_t(second_class), falling_key(constraint.get_number()))),
           constraint(&constraint) {}
 
     constraint_rank() = default;
 
-    std::uint64_t type() const { return major >> type_shift; }
-    bool has_ends() const { return (major >> ends_shift & 1) != 0; }
+    std::uint64_t type() const { return high_half(major) >> 1; }
+    bool has_ends() const { return (high_half(major) & 1) != 0; }
 
     std::uint64_t major = 0, minor = 0;
     d_node* constraint = nullptr;
@@ -111,11 +105,12 @@ bool sort_by_counts(std::vector<constraint_rank>& ranks, std::vector<constraint_
 // field is too large for its table. Out of line, so that it adds nothing to the short sorts that most
 // partitions make.
 [[gnu::noinline]] bool sort_many_ranks(std::vector<constraint_rank>& ranks) {
-    constexpr std::uint64_t low_half = 0xFFFFFFFFu;
     std::vector<constraint_rank> spare;
-    if (!sort_by_counts(ranks, spare, [](const constraint_rank& rank) { return rank.major & low_half; }) ||
-        !sort_by_counts(ranks, spare,
-                        [](const constraint_rank& rank) { return rank.major >> high_half_shift; }))
+    const auto first_class = [](const constraint_rank& rank) { return std::uint64_t{low_half(rank.major)}; };
+    const auto type_and_ends = [](const constraint_rank& rank) {
+        return std::uint64_t{high_half(rank.major)};
+    };
+    if (!sort_by_counts(ranks, spare, first_class) || !sort_by_counts(ranks, spare, type_and_ends))
         return false;
     for (auto run = ranks.begin(); run != ranks.end();) {
         const auto end = std::find_if(run + 1, ranks.end(),
@@ -188,8 +183,7 @@ bool sort_by_node_classes(radius_ring& radii, const node_list& nodes) {
     for (r_node& radius : radii) {
         const g_node& geometry = radius.node();
         if (!nodes.holds(geometry)) return false;
-        ranks.emplace_back(std::uint64_t(std::uint32_t(lent_class(geometry))) << high_half_shift |
-                               falling_key(radius.get_number()),
+        ranks.emplace_back(two_halves(std::uint32_t(lent_class(geometry)), falling_key(radius.get_number())),
                            &radius);
     }
     merge_sort(ranks, [](const auto& a, const auto& b) { return a.first < b.first; });

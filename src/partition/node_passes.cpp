@@ -5,6 +5,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/constraints/sides.h"
 #include "graph/g_node_update.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
@@ -18,6 +19,7 @@
 #include "partition/resolution_loop.h"
 #include "resolution/profile/profile_node.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -83,10 +85,18 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
     const bool extent_now = extent_taken_in_reset();
     box extent;
     extent.add({});
+    // The sort puts the fixed geometry first: the walk notes how far it and the sets reach, so that the first
+    // ordering of the list reads no further.
+    fixed_front front{&p.unknown_list, p.unknown_list.standing_revision(), 0, 0};
+    int place = 0;
     for (g_node& node : p.unknown_list.deep()) {
         node.reset_solving_state();
         if (extent_now) node.add_to_box(extent, true);
+        if (!p.unknown_list.holds(node)) continue;
+        ++place;
+        if (node.is_fixed_geometry() || node.is_set()) front.count = place;
     }
+    const std::uint64_t kinds_after_walk = geometry_kind_epoch;
     for_each_in(
         p, [&](d_node_base& constraint) { constraint.reset(keep_data); }, p.constraint_list,
         p.autodim_constraint_list);
@@ -106,6 +116,13 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
             if (auto* variable = node_cast<v_node>(node)) variable->update_length_flag();
         });
     for (e_node& equation : p.equation_list) equation.prepare();
+
+    // The rest of the reset fixes and frees no node and changes no kind, though each constraint's reset moves
+    // the graph's revision on: the front holds for the graph as the reset leaves it, while the list stands.
+    front.graph_revision = graph_revision;
+    const bool still =
+        front.list_revision == p.unknown_list.standing_revision() && geometry_kind_epoch == kinds_after_walk;
+    p.unknown_fixed_front = still ? front : fixed_front{};
 
     p.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
     p.resolution_counter = 1;

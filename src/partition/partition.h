@@ -9,6 +9,7 @@
 #include "foundation/transform.h"
 #include "graph/direction_pair_table.h"
 #include "graph/g_node.h"
+#include "partition/analysis/ordering.h"
 #include "partition/balance.h"
 #include "partition/constraint_walk.h"
 #include "partition/counts.h"
@@ -158,6 +159,9 @@ public:
     bool common_transform = true;
 
     // The analysis.
+    // How far the last reset of the nodes found the fixed geometry and the sets of `unknown_list` to reach,
+    // for the cascade's first ordering of it.
+    fixed_front unknown_fixed_front;
     int constraint_counter = 0; // the running number of the newest constraint
     int identity_cluster_count = 0;
     int class_count = 0;

@@ -33,8 +33,6 @@ namespace plan_order_fetch {
 // cover a trip to memory. A node is fetched first, then its geometry and the first edge of its ring, each
 // stage reading only what the one before has brought in.
 constexpr std::size_t stage_distance = 4;
-// Shorter plans stay in cache between walks; they keep no record.
-constexpr int recorded_from = 64;
 
 // Forced inline, as `fetch_lines` is.
 [[gnu::always_inline]] inline void node_lines(const g_node& node) {
@@ -61,7 +59,7 @@ constexpr int recorded_from = 64;
 // records them for the next walk. Fetching stops for the rest of a walk whose visit changes the plan.
 template <class Visit>
 void walk_plan_order(node_list& plan, plan_order_record& record, Visit visit) {
-    if (plan.size() < plan_order_fetch::recorded_from) {
+    if (plan.size() < fetch_ahead_from) {
         for (g_node& node : plan)
             if (!visit(node)) return;
         return;

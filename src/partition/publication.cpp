@@ -14,6 +14,7 @@
 #include "partition/notify.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace rkn {
@@ -66,7 +67,12 @@ bool hands_status_on(d_node& constraint) {
 // as the one before left it, since a status merged again with the same statuses stays as it is. No step after
 // the last walk over the host's constraints changes their public statuses or moves one in or out of the
 // graph: what that walk finds still holds at the end.
-host_constraint_findings store_public_statuses(partition& p) {
+// With `settles_first`, the host's constraints are settled (`settle_redundant_status`) before any status is
+// stored, in the walk that stores them: a settling reads the statuses of constraints and nodes, not their
+// public statuses, and a store writes only the constraint's own public status, but for a normal's, which sets
+// the statuses of its ends, and a midpoint's. From the first of those on, the rest are settled in the walk
+// and stored after it.
+host_constraint_findings store_public_statuses(partition& p, bool settles_first = false) {
     const auto store = [](d_node_base& constraint) {
         constraint.merge_status(public_d_status(constraint.status()));
     };
@@ -75,7 +81,23 @@ host_constraint_findings store_public_statuses(partition& p) {
         store(constraint);
         found.note(constraint);
     };
-    for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
+    if (settles_first) {
+        constraint_stack stored_later;
+        for_each_in<walk_reads::data_only>(
+            p,
+            [&](d_node& constraint) {
+                settle_redundant_status(constraint);
+                const half_edge& edge = constraint.first_edge();
+                if (stored_later.empty() && !edge.is(d_type::normal) && !edge.is(d_type::midpoint))
+                    store_and_note(constraint);
+                else
+                    stored_later.push(&constraint);
+            },
+            p.constraint_list);
+        for (d_node* constraint : stored_later.oldest_first()) store_and_note(*constraint);
+    } else {
+        for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
+    }
     bool handed_on = false;
     for_each_in<walk_reads::data_only>(
         p,
@@ -154,20 +176,30 @@ public:
     // The constraints out of the graph come second, in their order in the list. Measuring moves no
     // constraint in or out of the graph, so the one walk can set them aside. The walk also finds, in the
     // list's order, the constraints with help positions, if asked to: measuring makes no help position.
-    verification(partition& p, bool judge, bool finds_help_positions) : judge_(judge) {
-        constraint_stack detached;
-        for_each_in(
-            p,
-            [&](d_node& constraint) {
-                if (finds_help_positions && constraint.has_help_positions())
-                    with_help_positions.push(&constraint);
-                if (constraint.is_fully_detached())
-                    detached.push(&constraint);
-                else
-                    verify(constraint);
-            },
-            p.constraint_list);
-        for (d_node* constraint : detached.oldest_first()) verify(*constraint);
+    // Where the walk before it found the constraints out of the graph, in the list's order, and none has
+    // moved in or out since, `known_detached` has them, and the walk leaves the half-edges unread.
+    verification(partition& p, bool judge, bool finds_help_positions,
+                 const constraint_stack* known_detached = nullptr)
+        : judge_(judge) {
+        if (known_detached) {
+            const auto& detached = known_detached->oldest_first();
+            int next = 0;
+            verify_in_graph(p, finds_help_positions, [&](const d_node& constraint) {
+                const bool aside = next < detached.size() && detached[next] == &constraint;
+                assert(aside == constraint.is_fully_detached());
+                next += aside;
+                return aside;
+            });
+            for (d_node* constraint : detached) verify(*constraint);
+        } else {
+            constraint_stack detached;
+            verify_in_graph(p, finds_help_positions, [&](d_node& constraint) {
+                if (!constraint.is_fully_detached()) return false;
+                detached.push(&constraint);
+                return true;
+            });
+            for (d_node* constraint : detached.oldest_first()) verify(*constraint);
+        }
         for (r_node& radius : p.radius_list)
             if (is_violated(radius)) reject(radius, &radius.node(), nullptr, false);
         for (e_node& equation : p.equation_list)
@@ -181,6 +213,19 @@ public:
     constraint_stack with_help_positions;
 
 private:
+    // Verifies the host's constraints in the list's order, but for those that `sets_aside` keeps for later.
+    template <class SetsAside>
+    void verify_in_graph(partition& p, bool finds_help_positions, SetsAside sets_aside) {
+        for_each_in(
+            p,
+            [&](d_node& constraint) {
+                if (finds_help_positions && constraint.has_help_positions())
+                    with_help_positions.push(&constraint);
+                if (!sets_aside(constraint)) verify(constraint);
+            },
+            p.constraint_list);
+    }
+
     // A solved constraint is measured whatever its ends, so their fixity is asked only where it decides.
     void verify(d_node& constraint) {
         const bool solved = constraint.public_status == d_status::solved;
@@ -214,12 +259,24 @@ struct recheck_outcome {
     constraint_stack with_help_positions;
 };
 
+// What the publication's walks found for the recheck after them: whether a constraint out of the graph
+// turned out broken, and which of the host's constraints are out of the graph, in the list's order.
+struct first_publication {
+    bool broken = false;
+    constraint_stack detached;
+};
+
 // Moving geometry back may break further constraints, hence a second round. The first round finds the host's
-// constraints with help positions, if asked to.
-recheck_outcome recheck(partition& p, bool judge, bool something_broke, bool finds_help_positions = false) {
+// constraints with help positions, if asked to. It takes the constraints out of the graph from the
+// publication, as nothing between them moves one in or out; the second round, after geometry has gone back,
+// finds them again.
+recheck_outcome recheck(partition& p, bool judge, const first_publication& published,
+                        bool finds_help_positions = false) {
     recheck_outcome outcome;
+    bool something_broke = published.broken;
     for (int round = 0; round < 2; ++round) {
-        verification checked(p, judge, round == 0 && finds_help_positions);
+        verification checked(p, judge, round == 0 && finds_help_positions,
+                             round == 0 ? &published.detached : nullptr);
         if (round == 0) outcome.with_help_positions = std::move(checked.with_help_positions);
         outcome.result.all_hold = checked.all_hold;
         if (checked.confirmed && !something_broke) break;
@@ -230,18 +287,19 @@ recheck_outcome recheck(partition& p, bool judge, bool something_broke, bool fin
     return outcome;
 }
 
-bool publish_once(partition& p) {
-    for_each_in<walk_reads::data_only>(p, settle_redundant_status, p.constraint_list);
+first_publication publish_once(partition& p) {
     // Spreading the blame moves no constraint in or out of the graph, so those found out of it are the ones
     // to update after it.
-    host_constraint_findings found = store_public_statuses(p);
+    host_constraint_findings found = store_public_statuses(p, /*settles_first=*/true);
     for_each_in<walk_reads::data_only>(
         p, [&](const d_node& constraint) { found.any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
     if (found.any_over_defined && found.any_merging_directions) spread_over_definition(p);
-    bool broken = false;
-    for (d_node* constraint : found.detached.oldest_first()) broken |= update_aggregated_status(*constraint);
-    return broken;
+    first_publication published;
+    for (d_node* constraint : found.detached.oldest_first())
+        published.broken |= update_aggregated_status(*constraint);
+    published.detached = std::move(found.detached);
+    return published;
 }
 
 // Sets the sign codes, and finds the engine's own constraints whose help positions are to follow the geometry
@@ -264,13 +322,13 @@ constraint_stack update_sign_codes(partition& p) {
 
 publication_result publish_partition_statuses(partition& p, publication_mode mode, bool judge) {
     p.publication = mode;
-    const bool something_broke = publish_once(p);
+    const first_publication published = publish_once(p);
     p.settings().saved_mode = p.settings().mode;
     const bool splines_refreshed = partition_refresh_splines(p, false, true);
     partition_refresh_parametric(p);
     const constraint_stack internal_with_help_positions = update_sign_codes(p);
 
-    auto [result, with_help_positions] = recheck(p, judge, something_broke, /*finds_help_positions=*/true);
+    auto [result, with_help_positions] = recheck(p, judge, published, /*finds_help_positions=*/true);
     result.republished |= !splines_refreshed;
 
     partition_update_circle_inversions(p);

@@ -9,6 +9,8 @@
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
 
+#include <cassert>
+
 namespace rkn {
 
 named_geometry_list named_geometries(d_node& constraint) {
@@ -18,11 +20,16 @@ named_geometry_list named_geometries(d_node& constraint) {
     };
     name(constraint.end_1);
     name(constraint.end_2);
-    name(constraint.mid_geometry());
-    name(constraint.third_end());
-    name(constraint.fourth_end());
-    name(constraint.symmetry_axis());
-    name(constraint.pattern_node());
+    if (constraint.names_further_geometry()) {
+        name(constraint.mid_geometry());
+        name(constraint.third_end());
+        name(constraint.fourth_end());
+        name(constraint.symmetry_axis());
+        name(constraint.pattern_node());
+    }
+    assert(constraint.names_further_geometry() ||
+           !(constraint.mid_geometry() || constraint.third_end() || constraint.fourth_end() ||
+             constraint.symmetry_axis() || constraint.pattern_node()));
     name(distance_direction(constraint).line);
     return named;
 }

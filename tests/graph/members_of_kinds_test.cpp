@@ -74,6 +74,42 @@ TEST(MembersOfKinds, AnswerAsAWalkAfterTheListOrAKindChanges) {
     }
 }
 
+// Members taken out and put back where they stood leave the list as it was, and what it learnt then holds;
+// put back anywhere else, or with any other change on the way, they leave a list to be learnt again.
+TEST(MembersOfKinds, HoldAcrossAFrontPutBackInPlaceAndNoOtherChange) {
+    struct case_ {
+        const char* name;
+        std::function<void(mixed_list&)> on_the_way;
+        bool reversed;
+        bool stands;
+    };
+    const std::vector<case_> cases = {
+        {"put back in place", [](mixed_list&) {}, false, true},
+        {"put back reversed", [](mixed_list&) {}, true, false},
+        {"another node moved meanwhile", [](mixed_list& l) { l.at(50).move_last(); }, false, false},
+        {"a node added meanwhile", [](mixed_list& l) { l.add(geometry_kind::point); }, false, false},
+    };
+    for (const case_& c : cases) {
+        mixed_list l;
+        const std::uint32_t before = l.list.revision();
+        std::vector<g_node*> front;
+        for (g_node& node : l.list)
+            if (front.size() < 3) front.push_back(&node);
+        l.list.members_of_kinds(circles);
+        const std::uint32_t learnt = l.list.standing_revision();
+        for (g_node* node : front) node->set_owner(&l.elsewhere);
+        c.on_the_way(l);
+        if (c.reversed)
+            for (g_node* node : front) node->set_owner(&l.list);
+        else
+            for (auto node = front.rbegin(); node != front.rend(); ++node) (*node)->set_owner(&l.list);
+        l.list.note_front_restored(before, front);
+        EXPECT_EQ(l.list.standing_revision() == learnt, c.stands) << c.name;
+        for (std::uint32_t wanted : {points, circles, lines_and_variants})
+            EXPECT_EQ(l.list.members_of_kinds(wanted), l.walked(wanted)) << c.name;
+    }
+}
+
 TEST(LiveNodesOfKind, FollowsNodesMadeChangedAndErased) {
     const auto counts = [] {
         return std::vector<int>{

@@ -206,6 +206,7 @@ const relisting_case relistings[] = {
     {"a listed node is reset", {"a", "e"}, "", true, {}, {"a"}},
     {"a neighbour lists its own", {"a", "e"}, "", false, {"c", "b", "a", "d", "p"}, {"a"}},
     {"a neighbour lists after an erase", {"c", "b", "d"}, "erase d", false, {"a", "b", "p"}, {"c", "b"}},
+    {"a neighbour lists as many as the last list", {"a", "e"}, "", false, {"a"}, {"a"}},
 };
 
 model_state relisted(const relisting_case& one) {
@@ -223,8 +224,8 @@ model_state relisted(const relisting_case& one) {
 }
 
 // The engine skips a walk over every node while the numbers that the listed nodes hold are all the numbers
-// given. A bystander model that keeps a longer list of its own makes it walk every time, and the answers must
-// be the same.
+// given, in every model. A bystander model that keeps a longer list of its own makes it walk every time, and
+// the answers must be the same; a neighbour that lists its own must change nothing either.
 TEST(Models, NodesListedAgainAnswerAsWhenEveryNodeIsChecked) {
     for (const relisting_case& one : relistings) {
         SCOPED_TRACE(one.what);
@@ -235,6 +236,9 @@ TEST(Models, NodesListedAgainAnswerAsWhenEveryNodeIsChecked) {
             checked = relisted(one);
         }
         expect_same(relisted(one), checked);
+        relisting_case without_neighbour = one;
+        without_neighbour.neighbour_list.clear();
+        expect_same(relisted(without_neighbour), checked);
     }
 }
 

@@ -243,7 +243,7 @@ TEST(NodeOrder, ExactRanksOrderAsTheKeysWhereTiesAreEqual) {
             const g_order_key x(*a), y(*b);
             const int order = compare_keys(x, y);
             if (order != 0) {
-                EXPECT_EQ(x.exactly() < y.exactly(), order == 1);
+                EXPECT_EQ(x.exact_rank() < y.exact_rank(), order == 1);
             }
         }
 }

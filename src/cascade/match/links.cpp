@@ -18,7 +18,9 @@ bool looks_from_other_end(const g_node& a, const g_node& b) {
     return at_a > crowded_ring && b.incident.attached_count() < at_a;
 }
 
-link_list to_links(const edge_stack& collected, kinds far_kinds) {
+// Forced inline, as the queries that end in it are asked many thousands of times, each for a handful of
+// links.
+[[gnu::always_inline]] inline link_list to_links(const edge_stack& collected, kinds far_kinds) {
     link_list found;
     // Any kind will do without a look at the far node's, which lies on a cache line of its own.
     for (half_edge* edge : collected)

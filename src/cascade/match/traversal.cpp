@@ -4,6 +4,8 @@
 #include "graph/g_node.h"
 #include "graph/queries/collections.h"
 #include "graph/walks/marking_walks.h"
+#include "partition/node_passes.h"
+#include "partition/partition.h"
 
 #include <algorithm>
 
@@ -25,6 +27,14 @@ bool any_node_of(kinds wanted) {
     return false;
 }
 
+// The members of a long list of a partition as the record of the last walk over it holds them, while it
+// holds them as they stand (constraint_walk.h): taken from there, no member's link to the next is read.
+const std::vector<d_node*>* recorded_members(const constraint_ring& list) {
+    partition* owner = list.owner_partition();
+    const constraint_walk_record::list_record* record = owner ? walk_record_of(*owner, list) : nullptr;
+    return record && record_is_current(list, *record) ? &record->members : nullptr;
+}
+
 } // namespace
 
 std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
@@ -36,8 +46,8 @@ node_snapshot snapshot_of(node_list& list, kinds wanted) {
     // A list longer than the snapshot's own room answers from its kind index, without a read of every node.
     if (list.size() > node_snapshot_room) {
         const std::vector<g_node*> members = nodes_of(list, wanted);
-        found.reserve(static_cast<int>(members.size()));
-        for (g_node* node : members) found.push_back(node);
+        found.resize(static_cast<int>(members.size()));
+        std::copy(members.begin(), members.end(), found.begin());
         return found;
     }
     for (g_node& node : list)
@@ -60,11 +70,19 @@ std::vector<g_node*> members_of_set(node_ref set, kinds wanted) {
     return set && set->member_list() ? nodes_of(*set->member_list(), wanted) : std::vector<g_node*>();
 }
 
-std::vector<d_node*> constraints_of(constraint_ring& list) { return list.snapshot(); }
+std::vector<d_node*> constraints_of(constraint_ring& list) {
+    if (const std::vector<d_node*>* recorded = recorded_members(list)) return *recorded;
+    return list.snapshot();
+}
 
 std::vector<d_node*> constraints_of(constraint_ring& list, d_type type) {
     std::vector<d_node*> found;
     found.reserve(static_cast<std::size_t>(list.size()));
+    if (const std::vector<d_node*>* recorded = recorded_members(list)) {
+        for (d_node* constraint : *recorded)
+            if (constraint->is(type)) found.push_back(constraint);
+        return found;
+    }
     for (d_node& constraint : list)
         if (constraint.is(type)) found.push_back(&constraint);
     return found;

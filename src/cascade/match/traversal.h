@@ -26,6 +26,8 @@ node_snapshot snapshot_of(node_list& list, kinds wanted);
 // With the members of each set in its place.
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds::any);
 std::vector<g_node*> members_of_set(node_ref set, kinds wanted = kinds::any);
+// Snapshots in ring order too. Those of a partition's long lists are taken from the record of the last walk
+// over them while it still holds them as they stand, without a read of every member.
 std::vector<d_node*> constraints_of(constraint_ring& list);
 std::vector<d_node*> constraints_of(constraint_ring& list, d_type type);
 

@@ -26,6 +26,18 @@ bool is_point_on_end(const internal_geometry& point, const internal_geometry& cu
 
 bool is_straight_or_point(const internal_geometry& g) { return g.is_point() || g.is_line(); }
 
+// The distance of a point from a line, positive on the line's right and negated on the dimension's side 2,
+// as the measurement by shape classes finds it for the pair, without asking the shapes. The line is read as
+// that measurement reads it, direction first.
+double point_from_line(const internal_geometry& point, const internal_geometry& line,
+                       const dimension_data& dimension) {
+    const vec2 at = point.generic_point();
+    const vec2 direction = line.line_direction();
+    const vec2 origin = line.line_point();
+    const double side = dimension.current_sign().value == 2 ? -1.0 : 1.0;
+    return side * cross(at - origin, direction);
+}
+
 // A dimension is value = s3 d + s1 r1 - s2 r2, where d is the distance of the centres. Seen from one end that
 // is value = across d + own r + other r'.
 struct rim_signs {
@@ -46,6 +58,8 @@ measured_value measure_value(const internal_geometry& first, const internal_geom
         (is_point_on_end(first, second) || is_point_on_end(second, first)))
         return {*expected, true};
     if ((!signs.is_set() && dimension.help_position_count() == 0) || (first.is_line() && second.is_line())) {
+        if (first.is_point() && second.is_line()) return {point_from_line(first, second, dimension), true};
+        if (first.is_line() && second.is_point()) return {point_from_line(second, first, dimension), true};
         const distance_result result = measure_distance_by_classes({0.0, &first, &second, &dimension});
         return {result.value, result.found};
     }

@@ -138,6 +138,10 @@ public:
     virtual g_node* fourth_end() const { return nullptr; }
     virtual p_node* first_p_node() const { return nullptr; }
     virtual p_node* second_p_node() const { return nullptr; }
+    // Whether the constraint may name geometry besides its ends: a middle, a third and fourth end, or an axis
+    // or pattern of its own or of a structure. Set by the kinds that answer those questions, as they are
+    // made; the others answer null to each.
+    bool names_further_geometry() const { return names_further_geometry_; }
     // The last of the chain of equivalents, which answers for all of them.
     d_node& chain_tail();
 
@@ -324,6 +328,7 @@ private:
 
     std::uint8_t class_bits_ = 0;
     bool at_recorded_ends_ = false;
+    bool names_further_geometry_ = false;
 
 public:
     // Changed only by `replace_end`.
@@ -343,6 +348,7 @@ public:
 protected:
     // A constraint without ends or data.
     explicit d_node(constraint_ring& owner);
+    void note_names_further_geometry() { names_further_geometry_ = true; }
 
 private:
     void classify_ends();

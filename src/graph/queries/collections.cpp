@@ -56,6 +56,14 @@ bool is_driven_by_far_node(const half_edge& edge) {
 
 bool drives_far_node(const half_edge& edge) { return is_driven_by_far_node(edge.partner()); }
 
+// Hands each node that drives a dependent curve to `each`, in the order of the curve's edges.
+template <class Each>
+void for_each_driver(g_node& curve, Each each) {
+    if (!curve.is_parametric_or_spline()) return;
+    for (half_edge& edge : curve.attached_edges())
+        if (is_driven_by_far_node(edge)) each(edge.far_node());
+}
+
 } // namespace
 
 void collect_bundle_component(g_node& node, node_stack& nodes) {
@@ -242,25 +250,21 @@ void refresh_list_closures(node_list& list, traversal_mark& mark, node_stack& re
 }
 
 void g_node::mark_drivers(traversal_mark& mark, bool with_bundles) {
-    if (!is_parametric_or_spline()) return;
-    for (half_edge& edge : attached_edges()) {
-        if (!is_driven_by_far_node(edge)) continue;
+    for_each_driver(*this, [&](g_node& driver) {
         if (with_bundles)
-            mark_component(edge.far_node(), mark);
+            mark_component(driver, mark);
         else
-            mark.set(edge.far_node());
-    }
+            mark.set(driver);
+    });
 }
 
 void g_node::unmark_drivers(traversal_mark& mark, bool with_bundles) {
-    if (!is_parametric_or_spline()) return;
-    for (half_edge& edge : attached_edges()) {
-        if (!is_driven_by_far_node(edge)) continue;
+    for_each_driver(*this, [&](g_node& driver) {
         if (with_bundles)
-            unmark_component(edge.far_node(), mark);
+            unmark_component(driver, mark);
         else
-            mark.clear(edge.far_node());
-    }
+            mark.clear(driver);
+    });
 }
 
 } // namespace rkn

@@ -70,9 +70,10 @@ void build_transform_records(partition& part, std::span<g_node* const> nodes,
     }
 }
 
-// How many nodes, in all models, hold a number among the listed nodes. `partition_incremental_check` alone
-// gives them, and every node that lets go of one does so by `forget_listed_number`, so the count is never
-// stale.
+// How many nodes hold a number among the listed nodes, counted over every model in the process: calls never
+// run side by side, so one count serves them all. `partition_incremental_check` alone gives the numbers, and
+// every node that lets go of one does so by `forget_listed_number`, so the count is never stale. Numbers that
+// other models hold only make it larger, which costs `numbering_matches` a walk and never a wrong answer.
 int listed_numbers_held = 0;
 
 bool numbering_matches(partition& part, std::span<g_node* const> nodes) {

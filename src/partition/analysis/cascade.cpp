@@ -53,7 +53,7 @@ public:
           implied_(p.internal_constraint_list), ordering_{.unconstrained_too = number_all_members,
                                                           .within_sets = true,
                                                           .identities_join_clusters = false},
-          merging_(p), prepared_(prepared) {}
+          front_(p.unknown_fixed_front), merging_(p), prepared_(prepared) {}
 
     ~cascade() {
         incidences_.unlink_members();
@@ -373,13 +373,16 @@ private:
     bool add_implied_parallels() {
         const bool unchanged = graph_unchanged_since_clusters();
         // The parallels join the front of the engine's own list: the walk of that list, if it has begun,
-        // passes them by, and one that begins later meets them first, where they imply nothing. Only the
-        // constraints that measure a distance have their ends read, so the walk fetches no ends ahead.
+        // passes them by, and one that begins later meets them first, where they imply nothing. Only a
+        // distance or an edge of a structure implies anything; the type is read before the ends, and the
+        // walk fetches neither ends nor data ahead.
         bool added = false;
-        for_each_in<walk_reads::data_only>(
+        for_each_in<walk_reads::nothing_else>(
             p_,
             [&](d_node& constraint) {
-                if (constraint.is_attached())
+                const bool may_imply =
+                    constraint.measure_kind() == d_type::distance || constraint.structure() != nullptr;
+                if (may_imply && constraint.is_attached())
                     added = constraint.add_implied_constraints(implied_, false) || added;
             },
             p_.constraint_list, p_.internal_constraint_list, p_.autodim_constraint_list);
@@ -445,7 +448,7 @@ private:
     constraint_ring& given_;
     constraint_ring& implied_;
     ordering_options ordering_;
-    fixed_front front_; // where the orderings left the fixed geometry of the list
+    fixed_front front_; // where the reset, and then each ordering, left the fixed geometry of the list
     class_merge_scope merging_;
 
     // What is seen to hold between fixed geometry.

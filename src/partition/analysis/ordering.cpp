@@ -1,12 +1,15 @@
 #include "partition/analysis/ordering.h"
 
 #include "foundation/scoped_value.h"
+#include "foundation/small_vector.h"
 #include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "graph/walks/marking_walks.h"
 #include "partition/analysis/implied_contacts.h"
 #include "partition/analysis/implied_relations.h"
 
+#include <cassert>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -37,7 +40,7 @@ class categories {
 public:
     categories(node_list& nodes, fixed_front* front)
         : fixed(nodes.owner_partition()), moved(nodes.owner_partition()), sets(nodes.owner_partition()),
-          rest(nodes.owner_partition()), nodes_(nodes), front_(front) {}
+          rest(nodes.owner_partition()), nodes_(nodes), front_(front), revision_before_(nodes.revision()) {}
 
     // `choose` answers the category of a node, and changes no list; it puts no node into a category unless
     // the node is fixed geometry or a set. The rest stay where they are in the list; each category takes its
@@ -47,12 +50,20 @@ public:
         const bool sets_possible = sets_live();
         // Past the front that the last ordering left, nothing is fixed geometry or a set.
         int unread = front_ && front_->holds(nodes_) ? front_->count : nodes_.size();
+        assert(nothing_fixed_past(unread));
+        bool all_taken_so_far = true;
         for (g_node& node : nodes_) {
             if (unread-- == 0) break;
-            if (node_list& category = choose(node); &category != &rest)
+            if (node_list& category = choose(node); &category != &rest) {
+                if (all_taken_so_far)
+                    taken_front_.push_back(&node);
+                else
+                    taken_front_in_order_ = false;
                 node.move_to(category);
-            else if (node.is_fixed_geometry() || (sets_possible && node.is_set()))
-                left_in_place_ = true;
+                continue;
+            }
+            all_taken_so_far = false;
+            if (node.is_fixed_geometry() || (sets_possible && node.is_set())) left_in_place_ = true;
         }
     }
 
@@ -78,24 +89,40 @@ public:
                 node.move_to(*lenders_[static_cast<std::size_t>(lender - 1)]->member_list());
     }
 
-    // Where fixed geometry or a set stayed in its place, the front is not known.
+    // Where fixed geometry or a set stayed in its place, the front is not known. Where the nodes taken were
+    // the first of the list and come back in their order, the list is as it was, and says so.
     void reassemble() {
         int count = 0;
         for (node_list* category : {&fixed, &sets, &moved}) {
             count += category->size();
             category->move_all(&nodes_);
         }
+        if (taken_front_in_order_)
+            nodes_.note_front_restored(revision_before_,
+                                       {taken_front_.data(), std::size_t(taken_front_.size())});
         if (front_)
-            *front_ = left_in_place_ ? fixed_front{}
-                                     : fixed_front{&nodes_, nodes_.revision(), graph_revision, count};
+            *front_ = left_in_place_
+                          ? fixed_front{}
+                          : fixed_front{&nodes_, nodes_.standing_revision(), graph_revision, count};
     }
 
     node_list fixed, moved, sets, rest;
 
 private:
+    [[maybe_unused]] bool nothing_fixed_past(int count) const {
+        for (const g_node& node : nodes_)
+            if (count-- <= 0 && (node.is_fixed_geometry() || node.is_set())) return false;
+        return true;
+    }
+
     node_list& nodes_;
     fixed_front* front_;
     bool left_in_place_ = false;
+    // The nodes taken from the list while they were its first members, in the list's order, and the list's
+    // revision before the first was taken.
+    std::uint32_t revision_before_;
+    small_vector<g_node*, 16> taken_front_;
+    bool taken_front_in_order_ = true; // no node was taken after one that stayed
     std::vector<g_node*> lenders_;
     scoped_value<bool> numbers_in_use_{walk_flag, true};
 };
@@ -123,7 +150,8 @@ void relate_members_in_place(g_node& set, constraint_ring& implied, bool unconst
 } // namespace
 
 bool fixed_front::holds(const node_list& nodes) const {
-    return list == &nodes && list_revision == nodes.revision() && graph_revision == rkn::graph_revision;
+    return list == &nodes && list_revision == nodes.standing_revision() &&
+           graph_revision == rkn::graph_revision;
 }
 
 void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_options options,

@@ -19,9 +19,10 @@ struct ordering_options {
 
 // An ordering that takes all the fixed geometry and sets of a list into its categories leaves them at the
 // front, and the rest in its order. This notes where they stand: all of them are among the first `count`
-// members while neither the list (a member that joins, leaves or moves) nor the graph (a node that is fixed
-// or freed) has changed since, and the next ordering of the list reads no further. Where one of them stayed
-// in its place, nothing is noted. Owned by the caller of a run of orderings over one list.
+// members while neither the list (its standing revision: a member that joins, leaves or moves) nor the graph
+// (a node that is fixed or freed) has changed since, and the next ordering of the list reads no further.
+// Where one of them stayed in its place, nothing is noted. Owned by the caller of a run of orderings over one
+// list.
 struct fixed_front {
     const node_list* list = nullptr;
     std::uint32_t list_revision = 0;

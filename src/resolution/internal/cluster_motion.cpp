@@ -44,18 +44,19 @@ bool moves_across(const half_edge& edge, cluster_relation relation) {
            (joins_by(edge.constraint(), relation) || edge.far_node().proxy_source() == &edge.node());
 }
 
-// The component walk with the mover's answers: over the cluster's own constraints and proxies only.
-class cluster_mover final : public component_visitor {
+// The component walk with the mover's answers: over the cluster's own constraints and proxies only. Each node
+// that moves is handed to `reached`.
+template <class Reached>
+class cluster_walk final : public component_visitor {
 public:
-    cluster_mover(cluster_relation relation, const member_motion& motion)
-        : relation_(relation), motion_(motion) {
+    cluster_walk(cluster_relation relation, Reached reached) : relation_(relation), reached_(reached) {
         rule_out(never_taken);
         decline_detached_constraints();
     }
 
     bool visit_node(g_node& node) override {
         if (stays(node)) return false;
-        motion_.move(node);
+        reached_(node);
         return true;
     }
 
@@ -69,7 +70,7 @@ private:
          walk_step::behind_constraint, walk_step::behind_radius, walk_step::term});
 
     cluster_relation relation_;
-    const member_motion& motion_;
+    Reached reached_;
 };
 
 // The kinds of node whose walk goes on beyond their constraints, proxies and offsets (to the members of a
@@ -82,10 +83,11 @@ bool walks_beyond_its_edges(const g_node& node) {
     return std::any_of(std::begin(kinds), std::end(kinds), [&](node_class kind) { return node.is_a(kind); });
 }
 
-// The nodes that the mover would move, found without the component walk's plan; false when the cluster
-// reaches a node of a kind that walks beyond its edges, or a shared unknown, whose steps are left to the
-// component walk. Where neither is met, the mover's answers depend on no order of visiting, so the nodes are
-// those that it moves.
+} // namespace
+
+// Found without the component walk's plan. Where the cluster reaches neither a node of a kind that walks
+// beyond its edges nor a shared unknown, whose steps are left to the component walk, the mover's answers
+// depend on no order of visiting, so the nodes are those that it moves.
 bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved) {
     node_set seen;
     node_stack pending;
@@ -117,7 +119,10 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
     return true;
 }
 
-} // namespace
+void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved) {
+    cluster_walk walk(relation, [&](g_node& node) { moved.push(&node); });
+    visit_component(start, walk);
+}
 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
                   const g_node* sized_circle) {
@@ -127,7 +132,7 @@ void move_cluster(g_node& start, cluster_relation relation, const transform& mot
         for (g_node* node : moved) member.move(*node);
         return;
     }
-    cluster_mover mover(relation, member);
+    cluster_walk mover(relation, [&](g_node& node) { member.move(node); });
     visit_component(start, mover);
 }
 

@@ -10,6 +10,10 @@ namespace rkn {
 // `sized_circle`, what is identical to it and circular patterns take the change of radius or step.
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
                   const g_node* sized_circle = nullptr);
+// The nodes that `move_cluster` moves, found by the component walk, and by a shorter walk of its own that it
+// takes where that serves (false where it does not). The two must find the same nodes.
+void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved);
+bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved);
 
 // The placement searches on a curve, so the cluster starts each solve from where the last one left it.
 void start_cluster_from_last_solve(g_node& start, cluster_relation relation);

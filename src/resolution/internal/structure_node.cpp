@@ -20,7 +20,9 @@ namespace rkn {
 structure_constraint::structure_constraint(d_type type, g_node& geometry, structure_node& structure,
                                            constraint_ring& owner)
     : d_node(type, geometry, structure, owner, {std::make_unique<value_holder>(type)}),
-      structure_(structure) {}
+      structure_(structure) {
+    note_names_further_geometry();
+}
 
 bool structure_constraint::is_angular() const {
     return !structure_.relates_positions() && structure_.relates_directions() && shape_has_direction(first());

@@ -6,9 +6,13 @@
 #include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "resolution/edge_tests.h"
+#include "resolution/solvability/solvability_memo.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -131,6 +135,89 @@ rigid_group_index index_of_groups;
 
 rigid_group_index& group_index() { return index_of_groups; }
 
+// The walks from far ends that passed many constraints, kept for the next asks of a round of classification:
+// the nodes of one cluster each ask in turn about the same far ends. A walk steps round the two nodes being
+// placed; one that met neither is the whole walk from its start, and so is the walk that steps round any two
+// nodes that it did not reach. A walk that gave up is not kept.
+//
+// Owner: `rigid_surroundings::walk`. Stale when `graph_revision` moves or the round of classification does
+// (`classification_round`): outside a round, or across a pause, what a walk reads of statuses and classes
+// may change while the graph's revision stands still.
+class walk_memo {
+public:
+    struct key {
+        const g_node* start = nullptr;
+        int budget = 0;
+        bool own_cluster_only = false;
+
+        bool operator==(const key&) const = default;
+    };
+    // Fewer constraints than this cost less to pass again than to keep.
+    static constexpr int edges_worth_keeping = 32;
+
+    // The nodes that a walk kept for the question reached, in the order reached; empty when none is kept now.
+    // The caller still checks that the walk did not reach the nodes being placed (see `stepped_round_none`).
+    std::span<g_node* const> reached(const key& sought, const g_node& placed_a,
+                                     const g_node& placed_b) const {
+        for (const slot& kept : std::span(slots_).first(used_)) {
+            if (!(kept.asked == sought) || !(kept.stepped_round_none || same_pair(kept, placed_a, placed_b)))
+                continue;
+            if (kept.revision != graph_revision || kept.round == 0 || kept.round != classification_round())
+                return {};
+            return {kept.nodes.data(), kept.size};
+        }
+        return {};
+    }
+
+    void keep(const key& asked, const g_node& placed_a, const g_node& placed_b, bool stepped_round_none,
+              const stack<ring_member*>& reached) {
+        const std::uint64_t round = classification_round();
+        if (round == 0 || static_cast<std::size_t>(reached.size()) > most_nodes) return;
+        // A walk with a key that is kept already takes its slot, so that a key is in one slot at most.
+        std::size_t place = next_;
+        for (std::size_t i = 0; i < used_; ++i)
+            if (slots_[i].asked == asked) place = i;
+        if (place == next_) {
+            next_ = (next_ + 1) % slots_.size();
+            used_ = std::max(used_, place + 1);
+        }
+        slot& kept = slots_[place];
+        kept = {asked,
+                round,
+                graph_revision,
+                &placed_a,
+                &placed_b,
+                stepped_round_none,
+                static_cast<std::size_t>(reached.size())};
+        std::size_t i = 0;
+        for (ring_member* node : reached.oldest_first()) kept.nodes[i++] = static_cast<g_node*>(node);
+    }
+
+private:
+    static constexpr std::size_t most_nodes = 32;
+
+    struct slot {
+        key asked;
+        std::uint64_t round = 0;
+        std::uint64_t revision = 0;
+        const g_node* placed_a = nullptr;
+        const g_node* placed_b = nullptr;
+        bool stepped_round_none = false;
+        std::size_t size = 0;
+        std::array<g_node*, most_nodes> nodes{};
+    };
+
+    static bool same_pair(const slot& kept, const g_node& a, const g_node& b) {
+        return (kept.placed_a == &a && kept.placed_b == &b) || (kept.placed_a == &b && kept.placed_b == &a);
+    }
+
+    std::array<slot, 4> slots_{};
+    std::size_t used_ = 0; // the slots written at least once
+    std::size_t next_ = 0;
+};
+
+walk_memo recent_walks;
+
 // What is rigidly joined to a far end, without passing through the nodes being placed. A large group is taken
 // from the index when the nodes being placed are not in it; its nodes then come in the index's order.
 class rigid_surroundings {
@@ -219,19 +306,44 @@ private:
         reached_.clear_all();
         walked_.clear();
         anchored_ = false;
+        const walk_memo::key asked{&start_, budget, own_cluster_only_};
+        if (const std::span<g_node* const> kept = recent_walks.reached(asked, placed_a, placed_b);
+            !kept.empty()) {
+            for (g_node* node : kept) reach(*node);
+            if (!reached_elsewhere(placed_a) && !reached_elsewhere(placed_b)) return true;
+            reached_.clear_all();
+            walked_.clear();
+            anchored_ = false;
+        }
         reach(start_);
         if (start_.is_held_geometry()) return true;
+        int passed = start_.incident.attached_count();
+        bool stepped_round_none = true;
         for (edge_walk walk(start_.attached_edges()); const half_edge* edge = walk.next();) {
             g_node& other = edge->far_node();
-            if (!joins_rigidly(*edge) || &other == &placed_a || &other == &placed_b) continue;
+            if (!joins_rigidly(*edge)) continue;
+            if (&other == &placed_a || &other == &placed_b) {
+                stepped_round_none = stepped_round_none && &other == &start_;
+                continue;
+            }
             if (!reach(other)) continue;
             if (budget >= 0 && reached_.visited().size() > budget) return false;
-            if (!other.is_held_geometry()) walk.descend(other.attached_edges());
+            if (other.is_held_geometry()) continue;
+            walk.descend(other.attached_edges());
+            passed += other.incident.attached_count();
         }
+        if (passed >= walk_memo::edges_worth_keeping)
+            recent_walks.keep(asked, placed_a, placed_b, stepped_round_none, reached_.visited());
         return true;
     }
 
-    bool reach(g_node& node) {
+    // A walk that reached a node being placed, other than its start, would have stepped round it.
+    bool reached_elsewhere(const g_node& placed) const {
+        return &placed != &start_ && reached_.is_set(placed);
+    }
+
+    // Forced inline: the walk calls it at every node it reaches.
+    [[gnu::always_inline]] bool reach(g_node& node) {
         if (!reached_.set(node)) return false;
         if (counts(node)) {
             walked_.push(&node);

@@ -59,6 +59,8 @@ solvability_memo_pause::~solvability_memo_pause() {
     answers.forget();
 }
 
+std::uint64_t classification_round() { return answers.open() ? answers.generation : 0; }
+
 std::optional<remembered_solvability> recall_solvability(const g_node& node, bool may_split_centre) {
     if (!answers.open()) return std::nullopt;
     const slot& kept = answers.slot_of(node);

@@ -11,6 +11,7 @@
 
 #include "graph/g_node.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace rkn {
@@ -36,6 +37,12 @@ struct remembered_solvability {
     solve_code code;
     cluster_relation reason;
 };
+
+// Names the stretch of a round in which nothing but the graph's revision makes an answer stale: it changes
+// whenever the answers above go stale but for the graph's revision (a scope opening or closing, a pause
+// beginning or ending), and is 0 while no answer is kept. Memos of what a classification asks keep it beside
+// the revision.
+std::uint64_t classification_round();
 
 // Nothing while no scope is open or the node was not asked about since the answers went stale.
 std::optional<remembered_solvability> recall_solvability(const g_node& node, bool may_split_centre);

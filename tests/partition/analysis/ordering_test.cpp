@@ -1,6 +1,7 @@
 // Each ordering leaves a list in a stated order, which the cascade's rules then meet: the fixed geometry
 // first, and within each part the order that the list had.
 #include "partition/analysis/ordering.h"
+#include "partition/node_passes.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,42 @@ TEST(Ordering, FindsTheFixedGeometryAgainOnceTheListOrTheGraphHasChanged) {
         const auto first_free = std::find_if_not(after.begin(), after.end(), is_fixed);
         EXPECT_EQ(std::count_if(after.begin(), after.end(), is_fixed), first_free - after.begin());
         implied.unlink_members();
+    }
+}
+
+// An ordering that finds the fixed geometry at the front puts it back there, and the list stands as it was;
+// one that brings it forward leaves a list that has changed.
+TEST(Ordering, LeavesTheListStandingWhereTheFixedGeometryWasFirst) {
+    for (const bool fixed_first : {true, false}) {
+        figure fig("lines l; points a b c d; fix d; on a l");
+        node_list& nodes = fig.part().unknown_list;
+        if (!fixed_first) nodes.push_back(fig["d"]);
+        ASSERT_EQ(nodes.first() == &fig["d"], fixed_first);
+        const std::uint32_t before = nodes.standing_revision();
+        constraint_ring implied(&fig.part());
+        fixed_front front;
+        order_identical_nodes(nodes, implied, {}, &front);
+        order_aligned_nodes(nodes, implied, {}, &front);
+        EXPECT_EQ(nodes.first(), &fig["d"]);
+        EXPECT_EQ(nodes.standing_revision() == before, fixed_first);
+        EXPECT_TRUE(front.holds(nodes));
+        implied.unlink_members();
+    }
+}
+
+// The reset of the nodes notes how far the fixed geometry reaches in the list, wherever it stands, for the
+// first ordering to read no further.
+TEST(Ordering, StartsFromWhereTheResetFoundTheFixedGeometry) {
+    for (const bool fixed_first : {true, false}) {
+        figure fig("lines l; points a b c d; fix d; on a l");
+        partition& part = fig.part();
+        if (!fixed_first) part.unknown_list.push_back(fig["d"]);
+        partition_reset_nodes(part);
+        const fixed_front& front = part.unknown_fixed_front;
+        ASSERT_TRUE(front.holds(part.unknown_list));
+        EXPECT_EQ(front.count, fixed_first ? 1 : part.unknown_list.size());
+        part.unknown_list.push_back(fig["a"]);
+        EXPECT_FALSE(front.holds(part.unknown_list));
     }
 }
 

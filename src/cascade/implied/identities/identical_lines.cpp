@@ -58,7 +58,7 @@ public:
     void run_over(constraint_ring& list) {
         for (d_node* constraint : constraints_of(list)) {
             if (abort_requested()) return;
-            if (may_deduce_from(*constraint) && constraint->first_half_edge && constraint->is_attached())
+            if (may_deduce_from(*constraint) && constraint->is_attached())
                 deduce_from(first_link(*constraint));
         }
     }

@@ -187,7 +187,7 @@ bool circle_identity_rule(node_list& nodes, constraint_ring& implied) {
     if (current_counts().circles == 0) return false;
     const bool any_tangent = current_counts().tangents > 0;
     rule_context rule(implied);
-    for (g_node* circle : nodes_of(nodes, kinds::circle)) {
+    for (g_node* circle : snapshot_of(nodes, kinds::circle)) {
         for (link edge : own_links(circle))
             if (edge.attached()) identify_across(edge, rule);
         if (!any_tangent) continue;

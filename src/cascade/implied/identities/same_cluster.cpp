@@ -61,7 +61,7 @@ void same_cluster_pass(constraint_ring& constraints, constraint_ring& implied) {
     rule_context rule(implied);
     for (constraint_ring* list : {&constraints, &implied})
         for (d_node* constraint : constraints_of(*list))
-            if (may_join_to_itself(*constraint) && constraint->first_half_edge && constraint->is_attached())
+            if (may_join_to_itself(*constraint) && constraint->is_attached())
                 settle(first_link(*constraint), rule);
 }
 

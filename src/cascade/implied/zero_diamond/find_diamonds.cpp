@@ -20,19 +20,21 @@ namespace {
 // linear however many points a line has or lines a point.
 class incidence_graph {
 public:
-    incidence_graph(const std::vector<g_node*>& lines, d_type type)
-        : by_cluster_(static_cast<std::size_t>(current_partition().identity_cluster_count) + 1, no_vertex) {
+    incidence_graph(const std::vector<g_node*>& lines, d_type type) {
         struct joined {
-            std::size_t from, to;
+            g_node* line;
             link contact;
+            std::size_t from = 0, to = 0;
         };
         std::vector<joined> joins;
         for (g_node* line : lines)
-            for (link contact : links(line, type, kinds::point | kinds::circle)) {
-                if (contact->cluster_id() < 1) continue;
-                const std::size_t from = vertex(*line), to = vertex(contact);
-                joins.push_back({from, to, contact});
-            }
+            for (link contact : links(line, type, kinds::point | kinds::circle))
+                if (contact->cluster_id() >= 1) joins.push_back({line, contact});
+        // Without a contact the graph has no vertex, and nothing is built for it.
+        if (joins.empty()) return;
+        by_cluster_.assign(static_cast<std::size_t>(current_partition().identity_cluster_count) + 1,
+                           no_vertex);
+        for (joined& join : joins) join.from = vertex(*join.line), join.to = vertex(join.contact);
         // The edges of each vertex lie together, in the order in which they were found.
         first_edge_.assign(vertex_count() + 1, 0);
         for (const joined& join : joins) ++first_edge_[join.from + 1], ++first_edge_[join.to + 1];
@@ -123,12 +125,13 @@ private:
 class angle_frame {
 public:
     explicit angle_frame(node_list& nodes) : angles_(&current_partition()) {
-        std::vector<g_node*> fixed = nodes.snapshot();
-        std::erase_if(fixed, [](g_node* node) { return !is_anchor(node) || node->is_set(); });
+        node_snapshot fixed;
+        for (g_node& node : nodes)
+            if (is_anchor(node) && !node.is_set()) fixed.push_back(&node);
         bring_to_front(nodes, fixed);
         g_node* hub = nullptr;
-        for (auto next = fixed.rbegin(); next != fixed.rend(); ++next) {
-            g_node& node = **next;
+        for (int i = fixed.size(); i-- > 0;) {
+            g_node& node = *fixed[i];
             if (!node.is_line()) continue;
             if (hub && !directions_parallel(hub->geometry(), node.geometry()) &&
                 !directions_perpendicular(hub->geometry(), node.geometry()))
@@ -141,14 +144,14 @@ public:
 private:
     // A list that leads with them already, as the orderings leave it, is left alone: one whose members have
     // not moved keeps its kind index.
-    static void bring_to_front(node_list& nodes, const std::vector<g_node*>& leading) {
+    static void bring_to_front(node_list& nodes, const node_snapshot& leading) {
         auto wanted = leading.begin();
         for (g_node& node : nodes) {
             if (wanted == leading.end() || &node != *wanted) break;
             ++wanted;
         }
         if (wanted == leading.end()) return;
-        for (auto next = leading.rbegin(); next != leading.rend(); ++next) nodes.push_front(**next);
+        for (int i = leading.size(); i-- > 0;) nodes.push_front(*leading[i]);
     }
 
     constraint_ring angles_;
@@ -164,6 +167,8 @@ std::vector<diamond> find_diamonds(node_list& nodes) {
         if (!listed.contains(line)) lines.push_back(line);
         listed.add_bundle(line);
     }
+    // A diamond has two lines of its own, and the graphs join lines to points and circles only.
+    if (lines.size() < 2) return {};
     std::vector<diamond> found = incidence_graph(lines, d_type::coincident).diamonds();
     if (current_counts().tangents >= 4)
         for (const diamond& tangent : incidence_graph(lines, d_type::tangent).diamonds())
@@ -181,7 +186,7 @@ bool zero_diamond_step(node_list& nodes, constraint_ring& implied) {
     const angle_frame frame(nodes);
     for (const diamond& found : find_diamonds(nodes)) resolve_diamond(found, rule);
     visited_nodes done;
-    for (g_node* circle : nodes_of(nodes, kinds::circle)) {
+    for (g_node* circle : snapshot_of(nodes, kinds::circle)) {
         if (done.contains(circle)) continue;
         circles_through_common_points(*circle, done, rule);
         done.add_bundle(circle);

@@ -50,7 +50,9 @@ void copy_help_point(const dimension_data& from, dimension_data& to, const g_nod
 
 equality_d_node::equality_d_node(d_type type, g_node& first, g_node& second, g_node& third, g_node& fourth,
                                  constraint_ring& owner, value_source source)
-    : d_node(type, first, second, owner, std::move(source)), third_(&third), fourth_(&fourth) {}
+    : d_node(type, first, second, owner, std::move(source)), third_(&third), fourth_(&fourth) {
+    note_names_further_geometry();
+}
 
 void equality_d_node::unlink() {
     if (!is_internal_constraint(*this))

@@ -13,7 +13,9 @@ namespace rkn {
 
 image_d_node::image_d_node(d_type type, g_node& first, g_node& second, g_node& reference,
                            constraint_ring& owner, value_source source)
-    : d_node(type, first, second, owner, std::move(source)), reference_(&reference) {}
+    : d_node(type, first, second, owner, std::move(source)), reference_(&reference) {
+    note_names_further_geometry();
+}
 
 void image_d_node::unlink() {
     if (!is_internal_constraint(*this)) reference_->dependants.constraints.remove(*this);

@@ -158,7 +158,9 @@ bool lies_between_set_members(const edge_stack& edges) {
 
 midpoint_d_node::midpoint_d_node(g_node& first, g_node& second, g_node& middle, constraint_ring& owner,
                                  value_source source)
-    : d_node(d_type::midpoint, first, second, owner, std::move(source)), middle_(&middle) {}
+    : d_node(d_type::midpoint, first, second, owner, std::move(source)), middle_(&middle) {
+    note_names_further_geometry();
+}
 
 void midpoint_d_node::unlink() {
     if (!is_internal_constraint(*this)) middle_->dependants.constraints.remove(*this);

@@ -1,0 +1,74 @@
+// The rules' snapshots of a long constraint list are taken from the record of the last walk over it while
+// that holds; a change to the list between the walk and the snapshot must show in the snapshot all the same.
+
+#include "cascade/match/traversal.h"
+#include "graph/constraints/d_node.h"
+#include "partition/constraint_walk.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+// Long enough that walks over the list are recorded; a tenth as many tangencies follow the incidences.
+constexpr int point_count = 200;
+
+std::string points_on_a_line_and_tangents() {
+    std::string points, tangents;
+    for (int i = 0; i < point_count; ++i) points += " p" + std::to_string(i);
+    for (int i = 0; i < point_count / 10; ++i) tangents += " t" + std::to_string(i);
+    return "lines l" + tangents + "; circles c; points" + points + "; on l" + points + "; touch c" + tangents;
+}
+
+void walk(partition& p) {
+    walk_constraint_list<walk_reads::data_only>(p.constraint_list, p.constraint_walk.lists[0],
+                                                [](d_node&) {});
+}
+
+std::vector<d_node*> in_ring_order(constraint_ring& list, bool tangents_only) {
+    std::vector<d_node*> members;
+    for (d_node& constraint : list)
+        if (!tangents_only || constraint.is(d_type::tangent)) members.push_back(&constraint);
+    return members;
+}
+
+d_node& nth(constraint_ring& list, int n) {
+    for (d_node& constraint : list)
+        if (n-- == 0) return constraint;
+    return *list.first();
+}
+
+struct change {
+    const char* name;
+    std::function<void(partition&)> apply;
+};
+
+TEST(ConstraintSnapshots, FollowTheListAsItStandsAfterAWalk) {
+    figure f(points_on_a_line_and_tangents());
+    partition& p = f.part();
+    ASSERT_GT(p.constraint_list.size(), point_count);
+    const change changes[] = {
+        {"none", [](partition&) {}},
+        {"reordered", [](partition& q) { nth(q.constraint_list, 40).move_first(); }},
+        {"moved to the last place", [](partition& q) { nth(q.constraint_list, 3).move_last(); }},
+        {"erased", [](partition& q) { nth(q.constraint_list, 30).unlink(); }},
+        {"moved to the engine's list",
+         [](partition& q) { nth(q.constraint_list, 10).move_to(q.internal_constraint_list); }},
+    };
+    for (const change& c : changes) {
+        walk(p);
+        c.apply(p);
+        EXPECT_EQ(rkn::constraints_of(p.constraint_list), in_ring_order(p.constraint_list, false)) << c.name;
+        EXPECT_EQ(rkn::constraints_of(p.constraint_list, d_type::tangent),
+                  in_ring_order(p.constraint_list, true))
+            << c.name;
+    }
+}
+
+} // namespace
+} // namespace rkn::test

@@ -1,0 +1,98 @@
+// Moving a cluster takes a walk of its own over plain members where it can; it must reach the nodes that the
+// component walk reaches.
+
+#include "core/engine_core.h"
+#include "graph/class_numbering.h"
+#include "partition/partition.h"
+#include "resolution/internal/cluster_motion.h"
+#include "support/host.h"
+
+#include <algorithm>
+
+namespace rkn::test {
+namespace {
+
+std::vector<const g_node*> sorted(const node_stack& nodes) {
+    std::vector<const g_node*> found(nodes.oldest_first().begin(), nodes.oldest_first().end());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+struct fixture {
+    const char* name;
+    std::string script;
+    void (*more)(host&) = nullptr;
+};
+
+const std::string frame = "point O 0 0 \n line X 0 0 1 0 \n line Y 0 0 0 1 \n fix O X Y \n";
+
+// Clusters of each relation, with what they meet: held members, sets, offsets, shared values, variables.
+const fixture fixtures[] = {
+    {"coincident points, one of them held",
+     "point a 1 1 \n point b 1 1 \n point c 1 1 \n point d 1 1 \n"
+     "coincident ab a b \n coincident bc b c \n coincident cd c d \n fix c \n distance e a O 2 \n"},
+    {"members of a set joined to points outside it",
+     "point a 1 1 \n point b 4 1 \n circle hole 2 3 1 \n set part a b hole \n point p 1 1 \n point q 4 1 \n"
+     "coincident ap a p \n coincident bq b q \n coincident ab a b \n concentric hc hole p \n"},
+    {"members of a scalable set joined to points outside it",
+     "point a 1 1 \n point b 4 1 \n circle hole 2 3 1 \n scalable_set part a b hole \n point p 1 1 \n"
+     "coincident ap a p \n coincident ab a b \n concentric hp hole p \n distance d p O 3 \n"},
+    {"concentric circles, one with an offset",
+     "circle c1 2 2 1 \n circle c2 2 2 2 \n circle c3 2 2 3 \n"
+     "concentric k12 c1 c2 \n concentric k23 c2 c3 \n point m 2 2 \n coincident km m c1 \n",
+     [](host& h) { h.add_offset("o", "c2", RKN_OFFSET_OUTSIDE, 1); }},
+    {"concentric circles of equal radius, and equal distances",
+     "circle c1 2 2 1 \n circle c2 2 2 1 \n circle c3 5 2 1 \n"
+     "concentric k12 c1 c2 \n equal_radius e12 c1 c2 \n equal_radius e23 c2 c3 \n"
+     "point a 0 1 \n point b 0 1 \n point c 3 1 \n coincident ab a b \n equal_distance ed a c b O \n"},
+    {"parallel lines at distances, one tied to a variable",
+     "line l1 0 1 1 0 \n line l2 0 2 1 0 \n line l3 0 3 1 0 \n distance d12 l1 l2 1 \n"
+     "distance d23 l2 l3 1 \n variable v of d23 \n point p 0 1 \n coincident kp p l1 \n"
+     "distance dp p l3 2 \n"},
+    {"centres held together, one circle fixed",
+     "point a 2 2 \n point b 2 2 \n circle c 2 2 1 \n circle d 2 2 2 \n circle e 2 2 3 \n"
+     "coincident ab a b \n concentric bc b c \n concentric cd c d \n concentric de d e \n fix d \n"},
+};
+
+constexpr cluster_relation relations[] = {cluster_relation::concentric, cluster_relation::identical,
+                                          cluster_relation::rigid_centres, cluster_relation::parallel_lines,
+                                          cluster_relation::offset_family};
+
+// Compares the two walks from every node, by every relation, before the model is solved; answers how often
+// the shorter walk served and found more than one node.
+int compare_walks(host& h) {
+    g_node& origin = *h.g("O");
+    const call_scope scope(static_cast<engine_core&>(origin.owner_partition()->core));
+    return within_owner_of(origin, [&](partition&) {
+        number_list_classes(*origin.list(), false);
+        int served = 0;
+        int listed = 0;
+        for (g_node& start : origin.list()->deep()) {
+            ++listed;
+            for (const cluster_relation relation : relations) {
+                node_stack by_walk;
+                node_stack by_members;
+                collect_moved_nodes_by_walk(start, relation, by_walk);
+                if (!collect_moved_nodes(start, relation, by_members)) continue;
+                if (by_members.size() > 1) ++served;
+                EXPECT_EQ(sorted(by_members), sorted(by_walk))
+                    << "from node " << listed << ", relation " << static_cast<int>(relation);
+            }
+        }
+        return served;
+    });
+}
+
+TEST(ClusterMotion, TheShortWalkMovesWhatTheComponentWalkMoves) {
+    int served = 0;
+    for (const fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        host h(frame + f.script);
+        if (f.more) f.more(h);
+        served += compare_walks(h);
+    }
+    EXPECT_GT(served, 0);
+}
+
+} // namespace
+} // namespace rkn::test
