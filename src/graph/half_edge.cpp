@@ -125,7 +125,7 @@ void half_edge::link(edge_ring& ring) {
     detached_ = false;
     set_owner(&ring);
     end_node_ = &ring.node();
-    if (has_partner() && partner().end_node_) constraint().note_ends();
+    if (has_partner()) constraint().take_end(partner_step_ > 0 ? 0 : 1, *end_node_);
     ring.count(*this, 1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, 1);
