@@ -145,7 +145,7 @@ public:
 
     bool met_perpendicular = false;
     // The lines that have been given a direction id and cannot move relative to others.
-    std::vector<g_node*> held_lines;
+    small_vector<g_node*, 8> held_lines;
 
 private:
     // Either a node to gather if it holds the provisional id, or a half-edge to cross.
@@ -377,7 +377,7 @@ private:
     bool include_unconstrained_;
     bool live_;
     // By their set, or null for the fixed ones, and their direction.
-    std::map<std::pair<const g_node*, int>, std::vector<g_node*>> rigid_lines_;
+    std::map<std::pair<const g_node*, int>, small_vector<g_node*, 4>> rigid_lines_;
 };
 
 int number_clusters_of(g_node& node, int next_id, class_assigner& clusters) {
