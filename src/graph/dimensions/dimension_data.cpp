@@ -244,12 +244,12 @@ bool dimension_data::help_side_flipped() const {
 }
 
 void dimension_data::record_sign(sign_code code) {
-    assert(code.value >= 0 && code.value <= 0xff); // kept in a byte
+    assert(code.value <= 0xff); // kept in a byte
     if (records_sides()) initial_sign_ = current_sign_ = static_cast<std::uint8_t>(code.value);
 }
 
 void dimension_data::set_current_sign(sign_code code) {
-    assert(code.value >= 0 && code.value <= 0xff); // kept in a byte
+    assert(code.value <= 0xff); // kept in a byte
     if (records_sides()) current_sign_ = static_cast<std::uint8_t>(code.value);
 }
 
