@@ -145,7 +145,7 @@ public:
 
     bool met_perpendicular = false;
     // The lines that have been given a direction id and cannot move relative to others.
-    std::vector<g_node*> held_lines;
+    small_vector<g_node*, 8> held_lines;
 
 private:
     // Either a node to gather if it holds the provisional id, or a half-edge to cross.
@@ -202,6 +202,28 @@ private:
         const int held = id_of(node), pending = provisional(id);
         const bool may_overwrite = kept_ == d_type::identical && !is_start;
         if (may_overwrite ? held == id : held != 0 && (retired_ || held != pending)) return false;
+        // Most nodes have no size to match and nothing on their ring to follow, and only take the id.
+        if (is_size_class(kept_) || follows_any(node))
+            enter_along_ring(node, id, held == pending, arrived_by);
+        else
+            take_id(node, id);
+        return true;
+    }
+
+    bool follows_any(const g_node& node) const {
+        for (const half_edge& edge : node.attached_edges())
+            if (may_follow(edge)) return true;
+        return false;
+    }
+
+    void take_id(g_node& node, int id) {
+        set_class_id_for_d_type(node, kept_, id);
+        note_written(node);
+        if (kept_ == d_type::parallel && node.is_line() && (node.is_fixed_geometry() || node.parent_set()))
+            held_lines.push_back(&node);
+    }
+
+    void enter_along_ring(g_node& node, int id, bool holds_provisional, const d_node* arrived_by) {
         // One walk of the ring finds what binds the node for good and the constraints to cross. Nothing
         // until the steps are taken changes the ring.
         ring_edges bound, crossings;
@@ -217,12 +239,9 @@ private:
         }
         // With nothing bound to it and no sizes to match, the flood would only mark the node, which the id
         // overwrites at once.
-        if (!retired_ && held != pending && (!bound.empty() || is_size_class(kept_)))
-            flood(node, pending, &bound);
-        set_class_id_for_d_type(node, kept_, id);
-        note_written(node);
-        if (kept_ == d_type::parallel && node.is_line() && (node.is_fixed_geometry() || node.parent_set()))
-            held_lines.push_back(&node);
+        if (!retired_ && !holds_provisional && (!bound.empty() || is_size_class(kept_)))
+            flood(node, provisional(id), &bound);
+        take_id(node, id);
 
         const auto listed = static_cast<std::ptrdiff_t>(steps_.size());
         // Whether the node is in a set lies on a cache line that nothing else here reads: asked only where
@@ -233,7 +252,6 @@ private:
         // A retired constraint leaves its far end bound to this node even where nothing gathers it.
         if (!retired_ && (!bound.empty() || !alike_.empty())) plan_gathering(bound, id);
         std::reverse(steps_.begin() + listed, steps_.end());
-        return true;
     }
 
     void plan_gathering(const ring_edges& bound, int id) {
@@ -377,7 +395,7 @@ private:
     bool include_unconstrained_;
     bool live_;
     // By their set, or null for the fixed ones, and their direction.
-    std::map<std::pair<const g_node*, int>, std::vector<g_node*>> rigid_lines_;
+    std::map<std::pair<const g_node*, int>, small_vector<g_node*, 4>> rigid_lines_;
 };
 
 int number_clusters_of(g_node& node, int next_id, class_assigner& clusters) {

@@ -113,7 +113,7 @@ std::vector<g_node*> get_g_of_d(d_node& constraint) {
     if (constraint.is_profile_constraint())
         named = static_cast<profile_constraint&>(constraint).geometries();
     else if (!constraint.is_extension_constraint())
-        named = {constraint.end_1,          constraint.end_2,
+        named = {constraint.end_1(),        constraint.end_2(),
                  constraint.third_end(),    constraint.fourth_end(),
                  constraint.mid_geometry(), constraint.symmetry_axis(),
                  constraint.pattern_node(), distance_direction(constraint).line};
@@ -128,7 +128,7 @@ std::vector<p_node*> get_p_of_d(d_node& constraint) {
     for (p_node* parameter : {constraint.first_p_node(), constraint.second_p_node()})
         if (parameter && parameter->made_by_host) add_once(found, parameter);
     if (constraint.is(d_type::equal_parameter) || constraint.is_extension_constraint()) return found;
-    for (g_node* end : {constraint.end_1, constraint.end_2})
+    for (g_node* end : {constraint.end_1(), constraint.end_2()})
         for (p_node& parameter : end->p_nodes)
             if (stands_on(parameter, constraint)) add_once(found, &parameter);
     return found;
@@ -141,7 +141,7 @@ v_node* get_v_of_d(d_node& constraint) {
 }
 
 p_node* p_node_of_d_at_g(d_node& constraint, g_node& end) {
-    if (&end != constraint.end_1 && &end != constraint.end_2) return nullptr;
+    if (&end != constraint.end_1() && &end != constraint.end_2()) return nullptr;
     for (p_node& parameter : end.p_nodes)
         if (stands_on(parameter, constraint)) return &parameter;
     return nullptr;

@@ -52,6 +52,7 @@ g_node::~g_node() {
 void g_node::set_member_list(node_list* members) {
     nodes_with_members += (members != nullptr) - (members_ != nullptr);
     members_ = members;
+    note_side_lists();
 }
 
 int live_nodes_of_kind(geometry_kind kind) { return live_count(kind); }

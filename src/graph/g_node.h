@@ -233,8 +233,9 @@ public:
         return nodes_with_members > 0 && owner() ? owner_ring()->owner_node() : nullptr;
     }
     g_node& containing_set_or_self() const { return parent_set() ? *parent_set() : self(); }
-    // Null for all but sets.
-    node_list* member_list() const { return members_; }
+    // Null for all but sets. A node without a list answers from its side list bits, and its list pointer,
+    // which lies further in, is left unread.
+    node_list* member_list() const { return side_lists_.member_list ? members_ : nullptr; }
     // Unless the node is resolved already.
     virtual void move_to_list(node_list& target);
 
@@ -513,33 +514,35 @@ private:
         int minor_radius = 0, offset_group = 0;
     };
 
+    // Which of the side lists hold anything, and whether the node keeps a list of members, on the line that
+    // the passes over every node read anyway, so that the many nodes with none are not fetched on the lines
+    // where the lists lie. The node owns the bits: the lists change only through its own functions, and each
+    // of them calls `note_side_lists`, so the bits are never stale.
+    struct side_list_bits {
+        bool offsets : 1 = false;
+        bool partition_copies : 1 = false;
+        bool sub_nodes : 1 = false;
+        bool member_list : 1 = false;
+    };
+
     // What nearly every pass reads about a node comes first, to share the node's first cache lines with its
-    // links; the rest follows by how often it is read. The kind fills the padding at the end of the base.
+    // links; the rest follows by how often it is read. The side list bits and the kind fill the padding at
+    // the end of the base. The ids of the rare classes stay here, on a line that the walks which clear every
+    // node's ids read anyway.
+    side_list_bits side_lists_;
     geometry_kind kind_;
     std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;
-    node_list* members_ = nullptr;
     rare_class_ids rare_ids_;
 
 public:
     // ---- Data
 
-    node_flags flags;
+    // The statuses that the host hears of, beside the kind and the geometry, so that the walks that keep,
+    // compare and publish them over whole partitions need no line further in.
+    status_history<g_node_status> public_status{G_UNKNOWN};
+    status_history<int> under_defined{under_defined_unknown};
 
-private:
-    // Which of the side lists hold anything, on the line that the passes over every node read anyway, so that
-    // the many nodes with none are not fetched on the lines where the lists lie. The node owns the bits: the
-    // lists change only through its own functions, and each of them calls `note_side_lists`, so the bits are
-    // never stale.
-    struct side_list_bits {
-        bool offsets : 1 = false;
-        bool partition_copies : 1 = false;
-        bool sub_nodes : 1 = false;
-    };
-    side_list_bits side_lists_;
-
-public:
-    change_longevity longevity = change_longevity::unchanged;
     // A walk that crosses a constraint to its far node finds the node by its incident ring; what it asks of
     // that node (is it held, is it in the same class) lies on the same cache line.
     fixity_field fixity{fixed_state::free};
@@ -551,8 +554,10 @@ private:
 public:
     edge_ring incident{*this};
 
-    // The statuses and the small records that the passes over whole partitions read of each node.
-    status_history<g_node_status> public_status{G_UNKNOWN};
+    // The small records that the passes which solve the nodes read and write of each. The list of a set's
+    // members lies here too, as only sets read it.
+    node_flags flags;
+    change_longevity longevity = change_longevity::unchanged;
     solve_code code = solve_code::none;
 
 private:
@@ -560,14 +565,14 @@ private:
 
 public:
     int orientation = 0; // which of the closed-form solutions is taken
+    cluster_relation reason = cluster_relation::none;
 
 private:
+    node_list* members_ = nullptr;
     std::unique_ptr<move_record> move_;
 
 public:
     g_node* resolving_node = nullptr;
-    status_history<int> under_defined{under_defined_unknown};
-    cluster_relation reason = cluster_relation::none;
 
     // The other links, and the lists that most nodes leave empty: those that the resolution asks about
     // together lie together.
@@ -608,7 +613,8 @@ private:
     void note_side_lists() {
         side_lists_ = {.offsets = !offsets.empty(),
                        .partition_copies = !partition_copies.empty(),
-                       .sub_nodes = !sub_nodes.empty()};
+                       .sub_nodes = !sub_nodes.empty(),
+                       .member_list = members_ != nullptr};
     }
 
     // The public and under-defined statuses become what the fixed state alone says.

@@ -35,11 +35,15 @@ edge_ring::side_record& edge_ring::side() const {
     return *side_;
 }
 
-void edge_ring::count(const half_edge& edge, int step) {
+// Every link, attach and detach counts, so this and `carries_index_over` are written to be inlined there.
+inline void edge_ring::count(const half_edge& edge, int step) {
     attached_ += step;
+    if (edge.is(d_type::equal_radius)) {
+        equal_radii_ += step;
+        return;
+    }
     attached_tally change;
     change.add(edge.holder_type(), step);
-    equal_radii_ += change.equal_radii;
     if (change.curve_lengths != 0 || change.spline_conditions != 0) {
         side_record& record = side();
         record.curve_lengths += change.curve_lengths;
@@ -77,7 +81,7 @@ const edge_stack* edge_ring::current_besides_index() const {
     return index.usable ? &index.others : nullptr;
 }
 
-bool edge_ring::carries_index_over(const half_edge& edge) const {
+inline bool edge_ring::carries_index_over(const half_edge& edge) const {
     return side_ && side_->besides && side_->besides->is_current(*this) &&
            is_plain_equal_radius(edge.holder());
 }
@@ -125,7 +129,7 @@ void half_edge::link(edge_ring& ring) {
     detached_ = false;
     set_owner(&ring);
     end_node_ = &ring.node();
-    if (has_partner() && partner().end_node_) constraint().note_ends();
+    if (has_partner()) constraint().take_end(partner_step_ > 0 ? 0 : 1, *end_node_);
     ring.count(*this, 1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, 1);

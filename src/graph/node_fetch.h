@@ -15,8 +15,8 @@ namespace rkn::node_fetch {
 
 // How many steps ahead of the walk each stage works: enough for one trip to memory.
 inline constexpr std::size_t stage_distance = 5;
-// The first cache lines of a node hold what a walk reads: its header, kind, classes, ids and members, and the
-// start of its ring of edges.
+// The first cache lines of a node hold what a walk reads: its header, kind, classes, public statuses and ids,
+// and the start of its ring of edges.
 inline constexpr std::size_t node_lines = 3;
 
 // These are forced inline, as `fetch_lines` is.

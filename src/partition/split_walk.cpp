@@ -18,8 +18,8 @@ named_geometry_list named_geometries(d_node& constraint) {
     const auto name = [&named](g_node* node) {
         if (node && !named.contains(node)) named.push_back(node);
     };
-    name(constraint.end_1);
-    name(constraint.end_2);
+    name(constraint.end_1());
+    name(constraint.end_2());
     if (constraint.names_further_geometry()) {
         name(constraint.mid_geometry());
         name(constraint.third_end());

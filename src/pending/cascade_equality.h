@@ -31,7 +31,9 @@ inline void undo_rigid_links(rigid_links&) {}
 
 inline bool prune_equal_distance_chains(node_list&) { return false; }
 
-// Equal radii.
+// Equal radii. While the chain rule is a stand-in, the first phase visits no circle for it; this turns false
+// when it is built.
+inline constexpr bool equal_radius_chains_awaited = true;
 inline void circle_ring_rule(g_node&, rule_context&) {}
 inline void equal_radius_chain_rule(g_node&, rule_context&) {}
 

@@ -31,7 +31,9 @@ inline void regular_polygon_rule(g_node&) {}
 inline void homothetic_tangent_rule(g_node&) {}
 inline void tangent_to_concentric_rule(g_node&) {}
 
-// Closures in nets of lines around one point.
+// Closures in nets of lines around one point. While they are stand-ins, the pass visits no point for them;
+// this turns false when they are built.
+inline constexpr bool point_closures_awaited = true;
 inline void hexagon_closure(g_node&) {}
 inline void lattice_closure(g_node&) {}
 

@@ -102,11 +102,12 @@ int number_of_values_record(const transmit_writer& out, const g_node& curve) {
 
 written_end write_end(transmit_writer& out, d_node& constraint, which_end which) {
     const bool first = which == which_end::first;
-    const g_node& node = first ? *constraint.end_1 : *constraint.end_2;
+    const g_node& node = first ? *constraint.end_1() : *constraint.end_2();
     const dimension_data* data = constraint.data();
     if (!data || !data->help_for(which, node.geometry()))
-        return {constraint.is_dimension() ? foot_point(node, first ? *constraint.end_2 : *constraint.end_1)
-                                          : vec2{}};
+        return {constraint.is_dimension()
+                    ? foot_point(node, first ? *constraint.end_2() : *constraint.end_1())
+                    : vec2{}};
 
     written_end end{data->is_one_sided() ? data->help_point_of_end(which)
                                          : data->help_point_on(node.geometry())};
@@ -142,7 +143,7 @@ const char* class_of(const d_node& constraint) {
     }
     if (constraint.is_equal_derivative()) return "EQUAL_DERIVATIVE_CONSTRAINT";
     if (constraint.is_dimension()) return "DIMENSION";
-    return constraint.end_2->is_parameter_like() ? "PARA_VAR_DEPENDENCE" : "CONSTRAINT";
+    return constraint.end_2()->is_parameter_like() ? "PARA_VAR_DEPENDENCE" : "CONSTRAINT";
 }
 
 void write_alignment(transmit_writer& out, const d_node& constraint) {
@@ -180,9 +181,9 @@ void write_core(transmit_writer& out, d_node& constraint) {
     write_alignment(out, constraint);
     out.display_lines(constraint.is_dimension());
     out.write_status(constraint);
-    out.put("FEND_1 TAG", out.number_of(constraint.end_1));
-    out.put(constraint.end_2->is_parameter_like() ? "VAR TAG" : "FEND_2 TAG",
-            out.number_of(constraint.end_2));
+    out.put("FEND_1 TAG", out.number_of(constraint.end_1()));
+    out.put(constraint.end_2()->is_parameter_like() ? "VAR TAG" : "FEND_2 TAG",
+            out.number_of(constraint.end_2()));
     refer_to_value(out, value);
     write_further_ends(out, constraint);
     write_labels(out, constraint);
@@ -191,7 +192,7 @@ void write_core(transmit_writer& out, d_node& constraint) {
 
 // How far from its geometry a dimension is drawn.
 double display_distance(const transmit_writer& out, const d_node& dimension) {
-    if (dimension.end_1->is_offset_node() || dimension.end_2->is_offset_node()) return 0;
+    if (dimension.end_1()->is_offset_node() || dimension.end_2()->is_offset_node()) return 0;
     const double by_extent = 0.125 * out.contents.extent;
     return by_extent > res_linear() ? by_extent : res_linear() * 0.025 / res_angular();
 }
@@ -221,7 +222,7 @@ void write_dimension_lines(transmit_writer& out, d_node& dimension, int expressi
 void write_constraint(transmit_writer& out, d_node& constraint) {
     written_end first, second;
     int expression = 0;
-    const bool on_variable = constraint.end_1->is_variable() || constraint.end_2->is_variable();
+    const bool on_variable = constraint.end_1()->is_variable() || constraint.end_2()->is_variable();
     if (!on_variable && !constraint.is(d_type::equal_parameter)) {
         first = write_end(out, constraint, which_end::first);
         second = write_end(out, constraint, which_end::second);

@@ -126,7 +126,7 @@ void knowledge::learn(node_ref node, known aspects) {
 void knowledge::offer_to_neighbours(g_node& node, known before, known now) {
     const bool newly_full = is_full(now, node.kind()) && !is_full(before, node.kind());
     for (half_edge& edge : node.all_edges()) {
-        const d_type type = edge.constraint().type();
+        const d_type type = edge.holder_type();
         const known aspect = handed_over(type);
         const bool hands = aspect != known::nothing ? has_any(now, aspect) && !has_any(before, aspect)
                                                     : newly_full && is_measure(type);

@@ -18,14 +18,14 @@ bool on_two_fixed_curves(g_node& point) {
 
 bool has_bundle_edge(const g_node& node) {
     for (const half_edge& edge : node.attached_edges())
-        if (edge.constraint().bundle) return true;
+        if (edge.is_bundle()) return true;
     return false;
 }
 
 bool attached_both_ways(const std::vector<g_node*>& bundle) {
     for (const g_node* node : bundle)
         for (const half_edge& edge : node->attached_edges())
-            if (edge.constraint().bundle && !edge.both_attached()) return false;
+            if (edge.is_bundle() && !edge.both_attached()) return false;
     return true;
 }
 

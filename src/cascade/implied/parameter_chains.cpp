@@ -39,7 +39,7 @@ d_node* add_equal_parameter(partition& owner, void* application_pointer, p_node*
     owner.forget_evaluation();
     auto* constraint = new equal_parameter_d_node(*a, *b, owner.constraint_list, application_pointer);
     for (g_node* end :
-         {constraint->end_1, constraint->end_2, constraint->third_end(), constraint->fourth_end()})
+         {constraint->end_1(), constraint->end_2(), constraint->third_end(), constraint->fourth_end()})
         end->dependants.constraints.add(*constraint);
     return constraint;
 }

@@ -46,8 +46,8 @@ node_snapshot snapshot_of(node_list& list, kinds wanted) {
     // A list longer than the snapshot's own room answers from its kind index, without a read of every node.
     if (list.size() > node_snapshot_room) {
         const std::vector<g_node*> members = nodes_of(list, wanted);
-        found.resize(static_cast<int>(members.size()));
-        std::copy(members.begin(), members.end(), found.begin());
+        found.reserve(static_cast<int>(members.size()));
+        for (g_node* node : members) found.push_back(node);
         return found;
     }
     for (g_node& node : list)

@@ -95,7 +95,7 @@ d_node::d_node(constraint_ring& owner) : d_node_base(element_family::constraint,
 }
 
 d_node::d_node(d_type type, g_node& first, g_node& second, constraint_ring& owner, value_source source)
-    : d_node_base(element_family::constraint, owner, type), end_1(&first), end_2(&second) {
+    : d_node_base(element_family::constraint, owner, type), recorded_ends_{&first, &second} {
     register_snapshot();
     set_dimension_data(create_dimension_data(type, first, second, std::move(source)));
     reset_status_words(false);
@@ -166,13 +166,13 @@ void d_node::move_end(g_node& from, g_node& to) {
 
 void d_node::restore_ends() {
     equivalent = nullptr;
-    if (&first() != end_1) edges_[0].move_to(*end_1);
-    if (&second() != end_2) edges_[1].move_to(*end_2);
+    if (&first() != end_1()) edges_[0].move_to(*end_1());
+    if (&second() != end_2()) edges_[1].move_to(*end_2());
 }
 
 void d_node::replace_end(g_node& old_node, g_node& new_node) {
-    if (end_1 == &old_node) end_1 = &new_node;
-    if (end_2 == &old_node) end_2 = &new_node;
+    for (g_node*& end : recorded_ends_)
+        if (end == &old_node) end = &new_node;
     note_ends();
     if (directed_distance_record directed = data()->directed_distance(); directed.line == &old_node) {
         directed.line = &new_node;
@@ -287,7 +287,7 @@ void d_node::transfer_dimension_data(std::unique_ptr<value_holder> holder, g_nod
 
 bool d_node::same_dimension_as(dimension_data& other, const g_node& first, const g_node& second,
                                const g_node*) {
-    return &first == end_1 && &second == end_2 && data()->same_as(other);
+    return &first == end_1() && &second == end_2() && data()->same_as(other);
 }
 
 // ---- Status

@@ -2,7 +2,7 @@
 //
 // A constraint is made with `new`, belongs to the ring it is made in, and is erased by `unlink`. Its maker
 // calls `reset` or `activate` before it is used. "First" and "second" are the nodes at its half-edges, which
-// an analysis may move to proxies; `end_1` and `end_2` stay the nodes it was made between.
+// an analysis may move to proxies; `end_1()` and `end_2()` stay the nodes it was made between.
 //
 // Questions that any constraint answers alike are free functions: d_predicates.h, sides.h, measure.h.
 #pragma once
@@ -107,18 +107,14 @@ public:
     // lies on a line of its own.
     half_edge& first_edge() const { return const_cast<half_edge&>(edges_[0]); }
     half_edge& second_edge() const { return const_cast<half_edge&>(edges_[1]); }
-    // Read from the line of the type and flags, not from the half-edges, while the ends are those that the
-    // constraint was made between.
-    g_node& first() const {
-        if (at_recorded_ends_) [[likely]]
-            return *end_1;
-        return edges_[0].node();
-    }
-    g_node& second() const {
-        if (at_recorded_ends_) [[likely]]
-            return *end_2;
-        return edges_[1].node();
-    }
+    // Read from the line of the type and flags, not from the half-edges.
+    g_node& first() const { return *ends_[0]; }
+    g_node& second() const { return *ends_[1]; }
+    // The nodes that the constraint was made between, changed only by `replace_end`. While the half-edges lie
+    // there, as they mostly do, these too are read from the line of the type and flags.
+    g_node* end_1() const { return at_recorded_ends_ ? ends_[0] : recorded_ends_[0]; }
+    g_node* end_2() const { return at_recorded_ends_ ? ends_[1] : recorded_ends_[1]; }
+    bool at_recorded_ends() const { return at_recorded_ends_; }
     // Null when `node` is at neither end.
     g_node* other_end(const g_node& node) const;
     // Tests the first half-edge.
@@ -322,24 +318,28 @@ public:
 
 private:
     friend class half_edge;
-    // Whether the half-edges lie at `end_1` and `end_2`. Kept by `note_ends`, which each half-edge calls as
-    // it takes a ring and `replace_end` calls as it changes the recorded ends; nothing else changes either.
-    void note_ends() { at_recorded_ends_ = &edges_[0].node() == end_1 && &edges_[1].node() == end_2; }
+    // Each half-edge gives its node as it takes a ring (`half_edge::link`), which is the one way that the
+    // node at a half-edge changes; `replace_end` changes the recorded ends. Both keep `at_recorded_ends_`.
+    void take_end(int at, g_node& node) {
+        ends_[at] = &node;
+        note_ends();
+    }
+    void note_ends() { at_recorded_ends_ = ends_ == recorded_ends_; }
 
     std::uint8_t class_bits_ = 0;
     bool at_recorded_ends_ = false;
     bool names_further_geometry_ = false;
+    std::array<g_node*, 2> ends_{}; // at the half-edges
 
 public:
-    // Changed only by `replace_end`.
-    g_node* end_1 = nullptr;
-    g_node* end_2 = nullptr;
     d_node* equivalent = nullptr; // a constraint that was made to say the same
 
 private:
     // Every walk along a ring reads a half-edge and its partner; each lies on one cache line.
     half_edge edges_[2]{half_edge(*this, half_edge::pair_place::first),
                         half_edge(*this, half_edge::pair_place::second)};
+    // Read where the half-edges lie elsewhere, so after them.
+    std::array<g_node*, 2> recorded_ends_{};
 
 public:
     // Read only where a curve parameter stands on the constraint, so after the half-edges.

@@ -107,7 +107,7 @@ bool in_extra_constraint_list(const d_node& edge) {
 }
 
 bool circle_end_settled(const d_node& edge, const g_node& node) {
-    const bool is_end = edge.other_end(node) || &node == edge.end_1 || &node == edge.end_2;
+    const bool is_end = edge.other_end(node) || &node == edge.end_1() || &node == edge.end_2();
     return is_end && node.is_circle() && !edge.is(d_type::concentric) &&
            edge.status() >= node_status::not_consistent_dimensions;
 }

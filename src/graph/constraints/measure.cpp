@@ -212,8 +212,8 @@ struct measured_ends {
 };
 
 measured_ends ends_to_measure(d_node& edge, measure_options how) {
-    return {(how.use_recorded_ends ? *edge.end_1 : edge.first()).geometry(),
-            (how.use_recorded_ends ? *edge.end_2 : edge.second()).geometry()};
+    return {(how.use_recorded_ends ? *edge.end_1() : edge.first()).geometry(),
+            (how.use_recorded_ends ? *edge.end_2() : edge.second()).geometry()};
 }
 
 } // namespace
@@ -311,9 +311,9 @@ std::optional<vec2> help_point_position(d_node& edge, g_node& node, bool reread)
             end->original_node().offset_root_node().propagate_geometry(true);
     if (const std::optional<vec2> point = edge.data()->help_point_if_defined(node.geometry())) return point;
 
-    const g_node* other = &node == edge.end_1   ? edge.end_2
-                          : &node == edge.end_2 ? edge.end_1
-                                                : edge.other_end(node);
+    const g_node* other = &node == edge.end_1()   ? edge.end_2()
+                          : &node == edge.end_2() ? edge.end_1()
+                                                  : edge.other_end(node);
     if (!other) return std::nullopt;
     const directed_distance_record directed = distance_direction(edge);
     if (!directed) return g_nearest_points(node.geometry(), other->geometry()).first;

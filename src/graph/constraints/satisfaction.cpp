@@ -56,8 +56,8 @@ class satisfaction {
 public:
     satisfaction(d_node& edge, check_options how)
         : edge_(edge), data_(*edge.data()), how_(how),
-          a_((how.use_recorded_ends ? *edge.end_1 : edge.first()).geometry()),
-          b_((how.use_recorded_ends ? *edge.end_2 : edge.second()).geometry()) {}
+          a_((how.use_recorded_ends ? *edge.end_1() : edge.first()).geometry()),
+          b_((how.use_recorded_ends ? *edge.end_2() : edge.second()).geometry()) {}
 
     bool holds() const;
 
@@ -281,7 +281,7 @@ bool satisfaction::condition_holds() const {
 bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
     // A proxy is made after the node it stands for, so no node is its own proxy: an end that is still the
     // recorded node is not left behind.
-    if (&edge.first() == edge.end_1 && &edge.second() == edge.end_2) return false;
+    if (edge.at_recorded_ends()) return false;
     const partition* part = edge.owner_partition();
     if (!part || (!in_any_evaluation && part->kind != evaluation_kind::re_evaluation &&
                   part->kind != evaluation_kind::old_re_evaluation))
@@ -292,7 +292,7 @@ bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
             at_edge.proxied_node() == recorded || (in_any_evaluation && &at_edge.original_node() == recorded);
         return stands_for && !geometries_identical(recorded->geometry(), at_edge.geometry());
     };
-    return differs(edge.first(), edge.end_1) || differs(edge.second(), edge.end_2);
+    return differs(edge.first(), edge.end_1()) || differs(edge.second(), edge.end_2());
 }
 
 } // namespace

@@ -53,11 +53,11 @@ std::optional<sign_code> present_sign(d_node& edge) {
 }
 
 bool is_at_first(const d_node& edge, const g_node* node) {
-    return node == &edge.first() || node == edge.end_1;
+    return node == &edge.first() || node == edge.end_1();
 }
 
 bool is_at_second(const d_node& edge, const g_node* node) {
-    return node == &edge.second() || node == edge.end_2;
+    return node == &edge.second() || node == edge.end_2();
 }
 
 bool has_tangent(const g_node& node) { return node.is_circle() || is_oriented_curve(node.kind()); }

@@ -15,12 +15,14 @@
 namespace rkn {
 namespace {
 
+// `crosses` reads the half-edge's copy of its constraint's kind, so that the constraint itself is read only
+// where the host's constraints alone may be crossed.
 template <class Crosses>
 void collect_joined(g_node& start, node_stack* nodes, edge_stack* crossed, const half_edge* arrived_by,
                     bool host_only, Crosses crosses) {
     const auto joins = [&](const half_edge& edge) {
-        const d_node& c = edge.constraint();
-        return &edge != arrived_by && crosses(c) && !(host_only && is_internal_constraint(c));
+        return &edge != arrived_by && crosses(edge) &&
+               !(host_only && is_internal_constraint(edge.constraint()));
     };
     if (nodes) nodes->push(&start);
     // Most nodes are joined to nothing, and are done without a mark or a walk.
@@ -79,7 +81,8 @@ void collect_bundle_component(g_node& node, node_stack& nodes) {
 
 void collect_bundle_nodes(g_node& node, node_stack& nodes, edge_stack* crossed, const half_edge* arrived_by,
                           bool host_only) {
-    collect_joined(node, &nodes, crossed, arrived_by, host_only, [](const d_node& c) { return c.bundle; });
+    collect_joined(node, &nodes, crossed, arrived_by, host_only,
+                   [](const half_edge& edge) { return edge.is_bundle(); });
 }
 
 node_stack bundle_nodes(g_node& node) {
@@ -91,7 +94,7 @@ node_stack bundle_nodes(g_node& node) {
 void collect_parallel_nodes(g_node& node, node_stack* nodes, edge_stack* crossed, const half_edge* arrived_by,
                             bool host_only) {
     collect_joined(node, nodes, crossed, arrived_by, host_only,
-                   [](const d_node& c) { return c.is(d_type::parallel); });
+                   [](const half_edge& edge) { return edge.is(d_type::parallel); });
 }
 
 bool bundle_has_well_defined(g_node& node) {

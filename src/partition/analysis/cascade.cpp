@@ -373,19 +373,26 @@ private:
     bool add_implied_parallels() {
         const bool unchanged = graph_unchanged_since_clusters();
         // The parallels join the front of the engine's own list: the walk of that list, if it has begun,
-        // passes them by, and one that begins later meets them first, where they imply nothing. Only a
-        // distance or an edge of a structure implies anything; the type is read before the ends, and the
-        // walk fetches neither ends nor data ahead.
+        // passes them by, and one that begins later meets them first, where they imply nothing. The walks
+        // take the members from their records, which the new parallels leave as they were until the walk is
+        // over. Only a distance between two lines, or an edge of a structure that decomposes a linear
+        // pattern, implies anything. A coincidence of two lines makes them one, so one that is no bundle
+        // joins no two lines; while no pattern lives, these are known by the line of the type and flags
+        // alone, and their ends are not read.
+        const bool structures_imply = patterns_live();
         bool added = false;
-        for_each_in<walk_reads::nothing_else>(
-            p_,
-            [&](d_node& constraint) {
-                const bool may_imply =
-                    constraint.measure_kind() == d_type::distance || constraint.structure() != nullptr;
-                if (may_imply && constraint.is_attached())
-                    added = constraint.add_implied_constraints(implied_, false) || added;
-            },
-            p_.constraint_list, p_.internal_constraint_list, p_.autodim_constraint_list);
+        const auto imply_parallels = [&](d_node& constraint) {
+            const bool between_lines_may_be = constraint.measure_kind() == d_type::distance &&
+                                              !(constraint.is(d_type::coincident) && !constraint.bundle);
+            const bool may_imply =
+                between_lines_may_be || (structures_imply && constraint.structure() != nullptr);
+            if (may_imply && constraint.is_attached())
+                added = constraint.add_implied_constraints(implied_, false) || added;
+        };
+        for (constraint_ring* list :
+             {&p_.constraint_list, &p_.internal_constraint_list, &p_.autodim_constraint_list})
+            walk_constraints_by_record<walk_reads::nothing_else>(*list, *walk_record_of(p_, *list),
+                                                                 imply_parallels);
         identities_stand_ = added && unchanged && rest_of_identities_unchanged();
         numbered_order_ = {};
         return added;

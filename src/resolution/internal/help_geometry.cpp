@@ -94,7 +94,7 @@ std::unique_ptr<help_geometry_rule> distance_line_rule(d_node& distance, bool at
         const directed_distance_record directed = distance_direction(distance);
         if (!directed || (parameter && parameter->is_fixed())) return;
         const vec2 along = measuring_direction(directed);
-        const auto extremes = measure_pair_tangent(distance.end_1->geometry(), distance.end_2->geometry(),
+        const auto extremes = measure_pair_tangent(distance.end_1()->geometry(), distance.end_2()->geometry(),
                                                    *distance.data(), along);
         if (!extremes) return;
         const bool along_reference = directed.type == directed_type::perpendicular_to_line;

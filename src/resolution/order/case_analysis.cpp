@@ -128,11 +128,19 @@ bool has_distance_to(const g_node& node, const g_node& a, const g_node& b) {
     return false;
 }
 
+bool far_ends_held(const half_edge& a, const half_edge& b) {
+    return a.far_node().is_held_geometry() && b.far_node().is_held_geometry();
+}
+
+// The point lies on both far ends.
+bool lies_on_both(const g_node& node, const half_edge& a, const half_edge& b) {
+    return node.is_point() && a.constraint().is(d_type::coincident) && b.constraint().is(d_type::coincident);
+}
+
 // The point is where two tangent geometries touch.
 bool is_point_of_tangency(const g_node& node, const half_edge& a, const half_edge& b,
                           const far_end_link& link) {
-    if (!node.is_point() || !a.constraint().is(d_type::coincident) || !b.constraint().is(d_type::coincident))
-        return false;
+    if (!lies_on_both(node, a, b)) return false;
     return std::any_of(link.links.begin(), link.links.end(), [&](const d_node* tangent) {
         return tangent->is(d_type::tangent) && !has_distance_to(tangent->first(), link.first, link.second) &&
                !has_distance_to(tangent->second(), link.first, link.second);
@@ -244,10 +252,13 @@ private:
     }
 
     resolution_level of_two_distances(half_edge& a, half_edge& b) {
-        const far_end_link link(a, b);
-        if (is_point_of_tangency(node_, a, b, link)) return waiting;
-        if (!link.keeps_distance()) return by_arrangement(a, b, !link.links.empty());
-        if (node_.is_point() && link.first.is_ellipse() && link.second.is_ellipse()) return by_key;
+        // Held far ends keep their distance; what links them matters then only to a point on both.
+        if (!far_ends_held(a, b) || lies_on_both(node_, a, b)) {
+            const far_end_link link(a, b);
+            if (is_point_of_tangency(node_, a, b, link)) return waiting;
+            if (!link.keeps_distance()) return by_arrangement(a, b, !link.links.empty());
+        }
+        if (node_.is_point() && a.far_node().is_ellipse() && b.far_node().is_ellipse()) return by_key;
         return any_far_end_is_solvable() ? by_key : waiting;
     }
 

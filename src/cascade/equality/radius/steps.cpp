@@ -98,7 +98,7 @@ private:
 } // namespace
 
 bool imply_from_equal_radii(node_list& nodes, constraint_ring& implied) {
-    if (current_counts().equal_radii == 0) return false;
+    if (equal_radius_chains_awaited || current_counts().equal_radii == 0) return false;
     rule_context rule(implied);
     for_each_bundle(nodes, kinds::circle, [&](g_node& circle) { equal_radius_chain_rule(circle, rule); });
     return rule.changed();

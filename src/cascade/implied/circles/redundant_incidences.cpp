@@ -199,7 +199,9 @@ void rule_redundant_incidences(node_list& nodes) {
     incidence_memo asked;
     // The theorems about contacts have nothing to find while the partition counts no tangent.
     const bool any_tangent = current_counts().tangents > 0;
-    for_each_bundle(nodes, kinds::point | kinds::line | kinds::circle, [&](g_node& node) {
+    const kinds visited =
+        point_closures_awaited ? kinds::line | kinds::circle : kinds::point | kinds::line | kinds::circle;
+    for_each_bundle(nodes, visited, [&](g_node& node) {
         if (node.is_line()) return any_tangent ? collinear_tangent_contacts(node, asked) : void();
         if (node.is_circle()) return prune_around_circle(node, centres, any_tangent);
         hexagon_closure(node);

@@ -20,7 +20,7 @@ node_stack points_located_at(g_node& start, visited_nodes& entered) {
     node_stack points;
     if (!entered.add(start)) return points;
     for (edge_walk walk(start.attached_edges()); half_edge* edge = walk.next();) {
-        if (!edge->constraint().merges(relation_class::location)) continue;
+        if (!edge->merges(relation_class::location)) continue;
         g_node& reached = edge->far_node();
         if (reached.is_point())
             points.push(&reached);
