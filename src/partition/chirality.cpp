@@ -126,12 +126,25 @@ bool update_unless_dependent(d_node& constraint) {
 } // namespace
 
 void update_dimension_chirality(d_node& constraint) {
-    if (constraint.first_half_edge) update_between(constraint, constraint.first(), constraint.second());
+    if (constraint.has_ends()) update_between(constraint, constraint.first(), constraint.second());
 }
 
 void update_chirality_unless_dependent(d_node& constraint) { update_unless_dependent(constraint); }
 
-void update_partition_chirality(partition& p) { for_each_constraint(p, update_dimension_chirality); }
+namespace {
+
+// A walk over every constraint whose visit reads the ends as `d_node::first()` and `second()` do.
+template <class Visit>
+void for_each_constraint_and_ends(partition& p, Visit visit) {
+    for_each_in<walk_reads::ends_at_constraint>(p, visit, p.constraint_list, p.internal_constraint_list,
+                                                p.autodim_constraint_list);
+}
+
+} // namespace
+
+void update_partition_chirality(partition& p) {
+    for_each_constraint_and_ends(p, [](d_node& constraint) { update_dimension_chirality(constraint); });
+}
 
 namespace {
 
@@ -143,7 +156,7 @@ geometry_followers::list_revisions revisions_of(const partition& p) {
 template <class Before>
 geometry_followers update_unless_dependent_after(partition& p, Before before) {
     geometry_followers followers;
-    for_each_constraint(p, [&](d_node& constraint) {
+    for_each_constraint_and_ends(p, [&](d_node& constraint) {
         before(constraint);
         if (update_unless_dependent(constraint)) followers.constraints.push_back(&constraint);
         // Only a relation keeps its sides in another's record. Asking it for the record would place it.
@@ -199,7 +212,7 @@ bool update_followers_only(partition& p, const geometry_followers& followers) {
 void update_all_but_followers(partition& p, const geometry_followers& followers) {
     // The walk meets the followers in the order of the list.
     std::size_t next = 0;
-    for_each_constraint(p, [&](d_node& constraint) {
+    for_each_constraint_and_ends(p, [&](d_node& constraint) {
         if (next < followers.constraints.size() && followers.constraints[next] == &constraint)
             ++next;
         else

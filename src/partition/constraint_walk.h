@@ -35,8 +35,12 @@ struct constraint_walk_record {
 // What a visit reads besides the constraint, and so what the walk fetches ahead of it.
 enum class walk_reads {
     ends_and_geometry, // the rings of its ends, its data, its end nodes and their geometry
-    data_only,         // only its data
-    nothing_else,      // neither its data nor its ends
+    // Its data, its end nodes and their geometry, the ends read as `d_node::first()` and `second()` read
+    // them: a visit that reads them so for every constraint that has ends, and neither the rings nor the
+    // half-edges.
+    ends_at_constraint,
+    data_only,    // only its data
+    nothing_else, // neither its data nor its ends
 };
 
 namespace walk_fetch {
@@ -85,6 +89,37 @@ constexpr std::size_t scattered_share = 4;
     if (step + stage_distance < count) end_geometry(*members[step + stage_distance]);
 }
 
+// The lines of a constraint that lie before its half-edges.
+[[gnu::always_inline]] inline std::size_t bytes_before_half_edges(const d_node& constraint) {
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(&constraint.first_edge()) -
+                                    reinterpret_cast<const char*>(&constraint));
+}
+
+[[gnu::always_inline]] inline void data_and_end_nodes(const d_node& constraint) {
+    if (constraint.data()) fetch_lines(constraint.data(), 2 * cache_line);
+    if (!constraint.has_ends()) return;
+    fetch_lines(&constraint.first(), 2 * cache_line);
+    fetch_lines(&constraint.second(), 2 * cache_line);
+}
+
+[[gnu::always_inline]] inline void geometry_of_ends(const d_node& constraint) {
+    if (constraint.has_ends())
+        for (const g_node* end : {&constraint.first(), &constraint.second()})
+            if (!end->is_parameter_like()) fetch_lines(&end->geometry().inversion);
+}
+
+// For a visit that reads its ends from the constraint, not from its half-edges: one stage fewer.
+[[gnu::always_inline]] inline void ahead_at_constraint(const std::vector<d_node*>& members,
+                                                       std::size_t step) {
+    const std::size_t count = members.size();
+    if (step + 3 * stage_distance < count) {
+        const d_node& constraint = *members[step + 3 * stage_distance];
+        fetch_lines(&constraint, bytes_before_half_edges(constraint));
+    }
+    if (step + 2 * stage_distance < count) data_and_end_nodes(*members[step + 2 * stage_distance]);
+    if (step + stage_distance < count) geometry_of_ends(*members[step + stage_distance]);
+}
+
 // For a visit that reads the constraint and its data but not its ends.
 [[gnu::always_inline]] inline void ahead_shallow(const std::vector<d_node*>& members, std::size_t step) {
     const std::size_t count = members.size();
@@ -102,6 +137,8 @@ template <walk_reads reads>
 [[gnu::always_inline]] inline void ahead_for(const std::vector<d_node*>& members, std::size_t step) {
     if constexpr (reads == walk_reads::ends_and_geometry)
         ahead(members, step);
+    else if constexpr (reads == walk_reads::ends_at_constraint)
+        ahead_at_constraint(members, step);
     else if constexpr (reads == walk_reads::data_only)
         ahead_shallow(members, step);
     else
@@ -162,7 +199,7 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
 template <walk_reads reads = walk_reads::data_only, class Visit>
 void walk_constraints_by_record(constraint_ring& list, constraint_walk_record::list_record& record,
                                 Visit visit) {
-    static_assert(reads != walk_reads::ends_and_geometry);
+    static_assert(reads == walk_reads::data_only || reads == walk_reads::nothing_else);
     if (!record_is_current(list, record)) return walk_constraint_list<reads>(list, record, visit);
     for (std::size_t step = 0; step < record.members.size(); ++step) {
         if (record.scattered) walk_fetch::ahead_for<reads>(record.members, step);

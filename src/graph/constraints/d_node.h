@@ -110,6 +110,8 @@ public:
     // Read from the line of the type and flags, not from the half-edges.
     g_node& first() const { return *ends_[0]; }
     g_node& second() const { return *ends_[1]; }
+    // Whether the constraint was made between two nodes, as `first_half_edge` says, read from the same line.
+    bool has_ends() const { return ends_[0] != nullptr; }
     // The nodes that the constraint was made between, changed only by `replace_end`. While the half-edges lie
     // there, as they mostly do, these too are read from the line of the type and flags.
     g_node* end_1() const { return at_recorded_ends_ ? ends_[0] : recorded_ends_[0]; }
