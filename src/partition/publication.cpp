@@ -88,7 +88,8 @@ host_constraint_findings store_public_statuses(partition& p, bool settles_first 
             [&](d_node& constraint) {
                 settle_redundant_status(constraint);
                 const half_edge& edge = constraint.first_edge();
-                if (stored_later.empty() && !edge.is(d_type::normal) && !edge.is(d_type::midpoint))
+                const bool sets_other_statuses = edge.is(d_type::normal) || edge.is(d_type::midpoint);
+                if (stored_later.empty() && !sets_other_statuses)
                     store_and_note(constraint);
                 else
                     stored_later.push(&constraint);
