@@ -53,14 +53,14 @@ TEST(FarEnds, AnswerALargeGroupAsAWalkFromTheFarEndWouldAndFollowEdits) {
     EXPECT_FALSE(link_from("onP", "pq").both_anchored);
 }
 
-// A ladder of lines l0 to l11 with points on each, so that a walk of it passes many constraints, held at the
-// top by a fixed line; P is placed from l4 and from the fixed point Q.
+// A ladder of lines l0 to l6 with points on each, so that a walk of it passes many constraints while it
+// reaches few nodes, held at the top by a fixed line; P is placed from l4 and from the fixed point Q.
 std::string held_ladder() {
-    std::string script = "point Q 20 0 \n fix Q \n line top 0 12 1 0 \n fix top \n point P 5 4 \n";
-    for (int i = 0; i < 12; ++i) {
+    std::string script = "point Q 20 0 \n fix Q \n line top 0 7 1 0 \n fix top \n point P 5 4 \n";
+    for (int i = 0; i < 7; ++i) {
         const std::string line = "l" + std::to_string(i);
         script += "line " + line + " 0 " + std::to_string(i) + " 1 0 \n";
-        for (int j = 0; j < 3; ++j) {
+        for (int j = 0; j < 5; ++j) {
             const std::string point = line + "p" + std::to_string(j);
             script += "point " + point + " " + std::to_string(j) + " " + std::to_string(i) +
                       " \n coincident on" + point + " " + point + " " + line + " \n";
@@ -68,9 +68,9 @@ std::string held_ladder() {
         if (i > 0)
             script += "distance j" + std::to_string(i) + " l" + std::to_string(i - 1) + " " + line + " 1 \n";
     }
-    script += "distance held l11 top 1 \n distance pa P l4 1 \n distance pq P Q 15 \n";
+    script += "distance held l6 top 1 \n distance pa P l4 1 \n distance pq P Q 15 \n";
     // More points placed from rungs of the ladder and from Q.
-    for (const char* rung : {"1", "6", "9"})
+    for (const char* rung : {"1", "3", "5"})
         script += std::string("point R") + rung + " 7 " + rung + " \n distance r" + rung + " R" + rung +
                   " l" + rung + " 1 \n distance r" + rung + "q R" + rung + " Q 15 \n";
     return script;
@@ -87,7 +87,7 @@ TEST(FarEnds, AWalkKeptInARoundServesOnlyTheAsksThatWouldWalkAlike) {
     EXPECT_FALSE(far_end_link(h.d("j5")->second_edge(), h.d("j6")->first_edge()).both_anchored);
     EXPECT_TRUE(placing_p().both_anchored) << "asked again";
 
-    for (half_edge* edge : {&h.d("j8")->first_edge(), &h.d("j8")->second_edge()}) edge->detach();
+    for (half_edge* edge : {&h.d("j6")->first_edge(), &h.d("j6")->second_edge()}) edge->detach();
     EXPECT_FALSE(placing_p().both_anchored) << "the ladder is cut between l4 and the fixed line";
 }
 
@@ -99,11 +99,11 @@ TEST(FarEnds, AWalkKeptBeforeTheGraphChangedIsNotServedAfterOthersAreKept) {
         return far_end_link(h.d(rung_edge)->first_edge(), h.d(q_edge)->first_edge());
     };
 
-    // Walks from l4, l6 and l9, each of the whole ladder.
+    // Walks from l4, l3 and l5, each of the whole ladder.
     EXPECT_TRUE(placing("pa", "pq").both_anchored);
-    EXPECT_TRUE(placing("r6", "r6q").both_anchored);
-    EXPECT_TRUE(placing("r9", "r9q").both_anchored);
-    for (half_edge* edge : {&h.d("j8")->first_edge(), &h.d("j8")->second_edge()}) edge->detach();
+    EXPECT_TRUE(placing("r3", "r3q").both_anchored);
+    EXPECT_TRUE(placing("r5", "r5q").both_anchored);
+    for (half_edge* edge : {&h.d("j6")->first_edge(), &h.d("j6")->second_edge()}) edge->detach();
     // A walk from l1 is kept after the change; the walk from l4 was kept before it.
     EXPECT_FALSE(placing("r1", "r1q").both_anchored);
     EXPECT_FALSE(placing("pa", "pq").both_anchored) << "the ladder is cut between l4 and the fixed line";

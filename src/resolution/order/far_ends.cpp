@@ -21,7 +21,7 @@ namespace rkn {
 namespace {
 
 // Walks from a far end that reach more nodes than this ask the group index instead.
-constexpr int walk_budget = 24;
+constexpr int walk_budget = 8;
 
 bool joins_rigidly(const half_edge& edge) { return edge.constraint().merging; }
 
