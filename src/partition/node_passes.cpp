@@ -92,6 +92,7 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
     for (g_node& node : p.unknown_list.deep()) {
         node.reset_solving_state();
         if (extent_now) node.add_to_box(extent, true);
+        // The deep walk reaches the members of sets too, which have no place of their own in the list.
         if (!p.unknown_list.holds(node)) continue;
         ++place;
         if (node.is_fixed_geometry() || node.is_set()) front.count = place;

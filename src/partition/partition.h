@@ -185,6 +185,7 @@ public:
     bool growth_search_allowed = true;
     int step_index = 0;                    // of a stepped solve, from 1; 0 outside it
     traversal_mark* solved_mark = nullptr; // on the nodes that the pass in progress has solved
+    // Null where no dimension asks for steps.
     std::unique_ptr<value_stepping> length_stepper;
     std::unique_ptr<value_stepping> angle_stepper;
 

@@ -88,7 +88,8 @@ host_constraint_findings store_public_statuses(partition& p, bool settles_first 
             [&](d_node& constraint) {
                 settle_redundant_status(constraint);
                 const half_edge& edge = constraint.first_edge();
-                if (stored_later.empty() && !edge.is(d_type::normal) && !edge.is(d_type::midpoint))
+                const bool sets_other_statuses = edge.is(d_type::normal) || edge.is(d_type::midpoint);
+                if (stored_later.empty() && !sets_other_statuses)
                     store_and_note(constraint);
                 else
                     stored_later.push(&constraint);
@@ -260,8 +261,11 @@ struct recheck_outcome {
 };
 
 // What the publication's walks found for the recheck after them: whether a constraint out of the graph
-// turned out broken, and which of the host's constraints are out of the graph, in the list's order.
-struct first_publication {
+// turned out broken, and which of the host's constraints are out of the graph, in the list's order. Made by
+// `publish_once` and read by the first round of `recheck` alone. Stale once a constraint moves in or out of
+// the graph: the splines, parametric curves and sign codes refreshed between the two move none, and the
+// verification checks that in a debug build.
+struct findings_for_recheck {
     bool broken = false;
     constraint_stack detached;
 };
@@ -270,7 +274,7 @@ struct first_publication {
 // constraints with help positions, if asked to. It takes the constraints out of the graph from the
 // publication, as nothing between them moves one in or out; the second round, after geometry has gone back,
 // finds them again.
-recheck_outcome recheck(partition& p, bool judge, const first_publication& published,
+recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& published,
                         bool finds_help_positions = false) {
     recheck_outcome outcome;
     bool something_broke = published.broken;
@@ -287,7 +291,7 @@ recheck_outcome recheck(partition& p, bool judge, const first_publication& publi
     return outcome;
 }
 
-first_publication publish_once(partition& p) {
+findings_for_recheck publish_once(partition& p) {
     // Spreading the blame moves no constraint in or out of the graph, so those found out of it are the ones
     // to update after it.
     host_constraint_findings found = store_public_statuses(p, /*settles_first=*/true);
@@ -295,7 +299,7 @@ first_publication publish_once(partition& p) {
         p, [&](const d_node& constraint) { found.any_over_defined |= is_over_defined(constraint); },
         p.internal_constraint_list);
     if (found.any_over_defined && found.any_merging_directions) spread_over_definition(p);
-    first_publication published;
+    findings_for_recheck published;
     for (d_node* constraint : found.detached.oldest_first())
         published.broken |= update_aggregated_status(*constraint);
     published.detached = std::move(found.detached);
@@ -322,7 +326,7 @@ constraint_stack update_sign_codes(partition& p) {
 
 publication_result publish_partition_statuses(partition& p, publication_mode mode, bool judge) {
     p.publication = mode;
-    const first_publication published = publish_once(p);
+    const findings_for_recheck published = publish_once(p);
     p.settings().saved_mode = p.settings().mode;
     const bool splines_refreshed = partition_refresh_splines(p, false, true);
     partition_refresh_parametric(p);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -97,10 +99,20 @@ void value_stepping::finish() {
     for (stepped_values* group : {&growing_, &shrinking_, &turning_}) group->finish();
 }
 
+namespace {
+
+// A partition keeps a stepper only where it has work; most have none, and then no memory is taken.
+std::unique_ptr<value_stepping> stepper_with_work(partition& p, value_stepping::quantity stepped) {
+    value_stepping stepper(p, stepped);
+    return stepper.has_work() ? std::make_unique<value_stepping>(std::move(stepper)) : nullptr;
+}
+
+} // namespace
+
 void prepare_stepping(partition& p) {
     const position_mode_scope as_drawn(position_mode::original);
-    p.angle_stepper = std::make_unique<value_stepping>(p, value_stepping::quantity::angles);
-    p.length_stepper = std::make_unique<value_stepping>(p, value_stepping::quantity::lengths);
+    p.angle_stepper = stepper_with_work(p, value_stepping::quantity::angles);
+    p.length_stepper = stepper_with_work(p, value_stepping::quantity::lengths);
 }
 
 partition_state::partition_state(partition& p) {

@@ -213,12 +213,20 @@ void count_member(const g_node& member, cluster_relation relation, const node_se
     }
 }
 
+struct cluster_search {
+    g_node* representative = nullptr;
+    // The cluster was the node by itself, and was counted. A point alone is counted alike under every
+    // relation: no circle is sized, so what joins it to itself does not matter.
+    bool counted_alone = false;
+};
+
 // The node by which the cluster is resolved: the first that a constraint leaves from, so that asking that
 // node gives the same answer again. A circle whose radius is open can take a third equation.
-g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& leaving) {
+cluster_search rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& leaving) {
     node_set cluster;
     node_stack nodes;
-    if (!collect_within_freedoms(node, relation, cluster, nodes)) return nullptr;
+    if (!collect_within_freedoms(node, relation, cluster, nodes)) return {};
+    const bool alone = nodes.size() == 1;
 
     bool may_size_circle = relation == concentric || (relation == identical && node.is_circle());
     const int limit = node.is_point() ? 3 : node.freedom_count;
@@ -241,11 +249,12 @@ g_node* rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& le
         if (within_position && (!balance.point_on_own_circle || circle_radius_open(*member))) continue;
         root = nullptr;
         if (!may_size_circle || !circle || balance.equations > limit || balance.inner_constraints > 0)
-            return nullptr;
+            return {nullptr, alone};
     }
-    if (root) return root;
-    return balance.equations == 3 && balance.radius_equations == 3 && balance.parameter_edges > 0 ? nullptr
-                                                                                                  : circle;
+    if (root) return {root, alone};
+    const bool three_on_rim_and_parameters =
+        balance.equations == 3 && balance.radius_equations == 3 && balance.parameter_edges > 0;
+    return {three_on_rim_and_parameters ? nullptr : circle, alone};
 }
 
 // A quick test on the node alone, for a caller that cannot take another representative. The node's open
@@ -277,6 +286,13 @@ private:
     const int open_;
     const bool profiles_;
 };
+
+// No constraint joins the node to another one by the relation, so the cluster is the node alone.
+bool joins_to_nothing(const g_node& node, cluster_relation relation) {
+    for (const half_edge& edge : node.attached_edges())
+        if (&edge.far_node() != &node && joins_by(edge.constraint(), relation)) return false;
+    return true;
+}
 
 std::span<const cluster_relation> relations_to_try(const g_node& node) {
     static constexpr cluster_relation for_point[] = {concentric, rigid_centres},
@@ -330,9 +346,15 @@ bool cluster_candidate(g_node& node, g_node** representative, edge_stack& edges)
     const std::span<const cluster_relation> relations = relations_to_try(node);
     std::optional<quick_representation_test> quick_test;
     if (!representative && !relations.empty()) quick_test.emplace(node);
+    // Once a point alone is refused, so it is under each relation that joins it to nothing, and the edges
+    // stay those that leave it.
+    bool point_refused_alone = false;
     for (const cluster_relation relation : relations) {
         if (quick_test && !quick_test->passes(relation)) continue;
-        g_node* found = rigid_cluster_of(node, relation, edges);
+        if (point_refused_alone && joins_to_nothing(node, relation)) continue;
+        const cluster_search search = rigid_cluster_of(node, relation, edges);
+        g_node* found = search.representative;
+        point_refused_alone = point_refused_alone || (!found && search.counted_alone && node.is_point());
         if (!found || !can_place_cluster(node, *found, relation, edges)) continue;
         if ((found != &node && !representative) || has_shared_variable_or_unknown(edges)) return false;
         if (representative) *representative = found;

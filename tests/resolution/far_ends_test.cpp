@@ -109,5 +109,41 @@ TEST(FarEnds, AWalkKeptBeforeTheGraphChangedIsNotServedAfterOthersAreKept) {
     EXPECT_FALSE(placing("pa", "pq").both_anchored) << "the ladder is cut between l4 and the fixed line";
 }
 
+// A free circle C whose centre is held by the fixed point H, with many points on it, so that the walk from C
+// passes many constraints; N is placed from C and from the fixed point Q.
+std::string circle_held_at_its_centre() {
+    std::string script =
+        "point H 0 0 \n fix H \n circle C 0 0 5 \n concentric ch C H \n point Q 20 0 \n fix Q \n";
+    for (int i = 0; i < 32; ++i) {
+        const std::string point = "p" + std::to_string(i);
+        script += "point " + point + " 5 0 \n coincident on" + point + " " + point + " C \n";
+    }
+    return script + "point N 10 0 \n distance nc N C 5 \n distance nq N Q 10 \n";
+}
+
+// What a walk reads may change while the graph's revision stands still, between rounds or across a pause;
+// here the concentricity that holds C to H stops holding it rigidly.
+TEST(FarEnds, AWalkKeptInARoundIsNotServedAfterAPauseOrInTheNextRound) {
+    host h(circle_held_at_its_centre());
+    const call_scope scope(static_cast<engine_core&>(h.g("N")->owner_partition()->core));
+    const auto placing_n = [&] { return far_end_link(h.d("nc")->first_edge(), h.d("nq")->first_edge()); };
+    // A circle whose radius is free counts only the nodes of its own cluster.
+    h.g("C")->set_cluster_id(5);
+    h.g("H")->set_cluster_id(5);
+    d_node& holds_centre = *h.d("ch");
+    const std::uint64_t revision = graph_revision;
+    {
+        const solvability_memo_scope round;
+        EXPECT_TRUE(placing_n().both_anchored) << "C is held at H";
+        holds_centre.merging = false;
+        { const solvability_memo_pause pause; }
+        EXPECT_FALSE(placing_n().both_anchored) << "after a pause";
+    }
+    const solvability_memo_scope next_round;
+    holds_centre.merging = true;
+    EXPECT_TRUE(placing_n().both_anchored) << "in the next round";
+    EXPECT_EQ(graph_revision, revision);
+}
+
 } // namespace
 } // namespace rkn::test

@@ -382,10 +382,10 @@ private:
         const bool structures_imply = patterns_live();
         bool added = false;
         const auto imply_parallels = [&](d_node& constraint) {
-            const bool between_lines_may_be = constraint.measure_kind() == d_type::distance &&
+            const bool may_be_between_lines = constraint.measure_kind() == d_type::distance &&
                                               !(constraint.is(d_type::coincident) && !constraint.bundle);
             const bool may_imply =
-                between_lines_may_be || (structures_imply && constraint.structure() != nullptr);
+                may_be_between_lines || (structures_imply && constraint.structure() != nullptr);
             if (may_imply && constraint.is_attached())
                 added = constraint.add_implied_constraints(implied_, false) || added;
         };

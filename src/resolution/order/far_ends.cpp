@@ -194,7 +194,11 @@ public:
     }
 
 private:
+    // The most nodes that a kept walk holds; a walk that reached more is not kept.
     static constexpr std::size_t most_nodes = 32;
+    // The asks that repeat come close together, and one far-end link keeps at most one walk for each of its
+    // two far ends, and one more where it needs their links in walk order.
+    static constexpr std::size_t slot_count = 4;
 
     struct slot {
         key asked;
@@ -211,9 +215,9 @@ private:
         return (kept.placed_a == &a && kept.placed_b == &b) || (kept.placed_a == &b && kept.placed_b == &a);
     }
 
-    std::array<slot, 4> slots_{};
+    std::array<slot, slot_count> slots_{};
     std::size_t used_ = 0; // the slots written at least once
-    std::size_t next_ = 0;
+    std::size_t next_ = 0; // the slot that a new key takes: they are taken in turn, the oldest first
 };
 
 walk_memo recent_walks;
@@ -323,6 +327,8 @@ private:
             g_node& other = edge->far_node();
             if (!joins_rigidly(*edge)) continue;
             if (&other == &placed_a || &other == &placed_b) {
+                // Coming back to the start, where the start is itself a node being placed, steps round
+                // nothing.
                 stepped_round_none = stepped_round_none && &other == &start_;
                 continue;
             }
