@@ -27,7 +27,7 @@ class structure_node;
 enum class fixity;
 
 // How many of a dimension's help points still have to be placed, and on what.
-enum class help_layout { none, one_on_circle, two_on_circles, general };
+enum class help_layout : std::uint8_t { none, one_on_circle, two_on_circles, general };
 
 // A field of a constraint that the freedom count of its ends reads. It reads as its value; every change of
 // the value moves `constraint_freedoms_epoch`.

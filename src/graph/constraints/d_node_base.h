@@ -194,12 +194,11 @@ public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
     constraint_entry* entry = nullptr;
+    bool bounded_by_inequality = false; // an inequality reaches it through shared variables
 
 private:
+    // The walks over every constraint read the data's address with the type and the flags, on their line.
     std::unique_ptr<dimension_data> data_;
-
-public:
-    bool bounded_by_inequality = false; // an inequality reaches it through shared variables
 
 protected:
     // Last, where a constraint's type shares a cache line with the flags that walks test.
