@@ -118,8 +118,9 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
         });
     for (e_node& equation : p.equation_list) equation.prepare();
 
-    // The rest of the reset fixes and frees no node and changes no kind, though each constraint's reset moves
-    // the graph's revision on: the front holds for the graph as the reset leaves it, while the list stands.
+    // The rest of the reset fixes and frees no node and should change no kind, though each constraint's reset
+    // moves the graph's revision on: the front holds for the graph as the reset leaves it, while the list
+    // stands. That no kind changed and the list stands is checked all the same, and the front dropped if not.
     front.graph_revision = graph_revision;
     const bool still =
         front.list_revision == p.unknown_list.standing_revision() && geometry_kind_epoch == kinds_after_walk;

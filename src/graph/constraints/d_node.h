@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 
 #include "foundation/vec2.h"
 #include "graph/constraints/d_node_base.h"
@@ -111,7 +112,10 @@ public:
     g_node& first() const { return *ends_[0]; }
     g_node& second() const { return *ends_[1]; }
     // Whether the constraint was made between two nodes, as `first_half_edge` says, read from the same line.
-    bool has_ends() const { return ends_[0] != nullptr; }
+    bool has_ends() const {
+        assert((ends_[0] != nullptr) == (first_half_edge != nullptr));
+        return ends_[0] != nullptr;
+    }
     // The nodes that the constraint was made between, changed only by `replace_end`. While the half-edges lie
     // there, as they mostly do, these too are read from the line of the type and flags.
     g_node* end_1() const { return at_recorded_ends_ ? ends_[0] : recorded_ends_[0]; }
