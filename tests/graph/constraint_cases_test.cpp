@@ -5,6 +5,8 @@
 #include "support/host.h"
 #include "support/near.h"
 
+#include <tuple>
+
 namespace rkn::test {
 namespace {
 
@@ -53,6 +55,24 @@ TEST(SignCode, NamesHowTwoCirclesLie) {
     };
     for (const auto& one : cases)
         EXPECT_EQ(circle_pair_configuration({0, 0}, {one.apart, 0}, 3, 1), one.expected) << one.apart;
+}
+
+TEST(SignCode, GivesBackTheSignsThatItWasMadeOf) {
+    for (int first : {-1, 1})
+        for (int second : {-1, 1})
+            for (int third : {-1, 1}) {
+                const sign_triple signs{first, second, third};
+                for (const sign_code code : {sign_code::table(signs), sign_code::flagged(signs)}) {
+                    const sign_triple back = code.signs();
+                    EXPECT_EQ(std::tuple(back.first, back.second, back.third),
+                              std::tuple(first, second, third))
+                        << code.value;
+                }
+            }
+    for (const std::uint32_t unknown : {0u, 9u, 63u}) {
+        const sign_triple neutral = sign_code{unknown}.signs();
+        EXPECT_EQ(std::tuple(neutral.first, neutral.second, neutral.third), std::tuple(0, 0, 1)) << unknown;
+    }
 }
 
 TEST(Spline, AStraightOneOfTwoPointsHasNoCorners) {

@@ -249,15 +249,22 @@ side_result dimension_positions_unmoved(internal_geometry& first, internal_geome
     return result == side_result::reversed ? side_result::neither : result;
 }
 
-int match_given_distance(const internal_geometry& first, const internal_geometry& second,
-                         const dimension_data& dimension, sign_code signs, double value, position_record& a,
-                         position_record& b) {
+namespace {
+
+// Where a match puts the positions that it finds: nowhere, for a caller that wants only the sign.
+struct matched_positions {
+    position_record* a = nullptr;
+    position_record* b = nullptr;
+};
+
+int match_distance(const internal_geometry& first, const internal_geometry& second,
+                   const dimension_data& dimension, sign_code signs, double value, matched_positions found) {
     position_record trial_a = blank_position(first, &dimension), trial_b = blank_position(second, &dimension);
     const measurement m{{first, trial_a}, {second, trial_b}, dimension, signs};
     const auto accepts = [&](int sign) {
         if (std::abs(sign * m.length() - value) >= res_linear()) return false;
-        a.assign_from(trial_a);
-        b.assign_from(trial_b);
+        if (found.a) found.a->assign_from(trial_a);
+        if (found.b) found.b->assign_from(trial_b);
         return true;
     };
     const auto sign_of = [](side_result result) { return result == side_result::reversed ? -1 : 1; };
@@ -278,9 +285,22 @@ int match_given_distance(const internal_geometry& first, const internal_geometry
     if (std::abs(value) >= res_linear() || is_free_form(first) || is_free_form(second)) return 0;
     const point_pair nearest = g_nearest_points(first, second);
     if (!nearest.found || std::abs(distance(nearest.first, nearest.second) - value) >= res_linear()) return 0;
-    a.set_point(nearest.first);
-    b.set_point(nearest.second);
+    if (found.a) found.a->set_point(nearest.first);
+    if (found.b) found.b->set_point(nearest.second);
     return 1;
+}
+
+} // namespace
+
+int match_given_distance(const internal_geometry& first, const internal_geometry& second,
+                         const dimension_data& dimension, sign_code signs, double value, position_record& a,
+                         position_record& b) {
+    return match_distance(first, second, dimension, signs, value, {&a, &b});
+}
+
+bool matches_given_distance(const internal_geometry& first, const internal_geometry& second,
+                            const dimension_data& dimension, sign_code signs, double value) {
+    return match_distance(first, second, dimension, signs, value, {}) != 0;
 }
 
 void refresh_help_positions(internal_geometry& first, internal_geometry& second, dimension_data& dimension,

@@ -64,11 +64,10 @@ measured_value measure_value(const internal_geometry& first, const internal_geom
         return {result.value, result.found};
     }
 
-    position_record a = blank_position(first, &dimension), b = blank_position(second, &dimension);
-    if (!dimension.retired && expected &&
-        match_given_distance(first, second, dimension, signs, *expected, a, b) != 0)
+    if (!dimension.retired && expected && matches_given_distance(first, second, dimension, signs, *expected))
         return {*expected, true};
 
+    position_record a = blank_position(first, &dimension), b = blank_position(second, &dimension);
     const bool contact = dimension.type() == d_type::coincident || dimension.type() == d_type::tangent;
     const side_result result = dimension.retired || contact
                                    ? dimension_positions(first, second, dimension, signs, a, b)
@@ -128,9 +127,7 @@ bool distance_holds(const pair_problem& pair, bool absolute) {
         return std::abs(absolute ? std::abs(measured) - std::abs(wanted) : measured - wanted) < res_linear();
     }
     const pair_problem ordered = in_constraint_order(pair);
-    position_record a(*ordered.placed), b(*ordered.given);
-    return match_given_distance(*ordered.placed, *ordered.given, *pair.dimension, pair.signs, wanted, a, b) !=
-           0;
+    return matches_given_distance(*ordered.placed, *ordered.given, *pair.dimension, pair.signs, wanted);
 }
 
 bool point_at_curve_end(const internal_geometry& point, const internal_geometry& curve) {

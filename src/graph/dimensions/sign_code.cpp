@@ -6,6 +6,7 @@
 #include "graph/dimensions/dimension_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace rkn {
@@ -14,6 +15,16 @@ namespace {
 // A triple is indexed by one bit for each positive sign, the first sign lowest.
 constexpr std::uint32_t table_code_of_index[8] = {6, 2, 7, 5, 3, 8, 1, 4};
 constexpr std::uint32_t all_signs = 7;
+constexpr std::uint32_t highest_table_code = 8;
+constexpr std::uint32_t no_index = all_signs + 1;
+
+// The inverse of `table_code_of_index`; `no_index` for a code that names no triple.
+constexpr std::array<std::uint32_t, highest_table_code + 1> index_of_table_code = [] {
+    std::array<std::uint32_t, highest_table_code + 1> index{};
+    index.fill(no_index);
+    for (std::uint32_t i = 0; i <= all_signs; ++i) index[table_code_of_index[i]] = i;
+    return index;
+}();
 constexpr int coincidence_shift = 3;
 
 std::uint32_t index_of(bool first, bool second, bool third) { return first * 1u | second * 2u | third * 4u; }
@@ -66,9 +77,8 @@ sign_code sign_code::flagged(sign_triple signs) { return sign_code{index_of(sign
 
 sign_triple sign_code::signs() const {
     if (!is_table()) return triple_of(value);
-    for (std::uint32_t index = 0; index <= all_signs; ++index)
-        if (table_code_of_index[index] == value) return triple_of(index);
-    return {};
+    if (value > highest_table_code || index_of_table_code[value] == no_index) return {};
+    return triple_of(index_of_table_code[value]);
 }
 
 bool sign_code::coincides(which_sign pair) const {
