@@ -6,6 +6,7 @@
 #include "curves/placement/free_circle.h"
 #include "curves/placement/symmetry_replace.h"
 #include "geometry/curved/ellipse.h"
+#include "geometry/geometry_copy.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "placement_bench.h"
 
@@ -448,6 +449,65 @@ TEST(TwoDistances, RigidPairTurnsWhenNoTranslationFitsAndStaysWhenNothingDoes) {
     ASSERT_EQ(pair_problem_distance(on.hold(p, left, 4), on.hold(q, right, 4), 1, motion), readiness::placed);
     EXPECT_NEAR(length(motion.apply_point({0, 0})), 4, 1e-9);
     EXPECT_NEAR(distance(motion.apply_point({0, 4}), {10, 0}), 4, 1e-9);
+}
+
+// Placing points that have followed their known geometry reads where moved copies of them would be, and
+// gives what the placement on those copies gives, to the bit; it declines a rigid pair that has to turn.
+TEST(TwoDistances, FollowingPointsArePlacedAsTheirMovedCopiesWouldBe) {
+    // Drawn where the distances hold, but for the last: a rigid pair that no translation places.
+    const struct {
+        vec2 second_point; // where the second placed point starts; none: both pairs place the first
+        bool first_given_line, second_given_line;
+        bool declined;
+    } cases[] = {{{}, false, false, false},     {{}, false, true, false},     {{}, true, false, false},
+                 {{2, 1}, false, false, false}, {{2, 1}, false, true, false}, {{2, 1}, true, false, false},
+                 {{0, 4}, false, false, true}};
+    const position_mode modes[] = {position_mode::solved, position_mode::incremental,
+                                   position_mode::incremental_trial};
+    for (const auto& c : cases) {
+        for (const position_mode mode : modes) {
+            const position_mode_scope scope(mode);
+            bench on;
+            internal_geometry& p = on.point({0, 0});
+            internal_geometry& q = c.second_point == vec2{} ? p : on.point(c.second_point);
+            for (internal_geometry* g : {&p, &q}) {
+                g->record(record_slot::previous) = transform::rotation(0.4);
+                g->record(record_slot::trial) = transform::translation_by({-0.3, 0.55});
+            }
+            const auto known = [&](bool line, vec2 at) -> internal_geometry& {
+                return line ? on.line(at, {1, 2}) : on.point(at);
+            };
+            internal_geometry &first = known(c.first_given_line, c.declined ? vec2{0, 0} : vec2{-4, 1}),
+                              &second = known(c.second_given_line, c.declined ? vec2{10, 0} : vec2{5, 2});
+            const pair_problem a = on.hold(p, first, c.declined ? 4 : apart(p, first));
+            const pair_problem b = on.hold(q, second, c.declined ? 4 : apart(q, second));
+            const int code = pair_problem_compare(a, b).code;
+            const transform start = on.any_motion();
+            transform followed = transform::rotation(0.1);
+            followed.translate({0.3, -0.2});
+
+            geometry_copy moved_p(p), moved_q(q);
+            moved_p.compose_mode_transform(followed);
+            moved_q.compose_mode_transform(followed);
+            transform by_copies = start;
+            by_copies.then(followed);
+            const readiness expected =
+                pair_problem_distance(a.on(moved_p), b.on(&q == &p ? moved_p : moved_q), code, by_copies);
+
+            transform read = start;
+            const std::optional<readiness> placed = point_distances_after(a, b, followed, code, read);
+            if (c.declined) {
+                EXPECT_FALSE(placed);
+                EXPECT_EQ(read.tx, start.tx);
+                continue;
+            }
+            ASSERT_TRUE(placed) << "mode " << static_cast<int>(mode);
+            EXPECT_EQ(*placed, expected);
+            EXPECT_EQ(expected, readiness::placed);
+            for (const auto part : {&transform::tx, &transform::ty, &transform::cos, &transform::sin})
+                EXPECT_EQ(read.*part, by_copies.*part) << "mode " << static_cast<int>(mode);
+        }
+    }
 }
 
 TEST(DistanceAndAngle, LineTakesBothAndKeepsItsSide) {

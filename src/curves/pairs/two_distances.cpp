@@ -36,9 +36,9 @@ struct two_circles {
         : p0(a.placed->generic_point()), p1(b.placed == a.placed ? p0 : b.placed->generic_point()),
           c0(a.given->generic_point()), c1(b.given->generic_point()), d0(std::abs(a.value)),
           d1(std::abs(b.value)) {}
-    // Both pairs place the one point, which stands at `placed`.
-    two_circles(vec2 placed, const pair_problem& a, const pair_problem& b)
-        : p0(placed), p1(placed), c0(a.given->generic_point()), c1(b.given->generic_point()),
+    // The placed points stand at `first` and `second`.
+    two_circles(vec2 first, vec2 second, const pair_problem& a, const pair_problem& b)
+        : p0(first), p1(second), c0(a.given->generic_point()), c1(b.given->generic_point()),
           d0(std::abs(a.value)), d1(std::abs(b.value)) {}
 
     double error0(vec2 shift) const { return distance(p0 + shift, c0) - d0; }
@@ -187,10 +187,11 @@ readiness line_from_points(const pair_problem& a, const pair_problem& b, int cod
 
 // ---- A point from lines
 
-readiness point_from_point_and_line(const pair_problem& point, const pair_problem& line, int code,
-                                    transform& motion) {
-    const vec2 p = point.placed->generic_point(), c = point.given->generic_point();
-    const vec2 origin = line.given->line_point() + (p - line.placed->generic_point());
+// `p` and `q` are the placed points of `point` and `line`, as the caller has read them.
+readiness point_from_point_and_line(const pair_problem& point, const pair_problem& line, vec2 p, vec2 q,
+                                    int code, transform& motion) {
+    const vec2 c = point.given->generic_point();
+    const vec2 origin = line.given->line_point() + (p - q);
     const vec2 w = line.given->line_direction();
     const double radius = std::abs(point.value);
     const double wanted = line.side() == 0 ? -std::abs(line.value) : line.value_by_side();
@@ -205,6 +206,12 @@ readiness point_from_point_and_line(const pair_problem& point, const pair_proble
     const double lead = length(to_foot + run) - length(to_foot - run);
     if (has_bit(code, second_criterion) && std::abs(lead) > res_linear()) backwards = lead > 0;
     return translated(backwards ? to_foot - run : to_foot + run, readiness::placed, motion);
+}
+
+readiness point_from_point_and_line(const pair_problem& point, const pair_problem& line, int code,
+                                    transform& motion) {
+    const vec2 p = point.placed->generic_point();
+    return point_from_point_and_line(point, line, p, line.placed->generic_point(), code, motion);
 }
 
 // The given geometry is placed against the placed one, and the motion taken the other way.
@@ -363,19 +370,32 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
     return {};
 }
 
-bool places_point_from_points(const pair_problem& a, const pair_problem& b) {
-    return a.placed == b.placed && a.placed->shape() == shape_class::point &&
-           a.given->shape() == shape_class::point && b.given->shape() == shape_class::point;
-}
-
-std::optional<readiness> point_from_points_after(const pair_problem& a, const pair_problem& b,
-                                                 const transform& followed, int code, transform& motion) {
-    const two_circles k(a.placed->generic_point_after(followed), a, b);
-    // Only a point that is not finite stands apart from itself; point_from_points_turning turns it, on
-    // copies.
-    if (!(distance(k.p0, k.p1) < length_tolerance())) return std::nullopt;
+std::optional<readiness> point_distances_after(const pair_problem& a, const pair_problem& b,
+                                               const transform& followed, int code, transform& motion) {
+    if (!is_point_shape(*a.placed) || !is_point_shape(*b.placed)) return std::nullopt;
+    const shape_pair given = shapes_of(*a.given, *b.given);
+    if (given != shape_pair::point_point && given != shape_pair::point_line &&
+        given != shape_pair::line_point)
+        return std::nullopt;
+    const vec2 first = a.placed->generic_point_after(followed);
+    const vec2 second = b.placed == a.placed ? first : b.placed->generic_point_after(followed);
+    if (given != shape_pair::point_point) {
+        motion.then(followed);
+        return given == shape_pair::point_line ? point_from_point_and_line(a, b, first, second, code, motion)
+                                               : point_from_point_and_line(b, a, second, first, code, motion);
+    }
+    const two_circles k(first, second, a, b);
+    if (distance(k.p0, k.p1) < length_tolerance()) {
+        motion.then(followed);
+        return point_from_points(k, a, b, code, motion);
+    }
+    // Two points of one body that no translation places are turned, on moved copies that only
+    // pair_problem_distance makes. So is a point that is not finite, which stands apart from itself.
+    transform step;
+    if (point_from_points(k, a, b, code, step) != readiness::placed) return std::nullopt;
     motion.then(followed);
-    return point_from_points(k, a, b, code, motion);
+    motion.then(step);
+    return readiness::placed;
 }
 
 readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,

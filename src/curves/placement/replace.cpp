@@ -180,14 +180,12 @@ readiness construct_two(const edge_record& a, const edge_record& b, int code, bo
     return construct_with_structures(a, b, role_a, role_b, code, motion);
 }
 
-// The commonest placement of all, a point at distances from two points, reads where the point would follow to
-// and moves no copy of it there. Nothing where it is some other placement.
-std::optional<readiness> place_point_following(const edge_record& a, const edge_record& b,
-                                               const transform& followed, int code, transform& motion) {
-    if (!places_point_from_points(a, b) || role_of(a.edge) != edge_role::distance ||
-        role_of(b.edge) != edge_role::distance)
-        return std::nullopt;
-    return point_from_points_after(a, b, followed, code, motion);
+// The commonest placements of all, points of one body at distances from points or lines, read where the
+// points would follow to and move no copies of them there. Nothing where it is some other placement.
+std::optional<readiness> place_points_following(const edge_record& a, const edge_record& b,
+                                                const transform& followed, int code, transform& motion) {
+    if (role_of(a.edge) != edge_role::distance || role_of(b.edge) != edge_role::distance) return std::nullopt;
+    return point_distances_after(a, b, followed, code, motion);
 }
 
 // The circle takes its partner's radius, and then meets the other constraint.
@@ -234,7 +232,7 @@ readiness replace_geometry_two(half_edge& edge_a, half_edge& edge_b, int code, r
     }
     const std::optional<transform> followed = follows(options) ? known_geometry_motion(a, b) : std::nullopt;
     std::optional<readiness> result =
-        followed ? place_point_following(a, b, *followed, code, motion) : std::nullopt;
+        followed ? place_points_following(a, b, *followed, code, motion) : std::nullopt;
     if (!result) {
         if (followed) follow_known_geometry(a, b, *followed, motion);
         result = construct_two(a, b, code, options.translate_only, motion);
