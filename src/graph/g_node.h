@@ -267,6 +267,12 @@ public:
     bool has_offsets() const { return side_lists_.offsets; }
     bool has_partition_copies() const { return side_lists_.partition_copies; }
     bool has_sub_nodes() const { return side_lists_.sub_nodes; }
+    // Whether a radius edge or a term has ever been linked at the node. Until one is, both of those rings are
+    // empty, and a walk of the node's constraints need not read the lines where they lie. Set by
+    // `half_edge::link` and never cleared: it may say yes of rings that have emptied since, never no of one
+    // that holds anything.
+    bool may_have_radius_edges_or_terms() const { return linked_radius_edge_or_term_; }
+    void note_radius_edge_or_term_linked() { linked_radius_edge_or_term_ = true; }
 
     // The node that a member proxy stands for directly.
     virtual g_node* proxied_node() const { return nullptr; }
@@ -530,6 +536,7 @@ private:
     // the end of the base. The ids of the rare classes stay here, on a line that the walks which clear every
     // node's ids read anyway.
     side_list_bits side_lists_;
+    bool linked_radius_edge_or_term_ = false;
     geometry_kind kind_;
     std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;

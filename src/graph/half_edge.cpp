@@ -129,6 +129,8 @@ void half_edge::link(edge_ring& ring) {
     detached_ = false;
     set_owner(&ring);
     end_node_ = &ring.node();
+    if (&ring == &end_node_->terms || &ring == &end_node_->radius_edges)
+        end_node_->note_radius_edge_or_term_linked();
     if (has_partner()) constraint().take_end(partner_step_ > 0 ? 0 : 1, *end_node_);
     ring.count(*this, 1);
     if (carried) ring.restamp_index();

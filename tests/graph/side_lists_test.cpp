@@ -67,7 +67,7 @@ TEST(SideLists, EachWriterKeepsTheNote) {
 
 // Which lists were found holding something, over all the checks.
 struct lists_seen {
-    bool offsets = false, partition_copies = false, sub_nodes = false;
+    bool offsets = false, partition_copies = false, sub_nodes = false, radius_edges_or_terms = false;
 };
 
 // Every node of every partition notes its lists as they are.
@@ -81,15 +81,20 @@ void expect_notes_agree(host& h, lists_seen& seen, const std::string& after) {
             seen.offsets |= !node.offsets.empty();
             seen.partition_copies |= !node.partition_copies.empty();
             seen.sub_nodes |= !node.sub_nodes.empty();
+            // The note of radius edges and terms is never cleared, so it need only be there while they are.
+            const bool has_radius_edges_or_terms = !node.radius_edges.empty() || !node.terms.empty();
+            EXPECT_TRUE(node.may_have_radius_edges_or_terms() || !has_radius_edges_or_terms) << after;
+            seen.radius_edges_or_terms |= has_radius_edges_or_terms;
         });
 }
 
 TEST(SideLists, TheNodeNotesWhichHoldAnythingThroughEveryEdit) {
     // Pieces that split into partitions holding copies of the axes; an ellipse on the first piece with
-    // offsets built on it and on each other; and a set.
+    // offsets built on it and on each other; and a set with a circle of given radius.
     host h(pieces_on_axes(0, 30) +
            "ellipse e 2 6 3 6 3 1.5 \n point c 2 6 \n coincident ce c e \n distance cp c p0 5 \n"
-           "point a 40 3 \n point b 42 3 \n circle k 41 5 1 \n set s a b k \n distance ay a y 40 \n");
+           "point a 40 3 \n point b 42 3 \n circle k 41 5 1 \n radius rk k 1 \n set s a b k \n distance ay a "
+           "y 40 \n");
     h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
     h.add_offset("oo", "o", RKN_OFFSET_OUTSIDE, 0.5);
     lists_seen seen;
@@ -112,6 +117,7 @@ TEST(SideLists, TheNodeNotesWhichHoldAnythingThroughEveryEdit) {
     EXPECT_TRUE(seen.offsets);
     EXPECT_TRUE(seen.partition_copies);
     EXPECT_TRUE(seen.sub_nodes);
+    EXPECT_TRUE(seen.radius_edges_or_terms);
 }
 
 } // namespace

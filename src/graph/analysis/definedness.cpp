@@ -18,6 +18,8 @@
 #include "graph/walks/marking_walks.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <optional>
 
 namespace rkn {
@@ -258,8 +260,27 @@ bool constraint_is_passive(d_node_base& constraint) {
                  (c->is(d_type::distance) && c->equivalent) || is_single_owner_of_unknown(*c));
 }
 
+// The rings that the count walks at a node, in their order: its constraints, its radius nodes and its
+// equations. A node that has never had a radius edge or a term is walked by its constraints alone, so that
+// the lines of the two empty rings are not read.
+class counted_rings {
+public:
+    explicit counted_rings(const g_node& node)
+        : rings_{&node.incident, &node.radius_edges, &node.terms},
+          count_(node.may_have_radius_edges_or_terms() ? 3 : 1) {
+        assert(count_ == 3 || (node.radius_edges.total_count() == 0 && node.terms.total_count() == 0));
+    }
+    const edge_ring* const* begin() const { return rings_.data(); }
+    const edge_ring* const* end() const { return rings_.data() + count_; }
+
+private:
+    std::array<const edge_ring*, 3> rings_;
+    int count_;
+};
+
+// The node's bit for its proxies, unlike the list, lies on the line of its status.
 bool is_alone_in_bundle(const g_node& node) {
-    if (!node.sub_nodes.empty()) return false;
+    if (node.has_sub_nodes()) return false;
     const edge_range edges = node.attached_edges();
     return std::none_of(edges.begin(), edges.end(), [](half_edge& edge) { return edge.is_bundle(); });
 }
@@ -295,7 +316,7 @@ void for_each_counted_constraint(g_node& start, traversal_mark& mark, node_stack
                                  Visit visit) {
     for_each_bundle_member<bundle_order::as_marked>(start, mark, [&](g_node& node) {
         nodes.push(&node);
-        for (const edge_ring* ring : {&node.incident, &node.radius_edges, &node.terms})
+        for (const edge_ring* ring : counted_rings(node))
             for (half_edge& edge : with_detached ? ring->all() : ring->attached()) {
                 d_node_base& constraint = edge.holder();
                 if (constraint_is_passive(constraint)) continue;
@@ -353,6 +374,7 @@ private:
             if (!placed_from_it && !constraint_is_passive(edge.holder()))
                 queue(edge.far_node().original_node());
         }
+        if (!node.may_have_radius_edges_or_terms()) return;
         for (half_edge& term : node.terms.all())
             if (e_node* equation = term.holder().as_e_node(); equation && !constraint_is_passive(*equation))
                 for (const equation_term* other : equation->terms)
@@ -424,7 +446,9 @@ private:
     // Most that the attached constraints of a node without radius edges or terms can remove by the count of
     // `lone_node_verdict`, as each removes its own number or nothing; none when a type can remove more.
     static std::optional<int> most_removable(const g_node& node) {
-        if (node.radius_edges.attached_count() != 0 || node.terms.attached_count() != 0) return std::nullopt;
+        if (node.may_have_radius_edges_or_terms() &&
+            (node.radius_edges.attached_count() != 0 || node.terms.attached_count() != 0))
+            return std::nullopt;
         int most = 0;
         for (half_edge& edge : node.attached_edges()) {
             if (waits_on_far_end(edge)) continue;
@@ -455,7 +479,7 @@ private:
         freedom_tally by;
         int removed = 0, tallied = 0;
         bool held = false;
-        for (const edge_ring* ring : {&node.incident, &node.radius_edges, &node.terms})
+        for (const edge_ring* ring : counted_rings(node))
             for (half_edge& edge : ring->attached()) {
                 d_node_base& constraint = edge.holder();
                 if (held) {
