@@ -20,11 +20,10 @@
 namespace rkn {
 namespace {
 
-// Visits the host's or the engine's constraints, for a visit that changes no list; each constraint and its
-// data are fetched ahead (constraint_walk.h).
+// Visits the host's constraints, for a visit that changes no list (constraint_walk.h).
 template <class Visit>
-void for_each_by_record(partition& p, constraint_ring& list, Visit visit) {
-    walk_constraints_by_record(list, *walk_record_of(p, list), visit);
+void for_each_host_constraint_by_record(partition& p, Visit visit) {
+    walk_constraints_by_record(p.constraint_list, *walk_record_of(p, p.constraint_list), visit);
 }
 
 template <class Visit>
@@ -84,27 +83,33 @@ host_constraint_findings store_public_statuses(partition& p, bool settles_first 
     };
     if (settles_first) {
         constraint_stack stored_later;
-        for_each_by_record(p, p.constraint_list, [&](d_node& constraint) {
-            settle_redundant_status(constraint);
-            const half_edge& edge = constraint.first_edge();
-            const bool sets_other_statuses = edge.is(d_type::normal) || edge.is(d_type::midpoint);
-            if (stored_later.empty() && !sets_other_statuses)
-                store_and_note(constraint);
-            else
-                stored_later.push(&constraint);
-        });
+        for_each_in<walk_reads::data_only>(
+            p,
+            [&](d_node& constraint) {
+                settle_redundant_status(constraint);
+                const half_edge& edge = constraint.first_edge();
+                const bool sets_other_statuses = edge.is(d_type::normal) || edge.is(d_type::midpoint);
+                if (stored_later.empty() && !sets_other_statuses)
+                    store_and_note(constraint);
+                else
+                    stored_later.push(&constraint);
+            },
+            p.constraint_list);
         for (d_node* constraint : stored_later.oldest_first()) store_and_note(*constraint);
     } else {
-        for_each_by_record(p, p.constraint_list, store_and_note);
+        for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
     }
     bool handed_on = false;
-    for_each_by_record(p, p.internal_constraint_list, [&](d_node& constraint) {
-        store(constraint);
-        handed_on |= hands_status_on(constraint);
-    });
+    for_each_in<walk_reads::data_only>(
+        p,
+        [&](d_node& constraint) {
+            store(constraint);
+            handed_on |= hands_status_on(constraint);
+        },
+        p.internal_constraint_list);
     if (handed_on || found.any_merge_reading_others) {
         found = {};
-        for_each_by_record(p, p.constraint_list, store_and_note);
+        for_each_in<walk_reads::data_only>(p, store_and_note, p.constraint_list);
     }
     for_each_in<walk_reads::data_only>(p, store, p.radius_list, p.internal_radius_list, p.equation_list,
                                        p.internal_equation_list);
@@ -290,9 +295,9 @@ findings_for_recheck publish_once(partition& p) {
     // Spreading the blame moves no constraint in or out of the graph, so those found out of it are the ones
     // to update after it.
     host_constraint_findings found = store_public_statuses(p, /*settles_first=*/true);
-    for_each_by_record(p, p.internal_constraint_list, [&](const d_node& constraint) {
-        found.any_over_defined |= is_over_defined(constraint);
-    });
+    for_each_in<walk_reads::data_only>(
+        p, [&](const d_node& constraint) { found.any_over_defined |= is_over_defined(constraint); },
+        p.internal_constraint_list);
     if (found.any_over_defined && found.any_merging_directions) spread_over_definition(p);
     findings_for_recheck published;
     for (d_node* constraint : found.detached.oldest_first())
@@ -305,7 +310,7 @@ findings_for_recheck publish_once(partition& p) {
 // once the statuses are settled (the recheck finds the host's). Help positions are made with a constraint's
 // data, so none that is found goes stale.
 constraint_stack update_sign_codes(partition& p) {
-    for_each_by_record(p, p.constraint_list, dimension_table_sign_code);
+    for_each_host_constraint_by_record(p, dimension_table_sign_code);
     constraint_stack with_help_positions;
     for_each_in(
         p,
