@@ -14,10 +14,10 @@
 namespace rkn {
 namespace {
 
-// Lines that are to become parallel are not turned about their crossing, which may lie anywhere.
-vec2 natural_pivot(const pair_problem& angle, double wanted) {
+// Lines that are to become parallel are not turned about their crossing, which may lie anywhere. `from` and
+// `to` are the directions of the placed and the given geometry, as the caller has read them.
+vec2 natural_pivot(const pair_problem& angle, double wanted, vec2 from, vec2 to) {
     const vec2 own = angle.placed->generic_point();
-    const vec2 from = angle.placed->generic_direction(), to = angle.given->generic_direction();
     const bool may_cross = !angle.dimension || angle.dimension->type() == d_type::angle ||
                            std::abs(std::sin(wanted)) > res_angular();
     if (std::abs(cross(from, to)) <= res_angular() || !may_cross) return own;
@@ -85,7 +85,7 @@ readiness pair_problem_angle(const pair_problem& angle, transform& motion, std::
     const double wanted = std::fmod(angle.first_end ? angle.value : -angle.value, two_pi);
     const vec2 from = angle.placed->generic_direction(), to = angle.given->generic_direction();
     const double s = cross(from, to), c = dot(from, to);
-    motion.rotate_about(centre ? *centre : natural_pivot(angle, wanted),
+    motion.rotate_about(centre ? *centre : natural_pivot(angle, wanted, from, to),
                         c * std::sin(wanted) - s * std::cos(wanted),
                         c * std::cos(wanted) + s * std::sin(wanted));
     return readiness::placed;

@@ -203,8 +203,10 @@ readiness point_from_point_and_line(const pair_problem& point, const pair_proble
 
     const vec2 run = std::sqrt((radius - height) * (radius + height)) * w;
     bool backwards = has_bit(code, other_solution) != (point.value < 0);
-    const double lead = length(to_foot + run) - length(to_foot - run);
-    if (has_bit(code, second_criterion) && std::abs(lead) > res_linear()) backwards = lead > 0;
+    if (has_bit(code, second_criterion)) {
+        const double lead = length(to_foot + run) - length(to_foot - run);
+        if (std::abs(lead) > res_linear()) backwards = lead > 0;
+    }
     return translated(backwards ? to_foot - run : to_foot + run, readiness::placed, motion);
 }
 
