@@ -32,14 +32,14 @@ side_result dimension_positions_circles(const internal_geometry& first, const in
 side_result dimension_positions_unmoved(internal_geometry& first, internal_geometry& second,
                                         const dimension_data& dimension, sign_code signs, position_record& a,
                                         position_record& b);
-// Whether there are such positions, where the caller has no use for them.
-bool matches_given_distance(const internal_geometry& first, const internal_geometry& second,
-                            const dimension_data& dimension, sign_code signs, double value);
 
 // Looks for positions at signed distance `value`, and gives the sign they have: 1, -1, or 0 for none.
 int match_given_distance(const internal_geometry& first, const internal_geometry& second,
                          const dimension_data& dimension, sign_code signs, double value, position_record& a,
                          position_record& b);
+// Whether there are such positions, for a caller that has no use for them.
+bool matches_given_distance(const internal_geometry& first, const internal_geometry& second,
+                            const dimension_data& dimension, sign_code signs, double value);
 
 // Stores the positions as the dimension's help positions, preferring those that realise `value`.
 void refresh_help_positions(internal_geometry& first, internal_geometry& second, dimension_data& dimension,
