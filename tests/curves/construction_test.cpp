@@ -495,7 +495,9 @@ TEST(TwoDistances, FollowingPointsArePlacedAsTheirMovedCopiesWouldBe) {
                 pair_problem_distance(a.on(moved_p), b.on(&q == &p ? moved_p : moved_q), code, by_copies);
 
             transform read = start;
-            const std::optional<readiness> placed = point_distances_after(a, b, followed, code, read);
+            const std::optional<readiness> placed = places_point_from_points(a, b)
+                                                        ? point_from_points_after(a, b, followed, code, read)
+                                                        : body_points_after(a, b, followed, code, read);
             if (c.declined) {
                 EXPECT_FALSE(placed);
                 EXPECT_EQ(read.tx, start.tx);

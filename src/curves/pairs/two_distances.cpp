@@ -372,9 +372,26 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
     return {};
 }
 
-std::optional<readiness> point_distances_after(const pair_problem& a, const pair_problem& b,
-                                               const transform& followed, int code, transform& motion) {
-    if (!is_point_shape(*a.placed) || !is_point_shape(*b.placed)) return std::nullopt;
+bool places_point_from_points(const pair_problem& a, const pair_problem& b) {
+    return a.placed == b.placed && a.placed->shape() == shape_class::point &&
+           a.given->shape() == shape_class::point && b.given->shape() == shape_class::point;
+}
+
+std::optional<readiness> point_from_points_after(const pair_problem& a, const pair_problem& b,
+                                                 const transform& followed, int code, transform& motion) {
+    const vec2 placed = a.placed->generic_point_after(followed);
+    const two_circles k(placed, placed, a, b);
+    // Only a point that is not finite stands apart from itself; point_from_points_turning turns it, on
+    // copies.
+    if (!(distance(k.p0, k.p1) < length_tolerance())) return std::nullopt;
+    motion.then(followed);
+    return point_from_points(k, a, b, code, motion);
+}
+
+std::optional<readiness> body_points_after(const pair_problem& a, const pair_problem& b,
+                                           const transform& followed, int code, transform& motion) {
+    if (!is_point_shape(*a.placed) || (b.placed != a.placed && !is_point_shape(*b.placed)))
+        return std::nullopt;
     const shape_pair given = shapes_of(*a.given, *b.given);
     if (given != shape_pair::point_point && given != shape_pair::point_line &&
         given != shape_pair::line_point)
@@ -383,18 +400,20 @@ std::optional<readiness> point_distances_after(const pair_problem& a, const pair
     const vec2 second = b.placed == a.placed ? first : b.placed->generic_point_after(followed);
     if (given != shape_pair::point_point) {
         motion.then(followed);
-        return given == shape_pair::point_line ? point_from_point_and_line(a, b, first, second, code, motion)
-                                               : point_from_point_and_line(b, a, second, first, code, motion);
+        const bool point_first = given == shape_pair::point_line;
+        return point_from_point_and_line(point_first ? a : b, point_first ? b : a,
+                                         point_first ? first : second, point_first ? second : first, code,
+                                         motion);
     }
+    // Two points that stand apart may have to turn. The step is tried alone, as point_from_points_turning
+    // tries it: where it fails they are turned, on moved copies that only pair_problem_distance makes.
     const two_circles k(first, second, a, b);
-    if (distance(k.p0, k.p1) < length_tolerance()) {
-        motion.then(followed);
-        return point_from_points(k, a, b, code, motion);
-    }
-    // Two points of one body that no translation places are turned, on moved copies that only
-    // pair_problem_distance makes. So is a point that is not finite, which stands apart from itself.
+    const bool apart = !(distance(k.p0, k.p1) < length_tolerance());
     transform step;
-    if (point_from_points(k, a, b, code, step) != readiness::placed) return std::nullopt;
+    if (!apart) motion.then(followed);
+    const readiness result = point_from_points(k, a, b, code, apart ? step : motion);
+    if (!apart) return result;
+    if (result != readiness::placed) return std::nullopt;
     motion.then(followed);
     motion.then(step);
     return readiness::placed;

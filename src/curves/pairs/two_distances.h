@@ -18,11 +18,17 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
 readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,
                                 bool translate_only = false);
 
-// What pair_problem_distance gives, when free to turn, for pairs that place one point, or two points of one
-// body, from points or lines, once what they place has followed `followed` (composed into `motion` first): it
-// reads where the points would be and makes no moved copies of them. Nothing, and nothing composed, for other
-// pairs and where that placement would need the copies after all.
-std::optional<readiness> point_distances_after(const pair_problem& a, const pair_problem& b,
-                                               const transform& followed, int code, transform& motion);
+// Both pairs place one point at distances from two points.
+bool places_point_from_points(const pair_problem& a, const pair_problem& b);
+// What pair_problem_distance gives for such pairs once their point has followed `followed` (composed into
+// `motion` first), without the moved copy of the point that it would read. Nothing, and nothing composed,
+// where that placement would need the copy after all.
+std::optional<readiness> point_from_points_after(const pair_problem& a, const pair_problem& b,
+                                                 const transform& followed, int code, transform& motion);
+// The same for pairs that place two points of one body from two points, or one point or two from a point and
+// a line: what pair_problem_distance gives, when free to turn, once the points have followed, read where they
+// would be. Nothing, and nothing composed, for other pairs.
+std::optional<readiness> body_points_after(const pair_problem& a, const pair_problem& b,
+                                           const transform& followed, int code, transform& motion);
 
 } // namespace rkn

@@ -185,7 +185,8 @@ readiness construct_two(const edge_record& a, const edge_record& b, int code, bo
 std::optional<readiness> place_points_following(const edge_record& a, const edge_record& b,
                                                 const transform& followed, int code, transform& motion) {
     if (role_of(a.edge) != edge_role::distance || role_of(b.edge) != edge_role::distance) return std::nullopt;
-    return point_distances_after(a, b, followed, code, motion);
+    if (places_point_from_points(a, b)) return point_from_points_after(a, b, followed, code, motion);
+    return body_points_after(a, b, followed, code, motion);
 }
 
 // The circle takes its partner's radius, and then meets the other constraint.
