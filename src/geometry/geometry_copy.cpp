@@ -5,7 +5,13 @@
 
 namespace rkn {
 
-geometry_copy::geometry_copy(const internal_geometry& source) : geometry_copy() { assign(source); }
+// As `assign` would make it, but with no header of its own to be overwritten.
+geometry_copy::geometry_copy(const internal_geometry& source)
+    : internal_geometry(source, header_copy{}), source_(&source.copy_source()) {
+    forget_host_item();
+    if (is_curve()) extensions_.copy_from(source, *this);
+    take_g_snapshot(*this);
+}
 
 geometry_copy::geometry_copy(const geometry_copy& other) : geometry_copy() { *this = other; }
 

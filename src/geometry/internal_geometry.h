@@ -375,11 +375,15 @@ public:
     vec2 spline_control_point(int i, coords where = coords::current) const;
 
 protected:
+    struct header_copy {};
+    // Starts with the header that copy_header would give it, without first making a header of its own.
+    internal_geometry(const internal_geometry& source, header_copy);
     // Takes over the kind, host item and flags of `source`, and the records of its underlying geometry.
     void copy_header(const internal_geometry& source);
     internal_geometry& self() const { return const_cast<internal_geometry&>(*this); }
 
 private:
+    static const std::array<transform, 3>& records_to_copy(const internal_geometry& source);
     // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;
     vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`

@@ -208,10 +208,13 @@ bool splines_in_scope() {
     return !counts || counts->splines > 0;
 }
 
-// A far end that failed does not make this node fail, but one that is degenerate makes it so.
-mode_result quality_of(const g_node& node) {
-    return node.current_mode_word() == mode_result::partial ? mode_result::partial : mode_result::full;
+// A far end that failed does not make this node fail, but one that is degenerate makes it so. `slot` is
+// the record of the current position mode.
+mode_result quality_of(const g_node& node, record_slot slot) {
+    return node.mode_word(slot) == mode_result::partial ? mode_result::partial : mode_result::full;
 }
+
+mode_result quality_of(const g_node& node) { return quality_of(node, slot_of(current_position_mode())); }
 
 // The parameter is as well placed as the one constraint that gives it.
 mode_result shared_parameter_quality(const d_node& constraint) {
@@ -236,6 +239,7 @@ mode_result g_node::recompose(bool move) {
     small_vector<half_edge*, 5> placing;
     const p_node* shared_parameter = nullptr;
     const bool splines = splines_in_scope();
+    const record_slot slot = slot_of(current_position_mode());
     for (half_edge& edge : attached_edges()) {
         d_node& constraint = edge.constraint();
         if (constraint.retired) continue;
@@ -255,7 +259,7 @@ mode_result g_node::recompose(bool move) {
             if (splines && coincides_by_construction(constraint)) continue;
             placing.push_back(&edge);
         }
-        quality = std::min({quality, quality_of(edge.far_node()), constraint.variable_mode()});
+        quality = std::min({quality, quality_of(edge.far_node(), slot), constraint.variable_mode()});
     }
     quality = std::min(quality, as_mode_result(replace_from_edges(*this, placing, move, shared_parameter)));
     line_follow_ups(*this);
