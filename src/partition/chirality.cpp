@@ -8,6 +8,8 @@
 #include "partition/node_passes.h"
 #include "partition/partition.h"
 
+#include <cassert>
+
 namespace rkn {
 namespace {
 
@@ -90,11 +92,23 @@ bool is_inside_out(const g_node& end) { return !end.is_point() && !end.is_line()
     return !at_circle || (data.type() != d_type::distance && data.type() != d_type::tangent);
 }
 
+// Only a relation keeps its sides in another's record, and every relation owns an unknown. While no
+// constraint that owns one lives, the record is the constraint's own data, found without asking the
+// constraint (whose answer lies behind a line that the walks over every constraint need not read).
+dimension_data& sign_record_of(d_node& constraint) {
+    if (unknown_owned_count::live() != 0) return constraint.sign_record();
+    assert(&constraint.sign_record() == constraint.data());
+    return *constraint.data();
+}
+
+// The same for whether the constraint is a relation.
+bool is_relation(d_node& constraint) { return unknown_owned_count::live() != 0 && constraint.relation(); }
+
 // The update between two ends that have a shape. Where the codes stand, it only takes back the flips in
 // force, and what it derives does not depend on where the ends lie.
 [[gnu::always_inline]] inline bool derive_chirality(d_node& constraint, g_node& first, g_node& second) {
     dimension_data& data = *constraint.data();
-    dimension_data& record = constraint.sign_record();
+    dimension_data& record = sign_record_of(constraint);
     if (!nothing_turns(constraint, data, first, second) || record.current_sign() != record.initial_sign() ||
         record.exchange_code)
         return derive_afresh(constraint, data, record, first, second);
@@ -140,10 +154,20 @@ void for_each_constraint_and_ends(partition& p, Visit visit) {
                                                 p.autodim_constraint_list);
 }
 
+// The same visits, in the same order, for a visit that adds, moves and erases no constraint: an update of
+// the chirality alone. The members come from the walk records (constraint_walk.h) while those are current.
+template <class Visit>
+void for_each_constraint_and_ends_by_record(partition& p, Visit visit) {
+    for (constraint_ring* list :
+         {&p.constraint_list, &p.internal_constraint_list, &p.autodim_constraint_list})
+        walk_constraints_by_record<walk_reads::ends_at_constraint>(*list, *walk_record_of(p, *list), visit);
+}
+
 } // namespace
 
 void update_partition_chirality(partition& p) {
-    for_each_constraint_and_ends(p, [](d_node& constraint) { update_dimension_chirality(constraint); });
+    for_each_constraint_and_ends_by_record(
+        p, [](d_node& constraint) { update_dimension_chirality(constraint); });
 }
 
 namespace {
@@ -153,14 +177,15 @@ geometry_followers::list_revisions revisions_of(const partition& p) {
             p.autodim_constraint_list.revision()};
 }
 
-template <class Before>
-geometry_followers update_unless_dependent_after(partition& p, Before before) {
+// `walk` is `for_each_constraint_and_ends` or, where `before` changes no list, its form by record.
+template <class Walk, class Before>
+geometry_followers update_unless_dependent_after(partition& p, Walk walk, Before before) {
     geometry_followers followers;
-    for_each_constraint_and_ends(p, [&](d_node& constraint) {
+    walk(p, [&](d_node& constraint) {
         before(constraint);
         if (update_unless_dependent(constraint)) followers.constraints.push_back(&constraint);
         // Only a relation keeps its sides in another's record. Asking it for the record would place it.
-        if (constraint.relation()) followers.all = true;
+        if (is_relation(constraint)) followers.all = true;
     });
     followers.revisions = revisions_of(p);
     return followers;
@@ -169,13 +194,16 @@ geometry_followers update_unless_dependent_after(partition& p, Before before) {
 } // namespace
 
 geometry_followers update_partition_chirality_unless_dependent(partition& p) {
-    return update_unless_dependent_after(p, [](d_node&) {});
+    return update_unless_dependent_after(
+        p, [](partition& walked, auto visit) { for_each_constraint_and_ends_by_record(walked, visit); },
+        [](d_node&) {});
 }
 
 geometry_followers reset_and_update_chirality_unless_dependent(partition& p, trial_start start,
                                                                bool keep_help_positions,
                                                                bool keeps_previous_state) {
-    return update_unless_dependent_after(p, [&](d_node& constraint) {
+    const auto walk = [](partition& walked, auto visit) { for_each_constraint_and_ends(walked, visit); };
+    return update_unless_dependent_after(p, walk, [&](d_node& constraint) {
         if (keeps_previous_state && constraint.owner() == &p.constraint_list)
             constraint.save_previous_status();
         constraint.reset_status_and_data(start, keep_help_positions);
@@ -212,7 +240,7 @@ bool update_followers_only(partition& p, const geometry_followers& followers) {
 void update_all_but_followers(partition& p, const geometry_followers& followers) {
     // The walk meets the followers in the order of the list.
     std::size_t next = 0;
-    for_each_constraint_and_ends(p, [&](d_node& constraint) {
+    for_each_constraint_and_ends_by_record(p, [&](d_node& constraint) {
         if (next < followers.constraints.size() && followers.constraints[next] == &constraint)
             ++next;
         else

@@ -8,6 +8,7 @@
 #include "graph/constraints/d_node.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -120,6 +121,16 @@ constexpr std::size_t scattered_share = 4;
     if (step + stage_distance < count) geometry_of_ends(*members[step + stage_distance]);
 }
 
+// The same for a walk that takes the members from its record and reads no link to the next: it fetches only
+// the line of the constraint's type, the address of its data and its ends, and leaves the first line alone.
+[[gnu::always_inline]] inline void ahead_at_constraint_by_record(const std::vector<d_node*>& members,
+                                                                 std::size_t step) {
+    const std::size_t count = members.size();
+    if (step + 3 * stage_distance < count) fetch_lines(&members[step + 3 * stage_distance]->sign);
+    if (step + 2 * stage_distance < count) data_and_end_nodes(*members[step + 2 * stage_distance]);
+    if (step + stage_distance < count) geometry_of_ends(*members[step + stage_distance]);
+}
+
 // For a visit that reads the constraint and its data but not its ends.
 [[gnu::always_inline]] inline void ahead_shallow(const std::vector<d_node*>& members, std::size_t step) {
     const std::size_t count = members.size();
@@ -192,18 +203,25 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
         record.scattered = walk_fetch::is_scattered(record.members);
 }
 
-// The same visits, for a visit that adds, moves or erases no constraint of any list and reads no ends. While
-// the record is current the members are taken from it, so the walk reads no constraint's link to the next: a
-// visit that reads nothing else on a constraint's first line leaves that line where it is. A stale record is
-// made afresh by `walk_constraint_list`.
+// The same visits, for a visit that adds, moves or erases no constraint of any list, and reads no ends or
+// reads them at the constraint. While the record is current the members are taken from it, so the walk reads
+// no constraint's link to the next: a visit that reads nothing else on a constraint's first line leaves that
+// line where it is. A stale record is made afresh by `walk_constraint_list`.
 template <walk_reads reads = walk_reads::data_only, class Visit>
 void walk_constraints_by_record(constraint_ring& list, constraint_walk_record::list_record& record,
                                 Visit visit) {
-    static_assert(reads == walk_reads::data_only || reads == walk_reads::nothing_else);
+    static_assert(reads == walk_reads::data_only || reads == walk_reads::nothing_else ||
+                  reads == walk_reads::ends_at_constraint);
     if (!record_is_current(list, record)) return walk_constraint_list<reads>(list, record, visit);
     for (std::size_t step = 0; step < record.members.size(); ++step) {
-        if (record.scattered) walk_fetch::ahead_for<reads>(record.members, step);
+        if (record.scattered) {
+            if constexpr (reads == walk_reads::ends_at_constraint)
+                walk_fetch::ahead_at_constraint_by_record(record.members, step);
+            else
+                walk_fetch::ahead_for<reads>(record.members, step);
+        }
         visit(*record.members[step]);
+        assert(list.revision() == record.revision);
     }
 }
 
