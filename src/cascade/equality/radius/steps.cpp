@@ -19,10 +19,11 @@ namespace {
 class parallel_pairs {
 public:
     // Records only, so the tangencies around the circle are the same for each line.
-    void record_around(g_node& circle) {
-        const link_list lines = tangents_of(circle, kinds::line);
+    void record_around(circle_surroundings& surroundings) {
+        g_node& circle = surroundings.circle();
+        const link_list lines = surroundings.tangencies().of_kind(kinds::line);
         if (lines.empty()) return;
-        const link_list around = concentric_tangents(circle);
+        const link_list around = surroundings.concentric_tangencies();
         for (link first : lines)
             for (link second : around.parallel_to(first))
                 if (second.from->is_circle() && !identical(second.from, circle))
@@ -109,12 +110,13 @@ bool prune_by_equal_radii(node_list& nodes) {
     rule_context rule;
     parallel_pairs pairs;
     for_each_bundle(nodes, kinds::circle, [&](g_node& circle) {
-        equal_tangent_witness_rule(circle, rule);
-        tangent_circle_and_line_rule(circle, rule);
-        right_angle_corner_rule(circle, rule);
+        circle_surroundings around(circle);
+        equal_tangent_witness_rule(around, rule);
+        tangent_circle_and_line_rule(around, rule);
+        right_angle_corner_rule(around, rule);
         centre_on_circle_rule(circle, rule);
-        concentric_companions_rule(circle, rule);
-        pairs.record_around(circle);
+        concentric_companions_rule(around, rule);
+        pairs.record_around(around);
         mirrored_centre_rule(circle, rule);
         circle_ring_rule(circle, rule);
         equal_radius_chain_rule(circle, rule);

@@ -3,8 +3,12 @@
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
+#include "graph/graph_revision.h"
 
+#include <algorithm>
+#include <cassert>
 #include <optional>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -17,17 +21,17 @@ struct second_guides {
     link_list under_centre; // its centre lies on them
     link_list touched_by_companions;
 
-    second_guides(g_node& circle, g_node& guide) {
+    second_guides(circle_surroundings& around, g_node& guide) {
         const auto beside = [&](link other) { return runs_beside(other, guide); };
-        touched = tangents_of(circle).where(beside);
-        under_centre = incidences(centre_of(circle)).where(beside);
-        touched_by_companions = touched_by_companions_of(circle, guide);
+        touched = around.tangencies().where(beside);
+        under_centre = incidences(centre_of(around.circle())).where(beside);
+        touched_by_companions = touched_by_companions_of(around, guide);
     }
 
-    // The tangencies of the circles concentric with `circle`, not with it, that run beside `guide`.
-    static link_list touched_by_companions_of(g_node& circle, g_node& guide) {
-        return concentric_tangents(circle).where(
-            [&](link other) { return !identical(other.from, circle) && runs_beside(other, guide); });
+    // The tangencies of the circles concentric with the circle, not with it, that run beside `guide`.
+    static link_list touched_by_companions_of(circle_surroundings& around, g_node& guide) {
+        return around.concentric_tangencies().where(
+            [&](link other) { return !identical(other.from, around.circle()) && runs_beside(other, guide); });
     }
 
     bool empty() const { return touched.empty() && under_centre.empty() && touched_by_companions.empty(); }
@@ -59,13 +63,39 @@ void prune_mirrored_tangent(g_node& circle, g_node& twin, g_node& across, g_node
         }
 }
 
+[[maybe_unused]] bool same_links(const link_list& kept, const link_list& walked) {
+    return std::equal(kept.begin(), kept.end(), walked.begin(), walked.end());
+}
+
 } // namespace
 
+bool circle_surroundings::kept_list::is_current() const { return taken && revision == graph_revision; }
+
+const link_list& circle_surroundings::kept_list::take(link_list walked) {
+    links = std::move(walked);
+    revision = graph_revision;
+    taken = true;
+    return links;
+}
+
+link_list circle_surroundings::tangencies() {
+    assert(!tangencies_.is_current() || same_links(tangencies_.links, tangents_of(circle_)));
+    return tangencies_.is_current() ? tangencies_.links : tangencies_.take(tangents_of(circle_));
+}
+
+link_list circle_surroundings::concentric_tangencies() {
+    assert(!concentric_tangencies_.is_current() ||
+           same_links(concentric_tangencies_.links, concentric_tangents(circle_)));
+    return concentric_tangencies_.is_current() ? concentric_tangencies_.links
+                                               : concentric_tangencies_.take(concentric_tangents(circle_));
+}
+
 // Equal circles that a guide holds alike also touch every guide beside it alike.
-void equal_tangent_witness_rule(g_node& circle, rule_context& rule) {
-    for (link guide : tangents_of(circle, line_or_circle)) {
+void equal_tangent_witness_rule(circle_surroundings& around, rule_context& rule) {
+    g_node& circle = around.circle();
+    for (link guide : around.tangencies().of_kind(line_or_circle)) {
         if (!guide.attached()) continue;
-        const second_guides guides(circle, guide);
+        const second_guides guides(around, guide);
         if (guides.empty()) continue;
         for (link equal : tangents_of(guide, kinds::circle).with_radius_of(circle).outside(circle))
             if (const auto keep = equal.attached() ? find_witness(guide, equal, guides) : std::nullopt)
@@ -74,8 +104,9 @@ void equal_tangent_witness_rule(g_node& circle, rule_context& rule) {
 }
 
 // Two equal circles touch each other, a third circle, and a line through its centre: they are mirror images.
-void tangent_circle_and_line_rule(g_node& circle, rule_context& rule) {
-    const link_list touched = tangents_of(circle);
+void tangent_circle_and_line_rule(circle_surroundings& around, rule_context& rule) {
+    g_node& circle = around.circle();
+    const link_list touched = around.tangencies();
     if (touched.size() < 3) return;
     for (link twin : touched.of_kind(kinds::circle).with_radius_of(circle))
         for (link third : touched.of_kind(kinds::circle).except(twin)) {
@@ -86,8 +117,9 @@ void tangent_circle_and_line_rule(g_node& circle, rule_context& rule) {
 }
 
 // Equal circles in neighbouring corners of two perpendicular lines touch each other.
-void right_angle_corner_rule(g_node& circle, rule_context& rule) {
-    const link_list touched = tangents_of(circle);
+void right_angle_corner_rule(circle_surroundings& around, rule_context& rule) {
+    g_node& circle = around.circle();
+    const link_list touched = around.tangencies();
     if (touched.size() < 3) return;
     for (link twin : touched.of_kind(kinds::circle).with_radius_of(circle)) {
         const link_list common =
@@ -104,10 +136,11 @@ void centre_on_circle_rule(g_node& circle, rule_context& rule) {
 }
 
 // Two concentric pairs with the same two radii, turned about, between two guides.
-void concentric_companions_rule(g_node& circle, rule_context& rule) {
-    for (link guide : tangents_of(circle, line_or_circle)) {
+void concentric_companions_rule(circle_surroundings& around, rule_context& rule) {
+    g_node& circle = around.circle();
+    for (link guide : around.tangencies().of_kind(line_or_circle)) {
         if (!guide.attached()) continue;
-        const link_list second = second_guides::touched_by_companions_of(circle, guide);
+        const link_list second = second_guides::touched_by_companions_of(around, guide);
         if (second.empty()) continue;
         for (link other : tangents_of(guide, kinds::circle).outside(circle)) {
             if (!other.attached() || same_radius(other, circle)) continue;
