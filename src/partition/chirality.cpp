@@ -102,7 +102,11 @@ dimension_data& sign_record_of(d_node& constraint) {
 }
 
 // The same for whether the constraint is a relation.
-bool is_relation(d_node& constraint) { return unknown_owned_count::live() != 0 && constraint.relation(); }
+bool is_relation(d_node& constraint) {
+    if (unknown_owned_count::live() != 0) return constraint.relation() != nullptr;
+    assert(!constraint.relation());
+    return false;
+}
 
 // The update between two ends that have a shape. Where the codes stand, it only takes back the flips in
 // force, and what it derives does not depend on where the ends lie.
