@@ -461,7 +461,7 @@ TEST(TwoDistances, FollowingPointsArePlacedAsTheirMovedCopiesWouldBe) {
         bool declined;
     } cases[] = {{{}, false, false, false},     {{}, false, true, false},     {{}, true, false, false},
                  {{2, 1}, false, false, false}, {{2, 1}, false, true, false}, {{2, 1}, true, false, false},
-                 {{0, 4}, false, false, true}};
+                 {{}, true, true, false},       {{2, 1}, true, true, false},  {{0, 4}, false, false, true}};
     const position_mode modes[] = {position_mode::solved, position_mode::incremental,
                                    position_mode::incremental_trial};
     for (const auto& c : cases) {
@@ -474,11 +474,13 @@ TEST(TwoDistances, FollowingPointsArePlacedAsTheirMovedCopiesWouldBe) {
                 g->record(record_slot::previous) = transform::rotation(0.4);
                 g->record(record_slot::trial) = transform::translation_by({-0.3, 0.55});
             }
-            const auto known = [&](bool line, vec2 at) -> internal_geometry& {
-                return line ? on.line(at, {1, 2}) : on.point(at);
+            const auto known = [&](bool line, vec2 at, vec2 along) -> internal_geometry& {
+                return line ? on.line(at, along) : on.point(at);
             };
-            internal_geometry &first = known(c.first_given_line, c.declined ? vec2{0, 0} : vec2{-4, 1}),
-                              &second = known(c.second_given_line, c.declined ? vec2{10, 0} : vec2{5, 2});
+            internal_geometry &first =
+                                  known(c.first_given_line, c.declined ? vec2{0, 0} : vec2{-4, 1}, {1, 2}),
+                              &second =
+                                  known(c.second_given_line, c.declined ? vec2{10, 0} : vec2{5, 2}, {2, -1});
             const pair_problem a = on.hold(p, first, c.declined ? 4 : apart(p, first));
             const pair_problem b = on.hold(q, second, c.declined ? 4 : apart(q, second));
             const int code = pair_problem_compare(a, b).code;

@@ -128,12 +128,13 @@ readiness point_from_points_turning(const pair_problem& a, const pair_problem& b
     return {c0, b.given == a.given ? c0 : b.given->generic_point()};
 }
 
-// `q0` and `u0` are the point and direction of the first placed line, `u1` the direction of the second, as
-// the caller has read them. Inline, with the common placements that ask it.
+// `q0` and `u0` are the point and direction of the first placed line, `u1` the direction of the second, and
+// `c0` and `c1` the reference points, as the caller has read them. Inline, with the common placements that
+// ask it.
 [[gnu::always_inline]] inline readiness translate_lines_to_points(const pair_problem& a,
                                                                   const pair_problem& b, vec2 q0, vec2 u0,
-                                                                  vec2 u1, transform& motion) {
-    const auto [c0, c1] = given_points(a, b);
+                                                                  vec2 u1, vec2 c0, vec2 c1,
+                                                                  transform& motion) {
     // The second reference has to end up on the lines through these two.
     const vec2 a0 = q0 + a.value_by_side() * perp(u0) + (c1 - c0);
     const vec2 a1 = b.placed->line_point() + b.value_by_side() * perp(u1);
@@ -146,23 +147,32 @@ readiness point_from_points_turning(const pair_problem& a, const pair_problem& b
 }
 
 readiness lines_from_points_by_translation(const pair_problem& a, const pair_problem& b, transform& motion) {
+    const auto [c0, c1] = given_points(a, b);
     return translate_lines_to_points(a, b, a.placed->line_point(), a.placed->line_direction(),
-                                     b.placed->line_direction(), motion);
+                                     b.placed->line_direction(), c0, c1, motion);
 }
 
-readiness line_from_points(const pair_problem& a, const pair_problem& b, int code, transform& motion) {
+// line_from_points with the reference points that `references` reads. Where the two coincide and the
+// distances agree, the line goes to the first reference, and `at_one_reference` answers. Inline, as the way
+// to place a point from two lines.
+template <class References, class AtOneReference>
+[[gnu::always_inline]] inline readiness
+line_from_points_at(const pair_problem& a, const pair_problem& b, References references, int code,
+                    transform& motion, AtOneReference at_one_reference) {
     const vec2 q = a.placed->line_point(), u = a.placed->line_direction(), u1 = b.placed->line_direction();
-    if (std::abs(cross(u, u1)) > res_epsilon) return translate_lines_to_points(a, b, q, u, u1, motion);
+    if (std::abs(cross(u, u1)) > res_epsilon) {
+        const auto [c0, c1] = references();
+        return translate_lines_to_points(a, b, q, u, u1, c0, c1, motion);
+    }
 
     // Both distances, referred to the first line.
     const double d0 = a.signed_value();
     const double d1 = (dot(u, u1) < 0 ? -1 : 1) * b.signed_value() + cross(b.placed->line_point() - q, u);
-    const auto [c0, c1] = given_points(a, b);
+    const auto [c0, c1] = references();
     const double gap = distance(c0, c1), rise = d0 - d1;
     if (gap < res_linear()) {
         if (std::abs(rise) > res_linear()) return readiness::not_placed;
-        move_line_to_point(a, motion);
-        return readiness::degenerate;
+        return at_one_reference();
     }
     if (std::abs(rise) > res_linear() + gap) return readiness::not_placed;
 
@@ -183,6 +193,15 @@ readiness line_from_points(const pair_problem& a, const pair_problem& b, int cod
 
     const bool too_short = 1000 * gap < length_tolerance() / res_epsilon;
     return two_solutions && !too_short ? readiness::placed : readiness::degenerate;
+}
+
+readiness line_from_points(const pair_problem& a, const pair_problem& b, int code, transform& motion) {
+    return line_from_points_at(
+        a, b, [&] { return given_points(a, b); }, code, motion,
+        [&] {
+            move_line_to_point(a, motion);
+            return readiness::degenerate;
+        });
 }
 
 // ---- A point from lines
@@ -394,10 +413,26 @@ std::optional<readiness> body_points_after(const pair_problem& a, const pair_pro
         return std::nullopt;
     const shape_pair given = shapes_of(*a.given, *b.given);
     if (given != shape_pair::point_point && given != shape_pair::point_line &&
-        given != shape_pair::line_point)
+        given != shape_pair::line_point && given != shape_pair::line_line)
         return std::nullopt;
     const vec2 first = a.placed->generic_point_after(followed);
     const vec2 second = b.placed == a.placed ? first : b.placed->generic_point_after(followed);
+    if (given == shape_pair::line_line) {
+        // As point_from_lines places them: the lines are placed against the points, and the motion taken
+        // back. The line that goes to a reference would read the point where it was.
+        bool at_one_reference = false;
+        transform reverse;
+        const readiness result = line_from_points_at(
+            a.reversed(), b.reversed(), [&] { return std::pair(first, second); }, code, reverse,
+            [&] {
+                at_one_reference = true;
+                return readiness::degenerate;
+            });
+        if (at_one_reference) return std::nullopt;
+        motion.then(followed);
+        if (is_placed(result)) motion.then(*inverse(reverse));
+        return result;
+    }
     if (given != shape_pair::point_point) {
         motion.then(followed);
         const bool point_first = given == shape_pair::point_line;

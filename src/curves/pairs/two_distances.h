@@ -26,8 +26,9 @@ bool places_point_from_points(const pair_problem& a, const pair_problem& b);
 std::optional<readiness> point_from_points_after(const pair_problem& a, const pair_problem& b,
                                                  const transform& followed, int code, transform& motion);
 // The same for pairs that place two points of one body from two points, or one point or two from a point and
-// a line: what pair_problem_distance gives, when free to turn, once the points have followed, read where they
-// would be. Nothing, and nothing composed, for other pairs.
+// a line or from two lines: what pair_problem_distance gives, when free to turn, once the points have
+// followed, read where they would be. Nothing, and nothing composed, for other pairs and where that placement
+// would need the copies after all.
 std::optional<readiness> body_points_after(const pair_problem& a, const pair_problem& b,
                                            const transform& followed, int code, transform& motion);
 
