@@ -4,6 +4,7 @@
 // A member linked without a position goes to the FRONT; with one, BEFORE it.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -49,8 +50,8 @@ private:
     ring_member* previous_ = nullptr;
 
 public:
-    // Scratch for walks, and for a sort of a partition's lists, which lends members their classes and places
-    // while it runs and gives the walks' numbers back when it ends. It comes last so that a derived class can
+    // Scratch for walks, and for a sort of a partition's lists, which lends members their places while it
+    // runs and gives the walks' numbers back when it ends. It comes last so that a derived class can
     // put small fields into the padding after it: a half-edge then fills one cache line.
     int number = 0;
 };
@@ -73,6 +74,11 @@ public:
     void move_all(ring_owner* target);
     // Moves every member to the end of `target`, in order; a null target lets them go.
     void move_members_to(ring_owner* target);
+    // Puts the members into the order of `order`, which names each member of the ring once, through
+    // `member_of(entry)`. The ring is left, revision and all, as moving each to the front from the last to
+    // the first would leave it, but each member is written once and no neighbour it had before is touched.
+    template <class Range, class Member>
+    void take_order(const Range& order, Member member_of);
 
 protected:
     // Members that are left are let go, not destroyed.
@@ -143,6 +149,32 @@ inline void ring_member::move_last() {
     next_ = ring.first_;
     previous_ = next_->previous_;
     previous_->next_ = next_->previous_ = this;
+}
+
+template <class Range, class Member>
+void ring_owner::take_order(const Range& order, Member member_of) {
+    ring_member* first = nullptr;
+    ring_member* last = nullptr;
+    int count = 0;
+    for (const auto& entry : order) {
+        ring_member& member = member_of(entry);
+        assert(member.owner_ == this && member.is_linked());
+        if (last) {
+            last->next_ = &member;
+            member.previous_ = last;
+        } else {
+            first = &member;
+        }
+        last = &member;
+        ++count;
+    }
+    assert(count == size_);
+    if (!first) return;
+    last->next_ = first;
+    first->previous_ = last;
+    first_ = first;
+    // Each move to the front moves the revision two steps.
+    revision_ += 2 * static_cast<std::uint32_t>(count);
 }
 
 // A ring whose members are all of type T.

@@ -85,8 +85,8 @@ std::vector<const Key*> ring_sort_by_made_keys(Ring& members, const std::vector<
         return is_strictly_ordered(order);
     };
     if (sorted_and_strict()) {
-        for (auto key = order.rbegin(); key != order.rend(); ++key)
-            members.push_front(static_cast<T&>((*key)->member()));
+        members.take_order(order,
+                           [](const Key* key) -> ring_member& { return static_cast<T&>(key->member()); });
         return order;
     }
     const auto yields = [&](const Key* a, const Key* b) { return rank_order(a, b) >= 0; };

@@ -24,7 +24,6 @@ void begin_full_evaluation(partition& p) {
     p.invalidate();
     p.kind = evaluation_kind::full;
     set_position_mode(position_mode::solved);
-    clear_inversions(p);
     partition_sort_and_reset_nodes(p);
 }
 

@@ -8,9 +8,12 @@
 #include "graph/unknowns/r_node.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,41 +40,62 @@ private:
     std::vector<std::pair<ring_member*, int>> saved_;
 };
 
-// While a sort lends them, a node's scratch number is its class and a constraint's its place; neither is the
-// node's own number (`get_number`), by which ties go.
-int lent_class(const g_node& node) { return node.number; }
+// While a sort lends them, a node's scratch number is its place in the sorted list and a constraint's its
+// place; neither is the node's own number (`get_number`), by which ties go.
 int lent_place(const d_node_base& constraint) { return constraint.number; }
 
-// Gives each member of a list sorted under a strict order the class of its key for its number: members that
-// no field tells apart share a class, and a lower class comes first.
-void lend_order_classes(lent_numbers& numbers, const std::vector<const g_order_key*>& sorted) {
-    numbers.reserve(sorted.size());
-    int order_class = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && compare_keys(*sorted[i - 1], *sorted[i]) != 0) ++order_class;
-        numbers.lend(sorted[i]->member(), order_class);
+// While it lives, each member of a list sorted under a strict order has its place for its number, and each
+// place the class of its key: members that no field tells apart share a class, and a lower class comes first.
+class lent_node_places {
+public:
+    explicit lent_node_places(const std::vector<const g_order_key*>& sorted) {
+        nodes_.reserve(sorted.size());
+        classes_.reserve(sorted.size());
+        numbers_.reserve(sorted.size());
+        std::uint32_t order_class = 0;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (i > 0 && compare_keys(*sorted[i - 1], *sorted[i]) != 0) ++order_class;
+            g_node& node = sorted[i]->member();
+            numbers_.lend(node, static_cast<int>(i));
+            nodes_.push_back(&node);
+            classes_.push_back(order_class);
+        }
     }
-}
+
+    std::size_t size() const { return nodes_.size(); }
+    std::uint32_t place(const g_node& node) const { return static_cast<std::uint32_t>(node.number); }
+    std::uint32_t order_class(const g_node& node) const { return classes_[place(node)]; }
+    g_node& at(std::size_t place) const { return *nodes_[place]; }
+
+private:
+    lent_numbers numbers_;
+    std::vector<g_node*> nodes_;
+    std::vector<std::uint32_t> classes_;
+};
 
 // What the order of constraints reads of one, with its ends' classes for their keys, packed so that the
 // smaller pair of integers comes first: by type, whether it has ends, the first end's class, the second's,
-// and then by falling number.
+// and then by falling number. The places of the ends come along, below the order.
 struct constraint_rank {
     // `major` holds the first end's class in its low half, and the type with the flag of ends below it in its
     // high one; `minor` holds the second end's class in its high half and the key of the number in its low
     // one.
-    constraint_rank(d_node& constraint, d_type type, bool has_ends, int first_class, int second_class)
-        : major(two_halves(std::uint32_t(type) << 1 | std::uint32_t(has_ends), std::uint32_t(first_class))),
-          minor(two_halves(std::uint32_t(second_class), falling_key(constraint.get_number()))),
-          constraint(&constraint) {}
+    constraint_rank(d_node& constraint, d_type type, bool has_ends, std::uint32_t first_class,
+                    std::uint32_t second_class, std::uint32_t first_place = 0, std::uint32_t second_place = 0)
+        : major(two_halves(std::uint32_t(type) << 1 | std::uint32_t(has_ends), first_class)),
+          minor(two_halves(second_class, falling_key(constraint.get_number()))),
+          constraint(&constraint), ends_at{first_place, second_place} {}
 
     constraint_rank() = default;
 
     std::uint64_t type() const { return high_half(major) >> 1; }
     bool has_ends() const { return (high_half(major) & 1) != 0; }
+    std::size_t first_place() const { return ends_at[0]; }
+    std::size_t second_place() const { return ends_at[1]; }
 
     std::uint64_t major = 0, minor = 0;
     d_node* constraint = nullptr;
+    std::array<std::uint32_t, 2> ends_at{};
 };
 
 // The exact order of constraints: whether `a` comes before `b`.
@@ -134,17 +158,17 @@ bool many_and_far_from_order(const std::vector<constraint_rank>& ranks) {
 
 // Constraints in their exact order, as `sort_by_end_classes` leaves them.
 struct ranked_constraints {
-    // Only those with ends.
-    std::vector<d_node*> with_ends;
+    std::vector<constraint_rank> in_order;
+    std::size_t with_ends = 0;
     // Whether each has its ends at two nodes, with each half-edge in its node's ring of incident edges.
     bool ends_apart_in_incident_rings = true;
 };
 
 // Puts the constraints into their order when the ends of each are members of `ends`, sorted under a strict
-// order whose classes are their numbers (`lend_order_classes`): the order of constraints is then exact, and
-// any sort leaves what the queue would. Nothing, with the constraints left as they were, where it is not so.
+// order whose places they hold (`lent_node_places`): the order of constraints is then exact, and any sort
+// leaves what the queue would. Nothing, with the constraints left as they were, where it is not so.
 std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& constraints,
-                                                      const node_list& ends) {
+                                                      const node_list& ends, const lent_node_places& places) {
     std::vector<constraint_rank> ranks;
     ranks.reserve(static_cast<std::size_t>(constraints.size()));
     ranked_constraints ranked;
@@ -160,7 +184,8 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
                                                &first_edge.end_ring() == &first.incident &&
                                                &second_edge.end_ring() == &second.incident;
         // The type as the half-edge keeps it, which spares a read of the constraint's own cache line.
-        ranks.emplace_back(constraint, first_edge.holder_type(), true, lent_class(first), lent_class(second));
+        ranks.emplace_back(constraint, first_edge.holder_type(), true, places.order_class(first),
+                           places.order_class(second), places.place(first), places.place(second));
     }
     // The answer stands only where no two ranks are equal, and then every sort leaves the same order.
     if (!many_and_far_from_order(ranks) || !sort_many_ranks(ranks)) merge_sort(ranks, rank_order);
@@ -170,26 +195,27 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
         if (a.type() == b.type() && a.has_ends() != b.has_ends()) return std::nullopt;
         if (!rank_order(a, b)) return std::nullopt;
     }
-    for (const constraint_rank& rank : ranks)
-        if (rank.has_ends()) ranked.with_ends.push_back(rank.constraint);
-    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) constraints.push_front(*rank->constraint);
+    for (const constraint_rank& rank : ranks) ranked.with_ends += rank.has_ends() ? 1 : 0;
+    constraints.take_order(ranks,
+                           [](const constraint_rank& rank) -> ring_member& { return *rank.constraint; });
+    ranked.in_order = std::move(ranks);
     return ranked;
 }
 
 // The same for radii, which go by their geometry's class and then by falling number.
-bool sort_by_node_classes(radius_ring& radii, const node_list& nodes) {
+bool sort_by_node_classes(radius_ring& radii, const node_list& nodes, const lent_node_places& places) {
     std::vector<std::pair<std::uint64_t, r_node*>> ranks;
     ranks.reserve(static_cast<std::size_t>(radii.size()));
     for (r_node& radius : radii) {
         const g_node& geometry = radius.node();
         if (!nodes.holds(geometry)) return false;
-        ranks.emplace_back(two_halves(std::uint32_t(lent_class(geometry)), falling_key(radius.get_number())),
+        ranks.emplace_back(two_halves(places.order_class(geometry), falling_key(radius.get_number())),
                            &radius);
     }
     merge_sort(ranks, [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 1; i < ranks.size(); ++i)
         if (ranks[i - 1].first == ranks[i].first) return false;
-    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) radii.push_front(*rank->second);
+    radii.take_order(ranks, [](const auto& rank) -> ring_member& { return *rank.second; });
     return true;
 }
 
@@ -227,50 +253,67 @@ void sort_rings_by_ranks(g_node& node, const element_list<d_node>& ranked) {
 }
 
 // Where the incident rings of the nodes hold the half-edges of the ranked constraints and nothing else, gives
-// every ring the order that `sort_by_ranks` would: moving each constraint's half-edges to the front of their
-// rings, from the last constraint to the first, leaves each ring in the order of its constraints, with no
-// read of a constraint from its half-edge. False, with the rings left as they were, where it is not so.
-bool sort_incident_rings_by_ranks(const ranked_constraints& ranked,
-                                  const std::vector<g_order_key>& node_keys) {
+// every ring the order that `sort_by_ranks` would, that of its constraints, with no read of a constraint from
+// its half-edge: the ranks hold the places of the ends, by which the half-edges are put into one group for
+// each node, in the order of their constraints. False, with the rings left as they were, where it is not so.
+bool sort_incident_rings_by_ranks(const ranked_constraints& ranked, const std::vector<g_order_key>& node_keys,
+                                  const lent_node_places& places) {
     if (!ranked.ends_apart_in_incident_rings) return false;
     // Each ranked half-edge lies in the ring of one of the nodes, so equal counts leave no room for others.
     std::size_t incident_edges = 0;
     for (const g_order_key& key : node_keys) incident_edges += static_cast<std::size_t>(key.incident());
-    if (incident_edges != 2 * ranked.with_ends.size()) return false;
-    bool any_detached = false;
-    // A ring of one is in order already.
-    for (auto constraint = ranked.with_ends.rbegin(); constraint != ranked.with_ends.rend(); ++constraint)
-        for (half_edge* edge : {&(*constraint)->second_edge(), &(*constraint)->first_edge()}) {
-            any_detached |= edge->is_detached();
-            if (edge->end_ring().size() >= 2) edge->move_first();
-        }
-    if (any_detached)
-        for (const g_order_key& key : node_keys)
-            if (key.incident() >= 2) move_detached_last(key.member().incident);
+    if (incident_edges != 2 * ranked.with_ends) return false;
+    // The half-edges at the node in place i are edges[start[i]] up to edges[start[i + 1]].
+    std::vector<std::uint32_t> start(places.size() + 1);
+    for (const constraint_rank& rank : ranked.in_order) {
+        if (!rank.has_ends()) continue;
+        ++start[rank.first_place() + 1];
+        ++start[rank.second_place() + 1];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<half_edge*> edges(incident_edges);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const constraint_rank& rank : ranked.in_order) {
+        if (!rank.has_ends()) continue;
+        edges[next[rank.first_place()]++] = &rank.constraint->first_edge();
+        edges[next[rank.second_place()]++] = &rank.constraint->second_edge();
+    }
+    const std::span<half_edge* const> all_edges(edges);
+    for (std::size_t place = 0; place < places.size(); ++place) {
+        const std::size_t count = start[place + 1] - start[place];
+        // A ring of one is in order already.
+        if (count < 2) continue;
+        edge_ring& ring = places.at(place).incident;
+        assert(static_cast<std::size_t>(ring.size()) == count);
+        ring.take_order(all_edges.subspan(start[place], count),
+                        [](half_edge* edge) -> ring_member& { return *edge; });
+        move_detached_last(ring);
+    }
     return true;
 }
 
 } // namespace
 
-void partition_sort_lists(partition& p) {
-    // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys.
+void partition_sort_lists(partition& p, bool clear_inversions) {
+    // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys. No
+    // key reads an inversion.
     std::vector<g_order_key> node_keys;
     node_keys.reserve(static_cast<std::size_t>(p.unknown_list.size()));
     for (g_node& node : p.unknown_list.deep()) {
+        if (clear_inversions) node.geometry().inversion = {};
         node.reset_geometry_transforms();
         if (p.unknown_list.holds(node)) node_keys.emplace_back(node);
     }
     const std::vector<const g_order_key*> nodes =
         ring_sort_by_made_keys(p.unknown_list, node_keys, own_rings::later);
     std::optional<ranked_constraints> ranked;
-    bool radii_sorted = false;
+    bool radii_sorted = false, incident_sorted = false;
     if (!nodes.empty()) {
-        lent_numbers classes;
-        lend_order_classes(classes, nodes);
-        ranked = sort_by_end_classes(p.constraint_list, p.unknown_list);
-        radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list);
+        const lent_node_places places(nodes);
+        ranked = sort_by_end_classes(p.constraint_list, p.unknown_list, places);
+        radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list, places);
+        incident_sorted = ranked && sort_incident_rings_by_ranks(*ranked, node_keys, places);
     }
-    const bool incident_sorted = ranked && sort_incident_rings_by_ranks(*ranked, node_keys);
     lent_numbers ranks;
     if (ranked && !incident_sorted) {
         int place = 0;

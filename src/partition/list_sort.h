@@ -9,7 +9,8 @@
 
 namespace rkn {
 
-// Leaves each node's geometry transforms reset as well.
-void partition_sort_lists(partition& p);
+// Leaves each node's geometry transforms reset as well, and with `clear_inversions` each of its circles no
+// longer inside out, as `clear_inversions` (node_passes.h) leaves it.
+void partition_sort_lists(partition& p, bool clear_inversions = false);
 
 } // namespace rkn

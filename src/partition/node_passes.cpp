@@ -140,7 +140,11 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
 void partition_reset_nodes(partition& p, bool keep_data) { reset_nodes(p, keep_data, transforms::to_reset); }
 
 void partition_sort_and_reset_nodes(partition& p) {
-    partition_sort_lists(p);
+    // The sort's walk clears the inversions of the unknown nodes, since no key reads one; the others' go
+    // first.
+    for (node_list* list : {&p.resolved_list, &p.unresolved_list})
+        for (g_node& node : list->deep()) node.geometry().inversion = {};
+    partition_sort_lists(p, true);
     // A variable's reset of its transforms also stores its value, which may reach a dimension: where
     // variables live, the reset of the nodes resets the transforms again, so that the stores are those of
     // the two calls one after the other.

@@ -12,8 +12,8 @@ namespace rkn {
 // The start of a full evaluation: counts the nodes afresh, resets them and takes each constraint's side from
 // the present geometry.
 void partition_reset_nodes(partition& p, bool keep_data = false);
-// `partition_sort_lists` (list_sort.h) and the reset, in that order: the sort leaves the transforms reset,
-// and the reset of the nodes need not reset them again.
+// The start of a full evaluation: `clear_inversions`, `partition_sort_lists` (list_sort.h) and the reset, in
+// that order. The sort leaves the transforms reset, and the reset of the nodes need not reset them again.
 void partition_sort_and_reset_nodes(partition& p);
 void partition_reset_transforms(partition& p);
 void partition_free_geometry_buffers(partition& p);

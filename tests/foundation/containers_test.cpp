@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -76,6 +77,33 @@ TEST(Ring, MovesAMemberToEitherEndFromAnyPlace) {
     EXPECT_EQ(spelled(single), "z");
     EXPECT_EQ(z.next_member(), &z);
     EXPECT_EQ(z.previous_member(), &z);
+}
+
+// Taking an order leaves a ring as moving its members to the front, from the last of the order to the first,
+// would: the same links both ways and the same revision, also where members already stand in their places.
+TEST(Ring, TakesAnOrderAsMovesToTheFrontWould) {
+    const auto backwards = [](const ring<letter>& ring) {
+        std::string text;
+        for (const ring_member* m = ring.last(); text.size() < static_cast<std::size_t>(ring.size());
+             m = m->previous_member())
+            text.insert(text.begin(), static_cast<const letter*>(m)->name);
+        return text;
+    };
+    for (const std::string order : {"a", "abcd", "dcba", "bdac", "cabd"}) {
+        ring<letter> moved, taken;
+        std::vector<std::unique_ptr<letter>> in_moved, in_taken;
+        for (auto name = order.rbegin(); name != order.rend(); ++name) {
+            in_moved.push_back(std::make_unique<letter>(*name, moved));
+            in_taken.push_back(std::make_unique<letter>(*name, taken));
+        }
+        std::sort(in_moved.begin(), in_moved.end(), [](auto& a, auto& b) { return a->name < b->name; });
+        std::sort(in_taken.begin(), in_taken.end(), [](auto& a, auto& b) { return a->name < b->name; });
+        for (auto member = in_moved.rbegin(); member != in_moved.rend(); ++member) (*member)->move_first();
+        taken.take_order(in_taken, [](const std::unique_ptr<letter>& l) -> ring_member& { return *l; });
+        EXPECT_EQ(spelled(taken), spelled(moved)) << order;
+        EXPECT_EQ(backwards(taken), spelled(moved)) << order;
+        EXPECT_EQ(taken.revision(), moved.revision()) << order;
+    }
 }
 
 TEST(Stack, WalksNewestFirstEvenWhileItGrows) {

@@ -9,6 +9,7 @@
 #include "graph/node_order.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/list_sort.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 #include "support/host.h"
 
@@ -316,6 +317,21 @@ TEST(NodeOrder, ARingWithAConstraintOutsideTheListSortsAsTheQueue) {
     EXPECT_EQ(members_of(p.unknown_list), queue.nodes_sorted);
     EXPECT_EQ(incident_rings(queue.nodes), queue.rings_sorted);
     for (int left = 100; const d_node* constraint : constraints) EXPECT_EQ(constraint->number, left++);
+}
+
+// A full evaluation starts with no circle inside out, wherever its nodes stand: the sort's walk clears the
+// inversions of the nodes that it orders, and those of the others are cleared before it.
+TEST(NodeOrder, AFullEvaluationStartsWithNoCircleInsideOut) {
+    host h{plain};
+    h.evaluate();
+    partition& p = *h.g("a")->owner_partition();
+    for_each_node(
+        p, [](g_node& node) { node.geometry().inversion = {.now = true, .settled = true, .saved = true}; });
+    h.evaluate();
+    for_each_node(p, [](const g_node& node) {
+        const inversion_state& state = node.geometry().inversion;
+        EXPECT_FALSE(state.now || state.settled || state.saved) << node.get_number();
+    });
 }
 
 } // namespace
