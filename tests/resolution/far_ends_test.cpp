@@ -53,6 +53,55 @@ TEST(FarEnds, AnswerALargeGroupAsAWalkFromTheFarEndWouldAndFollowEdits) {
     EXPECT_FALSE(link_from("onP", "pq").both_anchored);
 }
 
+// Groups of coincident points, each too large to be walked at every ask: A, B and D of 12 points, C of 20.
+// B and D are each held by a fixed point at their rim. A is linked once to B, once to C and once to D's rim;
+// B and C are linked to nothing but A. Free points are placed from two of the groups each.
+std::string linked_groups() {
+    std::string script;
+    const auto group = [&](const std::string& name, int size) {
+        for (int i = 0; i < size; ++i) {
+            const std::string point = name + std::to_string(i);
+            script += "point " + point + " " + std::to_string(i) + " 0 \n";
+            if (i > 0)
+                script += "coincident " + name + "j" + std::to_string(i) + " " + name +
+                          std::to_string(i - 1) + " " + point + " \n";
+        }
+    };
+    group("a", 12);
+    group("b", 12);
+    group("c", 20);
+    group("d", 12);
+    script += "point bz 11 0 \n fix bz \n coincident bzj b11 bz \n"
+              "point dz 11 0 \n fix dz \n coincident dzj d11 dz \n"
+              "distance ab a5 b7 3 \n distance ac a3 c15 3 \n distance adz a9 dz 3 \n";
+    for (const char* placed : {"ab", "ac", "ad", "bc"})
+        script += std::string("point ") + placed + "_ 5 5 \n distance " + placed + "1 " + placed + "_ " +
+                  placed[0] + "0 5 \n distance " + placed + "2 " + placed + "_ " + placed[1] + "0 5 \n";
+    return script;
+}
+
+// The links between two groups come from the index from the second ask on; they must be those of the walk.
+TEST(FarEnds, TheLinksBetweenTwoLargeGroupsAreThoseTheWalkFinds) {
+    host h(linked_groups());
+    const call_scope scope(static_cast<engine_core&>(h.g("ab_")->owner_partition()->core));
+    const struct {
+        const char* placed;
+        const char* link; // null for none
+    } cases[] = {{"ab", "ab"}, {"ac", "ac"}, {"ad", "adz"}, {"bc", nullptr}};
+    for (const auto& placing : cases) {
+        const std::string placed = placing.placed;
+        for (const char* ask : {"first", "again"}) {
+            const far_end_link link(h.d(placed + "1")->first_edge(), h.d(placed + "2")->first_edge());
+            if (!placing.link) {
+                EXPECT_TRUE(link.links.empty()) << placed << ", " << ask;
+                continue;
+            }
+            ASSERT_EQ(link.links.size(), 1) << placed << ", " << ask;
+            EXPECT_EQ(link.links.top(), h.d(placing.link)) << placed << ", " << ask;
+        }
+    }
+}
+
 // A ladder of lines l0 to l6 with points on each, so that a walk of it passes many constraints while it
 // reaches few nodes, held at the top by a fixed line; P is placed from l4 and from the fixed point Q.
 std::string held_ladder() {

@@ -1,6 +1,7 @@
 #include "resolution/order/far_ends.h"
 
 #include "cascade/match/mirror_queries.h"
+#include "foundation/pointer_set.h"
 #include "graph/class_ids.h"
 #include "graph/edge_walk.h"
 #include "graph/graph_revision.h"
@@ -11,10 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -28,25 +30,34 @@ bool joins_rigidly(const half_edge& edge) { return edge.constraint().merging; }
 // Free nodes that merging constraints join, with the held nodes at their rim, which they reach but do not
 // pass. What it holds is what it was when it was found, however long it is kept.
 struct rigid_group {
+    // A group this small is searched by a scan of `reached`; a larger one also fills `reached_set`.
+    static constexpr int scanned_size = 16;
+
     std::uint64_t serial = 0; // never used again for another group
     // A half-edge that is attached at one end only makes what is reached depend on where the walk starts;
     // such a group is never answered from the index.
     bool one_way = false;
     node_stack reached; // the members and the rim, in the order of a walk from the first member
     std::vector<const g_node*> rim;
-    std::unordered_set<const g_node*> reached_set;
+    pointer_set<g_node> reached_set; // the same nodes, filled once the walk is over, for a large group only
 
     // The attached half-edges at the reached nodes by where they lead: to the members of another group, by
-    // its serial, or to a held node. Whether a constraint is angular, and whether a node is resolved, can
-    // change without a change of the graph's revision, so both are asked when the links are read. Built the
-    // second time the group's links are asked for, so that a graph that changes between questions is not
-    // indexed for nothing.
+    // its serial, or to a held node. Each list is sorted by where its half-edges lead and keeps the order of
+    // the walk among those that lead to one place. Whether a constraint is angular, and whether a node is
+    // resolved, can change without a change of the graph's revision, so both are asked when the links are
+    // read. Built the second time the group's links are asked for, so that a graph that changes between
+    // questions is not indexed for nothing.
+    template <class Key>
+    using link_list = std::vector<std::pair<Key, const half_edge*>>;
     int link_questions = 0;
     bool links_indexed = false;
-    std::unordered_map<std::uint64_t, std::vector<const half_edge*>> links_to_group;
-    std::unordered_map<const g_node*, std::vector<const half_edge*>> links_to_held;
+    link_list<std::uint64_t> links_to_group;
+    link_list<const g_node*> links_to_held;
 
-    bool contains(const g_node& node) const { return reached_set.contains(&node); }
+    bool contains(const g_node& node) const {
+        if (reached.size() <= scanned_size) return reached.contains(const_cast<g_node*>(&node));
+        return reached_set.contains(&node);
+    }
 };
 
 // The rigid groups of the walks that exceed the budget, each found once and then shared by every member.
@@ -72,14 +83,19 @@ public:
     bool links_between(rigid_group& from, const rigid_group& to, constraint_stack& links) {
         if (!from.links_indexed && ++from.link_questions < 2) return false;
         if (!from.links_indexed) index_links(from);
-        const auto add = [&](const std::vector<const half_edge*>* edges) {
-            if (!edges) return;
-            for (const half_edge* edge : *edges)
-                if (!edge->constraint().is_angular() && !edge->far_node().is_resolved())
-                    links.push(&edge->constraint());
+        const auto add = [&](const auto& list, const auto& key) {
+            const auto leads_before = [](const auto& link, const auto& sought) {
+                return std::less{}(link.first, sought);
+            };
+            for (auto link = std::lower_bound(list.begin(), list.end(), key, leads_before);
+                 link != list.end() && link->first == key; ++link) {
+                const half_edge& edge = *link->second;
+                if (!edge.constraint().is_angular() && !edge.far_node().is_resolved())
+                    links.push(&edge.constraint());
+            }
         };
-        add(find(from.links_to_group, to.serial));
-        for (const g_node* node : to.rim) add(find(from.links_to_held, node));
+        add(from.links_to_group, to.serial);
+        for (const g_node* node : to.rim) add(from.links_to_held, node);
         return true;
     }
 
@@ -91,7 +107,6 @@ private:
         const auto reach = [&](g_node& node) {
             if (!reached.set(node)) return false;
             group->reached.push(&node);
-            group->reached_set.insert(&node);
             if (node.is_held_geometry())
                 group->rim.push_back(&node);
             else if (!by_member_.emplace(&node, group).second)
@@ -105,6 +120,8 @@ private:
             if (!other.is_held_geometry() && edge->partner().is_detached()) group->one_way = true;
             if (reach(other) && !other.is_held_geometry()) walk.descend(other.attached_edges());
         }
+        if (group->reached.size() > rigid_group::scanned_size)
+            for (const g_node* node : group->reached.oldest_first()) group->reached_set.insert(node);
         return group;
     }
 
@@ -113,18 +130,17 @@ private:
             for (const half_edge& edge : node->attached_edges()) {
                 g_node& other = edge.far_node();
                 if (other.is_held_geometry())
-                    group.links_to_held[&other].push_back(&edge);
+                    group.links_to_held.emplace_back(&other, &edge);
                 else
-                    group.links_to_group[group_of(other)->serial].push_back(&edge);
+                    group.links_to_group.emplace_back(group_of(other)->serial, &edge);
             }
         }
+        const auto by_where_they_lead = [](const auto& a, const auto& b) {
+            return std::less{}(a.first, b.first);
+        };
+        std::stable_sort(group.links_to_group.begin(), group.links_to_group.end(), by_where_they_lead);
+        std::stable_sort(group.links_to_held.begin(), group.links_to_held.end(), by_where_they_lead);
         group.links_indexed = true;
-    }
-
-    template <class Map, class Key>
-    static const std::vector<const half_edge*>* find(const Map& map, const Key& key) {
-        const auto found = map.find(key);
-        return found != map.end() ? &found->second : nullptr;
     }
 
     std::uint64_t revision_ = 0, serials_ = 0;
