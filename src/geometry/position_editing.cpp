@@ -159,8 +159,8 @@ vec2 internal_geometry::generic_point_after(const transform& motion) const {
     const position_mode mode = current_position_mode();
     if (mode == position_mode::original) return base;
     const internal_geometry& held = is_offset() && &copy_source() == this ? underlying_geometry() : *this;
-    transform moved = held.mode_record();
-    moved.then(motion);
+    // The record with the motion composed after it, as `then` composes it; no reader here looks at offsets.
+    const transform moved = motion_after(held.mode_record(), motion);
     if (mode < position_mode::incremental) return moved.apply_point(base);
     if (is_incremental(mode))
         return motion_after(held.record(record_slot::previous), moved).apply_point(base);
