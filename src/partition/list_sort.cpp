@@ -162,6 +162,8 @@ struct ranked_constraints {
     std::size_t with_ends = 0;
     // Whether each has its ends at two nodes, with each half-edge in its node's ring of incident edges.
     bool ends_apart_in_incident_rings = true;
+    // Whether they were many and far from their order in the list before.
+    bool were_far_from_order = false;
 };
 
 // Puts the constraints into their order when the ends of each are members of `ends`, sorted under a strict
@@ -188,7 +190,8 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
                            places.order_class(second), places.place(first), places.place(second));
     }
     // The answer stands only where no two ranks are equal, and then every sort leaves the same order.
-    if (!many_and_far_from_order(ranks) || !sort_many_ranks(ranks)) merge_sort(ranks, rank_order);
+    ranked.were_far_from_order = many_and_far_from_order(ranks);
+    if (!ranked.were_far_from_order || !sort_many_ranks(ranks)) merge_sort(ranks, rank_order);
     for (std::size_t i = 1; i < ranks.size(); ++i) {
         const constraint_rank &a = ranks[i - 1], &b = ranks[i];
         // Where one of a type has no ends it ties with all the others of its type.
@@ -252,10 +255,31 @@ void sort_rings_by_ranks(g_node& node, const element_list<d_node>& ranked) {
     node.radius_edges.sort();
 }
 
+// Moves each ranked constraint's half-edges to the front of their rings, from the last constraint to the
+// first, which leaves each ring in the order of its constraints, and then the detached half-edges last.
+// Where the constraints stood near their order, the half-edges that a move touches were mostly touched by
+// the move before.
+void move_to_fronts(const ranked_constraints& ranked, const std::vector<g_order_key>& node_keys) {
+    bool any_detached = false;
+    for (auto rank = ranked.in_order.rbegin(); rank != ranked.in_order.rend(); ++rank) {
+        if (!rank->has_ends()) continue;
+        for (half_edge* edge : {&rank->constraint->second_edge(), &rank->constraint->first_edge()}) {
+            any_detached |= edge->is_detached();
+            // A ring of one is in order already.
+            if (edge->end_ring().size() >= 2) edge->move_first();
+        }
+    }
+    if (any_detached)
+        for (const g_order_key& key : node_keys)
+            if (key.incident() >= 2) move_detached_last(key.member().incident);
+}
+
 // Where the incident rings of the nodes hold the half-edges of the ranked constraints and nothing else, gives
 // every ring the order that `sort_by_ranks` would, that of its constraints, with no read of a constraint from
-// its half-edge: the ranks hold the places of the ends, by which the half-edges are put into one group for
-// each node, in the order of their constraints. False, with the rings left as they were, where it is not so.
+// its half-edge. Where the constraints were far from their order, the moves to the front would each touch
+// the far neighbours of a half-edge; instead the ranks' places of the ends put the half-edges into one group
+// for each node, in the order of their constraints, and each ring is linked once. False, with the rings left
+// as they were, where it is not so.
 bool sort_incident_rings_by_ranks(const ranked_constraints& ranked, const std::vector<g_order_key>& node_keys,
                                   const lent_node_places& places) {
     if (!ranked.ends_apart_in_incident_rings) return false;
@@ -263,6 +287,10 @@ bool sort_incident_rings_by_ranks(const ranked_constraints& ranked, const std::v
     std::size_t incident_edges = 0;
     for (const g_order_key& key : node_keys) incident_edges += static_cast<std::size_t>(key.incident());
     if (incident_edges != 2 * ranked.with_ends) return false;
+    if (!ranked.were_far_from_order) {
+        move_to_fronts(ranked, node_keys);
+        return true;
+    }
     // The half-edges at the node in place i are edges[start[i]] up to edges[start[i + 1]].
     std::vector<std::uint32_t> start(places.size() + 1);
     for (const constraint_rank& rank : ranked.in_order) {
