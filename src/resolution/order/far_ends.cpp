@@ -1,6 +1,7 @@
 #include "resolution/order/far_ends.h"
 
 #include "cascade/match/mirror_queries.h"
+#include "foundation/pointer_map.h"
 #include "foundation/pointer_set.h"
 #include "graph/class_ids.h"
 #include "graph/edge_walk.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,18 +61,20 @@ struct rigid_group {
 };
 
 // The rigid groups of the walks that exceed the budget, each found once and then shared by every member.
-// Owner: `rigid_surroundings`. Stale when `graph_revision` moves; it is then emptied before it is read.
+// Owner: `rigid_surroundings`. Stale when `graph_revision` moves; it is then emptied before it is read. A
+// group that a caller still holds outlives the index that found it.
 class rigid_group_index {
 public:
     // Null when the node is in no group yet.
     std::shared_ptr<rigid_group> known_group(const g_node& member) {
         if (revision_ != graph_revision) {
             by_member_.clear();
+            groups_.clear();
             revision_ = graph_revision;
         }
         if (by_member_.empty()) return nullptr;
-        const auto found = by_member_.find(&member);
-        return found != by_member_.end() ? found->second : nullptr;
+        const group_number* found = by_member_.find(&member);
+        return found ? groups_[*found] : nullptr;
     }
     std::shared_ptr<rigid_group> group_of(g_node& member) {
         std::shared_ptr<rigid_group> known = known_group(member);
@@ -103,13 +105,15 @@ private:
     std::shared_ptr<rigid_group> build(g_node& first) {
         auto group = std::make_shared<rigid_group>();
         group->serial = ++serials_;
+        const auto number = static_cast<group_number>(groups_.size());
+        groups_.push_back(group);
         node_set reached;
         const auto reach = [&](g_node& node) {
             if (!reached.set(node)) return false;
             group->reached.push(&node);
             if (node.is_held_geometry())
                 group->rim.push_back(&node);
-            else if (!by_member_.emplace(&node, group).second)
+            else if (!by_member_.insert(&node, number))
                 group->one_way = true; // it leads into a group found before
             return true;
         };
@@ -143,8 +147,11 @@ private:
         group.links_indexed = true;
     }
 
+    using group_number = int; // a place in `groups_`
+
     std::uint64_t revision_ = 0, serials_ = 0;
-    std::unordered_map<const g_node*, std::shared_ptr<rigid_group>> by_member_;
+    std::vector<std::shared_ptr<rigid_group>> groups_; // in the order found
+    pointer_map<g_node, group_number> by_member_;
 };
 
 rigid_group_index index_of_groups;
