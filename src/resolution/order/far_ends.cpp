@@ -281,10 +281,17 @@ public:
         if (!axis && sought_from_far_side(to, links)) return;
         for (const g_node* node : nodes()) {
             for (const half_edge& edge : node->attached_edges()) {
+                if (!axis) {
+                    // Few half-edges lead to the other side, so the constraint is read last.
+                    const g_node& other = edge.far_node();
+                    if (!other.is_resolved() && to.contains(other) && !edge.constraint().is_angular())
+                        links.push(&edge.constraint());
+                    continue;
+                }
                 if (edge.constraint().is_angular()) continue;
-                const g_node* other = &edge.far_node();
-                if (axis) other = mirror_image_about(edge.far_node(), *axis, detached_edges::included).node;
-                if (other && !other->is_resolved() && to.contains(*other)) links.push(&edge.constraint());
+                const g_node* image =
+                    mirror_image_about(edge.far_node(), *axis, detached_edges::included).node;
+                if (image && !image->is_resolved() && to.contains(*image)) links.push(&edge.constraint());
             }
         }
     }
