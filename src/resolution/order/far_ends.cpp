@@ -41,16 +41,17 @@ struct rigid_group {
     std::vector<const g_node*> rim;
     pointer_set<g_node> reached_set; // the same nodes, filled once the walk is over, for a large group only
 
-    // The attached half-edges at the reached nodes by where they lead: to the members of another group, by
-    // its serial, or to a held node. Each list is sorted by where its half-edges lead and keeps the order of
-    // the walk among those that lead to one place. Whether a constraint is angular, and whether a node is
-    // resolved, can change without a change of the graph's revision, so both are asked when the links are
-    // read. Built the second time the group's links are asked for, so that a graph that changes between
-    // questions is not indexed for nothing.
+    // The attached half-edges at the reached nodes by where they lead: to the group's own members, to the
+    // members of another group, by its serial, or to a held node. The last two lists are sorted by where
+    // their half-edges lead; each keeps the order of the walk among those that lead to one place. Whether a
+    // constraint is angular, and whether a node is resolved, can change without a change of the graph's
+    // revision, so both are asked when the links are read. Built the second time the group's links are asked
+    // for, so that a graph that changes between questions is not indexed for nothing.
     template <class Key>
     using link_list = std::vector<std::pair<Key, const half_edge*>>;
     int link_questions = 0;
     bool links_indexed = false;
+    std::vector<const half_edge*> links_within;
     link_list<std::uint64_t> links_to_group;
     link_list<const g_node*> links_to_held;
 
@@ -85,18 +86,22 @@ public:
     bool links_between(rigid_group& from, const rigid_group& to, constraint_stack& links) {
         if (!from.links_indexed && ++from.link_questions < 2) return false;
         if (!from.links_indexed) index_links(from);
+        const auto take = [&](const half_edge& edge) {
+            if (!edge.constraint().is_angular() && !edge.far_node().is_resolved())
+                links.push(&edge.constraint());
+        };
         const auto add = [&](const auto& list, const auto& key) {
             const auto leads_before = [](const auto& link, const auto& sought) {
                 return std::less{}(link.first, sought);
             };
             for (auto link = std::lower_bound(list.begin(), list.end(), key, leads_before);
-                 link != list.end() && link->first == key; ++link) {
-                const half_edge& edge = *link->second;
-                if (!edge.constraint().is_angular() && !edge.far_node().is_resolved())
-                    links.push(&edge.constraint());
-            }
+                 link != list.end() && link->first == key; ++link)
+                take(*link->second);
         };
-        add(from.links_to_group, to.serial);
+        if (to.serial == from.serial)
+            for (const half_edge* edge : from.links_within) take(*edge);
+        else
+            add(from.links_to_group, to.serial);
         for (const g_node* node : to.rim) add(from.links_to_held, node);
         return true;
     }
@@ -135,8 +140,10 @@ private:
                 g_node& other = edge.far_node();
                 if (other.is_held_geometry())
                     group.links_to_held.emplace_back(&other, &edge);
+                else if (const std::uint64_t leads_to = group_of(other)->serial; leads_to == group.serial)
+                    group.links_within.push_back(&edge);
                 else
-                    group.links_to_group.emplace_back(group_of(other)->serial, &edge);
+                    group.links_to_group.emplace_back(leads_to, &edge);
             }
         }
         const auto by_where_they_lead = [](const auto& a, const auto& b) {
