@@ -10,6 +10,14 @@
 
 namespace rkn {
 
+// The slot at which an open-addressed table of pointers seeks `item` first: the high bits of the address
+// times the golden ratio, `shift` being 64 less the bits of a slot's index. Objects a cache line apart, as a
+// pool lays them out, spread evenly over the table.
+inline std::size_t pointer_home_slot(const void* item, int shift) {
+    constexpr std::uint64_t golden = 0x9e3779b97f4a7c15u;
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(item) * golden) >> shift);
+}
+
 template <class T>
 class pointer_set {
 public:
@@ -59,12 +67,7 @@ private:
 
     std::size_t mask() const { return slots_.size() - 1; }
     std::size_t next(std::size_t i) const { return (i + 1) & mask(); }
-    // The high bits of the address times the golden ratio: objects a cache line apart, as a pool lays them
-    // out, spread evenly over the table.
-    std::size_t home(const T* item) const {
-        constexpr std::uint64_t golden = 0x9e3779b97f4a7c15u;
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(item) * golden) >> shift_);
-    }
+    std::size_t home(const T* item) const { return pointer_home_slot(item, shift_); }
 
     void grow() {
         const std::vector<const T*> old = std::exchange(slots_, {});

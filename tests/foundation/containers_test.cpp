@@ -1,5 +1,6 @@
 #include "foundation/heap_sort.h"
 #include "foundation/ordered_queue.h"
+#include "foundation/pointer_map.h"
 #include "foundation/pointer_set.h"
 #include "foundation/ring_sort.h"
 #include "foundation/traversal_mark.h"
@@ -188,6 +189,31 @@ TEST(PointerSet, HoldsWhatWasAddedAndNotErasedThroughGrowth) {
         for (const slot& each : slots) ASSERT_EQ(set.contains(&each), expected.count(&each) == 1);
     }
     EXPECT_EQ(set.size(), static_cast<int>(expected.size()));
+}
+
+// A key added again keeps its first value; a map filled past several growths, cleared and filled again finds
+// exactly what it holds.
+TEST(PointerMap, FindsTheFirstValueOfEachKeyThroughGrowthAndClearing) {
+    std::vector<int> items(300);
+    pointer_map<int, int> map;
+    for (int round = 0; round < 2; ++round) {
+        const int added = round == 0 ? 300 : 100;
+        for (int i = 0; i < added; ++i) EXPECT_TRUE(map.insert(&items[i], i + round));
+        EXPECT_FALSE(map.insert(&items[0], -1));
+        EXPECT_EQ(map.size(), added);
+        for (int i = 0; i < 300; ++i) {
+            const int* found = map.find(&items[i]);
+            if (i >= added) {
+                EXPECT_EQ(found, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(found, nullptr) << i;
+            EXPECT_EQ(*found, i + round);
+        }
+        map.clear();
+        EXPECT_TRUE(map.empty());
+        EXPECT_EQ(map.find(&items[0]), nullptr);
+    }
 }
 
 } // namespace

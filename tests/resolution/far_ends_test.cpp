@@ -55,7 +55,8 @@ TEST(FarEnds, AnswerALargeGroupAsAWalkFromTheFarEndWouldAndFollowEdits) {
 
 // Groups of coincident points, each too large to be walked at every ask: A, B and D of 12 points, C of 20.
 // B and D are each held by a fixed point at their rim. A is linked once to B, once to C and once to D's rim;
-// B and C are linked to nothing but A. Free points are placed from two of the groups each.
+// B and C are linked to nothing but A. Free points are placed from two of the groups each, and one from A
+// twice.
 std::string linked_groups() {
     std::string script;
     const auto group = [&](const std::string& name, int size) {
@@ -74,7 +75,7 @@ std::string linked_groups() {
     script += "point bz 11 0 \n fix bz \n coincident bzj b11 bz \n"
               "point dz 11 0 \n fix dz \n coincident dzj d11 dz \n"
               "distance ab a5 b7 3 \n distance ac a3 c15 3 \n distance adz a9 dz 3 \n";
-    for (const char* placed : {"ab", "ac", "ad", "bc"})
+    for (const char* placed : {"ab", "ac", "ad", "bc", "aa"})
         script += std::string("point ") + placed + "_ 5 5 \n distance " + placed + "1 " + placed + "_ " +
                   placed[0] + "0 5 \n distance " + placed + "2 " + placed + "_ " + placed[1] + "0 5 \n";
     return script;
@@ -86,18 +87,21 @@ TEST(FarEnds, TheLinksBetweenTwoLargeGroupsAreThoseTheWalkFinds) {
     const call_scope scope(static_cast<engine_core&>(h.g("ab_")->owner_partition()->core));
     const struct {
         const char* placed;
-        const char* link; // null for none
-    } cases[] = {{"ab", "ab"}, {"ac", "ac"}, {"ad", "adz"}, {"bc", nullptr}};
+        int links;
+        const char* only = nullptr; // the link, where there is one
+    } cases[] = {{"ab", 1, "ab"},
+                 {"ac", 1, "ac"},
+                 {"ad", 1, "adz"},
+                 {"bc", 0},
+                 {"aa", 22}}; // from A to itself: the 11 coincidences that join it, each from both ends
     for (const auto& placing : cases) {
         const std::string placed = placing.placed;
         for (const char* ask : {"first", "again"}) {
             const far_end_link link(h.d(placed + "1")->first_edge(), h.d(placed + "2")->first_edge());
-            if (!placing.link) {
-                EXPECT_TRUE(link.links.empty()) << placed << ", " << ask;
-                continue;
+            ASSERT_EQ(link.links.size(), placing.links) << placed << ", " << ask;
+            if (placing.only) {
+                EXPECT_EQ(link.links.top(), h.d(placing.only)) << placed << ", " << ask;
             }
-            ASSERT_EQ(link.links.size(), 1) << placed << ", " << ask;
-            EXPECT_EQ(link.links.top(), h.d(placing.link)) << placed << ", " << ask;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "resolution/order/far_ends.h"
 
 #include "cascade/match/mirror_queries.h"
+#include "foundation/pointer_map.h"
 #include "foundation/pointer_set.h"
 #include "graph/class_ids.h"
 #include "graph/edge_walk.h"
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,16 +41,17 @@ struct rigid_group {
     std::vector<const g_node*> rim;
     pointer_set<g_node> reached_set; // the same nodes, filled once the walk is over, for a large group only
 
-    // The attached half-edges at the reached nodes by where they lead: to the members of another group, by
-    // its serial, or to a held node. Each list is sorted by where its half-edges lead and keeps the order of
-    // the walk among those that lead to one place. Whether a constraint is angular, and whether a node is
-    // resolved, can change without a change of the graph's revision, so both are asked when the links are
-    // read. Built the second time the group's links are asked for, so that a graph that changes between
-    // questions is not indexed for nothing.
+    // The attached half-edges at the reached nodes by where they lead: to the group's own members, to the
+    // members of another group, by its serial, or to a held node. The last two lists are sorted by where
+    // their half-edges lead; each keeps the order of the walk among those that lead to one place. Whether a
+    // constraint is angular, and whether a node is resolved, can change without a change of the graph's
+    // revision, so both are asked when the links are read. Built the second time the group's links are asked
+    // for, so that a graph that changes between questions is not indexed for nothing.
     template <class Key>
     using link_list = std::vector<std::pair<Key, const half_edge*>>;
     int link_questions = 0;
     bool links_indexed = false;
+    std::vector<const half_edge*> links_within;
     link_list<std::uint64_t> links_to_group;
     link_list<const g_node*> links_to_held;
 
@@ -61,18 +62,20 @@ struct rigid_group {
 };
 
 // The rigid groups of the walks that exceed the budget, each found once and then shared by every member.
-// Owner: `rigid_surroundings`. Stale when `graph_revision` moves; it is then emptied before it is read.
+// Owner: `rigid_surroundings`. Stale when `graph_revision` moves; it is then emptied before it is read. A
+// group that a caller still holds outlives the index that found it.
 class rigid_group_index {
 public:
     // Null when the node is in no group yet.
     std::shared_ptr<rigid_group> known_group(const g_node& member) {
         if (revision_ != graph_revision) {
             by_member_.clear();
+            groups_.clear();
             revision_ = graph_revision;
         }
         if (by_member_.empty()) return nullptr;
-        const auto found = by_member_.find(&member);
-        return found != by_member_.end() ? found->second : nullptr;
+        const group_number* found = by_member_.find(&member);
+        return found ? groups_[*found] : nullptr;
     }
     std::shared_ptr<rigid_group> group_of(g_node& member) {
         std::shared_ptr<rigid_group> known = known_group(member);
@@ -83,18 +86,22 @@ public:
     bool links_between(rigid_group& from, const rigid_group& to, constraint_stack& links) {
         if (!from.links_indexed && ++from.link_questions < 2) return false;
         if (!from.links_indexed) index_links(from);
+        const auto take = [&](const half_edge& edge) {
+            if (!edge.constraint().is_angular() && !edge.far_node().is_resolved())
+                links.push(&edge.constraint());
+        };
         const auto add = [&](const auto& list, const auto& key) {
             const auto leads_before = [](const auto& link, const auto& sought) {
                 return std::less{}(link.first, sought);
             };
             for (auto link = std::lower_bound(list.begin(), list.end(), key, leads_before);
-                 link != list.end() && link->first == key; ++link) {
-                const half_edge& edge = *link->second;
-                if (!edge.constraint().is_angular() && !edge.far_node().is_resolved())
-                    links.push(&edge.constraint());
-            }
+                 link != list.end() && link->first == key; ++link)
+                take(*link->second);
         };
-        add(from.links_to_group, to.serial);
+        if (to.serial == from.serial)
+            for (const half_edge* edge : from.links_within) take(*edge);
+        else
+            add(from.links_to_group, to.serial);
         for (const g_node* node : to.rim) add(from.links_to_held, node);
         return true;
     }
@@ -103,13 +110,15 @@ private:
     std::shared_ptr<rigid_group> build(g_node& first) {
         auto group = std::make_shared<rigid_group>();
         group->serial = ++serials_;
+        const auto number = static_cast<group_number>(groups_.size());
+        groups_.push_back(group);
         node_set reached;
         const auto reach = [&](g_node& node) {
             if (!reached.set(node)) return false;
             group->reached.push(&node);
             if (node.is_held_geometry())
                 group->rim.push_back(&node);
-            else if (!by_member_.emplace(&node, group).second)
+            else if (!by_member_.insert(&node, number))
                 group->one_way = true; // it leads into a group found before
             return true;
         };
@@ -131,8 +140,10 @@ private:
                 g_node& other = edge.far_node();
                 if (other.is_held_geometry())
                     group.links_to_held.emplace_back(&other, &edge);
+                else if (const std::uint64_t leads_to = group_of(other)->serial; leads_to == group.serial)
+                    group.links_within.push_back(&edge);
                 else
-                    group.links_to_group.emplace_back(group_of(other)->serial, &edge);
+                    group.links_to_group.emplace_back(leads_to, &edge);
             }
         }
         const auto by_where_they_lead = [](const auto& a, const auto& b) {
@@ -143,8 +154,11 @@ private:
         group.links_indexed = true;
     }
 
+    using group_number = int; // a place in `groups_`
+
     std::uint64_t revision_ = 0, serials_ = 0;
-    std::unordered_map<const g_node*, std::shared_ptr<rigid_group>> by_member_;
+    std::vector<std::shared_ptr<rigid_group>> groups_; // in the order found
+    pointer_map<g_node, group_number> by_member_;
 };
 
 rigid_group_index index_of_groups;
@@ -274,10 +288,17 @@ public:
         if (!axis && sought_from_far_side(to, links)) return;
         for (const g_node* node : nodes()) {
             for (const half_edge& edge : node->attached_edges()) {
+                if (!axis) {
+                    // Few half-edges lead to the other side, so the constraint is read last.
+                    const g_node& other = edge.far_node();
+                    if (!other.is_resolved() && to.contains(other) && !edge.constraint().is_angular())
+                        links.push(&edge.constraint());
+                    continue;
+                }
                 if (edge.constraint().is_angular()) continue;
-                const g_node* other = &edge.far_node();
-                if (axis) other = mirror_image_about(edge.far_node(), *axis, detached_edges::included).node;
-                if (other && !other->is_resolved() && to.contains(*other)) links.push(&edge.constraint());
+                const g_node* image =
+                    mirror_image_about(edge.far_node(), *axis, detached_edges::included).node;
+                if (image && !image->is_resolved() && to.contains(*image)) links.push(&edge.constraint());
             }
         }
     }

@@ -1,0 +1,74 @@
+// A map from distinct pointers to small values in one open-addressed table, laid out as `pointer_set` lays
+// its own: a lookup reads a short run of neighbouring slots, and adding allocates only when the table grows.
+#pragma once
+
+#include "foundation/pointer_set.h"
+
+#include <bit>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace rkn {
+
+template <class T, class Value>
+class pointer_map {
+public:
+    int size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // Null when the key is not in the map.
+    const Value* find(const T* key) const {
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = home(key);; i = next(i)) {
+            if (slots_[i].key == key) return &slots_[i].value;
+            if (!slots_[i].key) return nullptr;
+        }
+    }
+
+    // False, leaving the value that is there, when the key was in the map already.
+    bool insert(const T* key, Value value) {
+        // The table stays at most half full, which keeps the runs short.
+        if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
+        std::size_t i = home(key);
+        for (; slots_[i].key; i = next(i))
+            if (slots_[i].key == key) return false;
+        slots_[i] = {key, std::move(value)};
+        ++count_;
+        return true;
+    }
+
+    // Keeps the table, so that filling it again to the same size does not allocate.
+    void clear() {
+        if (count_ == 0) return;
+        for (slot& emptied : slots_) emptied = {};
+        count_ = 0;
+    }
+
+private:
+    static constexpr std::size_t first_size = 16;
+
+    struct slot {
+        const T* key = nullptr; // null where empty
+        Value value{};
+    };
+
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t next(std::size_t i) const { return (i + 1) & mask(); }
+    std::size_t home(const T* key) const { return pointer_home_slot(key, shift_); }
+
+    void grow() {
+        std::vector<slot> old = std::exchange(slots_, {});
+        slots_.resize(old.empty() ? first_size : 2 * old.size());
+        shift_ = 64 - std::countr_zero(slots_.size());
+        count_ = 0;
+        for (slot& kept : old)
+            if (kept.key) insert(kept.key, std::move(kept.value));
+    }
+
+    std::vector<slot> slots_; // a power of two of them
+    int count_ = 0;
+    int shift_ = 64; // 64 less the bits of a slot's index: `home` keeps the top bits of the product
+};
+
+} // namespace rkn
