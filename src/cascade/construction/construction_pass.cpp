@@ -11,6 +11,7 @@
 #include "resolution/proxy/internal_unknown.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace rkn {
@@ -98,11 +99,23 @@ void known_geometry_worklist(node_list& nodes, construction_run& run) {
     }
 }
 
+[[maybe_unused]] bool any_help_positions(constraint_ring& constraints) {
+    for (d_node& constraint : constraints)
+        if (constraint.data()->help_position_count() > 0) return true;
+    return false;
+}
+
 // Only in the trial of a set does fixed geometry move.
 void take_back_moves(partition& part, const construction_run& run) {
     for (g_node& node : part.unknown_list.deep())
         if (!node.is_parameter_like() && (run.trial_set || !is_anchor(node)))
             node.refresh_mode_transform(false);
+    // Only help positions are taken back from the constraints. The partition counts them as it activates
+    // its constraints, and nothing lowers the count before the next reset, so a zero is never stale.
+    if (part.counts.dimension_position_records == 0) {
+        assert(!any_help_positions(part.constraint_list));
+        return;
+    }
     for (d_node& constraint : part.constraint_list)
         if (run.has_served(constraint))
             constraint.data()->update_help_positions(trial_start::solved, false, false);
