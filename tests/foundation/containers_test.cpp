@@ -31,6 +31,16 @@ std::string spelled(const ring<letter>& letters) {
     return text;
 }
 
+// The members read from the last back to the first, then set in their order: the same as `spelled` when the
+// links back agree with the links forward.
+std::string backwards(const ring<letter>& letters) {
+    std::string text;
+    for (const ring_member* m = letters.last(); text.size() < static_cast<std::size_t>(letters.size());
+         m = m->previous_member())
+        text.insert(text.begin(), static_cast<const letter*>(m)->name);
+    return text;
+}
+
 TEST(Ring, KeepsItsStatedOrderThroughMoves) {
     ring<letter> source, target;
     letter a('a', source), b('b', source), c('c', source), x('x', target);
@@ -52,13 +62,6 @@ TEST(Ring, KeepsItsStatedOrderThroughMoves) {
 TEST(Ring, MovesAMemberToEitherEndFromAnyPlace) {
     ring<letter> letters, single;
     letter d('d', letters), c('c', letters), b('b', letters), a('a', letters), z('z', single);
-    const auto backwards = [](const ring<letter>& ring) {
-        std::string text;
-        for (const ring_member* m = ring.last(); text.size() < static_cast<std::size_t>(ring.size());
-             m = m->previous_member())
-            text.insert(text.begin(), static_cast<const letter*>(m)->name);
-        return text;
-    };
     struct move {
         letter* member;
         bool to_last;
@@ -83,13 +86,6 @@ TEST(Ring, MovesAMemberToEitherEndFromAnyPlace) {
 // Taking an order leaves a ring as moving its members to the front, from the last of the order to the first,
 // would: the same links both ways and the same revision, also where members already stand in their places.
 TEST(Ring, TakesAnOrderAsMovesToTheFrontWould) {
-    const auto backwards = [](const ring<letter>& ring) {
-        std::string text;
-        for (const ring_member* m = ring.last(); text.size() < static_cast<std::size_t>(ring.size());
-             m = m->previous_member())
-            text.insert(text.begin(), static_cast<const letter*>(m)->name);
-        return text;
-    };
     for (const std::string order : {"a", "abcd", "dcba", "bdac", "cabd"}) {
         ring<letter> moved, taken;
         std::vector<std::unique_ptr<letter>> in_moved, in_taken;
