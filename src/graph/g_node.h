@@ -536,7 +536,7 @@ private:
     // the end of the base. The ids of the rare classes stay here, on a line that the walks which clear every
     // node's ids read anyway.
     side_list_bits side_lists_;
-    bool linked_radius_edge_or_term_ = false;
+    bool linked_radius_edge_or_term_ = false; // its owner and rule: `may_have_radius_edges_or_terms`
     geometry_kind kind_;
     std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;

@@ -93,8 +93,8 @@ TEST(SideLists, TheNodeNotesWhichHoldAnythingThroughEveryEdit) {
     // offsets built on it and on each other; and a set with a circle of given radius.
     host h(pieces_on_axes(0, 30) +
            "ellipse e 2 6 3 6 3 1.5 \n point c 2 6 \n coincident ce c e \n distance cp c p0 5 \n"
-           "point a 40 3 \n point b 42 3 \n circle k 41 5 1 \n radius rk k 1 \n set s a b k \n distance ay a "
-           "y 40 \n");
+           "point a 40 3 \n point b 42 3 \n circle k 41 5 1 \n radius rk k 1 \n set s a b k \n"
+           "distance ay a y 40 \n");
     h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
     h.add_offset("oo", "o", RKN_OFFSET_OUTSIDE, 0.5);
     lists_seen seen;

@@ -267,15 +267,15 @@ class counted_rings {
 public:
     explicit counted_rings(const g_node& node)
         : rings_{&node.incident, &node.radius_edges, &node.terms},
-          count_(node.may_have_radius_edges_or_terms() ? 3 : 1) {
-        assert(count_ == 3 || (node.radius_edges.total_count() == 0 && node.terms.total_count() == 0));
+          all_(node.may_have_radius_edges_or_terms()) {
+        assert(all_ || (node.radius_edges.total_count() == 0 && node.terms.total_count() == 0));
     }
     const edge_ring* const* begin() const { return rings_.data(); }
-    const edge_ring* const* end() const { return rings_.data() + count_; }
+    const edge_ring* const* end() const { return all_ ? rings_.data() + rings_.size() : begin() + 1; }
 
 private:
     std::array<const edge_ring*, 3> rings_;
-    int count_;
+    bool all_; // else the constraints' ring alone
 };
 
 // The node's bit for its proxies, unlike the list, lies on the line of its status.
