@@ -44,7 +44,11 @@ g_node_status g_node::holding_status(g_node_status otherwise) const {
     return held == fixed_state::fixed ? G_FIXED : G_FROZEN;
 }
 
-g_node_status g_node::public_g_status() const { return rkn::public_g_status(fixity, status()); }
+g_node_status g_node::public_g_status() const {
+    const auto held = static_cast<fixed_state>(fixity_beside_statuses_);
+    assert(held == fixity);
+    return rkn::public_g_status(held, status());
+}
 
 g_node_status public_g_status(fixed_state fixity, node_status status) {
     if (fixity != fixed_state::free) return fixity == fixed_state::fixed ? G_FIXED : G_FROZEN;
