@@ -17,7 +17,6 @@
 #include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace rkn {
 
