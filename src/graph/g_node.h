@@ -210,6 +210,14 @@ public:
     bool is_fixed_geometry() const { return fixity == fixed_state::fixed && !is_parameter_like(); }
     bool is_frozen_geometry() const { return fixity == fixed_state::frozen && !is_parameter_like(); }
     bool is_held_geometry() const { return fixity != fixed_state::free && !is_parameter_like(); }
+    // Fixes, freezes or frees the node by its own state; the only way to change `fixity`.
+    void set_fixity(fixed_state state) {
+        fixity = state;
+        fixity_beside_statuses_ = static_cast<std::uint8_t>(state);
+    }
+    // Fixed or frozen as the node's state says, and `otherwise` for a free node or one without a shape.
+    // Reads the copy of the state beside the public statuses, so that setting them fetches no further line.
+    g_node_status holding_status(g_node_status otherwise) const;
     // As `is_fixed_geometry`, but a set is fixed when one of its members is.
     virtual bool is_fixed() const { return is_fixed_geometry(); }
     // Held by its own state or by that of its set.
@@ -532,11 +540,15 @@ private:
     };
 
     // What nearly every pass reads about a node comes first, to share the node's first cache lines with its
-    // links; the rest follows by how often it is read. The side list bits and the kind fill the padding at
-    // the end of the base. The ids of the rare classes stay here, on a line that the walks which clear every
-    // node's ids read anyway.
+    // links; the rest follows by how often it is read. The side list bits, a copy of the fixed state and
+    // the kind fill the padding at the end of the base. The ids of the rare classes stay here, on a line that
+    // the walks which clear every node's ids read anyway.
     side_list_bits side_lists_;
     bool linked_radius_edge_or_term_ = false; // its owner and rule: `may_have_radius_edges_or_terms`
+    // `fixity` again, on the line of the public statuses, for the start of every pass, which asks of the node
+    // only whether it is held. `set_fixity` writes both, and nothing else writes either, so they never
+    // differ.
+    std::uint8_t fixity_beside_statuses_ = static_cast<std::uint8_t>(fixed_state::free);
     geometry_kind kind_;
     std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;
@@ -551,7 +563,7 @@ public:
     status_history<int> under_defined{under_defined_unknown};
 
     // A walk that crosses a constraint to its far node finds the node by its incident ring; what it asks of
-    // that node (is it held, is it in the same class) lies on the same cache line.
+    // that node (is it held, is it in the same class) lies on the same cache line. Set by `set_fixity`.
     fixity_field fixity{fixed_state::free};
     int freedom_count = 0;
 

@@ -12,14 +12,11 @@
 #include "resolution/internal/help_geometry.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace rkn {
 namespace {
-
-g_node_status status_of_holding(const g_node& node, g_node_status otherwise) {
-    return node.is_fixed_geometry() ? G_FIXED : node.is_frozen_geometry() ? G_FROZEN : otherwise;
-}
 
 bool is_known_to_host(const g_node& node) { return !node.is_internal() && &node.proxy_original() == &node; }
 
@@ -27,10 +24,10 @@ void toggle_and_notify(g_node& node, fixed_state held) {
     const g_node_status old_status = node.public_g_status();
     const int old_code = node.under_defined.current;
     if (node.fixity == held && !node.is_parameter_like()) {
-        node.fixity = fixed_state::free;
+        node.set_fixity(fixed_state::free);
         node.set_status(node_status::unknown);
     } else {
-        node.fixity = held;
+        node.set_fixity(held);
     }
     node.under_defined.saved = node.under_defined.current = 0;
     node.public_status.saved = node.public_status.current = node.public_g_status();
@@ -40,7 +37,18 @@ void toggle_and_notify(g_node& node, fixed_state held) {
 
 } // namespace
 
-g_node_status g_node::public_g_status() const { return rkn::public_g_status(fixity, status()); }
+g_node_status g_node::holding_status(g_node_status otherwise) const {
+    const auto held = static_cast<fixed_state>(fixity_beside_statuses_);
+    assert(held == fixity);
+    if (held == fixed_state::free || is_parameter_like()) return otherwise;
+    return held == fixed_state::fixed ? G_FIXED : G_FROZEN;
+}
+
+g_node_status g_node::public_g_status() const {
+    const auto held = static_cast<fixed_state>(fixity_beside_statuses_);
+    assert(held == fixity);
+    return rkn::public_g_status(held, status());
+}
 
 g_node_status public_g_status(fixed_state fixity, node_status status) {
     if (fixity != fixed_state::free) return fixity == fixed_state::fixed ? G_FIXED : G_FROZEN;
@@ -67,7 +75,7 @@ void g_node::lower_public_status(g_node_status status) {
         public_status.current = status;
 }
 
-void g_node::combine_status(g_node_status status) { lower_public_status(status_of_holding(*this, status)); }
+void g_node::combine_status(g_node_status status) { lower_public_status(holding_status(status)); }
 
 void g_node::save_status() {
     public_status.save();
@@ -118,8 +126,9 @@ void g_node::notify_status_change(bool against_previous) {
 }
 
 void g_node::clear_verdicts() {
-    public_status.current = status_of_holding(*this, G_UNKNOWN);
-    under_defined.current = is_held_geometry() ? 0 : under_defined_unknown;
+    const g_node_status held = holding_status(G_UNKNOWN);
+    public_status.current = held;
+    under_defined.current = held != G_UNKNOWN ? 0 : under_defined_unknown;
 }
 
 void g_node::reset_public_status() {
@@ -182,7 +191,7 @@ void toggle_fixed(g_node& node) {
     if (is_known_to_host(node))
         toggle_and_notify(node, fixed_state::fixed);
     else
-        node.fixity = node.fixity == fixed_state::fixed ? fixed_state::free : fixed_state::fixed;
+        node.set_fixity(node.fixity == fixed_state::fixed ? fixed_state::free : fixed_state::fixed);
 }
 
 void toggle_frozen(g_node& node) {
@@ -191,7 +200,7 @@ void toggle_frozen(g_node& node) {
 
 void set_change_longevity(g_node& node, change_longevity longevity) {
     node.longevity = longevity;
-    node.public_status.current = status_of_holding(node, G_UNKNOWN);
+    node.public_status.current = node.holding_status(G_UNKNOWN);
     node.public_status.save();
 }
 

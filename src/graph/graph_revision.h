@@ -14,20 +14,25 @@ inline std::uint64_t graph_revision = 0;
 
 inline void note_graph_change() { ++graph_revision; }
 
-// A node's fixed state, which notes each change.
+class g_node;
+
+// A node's fixed state, which notes each change. Only the node sets it, as it keeps a copy.
 class fixity_field {
 public:
     explicit fixity_field(fixed_state state) : state_(state) { note_graph_change(); }
     fixity_field(const fixity_field& other) : fixity_field(other.state_) {}
+    operator fixed_state() const { return state_; }
+
+private:
+    friend class g_node;
+
     fixity_field& operator=(const fixity_field& other) { return *this = other.state_; }
     fixity_field& operator=(fixed_state state) {
         state_ = state;
         note_graph_change();
         return *this;
     }
-    operator fixed_state() const { return state_; }
 
-private:
     fixed_state state_;
 };
 

@@ -168,7 +168,7 @@ void spline_hold::hold_points() {
             if (!edge.constraint().is_dependence() || &edge.constraint().first() != &spline ||
                 !may_be_held(point))
                 continue;
-            point.fixity = fixed_state::fixed;
+            point.set_fixity(fixed_state::fixed);
             held_.push(&point);
             if (g_node* set = point.parent_set()) set->recount_fixed_members();
         }
@@ -195,7 +195,7 @@ int spline_hold::level_of(const g_node& point) const {
 }
 
 void spline_hold::release_point(g_node& point) {
-    point.fixity = fixed_state::free;
+    point.set_fixity(fixed_state::free);
     point.geometry().refresh_mode_transform();
     if (g_node* set = point.parent_set()) set->recount_fixed_members();
     point.containing_set_or_self().move_to_list(partition_.unknown_list);

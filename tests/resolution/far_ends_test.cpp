@@ -46,7 +46,7 @@ TEST(FarEnds, AnswerALargeGroupAsAWalkFromTheFarEndWouldAndFollowEdits) {
     EXPECT_EQ(from_bottom.given_link(), h.d("far"));
     EXPECT_FALSE(from_bottom.both_anchored);
 
-    h.g("l" + std::to_string(lines - 1))->fixity = fixed_state::fixed;
+    h.g("l" + std::to_string(lines - 1))->set_fixity(fixed_state::fixed);
     EXPECT_TRUE(link_from("onP", "pq").both_anchored);
 
     for (half_edge* edge : {&h.d("j41")->first_edge(), &h.d("j41")->second_edge()}) edge->detach();

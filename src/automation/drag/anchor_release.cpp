@@ -186,7 +186,7 @@ private:
 
     // False when the node has been resolved where it is held.
     bool unfix() {
-        node_.fixity = fixed_state::free;
+        node_.set_fixity(fixed_state::free);
         if (node_.is_resolved() || node_.containing_set_or_self().is_resolved()) return false;
         return requeue(node_), true;
     }

@@ -126,7 +126,7 @@ void make_offset_distance_constraint(g_node& offset) {
     distance->reset();
 }
 
-void fix(g_node& node) { node.fixity = fixed_state::fixed; }
+void fix(g_node& node) { node.set_fixity(fixed_state::fixed); }
 
 void hold_unoriented(g_node& node, move_kind kind) {
     if (!node.is_point() && !node.is(geometry_kind::circle)) return;

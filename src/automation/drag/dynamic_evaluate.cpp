@@ -120,7 +120,7 @@ bool plan_drag(partition& part) {
     for (const listed_node& entry : part.listed) {
         if (!planned) undo_change_preparation(*entry.node, entry.kind);
         // Whatever holds were used, the host's node must not stay fixed.
-        if (entry.node->move().state == move_state::to_move) entry.node->fixity = fixed_state::free;
+        if (entry.node->move().state == move_state::to_move) entry.node->set_fixity(fixed_state::free);
     }
     if (planned) partition_reset_transforms(part);
     return planned;

@@ -117,7 +117,7 @@ void mark_released_chain(g_node& node, move_kind kind) {
 void undo_change_preparation(g_node& node, move_kind kind) {
     if (node.move().state == move_state::to_move) {
         if (is_position_move(kind) && node.is_fixed_geometry()) {
-            node.fixity = fixed_state::free;
+            node.set_fixity(fixed_state::free);
         } else if (is_position_move(kind)) {
             detach_incident_constraints(node.move().anchor);
             detach_incident_constraints(node.move().helper_line);

@@ -31,7 +31,7 @@ g_node& add_help_line_through(g_node& a, g_node& b, rule_context& rule) {
     if (set_of(a))
         line.move_to(*set_of(a)->member_list());
     else
-        line.fixity = fixed_state::fixed;
+        line.set_fixity(fixed_state::fixed);
     return line;
 }
 

@@ -48,7 +48,7 @@ void set_g_node::restore_originals() {
         g_node& original = proxy->original_node();
         original.move_to_end_of(original.dependants.set ? *original.dependants.set->member_list() : members);
         if (proxy->fixity == fixed_state::frozen && original.fixity == fixed_state::free)
-            original.fixity = fixed_state::frozen;
+            original.set_fixity(fixed_state::frozen);
     }
 }
 

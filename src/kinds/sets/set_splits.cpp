@@ -17,7 +17,6 @@
 #include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace rkn {
 
@@ -47,8 +46,10 @@ public:
     // A member is frozen against its set only, so the proxy takes that over.
     g_node& take_unfrozen(g_node& member) {
         g_node& proxy = take(member);
-        if (member.fixity == fixed_state::frozen && set_.fixity == fixed_state::free)
-            proxy.fixity = std::exchange(member.fixity, fixed_state::free);
+        if (member.fixity == fixed_state::frozen && set_.fixity == fixed_state::free) {
+            member.set_fixity(fixed_state::free);
+            proxy.set_fixity(fixed_state::frozen);
+        }
         return proxy;
     }
 

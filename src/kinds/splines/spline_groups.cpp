@@ -113,7 +113,7 @@ void prune_equal_conditions(spline_g_node& spline) {
 void group(spline_g_node& spline, geometry_kind kind) {
     set_g_node& set = make_group_set(*spline.owner_partition(), kind);
     spline.move_to(set.members);
-    if (spline.is_frozen_geometry()) set.fixity = fixed_state::frozen;
+    if (spline.is_frozen_geometry()) set.set_fixity(fixed_state::frozen);
     for (int i = 0; i < spline_defining_count(spline); ++i) {
         if (interpolation_condition* condition = spline_defining_node(spline, i).condition)
             spline_condition_enter_local_set(*condition, set);

@@ -131,8 +131,8 @@ set_anchor make_set_anchor(g_node& fixed) {
     g_node& copy = *anchor.copy;
     copy.reset_solving_state();
     copy.clear_class_ids();
-    copy.fixity = fixed_state::fixed;
-    fixed.fixity = fixed_state::free;
+    copy.set_fixity(fixed_state::fixed);
+    fixed.set_fixity(fixed_state::free);
     anchor.identity = &add_identical(copy, fixed, part.internal_constraint_list);
     copy.copy_class_ids(fixed);
     for (half_edge& edge : copy.attached_edges())
@@ -267,7 +267,7 @@ void subproblem_release_anchors(subproblem& sub) {
             constraint->unlink();
         }
         replace_fixed_member(sub, *anchor.copy, *anchor.fixed_node);
-        anchor.fixed_node->fixity = fixed_state::fixed;
+        anchor.fixed_node->set_fixity(fixed_state::fixed);
         anchor.copy->unlink();
     }
 }

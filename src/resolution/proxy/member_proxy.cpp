@@ -177,7 +177,7 @@ void return_equation_terms(g_node& proxy) {
 bool prepare_proxy_merge(g_node& proxy, g_node& target) {
     if (&target == &proxy || &target.original_node() != &proxy.original_node()) return false;
     if (proxy.fixity == fixed_state::frozen && proxy.original_node().fixity == fixed_state::free)
-        target.fixity = fixed_state::frozen;
+        target.set_fixity(fixed_state::frozen);
     return true;
 }
 

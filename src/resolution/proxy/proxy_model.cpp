@@ -160,7 +160,7 @@ bool proxy_model::build(const std::vector<g_node*>& nodes, const std::vector<g_n
     proxy_builder builder(*this);
     if (!builder.add_stars(nodes)) return false;
     for (g_node* node : held)
-        if (g_node* proxy = proxy_for(*node)) proxy->fixity = fixed_state::fixed;
+        if (g_node* proxy = proxy_for(*node)) proxy->set_fixity(fixed_state::fixed);
     builder.prune_redundant();
     place_proxy_nodes(part, serves_profile());
     for (g_node* node : part.resolved_list.snapshot()) proxies_.push_back(*node);

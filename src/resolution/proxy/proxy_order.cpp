@@ -108,9 +108,9 @@ private:
             if (edge->constraint().is(d_type::coincident) && !edge->far_node().is_fixed_geometry())
                 held.push_back(&edge->far_node());
         auto problem = std::make_unique<subproblem>(&curve, gather_scope::restricted);
-        for (g_node* point : held) point->fixity = fixed_state::fixed;
+        for (g_node* point : held) point->set_fixity(fixed_state::fixed);
         problem->gather();
-        for (g_node* point : held) point->fixity = fixed_state::free;
+        for (g_node* point : held) point->set_fixity(fixed_state::free);
         enter(std::move(problem), curve);
     }
 

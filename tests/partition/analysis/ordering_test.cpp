@@ -57,7 +57,7 @@ TEST(Ordering, PutsTheFixedGeometryFirstAndKeepsTheOrderWithinEachPart) {
 // the graph changes: a node moved to the back, or one fixed there, is found again.
 TEST(Ordering, FindsTheFixedGeometryAgainOnceTheListOrTheGraphHasChanged) {
     const auto move_fixed_point_last = [](figure& fig) { fig.part().unknown_list.push_back(fig["b"]); };
-    const auto fix_last_point = [](figure& fig) { fig["e"].fixity = fixed_state::fixed; };
+    const auto fix_last_point = [](figure& fig) { fig["e"].set_fixity(fixed_state::fixed); };
     for (const auto& change : {+move_fixed_point_last, +fix_last_point}) {
         figure fig("points a b c d e; lines l m n; circles k o; fix b; fix m; fix o; on a l; touch k n");
         node_list& nodes = fig.part().unknown_list;

@@ -59,7 +59,7 @@ public:
 
     g_node& make_across(vec2 direction) {
         g_node& line = make_help_line(reference_line_point, perp(direction), -1, part_.unknown_list);
-        line.fixity = fixed_state::fixed;
+        line.set_fixity(fixed_state::fixed);
         line.reset_public_status();
         ++part_.counts.fixed_geometry;
         lines_.insert(lines_.begin(), {&line, perp(direction)});

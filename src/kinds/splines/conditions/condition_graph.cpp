@@ -72,7 +72,7 @@ void bind_host_variables(interpolation_condition& condition) {
 g_node& make_node(const spline_g_node& spline, std::unique_ptr<internal_geometry> geometry,
                   fixed_state state) {
     g_node& node = *new g_node(spline.owner_partition()->unknown_list, std::move(geometry));
-    node.fixity = state;
+    node.set_fixity(state);
     node.reset_solving_state();
     take_g_snapshot(node.geometry());
     return node;
