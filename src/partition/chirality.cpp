@@ -159,12 +159,10 @@ void for_each_constraint_and_ends(partition& p, Visit visit) {
 }
 
 // The same visits, in the same order, for a visit that adds, moves and erases no constraint: an update of
-// the chirality alone. The members come from the walk records (constraint_walk.h) while those are current.
+// the chirality alone.
 template <class Visit>
 void for_each_constraint_and_ends_by_record(partition& p, Visit visit) {
-    for (constraint_ring* list :
-         {&p.constraint_list, &p.internal_constraint_list, &p.autodim_constraint_list})
-        walk_constraints_by_record<walk_reads::ends_at_constraint>(*list, *walk_record_of(p, *list), visit);
+    for_each_constraint_by_record<walk_reads::ends_at_constraint>(p, visit);
 }
 
 } // namespace

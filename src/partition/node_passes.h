@@ -141,4 +141,13 @@ void for_each_constraint(partition& p, Visit visit) {
     for_each_in(p, visit, p.constraint_list, p.internal_constraint_list, p.autodim_constraint_list);
 }
 
+// The same visits, in the same order, for a visit that adds, moves and erases no constraint: the members come
+// from the walk records (constraint_walk.h) while those are current, and `reads` says what is fetched ahead.
+template <walk_reads reads, class Visit>
+void for_each_constraint_by_record(partition& p, Visit visit) {
+    for (constraint_ring* list :
+         {&p.constraint_list, &p.internal_constraint_list, &p.autodim_constraint_list})
+        walk_constraints_by_record<reads>(*list, *walk_record_of(p, *list), visit);
+}
+
 } // namespace rkn

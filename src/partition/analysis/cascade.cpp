@@ -389,10 +389,7 @@ private:
             if (may_imply && constraint.is_attached())
                 added = constraint.add_implied_constraints(implied_, false) || added;
         };
-        for (constraint_ring* list :
-             {&p_.constraint_list, &p_.internal_constraint_list, &p_.autodim_constraint_list})
-            walk_constraints_by_record<walk_reads::nothing_else>(*list, *walk_record_of(p_, *list),
-                                                                 imply_parallels);
+        for_each_constraint_by_record<walk_reads::nothing_else>(p_, imply_parallels);
         identities_stand_ = added && unchanged && rest_of_identities_unchanged();
         numbered_order_ = {};
         return added;

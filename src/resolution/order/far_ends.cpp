@@ -48,12 +48,12 @@ struct rigid_group {
     // revision, so both are asked when the links are read. Built the second time the group's links are asked
     // for, so that a graph that changes between questions is not indexed for nothing.
     template <class Key>
-    using link_list = std::vector<std::pair<Key, const half_edge*>>;
+    using keyed_links = std::vector<std::pair<Key, const half_edge*>>;
     int link_questions = 0;
     bool links_indexed = false;
     std::vector<const half_edge*> links_within;
-    link_list<std::uint64_t> links_to_group;
-    link_list<const g_node*> links_to_held;
+    keyed_links<std::uint64_t> links_to_group;
+    keyed_links<const g_node*> links_to_held;
 
     bool contains(const g_node& node) const {
         if (reached.size() <= scanned_size) return reached.contains(const_cast<g_node*>(&node));
