@@ -607,7 +607,11 @@ public:
     std::vector<g_node*> chains;     // the chain nodes that it is part of
     p_node_list p_nodes{*this};      // most sketches have none; the passes over them then skip it
     dependants_record dependants;
+    std::string text_label;
 
+    // What the reset before every evaluation clears, and the number it takes back, on the node's last line:
+    // beside the records on the lines of the flags and of the offsets, the reset then writes one line more,
+    // not two.
     transform_bias bias;
     double priority = 0; // the stored `ordering_key()`
     int level = -1;      // constraints between the node and the nearest dragged one; -1 for none
@@ -615,10 +619,8 @@ public:
     // Its place among the nodes that the host listed, or -1. Only `partition_incremental_check` gives one and
     // only `forget_listed_number` takes it back, as the count of numbered nodes that they keep relies on.
     int array_index = -1;
-
     std::unique_ptr<help_geometry_rule> help_rule;
     std::unique_ptr<proxy_model> model;
-    std::string text_label;
 
 protected:
     void add_class(node_class c) { classes_ |= std::uint64_t{1} << static_cast<std::uint32_t>(c); }
