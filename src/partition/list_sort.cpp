@@ -322,13 +322,13 @@ bool sort_incident_rings_by_ranks(const ranked_constraints& ranked, const std::v
 
 } // namespace
 
-void partition_sort_lists(partition& p, bool clear_inversions) {
+void partition_sort_lists(partition& p, bool with_inversions_cleared) {
     // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys. No
     // key reads an inversion.
     std::vector<g_order_key> node_keys;
     node_keys.reserve(static_cast<std::size_t>(p.unknown_list.size()));
     for (g_node& node : p.unknown_list.deep()) {
-        if (clear_inversions) node.geometry().inversion = {};
+        if (with_inversions_cleared) node.geometry().inversion = {};
         node.reset_geometry_transforms();
         if (p.unknown_list.holds(node)) node_keys.emplace_back(node);
     }

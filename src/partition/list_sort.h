@@ -9,8 +9,8 @@
 
 namespace rkn {
 
-// Leaves each node's geometry transforms reset as well, and with `clear_inversions` each of its circles no
-// longer inside out, as `clear_inversions` (node_passes.h) leaves it.
-void partition_sort_lists(partition& p, bool clear_inversions = false);
+// Leaves each node's geometry transforms reset as well, and with `with_inversions_cleared` each of its
+// circles no longer inside out, as `clear_inversions` (node_passes.h) leaves it.
+void partition_sort_lists(partition& p, bool with_inversions_cleared = false);
 
 } // namespace rkn

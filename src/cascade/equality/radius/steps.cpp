@@ -19,11 +19,11 @@ namespace {
 class parallel_pairs {
 public:
     // Records only, so the tangencies around the circle are the same for each line.
-    void record_around(circle_surroundings& surroundings) {
-        g_node& circle = surroundings.circle();
-        const link_list lines = surroundings.tangencies().of_kind(kinds::line);
+    void record_around(circle_surroundings& around_circle) {
+        g_node& circle = around_circle.circle();
+        const link_list lines = around_circle.tangencies().of_kind(kinds::line);
         if (lines.empty()) return;
-        const link_list around = surroundings.concentric_tangencies();
+        const link_list around = around_circle.concentric_tangencies();
         for (link first : lines)
             for (link second : around.parallel_to(first))
                 if (second.from->is_circle() && !identical(second.from, circle))
