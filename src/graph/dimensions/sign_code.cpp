@@ -15,7 +15,7 @@ namespace {
 // A triple is indexed by one bit for each positive sign, the first sign lowest.
 constexpr std::uint32_t table_code_of_index[8] = {6, 2, 7, 5, 3, 8, 1, 4};
 constexpr std::uint32_t all_signs = 7;
-constexpr std::uint32_t highest_table_code = 8;
+constexpr std::uint32_t highest_table_code = std::ranges::max(table_code_of_index);
 constexpr std::uint32_t no_index = all_signs + 1;
 
 // The inverse of `table_code_of_index`; `no_index` for a code that names no triple.
