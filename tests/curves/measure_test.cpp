@@ -1,7 +1,9 @@
+#include "curves/measure/dimension_positions.h"
 #include "curves/measure/dimension_values.h"
 #include "curves/measure/extreme_points.h"
 #include "curves/measure/kind_rules.h"
 #include "curves/measure/relation_values.h"
+#include "curves/measure/start_position.h"
 #include "placement_bench.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,34 @@ TEST(Measure, DistanceTurnsNegativeWhenThePointCrossesTheRim) {
     // No gap to the rim can be wider than the radius from inside.
     const pair_problem inside = on.hold(circle, point, 3);
     EXPECT_FALSE(dimension_target_value(inside.signs, circle, point, *inside.dimension).found);
+}
+
+TEST(Measure, AMatchAloneAnswersAsTheSignedMatchWhicheverSideTheCodeKeeps) {
+    // A point and a circle of radius 2 about the origin, with the codes of a point drawn outside and inside.
+    bench on;
+    internal_geometry &circle = on.circle({0, 0}, 2), &point = on.point({5, 0});
+    const pair_problem outside = on.hold(circle, point, 3);
+    point.move_point_to({1, 0});
+    const pair_problem inside = on.hold(circle, point, 1);
+    const struct {
+        vec2 at;
+        double value;
+        bool matches_outside, matches_inside;
+    } cases[] = {{{2, 0}, 0.0, true, true},  {{2 + 1e-3, 0}, 0.0, false, false},
+                 {{5, 0}, 3.0, true, false}, {{5, 0}, -3.0, false, true},
+                 {{1, 0}, 1.0, false, true}, {{5, 0}, 2.0, false, false}};
+    for (const auto& [at, value, matches_outside, matches_inside] : cases) {
+        point.move_point_to(at);
+        for (const pair_problem* pair : {&outside, &inside}) {
+            position_record a = blank_position(circle, pair->dimension),
+                            b = blank_position(point, pair->dimension);
+            const bool matches = matches_given_distance(circle, point, *pair->dimension, pair->signs, value);
+            EXPECT_EQ(matches,
+                      match_given_distance(circle, point, *pair->dimension, pair->signs, value, a, b) != 0)
+                << at.x << " " << value;
+            EXPECT_EQ(matches, pair == &outside ? matches_outside : matches_inside) << at.x << " " << value;
+        }
+    }
 }
 
 TEST(Measure, DirectedGapTakesTheNearestExtremes) {

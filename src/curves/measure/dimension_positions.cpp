@@ -4,6 +4,7 @@
 #include "curves/solve/curve_solution.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/relations/pair_positions.h"
+#include "host/context.h"
 
 #include <array>
 #include <cmath>
@@ -46,12 +47,15 @@ struct measurement {
     measured_end second;
     const dimension_data& dimension;
     sign_code signs;
+    // Whether the caller reads on which side of the circles the nearest positions lie. Where it does not,
+    // their search does not judge it and calls them as asked.
+    bool side_read = true;
 
     bool has_circle() const { return first.geometry.is_circle() || second.geometry.is_circle(); }
     double length() const { return distance(first.position.point(), second.position.point()); }
 
     measurement into(position_record& a, position_record& b) const {
-        return {{first.geometry, a}, {second.geometry, b}, dimension, signs};
+        return {{first.geometry, a}, {second.geometry, b}, dimension, signs, side_read};
     }
 };
 
@@ -110,7 +114,7 @@ side_result positions_without_help(const measurement& m) {
     if (!nearest.found) return side_result::failed;
     m.first.position.set_point(nearest.first);
     m.second.position.set_point(nearest.second);
-    if (!m.signs.is_set()) return side_result::as_asked;
+    if (!m.signs.is_set() || !m.side_read) return side_result::as_asked;
 
     const auto centre = [](const internal_geometry& g, vec2 point) {
         return g.is_circle() ? g.circle_center() : point;
@@ -257,10 +261,18 @@ struct matched_positions {
     position_record* b = nullptr;
 };
 
+// Answers with the sign of the match, unless `sign_read` is false, when it answers only whether there is one.
+// A length is accepted at a zero distance on either side, so there the side of the nearest positions decides
+// nothing but the sign, and is not judged, but for a host that is asked for values, which sees every reading.
 int match_distance(const internal_geometry& first, const internal_geometry& second,
-                   const dimension_data& dimension, sign_code signs, double value, matched_positions found) {
+                   const dimension_data& dimension, sign_code signs, double value, matched_positions found,
+                   bool sign_read = true) {
     position_record trial_a = blank_position(first, &dimension), trial_b = blank_position(second, &dimension);
-    const measurement m{{first, trial_a}, {second, trial_b}, dimension, signs};
+    const measurement m{{first, trial_a},
+                        {second, trial_b},
+                        dimension,
+                        signs,
+                        sign_read || value != 0.0 || current_context->ask_host_values};
     const auto accepts = [&](int sign) {
         if (std::abs(sign * m.length() - value) >= res_linear()) return false;
         if (found.a) found.a->assign_from(trial_a);
@@ -300,7 +312,7 @@ int match_given_distance(const internal_geometry& first, const internal_geometry
 
 bool matches_given_distance(const internal_geometry& first, const internal_geometry& second,
                             const dimension_data& dimension, sign_code signs, double value) {
-    return match_distance(first, second, dimension, signs, value, {}) != 0;
+    return match_distance(first, second, dimension, signs, value, {}, /*sign_read=*/false) != 0;
 }
 
 void refresh_help_positions(internal_geometry& first, internal_geometry& second, dimension_data& dimension,
