@@ -182,7 +182,9 @@ void g_node::reset_solving_state() {
     model.reset();
 
     g_node::count_statistics();
-    for (p_node& parameter : p_nodes) parameter.reset();
+    // While no parameter node lives, every node's ring of them is empty, and its line is not read.
+    if (p_node::live_count() != 0)
+        for (p_node& parameter : p_nodes) parameter.reset();
 }
 
 void g_node::count_statistics() {
@@ -244,6 +246,7 @@ freedom_split g_node::freedoms() const {
 }
 
 int g_node::removed_freedoms() const {
+    if (!may_have_radius_edges_or_terms()) return 0;
     int removed = 0;
     for (half_edge& edge : radius_edges.attached()) removed += edge.constraint<r_node>().removes_freedom();
     return removed;

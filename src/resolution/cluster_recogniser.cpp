@@ -47,7 +47,7 @@ public:
         if (mark_.is_set(node)) return walk_step::going_on;
         if (node.parent_set()) return walk_step::refused;
         const bool passed_over = node.is_offset_node() && node.is_resolved();
-        if (passed_over && node.offsets.empty()) return walk_step::going_on;
+        if (passed_over && !node.has_offsets()) return walk_step::going_on;
         if (!passed_over) {
             if (!admit_(node)) return walk_step::refused;
             mark_.set(node);
@@ -107,9 +107,7 @@ bool bars_cluster(const d_node& constraint) {
 }
 
 // Held geometry does not move with a cluster, and the nodes that equations name are solved with them.
-bool may_join_cluster(const g_node& node) {
-    return !node.is_held_geometry() && node.terms.attached_count() == 0;
-}
+bool may_join_cluster(const g_node& node) { return !node.is_held_geometry() && !has_attached_terms(node); }
 
 int leaving_equations(d_node& constraint) {
     return constraint.is(d_type::equal_radius) ? 0 : constraint.configuration();

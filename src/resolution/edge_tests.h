@@ -14,6 +14,13 @@ inline bool has_unknown_value(const d_node& constraint) {
     return constraint.variable_link || constraint.value_link();
 }
 
+// Whether an equation names the node. A node at which no term has ever been linked has none, which the bit
+// beside its kind tells, so that the ring of terms, further into the node, is read only where it may hold
+// one.
+inline bool has_attached_terms(const g_node& node) {
+    return node.may_have_radius_edges_or_terms() && node.terms.attached_count() > 0;
+}
+
 // The constraints that still share the constraint's unknown, itself included.
 inline edge_ring& owners_of_shared_value(const d_node& constraint) {
     return constraint.value_link()->end_ring();

@@ -140,7 +140,7 @@ void hand_over_fixed_constraints(g_node& node) {
 }
 
 void queue_offset_family(g_node& member, node_list& unknown, node_set& queued) {
-    if (!member.is_offset_node() && member.offsets.empty()) return;
+    if (!member.is_offset_node() && !member.has_offsets()) return;
     g_node& root = member.offset_root_node();
     if (!queued.set(root)) return;
     if (g_node* set = root.parent_set())

@@ -58,8 +58,9 @@ void freedom_count::count_edges(const g_node& node, walk how) {
             fetch_constraint_and_next(edge);
             count_values(edge);
         }
-    for (const half_edge& edge : node.radius_edges.attached())
-        unknown_values += edge.holder().variable_link != nullptr;
+    if (node.may_have_radius_edges_or_terms())
+        for (const half_edge& edge : node.radius_edges.attached())
+            unknown_values += edge.holder().variable_link != nullptr;
 
     if (besides) {
         // Equal radii only add to their own count, unless counting stops on the way, which needs their

@@ -52,7 +52,7 @@ bool can_be_mirrored(const d_node& constraint) {
 }
 
 bool is_free_to_follow(const g_node& node) {
-    return !node.is_held_geometry() && node.terms.attached_count() == 0 && !node.parent_set();
+    return !node.is_held_geometry() && !has_attached_terms(node) && !node.parent_set();
 }
 
 bool is_mirror_candidate(const g_node& node) {

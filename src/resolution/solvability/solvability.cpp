@@ -119,7 +119,7 @@ public:
         if (node_.flags.chain_interior) return closed_form;
         if (count_.drivers > 0 && node_.is_point())
             return node_.incident.attached_count() == 1 ? closed_form : none;
-        if (!node_.offsets.empty()) {
+        if (node_.has_offsets()) {
             if (depends_on_fixed_node(node_)) return none;
             if (any_offset_unresolved(node_)) return as_part_of_something();
         }
@@ -242,7 +242,7 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
     edge_stack own_edges;
     if (!edges) edges = &own_edges;
     if (condition_replay_candidate(*this, representative, *edges)) return solve_code::condition_replay;
-    if (terms.attached_count() > 0) return member_subproblem(*this).balance();
+    if (has_attached_terms(*this)) return member_subproblem(*this).balance();
     if (has_spline_condition_constraint(*this) || has_curve_length_constraint(*this))
         return solvability_by_subproblem(*this, false);
     if (is(node_status::not_resolvable) || waits_for_scalable_set(*this)) return none;
