@@ -11,6 +11,7 @@
 #include "partition/stepping.h"
 #include "resolution/internal/rigid_cluster_node.h"
 
+#include <cassert>
 #include <utility>
 
 namespace rkn {
@@ -34,12 +35,20 @@ bool rescue(partition& p, g_node& node, const solve_request& request) {
     return result != growth_result::gave_up;
 }
 
+// A cluster's own geometry is never a curve, so a cluster is told apart before the geometry of a node that
+// is neither a point, a line nor a circle is read.
 void update_chirality_around(g_node& node) {
-    if (node.orientation >= 0 &&
-        (node.is_point() || node.is_line() || node.is_circle() || node.geometry().is_curve()))
+    const auto update_attached = [&] {
         for (half_edge& edge : node.attached_edges()) update_dimension_chirality(edge.constraint());
-    else if (const auto* cluster = node_cast<rigid_cluster_node>(node))
+    };
+    if (node.orientation >= 0 && (node.is_point() || node.is_line() || node.is_circle())) {
+        update_attached();
+    } else if (const auto* cluster = node_cast<rigid_cluster_node>(node)) {
+        assert(!cluster->geometry().is_curve());
         for (half_edge* edge : cluster->leaving_edges()) update_dimension_chirality(edge->constraint());
+    } else if (node.orientation >= 0 && node.geometry().is_curve()) {
+        update_attached();
+    }
 }
 
 // The answer is whether the chirality of constraints other than the followers is still owed.
