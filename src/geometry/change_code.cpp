@@ -22,8 +22,9 @@ placing placing_of(const internal_geometry& g) {
         return {motion.translation(), {}, motion.scale, 0.0, motion.angle()};
     }
     if (g.is_offset()) return {{}, {}, g.offset_distance()};
-    placing p{g.generic_point(), g.generic_direction(),
-              g.is_circle() ? g.circle_radius() : g.pattern_value()};
+    // A circle has no direction to turn: the one that its kind gives is none.
+    if (g.is_circle()) return {g.generic_point(), {}, g.circle_radius()};
+    placing p{g.generic_point(), g.generic_direction(), g.pattern_value()};
     if (g.is_ellipse()) {
         p.size = g.ellipse_major_radius();
         p.minor = g.ellipse_minor_radius();

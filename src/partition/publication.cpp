@@ -20,10 +20,12 @@
 namespace rkn {
 namespace {
 
-// Visits the host's constraints, for a visit that changes no list (constraint_walk.h).
+// Visits the host's constraints, for a visit that changes no list (constraint_walk.h) and reads the data of
+// few: most sign codes are in table form already, and are passed by at the constraint.
 template <class Visit>
 void for_each_host_constraint_by_record(partition& p, Visit visit) {
-    walk_constraints_by_record(p.constraint_list, *walk_record_of(p, p.constraint_list), visit);
+    walk_constraints_by_record<walk_reads::nothing_else>(p.constraint_list,
+                                                         *walk_record_of(p, p.constraint_list), visit);
 }
 
 template <class Visit>

@@ -186,6 +186,16 @@ TEST(ChangeCode, NamesWhatDiffersFromTheTrialPosition) {
     point.record(record_slot::trial).translate({0, 0.5});
     EXPECT_EQ(change_code(point, 0.1, 0.001).bits(), 16u);
 
+    // A circle that turns about its centre has not changed; one that moves or grows has.
+    internal_circle circle({1, 2}, 3);
+    circle.record(record_slot::trial) = transform::rotation_about({1, 2}, 0.6, 0.8);
+    EXPECT_FALSE(change_code(circle, 0.1, 0.001).any());
+    circle.record(record_slot::trial).translate({0, 0.5});
+    EXPECT_EQ(change_code(circle, 0.1, 0.001).bits(), 16u);
+    circle.record(record_slot::trial) = {};
+    circle.record(record_slot::trial).offset0 = 0.5;
+    EXPECT_EQ(change_code(circle, 0.1, 0.001).bits(), 1u);
+
     // Half a turn one way is half a turn the other.
     internal_geometry set(geometry_kind::scalable_set);
     set.record(record_slot::solved) = transform::rotation(pi - 1e-6);
