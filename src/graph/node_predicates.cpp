@@ -119,7 +119,8 @@ bool is_free_movable_node(const g_node& node) {
 }
 
 bool is_plain_fixed_line(const g_node& node) {
-    return node.is_line() && node.is_fixed_geometry() && !node.parent_set() && node.terms.empty() &&
+    const bool no_terms = !node.may_have_radius_edges_or_terms() || node.terms.empty();
+    return node.is_line() && node.is_fixed_geometry() && !node.parent_set() && no_terms &&
            !any_constraint(node.attached_edges(), [](const d_node& c) { return c.is_dependence(); });
 }
 

@@ -238,8 +238,9 @@ void g_node::placed_nodes(node_stack& nodes) {
 }
 
 void g_node::requeue_neighbours(node_list& unknown) {
-    for (const half_edge& edge : radius_edges.attached())
-        edge.constraint<r_node>().pass_on_unless_resolved(unknown);
+    if (may_have_radius_edges_or_terms())
+        for (const half_edge& edge : radius_edges.attached())
+            edge.constraint<r_node>().pass_on_unless_resolved(unknown);
 
     edge_stack edges;
     for (half_edge& edge : attached_edges()) edges.push(&edge);
@@ -262,8 +263,9 @@ g_node* g_node::queue_for_resolution(node_list& unknown) {
         representative->move_to_list(unknown);
         return representative;
     }
-    for (g_node* proxy : sub_nodes)
-        if (!proxy->is_resolved()) proxy->containing_set_or_self().move_to_list(unknown);
+    if (has_sub_nodes())
+        for (g_node* proxy : sub_nodes)
+            if (!proxy->is_resolved()) proxy->containing_set_or_self().move_to_list(unknown);
     return nullptr;
 }
 
