@@ -35,7 +35,7 @@ freedom_count::freedom_count(const g_node& node, walk how)
     count_edges(node, how);
 }
 
-void freedom_count::count_values(const half_edge& edge) {
+[[gnu::always_inline]] inline void freedom_count::count_values(const half_edge& edge) {
     const d_node& constraint = edge.constraint();
     bounded = bounded || constraint.bounded_by_inequality;
     unknown_values += has_unknown_value(constraint);
@@ -48,21 +48,16 @@ void freedom_count::count_edges(const g_node& node, walk how) {
             bounded = bounded || edge.constraint().bounded_by_inequality;
         return;
     }
-    const edge_stack* besides = how == walk::besides_equal_radii && is_point_or_circle(node.kind())
-                                    ? node.incident.attached_besides_equal_radii()
-                                    : nullptr;
-    if (besides)
-        for (const half_edge* edge : besides->oldest_first()) count_values(*edge);
-    else
-        for (const half_edge& edge : node.attached_edges()) {
-            fetch_constraint_and_next(edge);
-            count_values(edge);
-        }
+    // The counts of values and of shape add to fields of their own, so either may come first.
     if (node.may_have_radius_edges_or_terms())
         for (const half_edge& edge : node.radius_edges.attached())
             unknown_values += edge.holder().variable_link != nullptr;
 
+    const edge_stack* besides = how == walk::besides_equal_radii && is_point_or_circle(node.kind())
+                                    ? node.incident.attached_besides_equal_radii()
+                                    : nullptr;
     if (besides) {
+        for (const half_edge* edge : besides->oldest_first()) count_values(*edge);
         // Equal radii only add to their own count, unless counting stops on the way, which needs their
         // places.
         const freedom_count start = *this;
@@ -71,13 +66,29 @@ void freedom_count::count_edges(const g_node& node, walk how) {
             return;
         }
         *this = start;
+        count_point_or_circle(node, node.attached_edges());
+        return;
     }
     if (is_point_or_circle(node.kind()))
-        count_point_or_circle(node, node.attached_edges());
+        count_values_and_shape(node,
+                               [&](const half_edge& edge) { return count_point_or_circle(node, edge); });
     else if (node.is_line())
-        count_line(node);
+        count_values_and_shape(node, [&](const half_edge& edge) { return count_line(node, edge); });
     else if (is_parametric_kind(node.kind()))
-        count_curve(node);
+        count_values_and_shape(node, [&](const half_edge& edge) { return count_curve(node, edge); });
+    else
+        count_values_and_shape(node, [](const half_edge&) { return false; });
+}
+
+// One walk over the attached edges counts the values of all and the shape until `shape` says to stop.
+template <class Shape>
+void freedom_count::count_values_and_shape(const g_node& node, Shape shape) {
+    bool shaping = true;
+    for (const half_edge& edge : node.attached_edges()) {
+        fetch_constraint_and_next(edge);
+        count_values(edge);
+        shaping = shaping && shape(edge);
+    }
 }
 
 // Answers whether the constraint is a dependence of some sort.
@@ -102,58 +113,58 @@ bool freedom_count::count_parameter_edge(const half_edge& edge) {
 
 template <class Edges>
 bool freedom_count::count_point_or_circle(const g_node& node, const Edges& edges) {
-    for (const auto& each : edges) {
-        const half_edge& edge = edge_at(each);
-        d_node& constraint = edge.constraint();
-        if (constraint.is(d_type::equal_radius)) {
-            ++equal_radii;
-        } else if (count_dependence(constraint, node)) {
-            if (drives) return false;
-        } else {
-            const bool parameter = constraint.is(d_type::curve_parameter);
-            if (parameter && count_parameter_edge(edge)) return false;
-            const int rows = parameter ? 1 : constraint.configuration();
-            equations += rows;
-            if (constraint.acts_on_centre(node)) centre_equations += rows;
-        }
+    for (const auto& each : edges)
+        if (!count_point_or_circle(node, edge_at(each))) return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool freedom_count::count_point_or_circle(const g_node& node,
+                                                                        const half_edge& edge) {
+    d_node& constraint = edge.constraint();
+    if (constraint.is(d_type::equal_radius)) {
+        ++equal_radii;
+    } else if (count_dependence(constraint, node)) {
+        if (drives) return false;
+    } else {
+        const bool parameter = constraint.is(d_type::curve_parameter);
+        if (parameter && count_parameter_edge(edge)) return false;
+        const int rows = parameter ? 1 : constraint.configuration();
+        equations += rows;
+        if (constraint.acts_on_centre(node)) centre_equations += rows;
     }
     return true;
 }
 
-void freedom_count::count_line(const g_node& node) {
-    for (const half_edge& edge : node.attached_edges()) {
-        d_node& constraint = edge.constraint();
-        if (constraint.is_angular()) {
-            ++angular;
-        } else if (constraint.is_dependence()) {
-            count_dependence(constraint, node);
-        } else if (constraint.is(d_type::curve_parameter)) {
-            if (count_parameter_edge(edge)) return;
-            ++equations;
-        } else if (constraint.structure() && constraint.relates_directions()) {
-            ++angular;
-            equations += constraint.configuration() - 1;
-        } else {
-            equations += constraint.configuration();
-        }
-        if (drives || equations > (angular > 0 ? 1 : 2)) return;
+[[gnu::always_inline]] inline bool freedom_count::count_line(const g_node& node, const half_edge& edge) {
+    d_node& constraint = edge.constraint();
+    if (constraint.is_angular()) {
+        ++angular;
+    } else if (constraint.is_dependence()) {
+        count_dependence(constraint, node);
+    } else if (constraint.is(d_type::curve_parameter)) {
+        if (count_parameter_edge(edge)) return false;
+        ++equations;
+    } else if (constraint.structure() && constraint.relates_directions()) {
+        ++angular;
+        equations += constraint.configuration() - 1;
+    } else {
+        equations += constraint.configuration();
     }
+    return !drives && equations <= (angular > 0 ? 1 : 2);
 }
 
-void freedom_count::count_curve(const g_node& node) {
-    for (const half_edge& edge : node.attached_edges()) {
-        d_node& constraint = edge.constraint();
-        // A spline that its conditions define passes through their points by its own shape.
-        if (coincides_by_construction(constraint))
-            continue;
-        else if (constraint.is_angular())
-            ++angular;
-        else if (constraint.is(d_type::curve_parameter))
-            count_parameter_edge(edge);
-        else if (!count_dependence(constraint, node))
-            equations += constraint.configuration();
-        if (drives || equations > (angular > 0 ? total - 1 : total)) return;
-    }
+[[gnu::always_inline]] inline bool freedom_count::count_curve(const g_node& node, const half_edge& edge) {
+    d_node& constraint = edge.constraint();
+    // A spline that its conditions define passes through their points by its own shape.
+    if (coincides_by_construction(constraint))
+        return true;
+    else if (constraint.is_angular())
+        ++angular;
+    else if (constraint.is(d_type::curve_parameter))
+        count_parameter_edge(edge);
+    else if (!count_dependence(constraint, node))
+        equations += constraint.configuration();
+    return !drives && equations <= (angular > 0 ? total - 1 : total);
 }
 
 namespace {

@@ -50,11 +50,15 @@ private:
     void count_values(const half_edge& edge);
     bool count_dependence(const d_node& constraint, const g_node& node);
     bool count_parameter_edge(const half_edge& edge);
-    // False when counting stopped early.
+    template <class Shape>
+    void count_values_and_shape(const g_node& node, Shape shape);
+    // The shape counts of one edge each answer whether counting goes on; the walk, whether it went to the
+    // end.
     template <class Edges>
     bool count_point_or_circle(const g_node& node, const Edges& edges);
-    void count_line(const g_node& node);
-    void count_curve(const g_node& node);
+    bool count_point_or_circle(const g_node& node, const half_edge& edge);
+    bool count_line(const g_node& node, const half_edge& edge);
+    bool count_curve(const g_node& node, const half_edge& edge);
 };
 
 // How an ellipse can be placed; it is counted by rules of its own. Nothing when only a numeric solve could.
