@@ -25,7 +25,7 @@ void run_pass(const partition_stack& partitions, std::vector<publication_finding
     for (partition* part : partitions) within(*part, [&](partition& p) { pass(p, *findings++); });
 }
 
-void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers = false) {
+void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers) {
     node_set refreshed;
     run_pass(partitions,
              [&](partition& part) { partition_sync_geometry(part, refreshed, forget_inversion_answers); });
@@ -53,12 +53,18 @@ void read_host_values(engine_core& core, const partition_stack& partitions, eval
 
 void publish_results(const partition_stack& partitions) {
     std::vector<publication_findings> found(partitions.size());
-    for (const auto pass : {notify_dimension_values, notify_geometry_transforms})
-        run_pass(partitions, found, pass);
+    host_reads geometry_to_read;
+    run_pass(partitions, found, notify_dimension_values);
+    run_pass(partitions, found, [&](partition& part, publication_findings& findings) {
+        notify_geometry_transforms(part, findings, geometry_to_read);
+    });
     for (const auto pass : {notify_geometry_statuses, notify_constraint_statuses})
         run_pass(partitions, found, pass);
     run_pass(partitions, notify_extension_statuses);
-    sync_geometry(partitions);
+    // The geometry is read from the host again as the walk over the nodes found it.
+    node_set refreshed;
+    std::size_t read = 0;
+    run_pass(partitions, [&](partition&) { geometry_to_read.read_partition(read++, refreshed); });
 }
 
 evaluation_call::evaluation_call(engine_core& core)

@@ -82,11 +82,12 @@ bool takes_source_records(const g_node& node) {
     return node.is_parallel_proxy() && node.attached_edges().empty();
 }
 
-// The engine's own geometry, and patterns, keep the value that they were solved to.
+// The engine's own geometry, and patterns, keep the value that they were solved to. Only a shape's geometry
+// is read: the kind answers for a parameter.
 bool keeps_solved_value(const g_node& node) {
+    if (node.is_parameter_like()) return is_pattern(node.kind());
     const internal_geometry& shape = node.geometry();
-    const bool engine_owned = !shape.is_application_item() && !shape.is_extension_item();
-    return (!node.is_parameter_like() && engine_owned) || is_pattern(node.kind());
+    return (!shape.is_application_item() && !shape.is_extension_item()) || is_pattern(node.kind());
 }
 
 } // namespace

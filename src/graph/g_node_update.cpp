@@ -111,12 +111,16 @@ namespace {
 
 } // namespace
 
+void read_from_host(internal_geometry& shape) {
+    shape.refresh_from_host();
+    take_g_snapshot(shape);
+}
+
 void g_node::propagate_geometry(bool with_offsets) {
     if (is_parameter_like()) return;
     if (g_node& original = proxy_original(); &original != this)
         return original.propagate_geometry(with_offsets);
-    geometry().refresh_from_host();
-    take_g_snapshot(geometry());
+    read_from_host(geometry());
     if (has_partition_copies())
         for (g_node* copy : partition_copies) copy->geometry().copy_value_from(geometry());
     if (with_offsets && has_offsets()) refresh_offsets_from_host(*this);

@@ -17,6 +17,15 @@ void clear_change_longevity(g_node& node, bool re_evaluation);
 void set_application_pointer(g_node& node, void* pointer, bool quiet);
 void refresh_transform_bias(g_node& node);
 
+// Reads the geometry's value from the host again.
+void read_from_host(internal_geometry& shape);
+// Whether `propagate_geometry` reads the node's own geometry from the host and does nothing else: the node is
+// a shape of its own, neither a variable nor a proxy, with no copies in other partitions and no offsets.
+inline bool propagates_alone(const g_node& node) {
+    return !node.is_parameter_like() && !node.is_variable() && !node.has_partition_copies() &&
+           !node.has_offsets() && &node.proxy_original() == &node;
+}
+
 // Puts the node at t, and its proxies too unless it is held.
 void set_position_recursive(g_node& node, const transform& t);
 // These do nothing to a node without a shape; see `internal_geometry` for what they do to one with.

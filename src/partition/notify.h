@@ -3,6 +3,7 @@
 // The passes that tell the host what an evaluation changed in one partition.
 
 #include "graph/graph_element.h"
+#include "partition/undo.h"
 
 namespace rkn {
 
@@ -10,9 +11,9 @@ class partition;
 
 // What the first walks over a partition's lists find for the later passes of the same publication: the
 // constraints and nodes that may have a status to tell, and the engine's own nodes whose value is to be
-// kept, each in the order of its walk. Telling the host of values and positions changes no status and moves
-// nothing in or out of a list, so the findings hold until the publication ends; each publication makes its
-// own.
+// kept, each in the order of its walk. Telling the host of values, positions and statuses changes no status
+// and moves nothing in or out of a list, so the findings hold until the publication ends; each publication
+// makes its own.
 struct publication_findings {
     constraint_stack constraints_to_notify;
     node_stack nodes_to_fetch;
@@ -20,8 +21,9 @@ struct publication_findings {
 };
 
 void notify_dimension_values(partition& p, publication_findings& found);
-// Afterwards the geometry shows the host's own positions again.
-void notify_geometry_transforms(partition& p, publication_findings& found);
+// Afterwards the geometry shows the host's own positions again. Notes in `to_read`, as one partition, the
+// geometry to read from the host once all is told.
+void notify_geometry_transforms(partition& p, publication_findings& found, host_reads& to_read);
 void notify_geometry_statuses(partition& p, const publication_findings& found);
 void notify_constraint_statuses(partition& p, const publication_findings& found);
 void notify_extension_statuses(partition& p);

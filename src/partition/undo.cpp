@@ -118,6 +118,29 @@ void refresh_dimension_values(partition& p, evaluation_flow flow) {
     for (d_node& constraint : p.extension_constraint_list) constraint.refresh(false);
 }
 
+void host_reads::note_propagation(g_node& node) {
+    g_node& original = node.proxy_original();
+    // A parameter's propagation does nothing, but for a variable's, which asks its value too.
+    if (original.is_parameter_like() && !original.is_variable()) return;
+    others_.push_back({alone_.size(), &original, original.has_partition_copies()});
+}
+
+void host_reads::propagate(const propagation& other, node_set& refreshed) const {
+    if (!other.shared || refreshed.set(*other.original)) other.original->propagate_geometry(true);
+}
+
+void host_reads::read_partition(std::size_t index, node_set& refreshed) const {
+    const partition_end start = index == 0 ? partition_end{0, 0} : partition_ends_[index - 1];
+    const partition_end end = partition_ends_[index];
+    std::size_t other = start.others;
+    for (std::size_t alone = start.alone; alone < end.alone; ++alone) {
+        for (; other < end.others && others_[other].before == alone; ++other)
+            propagate(others_[other], refreshed);
+        read_from_host(*alone_[alone]);
+    }
+    for (; other < end.others; ++other) propagate(others_[other], refreshed);
+}
+
 void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers) {
     for_each_node(p, [&](g_node& node) {
         g_node& original = node.proxy_original();

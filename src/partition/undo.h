@@ -4,13 +4,14 @@
 // next.
 
 #include "foundation/transform.h"
+#include "graph/g_node_update.h"
 #include "partition/evaluation_state.h"
 
 #include <optional>
+#include <vector>
 
 namespace rkn {
 
-class g_node;
 class partition;
 class node_set;
 
@@ -41,5 +42,44 @@ void refresh_dimension_values(partition& p, evaluation_flow flow);
 // once. With `forget_inversion_answers`, every node's geometry, offsets and copies too, also forgets whether
 // the host lets it turn inside out, so that the next question asks the host again.
 void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers = false);
+
+// What `partition_sync_geometry` reads, noted node by node by walks that visit the partitions' nodes as it
+// does, so that a later read of the same partitions goes straight to the geometry, without a second walk over
+// the nodes. Owned by whoever walks; it holds while no node joins, leaves or moves in the partitions' lists
+// and none gains copies, offsets or another original, which is so for the passes that tell the host what an
+// evaluation changed, and it goes when they end.
+class host_reads {
+public:
+    // What the walk would do for `node`: a node whose read reads nothing (a parameter, an offset, which is
+    // read with its base) is left out.
+    void note(g_node& node) {
+        if (node.is_offset_node()) return;
+        if (propagates_alone(node)) return alone_.push_back(&node.geometry());
+        note_propagation(node);
+    }
+    // Ends the partition whose nodes were noted last.
+    void end_partition() { partition_ends_.push_back({alone_.size(), others_.size()}); }
+    // The same reads as `partition_sync_geometry` without `forget_inversion_answers`, in the same order, for
+    // the partition that was noted `index`-th.
+    void read_partition(std::size_t index, node_set& refreshed) const;
+
+private:
+    // Any other node that reads the host is asked to propagate, before the `before`-th shape that reads
+    // alone, once for all partitions when it has copies.
+    struct propagation {
+        std::size_t before;
+        g_node* original;
+        bool shared;
+    };
+    struct partition_end {
+        std::size_t alone, others;
+    };
+    void note_propagation(g_node& node);
+    void propagate(const propagation& other, node_set& refreshed) const;
+
+    std::vector<internal_geometry*> alone_; // of the shapes that `propagates_alone`, read in place
+    std::vector<propagation> others_;
+    std::vector<partition_end> partition_ends_;
+};
 
 } // namespace rkn

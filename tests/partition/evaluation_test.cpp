@@ -363,5 +363,49 @@ TEST(Partitions, ALongRowOfPointsNeedsNoDeepStack) {
     });
 }
 
+// A host that moves its own geometry while it hears of the statuses: the library reads every geometry again
+// once it has told the host everything, so that it ends holding what the host holds, the copies of an axis
+// that two partitions share as well as the shapes of one.
+TEST(Publication, EndsHoldingTheHostsOwnValues) {
+    static host* self = nullptr;
+    static bool moved = false;
+    host h(R"(
+        point O 0 0
+        line X 0 0 1 0
+        line Y 0 0 0 1
+        fix O X Y
+        point p 3 3
+        circle c 3 3 1
+        concentric pc p c
+        radius rc c 1
+        distance px p X 3
+        distance py p Y 3
+        point q 9 3
+        circle e 9 3 1
+        concentric qe q e
+        radius re e 1
+        distance qx q X 3
+        distance qy q Y 9
+    )");
+    h.replace_callbacks([](RKN_frustum_functions& f) {
+        f.g_status = [](g_node_status, g_node_status, void*) {
+            if (std::exchange(moved, true)) return;
+            (*self)["X"].point = {0, 0.5};
+            (*self)["p"].point = {3.25, 3};
+            (*self)["c"].radius = 1.5;
+        };
+    });
+    self = &h, moved = false;
+    h.evaluate();
+    ASSERT_TRUE(moved);
+    g_node& axis = *h.g("X");
+    ASSERT_TRUE(axis.has_partition_copies());
+    EXPECT_EQ(axis.geometry().line_point(coords::base), h.at("X"));
+    for (const g_node* copy : axis.partition_copies)
+        EXPECT_EQ(copy->geometry().line_point(coords::base), h.at("X"));
+    EXPECT_EQ(h.g("p")->geometry().point_point(coords::base), h.at("p"));
+    EXPECT_EQ(h.g("c")->geometry().circle_radius(coords::base), h.radius("c"));
+}
+
 } // namespace
 } // namespace rkn::test
