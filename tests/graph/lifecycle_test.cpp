@@ -6,6 +6,7 @@
 #include "graph/constraints/d_node_base.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/g_node.h"
+#include "graph/unknowns/v_node.h"
 #include "support/host.h"
 
 #include <algorithm>
@@ -310,6 +311,22 @@ TEST(NodeGraph, ParameterNodesAreCountedWhileTheyLive) {
         m.h.evaluate();
     }
     EXPECT_EQ(p_node::live_count(), before);
+}
+
+// While no variable lives, the walks take every constraint to be tied to none: the count follows the
+// variables' making and erasing, tied or free.
+TEST(NodeGraph, VariablesAreCountedWhileTheyLive) {
+    const int before = v_node::live_count();
+    {
+        model_under_test m;
+        const int made = v_node::live_count();
+        EXPECT_GE(made, before + 2);
+        m.h.erase(m.h["v"]);
+        m.h.erase(m.h["w"]);
+        EXPECT_EQ(v_node::live_count(), made - 2);
+        m.h.evaluate();
+    }
+    EXPECT_EQ(v_node::live_count(), before);
 }
 
 // Equal distances are solved through constraints that share one unknown, and a split leaves a relation on

@@ -5,6 +5,7 @@
 #include "host/routed_calls.h"
 #include "partition/partition.h"
 
+#include <cassert>
 #include <utility>
 
 namespace rkn {
@@ -131,6 +132,11 @@ bool d_node_base::release_variable_link(half_edge& link) {
 }
 
 mode_result d_node_base::variable_mode() {
+    // While no variable lives, no constraint is tied to one, and the line of the link is not read.
+    if (v_node::live_count() == 0) {
+        assert(!variable_link);
+        return mode_result::full;
+    }
     const bool partial = variable_link && variable_link->is_detached() &&
                          variable_link->node().current_mode_word() == mode_result::partial;
     return partial ? mode_result::partial : mode_result::full;

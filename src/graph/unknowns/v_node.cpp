@@ -53,6 +53,7 @@ bool can_follow(d_node_base& relation, const v_node& variable) {
 
 v_node::v_node(node_list& list, std::unique_ptr<vnode_record> own_record, bool with_value)
     : g_node(list, std::move(own_record)) {
+    ++live_count_;
     add_class(class_tag);
     freedom_count = 1;
     record().application_valued = true;

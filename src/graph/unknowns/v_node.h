@@ -66,12 +66,18 @@ public:
     v_node(node_list& list, std::unique_ptr<vnode_record> record, bool load = true);
     // The variable of a dimension or radius that has none.
     v_node(node_list& list, std::unique_ptr<vnode_record> record, d_node_base& dimension);
+    ~v_node() override { --live_count_; }
 
     vnode_record& record() const { return static_cast<vnode_record&>(geometry()); }
 
     // ---- Its dimension
 
     d_node_base* dimension() const { return link ? &link->holder() : nullptr; }
+    // The variables that live, in all models. Only a variable ties a constraint to itself (`tie_to`), and
+    // the tie lives no longer than the variable: while none lives, every constraint's `variable_link` is
+    // null. Kept by the constructor and the destructor, so never stale.
+    static int live_count() { return live_count_; }
+
     // Tied to a dimension between two nodes that measures a length across, and so has a sign of its own.
     bool is_distance_like() const;
     void tie_to(d_node_base& dimension);
@@ -154,6 +160,8 @@ public:
     bool is_length = false;
 
 private:
+    static inline int live_count_ = 0;
+
     void store_again() { set_value(value(), false, true); }
     double as_dimension_reads(double x) const;
     void report_status(g_node_status from, g_node_status to) const;
