@@ -96,4 +96,25 @@ private:
     mutable curve_extensions extensions_;
 };
 
+// The points and directions that a copy of a geometry reads once motions have been composed after the copy's
+// mode record, one after the other: the same bits, with no copy made. Make it on the stack, for one
+// placement: it reads in the current mode, and only for as long as the geometry's records stay as they were
+// when it was made.
+class moved_reading {
+public:
+    moved_reading(const internal_geometry& geometry, const transform& motion);
+    // A further motion, as a copy of the copy that composes it would read.
+    void then(const transform& motion);
+
+    vec2 generic_point() const;
+    vec2 generic_direction() const;
+    vec2 line_point() const;
+    vec2 line_direction() const;
+
+private:
+    const internal_geometry& source_; // whose base values the copy reads
+    const internal_geometry& held_;   // whose records the copy takes
+    transform record_;                // the copy's record of the current mode, without the offsets
+};
+
 } // namespace rkn

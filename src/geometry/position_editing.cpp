@@ -152,8 +152,34 @@ vec2 internal_geometry::generic_point_in(position_mode mode) const {
     return compose(record(slot_of(mode)), inverted(record(record_slot::solved))).apply_point(base);
 }
 
+namespace {
+
+// A point or a vector as a copy maps it in `mode`, the current mode: `moved` is the copy's record of the
+// mode, without the offsets, and its other records are those of `held`. `map` applies a transform to the base
+// value.
+template <class Map>
+[[gnu::always_inline]] inline vec2 map_as_copy(position_mode mode, vec2 base, const internal_geometry& held,
+                                               const transform& moved, Map map) {
+    if (mode == position_mode::original) return base;
+    if (mode < position_mode::incremental) return map(moved, base);
+    if (is_incremental(mode)) return map(motion_after(held.record(record_slot::previous), moved), base);
+    return map(compose(moved, inverted(held.record(record_slot::solved))), base);
+}
+
+constexpr auto apply_point = [](const transform& t, vec2 p) { return t.apply_point(p); };
+constexpr auto rotate_vector = [](const transform& t, vec2 v) { return t.rotate_vector(v); };
+
+// The geometry whose records a copy takes: an offset curve moves by the records of the curve beneath it.
+// `source` is the geometry's copy source.
+const internal_geometry& record_holder(const internal_geometry& geometry, const internal_geometry& source) {
+    return geometry.is_offset() && &source == &geometry ? geometry.underlying_geometry() : geometry;
+}
+
+} // namespace
+
 // Each step as map_point takes it on the copy, whose records are those that copy_header gives it but for the
-// mode's record, which has composed the motion.
+// mode's record, which has composed the motion. As moved_reading reads it, but with no call to find the copy
+// source unless this is an offset.
 vec2 internal_geometry::generic_point_after(const transform& motion) const {
     const vec2 base = generic_point(coords::base);
     const position_mode mode = current_position_mode();
@@ -165,6 +191,32 @@ vec2 internal_geometry::generic_point_after(const transform& motion) const {
     if (is_incremental(mode))
         return motion_after(held.record(record_slot::previous), moved).apply_point(base);
     return compose(moved, inverted(held.record(record_slot::solved))).apply_point(base);
+}
+
+moved_reading::moved_reading(const internal_geometry& geometry, const transform& motion)
+    : source_(geometry.copy_source()), held_(record_holder(geometry, source_)),
+      record_(motion_after(held_.mode_record(), motion)) {}
+
+void moved_reading::then(const transform& motion) { record_ = motion_after(record_, motion); }
+
+vec2 moved_reading::generic_point() const {
+    return map_as_copy(current_position_mode(), source_.generic_point(coords::base), held_, record_,
+                       apply_point);
+}
+
+vec2 moved_reading::generic_direction() const {
+    return renormalised(map_as_copy(current_position_mode(), source_.generic_direction(coords::base), held_,
+                                    record_, rotate_vector));
+}
+
+vec2 moved_reading::line_point() const {
+    return map_as_copy(current_position_mode(), source_.line_point(coords::base), held_, record_,
+                       apply_point);
+}
+
+vec2 moved_reading::line_direction() const {
+    return renormalised(map_as_copy(current_position_mode(), source_.line_direction(coords::base), held_,
+                                    record_, rotate_vector));
 }
 
 double internal_geometry::map_size(double base, coords where) const {

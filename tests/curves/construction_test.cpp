@@ -1,6 +1,7 @@
 #include "curves/pairs/axis.h"
 #include "curves/pairs/distance_angle.h"
 #include "curves/pairs/mirror.h"
+#include "curves/pairs/moved_copy.h"
 #include "curves/pairs/two_distances.h"
 #include "curves/placement/circles/choose_construction.h"
 #include "curves/placement/free_circle.h"
@@ -540,6 +541,65 @@ TEST(DistanceAndAngle, AngleTurnsTheFirstLineShortOfTheSecond) {
     ASSERT_EQ(pair_problem_angle(angle, motion), readiness::placed);
     EXPECT_TRUE(lies_at(motion.rotate_vector({1, 0}), {std::sqrt(3.0) / 2, 0.5}));
     EXPECT_TRUE(lies_at(motion.apply_point({}), {}));
+}
+
+// A line turned by its angle and moved to its distance from a line reads where moved copies of it would be,
+// and gives what the placement on those copies gives, to the bit, whether or not it has first followed its
+// known geometry; it declines a line at a distance from a point, which only a copy places.
+TEST(DistanceAndAngle, ALineIsPlacedAsItsMovedCopiesWouldPlaceIt) {
+    const position_mode modes[] = {position_mode::solved, position_mode::incremental,
+                                   position_mode::incremental_trial, position_mode::trial_from_solved};
+    for (const position_mode mode : modes) {
+        for (const bool from_line : {true, false}) {
+            const position_mode_scope scope(mode);
+            bench on;
+            internal_geometry& line = on.line({1, 1}, {0.6, 0.8});
+            line.record(record_slot::solved) = transform::rotation(-0.2);
+            line.record(record_slot::previous) = transform::rotation(0.4);
+            line.record(record_slot::trial) = transform::translation_by({-0.3, 0.55});
+            internal_geometry& known = from_line ? on.line({0, 5}, {1, 0}) : on.point({0, 5});
+            const pair_problem distance = on.hold(line, known, 2);
+            const pair_problem angle{0.0, &line, &on.line({-2, 0}, {1, 0})};
+            const transform start = on.any_motion();
+            transform followed = transform::rotation(0.1);
+            followed.translate({0.3, -0.2});
+
+            // As the placement went before: on a copy that follows, and on a copy of that which turns.
+            geometry_copy moved(line);
+            moved.compose_mode_transform(followed);
+            transform turn, by_copies = start;
+            by_copies.then(followed);
+            pair_problem_angle(angle.on(moved), turn);
+            const moved_copy turned(moved, turn);
+            by_copies.then(turn);
+            const readiness expected = place_at_distance(distance.on(turned), true, by_copies);
+
+            transform read = start;
+            const std::optional<readiness> placed =
+                place_by_distance_and_angle_after(distance, angle, followed, read);
+            if (!from_line) {
+                EXPECT_FALSE(placed);
+                EXPECT_EQ(read.tx, start.tx);
+                continue;
+            }
+            ASSERT_TRUE(placed) << "mode " << static_cast<int>(mode);
+            EXPECT_EQ(*placed, expected);
+            EXPECT_EQ(expected, readiness::placed);
+
+            // Where nothing has moved, only the turn is read without a copy.
+            transform unmoved = start, on_copy = start;
+            EXPECT_EQ(place_by_distance_and_angle(distance, angle, unmoved), readiness::placed);
+            transform first_turn;
+            pair_problem_angle(angle, first_turn);
+            const moved_copy turned_line(line, first_turn);
+            on_copy.then(first_turn);
+            place_at_distance(distance.on(turned_line), true, on_copy);
+            for (const auto part : {&transform::tx, &transform::ty, &transform::cos, &transform::sin}) {
+                EXPECT_EQ(read.*part, by_copies.*part) << "mode " << static_cast<int>(mode);
+                EXPECT_EQ(unmoved.*part, on_copy.*part) << "mode " << static_cast<int>(mode);
+            }
+        }
+    }
 }
 
 TEST(Symmetry, AxisAndMemberFollowARigidMotionInTheirOwnSense) {

@@ -170,6 +170,36 @@ TEST(PositionModes, APointReadsAlikeWithoutAMovedCopyOrAChangeOfMode) {
     }
 }
 
+// A line placed by an angle and then a distance is read after two motions, where two copies stood before.
+TEST(PositionModes, ALineReadsAlikeAfterTwoMotionsWithoutMovedCopies) {
+    internal_line line({0.7, -1.3}, {0.6, 0.8});
+    line.record(record_slot::solved) = transform::rotation(0.37);
+    line.record(record_slot::solved).translate({0.1, 2.9});
+    line.record(record_slot::previous) = transform::rotation(-1.2);
+    line.record(record_slot::previous).translate({-0.4, 1.6});
+    line.record(record_slot::trial) = transform::rotation(0.05);
+    line.record(record_slot::trial).translate({-0.3, 0.55});
+    const geometry_copy image(line);
+    const transform followed = transform::rotation_about({0.2, -0.4}, 0.3, 0.9);
+    const transform turn = transform::rotation_about({1.1, 0.05}, -0.7, 0.2);
+    for (int mode = 0; mode < 8; ++mode) {
+        const position_mode_scope scope(static_cast<position_mode>(mode));
+        for (const internal_geometry* g : std::initializer_list<const internal_geometry*>{&line, &image}) {
+            geometry_copy first(*g);
+            first.compose_mode_transform(followed);
+            geometry_copy second(first);
+            second.compose_mode_transform(turn);
+
+            moved_reading reading(*g, followed);
+            EXPECT_EQ(reading.generic_point(), first.generic_point()) << "mode " << mode;
+            EXPECT_EQ(reading.generic_direction(), first.generic_direction()) << "mode " << mode;
+            reading.then(turn);
+            EXPECT_EQ(reading.line_point(), second.line_point()) << "mode " << mode;
+            EXPECT_EQ(reading.line_direction(), second.line_direction()) << "mode " << mode;
+        }
+    }
+}
+
 TEST(ChangeCode, NamesWhatDiffersFromTheTrialPosition) {
     internal_line line({0, 0}, {3, 4});
     line.translate_mode_transform({3, 4});

@@ -15,9 +15,9 @@ namespace rkn {
 namespace {
 
 // Lines that are to become parallel are not turned about their crossing, which may lie anywhere. `from` and
-// `to` are the directions of the placed and the given geometry, as the caller has read them.
-vec2 natural_pivot(const pair_problem& angle, double wanted, vec2 from, vec2 to) {
-    const vec2 own = angle.placed->generic_point();
+// `to` are the directions of the placed and the given geometry, as the caller has read them, and `own` the
+// point of the placed one.
+vec2 natural_pivot(const pair_problem& angle, double wanted, vec2 own, vec2 from, vec2 to) {
     const bool may_cross = !angle.dimension || angle.dimension->type() == d_type::angle ||
                            std::abs(std::sin(wanted)) > res_angular();
     if (std::abs(cross(from, to)) <= res_angular() || !may_cross) return own;
@@ -41,6 +41,52 @@ vec2 joining_direction(const pair_problem& pair) {
     return length(v) > res_epsilon ? unit(v) : vec2{1, 0};
 }
 
+// pair_problem_angle with the direction of the placed geometry as the caller has read it; `own_point` reads
+// its point, where the pivot is wanted.
+template <class OwnPoint>
+readiness turn_to_angle(const pair_problem& angle, vec2 from, OwnPoint own_point, std::optional<vec2> centre,
+                        transform& motion) {
+    const double wanted = std::fmod(angle.first_end ? angle.value : -angle.value, two_pi);
+    const vec2 to = angle.given->generic_direction();
+    const double s = cross(from, to), c = dot(from, to);
+    motion.rotate_about(centre ? *centre : natural_pivot(angle, wanted, own_point(), from, to),
+                        c * std::sin(wanted) - s * std::cos(wanted),
+                        c * std::cos(wanted) + s * std::sin(wanted));
+    return readiness::placed;
+}
+
+// move_line_to_line with the direction of the placed line as the caller has read it; `placed_point` reads a
+// point of it, once the lines are known to be parallel.
+template <class PlacedPoint>
+readiness line_to_line(const pair_problem& pair, vec2 u, PlacedPoint placed_point, transform& motion) {
+    const vec2 w = pair.given->line_direction();
+    if (std::abs(cross(u, w)) > res_angular()) return readiness::not_placed;
+    // The side was read along the direction of the constraint's first line.
+    const vec2 target =
+        pair.given->line_point() + pair.value_by_side() * (pair.first_end ? -perp(u) : perp(w));
+    motion.translate(cross(target - placed_point(), w) * perp(w));
+    return readiness::placed;
+}
+
+// The general case of place_by_distance_and_angle where a line is placed at a distance from a line. `before`
+// reads the line that the angle turns as it stands, and `after(turn)` reads the line of the distance once
+// it has turned: they read what moved copies would, with no copy made.
+template <class Before, class After>
+readiness line_by_angle_then_distance(const pair_problem& distance, const pair_problem& angle,
+                                      const Before& before, After after, transform& motion) {
+    transform turn;
+    turn_to_angle(
+        angle, before.generic_direction(), [&] { return before.generic_point(); }, std::nullopt, turn);
+    const moved_reading turned = after(turn);
+    motion.then(turn);
+    return line_to_line(
+        distance, turned.line_direction(), [&] { return turned.line_point(); }, motion);
+}
+
+bool is_line_from_line(const pair_problem& distance) {
+    return is_line_shape(*distance.placed) && is_line_shape(*distance.given);
+}
+
 void shift_line(const pair_problem& pair, double signed_distance, transform& motion) {
     const vec2 u = pair.placed->generic_direction();
     const double now = cross(pair.given->generic_point() - pair.placed->generic_point(), u);
@@ -58,11 +104,29 @@ readiness place_by_distance_and_angle(const pair_problem& distance, const pair_p
             return pair_problem_angle(angle, motion, distance.given->generic_point());
         }
     }
+    if (is_line_from_line(distance)) {
+        const auto turned = [&](const transform& turn) { return moved_reading(*distance.placed, turn); };
+        return line_by_angle_then_distance(distance, angle, *angle.placed, turned, motion);
+    }
     transform turn;
     pair_problem_angle(angle, turn, pivot_on_curve(distance));
     const moved_copy turned(*distance.placed, turn);
     motion.then(turn);
     return place_at_distance(distance.on(turned), true, motion);
+}
+
+std::optional<readiness> place_by_distance_and_angle_after(const pair_problem& distance,
+                                                           const pair_problem& angle,
+                                                           const transform& followed, transform& motion) {
+    if (!is_line_from_line(distance)) return std::nullopt;
+    const auto turned = [&](const transform& turn) {
+        moved_reading line(*distance.placed, followed);
+        line.then(turn);
+        return line;
+    };
+    motion.then(followed);
+    return line_by_angle_then_distance(distance, angle, moved_reading(*angle.placed, followed), turned,
+                                       motion);
 }
 
 readiness place_at_distance(const pair_problem& pair, bool translate_only, transform& motion) {
@@ -82,13 +146,9 @@ readiness place_at_distance(const pair_problem& pair, bool translate_only, trans
 }
 
 readiness pair_problem_angle(const pair_problem& angle, transform& motion, std::optional<vec2> centre) {
-    const double wanted = std::fmod(angle.first_end ? angle.value : -angle.value, two_pi);
-    const vec2 from = angle.placed->generic_direction(), to = angle.given->generic_direction();
-    const double s = cross(from, to), c = dot(from, to);
-    motion.rotate_about(centre ? *centre : natural_pivot(angle, wanted, from, to),
-                        c * std::sin(wanted) - s * std::cos(wanted),
-                        c * std::cos(wanted) + s * std::sin(wanted));
-    return readiness::placed;
+    return turn_to_angle(
+        angle, angle.placed->generic_direction(), [&] { return angle.placed->generic_point(); }, centre,
+        motion);
 }
 
 readiness move_point_to_point(const pair_problem& pair, transform& motion) {
@@ -124,13 +184,8 @@ readiness distance_step_line_point(const pair_problem& pair, transform& motion) 
 }
 
 readiness move_line_to_line(const pair_problem& pair, transform& motion) {
-    const vec2 u = pair.placed->line_direction(), w = pair.given->line_direction();
-    if (std::abs(cross(u, w)) > res_angular()) return readiness::not_placed;
-    // The side was read along the direction of the constraint's first line.
-    const vec2 target =
-        pair.given->line_point() + pair.value_by_side() * (pair.first_end ? -perp(u) : perp(w));
-    motion.translate(cross(target - pair.placed->line_point(), w) * perp(w));
-    return readiness::placed;
+    return line_to_line(
+        pair, pair.placed->line_direction(), [&] { return pair.placed->line_point(); }, motion);
 }
 
 readiness place_at_line_foot_offset(const internal_geometry& moved, const pair_problem& pair,

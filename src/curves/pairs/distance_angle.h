@@ -9,6 +9,12 @@ namespace rkn {
 readiness place_by_distance_and_angle(const pair_problem& distance, const pair_problem& angle,
                                       transform& motion);
 
+// place_by_distance_and_angle for a placed geometry that a copy moved by `followed` stands for, with no copy
+// made; `motion` composes `followed` first. Nothing, and `motion` as it was, where only a copy would serve.
+std::optional<readiness> place_by_distance_and_angle_after(const pair_problem& distance,
+                                                           const pair_problem& angle,
+                                                           const transform& followed, transform& motion);
+
 // Places the geometry at the pair's distance from the given one, by their shapes. With `translate_only` it is
 // never turned: a line against a curve is translated, and a curve that would have to turn is not placed.
 readiness place_at_distance(const pair_problem& pair, bool translate_only, transform& motion);

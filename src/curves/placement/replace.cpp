@@ -189,6 +189,20 @@ std::optional<readiness> place_points_following(const edge_record& a, const edge
     return body_points_after(a, b, followed, code, motion);
 }
 
+// Lines at a distance and an angle from lines, paired as construct_two pairs them, read where the line would
+// follow to and moved by no copy. Nothing where it is some other placement. Out of line, so that the
+// placements of points keep a lean frame.
+[[gnu::noinline]] std::optional<readiness> place_turned_following(const edge_record& a, const edge_record& b,
+                                                                  const transform& followed,
+                                                                  transform& motion) {
+    const edge_role role_a = role_of(a.edge), role_b = role_of(b.edge);
+    if (role_a == edge_role::distance && role_b == edge_role::angle)
+        return place_by_distance_and_angle_after(a, b, followed, motion);
+    if (role_b == edge_role::distance && role_a == edge_role::angle)
+        return place_by_distance_and_angle_after(b, a, followed, motion);
+    return std::nullopt;
+}
+
 // The circle takes its partner's radius, and then meets the other constraint.
 readiness replace_equal_circle(half_edge& equal, half_edge& other, bool follow_motion, transform& motion) {
     internal_geometry& circle = other.node().geometry();
@@ -234,6 +248,7 @@ readiness replace_geometry_two(half_edge& edge_a, half_edge& edge_b, int code, r
     const std::optional<transform> followed = follows(options) ? known_geometry_motion(a, b) : std::nullopt;
     std::optional<readiness> result =
         followed ? place_points_following(a, b, *followed, code, motion) : std::nullopt;
+    if (!result && followed) result = place_turned_following(a, b, *followed, motion);
     if (!result) {
         if (followed) follow_known_geometry(a, b, *followed, motion);
         result = construct_two(a, b, code, options.translate_only, motion);
