@@ -475,9 +475,8 @@ private:
             most && *most < node.freedom_count && (node.is_point() || *most <= 1))
             return false;
         constraint_bases constraints;
-        stack<int> freedoms_of;
         freedom_tally by;
-        int removed = 0, tallied = 0;
+        int removed = 0;
         bool held = false;
         for (const edge_ring* ring : counted_rings(node))
             for (half_edge& edge : ring->attached()) {
@@ -491,12 +490,9 @@ private:
                 const int freedoms = removed_freedoms_by(node, constraint);
                 if (freedoms == 0 || has_equivalent_in(node, constraint, constraints)) continue;
                 constraints.push(&constraint);
-                freedoms_of.push(freedoms);
+                by.add(node, constraint, freedoms);
                 removed += freedoms;
-                if (removed < node.freedom_count) continue;
-                for (; tallied < constraints.size(); ++tallied)
-                    by.add(node, *constraints.oldest_first()[tallied], freedoms_of.oldest_first()[tallied]);
-                held = by.holds(node, constraints);
+                if (removed >= node.freedom_count) held = by.holds(node, constraints);
             }
         return held || (removed > 1 && node.is_circle() && circle_fixed_by_lines(node));
     }
