@@ -11,6 +11,7 @@
 #include "foundation/pooled.h"
 #include "foundation/transform.h"
 #include "foundation/vec2.h"
+#include "geometry/chirality_inputs.h"
 #include "geometry/curved/curve_frame.h"
 #include "geometry/geometry_kind.h"
 #include "geometry/position_mode.h"
@@ -44,9 +45,10 @@ struct pose {
 // The side of its base on which an offset curve runs. Left and inside are the negative distances.
 enum class offset_placement { left = 0, right = 1, inside = 2, outside = 3 };
 
-// Whether a circle has been turned inside out, kept in step with the three records.
+// Whether a circle has been turned inside out, kept in step with the three records. The chirality update
+// reads `now`.
 struct inversion_state {
-    bool now = false;
+    chirality_field<bool> now{false};
     bool settled = false; // as of the last analysis
     bool saved = false;   // for undoing
 };

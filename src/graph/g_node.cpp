@@ -202,7 +202,10 @@ void g_node::attach_p_nodes() {
 void g_node::set_kind(geometry_kind kind) {
     note_graph_change();
     geometry_->set_kind(kind);
-    if (kind != kind_) ++geometry_kind_epoch;
+    if (kind != kind_) {
+        ++geometry_kind_epoch;
+        ++chirality_epoch; // the chirality is derived between ends of given kinds
+    }
     --live_count(kind_);
     ++live_count(kind);
     kind_ = kind;
@@ -212,6 +215,8 @@ void g_node::set_kind(geometry_kind kind) {
 void g_node::replace_geometry(std::unique_ptr<internal_geometry> geometry) {
     geometry->number = geometry_->number;
     geometry_ = std::move(geometry);
+    // Whether a circle is inside out is read from its geometry.
+    ++chirality_epoch;
     set_kind(geometry_->kind());
 }
 

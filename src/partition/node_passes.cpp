@@ -295,11 +295,12 @@ void keep_inversion_as_previous(g_node& node) {
 void keep_inversions_as_previous(partition& p) { for_each_node(p, keep_inversion_as_previous); }
 
 void swap_previous_inversions(partition& p) {
-    for_each_inversion(p, [](inversion_state& state) { std::swap(state.now, state.settled); });
+    for_each_inversion(p,
+                       [](inversion_state& state) { state.now = std::exchange(state.settled, state.now); });
 }
 
 void swap_initial_inversions(partition& p) {
-    for_each_inversion(p, [](inversion_state& state) { std::swap(state.now, state.saved); });
+    for_each_inversion(p, [](inversion_state& state) { state.now = std::exchange(state.saved, state.now); });
 }
 
 // Only parametric curves keep a cache.

@@ -325,8 +325,10 @@ TEST(NodeOrder, AFullEvaluationStartsWithNoCircleInsideOut) {
     host h{plain};
     h.evaluate();
     partition& p = *h.g("a")->owner_partition();
-    for_each_node(
-        p, [](g_node& node) { node.geometry().inversion = {.now = true, .settled = true, .saved = true}; });
+    for_each_node(p, [](g_node& node) {
+        inversion_state& state = node.geometry().inversion;
+        state.now = state.settled = state.saved = true;
+    });
     h.evaluate();
     for_each_node(p, [](const g_node& node) {
         const inversion_state& state = node.geometry().inversion;

@@ -83,8 +83,8 @@ TEST(Assembly, EmptySetKeepsItsReferencePoint) {
 TEST(Assembly, DirectionsFollowTheFirstPathOfADepthFirstSearch) {
     host h("line a 0 0 1 0 \n line b 0 1 1 0 \n line c 0 2 1 0 \n parallel ac a c \n parallel ab a b \n"
            "parallel bc b c");
-    h.d("ab")->sign.value = h.d("bc")->sign.value = 1; // the same way
-    h.d("ac")->sign.value = 2;                         // the other way
+    h.d("ab")->sign = h.d("bc")->sign = sign_code{1}; // the same way
+    h.d("ac")->sign = sign_code{2};                   // the other way
     partition& part = *h.g("a")->owner_partition();
     const call_scope call(static_cast<engine_core&>(part.core));
     const partition_scope entered(part);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cassert>
 
+#include "foundation/counted_field.h"
 #include "foundation/vec2.h"
 #include "graph/constraints/d_node_base.h"
 #include "graph/dimensions/dimension_data.h"
@@ -33,22 +34,7 @@ enum class help_layout : std::uint8_t { none, one_on_circle, two_on_circles, gen
 // A field of a constraint that the freedom count of its ends reads. It reads as its value; every change of
 // the value moves `constraint_freedoms_epoch`.
 template <class T>
-class freedom_field {
-public:
-    constexpr explicit freedom_field(T value = {}) : value_(value) {}
-    freedom_field(const freedom_field&) = default;
-    freedom_field& operator=(const freedom_field& other) { return *this = other.value_; }
-    freedom_field& operator=(T value) {
-        if (value != value_) ++constraint_freedoms_epoch;
-        value_ = value;
-        return *this;
-    }
-    freedom_field& operator-=(T step) { return *this = value_ - step; }
-    operator T() const { return value_; }
-
-private:
-    T value_;
-};
+using freedom_field = counted_field<T, constraint_freedoms_epoch>;
 
 // All are cleared by `reset`.
 struct constraint_flags {
@@ -318,8 +304,8 @@ public:
     // numbering), and the ends, fill the rest of the cache line of the type and flags, so that each
     // half-edge after them has a line of its own.
     freedom_field<int> freedoms_removed{0};
-    sign_code sign;
-    sign_code stored_sign;
+    chirality_sign sign;
+    chirality_sign stored_sign;
     help_layout help_configuration = help_layout::none;
 
 private:
@@ -327,6 +313,8 @@ private:
     // Each half-edge gives its node as it takes a ring (`half_edge::link`), which is the one way that the
     // node at a half-edge changes; `replace_end` changes the recorded ends. Both keep `at_recorded_ends_`.
     void take_end(int at, g_node& node) {
+        // The chirality is derived between the ends.
+        if (ends_[at] != &node) ++chirality_epoch;
         ends_[at] = &node;
         note_ends();
     }

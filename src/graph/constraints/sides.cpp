@@ -62,7 +62,7 @@ bool is_at_second(const d_node& edge, const g_node* node) {
 
 bool has_tangent(const g_node& node) { return node.is_circle() || is_oriented_curve(node.kind()); }
 
-void toggle(bool& flag) { flag = !flag; }
+void toggle(chirality_field<bool>& flag) { flag = !flag; }
 
 bool touches_parametric_curve(const d_node& edge) {
     const bool has_places = (edge.measure_kind() == d_type::distance && !edge.is(d_type::normal)) ||
@@ -96,7 +96,7 @@ pair_problem pair_of(d_node& edge) {
 }
 
 void d_node_setup_flags(d_node& edge) {
-    edge.sign = {};
+    edge.sign = sign_code{};
     const std::optional<sign_code> code = present_sign(edge);
     if (!code) return;
     edge.sign = *code;

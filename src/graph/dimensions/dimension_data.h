@@ -14,6 +14,7 @@
 #include "foundation/pooled.h"
 #include "foundation/small_vector.h"
 #include "foundation/vec2.h"
+#include "geometry/chirality_inputs.h"
 #include "geometry/curved/curve_frame.h"
 #include "graph/constraints/d_type.h"
 #include "graph/dimensions/sign_code.h"
@@ -44,21 +45,23 @@ struct dimension_flags {
     bool tangent_equal = false;
     bool tangent_prescribed = false;
 
-    bool exchange_code = false; // the next chirality update exchanges the codes 1 and 2
+    // What the chirality update reads or writes from here on is a `chirality_field`.
+    chirality_field<bool> exchange_code{false}; // the next chirality update exchanges the codes 1 and 2
 
     // Sides that the next chirality update is to flip: the dimension's, and those on a circle at either end.
-    bool flip_side = false;
-    bool flip_first_circle = false;
-    bool flip_second_circle = false;
+    chirality_field<bool> flip_side{false};
+    chirality_field<bool> flip_first_circle{false};
+    chirality_field<bool> flip_second_circle{false};
 
     // Flips that are in force.
-    bool side_flipped = false;
-    bool first_end_flipped = false;
-    bool second_end_flipped = false;
-    bool mirrored = false;
+    chirality_field<bool> side_flipped{false};
+    chirality_field<bool> first_end_flipped{false};
+    chirality_field<bool> second_end_flipped{false};
+    chirality_field<bool> mirrored{false};
 
-    bool curve_end = false; // an end is a curve of the extension object that may flip the side
-    bool retired = false;   // the dimension gave way to its variable
+    // An end is a curve of the extension object that may flip the side.
+    chirality_field<bool> curve_end{false};
+    bool retired = false; // the dimension gave way to its variable
 };
 
 // Which ends of a dimension have a help position.
@@ -239,8 +242,8 @@ private:
     bool has_holder_ : 1 = false;
     std::uint8_t type_; // a `d_type`, in a byte so that the value fits on this line
     // Every sign code is below 128 (a flag code is bit 64 and the six bits below it), so each fits in a byte.
-    std::uint8_t initial_sign_ = 0;
-    std::uint8_t current_sign_ = 0;
+    chirality_field<std::uint8_t> initial_sign_{0};
+    chirality_field<std::uint8_t> current_sign_{0};
 
 public:
     void* host_item;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "foundation/vec2.h"
+#include "geometry/chirality_inputs.h"
 
 namespace rkn {
 
@@ -47,6 +48,22 @@ struct sign_code {
     sign_code negated(which_sign which) const;
 
     friend constexpr bool operator==(sign_code, sign_code) = default;
+};
+
+// The code of a constraint, which its chirality is derived into: it reads as a code, and a change of it
+// moves `chirality_epoch`.
+class chirality_sign : public chirality_field<sign_code> {
+public:
+    using chirality_field<sign_code>::chirality_field;
+    using chirality_field<sign_code>::operator=;
+
+    bool is_set() const { return get().is_set(); }
+    bool is_table() const { return get().is_table(); }
+    sign_triple signs() const { return get().signs(); }
+    bool coincides(which_sign pair) const { return get().coincides(pair); }
+    sign_code negated(which_sign which) const { return get().negated(which); }
+
+    friend bool operator==(const chirality_sign& a, const chirality_sign& b) { return a.get() == b.get(); }
 };
 
 // The table codes by the arrangement of two circles that they stand for.

@@ -23,7 +23,7 @@ bool holds_in_subproblem(d_node& constraint) {
 // From the first end to the second.
 int quarter_turns_of(const d_node& constraint) {
     const internal_geometry &first = constraint.first().geometry(), &second = constraint.second().geometry();
-    const unsigned code = constraint.sign.value;
+    const unsigned code = constraint.sign.get().value;
     const bool recorded = code >= 1 && code <= 4;
     if (constraint.is(d_type::parallel) || constraint.bundle ||
         same_direction_id(constraint.first(), constraint.second())) {
