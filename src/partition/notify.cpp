@@ -74,7 +74,7 @@ void notify_geometry_transforms(partition& p, publication_findings& found, host_
         if (may_notify_status(node, previous, any_parameters)) found.nodes_to_notify.push(&node);
         to_read.note(node);
     });
-    to_read.end_partition();
+    to_read.end_partition(p);
     for (g_node* node : found.nodes_to_fetch.oldest_first()) node->fetch_geometry();
     p.settings().saved_mode = std::exchange(p.settings().mode, position_mode::original);
 }
