@@ -10,6 +10,7 @@
 #include "pending/snapshots.h"
 #include "resolution/proxy/proxy_model.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -145,6 +146,15 @@ std::array<std::uint32_t, 3> node_list_revisions(const partition& p) {
 }
 
 } // namespace
+
+void host_reads::expect_partition(const partition& p) {
+    const std::size_t nodes =
+        static_cast<std::size_t>(p.unknown_list.size() + p.resolved_list.size() + p.unresolved_list.size());
+    // Room for at least twice the notes so far, so that a model of many partitions grows the list as seldom
+    // as one partition would.
+    if (alone_.size() + nodes > alone_.capacity())
+        alone_.reserve(std::max(2 * alone_.size(), alone_.size() + nodes));
+}
 
 void host_reads::end_partition(const partition& p) {
     partition_ends_.push_back({alone_.size(), others_.size(), node_list_revisions(p)});

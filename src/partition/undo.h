@@ -58,6 +58,8 @@ public:
         if (propagates_alone(node)) return alone_.push_back(&node.geometry());
         note_propagation(node);
     }
+    // Makes room for the notes of `p`'s nodes, but for the members of its sets, before they are noted.
+    void expect_partition(const partition& p);
     // Ends the partition `p`, whose nodes were noted last.
     void end_partition(const partition& p);
     // The same reads as `partition_sync_geometry` without `forget_inversion_answers`, in the same order, for
