@@ -64,7 +64,7 @@ void publish_results(const partition_stack& partitions) {
     // The geometry is read from the host again as the walk over the nodes found it.
     node_set refreshed;
     std::size_t read = 0;
-    run_pass(partitions, [&](partition&) { geometry_to_read.read_partition(read++, refreshed); });
+    run_pass(partitions, [&](partition& part) { geometry_to_read.read_partition(part, read++, refreshed); });
 }
 
 evaluation_call::evaluation_call(engine_core& core)

@@ -68,13 +68,14 @@ void notify_dimension_values(partition& p, publication_findings& found) {
 void notify_geometry_transforms(partition& p, publication_findings& found, host_reads& to_read) {
     // An offset is reported with the curve that it is built on.
     const bool previous = against_previous(p), any_parameters = p_node::live_count() != 0;
+    to_read.expect_partition(p);
     for_each_node(p, [&](g_node& node) {
         if (!node.is_offset_node()) node.report_positions();
         if (node.fetches_geometry()) found.nodes_to_fetch.push(&node);
         if (may_notify_status(node, previous, any_parameters)) found.nodes_to_notify.push(&node);
         to_read.note(node);
     });
-    to_read.end_partition();
+    to_read.end_partition(p);
     for (g_node* node : found.nodes_to_fetch.oldest_first()) node->fetch_geometry();
     p.settings().saved_mode = std::exchange(p.settings().mode, position_mode::original);
 }

@@ -10,6 +10,8 @@
 #include "pending/snapshots.h"
 #include "resolution/proxy/proxy_model.h"
 
+#include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace rkn {
@@ -57,6 +59,18 @@ bool needs_directions_again(const partition& p, evaluation_flow flow) {
         return p.kind != evaluation_kind::full && p.kind != evaluation_kind::old_re_evaluation &&
                p.kind != evaluation_kind::re_evaluation;
     }
+}
+
+// A node with copies in other partitions propagates once for all of them.
+void propagate_once(g_node& original, bool has_copies, node_set& refreshed) {
+    if (!has_copies || refreshed.set(original)) original.propagate_geometry(true);
+}
+
+// A shape that `propagates_alone` is read in place; any other node propagates.
+void read_node_from_host(g_node& node, node_set& refreshed) {
+    if (propagates_alone(node)) return read_from_host(node.geometry());
+    g_node& original = node.proxy_original();
+    propagate_once(original, original.has_partition_copies(), refreshed);
 }
 
 } // namespace
@@ -125,27 +139,47 @@ void host_reads::note_propagation(g_node& node) {
     others_.push_back({alone_.size(), &original, original.has_partition_copies()});
 }
 
-void host_reads::propagate(const propagation& other, node_set& refreshed) const {
-    if (!other.shared || refreshed.set(*other.original)) other.original->propagate_geometry(true);
+namespace {
+
+std::array<std::uint32_t, 3> node_list_revisions(const partition& p) {
+    return {p.unknown_list.revision(), p.resolved_list.revision(), p.unresolved_list.revision()};
 }
 
-void host_reads::read_partition(std::size_t index, node_set& refreshed) const {
-    const partition_end start = index == 0 ? partition_end{0, 0} : partition_ends_[index - 1];
-    const partition_end end = partition_ends_[index];
-    std::size_t other = start.others;
-    for (std::size_t alone = start.alone; alone < end.alone; ++alone) {
+} // namespace
+
+void host_reads::expect_partition(const partition& p) {
+    const std::size_t nodes =
+        static_cast<std::size_t>(p.unknown_list.size() + p.resolved_list.size() + p.unresolved_list.size());
+    // Room for at least twice the notes so far, so that a model of many partitions grows the list as seldom
+    // as one partition would.
+    if (alone_.size() + nodes > alone_.capacity())
+        alone_.reserve(std::max(2 * alone_.size(), alone_.size() + nodes));
+}
+
+void host_reads::end_partition(const partition& p) {
+    partition_ends_.push_back({alone_.size(), others_.size(), node_list_revisions(p)});
+}
+
+void host_reads::read_partition([[maybe_unused]] const partition& p, std::size_t index,
+                                node_set& refreshed) const {
+    assert(index < partition_ends_.size() && partition_ends_[index].list_revisions == node_list_revisions(p));
+    const std::size_t first_alone = index == 0 ? 0 : partition_ends_[index - 1].alone;
+    const std::size_t first_other = index == 0 ? 0 : partition_ends_[index - 1].others;
+    const partition_end& end = partition_ends_[index];
+    std::size_t other = first_other;
+    for (std::size_t alone = first_alone; alone < end.alone; ++alone) {
         for (; other < end.others && others_[other].before == alone; ++other)
-            propagate(others_[other], refreshed);
+            propagate_once(*others_[other].original, others_[other].shared, refreshed);
         read_from_host(*alone_[alone]);
     }
-    for (; other < end.others; ++other) propagate(others_[other], refreshed);
+    for (; other < end.others; ++other)
+        propagate_once(*others_[other].original, others_[other].shared, refreshed);
 }
 
 void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers) {
     for_each_node(p, [&](g_node& node) {
-        g_node& original = node.proxy_original();
-        if (!node.is_offset_node() && (!original.has_partition_copies() || refreshed.set(original)))
-            original.propagate_geometry(true);
+        // An offset is read with the curve that it is built on.
+        if (!node.is_offset_node()) read_node_from_host(node, refreshed);
         if (forget_inversion_answers) node.geometry().clear_inversion_cache();
     });
 }

@@ -7,6 +7,7 @@
 #include "graph/g_node_update.h"
 #include "partition/evaluation_state.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -57,15 +58,17 @@ public:
         if (propagates_alone(node)) return alone_.push_back(&node.geometry());
         note_propagation(node);
     }
-    // Ends the partition whose nodes were noted last.
-    void end_partition() { partition_ends_.push_back({alone_.size(), others_.size()}); }
+    // Makes room for the notes of `p`'s nodes, but for the members of its sets, before they are noted.
+    void expect_partition(const partition& p);
+    // Ends the partition `p`, whose nodes were noted last.
+    void end_partition(const partition& p);
     // The same reads as `partition_sync_geometry` without `forget_inversion_answers`, in the same order, for
-    // the partition that was noted `index`-th.
-    void read_partition(std::size_t index, node_set& refreshed) const;
+    // `p`, the partition that was noted `index`-th.
+    void read_partition(const partition& p, std::size_t index, node_set& refreshed) const;
 
 private:
     // Any other node that reads the host is asked to propagate, before the `before`-th shape that reads
-    // alone, once for all partitions when it has copies.
+    // alone, once for all partitions when it has copies (`shared`).
     struct propagation {
         std::size_t before;
         g_node* original;
@@ -73,9 +76,10 @@ private:
     };
     struct partition_end {
         std::size_t alone, others;
+        // Those of the partition's lists of nodes, by which debug builds check that the notes still hold.
+        std::array<std::uint32_t, 3> list_revisions;
     };
     void note_propagation(g_node& node);
-    void propagate(const propagation& other, node_set& refreshed) const;
 
     std::vector<internal_geometry*> alone_; // of the shapes that `propagates_alone`, read in place
     std::vector<propagation> others_;
