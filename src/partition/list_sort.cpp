@@ -274,23 +274,12 @@ void move_to_fronts(const ranked_constraints& ranked, const std::vector<g_order_
             if (key.incident() >= 2) move_detached_last(key.member().incident);
 }
 
-// Where the incident rings of the nodes hold the half-edges of the ranked constraints and nothing else, gives
-// every ring the order that `sort_by_ranks` would, that of its constraints, with no read of a constraint from
-// its half-edge. Where the constraints were far from their order, the moves to the front would each touch
-// the far neighbours of a half-edge; instead the ranks' places of the ends put the half-edges into one group
-// for each node, in the order of their constraints, and each ring is linked once. False, with the rings left
-// as they were, where it is not so.
-bool sort_incident_rings_by_ranks(const ranked_constraints& ranked, const std::vector<g_order_key>& node_keys,
-                                  const lent_node_places& places) {
-    if (!ranked.ends_apart_in_incident_rings) return false;
-    // Each ranked half-edge lies in the ring of one of the nodes, so equal counts leave no room for others.
-    std::size_t incident_edges = 0;
-    for (const g_order_key& key : node_keys) incident_edges += static_cast<std::size_t>(key.incident());
-    if (incident_edges != 2 * ranked.with_ends) return false;
-    if (!ranked.were_far_from_order) {
-        move_to_fronts(ranked, node_keys);
-        return true;
-    }
+// Gives each node's incident ring the half-edges of its ranked constraints in their order, and then its
+// detached half-edges last, as `move_to_fronts` leaves them, but links each ring once: the places of the ends
+// sort the half-edges into one group for each node, in the order of their constraints. Where the constraints
+// were far from their order, the moves to the front would each touch the far neighbours of a half-edge.
+void link_rings_by_places(const ranked_constraints& ranked, std::size_t incident_edges,
+                          const lent_node_places& places) {
     // The half-edges at the node in place i are edges[start[i]] up to edges[start[i + 1]].
     std::vector<std::uint32_t> start(places.size() + 1);
     for (const constraint_rank& rank : ranked.in_order) {
@@ -317,6 +306,22 @@ bool sort_incident_rings_by_ranks(const ranked_constraints& ranked, const std::v
                         [](half_edge* edge) -> ring_member& { return *edge; });
         move_detached_last(ring);
     }
+}
+
+// Where the incident rings of the nodes hold the half-edges of the ranked constraints and nothing else, gives
+// every ring the order that `sort_by_ranks` would, that of its constraints, with no read of a constraint from
+// its half-edge. False, with the rings left as they were, where it is not so.
+bool sort_incident_rings_by_ranks(const ranked_constraints& ranked, const std::vector<g_order_key>& node_keys,
+                                  const lent_node_places& places) {
+    if (!ranked.ends_apart_in_incident_rings) return false;
+    // Each ranked half-edge lies in the ring of one of the nodes, so equal counts leave no room for others.
+    std::size_t incident_edges = 0;
+    for (const g_order_key& key : node_keys) incident_edges += static_cast<std::size_t>(key.incident());
+    if (incident_edges != 2 * ranked.with_ends) return false;
+    if (ranked.were_far_from_order)
+        link_rings_by_places(ranked, incident_edges, places);
+    else
+        move_to_fronts(ranked, node_keys);
     return true;
 }
 

@@ -47,8 +47,8 @@ struct measurement {
     measured_end second;
     const dimension_data& dimension;
     sign_code signs;
-    // Whether the caller reads on which side of the circles the nearest positions lie. Where it does not,
-    // their search does not judge it and calls them as asked.
+    // Whether the caller reads on which side of the circles the nearest positions lie. Where it does not, the
+    // search for them answers `as_asked` without judging the side.
     bool side_read = true;
 
     bool has_circle() const { return first.geometry.is_circle() || second.geometry.is_circle(); }
@@ -255,24 +255,23 @@ side_result dimension_positions_unmoved(internal_geometry& first, internal_geome
 
 namespace {
 
-// Where a match puts the positions that it finds: nowhere, for a caller that wants only the sign.
+// Where a match puts the positions that it finds: nowhere, for a caller that asks only whether there is one.
 struct matched_positions {
     position_record* a = nullptr;
     position_record* b = nullptr;
 };
 
-// Answers with the sign of the match, unless `sign_read` is false, when it answers only whether there is one.
-// A length is accepted at a zero distance on either side, so there the side of the nearest positions decides
-// nothing but the sign, and is not judged, but for a host that is asked for values, which sees every reading.
+// The sign of the match, 1 or -1, or 0 where there is none; with `sign_wanted` false, only whether there is
+// one is read of the answer.
 int match_distance(const internal_geometry& first, const internal_geometry& second,
                    const dimension_data& dimension, sign_code signs, double value, matched_positions found,
-                   bool sign_read = true) {
+                   bool sign_wanted = true) {
+    // A zero length matches on either side, so at a zero value the side of the nearest positions decides
+    // only the sign, and a caller that does not want it is spared judging the side. A host that is asked for
+    // values sees the sizes that the judgement reads, so for it the side is judged all the same.
+    const bool side_read = sign_wanted || value != 0.0 || current_context->ask_host_values;
     position_record trial_a = blank_position(first, &dimension), trial_b = blank_position(second, &dimension);
-    const measurement m{{first, trial_a},
-                        {second, trial_b},
-                        dimension,
-                        signs,
-                        sign_read || value != 0.0 || current_context->ask_host_values};
+    const measurement m{{first, trial_a}, {second, trial_b}, dimension, signs, side_read};
     const auto accepts = [&](int sign) {
         if (std::abs(sign * m.length() - value) >= res_linear()) return false;
         if (found.a) found.a->assign_from(trial_a);
@@ -312,7 +311,7 @@ int match_given_distance(const internal_geometry& first, const internal_geometry
 
 bool matches_given_distance(const internal_geometry& first, const internal_geometry& second,
                             const dimension_data& dimension, sign_code signs, double value) {
-    return match_distance(first, second, dimension, signs, value, {}, /*sign_read=*/false) != 0;
+    return match_distance(first, second, dimension, signs, value, {}, /*sign_wanted=*/false) != 0;
 }
 
 void refresh_help_positions(internal_geometry& first, internal_geometry& second, dimension_data& dimension,

@@ -407,39 +407,44 @@ std::optional<readiness> point_from_points_after(const pair_problem& a, const pa
     return point_from_points(k, a, b, code, motion);
 }
 
-std::optional<readiness> body_points_after(const pair_problem& a, const pair_problem& b,
-                                           const transform& followed, int code, transform& motion) {
-    if (!is_point_shape(*a.placed) || (b.placed != a.placed && !is_point_shape(*b.placed)))
-        return std::nullopt;
-    const shape_pair given = shapes_of(*a.given, *b.given);
-    if (given != shape_pair::point_point && given != shape_pair::point_line &&
-        given != shape_pair::line_point && given != shape_pair::line_line)
-        return std::nullopt;
-    const vec2 first = a.placed->generic_point_after(followed);
-    const vec2 second = b.placed == a.placed ? first : b.placed->generic_point_after(followed);
-    if (given == shape_pair::line_line) {
-        // As point_from_lines places them: the lines are placed against the points, and the motion taken
-        // back. The line that goes to a reference would read the point where it was.
-        bool at_one_reference = false;
-        transform reverse;
-        const readiness result = line_from_points_at(
-            a.reversed(), b.reversed(), [&] { return std::pair(first, second); }, code, reverse,
-            [&] {
-                at_one_reference = true;
-                return readiness::degenerate;
-            });
-        if (at_one_reference) return std::nullopt;
-        motion.then(followed);
-        if (is_placed(result)) motion.then(*inverse(reverse));
-        return result;
-    }
-    if (given != shape_pair::point_point) {
-        motion.then(followed);
-        const bool point_first = given == shape_pair::point_line;
-        return point_from_point_and_line(point_first ? a : b, point_first ? b : a,
-                                         point_first ? first : second, point_first ? second : first, code,
-                                         motion);
-    }
+namespace {
+
+// The points of one body that `followed` has moved to `first` and `second`, each to be at its distance from a
+// line.
+std::optional<readiness> points_from_lines_after(const pair_problem& a, const pair_problem& b, vec2 first,
+                                                 vec2 second, const transform& followed, int code,
+                                                 transform& motion) {
+    // As point_from_lines places them: the lines are placed against the points, and the motion taken back.
+    // The line that goes to a reference would read the point where it was.
+    bool at_one_reference = false;
+    transform reverse;
+    const readiness result = line_from_points_at(
+        a.reversed(), b.reversed(), [&] { return std::pair(first, second); }, code, reverse,
+        [&] {
+            at_one_reference = true;
+            return readiness::degenerate;
+        });
+    if (at_one_reference) return std::nullopt;
+    motion.then(followed);
+    if (is_placed(result)) motion.then(*inverse(reverse));
+    return result;
+}
+
+// The same where `a` holds its point to a point and `b` its point to a line, or the other way about, as
+// `given` says.
+readiness point_from_point_and_line_after(const pair_problem& a, const pair_problem& b, shape_pair given,
+                                          vec2 first, vec2 second, const transform& followed, int code,
+                                          transform& motion) {
+    motion.then(followed);
+    const bool point_first = given == shape_pair::point_line;
+    return point_from_point_and_line(point_first ? a : b, point_first ? b : a, point_first ? first : second,
+                                     point_first ? second : first, code, motion);
+}
+
+// The same where each is to be at its distance from a point.
+std::optional<readiness> points_from_points_after(const pair_problem& a, const pair_problem& b, vec2 first,
+                                                  vec2 second, const transform& followed, int code,
+                                                  transform& motion) {
     // Two points that stand apart may have to turn. The step is tried alone, as point_from_points_turning
     // tries it: where it fails they are turned, on moved copies that only pair_problem_distance makes.
     const two_circles k(first, second, a, b);
@@ -452,6 +457,25 @@ std::optional<readiness> body_points_after(const pair_problem& a, const pair_pro
     motion.then(followed);
     motion.then(step);
     return readiness::placed;
+}
+
+} // namespace
+
+std::optional<readiness> body_points_after(const pair_problem& a, const pair_problem& b,
+                                           const transform& followed, int code, transform& motion) {
+    if (!is_point_shape(*a.placed) || (b.placed != a.placed && !is_point_shape(*b.placed)))
+        return std::nullopt;
+    const shape_pair given = shapes_of(*a.given, *b.given);
+    if (given != shape_pair::point_point && given != shape_pair::point_line &&
+        given != shape_pair::line_point && given != shape_pair::line_line)
+        return std::nullopt;
+    const vec2 first = a.placed->generic_point_after(followed);
+    const vec2 second = b.placed == a.placed ? first : b.placed->generic_point_after(followed);
+    if (given == shape_pair::line_line)
+        return points_from_lines_after(a, b, first, second, followed, code, motion);
+    if (given == shape_pair::point_point)
+        return points_from_points_after(a, b, first, second, followed, code, motion);
+    return point_from_point_and_line_after(a, b, given, first, second, followed, code, motion);
 }
 
 readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,
