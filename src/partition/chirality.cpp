@@ -165,19 +165,83 @@ void for_each_constraint_and_ends_by_record(partition& p, Visit visit) {
     for_each_constraint_by_record<walk_reads::ends_at_constraint>(p, visit);
 }
 
+geometry_followers::list_revisions revisions_of(const partition& p) {
+    return {p.constraint_list.revision(), p.internal_constraint_list.revision(),
+            p.autodim_constraint_list.revision()};
+}
+
+bool is_current(const partition& p, const geometry_followers& followers) {
+    return !followers.all && followers.revisions == revisions_of(p);
+}
+
+// A walk while sides are not recorded writes no code, and derives nothing.
+bool records_sides() { return current_settings().chirality_flag; }
+
+// Whether every constraint of the partition but the followers holds what deriving its chirality would give.
+bool derivation_stands(const partition& p) {
+    const chirality_derivation& last = p.chirality_derived;
+    return last.taken && last.epoch == chirality_epoch && last.recorded_sides == records_sides() &&
+           is_current(p, last.followers);
+}
+
+// After a walk that derived the chirality of every constraint and found the followers.
+void take_derivation(partition& p, const geometry_followers& followers) {
+    p.chirality_derived = {
+        .followers = followers, .epoch = chirality_epoch, .recorded_sides = records_sides(), .taken = true};
+}
+
+// After the followers alone were derived again while the derivation stood: it stands still.
+void renew_derivation(partition& p) { p.chirality_derived.epoch = chirality_epoch; }
+
+#ifndef NDEBUG
+// What deriving a constraint's chirality writes.
+struct derived_state {
+    sign_code sign, stored_sign, initial_sign, current_sign;
+    std::array<bool, 4> flips_in_force;
+
+    bool operator==(const derived_state&) const = default;
+};
+
+// A constraint between parameters may have no data, and is never derived.
+derived_state derived_state_of(const d_node& constraint) {
+    const dimension_data* data = constraint.data();
+    if (!data) return {constraint.sign, constraint.stored_sign, {}, {}, {}};
+    return {constraint.sign,
+            constraint.stored_sign,
+            data->initial_sign(),
+            data->current_sign(),
+            {data->side_flipped, data->first_end_flipped, data->second_end_flipped, data->mirrored}};
+}
+
+// Derives the chirality of a constraint that is no follower again, and says whether that changed nothing. It
+// then leaves the epoch as it found it, since writing the same codes over again may move it on the way.
+bool derivation_changes_nothing(d_node& constraint) {
+    const std::uint64_t epoch = chirality_epoch;
+    const derived_state before = derived_state_of(constraint);
+    update_unless_dependent(constraint);
+    if (derived_state_of(constraint) != before) return false;
+    chirality_epoch = epoch;
+    return true;
+}
+#endif
+
+// `visit` is called for the followers of the last derivation, which stands, in the order of the lists.
+template <class Visit>
+void for_each_follower(partition& p, Visit visit) {
+    for (d_node* constraint : p.chirality_derived.followers.constraints) visit(*constraint);
+    renew_derivation(p);
+}
+
 } // namespace
 
 void update_partition_chirality(partition& p) {
+    if (derivation_stands(p))
+        return for_each_follower(p, [](d_node& constraint) { update_dimension_chirality(constraint); });
     for_each_constraint_and_ends_by_record(
         p, [](d_node& constraint) { update_dimension_chirality(constraint); });
 }
 
 namespace {
-
-geometry_followers::list_revisions revisions_of(const partition& p) {
-    return {p.constraint_list.revision(), p.internal_constraint_list.revision(),
-            p.autodim_constraint_list.revision()};
-}
 
 // `walk` is `for_each_constraint_and_ends` or, where `before` changes no list, its form by record.
 template <class Walk, class Before>
@@ -190,12 +254,41 @@ geometry_followers update_unless_dependent_after(partition& p, Walk walk, Before
         if (is_relation(constraint)) followers.all = true;
     });
     followers.revisions = revisions_of(p);
+    if (!followers.all) take_derivation(p, followers);
     return followers;
+}
+
+// The walk of `update_unless_dependent_after` while the last derivation stands: `before` still visits every
+// constraint, but only the followers are derived again.
+template <class Before>
+geometry_followers update_followers_after(partition& p, Before before) {
+    const std::vector<d_node*>& followers = p.chirality_derived.followers.constraints;
+    std::size_t next = 0;
+    const auto visit = [&](d_node& constraint) {
+        [[maybe_unused]] const std::uint64_t ahead = chirality_epoch;
+        before(constraint);
+        assert(chirality_epoch == ahead); // a reset writes nothing that a derivation reads
+        if (next < followers.size() && followers[next] == &constraint) {
+            ++next;
+            update_unless_dependent(constraint);
+            return;
+        }
+        assert(derivation_changes_nothing(constraint));
+    };
+    for_each_in<walk_reads::nothing_else>(p, visit, p.constraint_list, p.internal_constraint_list,
+                                          p.autodim_constraint_list);
+    assert(next == followers.size() && is_current(p, p.chirality_derived.followers));
+    renew_derivation(p);
+    return p.chirality_derived.followers;
 }
 
 } // namespace
 
 geometry_followers update_partition_chirality_unless_dependent(partition& p) {
+    if (derivation_stands(p)) {
+        for_each_follower(p, [](d_node& constraint) { update_unless_dependent(constraint); });
+        return p.chirality_derived.followers;
+    }
     return update_unless_dependent_after(
         p, [](partition& walked, auto visit) { for_each_constraint_and_ends_by_record(walked, visit); },
         [](d_node&) {});
@@ -204,28 +297,24 @@ geometry_followers update_partition_chirality_unless_dependent(partition& p) {
 geometry_followers reset_and_update_chirality_unless_dependent(partition& p, trial_start start,
                                                                bool keep_help_positions,
                                                                bool keeps_previous_state) {
-    const auto walk = [](partition& walked, auto visit) { for_each_constraint_and_ends(walked, visit); };
-    return update_unless_dependent_after(p, walk, [&](d_node& constraint) {
+    const auto reset = [&](d_node& constraint) {
         if (keeps_previous_state && constraint.owner() == &p.constraint_list)
             constraint.save_previous_status();
         constraint.reset_status_and_data(start, keep_help_positions);
-    });
+    };
+    if (derivation_stands(p)) return update_followers_after(p, reset);
+    const auto walk = [](partition& walked, auto visit) { for_each_constraint_and_ends(walked, visit); };
+    return update_unless_dependent_after(p, walk, reset);
 }
-
-namespace {
-
-bool is_current(const partition& p, const geometry_followers& followers) {
-    return !followers.all && followers.revisions == revisions_of(p);
-}
-
-} // namespace
 
 void update_geometry_followers(partition& p, const geometry_followers& followers) {
     if (!is_current(p, followers)) {
         update_partition_chirality_unless_dependent(p);
         return;
     }
+    const bool stood = derivation_stands(p);
     for (d_node* constraint : followers.constraints) update_unless_dependent(*constraint);
+    if (stood) renew_derivation(p);
 }
 
 bool update_followers_only(partition& p, const geometry_followers& followers) {
@@ -235,11 +324,15 @@ bool update_followers_only(partition& p, const geometry_followers& followers) {
     }
     // No constraint leaves its chirality in another's record, so the updates do not depend on each other,
     // and those of the rest can come later.
+    const bool stood = derivation_stands(p);
     for (d_node* constraint : followers.constraints) update_dimension_chirality(*constraint);
+    if (stood) renew_derivation(p);
     return true;
 }
 
 void update_all_but_followers(partition& p, const geometry_followers& followers) {
+    // The rest hold what they would be given.
+    if (derivation_stands(p)) return;
     // The walk meets the followers in the order of the list.
     std::size_t next = 0;
     for_each_constraint_and_ends_by_record(p, [&](d_node& constraint) {

@@ -41,6 +41,18 @@ struct geometry_followers {
     bool none() const { return !all && constraints.empty(); }
 };
 
+// What the last walk that derived the chirality of every constraint of a partition found. Owned by the
+// partition and written only by the walks of the whole partition. It is current while `chirality_epoch`
+// stands where that walk left it, the constraint lists keep the revisions of its followers, and sides are
+// recorded, or not, as they were then. While it is current, deriving the chirality of any constraint but a
+// follower writes only what the constraint holds already, so the walks derive the followers alone.
+struct chirality_derivation {
+    geometry_followers followers;
+    std::uint64_t epoch = 0;
+    bool recorded_sides = false;
+    bool taken = false;
+};
+
 // Updates every constraint that is not on a dependent curve, and finds the followers.
 geometry_followers update_partition_chirality_unless_dependent(partition& p);
 // The same, with each constraint reset for a solve pass (`d_node::reset_status_and_data`) just before its

@@ -11,6 +11,7 @@
 #include "graph/g_node.h"
 #include "partition/analysis/ordering.h"
 #include "partition/balance.h"
+#include "partition/chirality.h"
 #include "partition/constraint_walk.h"
 #include "partition/counts.h"
 #include "partition/evaluation_state.h"
@@ -188,6 +189,7 @@ public:
     // Null where no dimension asks for steps.
     std::unique_ptr<value_stepping> length_stepper;
     std::unique_ptr<value_stepping> angle_stepper;
+    chirality_derivation chirality_derived;
 
     // While a curve regenerates: the nodes that answer the host's enquiries in place of their originals.
     stack<g_node*> node_stack;

@@ -120,5 +120,59 @@ TEST(Chirality, TakesTheOtherSideAtACircleTurnedInsideOut) {
     EXPECT_EQ(end_flips(), 0);
 }
 
+d_node& distance_in(figure& f) {
+    for (d_node* constraint : constraints_of(f.part()))
+        if (constraint->is(d_type::distance)) return *constraint;
+    return *constraints_of(f.part()).front();
+}
+
+// Once a walk has derived every constraint, the walks that follow derive only the followers until something
+// that a derivation reads changes. Each change here must be seen, or the constraint would keep a stale side.
+TEST(Chirality, DerivesEveryConstraintAgainAfterAChangeOfWhatItIsDerivedFrom) {
+    struct change_case {
+        const char* name;
+        void (*change)(figure&);
+        bool (*derived)(figure&);
+    };
+    const change_case cases[] = {
+        {"a circle turned inside out", [](figure& f) { f["c"].geometry().inversion.now = true; },
+         [](figure& f) {
+             return distance_in(f).data()->first_end_flipped || distance_in(f).data()->second_end_flipped;
+         }},
+        {"a flip asked for", [](figure& f) { distance_in(f).data()->flip_side = true; },
+         [](figure& f) { return bool(distance_in(f).data()->side_flipped); }},
+        {"another stored code",
+         [](figure& f) {
+             distance_in(f).stored_sign = sign_code{distance_in(f).sign == sign_code{1} ? 2u : 1u};
+         },
+         [](figure& f) { return distance_in(f).sign == distance_in(f).stored_sign; }},
+    };
+    for (const change_case& c : cases) {
+        figure f("points p; circles c; on p c; distance p c 2");
+        partition& p = f.part();
+        update_partition_chirality_unless_dependent(p);
+        c.change(f);
+        update_partition_chirality(p);
+        EXPECT_TRUE(c.derived(f)) << c.name;
+    }
+}
+
+// While nothing that a derivation reads has changed, the followers are still derived again: their chirality
+// follows where their ends lie. Here the flip is slipped past the count of changes, as a move of the
+// geometry would be.
+TEST(Chirality, DerivesTheFollowersAgainWhileNothingElseHasChanged) {
+    figure f("points p q; lines l; circles c; on p l; distance p q 3; touch c l");
+    partition& p = f.part();
+    const geometry_followers followers = update_partition_chirality_unless_dependent(p);
+    ASSERT_EQ(followers.constraints.size(), 1u);
+    dimension_data& follower = *followers.constraints.front()->data();
+
+    const std::uint64_t unchanged = chirality_epoch;
+    follower.side_flipped = true;
+    chirality_epoch = unchanged;
+    update_partition_chirality(p);
+    EXPECT_FALSE(follower.side_flipped);
+}
+
 } // namespace
 } // namespace rkn::test
