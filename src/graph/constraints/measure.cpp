@@ -183,8 +183,12 @@ std::optional<double> d_node::target_value() {
     const dimension_data& dimension = *data();
     // A distance without sides reaches the dimension's value on its side, as `dimension_target_value` finds
     // it; most constraints are such, and are answered here without the call.
-    if (dimension.type() == d_type::distance && !sign.is_set())
-        return dimension.value_on_side(first().geometry().is_point() && second().geometry().is_point());
+    if (dimension.type() == d_type::distance && !sign.is_set()) {
+        // The ends matter only on a flipped side, and are not looked at otherwise.
+        const bool flipped_between_points =
+            dimension.side_flipped && first().geometry().is_point() && second().geometry().is_point();
+        return dimension.value_on_side(flipped_between_points);
+    }
     return if_found(dimension_target_value(sign, first().geometry(), second().geometry(), dimension));
 }
 
