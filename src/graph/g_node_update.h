@@ -17,7 +17,7 @@ void clear_change_longevity(g_node& node, bool re_evaluation);
 void set_application_pointer(g_node& node, void* pointer, bool quiet);
 void refresh_transform_bias(g_node& node);
 
-// Reads the geometry's value from the host again.
+// Reads the geometry's value from the host again, and takes a snapshot of it, as `propagate_geometry` does.
 void read_from_host(internal_geometry& shape);
 // Whether `propagate_geometry` reads the node's own geometry from the host and does nothing else: the node is
 // a shape of its own, neither a variable nor a proxy, with no copies in other partitions and no offsets.

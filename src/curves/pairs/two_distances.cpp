@@ -409,11 +409,14 @@ std::optional<readiness> point_from_points_after(const pair_problem& a, const pa
 
 namespace {
 
+// The steps of body_points_after, one for each shape of the given pair: forced inline, as steps of the
+// commonest placements.
+
 // The points of one body that `followed` has moved to `first` and `second`, each to be at its distance from a
 // line.
-std::optional<readiness> points_from_lines_after(const pair_problem& a, const pair_problem& b, vec2 first,
-                                                 vec2 second, const transform& followed, int code,
-                                                 transform& motion) {
+[[gnu::always_inline]] inline std::optional<readiness>
+points_from_lines_after(const pair_problem& a, const pair_problem& b, vec2 first, vec2 second,
+                        const transform& followed, int code, transform& motion) {
     // As point_from_lines places them: the lines are placed against the points, and the motion taken back.
     // The line that goes to a reference would read the point where it was.
     bool at_one_reference = false;
@@ -432,9 +435,9 @@ std::optional<readiness> points_from_lines_after(const pair_problem& a, const pa
 
 // The same where `a` holds its point to a point and `b` its point to a line, or the other way about, as
 // `given` says.
-readiness point_from_point_and_line_after(const pair_problem& a, const pair_problem& b, shape_pair given,
-                                          vec2 first, vec2 second, const transform& followed, int code,
-                                          transform& motion) {
+[[gnu::always_inline]] inline readiness
+point_from_point_and_line_after(const pair_problem& a, const pair_problem& b, shape_pair given, vec2 first,
+                                vec2 second, const transform& followed, int code, transform& motion) {
     motion.then(followed);
     const bool point_first = given == shape_pair::point_line;
     return point_from_point_and_line(point_first ? a : b, point_first ? b : a, point_first ? first : second,
@@ -442,9 +445,9 @@ readiness point_from_point_and_line_after(const pair_problem& a, const pair_prob
 }
 
 // The same where each is to be at its distance from a point.
-std::optional<readiness> points_from_points_after(const pair_problem& a, const pair_problem& b, vec2 first,
-                                                  vec2 second, const transform& followed, int code,
-                                                  transform& motion) {
+[[gnu::always_inline]] inline std::optional<readiness>
+points_from_points_after(const pair_problem& a, const pair_problem& b, vec2 first, vec2 second,
+                         const transform& followed, int code, transform& motion) {
     // Two points that stand apart may have to turn. The step is tried alone, as point_from_points_turning
     // tries it: where it fails they are turned, on moved copies that only pair_problem_distance makes.
     const two_circles k(first, second, a, b);

@@ -189,9 +189,9 @@ std::optional<readiness> place_points_following(const edge_record& a, const edge
     return body_points_after(a, b, followed, code, motion);
 }
 
-// Lines at a distance and an angle from lines, paired as construct_two pairs them, read where the line would
-// follow to and moved by no copy. Nothing where it is some other placement. Out of line, so that the
-// placements of points keep a lean frame.
+// A line at a distance from one line and at an angle to another, the distance first as construct_two takes
+// it: read where the line would follow to, with no copy of it moved there. Nothing where it is some other
+// placement. Out of line, so that the placements of points keep a lean frame.
 [[gnu::noinline]] std::optional<readiness> place_turned_following(const edge_record& a, const edge_record& b,
                                                                   const transform& followed,
                                                                   transform& motion) {
