@@ -35,6 +35,14 @@ void toggle_and_notify(g_node& node, fixed_state held) {
     notify_underdefined_change(old_code, 0, node.geometry());
 }
 
+// Visits the node's parameter nodes. While none lives, every node's ring of them is empty, so the ring's line
+// is not read (`p_node::live_count`).
+template <class Visit>
+void for_each_parameter(g_node& node, Visit visit) {
+    if (p_node::live_count() == 0) return;
+    for (p_node& parameter : node.p_nodes) visit(parameter);
+}
+
 } // namespace
 
 g_node_status g_node::holding_status(g_node_status otherwise) const {
@@ -85,32 +93,28 @@ void g_node::save_status() {
 
 void g_node::commit_status(bool sync_record) {
     graph_element::commit_status(sync_record);
-    if (p_node::live_count() != 0)
-        for (p_node& parameter : p_nodes) parameter.commit_status(sync_record);
+    for_each_parameter(*this, [&](p_node& parameter) { parameter.commit_status(sync_record); });
 }
 
 void g_node::copy_status() {
     statuses.previous = statuses.current;
     public_status.previous = public_status.current;
     under_defined.previous = under_defined.current;
-    if (p_node::live_count() != 0)
-        for (p_node& parameter : p_nodes) parameter.save_previous_status();
+    for_each_parameter(*this, [&](p_node& parameter) { parameter.save_previous_status(); });
 }
 
 void g_node::swap_first_status() {
     set_status(std::exchange(statuses.previous, status()));
     std::swap(public_status.current, public_status.previous);
     std::swap(under_defined.current, under_defined.previous);
-    if (p_node::live_count() != 0)
-        for (p_node& parameter : p_nodes) parameter.swap_previous_status();
+    for_each_parameter(*this, [&](p_node& parameter) { parameter.swap_previous_status(); });
 }
 
 void g_node::swap_second_status() {
     set_status(std::exchange(statuses.saved, status()));
     std::swap(public_status.current, public_status.saved);
     std::swap(under_defined.current, under_defined.saved);
-    if (p_node::live_count() != 0)
-        for (p_node& parameter : p_nodes) parameter.swap_saved_status();
+    for_each_parameter(*this, [&](p_node& parameter) { parameter.swap_saved_status(); });
 }
 
 void g_node::notify_status_change(bool against_previous) {
@@ -121,8 +125,7 @@ void g_node::notify_status_change(bool against_previous) {
         notify_g_status_change(old_status, public_status.current, geometry());
         notify_underdefined_change(old_code, under_defined.current, geometry());
     }
-    if (p_node::live_count() != 0)
-        for (p_node& parameter : p_nodes) parameter.notify_status(against_previous);
+    for_each_parameter(*this, [&](p_node& parameter) { parameter.notify_status(against_previous); });
 }
 
 void g_node::clear_verdicts() {
