@@ -174,20 +174,20 @@ bool is_current(const partition& p, const geometry_followers& followers) {
     return !followers.all && followers.revisions == revisions_of(p);
 }
 
-// A walk while sides are not recorded writes no code, and derives nothing.
-bool records_sides() { return current_settings().chirality_flag; }
-
-// Whether every constraint of the partition but the followers holds what deriving its chirality would give.
+// Whether every constraint of the partition but the followers holds what deriving its chirality would give. A
+// walk while sides are not recorded writes no code, and derives nothing.
 bool derivation_stands(const partition& p) {
     const chirality_derivation& last = p.chirality_derived;
-    return last.taken && last.epoch == chirality_epoch && last.recorded_sides == records_sides() &&
-           is_current(p, last.followers);
+    return last.taken && last.epoch == chirality_epoch &&
+           last.recorded_sides == current_settings().chirality_flag && is_current(p, last.followers);
 }
 
 // After a walk that derived the chirality of every constraint and found the followers.
 void take_derivation(partition& p, const geometry_followers& followers) {
-    p.chirality_derived = {
-        .followers = followers, .epoch = chirality_epoch, .recorded_sides = records_sides(), .taken = true};
+    p.chirality_derived = {.followers = followers,
+                           .epoch = chirality_epoch,
+                           .recorded_sides = current_settings().chirality_flag,
+                           .taken = true};
 }
 
 // After the followers alone were derived again while the derivation stood: it stands still.
