@@ -4,6 +4,7 @@
 
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/parameters/p_node.h"
+#include "graph/unknowns/v_node.h"
 
 #include <algorithm>
 
@@ -12,6 +13,11 @@ namespace rkn {
 // Its value is a variable, or an unknown that it shares with others.
 inline bool has_unknown_value(const d_node& constraint) {
     return constraint.variable_link || constraint.value_link();
+}
+
+// Whether the constraint's value is a variable. While none lives, the line of its tie is not read.
+inline bool tied_to_variable(const d_node& constraint) {
+    return v_node::live_count() != 0 && constraint.variable_link;
 }
 
 // Whether an equation names the node. A node at which no term has ever been linked has none, which the bit

@@ -106,7 +106,7 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
         for (half_edge& edge : node.all_edges()) {
             if (set_keeps_its_own && edge.constraint().ends_in_same_set()) continue;
             if (!moves_across(edge, relation)) continue;
-            if (!edge.constraint().variable_link && edge.constraint().value_link()) return false;
+            if (!tied_to_variable(edge.constraint()) && edge.constraint().value_link()) return false;
             reach(edge.far_node());
         }
         if (node.has_sub_nodes())
