@@ -549,6 +549,7 @@ private:
     // only whether it is held. `set_fixity` writes both, and nothing else writes either, so they never
     // differ.
     std::uint8_t fixity_beside_statuses_ = static_cast<std::uint8_t>(fixed_state::free);
+    fixed_state fixity_beside_statuses() const { return static_cast<fixed_state>(fixity_beside_statuses_); }
     geometry_kind kind_;
     std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;

@@ -46,14 +46,14 @@ void for_each_parameter(g_node& node, Visit visit) {
 } // namespace
 
 g_node_status g_node::holding_status(g_node_status otherwise) const {
-    const auto held = static_cast<fixed_state>(fixity_beside_statuses_);
+    const fixed_state held = fixity_beside_statuses();
     assert(held == fixity);
     if (held == fixed_state::free || is_parameter_like()) return otherwise;
     return held == fixed_state::fixed ? G_FIXED : G_FROZEN;
 }
 
 g_node_status g_node::public_g_status() const {
-    const auto held = static_cast<fixed_state>(fixity_beside_statuses_);
+    const fixed_state held = fixity_beside_statuses();
     assert(held == fixity);
     return rkn::public_g_status(held, status());
 }

@@ -111,5 +111,7 @@ inline partition_counts& current_counts() { return *partition_scope::counts_or_n
 inline partition& current_partition() { return current_counts().owner; }
 
 inline partition_settings& current_settings() { return partition_scope::settings(); }
+// Whether the partition in scope stores sign codes and alignments.
+inline bool records_sides() { return current_settings().chirality_flag; }
 
 } // namespace rkn

@@ -20,8 +20,6 @@
 namespace rkn {
 namespace {
 
-bool records_sides() { return current_settings().chirality_flag; }
-
 sign_code chirality_of(const d_node& edge) {
     return sign_code{chirality_of_pair(edge.first().geometry(), edge.second().geometry())};
 }

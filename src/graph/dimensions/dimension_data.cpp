@@ -31,8 +31,6 @@ directed_distance_record ask_direction(void* host_item) {
 // The codes 1 and 2 are the two sides of a line or curve.
 sign_code other_side(sign_code code) { return sign_code{3 - code.value}; }
 
-bool records_sides() { return current_settings().chirality_flag; }
-
 } // namespace
 
 dimension_data::dimension_data(d_type type, void* item, std::unique_ptr<value_holder> holder,
