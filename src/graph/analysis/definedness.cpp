@@ -444,8 +444,10 @@ private:
     }
 
     // Most that the attached constraints of a node without radius edges or terms can remove by the count of
-    // `lone_node_verdict`, as each removes its own number or nothing; none when a type can remove more.
-    static std::optional<int> most_removable(const g_node& node) {
+    // `lone_node_verdict`, as each removes its own number or nothing; none when a type can remove more. No
+    // constraint takes the sum down, so once it reaches `enough` it is returned as it stands: the rest could
+    // only raise it or say none.
+    static std::optional<int> most_removable(const g_node& node, int enough) {
         if (node.may_have_radius_edges_or_terms() &&
             (node.radius_edges.attached_count() != 0 || node.terms.attached_count() != 0))
             return std::nullopt;
@@ -459,6 +461,7 @@ private:
             case d_type::concentric: return std::nullopt;
             default: most += std::max(0, static_cast<int>(edge.constraint().freedoms_removed));
             }
+            if (most >= enough) return most;
         }
         return most;
     }
@@ -471,8 +474,10 @@ private:
         if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0) return std::nullopt;
         // Two lines may hold a circle that the count leaves free (`circle_fixed_by_lines`), so a circle is
         // judged so only where its constraints remove one freedom at most.
-        if (const std::optional<int> most = most_removable(node);
-            most && *most < node.freedom_count && (node.is_point() || *most <= 1))
+        constexpr int least_that_may_hold_circle = 2;
+        const int enough =
+            node.is_point() ? node.freedom_count : std::min(node.freedom_count, least_that_may_hold_circle);
+        if (const std::optional<int> most = most_removable(node, enough); most && *most < enough)
             return false;
         constraint_bases constraints;
         freedom_tally by;
