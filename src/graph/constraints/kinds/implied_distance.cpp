@@ -81,6 +81,8 @@ implied_distance_d_node::implied_distance_d_node(g_node& first_line, g_node& sec
     source.set_status_and_detach(node_status::pruned);
     source.set_status(node_status::resolved);
     source.equivalent = this;
+    // The tie is the source's, and outlives the copy: every edit that can release a tie first forgets the
+    // partition's evaluation, which unlinks the internal constraints and so this copy.
     variable_link = source.variable_link;
 }
 
