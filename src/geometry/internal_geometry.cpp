@@ -18,19 +18,12 @@ internal_geometry::~internal_geometry() {
     if (snapshot) snapshot_destroy(*this);
 }
 
-// An offset moves with the curve beneath it. A copy of an offset already holds such records, and may have
-// been moved on its own since, so a copy of it takes the copy's records.
-const std::array<transform, 3>& internal_geometry::records_to_copy(const internal_geometry& source) {
-    const bool is_copy = &source.copy_source() != &source;
-    return source.is_offset() && !is_copy ? source.underlying_geometry().records_ : source.records_;
-}
-
 internal_geometry::internal_geometry(const internal_geometry& source, header_copy)
     : inversion(source.inversion), kind_(source.kind_), application_item_(source.application_item_),
       extension_owned_(source.extension_owned_), made_for_extension_(source.made_for_extension_),
       state_flag_(source.state_flag_), inversion_allowed_(source.inversion_allowed_),
       application_pointer_(source.application_pointer_), extension_item_(source.extension_item_),
-      records_(records_to_copy(source)) {}
+      records_(source.record_holder().records_) {}
 
 void internal_geometry::copy_header(const internal_geometry& source) {
     kind_ = source.kind_;
@@ -42,7 +35,7 @@ void internal_geometry::copy_header(const internal_geometry& source) {
     state_flag_ = source.state_flag_;
     inversion_allowed_ = source.inversion_allowed_;
     inversion = source.inversion;
-    records_ = records_to_copy(source);
+    records_ = source.record_holder().records_;
     composed_mode_ = position_mode::original;
     free_side_buffers();
 }

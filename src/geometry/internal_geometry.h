@@ -353,6 +353,11 @@ public:
     virtual internal_geometry& offset_base_geometry() const { return self(); } // the curve directly beneath
     virtual void set_offset_geometries(internal_geometry& /*base*/, internal_geometry& /*root*/) {}
     void set_offset_base(internal_geometry& base) { set_offset_geometries(base, base.underlying_geometry()); }
+    // The geometry whose records a copy of this one takes. An offset moves with the curve beneath it, but a
+    // copy of an offset holds such records already, and may have been moved on its own since.
+    const internal_geometry& record_holder() const {
+        return is_offset() && &copy_source() == this ? underlying_geometry() : *this;
+    }
     // From the underlying curve, positive to its right.
     virtual double offset_distance(coords = coords::current) const { return 0.0; }
     virtual vec2 offset_displacement(double /*t*/, coords = coords::current) const { return {1.0, 0.0}; }
@@ -380,12 +385,11 @@ protected:
     struct header_copy {};
     // Starts with the header that copy_header would give it, without first making a header of its own.
     internal_geometry(const internal_geometry& source, header_copy);
-    // Takes over the kind, host item and flags of `source`, and the records of its underlying geometry.
+    // Takes over the kind, host item and flags of `source`, and the records of its `record_holder`.
     void copy_header(const internal_geometry& source);
     internal_geometry& self() const { return const_cast<internal_geometry&>(*this); }
 
 private:
-    static const std::array<transform, 3>& records_to_copy(const internal_geometry& source);
     // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;
     vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`

@@ -169,12 +169,6 @@ template <class Map>
 constexpr auto apply_point = [](const transform& t, vec2 p) { return t.apply_point(p); };
 constexpr auto rotate_vector = [](const transform& t, vec2 v) { return t.rotate_vector(v); };
 
-// The geometry whose records a copy takes: an offset curve moves by the records of the curve beneath it.
-// `source` is the geometry's copy source.
-const internal_geometry& record_holder(const internal_geometry& geometry, const internal_geometry& source) {
-    return geometry.is_offset() && &source == &geometry ? geometry.underlying_geometry() : geometry;
-}
-
 } // namespace
 
 // Each step as map_point takes it on the copy, whose records are those that copy_header gives it but for the
@@ -184,7 +178,7 @@ vec2 internal_geometry::generic_point_after(const transform& motion) const {
     const vec2 base = generic_point(coords::base);
     const position_mode mode = current_position_mode();
     if (mode == position_mode::original) return base;
-    const internal_geometry& held = is_offset() && &copy_source() == this ? underlying_geometry() : *this;
+    const internal_geometry& held = record_holder();
     // The record with the motion composed after it, as `then` composes it; no reader here looks at offsets.
     const transform moved = motion_after(held.mode_record(), motion);
     if (mode < position_mode::incremental) return moved.apply_point(base);
@@ -194,7 +188,7 @@ vec2 internal_geometry::generic_point_after(const transform& motion) const {
 }
 
 moved_reading::moved_reading(const internal_geometry& geometry, const transform& motion)
-    : source_(geometry.copy_source()), held_(record_holder(geometry, source_)),
+    : source_(geometry.copy_source()), held_(geometry.record_holder()),
       record_(motion_after(held_.mode_record(), motion)) {}
 
 void moved_reading::then(const transform& motion) { record_ = motion_after(record_, motion); }
