@@ -119,14 +119,16 @@ std::optional<readiness> place_by_distance_and_angle_after(const pair_problem& d
                                                            const pair_problem& angle,
                                                            const transform& followed, transform& motion) {
     if (!is_line_from_line(distance)) return std::nullopt;
+    const moved_reading before(*angle.placed, followed);
+    // Most often both constraints place the one line, whose reading after the motion is then made once.
     const auto turned = [&](const transform& turn) {
-        moved_reading line(*distance.placed, followed);
+        moved_reading line =
+            distance.placed == angle.placed ? before : moved_reading(*distance.placed, followed);
         line.then(turn);
         return line;
     };
     motion.then(followed);
-    return line_by_angle_then_distance(distance, angle, moved_reading(*angle.placed, followed), turned,
-                                       motion);
+    return line_by_angle_then_distance(distance, angle, before, turned, motion);
 }
 
 readiness place_at_distance(const pair_problem& pair, bool translate_only, transform& motion) {

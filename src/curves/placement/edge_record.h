@@ -87,10 +87,9 @@ private:
     std::optional<internal_line> mid_line_;
 };
 
-// Moves both records, and `motion`, by the mean motion of their known geometry. Structure edges follow none.
+// Moves both records, and `motion`, by the mean motion of their known geometry, as known_geometry_motion
+// finds it. Structure edges follow none.
 void follow_known_geometry(edge_record& a, edge_record& b, transform& motion);
-// That mean motion; nothing when it is negligible or the records follow none.
-std::optional<transform> known_geometry_motion(const edge_record& a, const edge_record& b);
 // Moves both records, and `motion`, by `followed`, as known_geometry_motion has given it.
 void follow_known_geometry(edge_record& a, edge_record& b, const transform& followed, transform& motion);
 

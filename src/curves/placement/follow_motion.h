@@ -2,20 +2,69 @@
 // had in the current position mode, so that what moves rigidly together stays together.
 #pragma once
 
+#include "curves/measure/dependence.h"
+#include "curves/placement/edge_record.h"
 #include "foundation/transform.h"
 
+#include <cmath>
 #include <optional>
 
 namespace rkn {
 
-class d_node;
-class half_edge;
-
 // The motion to follow along one edge; nothing when there is none. With `shared`, as one of two, the turn of
 // an ellipse is left out.
 std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared);
+
+// far_geometry_motion, written to `motion`; false where there is none, and `motion` is then of no use.
+// This and the two means are inline, so that the mean of two edges reads both in the frame of the placement
+// that asks it, with no call and no copies.
+[[gnu::always_inline]] inline bool far_motion_into(const half_edge& edge, bool shared, transform& motion) {
+    const g_node& known = edge.far_node();
+    const internal_geometry &from = known.geometry().copy_source(),
+                            &to = edge.node().geometry().copy_source();
+    // Most known geometry has not moved, and that is the quickest answer to find. A record that stands for
+    // the motion as it is gets tested in place, so a geometry that has not moved costs no copy.
+    const transform* in_place = from.pair_mode_record(to);
+    if (in_place && in_place->is_identity(precision::rounding)) return false;
+    motion = in_place ? *in_place : from.pair_mode_transform(to);
+    if (!in_place && motion.is_identity(precision::rounding)) return false;
+    if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return false;
+    motion.offset0 = motion.offset1 = 0;
+    if (shared && known.is_ellipse()) {
+        motion = transform::translation_by(motion.translation());
+        return true;
+    }
+
+    const bool may_have_slid =
+        edge.node().is_point() && known.is_line() && known.resolving_kind() == internal_node_kind::scale_wrap;
+    return !(may_have_slid &&
+             std::abs(cross(motion.translation(), known.geometry().line_direction())) < res_linear());
+}
+
+// The motions along two edges as the mean of them takes them, each the identity where the edge has none;
+// false when neither has one.
+[[gnu::always_inline]] inline bool far_motions_into(const half_edge& a, const half_edge& b, transform& first,
+                                                    transform& second) {
+    const bool first_moved = far_motion_into(a, true, first), second_moved = far_motion_into(b, true, second);
+    if (!first_moved) first = {};
+    if (!second_moved) second = {};
+    return first_moved || second_moved;
+}
+
 // The mean of the motions along two edges; nothing when neither has one.
 std::optional<transform> mean_far_motion(const half_edge& a, const half_edge& b);
+
+// The mean motion of the known geometry of both records; nothing when it is negligible or the records
+// follow none, as structure edges do not. Every geometry placed from two constraints asks it.
+[[gnu::always_inline]] inline std::optional<transform> known_geometry_motion(const edge_record& a,
+                                                                             const edge_record& b) {
+    if (a.is_structure_edge() || b.is_structure_edge()) return std::nullopt;
+    transform first, second;
+    if (!far_motions_into(a.edge, b.edge, first, second)) return std::nullopt;
+    const transform mean = merge(first, second);
+    if (mean.is_identity(precision::rounding)) return std::nullopt;
+    return mean;
+}
 
 // For a geometry that a single constraint holds.
 std::optional<transform> motion_to_follow(const half_edge& edge);
