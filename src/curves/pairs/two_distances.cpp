@@ -391,11 +391,6 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
     return {};
 }
 
-bool places_point_from_points(const pair_problem& a, const pair_problem& b) {
-    return a.placed == b.placed && a.placed->shape() == shape_class::point &&
-           a.given->shape() == shape_class::point && b.given->shape() == shape_class::point;
-}
-
 std::optional<readiness> point_from_points_after(const pair_problem& a, const pair_problem& b,
                                                  const transform& followed, int code, transform& motion) {
     const vec2 placed = a.placed->generic_point_after(followed);

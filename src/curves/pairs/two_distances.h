@@ -5,6 +5,7 @@
 #pragma once
 
 #include "curves/pairs/pair_problem.h"
+#include "geometry/internal_geometry.h"
 
 #include <optional>
 
@@ -18,8 +19,12 @@ configuration_result pair_problem_compare(const pair_problem& a, const pair_prob
 readiness pair_problem_distance(const pair_problem& a, const pair_problem& b, int code, transform& motion,
                                 bool translate_only = false);
 
-// Both pairs place one point at distances from two points.
-bool places_point_from_points(const pair_problem& a, const pair_problem& b);
+// Both pairs place one point at distances from two points. Inline, as every placement of points after
+// they follow asks it first.
+inline bool places_point_from_points(const pair_problem& a, const pair_problem& b) {
+    return a.placed == b.placed && a.placed->shape() == shape_class::point &&
+           a.given->shape() == shape_class::point && b.given->shape() == shape_class::point;
+}
 // What pair_problem_distance gives for such pairs once their point has followed `followed` (composed into
 // `motion` first), without the moved copy of the point that it would read. Nothing, and nothing composed,
 // where that placement would need the copy after all.
