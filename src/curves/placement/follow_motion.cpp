@@ -72,10 +72,8 @@ transform midpoint_centre_motion(const half_edge& edge) {
     return mean;
 }
 
-void refresh_sign_after_replace(d_node& constraint) {
-    dimension_data* data = constraint.data();
-    if (!data || !data->exchange_code) return;
-    data->exchange_code = false;
+void rederive_sign_after_replace(d_node& constraint) {
+    constraint.data()->exchange_code = false;
     update_dimension_chirality(constraint);
 }
 

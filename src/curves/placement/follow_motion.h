@@ -73,7 +73,12 @@ std::optional<transform> motion_to_follow(const half_edge& edge);
 transform midpoint_end_motion(const half_edge& edge);
 transform midpoint_centre_motion(const half_edge& edge);
 
-// Derives the constraint's side again if placing it on images has asked for that.
-void refresh_sign_after_replace(d_node& constraint);
+// Derives the constraint's side again if placing it on images has asked for that. Inline as far as the
+// question, which every placement asks of each of its constraints and seldom has to act on.
+void rederive_sign_after_replace(d_node& constraint);
+inline void refresh_sign_after_replace(d_node& constraint) {
+    const dimension_data* data = constraint.data();
+    if (data && data->exchange_code) rederive_sign_after_replace(constraint);
+}
 
 } // namespace rkn

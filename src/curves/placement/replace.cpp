@@ -171,6 +171,9 @@ readiness construct_with_structures(const edge_record& a, const edge_record& b, 
 readiness construct_two(const edge_record& a, const edge_record& b, int code, bool translate_only,
                         transform& motion) {
     const edge_role role_a = role_of(a.edge), role_b = role_of(b.edge);
+    // The commonest pair of all goes straight to its placement.
+    if (role_a == edge_role::distance && role_b == edge_role::distance)
+        return pair_problem_distance(a, b, code, motion, translate_only);
     if (role_a == edge_role::distance)
         return construct_with_distance(a, b, role_b, code, translate_only, motion);
     if (role_b == edge_role::distance)
