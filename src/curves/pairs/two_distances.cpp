@@ -85,7 +85,9 @@ struct two_circles {
     const vec2 rise = (std::sqrt(heron) / (2 * gap * gap)) * perp(centres);
     const vec2 first = to_foot + rise;
     bool take_second = false;
-    if (std::abs(cross(k.c0 - k.c1, body)) < res_angular() && length(body) > res_linear()) {
+    // A body of one point has no length, so it never lies along the line of the references: the commonest
+    // placement, of one point, is spared the test.
+    if (k.p0 != k.p1 && std::abs(cross(k.c0 - k.c1, body)) < res_angular() && length(body) > res_linear()) {
         const bool left = cross((k.p0 + k.p1) / 2 + first - k.c0, k.c0 - k.c1) < 0;
         take_second = left != has_bit(code, second_criterion);
     } else {
