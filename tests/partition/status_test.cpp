@@ -135,5 +135,25 @@ TEST(Statuses, TakeTheWordOfANumericSolveThatPlacedTheNodes) {
         EXPECT_EQ(h.g(name)->status(), node_status::well_defined) << name;
 }
 
+// A distance holds the point at its end only once its value is known: a variable that it is tied to must be
+// well defined first. A sketch without variables never asks, so each case keeps the one that it needs alive.
+TEST(Statuses, CountADistanceForAPointOnlyOnceItsVariableIsWellDefined) {
+    const std::string held_point =
+        "point a 0 0 \n point b 4 0 \n fix a b \n point c 2 3 \n"
+        "distance d2 b c 3.605551275463989 \n distance d1 a c 3.605551275463989 \n";
+    const struct {
+        const char* variable;
+        const char* expected;
+    } cases[] = {
+        {"", "G_WELL_DEFINED"},
+        {"variable v of d1", "G_UNDER_DEFINED"},
+        {"variable u 1 \n equation e 1 1 u", "G_WELL_DEFINED"},
+    };
+    for (const auto& [variable, expected] : cases) {
+        host h(held_point + variable + "\n evaluate");
+        EXPECT_EQ(h.status("c"), expected) << variable;
+    }
+}
+
 } // namespace
 } // namespace rkn::test
