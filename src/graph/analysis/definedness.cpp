@@ -236,7 +236,12 @@ bool angle_fixed_by_parameter(const g_node& curve, const d_node& angular, const 
 // Two constraints at the node determine the same thing. Kept out of line: inlined, it makes every search of
 // `has_equivalent_in` save registers that few of them need.
 [[gnu::noinline]] bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
-    const auto is_image_edge = [](const d_node& c) { return c.structure() && !c.is(d_type::symmetry_axis); };
+    // Only an edge of a structure answers `structure`, and such an edge names further geometry, which the
+    // line of its type tells without a call to its kind.
+    const auto is_image_edge = [](const d_node& c) {
+        assert(c.names_further_geometry() || !c.structure());
+        return c.names_further_geometry() && c.structure() && !c.is(d_type::symmetry_axis);
+    };
     const g_node& own = node.original_node();
     if (is_image_edge(first) || is_image_edge(second)) return false;
     g_node& own_end_of_second = own_end(second, own);
@@ -269,23 +274,23 @@ bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_b
     });
 }
 
-// While no constraint shares an unknown, none owns one, and the kind of the constraint is not asked.
-bool owns_unknown_alone(const d_node& constraint) {
+// A constraint that passes through to the other side of a split, or that alone owns the unknown it shares, is
+// of a kind that `unknown_owned_count` counts; while that count is zero, neither is asked of the kind.
+bool walks_through_or_owns_unknown(const d_node& constraint) {
     if (unknown_owned_count::live() == 0) {
-        assert(!constraint.value_link());
+        assert(!constraint.walk_through() && !constraint.value_link());
         return false;
     }
-    return is_single_owner_of_unknown(constraint);
+    return constraint.walk_through() || is_single_owner_of_unknown(constraint);
 }
 
 // Takes no part in the count.
 bool constraint_is_passive(d_node_base& constraint) {
-    if (constraint.is(node_status::pruned) || constraint.is(node_status::redundant) ||
-        constraint.walk_through())
-        return true;
+    if (constraint.is(node_status::pruned) || constraint.is(node_status::redundant)) return true;
     const d_node* c = constraint.as_d_node();
-    return c && (c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
-                 (c->is(d_type::distance) && c->equivalent) || owns_unknown_alone(*c));
+    if (!c) return constraint.walk_through();
+    return c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
+           (c->is(d_type::distance) && c->equivalent) || walks_through_or_owns_unknown(*c);
 }
 
 // The rings that the count walks at a node, in their order: its constraints, its radius nodes and its
