@@ -47,6 +47,31 @@ TEST(Statuses, ForgiveRoundingOnlyWhereTheGeometryHasMoreThanDoubled) {
     }
 }
 
+// A solve that placed the node only in part is forgiven a move within the linear resolution too, though the
+// geometry has not grown: its quality is asked once the strict comparison has found the move.
+TEST(Statuses, ForgiveRoundingWhereTheSolvePlacedTheNodeOnlyInPart) {
+    host h("point a 0 0 \n fix a \n point c 3 4 \n distance d a c 5 \n evaluate");
+    g_node& c = *h.g("c");
+    partition& p = *c.owner_partition();
+    const inside_solved inside(p);
+    ASSERT_EQ(c.list(), &p.resolved_list);
+
+    internal_geometry& point = c.geometry();
+    point.record(record_slot::trial) = point.record(record_slot::solved);
+    point.record(record_slot::trial).translate({res_linear() / 2, 0});
+    box before;
+    before.add({});
+    before.add({10, 10});
+    p.settings().extent = before;
+    for (const auto& [quality, expected] : {std::pair{mode_result::full, node_status::under_defined},
+                                            std::pair{mode_result::partial, node_status::well_defined}}) {
+        c.set_mode_value(quality);
+        c.set_status(node_status::resolved);
+        compute_partition_status(p);
+        EXPECT_EQ(c.status(), expected) << (quality == mode_result::partial ? "placed in part" : "placed");
+    }
+}
+
 // The span that decides is that of all the solved nodes, those that the walk meets before the first that
 // moved as well as those after it.
 TEST(Statuses, MeasureTheSpanOverNodesBeforeTheFirstThatMoved) {
