@@ -43,6 +43,25 @@ void for_each_parameter(g_node& node, Visit visit) {
     for (p_node& parameter : node.p_nodes) visit(parameter);
 }
 
+// What of the geometry has changed between its two solves by more than the tolerances, as bits. The strict
+// tolerances, or the wider ones that a solve which placed the node only in part, or geometry that has grown
+// much larger, is allowed. Inline, as a call costs what the comparison of a point costs.
+[[gnu::always_inline]] inline unsigned changes_beyond_tolerance(const internal_geometry& geometry,
+                                                                bool wider) {
+    double angular = std::min(1000 * res_zero, res_angular());
+    double linear = std::max(10 * length_tolerance(), angular);
+    if (wider) {
+        linear = std::max(linear, res_linear());
+        angular = std::max(angular, res_angular());
+    }
+    return change_code(geometry, linear, angular).bits();
+}
+
+// Out of line, so that the common comparison keeps no tolerance across its call for the rare second one.
+[[gnu::noinline]] unsigned changes_beyond_wider_tolerance(const internal_geometry& geometry) {
+    return changes_beyond_tolerance(geometry, true);
+}
+
 } // namespace
 
 g_node_status g_node::holding_status(g_node_status otherwise) const {
@@ -177,17 +196,15 @@ void g_node::mark_resolved(subproblem& solver, node_list& unknown) {
 
 void g_node::classify_definedness(bool widen) {
     if (is_parameter_like()) return;
-    double angular = std::min(1000 * res_zero, res_angular());
-    double linear = std::max(10 * length_tolerance(), angular);
-    const mode_result quality = std::min(mode_words_[record_index(record_slot::solved)],
-                                         mode_words_[record_index(record_slot::trial)]);
-    if (widen || quality == mode_result::partial) {
-        linear = std::max(linear, res_linear());
-        angular = std::max(angular, res_angular());
-    }
-    const geometry_change change = change_code(geometry(), linear, angular);
-    set_status(change.any() ? node_status::under_defined : node_status::well_defined);
-    under_defined.current = static_cast<int>(change.bits());
+    unsigned changed = changes_beyond_tolerance(geometry(), widen);
+    // The wider tolerances find no change where the strict ones find none, so the quality of the solves,
+    // which lies further into the node than the rest that the comparison reads, is asked only once the strict
+    // comparison has found a change.
+    if (!widen && changed != 0 &&
+        std::min(mode_word(record_slot::solved), mode_word(record_slot::trial)) == mode_result::partial)
+        changed = changes_beyond_wider_tolerance(geometry());
+    set_status(changed != 0 ? node_status::under_defined : node_status::well_defined);
+    under_defined.current = static_cast<int>(changed);
 }
 
 void toggle_fixed(g_node& node) {

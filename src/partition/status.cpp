@@ -119,9 +119,10 @@ void take_solver_verdict(g_node& node) {
 }
 
 // The nodes that `take_solver_verdict` can change. A numeric solve that vouches asks the statuses of the
-// nodes that it holds, so it is asked only once every node has its first verdict.
+// nodes that it holds, so it is asked only once every node has its first verdict. The status is asked first:
+// it lies on the node's first line, the resolving node further in.
 bool awaits_solver_verdict(const g_node& node) {
-    return node.resolving_node && node.is(node_status::under_defined);
+    return node.is(node_status::under_defined) && node.resolving_node;
 }
 
 // The first verdicts, one step after another: parameter nodes and dependent curves need them all.

@@ -47,6 +47,31 @@ TEST(Statuses, ForgiveRoundingOnlyWhereTheGeometryHasMoreThanDoubled) {
     }
 }
 
+// A solve that placed the node only in part is forgiven a move within the linear resolution too, though the
+// geometry has not grown: its quality is asked once the strict comparison has found the move.
+TEST(Statuses, ForgiveRoundingWhereTheSolvePlacedTheNodeOnlyInPart) {
+    host h("point a 0 0 \n fix a \n point c 3 4 \n distance d a c 5 \n evaluate");
+    g_node& c = *h.g("c");
+    partition& p = *c.owner_partition();
+    const inside_solved inside(p);
+    ASSERT_EQ(c.list(), &p.resolved_list);
+
+    internal_geometry& point = c.geometry();
+    point.record(record_slot::trial) = point.record(record_slot::solved);
+    point.record(record_slot::trial).translate({res_linear() / 2, 0});
+    box before;
+    before.add({});
+    before.add({10, 10});
+    p.settings().extent = before;
+    for (const auto& [quality, expected] : {std::pair{mode_result::full, node_status::under_defined},
+                                            std::pair{mode_result::partial, node_status::well_defined}}) {
+        c.set_mode_value(quality);
+        c.set_status(node_status::resolved);
+        compute_partition_status(p);
+        EXPECT_EQ(c.status(), expected) << (quality == mode_result::partial ? "placed in part" : "placed");
+    }
+}
+
 // The span that decides is that of all the solved nodes, those that the walk meets before the first that
 // moved as well as those after it.
 TEST(Statuses, MeasureTheSpanOverNodesBeforeTheFirstThatMoved) {
@@ -133,6 +158,26 @@ TEST(Statuses, TakeTheWordOfANumericSolveThatPlacedTheNodes) {
     compute_partition_status(p);
     for (const char* name : {"v1", "v2", "v3"})
         EXPECT_EQ(h.g(name)->status(), node_status::well_defined) << name;
+}
+
+// A distance holds the point at its end only once its value is known: a variable that it is tied to must be
+// well defined first. A sketch without variables never asks, so each case keeps the one that it needs alive.
+TEST(Statuses, CountADistanceForAPointOnlyOnceItsVariableIsWellDefined) {
+    const std::string held_point =
+        "point a 0 0 \n point b 4 0 \n fix a b \n point c 2 3 \n"
+        "distance d2 b c 3.605551275463989 \n distance d1 a c 3.605551275463989 \n";
+    const struct {
+        const char* variable;
+        const char* expected;
+    } cases[] = {
+        {"", "G_WELL_DEFINED"},
+        {"variable v of d1", "G_UNDER_DEFINED"},
+        {"variable u 1 \n equation e 1 1 u", "G_WELL_DEFINED"},
+    };
+    for (const auto& [variable, expected] : cases) {
+        host h(held_point + variable + "\n evaluate");
+        EXPECT_EQ(h.status("c"), expected) << variable;
+    }
 }
 
 } // namespace

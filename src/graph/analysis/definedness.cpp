@@ -55,10 +55,26 @@ bool centre_is_found_on_line(g_node& circle, g_node& centre) {
     return false;
 }
 
+// The variable that the value is tied to. While no variable lives, none is, and the line of the tie is not
+// read.
+const v_node* tied_variable(const d_node_base& constraint) {
+    if (v_node::live_count() == 0) {
+        assert(!constraint.variable());
+        return nullptr;
+    }
+    return constraint.variable();
+}
+
+// While no constraint shares an unknown, none is a shared distance or a derivative link (each of those kinds
+// is counted by `unknown_owned_count`), and neither is asked of the constraint's kind.
 bool value_is_defined(d_node& dimension) {
-    if (is_shared_distance(dimension)) return shared_value_defined(dimension);
-    if (dimension.derivative_link()) return false;
-    return !dimension.variable() || is_well_defined(dimension.variable());
+    if (unknown_owned_count::live() != 0) {
+        if (is_shared_distance(dimension)) return shared_value_defined(dimension);
+        if (dimension.derivative_link()) return false;
+    }
+    assert(!is_shared_distance(dimension) && !dimension.derivative_link());
+    const v_node* variable = tied_variable(dimension);
+    return !variable || is_well_defined(variable);
 }
 
 int defined_parameters(const d_node& edge) {
@@ -70,7 +86,10 @@ int defined_parameters(const d_node& edge) {
 
 // The freedoms of `node` that the constraint removes, given the statuses around it.
 int removed_freedoms_by(g_node& node, d_node_base& constraint) {
-    if (constraint.is_r_node()) return !constraint.variable() || is_well_defined(constraint.variable());
+    if (constraint.is_r_node()) {
+        const v_node* variable = tied_variable(constraint);
+        return !variable || is_well_defined(variable);
+    }
     if (constraint.is_e_node()) return variable_bound_defined(node, *constraint.as_e_node());
     d_node& c = *constraint.as_d_node();
     g_node& other = end_outside_cluster(c, node);
@@ -217,7 +236,12 @@ bool angle_fixed_by_parameter(const g_node& curve, const d_node& angular, const 
 // Two constraints at the node determine the same thing. Kept out of line: inlined, it makes every search of
 // `has_equivalent_in` save registers that few of them need.
 [[gnu::noinline]] bool equivalent_constraints(g_node& node, d_node& first, d_node& second) {
-    const auto is_image_edge = [](const d_node& c) { return c.structure() && !c.is(d_type::symmetry_axis); };
+    // Only an edge of a structure answers `structure`, and such an edge names further geometry, which the
+    // line of its type tells without a call to its kind.
+    const auto is_image_edge = [](const d_node& c) {
+        assert(c.names_further_geometry() || !c.structure());
+        return c.names_further_geometry() && c.structure() && !c.is(d_type::symmetry_axis);
+    };
     const g_node& own = node.original_node();
     if (is_image_edge(first) || is_image_edge(second)) return false;
     g_node& own_end_of_second = own_end(second, own);
@@ -250,14 +274,23 @@ bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_b
     });
 }
 
+// A constraint that passes through to the other side of a split, or that alone owns the unknown it shares, is
+// of a kind that `unknown_owned_count` counts; while that count is zero, neither is asked of the kind.
+bool walks_through_or_owns_unknown(const d_node& constraint) {
+    if (unknown_owned_count::live() == 0) {
+        assert(!constraint.walk_through() && !constraint.value_link());
+        return false;
+    }
+    return constraint.walk_through() || is_single_owner_of_unknown(constraint);
+}
+
 // Takes no part in the count.
 bool constraint_is_passive(d_node_base& constraint) {
-    if (constraint.is(node_status::pruned) || constraint.is(node_status::redundant) ||
-        constraint.walk_through())
-        return true;
+    if (constraint.is(node_status::pruned) || constraint.is(node_status::redundant)) return true;
     const d_node* c = constraint.as_d_node();
-    return c && (c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
-                 (c->is(d_type::distance) && c->equivalent) || is_single_owner_of_unknown(*c));
+    if (!c) return constraint.walk_through();
+    return c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
+           (c->is(d_type::distance) && c->equivalent) || walks_through_or_owns_unknown(*c);
 }
 
 // The rings that the count walks at a node, in their order: its constraints, its radius nodes and its
