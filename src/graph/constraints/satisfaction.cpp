@@ -78,8 +78,8 @@ private:
     d_node& edge_;
     dimension_data& data_;
     check_options how_;
-    const internal_geometry& a_;
-    const internal_geometry& b_;
+    internal_geometry& a_;
+    internal_geometry& b_;
 };
 
 bool satisfaction::holds() const {
@@ -141,7 +141,7 @@ bool satisfaction::measurement_holds() const {
                               .use_recorded_ends = how_.use_recorded_ends};
     std::optional<double> read;
     const std::optional<double> measured =
-        is_distance ? measured_distance(edge_, how, read) : edge_.measured_value(how);
+        is_distance ? measured_distance(edge_, a_, b_, how, read) : edge_.measured_value(how);
     if (!measured) return false;
     if (edge_.is(d_type::angle)) return same_angle(*measured, target());
     if (edge_.is_angular()) return within_angular(*measured);
