@@ -17,6 +17,7 @@
 #include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace rkn {
@@ -275,6 +276,34 @@ bool satisfaction::condition_holds() const {
     }
 }
 
+// A distance between two points that it was made between, that keeps no side, follows no direction, has no
+// help position and shares no value: most constraints of a large sketch are such. `satisfaction` finds one
+// met where the points lie as far apart as its value, whatever the sign of either, and reads nothing else
+// that could change that; `plain_point_distance_holds` tests that alone, with the same readings. Where the
+// host is asked for values the test goes the long way, which asks the host the same questions.
+bool is_plain_point_distance(d_node& edge) {
+    static_assert(!is_equal_derivative_d_type(d_type::distance) &&
+                  !is_spline_condition_d_type(d_type::distance) &&
+                  measure_kind(d_type::distance) == d_type::distance);
+    const dimension_data* data = edge.data();
+    if (!edge.is(d_type::distance) || !data || !edge.at_recorded_ends() || edge.related_ends ||
+        current_context->ask_host_values)
+        return false;
+    if (!edge.first().is_point() || !edge.second().is_point() || !edge.first().geometry().is_point() ||
+        !edge.second().geometry().is_point())
+        return false;
+    if (edge.sign.is_set() || data->may_be_directed() || data->tangent_kept) return false;
+    return !edge.derivative_link() && !edge.value_link() && !edge.is_angular() &&
+           edge.sign_record().help_position_count() == 0;
+}
+
+bool plain_point_distance_holds(d_node& edge) {
+    const double value = edge.current_value();
+    const double gap =
+        distance(edge.first().geometry().generic_point(), edge.second().geometry().generic_point());
+    return within_linear(gap - std::abs(value));
+}
+
 // A re-evaluation may leave a node behind the proxy that was solved in its place. So may any evaluation
 // in which the node could not follow its proxy, or another internal copy of it, and the host is shown the
 // node.
@@ -306,7 +335,9 @@ bool d_node::check_satisfied(check_options how) {
         const bool splines = first().is(geometry_kind::spline) && second().is(geometry_kind::spline);
         return !splines || splines_agree(first().geometry(), second().geometry());
     }
-    const bool holds = satisfaction(*this, how).holds();
+    const bool plain = is_plain_point_distance(*this);
+    const bool holds = plain ? plain_point_distance_holds(*this) : satisfaction(*this, how).holds();
+    assert(!plain || holds == satisfaction(*this, how).holds());
     if (!holds && how.warn) write_warning("*** WARNING - Internal d_node not satisfied ***");
     return holds;
 }
