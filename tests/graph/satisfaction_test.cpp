@@ -1,5 +1,5 @@
-// Whether a distance holds where its ends lie now: between two points it is judged by how far apart they
-// lie, on whichever side, and a distance along a direction by the gap along it alone.
+// Whether a distance holds where its ends lie now: between two points, or a point and a line, it is judged
+// by how far apart they lie, on whichever side, and a distance along a direction by the gap along it alone.
 
 #include "core/engine_core.h"
 #include "foundation/resolutions.h"
@@ -25,18 +25,24 @@ struct inside {
     const position_mode_scope as_placed{position_mode::original};
 };
 
+// Between two points and between a point and a line, moved away from or towards the other end.
 TEST(Satisfaction, APointDistanceHoldsWithinTheLinearResolutionOnEitherSide) {
-    host h("point a 0 0 \n point b 3 4 \n distance d a b 5 \n evaluate");
-    d_node& d = *h.d("d");
-    const inside scope(d);
-    internal_geometry& b = h.g("b")->geometry();
-    const vec2 placed = b.point_point(), outwards = placed / length(placed);
-    for (const auto& [stretch, holds] :
-         {std::pair{0.5, true}, std::pair{-0.5, true}, std::pair{2.0, false}, std::pair{-2.0, false}}) {
-        b.set_point(placed + stretch * res_linear() * outwards);
-        for (const bool flipped : {false, true}) {
-            d.data()->side_flipped = flipped;
-            EXPECT_EQ(d.check_satisfied(), holds) << stretch << " resolutions out, flipped " << flipped;
+    for (const auto& [script, outwards] :
+         {std::pair{"point a 0 0 \n point b 3 4 \n distance d a b 5 \n evaluate", vec2{0.6, 0.8}},
+          std::pair{"line a 0 0 1 0 \n point b 3 4 \n distance d b a 4 \n evaluate", vec2{0, 1}}}) {
+        host h(script);
+        d_node& d = *h.d("d");
+        const inside scope(d);
+        internal_geometry& b = h.g("b")->geometry();
+        const vec2 placed = b.point_point();
+        for (const auto& [stretch, holds] :
+             {std::pair{0.5, true}, std::pair{-0.5, true}, std::pair{2.0, false}, std::pair{-2.0, false}}) {
+            b.set_point(placed + stretch * res_linear() * outwards);
+            for (const bool flipped : {false, true}) {
+                d.data()->side_flipped = flipped;
+                EXPECT_EQ(d.check_satisfied(), holds)
+                    << script << ": " << stretch << " resolutions out, flipped " << flipped;
+            }
         }
     }
 }

@@ -276,12 +276,12 @@ bool satisfaction::condition_holds() const {
     }
 }
 
-// A distance between two points that it was made between, that keeps no side, follows no direction, has no
-// help position and shares no value: most constraints of a large sketch are such. `satisfaction` finds one
-// met where the points lie as far apart as its value, whatever the sign of either, and reads nothing else
-// that could change that; `plain_point_distance_holds` tests that alone, with the same readings. Where the
-// host is asked for values the test goes the long way, which asks the host the same questions.
-bool is_plain_point_distance(d_node& edge) {
+// A distance between the nodes that it was made between, two points or a point and a line, that keeps no
+// side, follows no direction, has no help position and shares no value: most constraints of a large sketch
+// are such. `satisfaction` finds one met where it measures its value, on either side, and reads nothing else
+// that could change that; `plain_distance_holds` tests that alone, with the same readings. Where the host is
+// asked for values the test goes the long way, which asks the host the same questions.
+bool is_plain_distance(d_node& edge) {
     static_assert(!is_equal_derivative_d_type(d_type::distance) &&
                   !is_spline_condition_d_type(d_type::distance) &&
                   measure_kind(d_type::distance) == d_type::distance);
@@ -289,19 +289,26 @@ bool is_plain_point_distance(d_node& edge) {
     if (!edge.is(d_type::distance) || !data || !edge.at_recorded_ends() || edge.related_ends ||
         current_context->ask_host_values)
         return false;
-    if (!edge.first().is_point() || !edge.second().is_point() || !edge.first().geometry().is_point() ||
-        !edge.second().geometry().is_point())
+    // The node and its geometry are of one kind.
+    const auto point_or_line = [](const g_node& end) {
+        return end.is_point() ? end.geometry().is_point() : end.is_line() && end.geometry().is_line();
+    };
+    const g_node &first = edge.first(), &second = edge.second();
+    if (!point_or_line(first) || !point_or_line(second) || (first.is_line() && second.is_line()))
         return false;
     if (edge.sign.is_set() || data->may_be_directed() || data->tangent_kept) return false;
     return !edge.derivative_link() && !edge.value_link() && !edge.is_angular() &&
            edge.sign_record().help_position_count() == 0;
 }
 
-bool plain_point_distance_holds(d_node& edge) {
-    const double value = edge.current_value();
-    const double gap =
-        distance(edge.first().geometry().generic_point(), edge.second().geometry().generic_point());
-    return within_linear(gap - std::abs(value));
+// Two such points measure the gap between them, as `measured_distance` finds it.
+bool plain_distance_holds(d_node& edge) {
+    internal_geometry &a = edge.first().geometry(), &b = edge.second().geometry();
+    if (a.is_point() && b.is_point())
+        return within_linear(distance(a.generic_point(), b.generic_point()) - std::abs(edge.current_value()));
+    std::optional<double> read;
+    const std::optional<double> measured = measured_distance(edge, a, b, {.use_hint = true}, read);
+    return measured && within_linear(std::abs(*measured) - std::abs(*read));
 }
 
 // A re-evaluation may leave a node behind the proxy that was solved in its place. So may any evaluation
@@ -335,8 +342,8 @@ bool d_node::check_satisfied(check_options how) {
         const bool splines = first().is(geometry_kind::spline) && second().is(geometry_kind::spline);
         return !splines || splines_agree(first().geometry(), second().geometry());
     }
-    const bool plain = is_plain_point_distance(*this);
-    const bool holds = plain ? plain_point_distance_holds(*this) : satisfaction(*this, how).holds();
+    const bool plain = is_plain_distance(*this);
+    const bool holds = plain ? plain_distance_holds(*this) : satisfaction(*this, how).holds();
     assert(!plain || holds == satisfaction(*this, how).holds());
     if (!holds && how.warn) write_warning("*** WARNING - Internal d_node not satisfied ***");
     return holds;
