@@ -16,6 +16,7 @@
 #include "host/routed_calls.h"
 #include "kinds/splines/conditions/interpolation_condition.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace rkn {
@@ -150,12 +151,9 @@ g_node* representative_in(const partition* part, g_node& line) {
 
 } // namespace
 
-// Most distances are not directed, and most questions are asked of those: their data says so from its first
-// line. What a line needs is out of line.
-directed_distance_record distance_direction(d_node& edge) {
-    const dimension_data* data = edge.data();
-    if (!edge.is(d_type::distance) || !data || !data->may_be_directed() || edge.has_rule_step()) return {};
-    directed_distance_record directed = data->directed_distance();
+directed_distance_record direction_of_directable(d_node& edge) {
+    if (edge.has_rule_step()) return {};
+    directed_distance_record directed = edge.data()->directed_distance();
     if (directed.follows_line()) follow_line_in_partition(edge, directed);
     return directed;
 }
@@ -247,9 +245,10 @@ std::optional<double> d_node::measured_value(measure_options how) {
     }
 }
 
-std::optional<double> measured_distance(d_node& edge, measure_options how, std::optional<double>& hint) {
+std::optional<double> measured_distance(d_node& edge, internal_geometry& a, internal_geometry& b,
+                                        measure_options how, std::optional<double>& hint) {
+    assert(&a == &ends_to_measure(edge, how).a && &b == &ends_to_measure(edge, how).b);
     if (edge.related_ends) return measure_offset_pair(edge);
-    auto [a, b] = ends_to_measure(edge, how);
     return measure_distance(edge, a, b, how, hint);
 }
 

@@ -5,11 +5,21 @@
 
 namespace rkn {
 
+// `distance_direction` of a distance whose data may be directed.
+directed_distance_record direction_of_directable(d_node& edge);
+
 // Undirected for all but a directed distance. The line is the one in the constraint's own partition.
-directed_distance_record distance_direction(d_node& edge);
-// `measured_value` of a distance. Where the distance is measured towards the constraint's value, `hint` is
-// left holding that value as it was read.
-std::optional<double> measured_distance(d_node& edge, measure_options how, std::optional<double>& hint);
+// Most distances are not directed, and most questions are asked of those: their data says so from its first
+// line, and they are answered here. What a directed one needs is out of line.
+inline directed_distance_record distance_direction(d_node& edge) {
+    const dimension_data* data = edge.data();
+    if (!edge.is(d_type::distance) || !data || !data->may_be_directed()) return {};
+    return direction_of_directable(edge);
+}
+// `measured_value` of a distance, between the geometry `a` and `b` of the ends that `how` names. Where the
+// distance is measured towards the constraint's value, `hint` is left holding that value as it was read.
+std::optional<double> measured_distance(d_node& edge, internal_geometry& a, internal_geometry& b,
+                                        measure_options how, std::optional<double>& hint);
 // The unit vector along which a directed distance is measured.
 vec2 measuring_direction(const directed_distance_record& directed);
 

@@ -17,6 +17,7 @@
 #include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace rkn {
@@ -78,8 +79,8 @@ private:
     d_node& edge_;
     dimension_data& data_;
     check_options how_;
-    const internal_geometry& a_;
-    const internal_geometry& b_;
+    internal_geometry& a_;
+    internal_geometry& b_;
 };
 
 bool satisfaction::holds() const {
@@ -141,7 +142,7 @@ bool satisfaction::measurement_holds() const {
                               .use_recorded_ends = how_.use_recorded_ends};
     std::optional<double> read;
     const std::optional<double> measured =
-        is_distance ? measured_distance(edge_, how, read) : edge_.measured_value(how);
+        is_distance ? measured_distance(edge_, a_, b_, how, read) : edge_.measured_value(how);
     if (!measured) return false;
     if (edge_.is(d_type::angle)) return same_angle(*measured, target());
     if (edge_.is_angular()) return within_angular(*measured);
@@ -275,6 +276,41 @@ bool satisfaction::condition_holds() const {
     }
 }
 
+// A distance between the nodes that it was made between, two points or a point and a line, that keeps no
+// side, follows no direction, has no help position and shares no value: most constraints of a large sketch
+// are such. `satisfaction` finds one met where it measures its value, on either side, and reads nothing else
+// that could change that; `plain_distance_holds` tests that alone, with the same readings. Where the host is
+// asked for values the test goes the long way, which asks the host the same questions.
+bool is_plain_distance(d_node& edge) {
+    static_assert(!is_equal_derivative_d_type(d_type::distance) &&
+                  !is_spline_condition_d_type(d_type::distance) &&
+                  measure_kind(d_type::distance) == d_type::distance);
+    const dimension_data* data = edge.data();
+    if (!edge.is(d_type::distance) || !data || !edge.at_recorded_ends() || edge.related_ends ||
+        current_context->ask_host_values)
+        return false;
+    // The node and its geometry are of one kind.
+    const auto point_or_line = [](const g_node& end) {
+        return end.is_point() ? end.geometry().is_point() : end.is_line() && end.geometry().is_line();
+    };
+    const g_node &first = edge.first(), &second = edge.second();
+    if (!point_or_line(first) || !point_or_line(second) || (first.is_line() && second.is_line()))
+        return false;
+    if (edge.sign.is_set() || data->may_be_directed() || data->tangent_kept) return false;
+    return !edge.derivative_link() && !edge.value_link() && !edge.is_angular() &&
+           edge.sign_record().help_position_count() == 0;
+}
+
+// Two such points measure the gap between them, as `measured_distance` finds it.
+bool plain_distance_holds(d_node& edge) {
+    internal_geometry &a = edge.first().geometry(), &b = edge.second().geometry();
+    if (a.is_point() && b.is_point())
+        return within_linear(distance(a.generic_point(), b.generic_point()) - std::abs(edge.current_value()));
+    std::optional<double> read;
+    const std::optional<double> measured = measured_distance(edge, a, b, {.use_hint = true}, read);
+    return measured && within_linear(std::abs(*measured) - std::abs(*read));
+}
+
 // A re-evaluation may leave a node behind the proxy that was solved in its place. So may any evaluation
 // in which the node could not follow its proxy, or another internal copy of it, and the host is shown the
 // node.
@@ -306,7 +342,9 @@ bool d_node::check_satisfied(check_options how) {
         const bool splines = first().is(geometry_kind::spline) && second().is(geometry_kind::spline);
         return !splines || splines_agree(first().geometry(), second().geometry());
     }
-    const bool holds = satisfaction(*this, how).holds();
+    const bool plain = is_plain_distance(*this);
+    const bool holds = plain ? plain_distance_holds(*this) : satisfaction(*this, how).holds();
+    assert(!plain || holds == satisfaction(*this, how).holds());
     if (!holds && how.warn) write_warning("*** WARNING - Internal d_node not satisfied ***");
     return holds;
 }
