@@ -56,7 +56,7 @@ void update_chirality_around(const partition& p, g_node& node) {
 bool solve_resolved_nodes(partition& p, pass_options options, const geometry_followers* followers = nullptr) {
     traversal_mark solved;
     const scoped_value published(p.solved_mark, &solved);
-    walk_plan_order(p.resolved_list, p.plan_order, [&](g_node& node) {
+    walk_plan_order<plan_reads::constraints_too>(p.resolved_list, p.plan_order, [&](g_node& node) {
         if (abort_requested()) return false;
         if (partition_solve_node(p, node, options.report_failures, options.mark_changes))
             solved.set(node);
