@@ -170,8 +170,12 @@ geometry_followers::list_revisions revisions_of(const partition& p) {
             p.autodim_constraint_list.revision()};
 }
 
+// The revisions are compared one by one: a comparison of the arrays would call the library for three words,
+// and the solve asks this for every node that it places.
 bool is_current(const partition& p, const geometry_followers& followers) {
-    return !followers.all && followers.revisions == revisions_of(p);
+    const geometry_followers::list_revisions now = revisions_of(p);
+    const geometry_followers::list_revisions& then = followers.revisions;
+    return !followers.all && then[0] == now[0] && then[1] == now[1] && then[2] == now[2];
 }
 
 // Whether every constraint of the partition but the followers holds what deriving its chirality would give. A
@@ -233,6 +237,24 @@ void for_each_follower(partition& p, Visit visit) {
 }
 
 } // namespace
+
+chirality_after_move::chirality_after_move(const partition& p)
+    : partition_(p), epoch_(chirality_epoch),
+      standing_(derivation_stands(p) && p.chirality_derived.followers.constraints.empty()) {}
+
+bool chirality_after_move::was_derived(const d_node& constraint) const {
+    const ring_owner* list = constraint.owner();
+    return list == &partition_.constraint_list || list == &partition_.internal_constraint_list ||
+           list == &partition_.autodim_constraint_list;
+}
+
+void chirality_after_move::update(d_node& constraint) const {
+    if (standing_ && chirality_epoch == epoch_ && was_derived(constraint)) {
+        assert(derivation_changes_nothing(constraint));
+        return;
+    }
+    update_dimension_chirality(constraint);
+}
 
 void update_partition_chirality(partition& p) {
     if (derivation_stands(p))

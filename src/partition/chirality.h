@@ -53,6 +53,25 @@ struct chirality_derivation {
     bool taken = false;
 };
 
+// The update of the constraints at a node that the solve has just placed. While the last derivation of the
+// whole partition stands and found no followers, updating a constraint of the lists that it walked writes
+// only what that constraint holds, and is left out; any other constraint is updated. Whether it stands is
+// taken when the helper is made, and held while `chirality_epoch` stays where it was then.
+class chirality_after_move {
+public:
+    explicit chirality_after_move(const partition& p);
+    void update(d_node& constraint) const;
+
+private:
+    // Whether the constraint is on one of the lists that the derivation walked. While the derivation stands,
+    // those lists keep their members.
+    bool was_derived(const d_node& constraint) const;
+
+    const partition& partition_;
+    std::uint64_t epoch_ = 0;
+    bool standing_ = false;
+};
+
 // Updates every constraint that is not on a dependent curve, and finds the followers.
 geometry_followers update_partition_chirality_unless_dependent(partition& p);
 // The same, with each constraint reset for a solve pass (`d_node::reset_status_and_data`) just before its

@@ -5,6 +5,7 @@
 #include "foundation/prefetch.h"
 #include "geometry/internal_geometry.h"
 #include "graph/g_node.h"
+#include "graph/node_fetch.h"
 #include "graph/node_list.h"
 
 #include <cstdint>
@@ -27,6 +28,11 @@ struct plan_order_record {
     }
 };
 
+// What the visits of a walk over the plan read besides each node, its geometry and the first half-edge of its
+// ring: nothing more (the jig), or also the constraints of its first two attached half-edges, their partners
+// (which lead to the far ends) and the data of the first, as placing a node does.
+enum class plan_reads { node_and_geometry, constraints_too };
+
 namespace plan_order_fetch {
 
 // How many nodes ahead of the walk each stage of fetching works: placing a node takes long enough that a few
@@ -47,17 +53,37 @@ constexpr std::size_t stage_distance = 4;
     if (const half_edge* edge = node.incident.first()) fetch_lines(edge);
 }
 
+[[gnu::always_inline]] inline void data_of_first_constraint(const g_node& node) {
+    const half_edge* edge = node_fetch::first_attached_edge(node);
+    if (!edge) return;
+    if (const dimension_data* data = edge->constraint().data()) fetch_lines(data, sizeof(dimension_data));
+}
+
+// With the constraints, two more stages follow the geometry, a node apart: placing one node takes long
+// enough for a trip to memory. The first reads the half-edge that the geometry's stage brought in.
+constexpr std::size_t first_constraint_distance = 2;
+constexpr std::size_t second_constraint_distance = 1;
+
+template <plan_reads reads>
 [[gnu::always_inline]] inline void ahead(const std::vector<g_node*>& nodes, std::size_t step) {
     const std::size_t count = nodes.size();
     if (step + 2 * stage_distance < count) node_lines(*nodes[step + 2 * stage_distance]);
     if (step + stage_distance < count) geometry_and_first_edge(*nodes[step + stage_distance]);
+    if constexpr (reads == plan_reads::constraints_too) {
+        if (step + first_constraint_distance < count)
+            node_fetch::first_constraint(nodes[step + first_constraint_distance]);
+        if (step + second_constraint_distance < count) {
+            node_fetch::second_constraint(nodes[step + second_constraint_distance]);
+            data_of_first_constraint(*nodes[step + second_constraint_distance]);
+        }
+    }
 }
 
 } // namespace plan_order_fetch
 
 // Visits the nodes of the plan in ring order, as a range-for over it does, until `visit` answers false, and
 // records them for the next walk. Fetching stops for the rest of a walk whose visit changes the plan.
-template <class Visit>
+template <plan_reads reads = plan_reads::node_and_geometry, class Visit>
 void walk_plan_order(node_list& plan, plan_order_record& record, Visit visit) {
     if (plan.size() < fetch_ahead_from) {
         for (g_node& node : plan)
@@ -75,7 +101,7 @@ void walk_plan_order(node_list& plan, plan_order_record& record, Visit visit) {
         if (!current)
             record.nodes.push_back(&node);
         else if (plan.revision() == revision)
-            plan_order_fetch::ahead(record.nodes, step++);
+            plan_order_fetch::ahead<reads>(record.nodes, step++);
         if (!visit(node)) break;
     }
     if (plan.revision() != revision) record = {};

@@ -37,15 +37,16 @@ bool rescue(partition& p, g_node& node, const solve_request& request) {
 
 // A cluster's own geometry is never a curve, so a cluster is told apart before the geometry of a node that
 // is neither a point, a line nor a circle is read.
-void update_chirality_around(g_node& node) {
+void update_chirality_around(const partition& p, g_node& node) {
+    const chirality_after_move chirality(p);
     const auto update_attached = [&] {
-        for (half_edge& edge : node.attached_edges()) update_dimension_chirality(edge.constraint());
+        for (half_edge& edge : node.attached_edges()) chirality.update(edge.constraint());
     };
     if (node.orientation >= 0 && (node.is_point() || node.is_line() || node.is_circle())) {
         update_attached();
     } else if (const auto* cluster = node_cast<rigid_cluster_node>(node)) {
         assert(!cluster->geometry().is_curve());
-        for (half_edge* edge : cluster->leaving_edges()) update_dimension_chirality(edge->constraint());
+        for (half_edge* edge : cluster->leaving_edges()) chirality.update(edge->constraint());
     } else if (node.orientation >= 0 && node.geometry().is_curve()) {
         update_attached();
     }
@@ -55,7 +56,7 @@ void update_chirality_around(g_node& node) {
 bool solve_resolved_nodes(partition& p, pass_options options, const geometry_followers* followers = nullptr) {
     traversal_mark solved;
     const scoped_value published(p.solved_mark, &solved);
-    walk_plan_order(p.resolved_list, p.plan_order, [&](g_node& node) {
+    walk_plan_order<plan_reads::constraints_too>(p.resolved_list, p.plan_order, [&](g_node& node) {
         if (abort_requested()) return false;
         if (partition_solve_node(p, node, options.report_failures, options.mark_changes))
             solved.set(node);
@@ -133,7 +134,7 @@ bool partition_solve_node(partition& p, g_node& node, bool report_failures, bool
             return false;
         }
     }
-    update_chirality_around(node);
+    update_chirality_around(p, node);
     return !abort_requested();
 }
 

@@ -174,5 +174,47 @@ TEST(Chirality, DerivesTheFollowersAgainWhileNothingElseHasChanged) {
     EXPECT_FALSE(follower.side_flipped);
 }
 
+// Placing a node updates the constraints at it, and while the derivation of the whole partition stands with
+// no followers that update is left out. A flip asked for before or after the update was set up must still be
+// derived, and where the derivation has followers, so must a follower whose ends have moved (here its side
+// is slipped past the count of changes, as a move of the geometry would be).
+TEST(Chirality, AfterPlacingANodeDerivesWhatHasChangedSinceTheLastDerivation) {
+    const char* const pair = "points p q; distance p q 3";
+    const char* const with_follower = "points p q; lines l; circles c; distance p q 3; touch c l";
+    struct move_case {
+        const char* name;
+        const char* statements;
+        bool before_setting_up;
+        d_node& (*moved)(figure&);
+        void (*change)(d_node&);
+    };
+    const auto flip = [](d_node& constraint) { constraint.data()->flip_side = true; };
+    const auto distance = [](figure& f) -> d_node& { return distance_in(f); };
+    const auto follower = [](figure& f) -> d_node& {
+        return *update_partition_chirality_unless_dependent(f.part()).constraints.front();
+    };
+    const auto slip = [](d_node& constraint) {
+        const std::uint64_t unchanged = chirality_epoch;
+        constraint.data()->flip_side = true;
+        chirality_epoch = unchanged;
+    };
+    const move_case cases[] = {
+        {"a flip before the update is set up", pair, true, distance, flip},
+        {"a flip after the update is set up", pair, false, distance, flip},
+        {"a follower moved", with_follower, false, follower, slip},
+    };
+    for (const move_case& c : cases) {
+        figure f(c.statements);
+        partition& p = f.part();
+        update_partition_chirality_unless_dependent(p);
+        d_node& constraint = c.moved(f);
+        if (c.before_setting_up) c.change(constraint);
+        const chirality_after_move chirality(p);
+        if (!c.before_setting_up) c.change(constraint);
+        chirality.update(constraint);
+        EXPECT_TRUE(constraint.data()->side_flipped) << c.name;
+    }
+}
+
 } // namespace
 } // namespace rkn::test
