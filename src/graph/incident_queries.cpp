@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -57,17 +58,24 @@ private:
 // A half-edge leads to its constraint and its partner, each on a cache line of its own. At each half-edge the
 // walk asks for those of the next one in the ring, which its iterator has read already, so that the trips to
 // memory overlap; the first of a ring is asked for as the walk enters the ring. The half-edge answers for its
-// constraint's type and bundle flag, so nothing is asked for one that the walk will pass by. Forced inline,
-// as `fetch_lines` is.
+// constraint's type and bundle flag, so nothing is asked for one that the walk will pass by. Answers whether
+// the walk takes the next one. Forced inline, as `fetch_lines` is.
 template <class Takes>
-[[gnu::always_inline]] inline void fetch(const half_edge& edge, Takes takes) {
-    if (takes(edge)) node_fetch::constraint_of(&edge);
+[[gnu::always_inline]] inline bool fetch_if_taken(const half_edge& edge, Takes takes) {
+    const bool taken = takes(edge);
+    if (taken) node_fetch::constraint_of(&edge);
+    return taken;
+}
+
+template <class Takes>
+[[gnu::always_inline]] inline bool fetch_next_if_taken(const half_edge& edge, Takes takes) {
+    return fetch_if_taken(*static_cast<const half_edge*>(edge.next_member()), takes);
 }
 
 template <reach Reach, class Takes>
 [[gnu::always_inline]] inline edge_range fetched_edges_of(const g_node& node, Takes takes) {
     const edge_range edges = edges_of<Reach>(node);
-    if (!edges.empty()) fetch(edges.front(), takes);
+    if (!edges.empty()) fetch_if_taken(edges.front(), takes);
     return edges;
 }
 
@@ -75,35 +83,40 @@ template <reach Reach, class Takes>
 // half-edge; the status of its constraint lies on another cache line, and is read only for a constraint that
 // would be crossed or collected.
 //
-// Most rings hold no bundle edge that the walk crosses, and are walked as a plain loop; the depth-first walk
-// is set up at the first edge crossed, with the rest of the start's ring behind the ring that it enters, as
-// the walk from the start would have it then.
+// Most rings hold no bundle edge that the walk crosses, and are walked as a plain loop, which tests each
+// half-edge once: the answer for the next one, found as its constraint is asked for, is kept for its turn.
+// The depth-first walk is set up at the first edge crossed, with the rest of the start's ring behind the ring
+// that it enters, as the walk from the start would have it then.
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
     const auto takes = [&](const half_edge& edge) { return crosses(edge) || wanted(edge); };
-    // Collects the half-edge if it is wanted, or answers true when the walk is to cross it instead.
+    // Of a half-edge that `takes`: collects it if it is wanted, or answers true when the walk is to cross it
+    // instead.
     const auto collect_or_cross = [&](half_edge& edge) {
-        fetch(*static_cast<const half_edge*>(edge.next_member()), takes);
-        const bool crossing = crosses(edge);
-        if (&edge.holder() == excluded || (!crossing && !wanted(edge)) ||
+        if (&edge.holder() == excluded ||
             (Reach == reach::active && is_between_fixed_or_redundant(edge.constraint())))
             return false;
+        const bool crossing = crosses(edge);
         if (crossing && !edge.both_detached()) return true;
         if (wanted(edge) && !same_cluster(edge.node(), edge.far_node())) out.push(&edge);
         return false;
     };
-    const edge_range edges = fetched_edges_of<Reach>(start, takes);
-    int left = edges.size(); // of the start's ring, after the half-edge in hand
+    const edge_range edges = edges_of<Reach>(start);
+    bool taken = !edges.empty() && fetch_if_taken(edges.front(), takes); // the half-edge in hand
+    int left = edges.size();                                             // of the start's ring, after it
     for (half_edge& at_start : edges) {
         --left;
-        if (!collect_or_cross(at_start)) continue;
+        if (!std::exchange(taken, fetch_next_if_taken(at_start, takes)) || !collect_or_cross(at_start))
+            continue;
         entered_bundle scanned;
         scanned.enter(start, at_start.far_node());
         edge_walk walk(edge_range(at_start.next_member(), left));
         walk.descend(fetched_edges_of<Reach>(at_start.far_node(), takes));
-        while (half_edge* edge = walk.next())
-            if (collect_or_cross(*edge) && scanned.enter(start, edge->far_node()))
+        while (half_edge* edge = walk.next()) {
+            fetch_next_if_taken(*edge, takes);
+            if (takes(*edge) && collect_or_cross(*edge) && scanned.enter(start, edge->far_node()))
                 walk.descend(fetched_edges_of<Reach>(edge->far_node(), takes));
+        }
         return;
     }
 }

@@ -66,9 +66,13 @@ void split_walk::expand(g_node& node) {
     reach(node.dependants.set);
     for (d_node_base* dependant : node.dependants.constraints) reach(dependant);
     for (g_node* attached : node.dependants.attached) reach(attached);
-    for (half_edge& term : node.terms.all()) reach(&term.holder());
+    // The terms and the offsets lie on lines of their own, which the bits on the node's first lines spare
+    // the many nodes that have neither.
+    if (node.may_have_radius_edges_or_terms())
+        for (half_edge& term : node.terms.all()) reach(&term.holder());
     for (p_node& parameter : node.p_nodes) reach(&parameter);
-    for (g_node* offset : node.offsets) reach(offset);
+    if (node.has_offsets())
+        for (g_node* offset : node.offsets) reach(offset);
     // This is how the relations that hold between fixed geometry keep their ends together. A far end that
     // has been reached is turned away before the question of its owner, which reads its geometry.
     for (half_edge& edge : node.all_edges())

@@ -1,5 +1,7 @@
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
+#include "graph/unknowns/e_node.h"
+#include "graph/unknowns/v_node.h"
 #include "partition/partition.h"
 #include "support/host.h"
 #include "support/hung_pieces.h"
@@ -78,6 +80,23 @@ TEST(Split, PiecesThatShareACopySpendTheNumbersOfCopiesOfTheirOwn) {
     h.run("point after 0 9");
     // Each piece took a copy of each axis.
     EXPECT_EQ(h.g("after")->get_number(), made_before + 2 * pieces + 1);
+}
+
+// An equation is reached only through the terms of its variables: it lands in their partition, and an offset
+// in that of its base, apart from geometry that nothing ties to them.
+TEST(Split, AnEquationAndAnOffsetJoinThePartitionsOfWhatTheyTie) {
+    host h("variable v 1 \n variable w 2 \n equation e 3 1 v 1 w \n ellipse base 0 0 1 0 4 2");
+    h.add_offset("o", "base", RKN_OFFSET_OUTSIDE, 1);
+    h.run("point q 5 0 \n coincident on q base \n point apart 9 9 \n evaluate");
+
+    const auto partition_of = [&](const std::string& name) { return h.g(name)->owner_partition(); };
+    const partition* variables = h["v"].as<v_node>()->owner_partition();
+    EXPECT_EQ(h["w"].as<v_node>()->owner_partition(), variables);
+    EXPECT_EQ(h["e"].as<e_node>()->owner_partition(), variables);
+    EXPECT_EQ(partition_of("o"), partition_of("base"));
+    EXPECT_EQ(partition_of("q"), partition_of("base"));
+    EXPECT_NE(partition_of("base"), variables);
+    EXPECT_NE(partition_of("apart"), partition_of("base"));
 }
 
 } // namespace
