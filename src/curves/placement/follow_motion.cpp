@@ -36,7 +36,7 @@ const half_edge* edge_to_contact_point(const half_edge& edge) {
 // far_geometry_motion, written to `motion`; false where there is none, and `motion` is then of no use.
 // This and the mean are inline, so that the mean of two edges reads both in one frame, with no copies.
 [[gnu::always_inline]] inline bool far_motion(const half_edge& edge, bool shared, transform& motion) {
-    const g_node& known = edge.far_node();
+    const g_node& known = edge.constraint().far_end(edge);
     const internal_geometry &from = known.geometry().copy_source(),
                             &to = edge.node().geometry().copy_source();
     // Most known geometry has not moved, and that is the quickest answer to find. A record that stands for
