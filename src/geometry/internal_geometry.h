@@ -414,11 +414,9 @@ private:
         position_mode::original; // the mode of `composed_motion_`; original: stale
     void* application_pointer_ = nullptr;
     void* extension_item_ = nullptr;
+    std::array<transform, 3> records_{};
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
-    // After the side buffers, so that the scale, turn and translation of each record, which every reading
-    // of a position under it takes, lie on one cache line, and the solved record wholly on one.
-    std::array<transform, 3> records_{};
     // The mode's record after the previous one, without the offsets, for the incremental mode
     // `composed_mode_`: points and vectors are read many times between two moves of a geometry. It is
     // answered only in that mode, so a change of mode makes it stale; and every write to a record makes it

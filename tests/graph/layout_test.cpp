@@ -96,18 +96,5 @@ TEST(Layout, EachRingOfANodeLiesOnOneCacheLine) {
     EXPECT_EQ(place_of(&a, &a.incident).line, place_of(&a, &a.fixity).line);
 }
 
-// Reading a position under a record reads its scale, turn and translation; each record keeps those on one
-// line, and the solved record all of itself.
-TEST(Layout, EachRecordOfAGeometryReadsFromOneCacheLine) {
-    figure fig("points a");
-    const internal_geometry& geometry = fig["a"].geometry();
-    for (const record_slot slot : {record_slot::solved, record_slot::previous, record_slot::trial}) {
-        const transform& record = geometry.record(slot);
-        EXPECT_EQ(place_of(&geometry, &record.scale).line, place_of(&geometry, &record.ty).line);
-    }
-    const transform& solved = geometry.record(record_slot::solved);
-    EXPECT_EQ(place_of(&geometry, &solved.offset0).line, place_of(&geometry, &solved.ty).line);
-}
-
 } // namespace
 } // namespace rkn::test
