@@ -259,7 +259,7 @@ mode_result g_node::recompose(bool move) {
             if (splines && coincides_by_construction(constraint)) continue;
             placing.push_back(&edge);
         }
-        quality = std::min({quality, quality_of(edge.far_node(), slot), constraint.variable_mode()});
+        quality = std::min({quality, quality_of(constraint.far_end(edge), slot), constraint.variable_mode()});
     }
     quality = std::min(quality, as_mode_result(replace_from_edges(*this, placing, move, shared_parameter)));
     line_follow_ups(*this);

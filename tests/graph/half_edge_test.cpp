@@ -9,7 +9,8 @@
 namespace rkn::test {
 namespace {
 
-// The ends that the half-edges answer are those of the rings that hold them, and each crosses to the other.
+// The ends that the half-edges answer are those of the rings that hold them, and each crosses to the other,
+// whether the crossing is read from the partner or from the constraint.
 void expect_ends(const d_node& constraint, const g_node& first, const g_node& second,
                  const std::string& after) {
     const half_edge &a = constraint.first_edge(), &b = constraint.second_edge();
@@ -21,6 +22,8 @@ void expect_ends(const d_node& constraint, const g_node& first, const g_node& se
     EXPECT_EQ(&b.partner(), &a) << after;
     EXPECT_EQ(&a.far_node(), &second) << after;
     EXPECT_EQ(&b.far_node(), &first) << after;
+    EXPECT_EQ(&constraint.far_end(a), &second) << after;
+    EXPECT_EQ(&constraint.far_end(b), &first) << after;
 }
 
 TEST(HalfEdge, AnswersTheNodeOfItsRingAfterEveryMove) {

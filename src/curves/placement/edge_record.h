@@ -46,7 +46,7 @@ public:
             take_structure();
             return;
         }
-        given = &edge.far_node().geometry();
+        given = &constraint.far_end(edge).geometry();
         dimension = constraint.data();
     }
     edge_record(const edge_record&) = delete;

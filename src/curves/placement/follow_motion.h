@@ -19,7 +19,7 @@ std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared)
 // This and the two means are inline, so that the mean of two edges reads both in the frame of the placement
 // that asks it, with no call and no copies.
 [[gnu::always_inline]] inline bool far_motion_into(const half_edge& edge, bool shared, transform& motion) {
-    const g_node& known = edge.far_node();
+    const g_node& known = edge.constraint().far_end(edge);
     const internal_geometry &from = known.geometry().copy_source(),
                             &to = edge.node().geometry().copy_source();
     // Most known geometry has not moved, and that is the quickest answer to find. A record that stands for

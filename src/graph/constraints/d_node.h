@@ -109,6 +109,15 @@ public:
     bool at_recorded_ends() const { return at_recorded_ends_; }
     // Null when `node` is at neither end.
     g_node* other_end(const g_node& node) const;
+    // The node at the other end from `edge`, one of the constraint's own half-edges: `edge.far_node()`, read
+    // from the line of the type and flags instead of from the partner half-edge. For a walk that reads the
+    // constraint anyway, it spares the partner's line.
+    g_node& far_end(const half_edge& edge) const {
+        assert(&edge == &edges_[0] || &edge == &edges_[1]);
+        g_node& far = *ends_[&edge == &edges_[0] ? 1 : 0];
+        assert(&far == &edge.far_node());
+        return far;
+    }
     // Tests the first half-edge.
     bool is_attached() const { return edges_[0].is_attached(); }
     bool is_fully_attached() const { return edges_[0].is_attached() && edges_[1].is_attached(); }
