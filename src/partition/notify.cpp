@@ -54,14 +54,25 @@ void notify_dimension_values(partition& p, publication_findings& found) {
         constraint.clear_positions_reported();
     };
     const bool previous = against_previous(p);
-    for_each_in<walk_reads::data_only>(
-        p,
-        [&](d_node& constraint) {
-            report(constraint);
-            if (constraint.reported_status(previous) != constraint.public_status)
-                found.constraints_to_notify.push(&constraint);
-        },
-        p.constraint_list);
+    const auto tell = [&](d_node& constraint) {
+        report(constraint);
+        if (constraint.reported_status(previous) != constraint.public_status)
+            found.constraints_to_notify.push(&constraint);
+    };
+    // The last walk over the host's constraints in an evaluation records them, where the record is stale, for
+    // the next reading of their values.
+    value_refresh_record& record = p.value_refresh;
+    if (record.wants_record_of(p.constraint_list)) {
+        record.start(p.constraint_list);
+        const auto tell_and_note = [&](d_node& constraint) {
+            tell(constraint);
+            record.note(constraint);
+        };
+        for_each_in<walk_reads::data_only>(p, tell_and_note, p.constraint_list);
+        record.end(p.constraint_list);
+    } else {
+        for_each_in<walk_reads::data_only>(p, tell, p.constraint_list);
+    }
     for_each_in<walk_reads::data_only>(p, report, p.internal_constraint_list);
 }
 

@@ -17,6 +17,7 @@
 #include "partition/evaluation_state.h"
 #include "partition/identical_tracker.h"
 #include "partition/plan_order_walk.h"
+#include "partition/value_refresh.h"
 
 #include <memory>
 #include <span>
@@ -130,7 +131,8 @@ public:
 
     ring<chirality_request> chirality_requests;
     constraint_walk_record constraint_walk;
-    plan_order_record plan_order; // of `resolved_list`
+    plan_order_record plan_order;       // of `resolved_list`
+    value_refresh_record value_refresh; // of `constraint_list`
     // How each component is carried along with the nodes that the host handed to an evaluation.
     ring<component_transform_record> move_records;
 

@@ -127,7 +127,10 @@ enquired_transform partition_transform_from_initial(partition& p, g_node& node) 
 
 void refresh_dimension_values(partition& p, evaluation_flow flow) {
     const bool in_full = needs_directions_again(p, flow);
-    for (d_node& constraint : p.constraint_list) constraint.refresh(in_full);
+    if (!in_full && p.value_refresh.is_current(p.constraint_list))
+        p.value_refresh.refresh_values();
+    else
+        for (d_node& constraint : p.constraint_list) constraint.refresh(in_full);
     for (r_node& radius : p.radius_list) radius.refresh();
     for (d_node& constraint : p.extension_constraint_list) constraint.refresh(false);
 }

@@ -260,19 +260,21 @@ void d_node::reattach() {
 
 void d_node::refresh(bool full) {
     dimension_data& own = *data();
+    if (!full) return refresh_value(own);
     // Only a full refresh reads the direction again, and with it the line that the distance may follow.
-    g_node* const line_before = full ? own.directed_distance().line : nullptr;
-    own.refresh(full);
-    // An equivalent takes the value of a directed distance alone. While the direction stays as it was, most
-    // constraints have none, and their data says so without a read of the rest of the constraint.
-    if ((full || own.may_be_directed()) && equivalent && distance_direction(*this))
-        equivalent->data()->set_value(own.current_value());
-    if (!full) return;
+    g_node* const line_before = own.directed_distance().line;
+    own.refresh(true);
+    hand_value_to_equivalent(own);
 
     g_node* const line = distance_direction(*this).line;
     if (line == line_before) return;
     leave_reference_line(*this, line_before);
     if (line) line->dependants.constraints.add(*this);
+}
+
+// An equivalent takes the value of a directed distance alone.
+void d_node::hand_value_to_equivalent(const dimension_data& own) {
+    if (equivalent && distance_direction(*this)) equivalent->data()->set_value(own.current_value());
 }
 
 void d_node::transfer_dimension_data(std::unique_ptr<value_holder> holder, g_node& first, g_node& second,

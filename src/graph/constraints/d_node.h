@@ -220,6 +220,17 @@ public:
     virtual void prepare();
     virtual void reattach();
     void refresh(bool full = true) override;
+    // Whether `refresh` is this class's own, which reads nothing of the constraint but its data, and its
+    // equivalent only where the distance may be directed. A kind that overrides `refresh` answers false.
+    virtual bool refreshes_data_alone() const { return true; }
+    // What `refresh(false)` does to such a constraint, given its data; the constraint itself is read only
+    // where the distance may be directed.
+    void refresh_value(dimension_data& own) {
+        own.refresh(false);
+        // While the direction stays as it was, most constraints have none, and their data says so without a
+        // read of the rest of the constraint.
+        if (own.may_be_directed()) hand_value_to_equivalent(own);
+    }
     void restore_ends() override;
     void notify_erased() override;
     void plan_walk(walk_plan& plan) override;
@@ -356,6 +367,7 @@ protected:
 private:
     void classify_ends();
     void copy_kind_to_half_edges();
+    void hand_value_to_equivalent(const dimension_data& own);
     half_edge* end_outside(const subproblem& problem);
 };
 

@@ -19,6 +19,7 @@ d_node_base::~d_node_base() = default;
 
 void d_node_base::set_dimension_data(std::unique_ptr<dimension_data> data) {
     data_ = std::move(data);
+    ++dimension_data_epoch;
     // The chirality is derived from the data's codes and flips.
     ++chirality_epoch;
     has_help_positions_ = data_ && data_->help_position_count() != 0;

@@ -43,6 +43,10 @@ struct measure_options {
     bool use_recorded_ends = false;
 };
 
+// Moves on whenever a constraint, radius or equation is given other dimension data (`set_dimension_data`).
+// A record of which data belongs to which constraint is stale once it has moved.
+inline std::uint64_t dimension_data_epoch = 0;
+
 class d_node_base : public graph_element {
 public:
     ~d_node_base() override;

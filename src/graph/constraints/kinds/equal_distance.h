@@ -45,6 +45,7 @@ public:
     void set_application_pointer(void* pointer) override;
     void reset(bool keep_help_positions = false) override;
     void refresh(bool full = true) override;
+    bool refreshes_data_alone() const override { return false; }
     void restore_ends() override;
     void reset_help_increments() override;
     void reset_status_and_data(trial_start start, bool keep_help_positions) override;

@@ -20,6 +20,7 @@ public:
     void notify_status(bool against_previous) override;
     void notify_erased() override;
     void refresh(bool = true) override {}
+    bool refreshes_data_alone() const override { return false; }
     void reset(bool keep_help_positions = false) override { reset_status_words(keep_help_positions); }
     void set_change_state(change_longevity state) override { change_state = state; }
     void prepare() override {}
