@@ -197,7 +197,9 @@ line_from_points_at(const pair_problem& a, const pair_problem& b, References ref
     return two_solutions && !too_short ? readiness::placed : readiness::degenerate;
 }
 
-readiness line_from_points(const pair_problem& a, const pair_problem& b, int code, transform& motion) {
+// Inline, as the way to place a point from two lines: that placement places the lines against the point.
+[[gnu::always_inline]] inline readiness line_from_points(const pair_problem& a, const pair_problem& b,
+                                                         int code, transform& motion) {
     return line_from_points_at(
         a, b, [&] { return given_points(a, b); }, code, motion,
         [&] {

@@ -16,8 +16,8 @@ namespace rkn {
 std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared);
 
 // far_geometry_motion, written to `motion`; false where there is none, and `motion` is then of no use.
-// This and the two means are inline, so that the mean of two edges reads both in the frame of the placement
-// that asks it, with no call and no copies.
+// This, the pair of them and the motion of the known geometry are inline, so that a placement from two
+// constraints reads both far ends in its own frame, with no call and no copies.
 [[gnu::always_inline]] inline bool far_motion_into(const half_edge& edge, bool shared, transform& motion) {
     const g_node& known = edge.constraint().far_end(edge);
     const internal_geometry &from = known.geometry().copy_source(),
