@@ -58,8 +58,8 @@ private:
 // A half-edge leads to its constraint and its partner, each on a cache line of its own. At each half-edge the
 // walk asks for those of the next one in the ring, which its iterator has read already, so that the trips to
 // memory overlap; the first of a ring is asked for as the walk enters the ring. The half-edge answers for its
-// constraint's type and bundle flag, so nothing is asked for one that the walk will pass by. Answers whether
-// the walk takes the next one. Forced inline, as `fetch_lines` is.
+// constraint's type and bundle flag, so nothing is asked for one that the walk will pass by. Each answers
+// whether the walk takes the half-edge that it asked for. Forced inline, as `fetch_lines` is.
 template <class Takes>
 [[gnu::always_inline]] inline bool fetch_if_taken(const half_edge& edge, Takes takes) {
     const bool taken = takes(edge);

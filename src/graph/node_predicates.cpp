@@ -118,9 +118,12 @@ bool is_free_movable_node(const g_node& node) {
            node.is(geometry_kind::scalable_set) || node.is(geometry_kind::structure);
 }
 
+// The kind comes first: the ring of terms lies on a line of its own, which a circle with a radius would
+// otherwise be read on.
 bool is_plain_fixed_line(const g_node& node) {
+    if (!node.is_line() || !node.is_fixed_geometry() || node.parent_set()) return false;
     const bool no_terms = !node.may_have_radius_edges_or_terms() || node.terms.empty();
-    return node.is_line() && node.is_fixed_geometry() && !node.parent_set() && no_terms &&
+    return no_terms &&
            !any_constraint(node.attached_edges(), [](const d_node& c) { return c.is_dependence(); });
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_numbering.h"
+#include "graph/constraints/d_node_base.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/g_node_update.h"
 #include "graph/implied_constraints.h"
@@ -35,6 +36,8 @@ constexpr int packed_geometry = 50;
 // A fixed line that bisects two fixed points is about to matter to their midpoint, so it must not be parted
 // from them.
 void tie_bisectors_to_midpoints(partition& pool) {
+    // Most models hold no midpoint, and their constraints are not read for one.
+    if (live_of_type(d_type::midpoint) == 0) return;
     // Gathered at the first midpoint of two fixed points apart, which most pools never meet.
     std::optional<std::vector<g_node*>> fixed_lines;
     const auto lines = [&]() -> const std::vector<g_node*>& {

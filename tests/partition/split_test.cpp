@@ -1,4 +1,5 @@
 #include "graph/constraints/d_node.h"
+#include "graph/constraints/d_node_base.h"
 #include "graph/g_node.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/v_node.h"
@@ -7,6 +8,7 @@
 #include "support/hung_pieces.h"
 #include "support/near.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -97,6 +99,28 @@ TEST(Split, AnEquationAndAnOffsetJoinThePartitionsOfWhatTheyTie) {
     EXPECT_EQ(partition_of("q"), partition_of("base"));
     EXPECT_NE(partition_of("base"), variables);
     EXPECT_NE(partition_of("apart"), partition_of("base"));
+}
+
+// A fixed line that bisects two fixed points stays with their midpoint, which the split looks for only while
+// the count of live midpoints says some exist. The counts follow constraints made and destroyed, and a
+// concentric of two points that becomes a coincidence.
+TEST(Split, AFixedLineThatBisectsTwoFixedPointsStaysWithTheirMidpoint) {
+    const int midpoints = live_of_type(d_type::midpoint), concentrics = live_of_type(d_type::concentric);
+    {
+        host h(
+            "point a 0 0 \n point b 2 0 \n line l 1 5 0 1 \n point m 1 1 \n fix a b l \n midpoint k a b m \n"
+            "point p 7 7 \n point q 8 8 \n concentric pq p q");
+        EXPECT_EQ(live_of_type(d_type::midpoint), midpoints + 1);
+        EXPECT_EQ(live_of_type(d_type::concentric), concentrics + 1);
+        h.evaluate();
+        const g_node& line = *h.g("l");
+        const partition* of_points = h.g("a")->owner_partition();
+        EXPECT_TRUE(line.owner_partition() == of_points ||
+                    std::any_of(line.partition_copies.begin(), line.partition_copies.end(),
+                                [&](const g_node* copy) { return copy->owner_partition() == of_points; }));
+        EXPECT_EQ(live_of_type(d_type::concentric), concentrics);
+    }
+    EXPECT_EQ(live_of_type(d_type::midpoint), midpoints);
 }
 
 } // namespace

@@ -225,7 +225,7 @@ void d_node::reset(bool keep_help_positions) {
     equivalent = nullptr;
     static_cast<constraint_flags&>(*this) = {};
     // The rings tally neither type, so their counts stay right.
-    if (is(d_type::concentric) && first().is_point() && second().is_point()) type_ = d_type::coincident;
+    if (is(d_type::concentric) && first().is_point() && second().is_point()) change_type(d_type::coincident);
     classify_ends();
     activate();
 }

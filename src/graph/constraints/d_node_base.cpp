@@ -5,17 +5,41 @@
 #include "host/routed_calls.h"
 #include "partition/partition.h"
 
+#include <array>
 #include <cassert>
+#include <cstddef>
 #include <utility>
 
 namespace rkn {
+namespace {
+
+// The types run from the first to this one without a gap.
+constexpr d_type last_type = d_type::profile_tie;
+
+std::array<int, static_cast<std::size_t>(last_type) + 1> live_by_type{};
+
+int& live_count(d_type type) {
+    assert(type <= last_type);
+    return live_by_type[static_cast<std::size_t>(type)];
+}
+
+} // namespace
+
+int live_of_type(d_type type) { return live_count(type); }
 
 d_node_base::d_node_base(element_family family, element_ring& owner, d_type type)
     : graph_element(family, &owner), type_(type) {
+    ++live_count(type);
     if (partition* part = owner.owner_partition()) number_ = ++part->constraint_counter;
 }
 
-d_node_base::~d_node_base() = default;
+d_node_base::~d_node_base() { --live_count(type_); }
+
+void d_node_base::change_type(d_type type) {
+    --live_count(type_);
+    ++live_count(type);
+    type_ = type;
+}
 
 void d_node_base::set_dimension_data(std::unique_ptr<dimension_data> data) {
     data_ = std::move(data);

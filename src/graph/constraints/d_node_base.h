@@ -47,6 +47,11 @@ struct measure_options {
 // A record of which data belongs to which constraint is stale once it has moved.
 inline std::uint64_t dimension_data_epoch = 0;
 
+// How many constraints, radius nodes and equations of a type live, in all models. Kept by their constructor,
+// their destructor and `d_node_base::change_type`, the one way a type changes, so it is never stale: a walk
+// that looks for one type among many constraints need not walk while none of that type lives.
+int live_of_type(d_type type);
+
 class d_node_base : public graph_element {
 public:
     ~d_node_base() override;
@@ -177,6 +182,7 @@ protected:
 
     // The status words and data of a node that is about to be evaluated.
     void reset_status_words(bool keep_help_positions);
+    void change_type(d_type type);
 
     virtual void report_status(d_status from, d_status to) const;
 
