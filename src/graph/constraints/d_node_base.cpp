@@ -5,6 +5,7 @@
 #include "host/routed_calls.h"
 #include "partition/partition.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstddef>
@@ -15,12 +16,16 @@ namespace {
 
 // The types run from the first to this one without a gap.
 constexpr d_type last_type = d_type::profile_tie;
+constexpr std::size_t past_last_type = static_cast<std::size_t>(last_type) + 1;
 
-std::array<int, static_cast<std::size_t>(last_type) + 1> live_by_type{};
+// One count for each type, and one more that all types past the last share: a type added after it without
+// moving `last_type` is counted there, so that its count is never none while one lives, and nothing is
+// written outside the counts.
+std::array<int, past_last_type + 1> live_by_type{};
 
 int& live_count(d_type type) {
     assert(type <= last_type);
-    return live_by_type[static_cast<std::size_t>(type)];
+    return live_by_type[std::min(static_cast<std::size_t>(type), past_last_type)];
 }
 
 } // namespace
