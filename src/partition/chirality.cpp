@@ -238,9 +238,10 @@ void for_each_follower(partition& p, Visit visit) {
 
 } // namespace
 
+// Whether there are followers is asked first: where there are, that answers at once.
 chirality_after_move::chirality_after_move(const partition& p)
     : partition_(p), epoch_(chirality_epoch),
-      standing_(derivation_stands(p) && p.chirality_derived.followers.constraints.empty()) {}
+      standing_(p.chirality_derived.followers.constraints.empty() && derivation_stands(p)) {}
 
 bool chirality_after_move::was_derived(const d_node& constraint) const {
     const ring_owner* list = constraint.owner();
@@ -248,8 +249,8 @@ bool chirality_after_move::was_derived(const d_node& constraint) const {
            list == &partition_.autodim_constraint_list;
 }
 
-void chirality_after_move::update(d_node& constraint) const {
-    if (standing_ && chirality_epoch == epoch_ && was_derived(constraint)) {
+void chirality_after_move::update_while_standing(d_node& constraint) const {
+    if (chirality_epoch == epoch_ && was_derived(constraint)) {
         assert(derivation_changes_nothing(constraint));
         return;
     }

@@ -60,9 +60,13 @@ struct chirality_derivation {
 class chirality_after_move {
 public:
     explicit chirality_after_move(const partition& p);
-    void update(d_node& constraint) const;
+    void update(d_node& constraint) const {
+        if (standing_) return update_while_standing(constraint);
+        update_dimension_chirality(constraint);
+    }
 
 private:
+    void update_while_standing(d_node& constraint) const;
     // Whether the constraint is on one of the lists that the derivation walked. While the derivation stands,
     // those lists keep their members.
     bool was_derived(const d_node& constraint) const;

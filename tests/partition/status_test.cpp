@@ -160,6 +160,25 @@ TEST(Statuses, TakeTheWordOfANumericSolveThatPlacedTheNodes) {
         EXPECT_EQ(h.g(name)->status(), node_status::well_defined) << name;
 }
 
+// Two points made one geometry by a coincidence are held together: each has one distance to a fixed point,
+// too little alone, but the two together are enough.
+TEST(Statuses, HoldTwoCoincidentPointsByWhatHoldsEither) {
+    host h("point a 0 0 \n point b 4 0 \n fix a b \n point c 2 3 \n point e 2 3 \n coincident k c e \n"
+           "distance d1 a c 3.605551275463989 \n distance d2 b e 3.605551275463989 \n evaluate");
+    partition& p = *h.g("c")->owner_partition();
+    const inside_solved inside(p);
+    for (const char* name : {"c", "e"}) {
+        g_node& point = *h.g(name);
+        ASSERT_EQ(point.list(), &p.resolved_list) << name;
+        internal_geometry& moved = point.geometry();
+        moved.record(record_slot::trial) = moved.record(record_slot::solved);
+        moved.record(record_slot::trial).translate({1, 0});
+        point.set_status(node_status::resolved);
+    }
+    compute_partition_status(p);
+    for (const char* name : {"c", "e"}) EXPECT_EQ(h.g(name)->status(), node_status::well_defined) << name;
+}
+
 // A distance holds the point at its end only once its value is known: a variable that it is tied to must be
 // well defined first. A sketch without variables never asks, so each case keeps the one that it needs alive.
 TEST(Statuses, CountADistanceForAPointOnlyOnceItsVariableIsWellDefined) {

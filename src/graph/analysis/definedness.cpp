@@ -438,9 +438,9 @@ private:
         if (takes_no_part(node)) return;
         if (node.is(node_status::well_defined)) return weaken(node, weakness_of(node));
         if (!node.is(node_status::under_defined) || weakened_.is_set(node)) return;
-        const bool alone = is_alone_in_bundle(node);
-        if (!is_determined(node, alone)) return;
-        promote(node, alone);
+        const first_look look = look_at(node);
+        if (look.falls_short || !is_determined(node, look.alone)) return;
+        promote(node, look.alone);
         update_p_nodes_at_node(node);
     }
 
@@ -476,42 +476,55 @@ private:
         }
     }
 
-    // Most that the attached constraints of a node without radius edges or terms can remove by the count of
-    // `lone_node_verdict`, as each removes its own number or nothing; none when a type can remove more. No
-    // constraint takes the sum down, so once it reaches `enough` it is returned as it stands: the rest could
-    // only raise it or say none.
-    static std::optional<int> most_removable(const g_node& node, int enough) {
-        if (node.may_have_radius_edges_or_terms() &&
-            (node.radius_edges.attached_count() != 0 || node.terms.attached_count() != 0))
-            return std::nullopt;
-        int most = 0;
-        for (half_edge& edge : node.attached_edges()) {
-            if (waits_on_far_end(edge)) continue;
-            switch (edge.holder_type()) {
-            case d_type::curve_parameter:
-            case d_type::dependence:
-            case d_type::simple_dependence:
-            case d_type::concentric: return std::nullopt;
-            default: most += std::max(0, static_cast<int>(edge.constraint().freedoms_removed));
-            }
-            if (most >= enough) return most;
-        }
-        return most;
-    }
-
-    // For a point or a circle alone in its bundle, the count of `is_determined`, stopped as soon as it says
-    // held: more constraints can then only confirm it, unless one takes a negative number of freedoms, and
-    // then nothing is said. A node whose constraints cannot remove enough is not held, which the most that
-    // they can remove tells before any of them is weighed.
-    static std::optional<bool> lone_node_verdict(g_node& node) {
+    // What the count of `lone_node_verdict` must reach to hold a point or a circle; nothing for other nodes,
+    // which that count does not judge.
+    static std::optional<int> enough_to_hold(const g_node& node) {
         if ((!node.is_point() && !node.is_circle()) || node.freedom_count <= 0) return std::nullopt;
         // Two lines may hold a circle that the count leaves free (`circle_fixed_by_lines`), so a circle is
         // judged so only where its constraints remove one freedom at most.
         constexpr int least_that_may_hold_circle = 2;
-        const int enough =
-            node.is_point() ? node.freedom_count : std::min(node.freedom_count, least_that_may_hold_circle);
-        if (const std::optional<int> most = most_removable(node, enough); most && *most < enough)
-            return false;
+        return node.is_point() ? node.freedom_count
+                               : std::min(node.freedom_count, least_that_may_hold_circle);
+    }
+
+    // What one walk over the attached constraints of an under-defined node tells before any is weighed:
+    // whether it is alone in its bundle (`is_alone_in_bundle`), and whether, alone, it is a point or a circle
+    // whose constraints cannot remove what holding it takes. Each of those removes its own number or nothing,
+    // or, of a type that can remove more, says nothing; and none takes the sum down, so once the sum reaches
+    // what is enough the rest are only asked whether they bundle the node.
+    struct first_look {
+        bool alone = false;
+        bool falls_short = false;
+    };
+
+    static first_look look_at(const g_node& node) {
+        if (node.has_sub_nodes()) return {};
+        const std::optional<int> enough = enough_to_hold(node);
+        bool counting =
+            enough && !(node.may_have_radius_edges_or_terms() &&
+                        (node.radius_edges.attached_count() != 0 || node.terms.attached_count() != 0));
+        int most = 0;
+        for (half_edge& edge : node.attached_edges()) {
+            if (edge.is_bundle()) return {};
+            if (!counting || waits_on_far_end(edge)) continue;
+            switch (edge.holder_type()) {
+            case d_type::curve_parameter:
+            case d_type::dependence:
+            case d_type::simple_dependence:
+            case d_type::concentric: counting = false; continue;
+            default: most += std::max(0, static_cast<int>(edge.constraint().freedoms_removed));
+            }
+            if (most >= *enough) counting = false;
+        }
+        return {.alone = true, .falls_short = counting && most < *enough};
+    }
+
+    // For a point or a circle alone in its bundle, the count of `is_determined`, stopped as soon as it says
+    // held: more constraints can then only confirm it, unless one takes a negative number of freedoms, and
+    // then nothing is said. A node whose constraints cannot remove enough is not held, which its first look
+    // has told before this is asked.
+    static std::optional<bool> lone_node_verdict(g_node& node) {
+        if (!enough_to_hold(node)) return std::nullopt;
         constraint_bases constraints;
         freedom_tally by;
         int removed = 0;
