@@ -179,8 +179,7 @@ void g_node::classify_definedness(bool widen) {
     if (is_parameter_like()) return;
     double angular = std::min(1000 * res_zero, res_angular());
     double linear = std::max(10 * length_tolerance(), angular);
-    const mode_result quality = std::min(mode_words_[record_index(record_slot::solved)],
-                                         mode_words_[record_index(record_slot::trial)]);
+    const mode_result quality = std::min(mode_word(record_slot::solved), mode_word(record_slot::trial));
     if (widen || quality == mode_result::partial) {
         linear = std::max(linear, res_linear());
         angular = std::max(angular, res_angular());
