@@ -32,9 +32,9 @@ void erase_constraints_of(edge_ring& ring) {
 } // namespace
 
 g_node::g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
-    : graph_element(element_family::geometry, &list), kind_(geometry->kind()),
+    : graph_element(element_family::geometry, &list), kind_(static_cast<std::uint8_t>(geometry->kind())),
       geometry_(std::move(geometry)) {
-    ++live_count(kind_);
+    ++live_count(kind());
     refresh_freedom_count();
     if (!is_parameter_like()) number_in_partition();
     register_snapshot();
@@ -44,7 +44,7 @@ g_node::g_node(node_list& list, geometry_kind kind)
     : g_node(list, std::make_unique<internal_geometry>(kind)) {}
 
 g_node::~g_node() {
-    --live_count(kind_);
+    --live_count(kind());
     forget_listed_number(*this);
     if (members_) --nodes_with_members;
 }
@@ -162,7 +162,7 @@ void g_node::reset_solving_state() {
         geometry_->free_side_buffers();
         geometry_->reset();
     }
-    for (mode_result& word : mode_words_) word = mode_result::full;
+    for (std::uint8_t& word : mode_words_) word = full_mode_word;
 
     set_status(node_status::unresolved);
     g_node::save_status();
@@ -190,7 +190,7 @@ void g_node::reset_solving_state() {
 void g_node::count_statistics() {
     partition_counts* counts = partition_scope::counts_or_null();
     if (!counts) return;
-    counts->count_geometry_kind(kind_);
+    counts->count_geometry_kind(kind());
     counts->fixed_geometry += is_fixed_geometry();
     counts->frozen_geometry += is_frozen_geometry();
 }
@@ -202,13 +202,13 @@ void g_node::attach_p_nodes() {
 void g_node::set_kind(geometry_kind kind) {
     note_graph_change();
     geometry_->set_kind(kind);
-    if (kind != kind_) {
+    if (kind != this->kind()) {
         ++geometry_kind_epoch;
         ++chirality_epoch; // the chirality is derived between ends of given kinds
     }
-    --live_count(kind_);
+    --live_count(this->kind());
     ++live_count(kind);
-    kind_ = kind;
+    kind_ = static_cast<std::uint8_t>(kind);
     refresh_freedom_count();
 }
 
@@ -220,11 +220,11 @@ void g_node::replace_geometry(std::unique_ptr<internal_geometry> geometry) {
     set_kind(geometry_->kind());
 }
 
-void g_node::refresh_freedom_count() { freedom_count = rkn::freedoms(kind_); }
+void g_node::refresh_freedom_count() { freedom_count = rkn::freedoms(kind()); }
 
 bool g_node::is_internal() const { return geometry_->is_unflagged(); }
 bool g_node::not_application_owned() const { return !geometry_->is_application_item(); }
-bool g_node::has_orientation() const { return is_oriented(kind_) || is_set(); }
+bool g_node::has_orientation() const { return is_oriented(kind()) || is_set(); }
 void* g_node::application_pointer() const { return geometry_->application_pointer(); }
 
 int g_node::get_number() const { return !is_parameter_like() || is_variable() ? geometry_->number : 0; }
@@ -247,7 +247,7 @@ fixed_state g_node::fixed_level() const {
 }
 
 freedom_split g_node::freedoms() const {
-    return is_held_geometry() ? freedom_split{0, rigid_freedoms(kind_)} : freedom_split{freedom_count, 0};
+    return is_held_geometry() ? freedom_split{0, rigid_freedoms(kind())} : freedom_split{freedom_count, 0};
 }
 
 int g_node::removed_freedoms() const {

@@ -164,26 +164,26 @@ public:
     // ---- Kind and class
 
     internal_geometry& geometry() const { return *geometry_; }
-    geometry_kind kind() const { return kind_; }
+    geometry_kind kind() const { return static_cast<geometry_kind>(kind_); }
     // Also recounts the freedoms.
     void set_kind(geometry_kind kind);
     // For a node of the engine's own; its constraints must no longer refer to the old geometry.
     void replace_geometry(std::unique_ptr<internal_geometry> geometry);
     using graph_element::is;
-    bool is(geometry_kind k) const { return kind_ == k; }
-    bool is_point() const { return kind_ == geometry_kind::point; }
-    bool is_line() const { return kind_ == geometry_kind::line; }
+    bool is(geometry_kind k) const { return kind() == k; }
+    bool is_point() const { return kind() == geometry_kind::point; }
+    bool is_line() const { return kind() == geometry_kind::line; }
     // A circle, or one whose radius is kept elsewhere.
     bool is_circle() const {
-        return kind_ == geometry_kind::circle || kind_ == geometry_kind::circle_variant;
+        return kind() == geometry_kind::circle || kind() == geometry_kind::circle_variant;
     }
-    bool is_ellipse() const { return kind_ == geometry_kind::ellipse; }
+    bool is_ellipse() const { return kind() == geometry_kind::ellipse; }
     bool is_parametric_or_spline() const {
         return is(geometry_kind::parametric) || is(geometry_kind::spline);
     }
     bool is_set() const { return is(geometry_kind::set) || is(geometry_kind::scalable_set); }
     // Has no shape: an unknown, a structure or another internal node.
-    bool is_parameter_like() const { return rkn::is_parameter_like(kind_); }
+    bool is_parameter_like() const { return rkn::is_parameter_like(kind()); }
 
     bool is_a(node_class c) const { return classes_ >> static_cast<std::uint32_t>(c) & 1; }
     bool is_variable() const { return is_a(node_class::variable); }
@@ -412,7 +412,9 @@ public:
     // added to the geometry's running account of that pass.
 
     mode_result current_mode_word() const;
-    mode_result mode_word(record_slot slot) const { return mode_words_[record_index(slot)]; }
+    mode_result mode_word(record_slot slot) const {
+        return static_cast<mode_result>(mode_words_[record_index(slot)]);
+    }
     void set_mode_value(mode_result value);
     void lower_mode_value(mode_result value);
     // A scalable set sets it on its members too.
@@ -540,9 +542,9 @@ private:
     };
 
     // What nearly every pass reads about a node comes first, to share the node's first cache lines with its
-    // links; the rest follows by how often it is read. The side list bits, a copy of the fixed state and
-    // the kind fill the padding at the end of the base. The ids of the rare classes stay here, on a line that
-    // the walks which clear every node's ids read anyway.
+    // links; the rest follows by how often it is read. The side list bits, a copy of the fixed state, the
+    // kind and the mode words fill the padding at the end of the base. The ids of the rare classes stay here,
+    // on a line that the walks which clear every node's ids read anyway.
     side_list_bits side_lists_;
     bool linked_radius_edge_or_term_ = false; // its owner and rule: `may_have_radius_edges_or_terms`
     // `fixity` again, on the line of the public statuses, for the start of every pass, which asks of the node
@@ -550,7 +552,13 @@ private:
     // differ.
     std::uint8_t fixity_beside_statuses_ = static_cast<std::uint8_t>(fixed_state::free);
     fixed_state fixity_beside_statuses() const { return static_cast<fixed_state>(fixity_beside_statuses_); }
-    geometry_kind kind_;
+    // A `geometry_kind`, in a byte. Only the constructor and `set_kind` write it.
+    std::uint8_t kind_;
+    // How well the node was placed under each record, as `mode_result`s, in a byte each: the passes that
+    // solve the nodes, and the one that classifies their definedness, read them with the kind and the
+    // geometry.
+    static constexpr auto full_mode_word = static_cast<std::uint8_t>(mode_result::full);
+    std::uint8_t mode_words_[3] = {full_mode_word, full_mode_word, full_mode_word};
     std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;
     rare_class_ids rare_ids_;
@@ -580,12 +588,11 @@ public:
     change_longevity longevity = change_longevity::unchanged;
     solve_code code = solve_code::none;
 
-private:
-    mode_result mode_words_[3] = {mode_result::full, mode_result::full, mode_result::full};
-
-public:
     int orientation = 0; // which of the closed-form solutions is taken
     cluster_relation reason = cluster_relation::none;
+    // Two that the reset clears, here so that each ring further in keeps a cache line of its own.
+    int level = -1; // constraints between the node and the nearest dragged one; -1 for none
+    int serial = 0; // its place in the order of resolution; -1 while it has none
 
 private:
     node_list* members_ = nullptr;
@@ -615,8 +622,6 @@ public:
     // not two.
     transform_bias bias;
     double priority = 0; // the stored `ordering_key()`
-    int level = -1;      // constraints between the node and the nearest dragged one; -1 for none
-    int serial = 0;      // its place in the order of resolution; -1 while it has none
     // Its place among the nodes that the host listed, or -1. Only `partition_incremental_check` gives one and
     // only `forget_listed_number` takes it back, as the count of numbered nodes that they keep relies on.
     int array_index = -1;

@@ -13,8 +13,10 @@
 
 namespace rkn {
 
-mode_result g_node::current_mode_word() const { return mode_words_[record_index(current_position_mode())]; }
-void g_node::set_mode_value(mode_result value) { mode_words_[record_index(current_position_mode())] = value; }
+mode_result g_node::current_mode_word() const { return mode_word(slot_of(current_position_mode())); }
+void g_node::set_mode_value(mode_result value) {
+    mode_words_[record_index(current_position_mode())] = static_cast<std::uint8_t>(value);
+}
 void g_node::lower_mode_value(mode_result value) { set_mode_value(std::min(current_mode_word(), value)); }
 
 void g_node::reset_mode_word_and_geometry(bool keep_first) {
