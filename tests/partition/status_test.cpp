@@ -20,20 +20,28 @@ struct inside_solved {
     const position_mode_scope solved{position_mode::solved};
 };
 
+// One distance leaves a point free to turn about a fixed one, so that only its move can say well defined; its
+// trial solve left it half the linear resolution from where the real solve put it.
+struct point_moved_in_trial {
+    point_moved_in_trial() {
+        internal_geometry& point = c.geometry();
+        point.record(record_slot::trial) = point.record(record_slot::solved);
+        point.record(record_slot::trial).translate({res_linear() / 2, 0});
+    }
+    host h{"point a 0 0 \n fix a \n point c 3 4 \n distance d a c 5 \n evaluate"};
+    g_node& c = *h.g("c");
+    partition& p = *c.owner_partition();
+    const inside_solved inside{p};
+};
+
 // A node that its trial solve moved is under defined. Rounding grows with the geometry, so a move within the
 // linear resolution is forgiven once the solved geometry spans more than twice what it did before the solve,
 // and only then.
 TEST(Statuses, ForgiveRoundingOnlyWhereTheGeometryHasMoreThanDoubled) {
-    // One distance leaves the point free to turn about the fixed one: only its move can say well defined.
-    host h("point a 0 0 \n fix a \n point c 3 4 \n distance d a c 5 \n evaluate");
-    g_node& c = *h.g("c");
-    partition& p = *c.owner_partition();
-    const inside_solved inside(p);
+    point_moved_in_trial moved;
+    g_node& c = moved.c;
+    partition& p = moved.p;
     ASSERT_EQ(c.list(), &p.resolved_list);
-
-    internal_geometry& point = c.geometry();
-    point.record(record_slot::trial) = point.record(record_slot::solved);
-    point.record(record_slot::trial).translate({res_linear() / 2, 0});
     // The solved geometry, with the origin, spans 4.
     for (const auto& [span_before, expected] :
          {std::pair{1.9, node_status::well_defined}, std::pair{2.1, node_status::under_defined}}) {
@@ -50,15 +58,10 @@ TEST(Statuses, ForgiveRoundingOnlyWhereTheGeometryHasMoreThanDoubled) {
 // A solve that placed the node only in part is forgiven a move within the linear resolution too, though the
 // geometry has not grown: its quality is asked once the strict comparison has found the move.
 TEST(Statuses, ForgiveRoundingWhereTheSolvePlacedTheNodeOnlyInPart) {
-    host h("point a 0 0 \n fix a \n point c 3 4 \n distance d a c 5 \n evaluate");
-    g_node& c = *h.g("c");
-    partition& p = *c.owner_partition();
-    const inside_solved inside(p);
+    point_moved_in_trial moved;
+    g_node& c = moved.c;
+    partition& p = moved.p;
     ASSERT_EQ(c.list(), &p.resolved_list);
-
-    internal_geometry& point = c.geometry();
-    point.record(record_slot::trial) = point.record(record_slot::solved);
-    point.record(record_slot::trial).translate({res_linear() / 2, 0});
     box before;
     before.add({});
     before.add({10, 10});
