@@ -16,6 +16,7 @@
 #include "resolution/proxy/proxy_model.h"
 
 #include <array>
+#include <cassert>
 #include <utility>
 
 namespace rkn {
@@ -32,8 +33,8 @@ void erase_constraints_of(edge_ring& ring) {
 } // namespace
 
 g_node::g_node(node_list& list, std::unique_ptr<internal_geometry> geometry)
-    : graph_element(element_family::geometry, &list), kind_(static_cast<std::uint8_t>(geometry->kind())),
-      geometry_(std::move(geometry)) {
+    : graph_element(element_family::geometry, &list), host_item_(geometry->is_application_item()),
+      kind_(static_cast<std::uint8_t>(geometry->kind())), geometry_(std::move(geometry)) {
     ++live_count(kind());
     refresh_freedom_count();
     if (!is_parameter_like()) number_in_partition();
@@ -214,6 +215,7 @@ void g_node::set_kind(geometry_kind kind) {
 
 void g_node::replace_geometry(std::unique_ptr<internal_geometry> geometry) {
     geometry->number = geometry_->number;
+    host_item_ = geometry->is_application_item();
     geometry_ = std::move(geometry);
     // Whether a circle is inside out is read from its geometry.
     ++chirality_epoch;
@@ -223,7 +225,15 @@ void g_node::replace_geometry(std::unique_ptr<internal_geometry> geometry) {
 void g_node::refresh_freedom_count() { freedom_count = rkn::freedoms(kind()); }
 
 bool g_node::is_internal() const { return geometry_->is_unflagged(); }
-bool g_node::not_application_owned() const { return !geometry_->is_application_item(); }
+bool g_node::not_application_owned() const {
+    assert(host_item_ == geometry_->is_application_item());
+    return !host_item_;
+}
+
+void g_node::forget_host_item() {
+    geometry_->forget_host_item();
+    host_item_ = false;
+}
 bool g_node::has_orientation() const { return is_oriented(kind()) || is_set(); }
 void* g_node::application_pointer() const { return geometry_->application_pointer(); }
 

@@ -196,6 +196,8 @@ public:
     // Made by the engine: neither the host nor the extension has an item for it.
     virtual bool is_internal() const;
     virtual bool not_application_owned() const;
+    // The geometry is no longer the host's item; the only way to clear that of a node's geometry.
+    void forget_host_item();
     virtual bool has_orientation() const;
     void* application_pointer() const;
 
@@ -546,7 +548,12 @@ private:
     // kind and the mode words fill the padding at the end of the base. The ids of the rare classes stay here,
     // on a line that the walks which clear every node's ids read anyway.
     side_list_bits side_lists_;
-    bool linked_radius_edge_or_term_ = false; // its owner and rule: `may_have_radius_edges_or_terms`
+    bool linked_radius_edge_or_term_ : 1 = false; // its owner and rule: `may_have_radius_edges_or_terms`
+    // Whether the geometry is an item of the host's, as `internal_geometry::is_application_item` says, here
+    // on the node's first line, so that a walk which tells the host's nodes from the engine's reads no
+    // geometry. Taken from the geometry whenever the node takes one, and cleared by `forget_host_item`: a
+    // geometry that a node holds has its flag changed through the node alone, so the two never differ.
+    bool host_item_ : 1 = false;
     // `fixity` again, on the line of the public statuses, for the start of every pass, which asks of the node
     // only whether it is held. `set_fixity` writes both, and nothing else writes either, so they never
     // differ.

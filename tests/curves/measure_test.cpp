@@ -74,6 +74,31 @@ TEST(Measure, AMatchAloneAnswersAsTheSignedMatchWhicheverSideTheCodeKeeps) {
     }
 }
 
+// A contact at zero between points, lines and circles is met where the nearest points meet, as the full
+// search finds it, and missed a little way off, whichever sides the code keeps.
+TEST(Measure, AContactIsMatchedAsTheFullSearchMatchesIt) {
+    const struct {
+        const char* name;
+        bool second_is_line;
+    } shapes[] = {{"circle and line", true}, {"circle and circle", false}};
+    for (const auto& [name, second_is_line] : shapes) {
+        for (const double off : {0.0, 1e-3, -1e-3}) {
+            bench on;
+            internal_geometry& circle = on.circle({0, 0}, 2);
+            internal_geometry& other = second_is_line ? on.line({0, 3}, {1, 0}) : on.circle({5, 0}, 2);
+            const pair_problem pair = on.hold(circle, other, 1);
+            other.translate_mode_transform(second_is_line ? vec2{0, off - 1} : vec2{off - 1, 0});
+            position_record a = blank_position(circle, pair.dimension),
+                            b = blank_position(other, pair.dimension);
+            const bool matches = matches_given_distance(circle, other, *pair.dimension, pair.signs, 0.0);
+            EXPECT_EQ(matches,
+                      match_given_distance(circle, other, *pair.dimension, pair.signs, 0.0, a, b) != 0)
+                << name << " " << off;
+            EXPECT_EQ(matches, off == 0.0) << name << " " << off;
+        }
+    }
+}
+
 TEST(Measure, DirectedGapTakesTheNearestExtremes) {
     bench on;
     internal_geometry &a = on.circle({0, 0}, 2), &b = on.circle({7, 9}, 3);

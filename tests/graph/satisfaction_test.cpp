@@ -29,7 +29,8 @@ struct inside {
 TEST(Satisfaction, APointDistanceHoldsWithinTheLinearResolutionOnEitherSide) {
     for (const auto& [script, outwards] :
          {std::pair{"point a 0 0 \n point b 3 4 \n distance d a b 5 \n evaluate", vec2{0.6, 0.8}},
-          std::pair{"line a 0 0 1 0 \n point b 3 4 \n distance d b a 4 \n evaluate", vec2{0, 1}}}) {
+          std::pair{"line a 0 0 1 0 \n point b 3 4 \n distance d b a 4 \n evaluate", vec2{0, 1}},
+          std::pair{"line a 0 0 1 0 \n point b 3 -4 \n distance d a b 4 \n evaluate", vec2{0, -1}}}) {
         host h(script);
         d_node& d = *h.d("d");
         const inside scope(d);

@@ -311,6 +311,19 @@ int match_given_distance(const internal_geometry& first, const internal_geometry
 
 bool matches_given_distance(const internal_geometry& first, const internal_geometry& second,
                             const dimension_data& dimension, sign_code signs, double value) {
+    // At a zero value the side is not read (see `match_distance`), and without help positions the match
+    // tries the nearest points first. A position on a point, a line or a circle is the point it is set to,
+    // so that try is the distance between the nearest points; only where it fails does the match go on.
+    const auto keeps_set_point = [](const internal_geometry& g) {
+        return g.is_line() || is_point_or_circle(g.kind());
+    };
+    if (value == 0.0 && !current_context->ask_host_values && keeps_set_point(first) &&
+        keeps_set_point(second) && !dimension.has_help_position_on(first) &&
+        !dimension.has_help_position_on(second)) {
+        const point_pair nearest = g_nearest_points(first, second);
+        if (!nearest.found) return false;
+        if (distance(nearest.first, nearest.second) < res_linear()) return true;
+    }
     return match_distance(first, second, dimension, signs, value, {}, /*sign_wanted=*/false) != 0;
 }
 

@@ -301,11 +301,19 @@ bool is_plain_distance(d_node& edge) {
            edge.sign_record().help_position_count() == 0;
 }
 
-// Two such points measure the gap between them, as `measured_distance` finds it.
+// Two such points measure the gap between them, as `measured_distance` finds it. A point and a line measure
+// the point's distance across the line, which the measurement signs by the dimension's side, and only its
+// size is compared. At a value of no size the measurement may answer the value itself, so that goes the long
+// way.
 bool plain_distance_holds(d_node& edge) {
     internal_geometry &a = edge.first().geometry(), &b = edge.second().geometry();
     if (a.is_point() && b.is_point())
         return within_linear(distance(a.generic_point(), b.generic_point()) - std::abs(edge.current_value()));
+    if (const double value = edge.current_value(); std::abs(value) >= res_linear()) {
+        const internal_geometry &point = a.is_point() ? a : b, &line = a.is_point() ? b : a;
+        const double across = cross(point.generic_point() - line.line_point(), line.line_direction());
+        return within_linear(std::abs(across) - std::abs(value));
+    }
     std::optional<double> read;
     const std::optional<double> measured = measured_distance(edge, a, b, {.use_hint = true}, read);
     return measured && within_linear(std::abs(*measured) - std::abs(*read));

@@ -132,7 +132,7 @@ void proxy_model::release_nodes() {
         if (node->is_parameter_like())
             node->unlink();
         else
-            node->geometry().forget_host_item();
+            node->forget_host_item();
     constraints_.unlink_members();
     proxies_.unlink_members();
     part.core.pending_nodes.truncate(erasures_in_progress);
