@@ -115,6 +115,10 @@ private:
     const internal_geometry& source_; // whose base values the copy reads
     const internal_geometry& held_;   // whose records the copy takes
     transform record_;                // the copy's record of the current mode, without the offsets
+    // What every read applies to a base value: `record_` as the current mode composes it with `held_`'s
+    // records. Stale once `record_` changes, so made anew wherever it is set; the mode and `held_`'s records
+    // stay as they are for the reading's life.
+    transform applied_;
 };
 
 } // namespace rkn

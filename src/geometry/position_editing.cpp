@@ -154,16 +154,19 @@ vec2 internal_geometry::generic_point_in(position_mode mode) const {
 
 namespace {
 
-// A point or a vector as a copy maps it in `mode`, the current mode: `moved` is the copy's record of the
-// mode, without the offsets, and its other records are those of `held`. `map` applies a transform to the base
-// value.
+// What a copy applies to its base values in `mode`, the current mode, but the original one: `moved` is the
+// copy's record of the mode, without the offsets, and its other records are those of `held`.
+transform applied_as_copy(position_mode mode, const internal_geometry& held, const transform& moved) {
+    if (mode < position_mode::incremental) return moved;
+    if (is_incremental(mode)) return motion_after(held.record(record_slot::previous), moved);
+    return compose(moved, inverted(held.record(record_slot::solved)));
+}
+
+// A point or a vector as a copy maps it in the current mode, where `applied` is what applied_as_copy gives.
+// `map` applies a transform to the base value.
 template <class Map>
-[[gnu::always_inline]] inline vec2 map_as_copy(position_mode mode, vec2 base, const internal_geometry& held,
-                                               const transform& moved, Map map) {
-    if (mode == position_mode::original) return base;
-    if (mode < position_mode::incremental) return map(moved, base);
-    if (is_incremental(mode)) return map(motion_after(held.record(record_slot::previous), moved), base);
-    return map(compose(moved, inverted(held.record(record_slot::solved))), base);
+[[gnu::always_inline]] inline vec2 map_as_copy(vec2 base, const transform& applied, Map map) {
+    return current_position_mode() == position_mode::original ? base : map(applied, base);
 }
 
 constexpr auto apply_point = [](const transform& t, vec2 p) { return t.apply_point(p); };
@@ -189,28 +192,28 @@ vec2 internal_geometry::generic_point_after(const transform& motion) const {
 
 moved_reading::moved_reading(const internal_geometry& geometry, const transform& motion)
     : source_(geometry.copy_source()), held_(geometry.record_holder()),
-      record_(motion_after(held_.mode_record(), motion)) {}
+      record_(motion_after(held_.mode_record(), motion)),
+      applied_(applied_as_copy(current_position_mode(), held_, record_)) {}
 
-void moved_reading::then(const transform& motion) { record_ = motion_after(record_, motion); }
+void moved_reading::then(const transform& motion) {
+    record_ = motion_after(record_, motion);
+    applied_ = applied_as_copy(current_position_mode(), held_, record_);
+}
 
 vec2 moved_reading::generic_point() const {
-    return map_as_copy(current_position_mode(), source_.generic_point(coords::base), held_, record_,
-                       apply_point);
+    return map_as_copy(source_.generic_point(coords::base), applied_, apply_point);
 }
 
 vec2 moved_reading::generic_direction() const {
-    return renormalised(map_as_copy(current_position_mode(), source_.generic_direction(coords::base), held_,
-                                    record_, rotate_vector));
+    return renormalised(map_as_copy(source_.generic_direction(coords::base), applied_, rotate_vector));
 }
 
 vec2 moved_reading::line_point() const {
-    return map_as_copy(current_position_mode(), source_.line_point(coords::base), held_, record_,
-                       apply_point);
+    return map_as_copy(source_.line_point(coords::base), applied_, apply_point);
 }
 
 vec2 moved_reading::line_direction() const {
-    return renormalised(map_as_copy(current_position_mode(), source_.line_direction(coords::base), held_,
-                                    record_, rotate_vector));
+    return renormalised(map_as_copy(source_.line_direction(coords::base), applied_, rotate_vector));
 }
 
 double internal_geometry::map_size(double base, coords where) const {

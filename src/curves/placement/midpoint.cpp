@@ -23,8 +23,8 @@
 namespace rkn {
 namespace {
 
-bool is_end(const half_edge& edge) { return edge.constraint().is(d_type::midpoint_end); }
-bool is_middle(const half_edge& edge) { return edge.constraint().is(d_type::midpoint_centre); }
+bool is_end(const half_edge& edge) { return edge.is(d_type::midpoint_end); }
+bool is_middle(const half_edge& edge) { return edge.is(d_type::midpoint_centre); }
 
 // The edge that decides how the others are treated comes first: an end before a middle before any other.
 std::pair<half_edge*, half_edge*> leading(half_edge& a, half_edge& b) {
@@ -118,8 +118,6 @@ void make_rim(edge_record& record, const g_node& circle) {
 }
 
 } // namespace
-
-bool is_midpoint_edge(const half_edge& edge) { return is_end(edge) || is_middle(edge); }
 
 unsigned sign_words_relation(const d_node& a, const d_node& b) {
     return a.data()->current_sign() == b.data()->current_sign() ? 1 : 2;

@@ -6,10 +6,15 @@
 #pragma once
 
 #include "curves/placement/placement_types.h"
+#include "graph/half_edge.h"
 
 namespace rkn {
 
-bool is_midpoint_edge(const half_edge& edge);
+// Read from the half-edge's own copy of its constraint's type, and inline: every placement asks it of each
+// of its edges first.
+inline bool is_midpoint_edge(const half_edge& edge) {
+    return edge.is(d_type::midpoint_end) || edge.is(d_type::midpoint_centre);
+}
 
 configuration_result midpoint_single_code(half_edge& edge);
 readiness replace_midpoint_one(half_edge& edge, replace_options options, transform& motion);
