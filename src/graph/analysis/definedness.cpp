@@ -30,11 +30,12 @@ using constraint_bases = stack<d_node_base*>;
 bool is_well_defined(const g_node* node) { return node && node->is(node_status::well_defined); }
 
 // The constraint between two nodes that `base` is, or null for a radius node or an equation: told by its
-// family, which lies beside its status, without a call to its kind.
+// family, as the count asks it of those, without a call to its kind.
 d_node* as_constraint(d_node_base& base) {
     assert(base.is_d_node() == (base.as_d_node() != nullptr));
     return base.is_d_node() ? static_cast<d_node*>(&base) : nullptr;
 }
+
 bool is_one_with(const g_node& a, const g_node& b) { return &a == &b || same_cluster(a, b); }
 
 // The end of the constraint that is the node, one of its bundle, or a proxy of either; and the other end.
