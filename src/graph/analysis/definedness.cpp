@@ -28,6 +28,14 @@ namespace {
 using constraint_bases = stack<d_node_base*>;
 
 bool is_well_defined(const g_node* node) { return node && node->is(node_status::well_defined); }
+
+// The constraint between two nodes that `base` is, or null for a radius node or an equation: told by its
+// family, as the count asks it of those, without a call to its kind.
+d_node* as_constraint(d_node_base& base) {
+    assert(base.is_d_node() == (base.as_d_node() != nullptr));
+    return base.is_d_node() ? static_cast<d_node*>(&base) : nullptr;
+}
+
 bool is_one_with(const g_node& a, const g_node& b) { return &a == &b || same_cluster(a, b); }
 
 // The end of the constraint that is the node, one of its bundle, or a proxy of either; and the other end.
@@ -91,7 +99,7 @@ int removed_freedoms_by(g_node& node, d_node_base& constraint) {
         return !variable || is_well_defined(variable);
     }
     if (constraint.is_e_node()) return variable_bound_defined(node, *constraint.as_e_node());
-    d_node& c = *constraint.as_d_node();
+    d_node& c = *as_constraint(constraint);
     g_node& other = end_outside_cluster(c, node);
     const auto when = [&](bool defined) { return defined ? c.freedoms_removed : 0; };
     if (c.is_dimension()) return when(is_well_defined(&other) && value_is_defined(c));
@@ -160,7 +168,7 @@ struct freedom_tally {
 
     // `removed_at_node`, when known, is what the constraint removes from the node itself.
     void add(g_node& node, d_node_base& base, std::optional<int> removed_at_node = std::nullopt) {
-        d_node* c = base.as_d_node();
+        d_node* c = as_constraint(base);
         if (base.is_r_node()) {
             (base.is(d_type::radius) ? radius : base.is(d_type::major_radius) ? major : minor) = true;
             return;
@@ -267,10 +275,11 @@ bool angle_fixed_by_parameter(const g_node& curve, const d_node& angular, const 
 
 bool has_equivalent_in(g_node& node, d_node_base& constraint, const constraint_bases& others) {
     if (others.empty()) return false;
-    d_node* c = constraint.as_d_node();
+    d_node* c = as_constraint(constraint);
     return std::any_of(others.begin(), others.end(), [&](d_node_base* other) {
-        return other == &constraint ||
-               (c && other->is_d_node() && equivalent_constraints(node, *c, *other->as_d_node()));
+        if (other == &constraint) return true;
+        d_node* o = as_constraint(*other);
+        return c && o && equivalent_constraints(node, *c, *o);
     });
 }
 
@@ -287,7 +296,7 @@ bool walks_through_or_owns_unknown(const d_node& constraint) {
 // Takes no part in the count.
 bool constraint_is_passive(d_node_base& constraint) {
     if (constraint.is(node_status::pruned) || constraint.is(node_status::redundant)) return true;
-    const d_node* c = constraint.as_d_node();
+    const d_node* c = as_constraint(constraint);
     if (!c) return constraint.walk_through();
     return c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
            (c->is(d_type::distance) && c->equivalent) || walks_through_or_owns_unknown(*c);
@@ -533,7 +542,7 @@ private:
             for (half_edge& edge : ring->attached()) {
                 d_node_base& constraint = edge.holder();
                 if (held) {
-                    if (const d_node* c = constraint.as_d_node(); c && c->freedoms_removed < 0)
+                    if (const d_node* c = as_constraint(constraint); c && c->freedoms_removed < 0)
                         return std::nullopt;
                     continue;
                 }
