@@ -14,12 +14,12 @@
 namespace rkn {
 namespace {
 
-// Lines that are to become parallel are not turned about their crossing, which may lie anywhere. `from` and
-// `to` are the directions of the placed and the given geometry, as the caller has read them, and `own` the
-// point of the placed one.
-vec2 natural_pivot(const pair_problem& angle, double wanted, vec2 own, vec2 from, vec2 to) {
-    const bool may_cross = !angle.dimension || angle.dimension->type() == d_type::angle ||
-                           std::abs(std::sin(wanted)) > res_angular();
+// Lines that are to become parallel are not turned about their crossing, which may lie anywhere.
+// `wanted_sine` is the sine of the wanted angle, `from` and `to` are the directions of the placed and the
+// given geometry, as the caller has read them, and `own` the point of the placed one.
+vec2 natural_pivot(const pair_problem& angle, double wanted_sine, vec2 own, vec2 from, vec2 to) {
+    const bool may_cross =
+        !angle.dimension || angle.dimension->type() == d_type::angle || std::abs(wanted_sine) > res_angular();
     if (std::abs(cross(from, to)) <= res_angular() || !may_cross) return own;
     const vec2 crossing = own + (cross(angle.given->generic_point() - own, to) / cross(from, to)) * from;
     return length(crossing) <= res_linear() / res_angular() ? crossing : own;
@@ -47,11 +47,11 @@ template <class OwnPoint>
 readiness turn_to_angle(const pair_problem& angle, vec2 from, OwnPoint own_point, std::optional<vec2> centre,
                         transform& motion) {
     const double wanted = std::fmod(angle.first_end ? angle.value : -angle.value, two_pi);
+    const double sine = std::sin(wanted), cosine = std::cos(wanted);
     const vec2 to = angle.given->generic_direction();
     const double s = cross(from, to), c = dot(from, to);
-    motion.rotate_about(centre ? *centre : natural_pivot(angle, wanted, own_point(), from, to),
-                        c * std::sin(wanted) - s * std::cos(wanted),
-                        c * std::cos(wanted) + s * std::sin(wanted));
+    motion.rotate_about(centre ? *centre : natural_pivot(angle, sine, own_point(), from, to),
+                        c * sine - s * cosine, c * cosine + s * sine);
     return readiness::placed;
 }
 
