@@ -12,7 +12,8 @@ namespace rkn {
 
 // Its value is a variable, or an unknown that it shares with others.
 inline bool has_unknown_value(const d_node& constraint) {
-    return constraint.variable_link || constraint.value_link();
+    return (v_node::live_count() != 0 && constraint.variable_link) ||
+           (unknown_owned_count::live() != 0 && constraint.value_link());
 }
 
 // Whether the constraint's value is a variable. While none lives, the line of its tie is not read.

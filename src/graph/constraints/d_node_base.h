@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/counted_flag.h"
 #include "graph/constraints/d_status.h"
 #include "graph/constraints/d_type.h"
 #include "graph/node_list.h"
@@ -51,6 +52,11 @@ inline std::uint64_t dimension_data_epoch = 0;
 // their destructor and `d_node_base::change_type`, the one way a type changes, so it is never stale: a walk
 // that looks for one type among many constraints need not walk while none of that type lives.
 int live_of_type(d_type type);
+
+// How many constraints, radius nodes and equations, in all models, an inequality bounds
+// (`d_node_base::bounded_by_inequality`, which keeps it): while none, a count of freedoms need not read
+// the flag.
+inline int bounded_by_inequality_count = 0;
 
 class d_node_base : public graph_element {
 public:
@@ -204,7 +210,8 @@ public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
     constraint_entry* entry = nullptr;
-    bool bounded_by_inequality = false; // an inequality reaches it through shared variables
+    // An inequality reaches it through shared variables.
+    counted_flag<bounded_by_inequality_count> bounded_by_inequality;
 
 private:
     // The walks over every constraint read the data's address with the type and the flags, on their line.

@@ -37,7 +37,9 @@ freedom_count::freedom_count(const g_node& node, walk how)
 
 [[gnu::always_inline]] inline void freedom_count::count_values(const half_edge& edge) {
     const d_node& constraint = edge.constraint();
-    bounded = bounded || constraint.bounded_by_inequality;
+    // The flag and the ties lie on a line of their own, which a sketch without inequalities, variables and
+    // shared values need not read.
+    bounded = bounded || (bounded_by_inequality_count != 0 && constraint.bounded_by_inequality);
     unknown_values += has_unknown_value(constraint);
     unresolvable = unresolvable || constraint.is(node_status::not_resolvable);
 }
