@@ -414,7 +414,7 @@ private:
         position_mode::original; // the mode of `composed_motion_`; original: stale
     void* application_pointer_ = nullptr;
     void* extension_item_ = nullptr;
-    std::array<transform, 3> records_{};
+    std::array<transform, record_slot_count> records_{};
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
     // The mode's record after the previous one, without the offsets, for the incremental mode

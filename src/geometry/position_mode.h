@@ -40,6 +40,8 @@ static_assert(sizeof(mode_slots) / sizeof(mode_slots[0]) == int(position_mode::t
 constexpr record_slot slot_of(position_mode mode) { return mode_slots[static_cast<int>(mode)]; }
 
 constexpr int record_index(record_slot slot) { return static_cast<int>(slot); }
+// A geometry keeps one record of each slot, indexed by `record_index`.
+constexpr int record_slot_count = record_index(record_slot::trial) + 1;
 constexpr int record_index(position_mode mode) { return record_index(slot_of(mode)); }
 
 // The four modes whose positions are never shown to the host.

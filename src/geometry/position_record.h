@@ -111,7 +111,7 @@ private:
     limit_reached limit_ = limit_reached::none;
     const internal_geometry* curve_ = nullptr;
     vec2 base_{}; // a parameter is kept in x, here and in the increments
-    std::array<vec2, 3> increments_{};
+    std::array<vec2, record_slot_count> increments_{};
 };
 
 // Remembers positions that are about to be disturbed.

@@ -17,12 +17,18 @@
 
 #include <array>
 #include <cassert>
+#include <limits>
 #include <utility>
 
 namespace rkn {
 namespace {
 
 std::array<int, static_cast<std::size_t>(geometry_kind::profile) + 1> live_kinds{};
+
+// A node keeps its kind and its mode words in a byte each.
+constexpr unsigned byte_values = std::numeric_limits<std::uint8_t>::max() + 1u;
+static_assert(static_cast<unsigned>(geometry_kind::profile) < byte_values);
+static_assert(static_cast<unsigned>(mode_result::full) < byte_values);
 
 int& live_count(geometry_kind kind) { return live_kinds[static_cast<std::size_t>(kind)]; }
 

@@ -565,7 +565,7 @@ private:
     // solve the nodes, and the one that classifies their definedness, read them with the kind and the
     // geometry.
     static constexpr auto full_mode_word = static_cast<std::uint8_t>(mode_result::full);
-    std::uint8_t mode_words_[3] = {full_mode_word, full_mode_word, full_mode_word};
+    std::uint8_t mode_words_[record_slot_count] = {full_mode_word, full_mode_word, full_mode_word};
     std::unique_ptr<internal_geometry> geometry_;
     std::uint64_t classes_ = 0;
     rare_class_ids rare_ids_;

@@ -56,7 +56,7 @@ struct chirality_derivation {
 // The update of the constraints at a node that the solve has just placed. While the last derivation of the
 // whole partition stands and found no followers, updating a constraint of the lists that it walked writes
 // only what that constraint holds, and is left out; any other constraint is updated. Whether it stands is
-// taken when the helper is made, and held while `chirality_epoch` stays where it was then.
+// taken when the update is made, and held while `chirality_epoch` stays where it was then.
 class chirality_after_move {
 public:
     explicit chirality_after_move(const partition& p);

@@ -4,6 +4,7 @@
 #include "curves/measure/start_position.h"
 #include "curves/pairs/pair_sides.h"
 #include "curves/pairs/shape_pair.h"
+#include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/pair_positions.h"
 
@@ -27,15 +28,11 @@ bool is_point_on_end(const internal_geometry& point, const internal_geometry& cu
 bool is_straight_or_point(const internal_geometry& g) { return g.is_point() || g.is_line(); }
 
 // The distance of a point from a line, positive on the line's right and negated on the dimension's side 2,
-// as the measurement by shape classes finds it for the pair, without asking the shapes. The line is read as
-// that measurement reads it, direction first.
+// as the measurement by shape classes finds it for the pair, without asking the shapes.
 double point_from_line(const internal_geometry& point, const internal_geometry& line,
                        const dimension_data& dimension) {
-    const vec2 at = point.generic_point();
-    const vec2 direction = line.line_direction();
-    const vec2 origin = line.line_point();
     const double side = dimension.current_sign().value == 2 ? -1.0 : 1.0;
-    return side * cross(at - origin, direction);
+    return side * signed_distance_from_line(point.generic_point(), line);
 }
 
 // A dimension is value = s3 d + s1 r1 - s2 r2, where d is the distance of the centres. Seen from one end that

@@ -7,6 +7,7 @@
 #include "curves/pairs/shape_pair.h"
 #include "curves/solve/curve_solution.h"
 #include "geometry/position_record.h"
+#include "geometry/relations/distances.h"
 #include "graph/dimensions/dimension_data.h"
 
 #include <cmath>
@@ -14,16 +15,12 @@
 namespace rkn {
 namespace {
 
-double distance_from_line(vec2 point, const internal_geometry& line) {
-    return cross(point - line.line_point(), line.line_direction());
-}
-
 distance_result distance_between_lines(const pair_problem& pair) {
     const internal_geometry& first = pair.first_end ? *pair.placed : *pair.given;
     const internal_geometry& second = pair.first_end ? *pair.given : *pair.placed;
     if (std::abs(cross(first.line_direction(), second.line_direction())) > res_angular())
         return {false, distance(first.line_point(), second.line_point())};
-    return {true, pair.side_factor() * distance_from_line(second.line_point(), first)};
+    return {true, pair.side_factor() * signed_distance_from_line(second.line_point(), first)};
 }
 
 // Negative on the left of the line, and what counts as zero.
@@ -50,9 +47,9 @@ distance_result measure_distance_by_classes(const pair_problem& pair) {
     switch (shapes_of(placed, given)) {
     case shape_pair::point_point: return {true, distance(placed.generic_point(), given.generic_point())};
     case shape_pair::line_point:
-        return {true, pair.side_factor() * distance_from_line(given.generic_point(), placed)};
+        return {true, pair.side_factor() * signed_distance_from_line(given.generic_point(), placed)};
     case shape_pair::point_line:
-        return {true, pair.side_factor() * distance_from_line(placed.generic_point(), given)};
+        return {true, pair.side_factor() * signed_distance_from_line(placed.generic_point(), given)};
     case shape_pair::line_line: return distance_between_lines(pair);
     case shape_pair::curve_point: return pair_distance_curve_point(pair);
     case shape_pair::curve_line: return pair_distance_curve_line(pair);
@@ -79,7 +76,7 @@ void store_side_code(const internal_geometry& a, const internal_geometry& b, con
 void capture_side_two_lines(const pair_problem& pair) {
     const internal_geometry& first = pair.first_end ? *pair.placed : *pair.given;
     const internal_geometry& second = pair.first_end ? *pair.given : *pair.placed;
-    pair.store_side(distance_from_line(second.line_point(), first) < 0 ? 2 : 1);
+    pair.store_side(signed_distance_from_line(second.line_point(), first) < 0 ? 2 : 1);
 }
 
 void capture_side_line_point(const pair_problem& pair) {

@@ -90,7 +90,7 @@ double signed_offset_from_line(const internal_geometry& geometry, const internal
     if (is_line_shape(geometry))
         if (const auto crossing = line_line_intersection(geometry, line))
             return dot(*crossing - line.line_point(), line.line_direction());
-    return cross(geometry.generic_point() - line.line_point(), line.line_direction());
+    return signed_distance_from_line(geometry.generic_point(), line);
 }
 
 readiness replace_member_at_distance(const pair_problem& member, const pair_problem& distance, int code,

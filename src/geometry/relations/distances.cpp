@@ -58,7 +58,7 @@ vec2 point_on_circle_towards(vec2 point, const internal_geometry& circle) {
 
 std::optional<double> measured_distance_to_g(vec2 point, const internal_geometry& g) {
     if (g.is_point()) return distance(point, g.point_point());
-    if (g.is_line()) return std::abs(cross(point - g.line_point(), g.line_direction()));
+    if (g.is_line()) return std::abs(signed_distance_from_line(point, g));
     if (g.is_circle()) return std::abs(distance(point, g.circle_center()) - g.circle_radius());
     if (g.is_ellipse()) return ellipse_point_distance(point, g);
     if (!g.is(geometry_kind::ellipse_offset)) return std::nullopt;

@@ -5,6 +5,10 @@
 
 namespace rkn {
 
+// Positive on the right of the line as its direction runs; the size is the point's distance from it.
+inline double signed_distance_from_line(vec2 point, const internal_geometry& line) {
+    return cross(point - line.line_point(), line.line_direction());
+}
 vec2 point_foot_on_line(vec2 point, const internal_geometry& line);
 vec2 point_on_circle_towards(vec2 point, const internal_geometry& circle);
 

@@ -3,6 +3,7 @@
 #include "curves/measure/relation_values.h"
 #include "geometry/curved/curvature.h"
 #include "geometry/relations/curve_length.h"
+#include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
@@ -311,7 +312,7 @@ bool plain_distance_holds(d_node& edge) {
         return within_linear(distance(a.generic_point(), b.generic_point()) - std::abs(edge.current_value()));
     if (const double value = edge.current_value(); std::abs(value) >= res_linear()) {
         const internal_geometry &point = a.is_point() ? a : b, &line = a.is_point() ? b : a;
-        const double across = cross(point.generic_point() - line.line_point(), line.line_direction());
+        const double across = signed_distance_from_line(point.generic_point(), line);
         return within_linear(std::abs(across) - std::abs(value));
     }
     std::optional<double> read;

@@ -53,7 +53,7 @@ private:
     double& mode_offset() { return offsets_[record_index(current_position_mode())]; }
     double& previous_offset() { return offsets_[record_index(record_slot::previous)]; }
 
-    std::array<double, 3> offsets_{};
+    std::array<double, record_slot_count> offsets_{};
     std::optional<double> account_;
     std::optional<double> settled_account_;
 };

@@ -21,7 +21,7 @@ namespace {
 
 bool separates(const internal_geometry& line, const g_node& a, const g_node& b) {
     const auto offset = [&](const g_node& p) {
-        return cross(p.geometry().point_point() - line.line_point(), line.line_direction());
+        return signed_distance_from_line(p.geometry().point_point(), line);
     };
     return offset(a) * offset(b) <= -res_linear() * res_linear();
 }
