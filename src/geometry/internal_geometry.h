@@ -112,7 +112,6 @@ public:
 
     void set_application_pointer(void* pointer) { application_pointer_ = pointer; }
     void set_extension_item(void* item) { extension_item_ = item; }
-    void set_application_item(bool on) { application_item_ = on; }
     void set_extension_owned(bool on) { extension_owned_ = on; }
     void set_made_for_extension(bool on) { made_for_extension_ = on; }
     void hand_over_to_extension(); // the application pointer becomes the extension's item
