@@ -251,6 +251,8 @@ bool chirality_after_move::was_derived(const d_node& constraint) const {
 
 void chirality_after_move::update_while_standing(d_node& constraint) const {
     if (chirality_epoch == epoch_ && was_derived(constraint)) {
+        // No solve moves a constraint onto or off the lists that the derivation walked.
+        assert(is_current(partition_, partition_.chirality_derived.followers));
         assert(derivation_changes_nothing(constraint));
         return;
     }

@@ -67,8 +67,8 @@ public:
 
 private:
     void update_while_standing(d_node& constraint) const;
-    // Whether the constraint is on one of the lists that the derivation walked. While the derivation stands,
-    // those lists keep their members.
+    // Whether the constraint is on one of the lists that the derivation walked. No solve changes their
+    // members, so they keep those that the derivation saw while the update lasts.
     bool was_derived(const d_node& constraint) const;
 
     const partition& partition_;
