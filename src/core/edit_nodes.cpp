@@ -80,10 +80,10 @@ bool move_to_set(engine_core& core, g_node* geometry, g_node* set) {
     if (set) {
         merge_partitions(core, *geometry->owner_partition(), *set->owner_partition());
         // Each merge does away with the copy that it brings in.
-        for (std::size_t left = geometry->partition_copies.size();
-             left > 0 && !geometry->partition_copies.empty(); --left)
+        for (std::size_t left = geometry->partition_copies().size();
+             left > 0 && !geometry->partition_copies().empty(); --left)
             merge_partitions(core, *geometry->owner_partition(),
-                             *geometry->partition_copies.front()->owner_partition());
+                             *geometry->partition_copies().front()->owner_partition());
     }
     const bool moved = within_owner_of(
         *geometry, [&](partition& part) { return partition_move_to_set(part, *geometry, set); });

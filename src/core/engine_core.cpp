@@ -40,7 +40,7 @@ engine_core::~engine_core() {
 
 small_vector<g_node*> with_copies(g_node& node) {
     small_vector<g_node*> nodes{&node};
-    for (g_node* copy : node.partition_copies) nodes.push_back(copy);
+    for (g_node* copy : node.partition_copies()) nodes.push_back(copy);
     return nodes;
 }
 

@@ -56,7 +56,7 @@ RKN_evaluation_type re_evaluate(engine_core& core, node_span listed, bool want_s
         skipped(*part) ? call.count_skipped() : partitions.push(part);
     std::vector<g_node*> kept;
     for (g_node* node : listed)
-        if (node && (!skipped(*node->owner_partition()) || !node->partition_copies.empty()))
+        if (node && (!skipped(*node->owner_partition()) || !node->partition_copies().empty()))
             kept.push_back(node);
 
     read_host_values(core, partitions, evaluation_flow::re_evaluate);

@@ -172,7 +172,7 @@ void g_node::plan_walk(walk_plan& plan) {
     for (half_edge& edge : all_edges())
         if (&edge != plan.arrived_by() && (plan.crosses_detached_ || !edge.both_detached())) plan.cross(edge);
     if (has_sub_nodes())
-        for (g_node* proxy : sub_nodes) plan.sub_node(*proxy);
+        for (g_node* proxy : sub_nodes()) plan.sub_node(*proxy);
     if (proxied_node()) plan.proxied_node_of(*this);
     if (plan.plans(kind::proxy_source) && proxy_source()) plan.add(kind::proxy_source, this, nullptr);
     if (plan.plans(kind::resolving_node) && resolving_node) plan.add(kind::resolving_node, this, nullptr);
@@ -186,7 +186,7 @@ void g_node::plan_walk(walk_plan& plan) {
         for (half_edge& edge : radius_edges.attached())
             if (edge.holder().walk_through()) plan.add(kind::behind_radius, nullptr, &edge);
     if (has_offsets())
-        for (g_node* offset : offsets) plan.offset(*offset);
+        for (g_node* offset : offsets()) plan.offset(*offset);
     if (plan.plans(kind::term))
         for (half_edge& term : terms.all()) plan.term(term);
 }

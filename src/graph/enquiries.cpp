@@ -51,10 +51,10 @@ void related_nodes::add(g_node& node) {
 }
 
 void add_related_offsets(g_node& node, related_nodes& found) {
-    for (g_node* offset : node.offsets)
+    for (g_node* offset : node.offsets())
         if (!offset->is_internal()) found.add(*offset);
-    for (const g_node* proxy : node.sub_nodes)
-        for (g_node* offset : proxy->offsets)
+    for (const g_node* proxy : node.sub_nodes())
+        for (g_node* offset : proxy->offsets())
             if (!offset->is_internal()) found.add(*offset);
 }
 
@@ -73,7 +73,7 @@ std::vector<g_node*> get_g_of_g(g_node& node) {
     related_nodes found;
     found.seen.set(node);
     node.collect_related_geometry(found);
-    for (g_node* copy : node.partition_copies) copy->collect_related_geometry(found);
+    for (g_node* copy : node.partition_copies()) copy->collect_related_geometry(found);
     return found.nodes;
 }
 
@@ -94,7 +94,7 @@ std::vector<r_node*> get_r_of_g(g_node& node) {
 
 std::vector<e_node*> get_e_of_g(g_node& node) {
     std::vector<e_node*> found = equations_naming(node);
-    for (g_node* proxy : node.sub_nodes)
+    for (g_node* proxy : node.sub_nodes())
         if (found.empty()) found = get_e_of_g(*proxy);
     return found;
 }

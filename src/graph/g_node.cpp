@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -31,6 +32,8 @@ static_assert(static_cast<unsigned>(geometry_kind::profile) < byte_values);
 static_assert(static_cast<unsigned>(mode_result::full) < byte_values);
 
 int& live_count(geometry_kind kind) { return live_kinds[static_cast<std::size_t>(kind)]; }
+
+bool is_positive_zero(double value) { return value == 0 && !std::signbit(value); }
 
 void erase_constraints_of(edge_ring& ring) {
     while (!ring.empty()) ring.first()->holder().unlink();
@@ -53,12 +56,37 @@ g_node::g_node(node_list& list, geometry_kind kind)
 g_node::~g_node() {
     --live_count(kind());
     forget_listed_number(*this);
-    if (members_) --nodes_with_members;
+    if (member_list()) --nodes_with_members;
+    // The proxy model and the help rule go first, while the rest of the node stands, as before they moved
+    // into the record.
+    if (rare_) {
+        rare_->model.reset();
+        rare_->help_rule.reset();
+    }
+}
+
+constinit const g_node::rare_record g_node::no_rare_record{};
+
+g_node::rare_record& g_node::rare_for_writing() {
+    if (!rare_) rare_ = std::make_unique<rare_record>();
+    return *rare_;
+}
+
+// Both defaults are a positive zero; a negative one is kept, as its bits differ.
+void g_node::set_level_distance(double distance) {
+    if (rare_ || !is_positive_zero(distance)) rare_for_writing().level_distance = distance;
+}
+
+void g_node::set_bias(const transform_bias& bias) {
+    if (rare_ || bias.code != no_rare_record.bias.code || !is_positive_zero(bias.value))
+        rare_for_writing().bias = bias;
 }
 
 void g_node::set_member_list(node_list* members) {
-    nodes_with_members += (members != nullptr) - (members_ != nullptr);
-    members_ = members;
+    if (!members && !rare_) return;
+    rare_record& record = rare_for_writing();
+    nodes_with_members += (members != nullptr) - (record.members != nullptr);
+    record.members = members;
     note_side_lists();
 }
 
@@ -88,13 +116,13 @@ void g_node::unlink() {
         other.release_attachment(*this);
     }
     erase_constraints_of(incident);
-    while (!offsets.empty()) offsets.front()->unlink();
+    while (!offsets().empty()) offsets().front()->unlink();
     p_nodes.unlink_members();
     if (known_outside && part) erase_dependent_constraints(*part, *this);
     erase_constraints_of(radius_edges);
     if (known_outside && &proxy_original() == this) notify_erased();
 
-    model.reset();
+    if (rare_) rare_->model.reset();
     while (!terms.empty()) {
         half_edge& term = *terms.first();
         if (!term.holder().release_variable_link(term)) term.unlink();
@@ -104,43 +132,50 @@ void g_node::unlink() {
 }
 
 void g_node::add_proxy(g_node& proxy) {
-    sub_nodes.items_.insert(sub_nodes.items_.begin(), &proxy);
+    std::vector<g_node*>& proxies = rare_for_writing().sub_nodes.items_;
+    proxies.insert(proxies.begin(), &proxy);
     note_side_lists();
 }
 
 void g_node::remove_proxy(const g_node& proxy) {
-    std::erase(sub_nodes.items_, &proxy);
+    if (!rare_) return;
+    std::erase(rare_->sub_nodes.items_, &proxy);
     note_side_lists();
 }
 
 std::vector<g_node*> g_node::take_sub_nodes() {
-    std::vector<g_node*> taken = std::exchange(sub_nodes.items_, {});
+    if (!rare_) return {};
+    std::vector<g_node*> taken = std::exchange(rare_->sub_nodes.items_, {});
     note_side_lists();
     return taken;
 }
 
 void g_node::add_offset(g_node& offset) {
-    offsets.items_.insert(offsets.items_.begin(), &offset);
+    std::vector<g_node*>& built = rare_for_writing().offsets.items_;
+    built.insert(built.begin(), &offset);
     note_side_lists();
 }
 
 void g_node::remove_offset(const g_node& offset) {
-    std::erase(offsets.items_, &offset);
+    if (!rare_) return;
+    std::erase(rare_->offsets.items_, &offset);
     note_side_lists();
 }
 
 void g_node::add_partition_copy(g_node& copy) {
-    partition_copies.items_.push_back(&copy);
+    rare_for_writing().partition_copies.items_.push_back(&copy);
     note_side_lists();
 }
 
 void g_node::remove_partition_copy(const g_node& copy) {
-    std::erase(partition_copies.items_, &copy);
+    if (!rare_) return;
+    std::erase(rare_->partition_copies.items_, &copy);
     note_side_lists();
 }
 
 std::vector<g_node*> g_node::take_partition_copies() {
-    std::vector<g_node*> taken = std::exchange(partition_copies.items_, {});
+    if (!rare_) return {};
+    std::vector<g_node*> taken = std::exchange(rare_->partition_copies.items_, {});
     note_side_lists();
     return taken;
 }
@@ -154,12 +189,14 @@ void g_node::reset_internal_geometry() {
     if (!is_parameter_like()) geometry_->free_side_buffers();
     if (is_internal()) return unlink();
     if (is(geometry_kind::circle_variant)) set_kind(geometry_kind::circle);
-    sub_nodes.items_.clear();
+    if (rare_) rare_->sub_nodes.items_.clear();
     note_side_lists();
     resolving_node = nullptr;
     move_.reset();
-    help_rule.reset();
-    model.reset();
+    if (rare_) {
+        rare_->help_rule.reset();
+        rare_->model.reset();
+    }
     for (p_node& parameter : p_nodes) parameter.release();
 }
 
@@ -179,14 +216,17 @@ void g_node::reset_solving_state() {
     orientation = 0;
     level = serial = -1;
     forget_listed_number(*this);
-    priority = level_distance = 0;
+    priority = 0;
     resolving_node = nullptr;
     member = nullptr;
     flags = {};
-    bias = {};
     move_.reset();
-    help_rule.reset();
-    model.reset();
+    if (rare_) {
+        rare_->level_distance = 0;
+        rare_->bias = {};
+        rare_->help_rule.reset();
+        rare_->model.reset();
+    }
 
     g_node::count_statistics();
     // While no parameter node lives, every node's ring of them is empty, and its line is not read.
@@ -311,7 +351,7 @@ int g_node::order_against(const g_node& other) const {
 }
 
 void g_node::sort_rings() {
-    if (members_) sort_by_compare(*members_);
+    if (node_list* members = member_list()) sort_by_compare(*members);
     incident.sort();
     radius_edges.sort();
 }

@@ -243,15 +243,16 @@ public:
         return nodes_with_members > 0 && owner() ? owner_ring()->owner_node() : nullptr;
     }
     g_node& containing_set_or_self() const { return parent_set() ? *parent_set() : self(); }
-    // Null for all but sets. A node without a list answers from its side list bits, and its list pointer,
-    // which lies further in, is left unread.
-    node_list* member_list() const { return side_lists_.member_list ? members_ : nullptr; }
+    // Null for all but sets. A node without a list answers from its side list bits, and its rare record is
+    // left unread.
+    node_list* member_list() const { return side_lists_.member_list ? rare_->members : nullptr; }
     // Unless the node is resolved already.
     virtual void move_to_list(node_list& target);
 
     // The proxies that stand for the node, newest first; null past the last.
     g_node* sub_node_at(int i) const {
-        return i < static_cast<int>(sub_nodes.size()) ? sub_nodes[static_cast<std::size_t>(i)] : nullptr;
+        const node_side_list& proxies = sub_nodes();
+        return i < static_cast<int>(proxies.size()) ? proxies[static_cast<std::size_t>(i)] : nullptr;
     }
     void add_proxy(g_node& proxy);
     void remove_proxy(const g_node& proxy);
@@ -268,7 +269,8 @@ public:
     // Drops each copy for which `drop(copy)` answers true, in order.
     template <class Predicate>
     void remove_partition_copies_if(Predicate drop) {
-        std::erase_if(partition_copies.items_, drop);
+        if (!rare_) return;
+        std::erase_if(rare_->partition_copies.items_, drop);
         note_side_lists();
     }
     std::vector<g_node*> take_partition_copies();
@@ -532,6 +534,37 @@ private:
         int minor_radius = 0, offset_group = 0;
     };
 
+public:
+    // What few nodes ever have, in a record of its own, so that the lines of the many nodes without it are
+    // neither read nor written by an evaluate. A node makes its record the first time one of these is written
+    // (`rare_for_writing`), and keeps it, never moved, until the node dies. No record means that every member
+    // is empty or at its default: that is what `rare()` answers then, and why the functions that would only
+    // write a default make none.
+    struct rare_record {
+        node_list* members = nullptr;    // a set's; see `member_list`
+        node_side_list offsets;          // built on this geometry, newest first; erased with it
+        node_side_list partition_copies; // stand for it in other partitions
+        double level_distance = 0;       // from the nearest dragged node
+        node_side_list sub_nodes;        // its proxies, newest first
+        std::vector<g_node*> chains;     // the chain nodes that it is part of
+        std::string text_label;
+        transform_bias bias;
+        std::unique_ptr<help_geometry_rule> help_rule;
+        std::unique_ptr<proxy_model> model;
+    };
+    const rare_record& rare() const { return rare_ ? *rare_ : no_rare_record; }
+    rare_record& rare_for_writing();
+    bool has_rare_record() const { return rare_ != nullptr; }
+
+    const node_side_list& offsets() const { return rare().offsets; }
+    const node_side_list& partition_copies() const { return rare().partition_copies; }
+    const node_side_list& sub_nodes() const { return rare().sub_nodes; }
+    double level_distance() const { return rare().level_distance; }
+    void set_level_distance(double distance);
+    const transform_bias& bias() const { return rare().bias; }
+    void set_bias(const transform_bias& bias);
+
+private:
     // Which of the side lists hold anything, and whether the node keeps a list of members, on the line that
     // the passes over every node read anyway, so that the many nodes with none are not fetched on the lines
     // where the lists lie. The node owns the bits: the lists change only through its own functions, and each
@@ -589,51 +622,41 @@ private:
 public:
     edge_ring incident{*this};
 
-    // The small records that the passes which solve the nodes read and write of each. The list of a set's
-    // members lies here too, as only sets read it.
+    // The small records that the passes which solve the nodes read and write of each.
     node_flags flags;
     change_longevity longevity = change_longevity::unchanged;
     solve_code code = solve_code::none;
 
     int orientation = 0; // which of the closed-form solutions is taken
     cluster_relation reason = cluster_relation::none;
-    // Two that the reset clears, here so that each ring further in keeps a cache line of its own.
     int level = -1; // constraints between the node and the nearest dragged one; -1 for none
     int serial = 0; // its place in the order of resolution; -1 while it has none
 
+    // Its place among the nodes that the host listed, or -1. Only `partition_incremental_check` gives one and
+    // only `forget_listed_number` takes it back, as the count of numbered nodes that they keep relies on.
+    int array_index = -1;
+
 private:
-    node_list* members_ = nullptr;
     std::unique_ptr<move_record> move_;
 
 public:
     g_node* resolving_node = nullptr;
-
-    // The other links, and the lists that most nodes leave empty: those that the resolution asks about
-    // together lie together.
-    // The offsets and copies share a line, as reading the host's values goes through both for a node that has
-    // them; two rarely read records fill it, so that each ring after it lies on one line.
-    node_side_list offsets;          // built on this geometry, newest first; erased with it
-    node_side_list partition_copies; // stand for it in other partitions
     member_record* member = nullptr; // while a numeric solve holds the node
-    double level_distance = 0;       // from the nearest dragged node
-    node_side_list sub_nodes;        // its proxies, newest first
-    edge_ring terms{*this};          // of the equations that name it; a variable's also its dimension's link
-    edge_ring radius_edges{*this};   // of its radius nodes: the "second edge list"
-    std::vector<g_node*> chains;     // the chain nodes that it is part of
-    p_node_list p_nodes{*this};      // most sketches have none; the passes over them then skip it
-    dependants_record dependants;
-    std::string text_label;
+    double priority = 0;             // the stored `ordering_key()`
 
-    // What the reset before every evaluation clears, and the number it takes back, on the node's last line:
-    // beside the records on the lines of the flags and of the offsets, the reset then writes one line more,
-    // not two.
-    transform_bias bias;
-    double priority = 0; // the stored `ordering_key()`
-    // Its place among the nodes that the host listed, or -1. Only `partition_incremental_check` gives one and
-    // only `forget_listed_number` takes it back, as the count of numbered nodes that they keep relies on.
-    int array_index = -1;
-    std::unique_ptr<help_geometry_rule> help_rule;
-    std::unique_ptr<proxy_model> model;
+private:
+    // Null until one of the members of `rare_record` is first written; see there.
+    std::unique_ptr<rare_record> rare_;
+
+public:
+    // The links that the walks of an evaluate read of every node end the first six cache lines of the node,
+    // the ring on a line of its own.
+    dependants_record dependants;
+    edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"
+
+    // Read only where a note or a count says that there may be some, so their lines stay cold for the others.
+    edge_ring terms{*this};     // of the equations that name it; a variable's also its dimension's link
+    p_node_list p_nodes{*this}; // most sketches have none; the passes over them then skip it
 
 protected:
     void add_class(node_class c) { classes_ |= std::uint64_t{1} << static_cast<std::uint32_t>(c); }
@@ -643,12 +666,13 @@ protected:
 
 private:
     static constexpr move_record no_move{};
+    static const rare_record no_rare_record;
 
     void note_side_lists() {
-        side_lists_ = {.offsets = !offsets.empty(),
-                       .partition_copies = !partition_copies.empty(),
-                       .sub_nodes = !sub_nodes.empty(),
-                       .member_list = members_ != nullptr};
+        side_lists_ = {.offsets = !offsets().empty(),
+                       .partition_copies = !partition_copies().empty(),
+                       .sub_nodes = !sub_nodes().empty(),
+                       .member_list = rare().members != nullptr};
     }
 
     // The public and under-defined statuses become what the fixed state alone says.

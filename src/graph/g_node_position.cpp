@@ -146,7 +146,7 @@ void set_position_recursive(g_node& node, const transform& t) {
         g_node& next = *waiting.pop();
         next.geometry().apply_transform(t, true);
         if (next.is_fixed_or_frozen()) continue;
-        for (g_node* proxy : next.sub_nodes) waiting.push(proxy);
+        for (g_node* proxy : next.sub_nodes()) waiting.push(proxy);
     }
 }
 

@@ -154,7 +154,7 @@ void g_node::clear_verdicts() {
 }
 
 void g_node::reset_public_status() {
-    if (help_rule) help_rule->recompute(geometry());
+    if (const auto& rule = rare().help_rule) rule->recompute(geometry());
     flags.solved_in_trial = false;
     clear_verdicts();
 }
@@ -163,11 +163,11 @@ void g_node::begin_status(bool keep_first) {
     clear_verdicts();
     if (keep_first) flags.solved_in_trial = false;
     set_proxy_flag(false);
-    // The help rule lies far into the node, so it is read only when a plain solve could use it.
+    // The help rule lies in the rare record, so it is read only when a plain solve could use it.
     const partition* owner = owner_partition();
-    if (owner && owner->kind == evaluation_kind::none && help_rule) {
+    if (owner && owner->kind == evaluation_kind::none && rare().help_rule) {
         const position_mode_scope base(position_mode::original);
-        help_rule->recompute(geometry());
+        rare().help_rule->recompute(geometry());
     }
     if (current_context->snapshots)
         reset_mode_word();
@@ -183,10 +183,10 @@ void g_node::set_not_changed(bool move_back) {
 
 void g_node::mark_resolved(subproblem& solver, node_list& unknown) {
     set_status(node_status::resolved);
-    if (members_) {
+    if (node_list* members = member_list()) {
         node_set in_solver;
         subproblem_mark_component(solver, in_solver, false, true, false);
-        for (g_node& member_node : *members_)
+        for (g_node& member_node : *members)
             if (!in_solver.is_set(member_node)) member_node.set_status(node_status::resolved);
     }
     orientation = no_orientation;

@@ -46,7 +46,7 @@ void refresh_parametric_node(g_node& curve, refresh_group group, traversal_mark&
 
 bool g_node::regenerate(bool with_frame, bool undo) {
     g_node& original = original_node();
-    proxy_model* surroundings = original.model.get();
+    proxy_model* surroundings = original.rare().model.get();
     if (owner_partition()->group_proxy_model || current_context->regeneration_suspended)
         surroundings = nullptr;
 
@@ -83,7 +83,7 @@ void g_node::report_positions() {
     node_stack family;
     collect_offset_tree(*this, family, true);
     if (has_proxies_to_report)
-        for (g_node* proxy : sub_nodes) collect_offset_tree(*proxy, family, true);
+        for (g_node* proxy : sub_nodes()) collect_offset_tree(*proxy, family, true);
     const bool base_moved = family.size() > 1 && depends_on_chain(*this);
     for (const g_node* node : family) report_change(*node, base_moved);
 }
@@ -122,7 +122,7 @@ void g_node::propagate_geometry(bool with_offsets) {
         return original.propagate_geometry(with_offsets);
     read_from_host(geometry());
     if (has_partition_copies())
-        for (g_node* copy : partition_copies) copy->geometry().copy_value_from(geometry());
+        for (g_node* copy : partition_copies()) copy->geometry().copy_value_from(geometry());
     if (with_offsets && has_offsets()) refresh_offsets_from_host(*this);
 }
 
@@ -149,12 +149,12 @@ transform_bias ask_transform_bias(const g_node& node) {
 } // namespace
 
 void refresh_transform_bias(g_node& node) {
-    if (can_have_bias(node)) node.bias = ask_transform_bias(node);
+    if (can_have_bias(node)) node.set_bias(ask_transform_bias(node));
 }
 
 transform_bias transform_bias_of_g(const g_node& node) {
     if (!can_have_bias(node)) return {};
-    return current_context->ask_host_values ? ask_transform_bias(node) : node.bias;
+    return current_context->ask_host_values ? ask_transform_bias(node) : node.bias();
 }
 
 void set_curve_cache(g_node& node, bool on) {

@@ -10,7 +10,7 @@ namespace rkn {
 
 g_node* representative_in(g_node& node, const partition* part) {
     if (node.owner_partition() == part) return &node;
-    for (g_node* copy : node.partition_copies)
+    for (g_node* copy : node.partition_copies())
         if (copy->owner_partition() == part) return copy;
     return nullptr;
 }
@@ -64,7 +64,7 @@ partition_copies_map::partition_copies_map(g_node* a, g_node* b, g_node* c, g_no
         return true;
     };
     if (!a || meet_at(*a)) return;
-    for (g_node* copy : a->partition_copies)
+    for (g_node* copy : a->partition_copies())
         if (meet_at(*copy)) return;
 }
 

@@ -62,7 +62,7 @@ bool is_simple_kind(const g_node& node) {
 template <class Test>
 g_node* node_or_sub_node(g_node& node, Test test) {
     if (test(node)) return &node;
-    for (g_node* proxy : node.sub_nodes)
+    for (g_node* proxy : node.sub_nodes())
         if (test(*proxy)) return proxy;
     return nullptr;
 }
@@ -217,7 +217,7 @@ bool is_point_like(const g_node& node) {
 bool depends_on_curve(const g_node& node) {
     if (!node.is_parametric_or_spline()) return false;
     return is_dependent_curve(node) ||
-           std::any_of(node.sub_nodes.begin(), node.sub_nodes.end(),
+           std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(),
                        [](const g_node* proxy) { return depends_on_curve(*proxy); });
 }
 
@@ -313,7 +313,7 @@ r_node* first_radius_record_of_type(const g_node& node, d_type type) {
 bool involves_profile_constraint(const g_node& node) {
     if (!partition_has_profiles() || node.is(geometry_kind::profile)) return false;
     return any_constraint(node.all_edges(), [](const d_node& c) { return c.is(d_type::profile_tie); }) ||
-           std::any_of(node.offsets.begin(), node.offsets.end(),
+           std::any_of(node.offsets().begin(), node.offsets().end(),
                        [](const g_node* o) { return involves_profile_constraint(*o); });
 }
 

@@ -251,7 +251,7 @@ void subproblem_hand_over(subproblem& sub, node_list& resolved, node_list& unkno
         relation->notify_outside(sub, unknown);
     }
     for (const member_record& member : sub.members)
-        if (member.node->is_offset_node() || !member.node->offsets.empty())
+        if (member.node->is_offset_node() || !member.node->offsets().empty())
             member.node->offset_root_node().queue_for_resolution(unknown);
 
     // Rows that a tie has made needless do not count against the partition's freedoms.

@@ -196,7 +196,7 @@ void partition_erase_d(partition& p, d_node& constraint) {
 void partition_erase_g(partition& p, g_node& node) {
     if (p.core.is_being_erased(node)) return;
     // The plan survives only the loss of a node that nothing in it refers to.
-    if (is_isolated_node(node) && !node.resolving_node && node.sub_nodes.empty() && !is_drag(p.kind)) {
+    if (is_isolated_node(node) && !node.resolving_node && node.sub_nodes().empty() && !is_drag(p.kind)) {
         for (component_transform_record& record : p.move_records)
             if (record.contains(node)) delete &record;
         if (p.level_queue) p.level_queue->clear();
@@ -261,7 +261,7 @@ void partition_freeze(partition& p, g_node& geometry) {
 
 bool partition_move_to_set(partition& p, g_node& geometry, g_node* set) {
     const bool can_be_member = !geometry.is_set() && !geometry.is_variable() && !geometry.is_offset_node() &&
-                               geometry.offsets.empty();
+                               geometry.offsets().empty();
     if (set && (!can_be_member || !set->is_set())) return false;
     if (geometry.dependants.set == set) return true;
 

@@ -77,23 +77,23 @@ int compare_entries(const level_entry& x, const level_entry& y) {
 
 // A rigid cluster is as unwilling to move as the most unwilling of its members.
 transform_bias bias_of_cluster(g_node& node) {
-    if (current_counts().biased_geometry == 0 || !(node.is_point() || node.is_circle())) return node.bias;
-    transform_bias firmest = node.bias;
+    if (current_counts().biased_geometry == 0 || !(node.is_point() || node.is_circle())) return node.bias();
+    transform_bias firmest = node.bias();
     bool taken = false;
     {
         node_set seen;
         node_stack cluster;
         collect_rigid_cluster(node, cluster_relation::concentric, seen, cluster);
         for (const g_node* other : cluster)
-            if (other->bias.code != bias_code::none && compare_bias(firmest, other->bias) > 0) {
-                firmest = other->bias;
+            if (other->bias().code != bias_code::none && compare_bias(firmest, other->bias()) > 0) {
+                firmest = other->bias();
                 taken = true;
             }
     }
     return taken && node.solvability() == solve_code::rigid_cluster &&
                    node.reason == cluster_relation::concentric
                ? firmest
-               : node.bias;
+               : node.bias();
 }
 
 } // namespace
@@ -101,7 +101,7 @@ transform_bias bias_of_cluster(g_node& node) {
 level_entry make_level_entry(partition& p, g_node& node) {
     const bool by_distance = p.order_mode == solving_mode::minimum_move && node.level >= 0;
     if (!by_distance) node.priority = node.ordering_key();
-    return {&node, by_distance ? node.level_distance : node.priority, bias_of_cluster(node)};
+    return {&node, by_distance ? node.level_distance() : node.priority, bias_of_cluster(node)};
 }
 
 bool level_entry_yields(const level_entry& a, const level_entry& b) { return compare_entries(b, a) == 1; }

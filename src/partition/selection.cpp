@@ -13,7 +13,7 @@ partition_selection::partition_selection(node_span nodes) {
         };
         if (selected) {
             add(selected);
-            for (g_node* copy : selected->partition_copies) add(copy);
+            for (g_node* copy : selected->partition_copies()) add(copy);
         }
         ++index;
     }

@@ -298,7 +298,7 @@ void pool_splitter::give_copies_of_shared_lines() {
 bool pool_splitter::stays_representative(const shared_copy& shared, const partition& target) {
     const g_node& original = shared.copy->proxy_original();
     if (!shared.first_for_target || original.owner_partition() == &target) return false;
-    for (const g_node* copy : original.partition_copies) {
+    for (const g_node* copy : original.partition_copies()) {
         if (copy == shared.first_made) return true;
         if (copy->owner_partition() == &target) return false;
     }

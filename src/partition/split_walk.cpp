@@ -72,7 +72,7 @@ void split_walk::expand(g_node& node) {
         for (half_edge& term : node.terms.all()) reach(&term.holder());
     for (p_node& parameter : node.p_nodes) reach(&parameter);
     if (node.has_offsets())
-        for (g_node* offset : node.offsets) reach(offset);
+        for (g_node* offset : node.offsets()) reach(offset);
     // This is how the relations that hold between fixed geometry keep their ends together. A far end that
     // has been reached is turned away before the question of its owner, which reads its geometry.
     for (half_edge& edge : node.all_edges())

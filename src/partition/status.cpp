@@ -66,7 +66,7 @@ bool depends_on_under_defined(g_node& curve, node_set& seen) {
 // An offset is as defined as its base, but for its own distance.
 void pass_definedness_to_offsets(g_node& base) {
     constexpr int free_distance = 64;
-    if (base.offsets.empty()) return;
+    if (base.offsets().empty()) return;
     node_stack family;
     collect_offset_tree(base, family, true);
     for (g_node* offset : family) {

@@ -252,7 +252,7 @@ void reset_node_tree_transforms(g_node& node, bool recurse) {
         next->geometry().reset_transforms_and_buffers();
         if (!recurse) return;
         pending.push(next->proxied_node());
-        for (g_node* proxy : next->sub_nodes) pending.push(proxy);
+        for (g_node* proxy : next->sub_nodes()) pending.push(proxy);
     }
 }
 
@@ -266,7 +266,7 @@ void reload_help_positions_around(g_node& node, const subproblem* solving) {
             if (constraint.data() && !(solving && subproblem_has_entry(*solving, constraint)))
                 constraint.data()->reload_curve_help_positions(!in_trial_mode());
         }
-        for (g_node* proxy : next.sub_nodes) pending.push(proxy);
+        for (g_node* proxy : next.sub_nodes()) pending.push(proxy);
     }
 }
 

@@ -56,7 +56,7 @@ public:
 
         const int found_from = pending_.size();
         if (relation_ == offset_family)
-            for (g_node* offset : node.offsets) pending_.push_back(offset);
+            for (g_node* offset : node.offsets()) pending_.push_back(offset);
         if (!passed_over) {
             for (const half_edge& edge : node.attached_edges())
                 if (joins_by(edge.constraint(), relation_) && !mark_.is_set(edge.far_node()))

@@ -116,7 +116,7 @@ public:
                 if (!shared_budget) budget_ = rows_ = angular_ = 0;
                 if (!add_constraints_of(node)) return false;
             }
-            for (g_node* offset : node.offsets) pending_.push(offset);
+            for (g_node* offset : node.offsets()) pending_.push(offset);
         }
         return true;
     }

@@ -264,7 +264,7 @@ g_node* g_node::queue_for_resolution(node_list& unknown) {
         return representative;
     }
     if (has_sub_nodes())
-        for (g_node* proxy : sub_nodes)
+        for (g_node* proxy : sub_nodes())
             if (!proxy->is_resolved()) proxy->containing_set_or_self().move_to_list(unknown);
     return nullptr;
 }
@@ -273,7 +273,7 @@ void requeue_with_offsets(g_node& node, node_list& unknown) {
     node_stack family;
     family.push(&node);
     for (int next = 0; next < family.size(); ++next)
-        for (g_node* offset : family.oldest_first()[next]->offsets) family.push(offset);
+        for (g_node* offset : family.oldest_first()[next]->offsets()) family.push(offset);
     for (g_node* member : family) {
         g_node& queued = member->containing_set_or_self();
         if (!queued.is_resolved() && !unknown.holds(queued)) queued.queue_for_resolution(unknown);

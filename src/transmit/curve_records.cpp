@@ -150,7 +150,7 @@ record_pair write_parametric_records(transmit_writer& out, g_node& node) {
 void write_offset_records(transmit_writer& out, g_node& curve, record_pair numbers) {
     stack<pending_offset> waiting;
     const auto queue_offsets_of = [&](const g_node& base, record_pair parent, bool first_level) {
-        for (auto offset = base.offsets.rbegin(); offset != base.offsets.rend(); ++offset)
+        for (auto offset = base.offsets().rbegin(); offset != base.offsets().rend(); ++offset)
             waiting.push({*offset, parent, first_level ? 0 : base.geometry().offset_distance(), first_level});
     };
     if (const g_node* proxy = curve.sub_node_at(0)) queue_offsets_of(*proxy, numbers, true);

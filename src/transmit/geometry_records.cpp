@@ -37,7 +37,7 @@ std::vector<g_node*> writing_order(const transmit_contents& contents) {
 
 transform_bias bias_to_write(const transmit_writer& out, const g_node& node) {
     const item_ref item = node.geometry().item();
-    if (!out.settings.ask_host && !transform_bias_is_settled(item)) return node.bias;
+    if (!out.settings.ask_host && !transform_bias_is_settled(item)) return node.bias();
     const bias_answer answer = routed_g_transform_bias(item);
     return {answer.kind == RKN_TRANSFORM_BIAS_CHANGE        ? bias_code::change
             : answer.kind == RKN_TRANSFORM_BIAS_DONT_CHANGE ? bias_code::dont_change
@@ -57,7 +57,7 @@ void write_bias(transmit_writer& out, const g_node& node) {
 void write_labels(transmit_writer& out, const g_node& node) {
     out.put("USER_LABEL", address{node.application_pointer()});
     out.put("RKN_LABEL", address{&node});
-    out.write_text_label(node.text_label);
+    out.write_text_label(node.rare().text_label);
 }
 
 int begin_values(transmit_writer& out, const char* class_name, const g_node& node) {
@@ -238,7 +238,7 @@ int begin_attribute_record(transmit_writer& out, const char* class_name, const g
     out.put("USER_LABEL", address{node.application_pointer()});
     write_bias(out, node);
     out.put("RKN_LABEL", address{&node});
-    out.write_text_label(node.text_label);
+    out.write_text_label(node.rare().text_label);
     return number;
 }
 

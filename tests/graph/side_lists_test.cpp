@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace rkn::test {
@@ -23,7 +24,7 @@ namespace {
 struct list_case {
     const char* name;
     bool (g_node::*noted)() const;
-    const node_side_list g_node::*list;
+    const node_side_list& (g_node::*list)() const;
     void (g_node::*add)(g_node&);
     void (g_node::*remove)(const g_node&);
     void (*empty)(g_node&);
@@ -33,7 +34,7 @@ TEST(SideLists, EachWriterKeepsTheNote) {
     const list_case cases[] = {
         {"offsets", &g_node::has_offsets, &g_node::offsets, &g_node::add_offset, &g_node::remove_offset,
          [](g_node& node) {
-             while (!node.offsets.empty()) node.remove_offset(*node.offsets.front());
+             while (!node.offsets().empty()) node.remove_offset(*node.offsets().front());
          }},
         {"copies", &g_node::has_partition_copies, &g_node::partition_copies, &g_node::add_partition_copy,
          &g_node::remove_partition_copy, [](g_node& node) { node.take_partition_copies(); }},
@@ -47,7 +48,7 @@ TEST(SideLists, EachWriterKeepsTheNote) {
         figure fig("points a b c");
         g_node &node = fig["a"], &first = fig["b"], &second = fig["c"];
         const auto expect_noted = [&](bool holds, const char* after) {
-            EXPECT_EQ((node.*c.list).empty(), !holds) << c.name << ", " << after;
+            EXPECT_EQ((node.*c.list)().empty(), !holds) << c.name << ", " << after;
             EXPECT_EQ((node.*c.noted)(), holds) << c.name << ", " << after;
         };
         expect_noted(false, "made");
@@ -75,12 +76,12 @@ void expect_notes_agree(host& h, lists_seen& seen, const std::string& after) {
     partitioned_model& core = h.g("x")->owner_partition()->core;
     for (partition& part : core.partition_ring)
         for_each_node(part, [&](g_node& node) {
-            EXPECT_EQ(node.has_offsets(), !node.offsets.empty()) << after;
-            EXPECT_EQ(node.has_partition_copies(), !node.partition_copies.empty()) << after;
-            EXPECT_EQ(node.has_sub_nodes(), !node.sub_nodes.empty()) << after;
-            seen.offsets |= !node.offsets.empty();
-            seen.partition_copies |= !node.partition_copies.empty();
-            seen.sub_nodes |= !node.sub_nodes.empty();
+            EXPECT_EQ(node.has_offsets(), !node.offsets().empty()) << after;
+            EXPECT_EQ(node.has_partition_copies(), !node.partition_copies().empty()) << after;
+            EXPECT_EQ(node.has_sub_nodes(), !node.sub_nodes().empty()) << after;
+            seen.offsets |= !node.offsets().empty();
+            seen.partition_copies |= !node.partition_copies().empty();
+            seen.sub_nodes |= !node.sub_nodes().empty();
             // The note of radius edges and terms is never cleared, so it need only be there while they are.
             const bool has_radius_edges_or_terms = !node.radius_edges.empty() || !node.terms.empty();
             EXPECT_TRUE(node.may_have_radius_edges_or_terms() || !has_radius_edges_or_terms) << after;
@@ -118,6 +119,52 @@ TEST(SideLists, TheNodeNotesWhichHoldAnythingThroughEveryEdit) {
     EXPECT_TRUE(seen.partition_copies);
     EXPECT_TRUE(seen.sub_nodes);
     EXPECT_TRUE(seen.radius_edges_or_terms);
+}
+
+// A node without a rare record answers each of its members as empty or at its default. The writers that
+// would only store a default, or take from a list that is empty, make none; any other value is kept, bits
+// and all.
+TEST(RareRecord, IsMadeOnlyToHoldSomethingBesidesTheDefaults) {
+    figure fig("points a b");
+    g_node &node = fig["a"], &other = fig["b"];
+    node.set_level_distance(0);
+    node.set_bias({});
+    node.remove_offset(other);
+    node.remove_proxy(other);
+    node.remove_partition_copy(other);
+    node.remove_partition_copies_if([](g_node*) { return true; });
+    EXPECT_TRUE(node.take_sub_nodes().empty());
+    EXPECT_TRUE(node.take_partition_copies().empty());
+    node.reset_solving_state();
+    EXPECT_FALSE(node.has_rare_record());
+
+    node.set_level_distance(-0.0);
+    ASSERT_TRUE(node.has_rare_record());
+    EXPECT_TRUE(std::signbit(node.level_distance()));
+}
+
+// Once a node has a record, the reset before an evaluation clears what the record holds for one evaluation.
+TEST(RareRecord, TheResetClearsWhatLastsOneEvaluation) {
+    figure fig("points a b");
+    g_node& node = fig["a"];
+    node.set_level_distance(2);
+    node.set_bias({bias_code::dont_change, 1});
+    node.reset_solving_state();
+    EXPECT_EQ(node.level_distance(), 0);
+    EXPECT_EQ(node.bias().code, bias_code::none);
+    EXPECT_EQ(node.bias().value, 0);
+    node.set_level_distance(3);
+    node.set_level_distance(0);
+    EXPECT_EQ(node.level_distance(), 0);
+}
+
+// The host's nodes of a sketch with no offsets, sets, curves or drags have none of what the record holds,
+// so an evaluate and an edit make no record for them.
+TEST(RareRecord, APlainSketchMakesNone) {
+    host h("point a 0 0 \n point b 4 0 \n point c 1 3 \n line l 0 0 1 0 \n coincident la a l \n"
+           "coincident lb b l \n distance ab a b 4 \n distance bc b c 3 \n distance ca c a 3.5 \n"
+           "fix a \n evaluate \n change ab 4.5 \n re_evaluate");
+    for (const char* name : {"a", "b", "c", "l"}) EXPECT_FALSE(h.g(name)->has_rare_record()) << name;
 }
 
 } // namespace

@@ -401,7 +401,7 @@ TEST(Publication, EndsHoldingTheHostsOwnValues) {
     g_node& axis = *h.g("X");
     ASSERT_TRUE(axis.has_partition_copies());
     EXPECT_EQ(axis.geometry().line_point(coords::base), h.at("X"));
-    for (const g_node* copy : axis.partition_copies)
+    for (const g_node* copy : axis.partition_copies())
         EXPECT_EQ(copy->geometry().line_point(coords::base), h.at("X"));
     EXPECT_EQ(h.g("p")->geometry().point_point(coords::base), h.at("p"));
     EXPECT_EQ(h.g("c")->geometry().circle_radius(coords::base), h.radius("c"));

@@ -40,7 +40,7 @@ void expect_one_stand_in_per_partition(host& h, int pieces, const std::string& a
     }
 
     std::set<const partition*> holding{line.owner_partition()};
-    for (const g_node* copy : line.partition_copies)
+    for (const g_node* copy : line.partition_copies())
         EXPECT_TRUE(holding.insert(copy->owner_partition()).second);
     for (const auto& [part, stand_in] : stand_ins) EXPECT_TRUE(holding.contains(part));
 }
@@ -116,7 +116,7 @@ TEST(Split, AFixedLineThatBisectsTwoFixedPointsStaysWithTheirMidpoint) {
         const g_node& line = *h.g("l");
         const partition* of_points = h.g("a")->owner_partition();
         EXPECT_TRUE(line.owner_partition() == of_points ||
-                    std::any_of(line.partition_copies.begin(), line.partition_copies.end(),
+                    std::any_of(line.partition_copies().begin(), line.partition_copies().end(),
                                 [&](const g_node* copy) { return copy->owner_partition() == of_points; }));
         EXPECT_EQ(live_of_type(d_type::concentric), concentrics);
     }

@@ -136,7 +136,7 @@ TEST(Dump, WritesWhatHasNoNameOrIsGone) {
     host h(
         "point a 0 0 \n point b 2 0 \n point c 3 1 \n spline s 2 a b c \n variable x 1 \n line l 0 0 1 0 \n "
         "pattern p l \n erase l");
-    h.g("a")->text_label = "a b\nc\td";
+    h.g("a")->rare_for_writing().text_label = "a b\nc\td";
     h.replace_callbacks([](RKN_frustum_functions& table) {
         table.circle_allow_zero_radius = [](void*) { return static_cast<RKN_allow_zero_radius>(7); };
     });

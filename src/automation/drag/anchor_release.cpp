@@ -32,7 +32,7 @@ public:
             return relation->set_status_and_detach(node_status::pruned), more;
         if (node_.is_fixed_geometry()) {
             if (!unfix()) return nothing;
-            for (g_node* chain : node_.chains) chain->move_to_list(unknown_);
+            for (g_node* chain : node_.rare().chains) chain->move_to_list(unknown_);
             return is_last_ ? stay_near(nullptr) : last;
         }
         if (cut(d_type::coincident)) {

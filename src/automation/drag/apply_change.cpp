@@ -171,7 +171,7 @@ void g_node::apply_transform(move_kind kind, const transform* t, const double* v
     if (value && is_radius_move(kind)) apply_radius(*this, kind, *value);
     if (value && kind == move_kind::offset_distance) apply_offset_distance(*this, *value);
     if (move_) move_->state = move_state::applied;
-    for (g_node* proxy : sub_nodes) proxy->apply_transform(kind, t, value, false);
+    for (g_node* proxy : sub_nodes()) proxy->apply_transform(kind, t, value, false);
 }
 
 void jig_listed_nodes(partition& part, bool as_drag) {

@@ -67,7 +67,7 @@ private:
 bool take_level(g_node& node, int level) {
     if (node.level != -1 && level >= node.level) return false;
     node.level = level;
-    node.level_distance = 0;
+    node.set_level_distance(0);
     return true;
 }
 
@@ -133,8 +133,8 @@ void offer_across(half_edge& edge, Offer& offer) {
 void g_node::set_drag_level(int new_level, g_node* origin) {
     if ((is_fixed_geometry() && origin != this) || !take_level(*this, new_level)) return;
     if (origin && origin != this && !is_parameter_like() && !is_a(node_class::pattern))
-        level_distance =
-            current_relation_value(d_type::distance, origin->geometry(), geometry()).value_or(0.0);
+        set_level_distance(
+            current_relation_value(d_type::distance, origin->geometry(), geometry()).value_or(0.0));
     level_spread::from(*this, origin ? *origin : *this, [&](auto offer) {
         for (half_edge& edge : all_edges()) offer_across(edge, offer);
         if (parent_set()) offer(*parent_set(), 0);

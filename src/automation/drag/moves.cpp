@@ -36,7 +36,7 @@ g_node* radius_taker(g_node& node, move_kind kind) {
 void mark_node_released(g_node& node) {
     if (node.move().state != move_state::to_move && node.move().state != move_state::held) return;
     node.ensure_move_record().state = move_state::released;
-    for (g_node* proxy : node.sub_nodes) mark_node_released(*proxy);
+    for (g_node* proxy : node.sub_nodes()) mark_node_released(*proxy);
 }
 
 void detach_incident_constraints(g_node* node) {
@@ -102,7 +102,7 @@ bool parent_set_holds_fixed_spline(const g_node& node) {
 bool drag_left_unsolved(g_node& node, move_kind kind) {
     const bool idle_proxy = node.proxied_node() && node.is(node_status::unresolved);
     if (node.status() < node_status::resolved && !idle_proxy) return true;
-    for (g_node* proxy : node.sub_nodes)
+    for (g_node* proxy : node.sub_nodes())
         if (drag_left_unsolved(*proxy, kind)) return true;
     g_node* taker = radius_taker(node, kind);
     return taker && drag_left_unsolved(*taker, kind);
@@ -110,7 +110,7 @@ bool drag_left_unsolved(g_node& node, move_kind kind) {
 
 void mark_released_chain(g_node& node, move_kind kind) {
     node.ensure_move_record().state = move_state::released;
-    for (g_node* proxy : node.sub_nodes) mark_released_chain(*proxy, kind);
+    for (g_node* proxy : node.sub_nodes()) mark_released_chain(*proxy, kind);
     if (g_node* taker = radius_taker(node, kind)) mark_released_chain(*taker, kind);
 }
 

@@ -45,7 +45,7 @@ bool walk_sub_nodes(g_node& top, Visit visit) {
         const next_step step = visit(node);
         if (step == next_step::stop) return false;
         if (step == next_step::skip) continue;
-        for (std::size_t i = node.sub_nodes.size(); i-- > 0;) pending.push(node.sub_nodes[i]);
+        for (std::size_t i = node.sub_nodes().size(); i-- > 0;) pending.push(node.sub_nodes()[i]);
     }
     return true;
 }
@@ -56,7 +56,7 @@ bool is_dependent_curve(const g_node& node) {
     if (!node.is_parametric_or_spline()) return false;
     const spline_g_node* spline = node_cast<spline_g_node>(node.original_node());
     if (in_scalable_set(node)) return !spline || can_change_shape(*spline);
-    if (spline == &node && node.sub_nodes.empty()) return can_change_shape(*spline) && !node.parent_set();
+    if (spline == &node && node.sub_nodes().empty()) return can_change_shape(*spline) && !node.parent_set();
     return std::any_of(node.all_edges().begin(), node.all_edges().end(), [](const half_edge& edge) {
         return driver_at(edge) && edge.constraint().status() != node_status::pruned;
     });
@@ -78,7 +78,7 @@ bool structure_resolved(const g_node& node) {
 }
 
 bool sub_nodes_resolved(const g_node& node) {
-    return std::all_of(node.sub_nodes.begin(), node.sub_nodes.end(), [](g_node* sub_node) {
+    return std::all_of(node.sub_nodes().begin(), node.sub_nodes().end(), [](g_node* sub_node) {
         return walk_sub_nodes(*sub_node, [](const g_node& below) {
             return below.is_resolved() || is_dependent_curve(below) ? next_step::descend : next_step::stop;
         });

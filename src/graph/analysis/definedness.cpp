@@ -343,7 +343,7 @@ void for_each_bundle_member(g_node& start, traversal_mark& mark, Visit visit) {
         node_stack bundle;
         mark_component(*waiting.pop(), mark, &bundle);
         const auto enter = [&](g_node* member) {
-            for (g_node* proxy : member->sub_nodes) waiting.push(proxy);
+            for (g_node* proxy : member->sub_nodes()) waiting.push(proxy);
             visit(*member);
         };
         if constexpr (Order == bundle_order::as_marked)

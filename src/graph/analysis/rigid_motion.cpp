@@ -243,7 +243,7 @@ node_status g_node::classify_not_consistent(node_status verdict) {
     if (verdict == node_status::unknown) verdict = diagnose(*this);
     lower_status(verdict);
     for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(verdict);
-    for (const g_node* proxy : sub_nodes)
+    for (const g_node* proxy : sub_nodes())
         if (g_node* set = proxy->parent_set()) set->classify_not_consistent(verdict);
     return verdict;
 }

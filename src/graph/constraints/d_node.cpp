@@ -37,7 +37,7 @@ void leave_reference_line(d_node& edge, g_node* line) {
     if (!line) return;
     g_node& original = line->proxy_original();
     original.dependants.constraints.remove(edge);
-    for (g_node* copy : original.partition_copies) copy->dependants.constraints.remove(edge);
+    for (g_node* copy : original.partition_copies()) copy->dependants.constraints.remove(edge);
 }
 
 void prune_own_p_node_edges(d_node& edge) {

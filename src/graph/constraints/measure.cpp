@@ -132,7 +132,7 @@ double host_parameter_of_chain(const p_node* parameter) {
 g_node* representative_in(const partition* part, g_node& line) {
     g_node& original = line.proxy_original();
     if (original.owner_partition() == part) return &original;
-    for (g_node* copy : original.partition_copies)
+    for (g_node* copy : original.partition_copies())
         if (copy->owner_partition() == part) return copy;
     return &original;
 }

@@ -47,7 +47,7 @@ void set_bundle_verdict(g_node& node, node_status status, int code) {
         for (g_node* member : bundle) {
             member->set_status(status);
             member->under_defined.current = code;
-            for (g_node* proxy : member->sub_nodes) waiting.push(proxy);
+            for (g_node* proxy : member->sub_nodes()) waiting.push(proxy);
         }
     }
 }
@@ -173,7 +173,7 @@ bool depends_on_chain(g_node& node) {
         if (!next.mode_transform_negligible()) return true;
         for (half_edge& edge : next.attached_edges())
             if (is_driven_by_far_node(edge)) waiting.push(&edge.far_node());
-        for (g_node* proxy : next.sub_nodes) waiting.push(proxy);
+        for (g_node* proxy : next.sub_nodes()) waiting.push(proxy);
     }
     return false;
 }
@@ -190,7 +190,7 @@ void collect_sub_node_tree(g_node& node, node_stack& nodes) {
     node_stack waiting, parents_first;
     for (waiting.push(&node); !waiting.empty();) {
         parents_first.push(waiting.pop());
-        for (g_node* proxy : parents_first.top()->sub_nodes) waiting.push(proxy);
+        for (g_node* proxy : parents_first.top()->sub_nodes()) waiting.push(proxy);
     }
     for (g_node* member : parents_first) nodes.push(member);
 }
@@ -200,14 +200,14 @@ void collect_parent_sets(g_node& node, node_stack& sets) {
         if (g_node* set = member.parent_set(); set && !sets.contains(set)) sets.push(set);
     };
     add_set_of(node.original_node());
-    for (const g_node* proxy : node.original_node().sub_nodes) add_set_of(*proxy);
+    for (const g_node* proxy : node.original_node().sub_nodes()) add_set_of(*proxy);
 }
 
 bool collect_set_objects(g_node& set, node_stack& sets) {
     g_node& original = set.original_node();
     if (!original.is_set()) return false;
     sets.push(&original);
-    for (g_node* proxy : original.sub_nodes) {
+    for (g_node* proxy : original.sub_nodes()) {
         if (!proxy->is_set()) return false;
         sets.push(proxy);
     }
@@ -229,7 +229,7 @@ void refresh_closure(g_node& node, traversal_mark& mark, node_stack& reached) {
         reached.push(&next);
 
         node_stack bound;
-        for (g_node* proxy : next.sub_nodes) bound.push(proxy);
+        for (g_node* proxy : next.sub_nodes()) bound.push(proxy);
         bound.push(&next.original_node());
         for (half_edge& edge : next.attached_edges())
             if (edge.constraint().is_dependence()) bound.push(&edge.far_node());

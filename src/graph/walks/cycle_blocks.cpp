@@ -50,7 +50,7 @@ private:
             nodes_.push(&member);
             for (half_edge& edge : member.all_edges())
                 if (edge.merges(through_)) levels_.back().edges.push(&edge);
-            for (g_node* proxy : member.sub_nodes) family.push(proxy);
+            for (g_node* proxy : member.sub_nodes()) family.push(proxy);
             if (member.proxied_node()) family.push(member.proxied_node());
         }
     }

@@ -191,7 +191,7 @@ void collect_rigid_group(g_node& node, traversal_mark& mark, node_stack& nodes, 
         g_node& next = *waiting.pop();
         if (!mark.set(next)) continue;
         nodes.push(&next);
-        for (g_node* proxy : next.sub_nodes) waiting.push(proxy);
+        for (g_node* proxy : next.sub_nodes()) waiting.push(proxy);
         for (half_edge& edge : next.all_edges()) {
             const d_node& c = edge.constraint();
             g_node& other = edge.far_node();

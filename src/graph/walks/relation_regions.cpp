@@ -79,7 +79,7 @@ void collect_by_end_test(g_node& node, node_stack& nodes, cluster_relation relat
         g_node& next = *waiting.pop();
         if (!mark.set(next)) continue;
         nodes.push(&next);
-        if (next.is_offset_node() || !next.offsets.empty())
+        if (next.is_offset_node() || !next.offsets().empty())
             collect_offset_tree(next.offset_root_node(), waiting, true);
         node_stack joined;
         for (half_edge& edge : next.attached_edges())

@@ -46,7 +46,7 @@ bool has_direct_neighbour(const g_node& end, const g_node& inner) {
 
 bool in_larger_chain(const g_node& end, const g_node& chain) {
     const auto is_in_one = [&](const g_node& point) {
-        return std::any_of(point.chains.begin(), point.chains.end(), [&](const g_node* other) {
+        return std::any_of(point.rare().chains.begin(), point.rare().chains.end(), [&](const g_node* other) {
             return other != &chain && !other->is_resolved() && other->level > chain.level;
         });
     };
@@ -135,12 +135,12 @@ void chain_node::fill(std::span<d_node* const> links, std::span<g_node* const> g
 }
 
 void chain_node::tell(g_node& geometry) {
-    geometry.chains.push_back(this);
+    geometry.rare_for_writing().chains.push_back(this);
     told_.push_back(&geometry);
 }
 
 void chain_node::unlink() {
-    for (g_node* geometry : std::exchange(told_, {})) std::erase(geometry->chains, this);
+    for (g_node* geometry : std::exchange(told_, {})) std::erase(geometry->rare_for_writing().chains, this);
     g_node::unlink();
 }
 

@@ -13,11 +13,11 @@ namespace {
 template <class Test>
 bool any_offset_above(const g_node& node, Test test) {
     node_stack pending;
-    for (g_node* offset : node.offsets) pending.push(offset);
+    for (g_node* offset : node.offsets()) pending.push(offset);
     while (!pending.empty()) {
         const g_node& offset = *pending.pop();
         if (test(offset)) return true;
-        for (g_node* above : offset.offsets) pending.push(above);
+        for (g_node* above : offset.offsets()) pending.push(above);
     }
     return false;
 }
@@ -42,7 +42,7 @@ void collect_offset_tree(g_node& node, stack<g_node*>& nodes, bool all) {
     while (!pending.empty()) {
         g_node* member = pending.pop();
         bases_first.push(member);
-        for (g_node* above : member->offsets) pending.push(above);
+        for (g_node* above : member->offsets()) pending.push(above);
     }
     for (g_node* member : bases_first)
         if (all || !member->is_offset_node() || !member->is_resolved()) nodes.push(member);

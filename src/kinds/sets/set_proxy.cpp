@@ -22,7 +22,7 @@ public:
         set_direction_id(source.direction_id());
         set_location_id(source.location_id());
         level = source.level;
-        level_distance = source.level_distance;
+        set_level_distance(source.level_distance());
         for (g_node& member : *source.member_list())
             if (has_live_constraint(member) || any_offset_unresolved(member))
                 make_member_proxy(member, members);

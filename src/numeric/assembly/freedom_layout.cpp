@@ -180,7 +180,8 @@ bool freedom_in_use(const subproblem& sub, const g_node& node, int freedom) {
     if (node.is_parameter_like()) return true;
     const auto uses = [&](g_node* member) { return freedom_used_by(sub, *member, freedom); };
     return any_of(members_of_cluster(sub, node), uses) || any_of(members_of_original(sub, node), uses) ||
-           any_of(node.offsets, [&](const g_node* offset) { return freedom_in_use(sub, *offset, freedom); });
+           any_of(node.offsets(),
+                  [&](const g_node* offset) { return freedom_in_use(sub, *offset, freedom); });
 }
 
 } // namespace rkn

@@ -107,7 +107,7 @@ std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int
         if (twin && twin->member && twin->member->role != member_role::carried)
             steps.push_back({twin, turns});
     };
-    for (g_node* proxy : node.sub_nodes) step_to_twin(proxy);
+    for (g_node* proxy : node.sub_nodes()) step_to_twin(proxy);
     step_to_twin(node.proxied_node());
     return steps;
 }

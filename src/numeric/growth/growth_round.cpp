@@ -205,7 +205,7 @@ growth_contents growth_set::select(const growth_lists& round) {
     std::vector<internal_unknown*> unknowns;
     for (g_node* node : round.free) {
         if (node->flags.chain_end)
-            for (g_node* chain : node->chains) dropped.set(*chain);
+            for (g_node* chain : node->rare().chains) dropped.set(*chain);
         if (auto* unknown = node_cast<internal_unknown>(node); unknown && !joined.is_set(*node)) {
             unknowns.push_back(unknown);
         } else if (joined.is_set(*node) || joins_back(*node, joined, chains)) {

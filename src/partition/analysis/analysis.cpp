@@ -33,7 +33,7 @@ void refresh_biases(partition& p) {
     p.counts.biased_geometry = 0;
     for (g_node& node : p.unknown_list.deep()) {
         if (ask_host) refresh_transform_bias(node);
-        p.counts.biased_geometry += node.bias.code != bias_code::none;
+        p.counts.biased_geometry += node.bias().code != bias_code::none;
     }
 }
 

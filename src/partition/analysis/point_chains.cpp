@@ -62,7 +62,7 @@ bool is_loose_end(const g_node& point) {
 
 struct chain_point {
     chain_point(g_node& point, const half_edge* arrived_from) {
-        if (point.is_fixed_geometry() || point.parent_set() || point.bias.code == bias_code::dont_change ||
+        if (point.is_fixed_geometry() || point.parent_set() || point.bias().code == bias_code::dont_change ||
             point.flags.moved) {
             for (half_edge* edge : incident_edges(point, d_type::distance))
                 if (is_link(*edge)) links.push(edge);

@@ -150,7 +150,7 @@ private:
 
             for (const g_node* curve : driven_curves)
                 co_await join(record, first_drivers_of(*curve), link_kind::driven_curve);
-            if (body->is_offset_node() || !body->offsets.empty()) {
+            if (body->is_offset_node() || !body->offsets().empty()) {
                 node_stack family;
                 collect_offset_tree(body->offset_root_node(), family, false);
                 co_await join(record, family, link_kind::membership);

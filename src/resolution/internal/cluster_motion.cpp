@@ -110,11 +110,11 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
             reach(edge.far_node());
         }
         if (node.has_sub_nodes())
-            for (g_node* proxy : node.sub_nodes)
+            for (g_node* proxy : node.sub_nodes())
                 if (!proxy->is_resolved()) reach(*proxy);
         if (g_node* proxied = node.proxied_node()) reach(*proxied);
         if (node.has_offsets())
-            for (g_node* offset : node.offsets) reach(*offset);
+            for (g_node* offset : node.offsets()) reach(*offset);
     }
     return true;
 }

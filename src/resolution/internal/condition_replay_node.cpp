@@ -25,7 +25,7 @@ bool can_replay(spline_g_node& spline) {
     if (!spline.is_interp_dependent() || !spline.is_local_solving() || &spline.original_node() != &spline ||
         spline.parent_set() || spline.is_resolved() || !is_dependence_first_end(spline))
         return false;
-    return std::all_of(spline.sub_nodes.begin(), spline.sub_nodes.end(),
+    return std::all_of(spline.sub_nodes().begin(), spline.sub_nodes().end(),
                        [](g_node* proxy) { return proxy->is_resolved(); }) &&
            !any_offset_unresolved(spline) && !depends_on_fixed_node(spline);
 }

@@ -36,7 +36,7 @@ g_node& make_help_node(std::unique_ptr<internal_geometry> geometry, int level, n
 // The node starts where the rule puts it.
 g_node& following(g_node& node, std::unique_ptr<help_geometry_rule> rule) {
     rule->recompute(node.geometry());
-    node.help_rule = std::move(rule);
+    node.rare_for_writing().help_rule = std::move(rule);
     return node;
 }
 
@@ -66,7 +66,7 @@ g_node& make_help_point_on_curve(g_node& curve, double parameter, int level, nod
     const vec2 drawn = curve.geometry().point_at(parameter, eval_side::none, coords::base);
     g_node& node = make_help_point(drawn, level, list);
     node.geometry().translate_mode_transform(curve.geometry().point_at(parameter) - drawn);
-    node.help_rule = rule_from([&curve, parameter](internal_geometry& help) {
+    node.rare_for_writing().help_rule = rule_from([&curve, parameter](internal_geometry& help) {
         help.set_point(curve.geometry().point_at(parameter));
     });
     return node;

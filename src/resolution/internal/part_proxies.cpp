@@ -62,7 +62,7 @@ part_proxy::part_proxy(g_node& source, node_list& list, std::unique_ptr<internal
     add_class(tag);
     g_node::reset_solving_state();
     level = source.level;
-    level_distance = source.level_distance;
+    set_level_distance(source.level_distance());
     priority = source.priority;
     take_g_snapshot(this->geometry());
 }

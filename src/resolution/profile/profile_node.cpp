@@ -24,7 +24,7 @@ namespace {
 g_node* resolve_member(g_node* geometry, const traversal_mark& tied) {
     if (!geometry) return nullptr;
     std::vector<g_node*> own{geometry};
-    own.insert(own.end(), geometry->sub_nodes.begin(), geometry->sub_nodes.end());
+    own.insert(own.end(), geometry->sub_nodes().begin(), geometry->sub_nodes().end());
     for (g_node* node : own)
         if (tied.is_set(*node)) return node;
     if (g_node* anchor = geometry->move().anchor; anchor && tied.is_set(*anchor)) return anchor;
@@ -110,7 +110,7 @@ bool profile_node::prepare() {
     for (const profile_entry& stated : source.entries) {
         members_.push_back(mapped_entry(stated, [&](g_node* node) { return resolve_member(node, tied); }));
         proxies_.push_back(mapped_entry(members_.back(), [&](g_node* node) {
-            return node && model ? &model->proxy_or_self(*node) : node;
+            return node && rare().model ? &rare().model->proxy_or_self(*node) : node;
         }));
         complete_ &= has_its_geometry(members_.back(), stated);
     }
@@ -162,7 +162,7 @@ std::vector<g_node*> profile_node::collect_members() const {
 }
 
 void profile_node::collect_member_unknowns(g_node& node, std::vector<g_node*>& nodes) const {
-    if (model)
+    if (rare().model)
         collect_curve_component(node, nodes);
     else
         nodes.push_back(&node);
@@ -243,15 +243,15 @@ double profile_node::equation_value() {
 }
 
 profile_node::evaluation::evaluation(profile_node& profile)
-    : profile_(profile), entered_(profile.model && !profile.owner_partition()->group_proxy_model &&
+    : profile_(profile), entered_(profile.rare().model && !profile.owner_partition()->group_proxy_model &&
                                   !current_context->regeneration_suspended) {
-    if (entered_) profile.model->refresh();
+    if (entered_) profile.rare().model->refresh();
     profile.busy = true;
 }
 
 profile_node::evaluation::~evaluation() {
     profile_.busy = false;
-    if (entered_) profile_.model->end_refresh(true);
+    if (entered_) profile_.rare().model->end_refresh(true);
 }
 
 } // namespace rkn

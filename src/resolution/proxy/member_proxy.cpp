@@ -108,7 +108,7 @@ void take_over_from_source(g_node& proxy, g_node& source) {
     proxy.reset_solving_state();
     proxy.copy_class_ids(source);
     proxy.level = source.level;
-    proxy.level_distance = source.level_distance;
+    proxy.set_level_distance(source.level_distance());
     if (source.is_moved())
         proxy.ensure_move_record().state =
             source.move().state == move_state::held ? move_state::to_move : source.move().state;
@@ -185,7 +185,7 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
     if (!prepare_proxy_merge(proxy, target)) return;
     const bool is_offset = proxy.is_offset_node();
     if (!is_offset)
-        for (g_node* offset : std::vector(proxy.offsets.items()))
+        for (g_node* offset : std::vector(proxy.offsets().items()))
             node_cast<offset_g_node>(offset)->rebase(target);
 
     std::unordered_map<const g_node*, g_node*> counterparts{{&proxy.original_node(), &target}};

@@ -108,7 +108,7 @@ void update_from_original(g_node& proxy, const internal_geometry& source) {
 
 g_node* first_dependent_curve(g_node& node) {
     if (is_dependent_curve(node)) return &node;
-    for (g_node* sub_node : node.sub_nodes)
+    for (g_node* sub_node : node.sub_nodes())
         if (g_node* found = first_dependent_curve(*sub_node)) return found;
     return nullptr;
 }
@@ -234,8 +234,9 @@ d_node& proxy_model::proxy_or_self(d_node& source) const {
 
 void attach_proxy_model(g_node& node) {
     if (!node.is(geometry_kind::profile) && !is_dependent_curve(node)) return;
-    node.model = std::make_unique<proxy_model>(node);
-    if (!node.model->solve()) node.model.reset();
+    std::unique_ptr<proxy_model>& model = node.rare_for_writing().model;
+    model = std::make_unique<proxy_model>(node);
+    if (!model->solve()) model.reset();
 }
 
 void replace_simple_dependences(partition& part) {

@@ -235,7 +235,7 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
     // A copy shows the shape of its source, so a shape that is still to be computed is solved first. Rigid
     // geometry must not wait: either side of a split may be the one that can take up the relation.
     if (is_dependent_curve(*this))
-        for (const g_node* proxy : sub_nodes)
+        for (const g_node* proxy : sub_nodes())
             if (!proxy->is_resolved()) return none;
     if (representative) *representative = this;
 

@@ -89,7 +89,7 @@ std::vector<g_node*> pieces_beside(g_node& piece) {
     for (link edge : own_links_with_detached(piece))
         if (offset_related(piece, edge) && listed.add(edge)) found.push_back(edge.to);
     if (piece.is(geometry_kind::spline))
-        for (g_node* offset : piece.offsets)
+        for (g_node* offset : piece.offsets())
             if (listed.add(offset)) found.push_back(offset);
     return {found.rbegin(), found.rend()};
 }
@@ -273,7 +273,7 @@ bool rule_tangent_chains(node_list& nodes, constraint_ring* implied) {
     tangent_chain_search search(nodes, implied);
     const std::vector<g_node*> curves = nodes_and_members_of(nodes, kinds::curve);
     for (auto curve = curves.rbegin(); curve != curves.rend(); ++curve)
-        for (g_node* offset : (*curve)->offsets) search.walk_from(**curve, *offset);
+        for (g_node* offset : (*curve)->offsets()) search.walk_from(**curve, *offset);
     return search.finish();
 }
 

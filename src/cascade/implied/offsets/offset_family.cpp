@@ -183,8 +183,8 @@ void offset_distance_circle(const link& gap) {
 link family_tangency(d_node& tangency) {
     const link forward = first_link(tangency);
     const link from_curve = forward.from->is_circle() ? forward.reversed() : forward;
-    return from_curve->is_circle() && !from_curve.from->offset_root_node().offsets.empty() ? from_curve
-                                                                                           : link();
+    return from_curve->is_circle() && !from_curve.from->offset_root_node().offsets().empty() ? from_curve
+                                                                                             : link();
 }
 
 // A circle centred on one curve of a family, through the point of another at that parameter, touches it
@@ -224,7 +224,7 @@ void offset_circle_through_pair(g_node& curve) {
 void offset_tangent_circle_normal(const link& tangency) {
     g_node &curve = *tangency.from, *centre = centre_of(tangency);
     const std::optional<double> place = attached_parameter(tangency);
-    if (curve.offsets.empty() || !centre || !place) return;
+    if (curve.offsets().empty() || !centre || !place) return;
     const defining_nodes drivers(curve, defining_nodes::with_bundles);
     const auto at_contact = [&](link point) { return same_place(curve, place, attached_parameter(point)); };
     for (link contact :
@@ -251,7 +251,7 @@ bool rule_offset_family(node_list& nodes, constraint_ring& implied, rule_mode mo
     if (current_counts().offsets == 0) return false;
     rule_context rule(mode == rule_mode::add ? &implied : nullptr);
     for (g_node* curve : nodes_of(nodes, root_curve)) {
-        if (curve->offsets.empty()) continue;
+        if (curve->offsets().empty()) continue;
         offset_normal_lines(*curve, rule);
         if (rule.pruning()) offset_circle_ladder(*curve, rule);
     }
@@ -265,7 +265,7 @@ void rule_offset_prune(node_list& nodes, constraint_ring& constraints, constrain
     if (current_counts().offsets == 0) return;
     const std::vector<g_node*> curves = nodes_of(nodes, root_curve);
     for (g_node* curve : curves)
-        if (!curve->offsets.empty()) offset_normal_point(*curve);
+        if (!curve->offsets().empty()) offset_normal_point(*curve);
     for (d_node* constraint : constraints_of(implied)) {
         if (is_span(constraint) && constraint->is_attached()) offset_distance_circle(first_link(*constraint));
         if (constraint->is(d_type::tangent) && constraint->is_attached())
@@ -277,7 +277,7 @@ void rule_offset_prune(node_list& nodes, constraint_ring& constraints, constrain
             offset_tangent_circle_normal(tangency);
         }
     for (g_node* curve : curves)
-        if (curve->offsets.size() >= 2) offset_circle_through_pair(*curve);
+        if (curve->offsets().size() >= 2) offset_circle_through_pair(*curve);
 }
 
 } // namespace rkn

@@ -125,7 +125,7 @@ bool make_contact_point(d_node& tangent, partition& part) {
     point.set_cluster_id(part.fresh_identity_id());
     d_node& first = hold_at_contact(point, tangent.first(), tangent, part);
     d_node& second = hold_at_contact(point, tangent.second(), tangent, part);
-    point.help_rule = derivative_point_rule(first, second);
+    point.rare_for_writing().help_rule = derivative_point_rule(first, second);
     return true;
 }
 

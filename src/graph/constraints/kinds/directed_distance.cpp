@@ -142,7 +142,7 @@ private:
         g_node& end = which == which_end::first ? distance_.first() : distance_.second();
         const int level = std::max(distance_.first().level, distance_.second().level);
         help_line help{end, make_help_line(point, across_, level, part_.unknown_list)};
-        help.line.help_rule = distance_line_rule(distance_, which == which_end::first);
+        help.line.rare_for_writing().help_rule = distance_line_rule(distance_, which == which_end::first);
         if (half_edge* existing =
                 may_share ? line_through_point_towards(end, *reference_, point, tie_) : nullptr) {
             make_internal_d_node(help.line, existing->far_node(), d_type::coincident, internal_, nullptr,

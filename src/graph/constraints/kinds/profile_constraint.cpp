@@ -165,7 +165,7 @@ void create_profile_nodes(partition& part) {
         for (g_node* geometry : constraint->geometries())
             new profile_tie_edge(node, *geometry, part.internal_constraint_list);
         if (constraint->value_variable) tie_variable(*constraint, part);
-        if (!node.model) attach_proxy_model(node);
+        if (!node.rare().model) attach_proxy_model(node);
     }
 }
 

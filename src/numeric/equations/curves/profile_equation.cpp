@@ -135,7 +135,7 @@ private:
         if (member.is_offset_node()) add_by_differences(jacobian, member.offset_root_node(), done);
         g_node& node = member.containing_set_or_self();
         // The length of a line, and the area under it, depend on its ends alone.
-        const bool no_effect = node.is_line() && profile_.model && !profile_.value_is_external();
+        const bool no_effect = node.is_line() && profile_.rare().model && !profile_.value_is_external();
         if (done.is_set(node) || no_effect || is_dependent_curve(node) || !has_live_freedom(node)) return;
 
         const std::vector<g_node*> group = step_group(node);
