@@ -55,5 +55,36 @@ TEST(HalfEdge, AnswersTheNodeOfItsRingAfterEveryMove) {
     EXPECT_EQ(&constraint.second_edge().node(), &c) << "unlinked";
 }
 
+// The constraint knows without a look at its recorded ends when its half-edges leave them, and looks when
+// they come back or the recorded ends change.
+TEST(HalfEdge, AConstraintAnswersTheEndsItWasMadeBetweenWhereverItsHalfEdgesLie) {
+    figure fig("points a b c; distance a b 1");
+    g_node &a = fig["a"], &b = fig["b"], &c = fig["c"];
+    d_node& constraint = a.attached_edges().front().constraint();
+    const auto expect_recorded = [&](const g_node& first, const g_node& second, bool at, const char* after) {
+        EXPECT_EQ(constraint.end_1(), &first) << after;
+        EXPECT_EQ(constraint.end_2(), &second) << after;
+        EXPECT_EQ(constraint.at_recorded_ends(), at) << after;
+    };
+    expect_recorded(a, b, true, "made");
+    constraint.second_edge().move_to(c.incident);
+    expect_recorded(a, b, false, "one end left");
+    constraint.first_edge().move_to(c.incident);
+    expect_recorded(a, b, false, "both ends left");
+    constraint.first_edge().move_to(a.incident);
+    expect_recorded(a, b, false, "one end back");
+    constraint.second_edge().move_to(b.incident);
+    expect_recorded(a, b, true, "both ends back");
+    constraint.second_edge().move_to(b.incident);
+    expect_recorded(a, b, true, "moved where it was");
+    constraint.replace_end(b, c);
+    expect_recorded(a, c, false, "a recorded end replaced");
+    constraint.second_edge().move_to(c.incident);
+    expect_recorded(a, c, true, "moved to the replaced end");
+    constraint.replace_end(c, b);
+    constraint.second_edge().move_to(b.incident);
+    expect_recorded(a, b, true, "back where it was");
+}
+
 } // namespace
 } // namespace rkn::test

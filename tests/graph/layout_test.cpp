@@ -45,13 +45,14 @@ TEST(Layout, EachHalfEdgeOfAConstraintHasACacheLineOfItsOwn) {
 }
 
 // Reading a host's dimension again in an edit reads the item and whether the engine holds the value; the
-// recheck reads the value, its offset and the flags.
+// recheck reads the value, its offset and the flags; the reset before an evaluation clears the configuration.
 TEST(Layout, ADimensionIsReadAgainFromTheFirstLineOfItsData) {
     figure fig("points a b; distance a b 1");
     const dimension_data& data = *fig["a"].attached_edges().front().constraint().data();
     for (const void* field :
          {static_cast<const void*>(&data.host_item), static_cast<const void*>(&data.value_offset),
-          static_cast<const void*>(&data.has_value), static_cast<const void*>(&data.retired)})
+          static_cast<const void*>(&data.has_value), static_cast<const void*>(&data.retired),
+          static_cast<const void*>(&data.configuration_code)})
         EXPECT_EQ(place_of(&data, field).line, 0u);
 }
 

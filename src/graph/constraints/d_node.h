@@ -332,11 +332,17 @@ private:
     friend class half_edge;
     // Each half-edge gives its node as it takes a ring (`half_edge::link`), which is the one way that the
     // node at a half-edge changes; `replace_end` changes the recorded ends. Both keep `at_recorded_ends_`.
+    //
+    // `at_recorded_ends_` says whether `ends_` equals `recorded_ends_`, from construction on. A half-edge
+    // that leaves the recorded ends therefore leaves them without a look at them, which lie on a line that
+    // the walks seldom read; only a return, or a change of the recorded ends, compares.
     void take_end(int at, g_node& node) {
+        assert(at_recorded_ends_ == (ends_ == recorded_ends_));
+        if (ends_[at] == &node) return;
         // The chirality is derived between the ends.
-        if (ends_[at] != &node) ++chirality_epoch;
+        ++chirality_epoch;
         ends_[at] = &node;
-        note_ends();
+        at_recorded_ends_ = !at_recorded_ends_ && ends_ == recorded_ends_;
     }
     void note_ends() { at_recorded_ends_ = ends_ == recorded_ends_; }
 

@@ -230,8 +230,8 @@ public:
 private:
     // The passes over every constraint of a partition (resetting, reporting and jigging help positions,
     // asking whether a distance is directed, and reading the value to solve for), the recheck and the reading
-    // of the host's value read only these fields and the flags, so they share the flags' cache line. The
-    // chirality update reads the flags, the type and the two sign codes.
+    // of the host's value read only the flags and the fields up to `value_offset`, so they share the flags'
+    // cache line. The chirality update reads the flags, the type and the two sign codes.
     bool one_sided_ : 1 = false;
     // Whether `directed_` holds a record, so that a distance without one is answered from this line. The two
     // writers of `directed_`, `refresh_directed_record` and `set_directed_record`, set it with it.
@@ -246,6 +246,9 @@ private:
     chirality_field<std::uint8_t> current_sign_{0};
 
 public:
+    // Of a symmetry: the sense of its axis between the members, one of five, so that it fits in the byte
+    // after the sign codes. Every constraint's reset clears it.
+    std::uint8_t configuration_code = 0;
     void* host_item;
 
 private:
@@ -258,10 +261,6 @@ public:
 private:
     std::unique_ptr<directed_distance_record> directed_;
 
-public:
-    unsigned configuration_code = 0; // of a symmetry: the sense of its axis between the members
-
-private:
     void update_each_help_position(trial_start start, bool force, bool keep);
     void reload_each_help_position();
     void reload_each_held_position(const internal_geometry* geometry);
