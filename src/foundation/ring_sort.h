@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -33,21 +32,10 @@ void ring_sort(Ring& members) {
 }
 
 // Puts keys into the order of their exact ranks: `key.exact_rank()` gives a key's, a `Key::rank_words`,
-// which compares with `<` as a strict weak order. The ranks are made once, and the merge sort reads them in
-// place.
+// which compares with `<` as a strict weak order. A key keeps its rank, so the merge sort reads it there.
 template <class Key>
 void sort_by_exact_ranks(std::vector<const Key*>& keys) {
-    std::vector<typename Key::rank_words> ranks;
-    ranks.reserve(keys.size());
-    std::vector<std::uint32_t> places(keys.size());
-    for (std::uint32_t place = 0; const Key* key : keys) {
-        ranks.push_back(key->exact_rank());
-        places[place] = place;
-        ++place;
-    }
-    merge_sort(places, [&](std::uint32_t a, std::uint32_t b) { return ranks[a] < ranks[b]; });
-    const std::vector<const Key*> unsorted = keys;
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = unsorted[places[i]];
+    merge_sort(keys, [](const Key* a, const Key* b) { return a->exact_rank() < b->exact_rank(); });
 }
 
 // The same order, with what `compare` reads of each member taken once into a `Key`: `Key(member)` holds it,

@@ -47,6 +47,8 @@ public:
     const T& top() const { return items_.back(); }
 
     void push(T value) { items_.push_back(value); }
+    // Room for `count` entries, so that pushing up to that many moves none.
+    void reserve(int count) { items_.reserve(count); }
     // The stack must not be empty.
     T pop() {
         T value = items_.back();

@@ -22,6 +22,9 @@ deep_range::iterator::iterator(const node_list& list)
     if (list.size() >= fetch_ahead_from && !list.deep_walk_recording_) {
         recorder_ = &list;
         list.deep_walk_recording_ = true;
+        // A deep walk visits at least the list's own members: room for them spares the record a growth
+        // through every size on its first walk.
+        list.last_deep_walk_.reserve(static_cast<std::size_t>(list.size()));
         next_ = list.last_deep_walk_.data();
         recorded_end_ = next_ + list.last_deep_walk_.size();
     }
@@ -81,6 +84,8 @@ const node_list::kind_index& node_list::current_kind_index() const {
     if (index.is_current(*this)) return index;
     index.members.clear();
     index.kinds.clear();
+    index.members.reserve(static_cast<std::size_t>(size()));
+    index.kinds.reserve(static_cast<std::size_t>(size()));
     for (g_node& node : *this) {
         index.members.push_back(&node);
         index.kinds.push_back(node.kind());

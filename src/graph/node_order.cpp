@@ -15,56 +15,65 @@ shape_values::shape_values(const internal_geometry& geometry, geometry_kind as) 
 }
 
 g_order_key::g_order_key(const g_node& node)
-    : node_(const_cast<g_node*>(&node)), geometry_(&node.geometry()), kind_(node.kind()),
-      geometry_kind_(geometry_->kind()), fixed_(node.is_fixed_geometry()), variable_(node.is_variable()),
-      parameter_like_(node.is_parameter_like()), incident_(node.incident.total_count()),
-      radius_edges_(node.radius_edges.total_count()),
-      members_(node.member_list() ? node.member_list()->size() : -1), number_(node.get_number()) {
-    if (variable_) scalar_ = geometry_->scalar_value();
-    if (!variable_ && !parameter_like_) shape_ = shape_values(*geometry_, geometry_kind_);
-    layout_ = variable_         ? order_layout::by_value
-              : parameter_like_ ? order_layout::tied
-              : members_ >= 0   ? order_layout::by_members
-                                : order_layout::by_shape + static_cast<int>(geometry_kind_);
-    take_values();
-}
-
-void g_order_key::take_values() {
-    using enum value_tolerance;
+    : node_(const_cast<g_node*>(&node)), members_(node.member_list() ? node.member_list()->size() : -1),
+      kind_(static_cast<std::uint8_t>(node.kind())) {
+    const internal_geometry& geometry = node.geometry();
+    const geometry_kind own_kind = geometry.kind();
+    geometry_kind_ = static_cast<std::uint8_t>(own_kind);
+    static_assert(static_cast<int>(geometry_kind::profile) <= UINT8_MAX, "a kind fits in a byte");
+    const bool variable = node.is_variable(), parameter_like = node.is_parameter_like();
+    if (node.is_fixed_geometry()) flags_ |= fixed_flag;
+    if (variable) flags_ |= variable_flag;
+    if (parameter_like) flags_ |= parameter_like_flag;
+    const int layout = variable         ? order_layout::by_value
+                       : parameter_like ? order_layout::tied
+                       : members_ >= 0  ? order_layout::by_members
+                                        : order_layout::by_shape + static_cast<int>(own_kind);
+    layout_ = static_cast<std::uint8_t>(layout);
+    // The values that follow the layout, as the fields give them.
+    std::array<double, most_values> values{};
     int count = 0;
-    const auto take = [&](double value, value_tolerance tolerance) {
-        values_[static_cast<std::size_t>(count)] = value;
-        tolerances_[static_cast<std::size_t>(count)] = tolerance;
-        ++count;
-    };
-    if (layout_ == order_layout::by_value) return take(scalar_, exact);
-    if (layout_ == order_layout::by_members) return take(-static_cast<double>(members_), exact);
-    if (layout_ == order_layout::tied) return;
-    const vec2 point = shape_.point();
-    if (geometry_kind_ == geometry_kind::line) take(shape_.direction(), angular);
-    take(point.x, linear);
-    take(point.y, linear);
-    if (geometry_kind_ == geometry_kind::circle) take(shape_.size(), linear);
-    if (geometry_kind_ != geometry_kind::ellipse) return;
-    take(shape_.size(), linear);
-    take(shape_.second_size(), linear);
-    take(shape_.direction(), angular);
-}
-
-g_order_key::rank_words g_order_key::exact_rank() const {
+    const auto take = [&](double value) { values[static_cast<std::size_t>(count++)] = value; };
+    if (layout == order_layout::by_value) {
+        take(geometry.scalar_value());
+    } else if (layout == order_layout::by_members) {
+        take(-static_cast<double>(members_));
+    } else if (layout != order_layout::tied) {
+        const shape_values shape(geometry, own_kind);
+        const vec2 point = shape.point();
+        if (own_kind == geometry_kind::line) take(shape.direction());
+        take(point.x);
+        take(point.y);
+        if (own_kind == geometry_kind::circle) take(shape.size());
+        if (own_kind == geometry_kind::ellipse) {
+            take(shape.size());
+            take(shape.second_size());
+            take(shape.direction());
+        }
+    }
     // The top bit of a half: the one of a geometry that is not fixed, or of a variable.
     constexpr int flag_bit = 31;
     const auto rising = [](int count) { return ~falling_key(count); };
-    rank_words rank{};
     // The kinds' values are small and not negative, so that the bit of a fixed geometry stays apart.
-    rank[0] =
-        two_halves(std::uint32_t{!fixed_} << flag_bit | static_cast<std::uint32_t>(kind_), rising(incident_));
-    rank[1] = two_halves(rising(radius_edges_),
-                         std::uint32_t{variable_} << flag_bit | static_cast<std::uint32_t>(layout_));
-    for (std::size_t index = 0; index < values_.size(); ++index)
-        rank[counted_words + index] = falling_key(values_[index]);
-    rank.back() = falling_key(number_);
-    return rank;
+    rank_[0] = two_halves(std::uint32_t{!fixed()} << flag_bit | std::uint32_t{kind_},
+                          rising(node.incident.total_count()));
+    rank_[1] = two_halves(rising(node.radius_edges.total_count()),
+                          std::uint32_t{variable} << flag_bit | std::uint32_t{layout_});
+    for (std::size_t index = 0; index < values.size(); ++index)
+        rank_[counted_words + index] = falling_key(values[index]);
+    rank_.back() = falling_key(node.get_number());
+}
+
+shape_values g_order_key::shape() const {
+    if (layout_ == order_layout::by_members) return shape_values(node_->geometry(), shape_kind());
+    if (layout_ < order_layout::by_shape) return {};
+    // The values hold the shape in the order that the constructor took them.
+    const geometry_kind kind = shape_kind();
+    if (kind == geometry_kind::line) return {{value(1), value(2)}, value(0), 0, 0};
+    const vec2 point{value(0), value(1)};
+    if (kind == geometry_kind::circle) return {point, 0, value(2), 0};
+    if (kind == geometry_kind::ellipse) return {point, value(4), value(2), value(3)};
+    return {point, 0, 0, 0};
 }
 
 d_order_key::d_order_key(const d_node_base& constraint)

@@ -87,6 +87,8 @@ class shape_values {
 public:
     shape_values() = default;
     shape_values(const internal_geometry& geometry, geometry_kind as);
+    shape_values(vec2 point, double direction, double size, double second_size)
+        : point_(point), direction_(direction), size_(size), second_size_(second_size) {}
 
     vec2 point() const { return point_; }
     double direction() const { return direction_; }
@@ -137,27 +139,29 @@ private:
     const g_node& node_;
 };
 
-// The same answers, read when the key is made.
+// The same answers, read when the key is made. A sort walks its keys many times, so a key keeps what the
+// order reads in as few bytes as it can: its exact rank holds the counts, the values and the number, and
+// these are read back from it.
 class g_order_key {
 public:
     explicit g_order_key(const g_node& node);
 
     g_node& member() const { return *node_; }
-    int number() const { return number_; }
+    int number() const { return rising_int(static_cast<std::uint32_t>(~rank_.back())); }
 
     const g_node* node() const { return node_; }
-    bool fixed() const { return fixed_; }
-    geometry_kind kind() const { return kind_; }
-    int incident() const { return incident_; }
-    int radius_edges() const { return radius_edges_; }
-    bool variable() const { return variable_; }
-    double scalar() const { return scalar_; }
-    bool parameter_like() const { return parameter_like_; }
+    bool fixed() const { return (flags_ & fixed_flag) != 0; }
+    geometry_kind kind() const { return static_cast<geometry_kind>(kind_); }
+    int incident() const { return rising_int(low_half(rank_[0])); }
+    int radius_edges() const { return rising_int(high_half(rank_[1])); }
+    bool variable() const { return (flags_ & variable_flag) != 0; }
+    double scalar() const { return variable() ? value(0) : 0; }
+    bool parameter_like() const { return (flags_ & parameter_like_flag) != 0; }
     int members() const { return members_; }
-    geometry_kind shape_kind() const { return geometry_kind_; }
+    geometry_kind shape_kind() const { return static_cast<geometry_kind>(geometry_kind_); }
     // Read for the geometry's own kind when the key is made, unless no shape is ever compared.
-    const shape_values& shape() const { return shape_; }
-    shape_values shape_as(geometry_kind as) const { return shape_values(*geometry_, as); }
+    shape_values shape() const;
+    shape_values shape_as(geometry_kind as) const { return shape_values(node_->geometry(), as); }
 
     // The same order as fields (tolerant_sort.h): the counted ones, the layout, and the values that it names.
     static constexpr int counted_fields = 5, layout_field = counted_fields, most_values = 5;
@@ -173,7 +177,7 @@ public:
     // number the last.
     static constexpr std::size_t counted_words = 2;
     using rank_words = std::array<std::uint64_t, counted_words + most_values + 1>;
-    rank_words exact_rank() const;
+    const rank_words& exact_rank() const { return rank_; }
 
 private:
     // What follows the counted fields: the value of a variable, nothing, the number of members, or the shape
@@ -181,45 +185,65 @@ private:
     struct order_layout {
         static constexpr int by_value = 0, tied = 1, by_members = 2, by_shape = 3;
     };
+    enum class value_tolerance : std::uint8_t { exact, linear, angular };
     [[gnu::always_inline]] order_field value_field(int index) const; // inline for the same reason
-    void take_values();
+    // The value at `index` and its tolerance, as the layout and the geometry's kind name them; the missing
+    // ones are zero and exact.
+    double value(int index) const;
+    value_tolerance tolerance(int index) const;
+    // A count kept as a rising word, back as an integer.
+    static int rising_int(std::uint32_t word) { return static_cast<int>(word ^ 0x80000000u); }
+
+    static constexpr std::uint8_t fixed_flag = 1, variable_flag = 2, parameter_like_flag = 4;
 
     g_node* node_;
-    const internal_geometry* geometry_;
-    geometry_kind kind_;          // of the node
-    geometry_kind geometry_kind_; // of its geometry
-    bool fixed_, variable_, parameter_like_;
-    int incident_, radius_edges_, members_;
-    int number_;
-    int layout_;
-    double scalar_ = 0;
-    shape_values shape_;
-    // The values that follow the layout, as the fields give them, the missing ones zero, and what each
-    // field's tolerance is.
-    enum class value_tolerance : std::uint8_t { exact, linear, angular };
-    std::array<double, most_values> values_{};
-    std::array<value_tolerance, most_values> tolerances_{};
+    rank_words rank_{};
+    int members_;
+    std::uint8_t kind_;          // of the node
+    std::uint8_t geometry_kind_; // of its geometry
+    std::uint8_t flags_ = 0;
+    std::uint8_t layout_;
 };
 
 inline order_field g_order_key::field(int index) const {
     const auto counted = [](int count) { return order_field{-static_cast<double>(count)}; };
     switch (index) {
-    case 0: return {fixed_ ? 1.0 : 0.0};
-    case 1: return counted(static_cast<int>(kind_));
-    case 2: return counted(incident_);
-    case 3: return counted(radius_edges_);
-    case 4: return counted(variable_);
+    case 0: return {fixed() ? 1.0 : 0.0};
+    case 1: return counted(kind_);
+    case 2: return counted(incident());
+    case 3: return counted(radius_edges());
+    case 4: return counted(variable());
     case layout_field: return {static_cast<double>(layout_), 0, true};
     default: return value_field(index - (layout_field + 1));
     }
 }
 
+inline double g_order_key::value(int index) const {
+    // The inverse of `falling_key(double)`: a word whose top bit, once inverted, is set was a value whose
+    // own top bit was clear.
+    constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
+    const std::uint64_t rising = ~rank_[counted_words + static_cast<std::size_t>(index)];
+    return std::bit_cast<double>((rising & sign_bit) != 0 ? rising ^ sign_bit : ~rising);
+}
+
+inline g_order_key::value_tolerance g_order_key::tolerance(int index) const {
+    using enum value_tolerance;
+    // A variable's value and a count of members are exact.
+    if (layout_ < order_layout::by_shape) return exact;
+    // A line leads with its direction; an ellipse ends with it; the rest are lengths.
+    const geometry_kind kind = shape_kind();
+    if (kind == geometry_kind::line) return index == 0 ? angular : index < 3 ? linear : exact;
+    if (kind == geometry_kind::circle) return index < 3 ? linear : exact;
+    if (kind == geometry_kind::ellipse) return index < 4 ? linear : angular;
+    return index < 2 ? linear : exact;
+}
+
 inline order_field g_order_key::value_field(int index) const {
-    const double value = values_[static_cast<std::size_t>(index)];
-    switch (tolerances_[static_cast<std::size_t>(index)]) {
-    case value_tolerance::linear: return {value, res_linear()};
-    case value_tolerance::angular: return {value, res_angular()};
-    default: return {value};
+    const double v = value(index);
+    switch (tolerance(index)) {
+    case value_tolerance::linear: return {v, res_linear()};
+    case value_tolerance::angular: return {v, res_angular()};
+    default: return {v};
     }
 }
 

@@ -21,23 +21,34 @@ namespace rkn {
 namespace {
 
 // While it lives, some members of rings have numbers that a sort gives them; the numbers that walks left on
-// them come back when it goes.
+// them come back when it goes. Each lent number may carry a tag beside the number it saved, which fills what
+// would be padding.
 class lent_numbers {
 public:
     lent_numbers() = default;
     lent_numbers(const lent_numbers&) = delete;
     lent_numbers& operator=(const lent_numbers&) = delete;
     ~lent_numbers() {
-        for (auto lent = saved_.rbegin(); lent != saved_.rend(); ++lent) lent->first->number = lent->second;
+        for (auto lent = saved_.rbegin(); lent != saved_.rend(); ++lent) lent->member->number = lent->number;
     }
 
     void reserve(std::size_t count) { saved_.reserve(count); }
-    void lend(ring_member& member, int number) {
-        saved_.emplace_back(&member, std::exchange(member.number, number));
+    void lend(ring_member& member, int number, std::uint32_t tag = 0) {
+        saved_.push_back({&member, std::exchange(member.number, number), tag});
     }
 
+    std::size_t size() const { return saved_.size(); }
+    // The member and the tag of the `i`th lent number.
+    ring_member& member(std::size_t i) const { return *saved_[i].member; }
+    std::uint32_t tag(std::size_t i) const { return saved_[i].tag; }
+
 private:
-    std::vector<std::pair<ring_member*, int>> saved_;
+    struct saved_number {
+        ring_member* member;
+        int number;
+        std::uint32_t tag;
+    };
+    std::vector<saved_number> saved_;
 };
 
 // While a sort lends them, a node's scratch number is its place in the sorted list and a constraint's its
@@ -46,31 +57,25 @@ int lent_place(const d_node_base& constraint) { return constraint.number; }
 
 // While it lives, each member of a list sorted under a strict order has its place for its number, and each
 // place the class of its key: members that no field tells apart share a class, and a lower class comes first.
+// The place's number is lent with the class for its tag.
 class lent_node_places {
 public:
     explicit lent_node_places(const std::vector<const g_order_key*>& sorted) {
-        nodes_.reserve(sorted.size());
-        classes_.reserve(sorted.size());
         numbers_.reserve(sorted.size());
         std::uint32_t order_class = 0;
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             if (i > 0 && compare_keys(*sorted[i - 1], *sorted[i]) != 0) ++order_class;
-            g_node& node = sorted[i]->member();
-            numbers_.lend(node, static_cast<int>(i));
-            nodes_.push_back(&node);
-            classes_.push_back(order_class);
+            numbers_.lend(sorted[i]->member(), static_cast<int>(i), order_class);
         }
     }
 
-    std::size_t size() const { return nodes_.size(); }
+    std::size_t size() const { return numbers_.size(); }
     std::uint32_t place(const g_node& node) const { return static_cast<std::uint32_t>(node.number); }
-    std::uint32_t order_class(const g_node& node) const { return classes_[place(node)]; }
-    g_node& at(std::size_t place) const { return *nodes_[place]; }
+    std::uint32_t order_class(const g_node& node) const { return numbers_.tag(place(node)); }
+    g_node& at(std::size_t place) const { return static_cast<g_node&>(numbers_.member(place)); }
 
 private:
     lent_numbers numbers_;
-    std::vector<g_node*> nodes_;
-    std::vector<std::uint32_t> classes_;
 };
 
 // What the order of constraints reads of one, with its ends' classes for their keys, packed so that the

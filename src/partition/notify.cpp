@@ -62,6 +62,8 @@ void notify_dimension_values(partition& p, publication_findings& found) {
     // The last walk over the host's constraints in an evaluation records them, where the record is stale, for
     // the next reading of their values.
     value_refresh_record& record = p.value_refresh;
+    // Each constraint is told at most once.
+    found.constraints_to_notify.reserve(p.constraint_list.size());
     if (record.wants_record_of(p.constraint_list)) {
         record.start(p.constraint_list);
         const auto tell_and_note = [&](d_node& constraint) {
@@ -80,6 +82,8 @@ void notify_geometry_transforms(partition& p, publication_findings& found, host_
     // An offset is reported with the curve that it is built on.
     const bool previous = against_previous(p), any_parameters = p_node::live_count() != 0;
     to_read.expect_partition(p);
+    // Each node is told at most once; the lists hold all but the members of sets.
+    found.nodes_to_notify.reserve(p.unknown_list.size() + p.resolved_list.size() + p.unresolved_list.size());
     for_each_node(p, [&](g_node& node) {
         if (!node.is_offset_node()) node.report_positions();
         if (node.fetches_geometry()) found.nodes_to_fetch.push(&node);

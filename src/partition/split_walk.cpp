@@ -46,6 +46,10 @@ void split_walk::run(graph_element& start, const traversal_mark* boundary) {
     geometry.clear();
     constraints.clear();
     boundary_ends.clear();
+    // A walk reaches each element of the pool at most once: room for all spares the stacks a growth through
+    // every size on a large component.
+    geometry.reserve(pool_.unknown_list.size());
+    constraints.reserve(pool_.constraint_list.size() + pool_.radius_list.size() + pool_.equation_list.size());
     boundary_ = boundary;
     reach(&start);
     while (!waiting_.empty()) {

@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rkn::test {
@@ -232,6 +235,45 @@ TEST(NodeOrder, FallingKeysPutTheGreaterFirst) {
         EXPECT_GT(falling_key(rising[i - 1]), falling_key(rising[i])) << rising[i];
     EXPECT_GT(falling_key(-7), falling_key(0));
     EXPECT_GT(falling_key(0), falling_key(7));
+}
+
+// A key keeps its counts, values and number only in its exact rank; what it reads back from there is what
+// a reading of the node answers, to the bit, negative zeros too.
+TEST(NodeOrder, KeysReadBackWhatTheirRanksKeep) {
+    constexpr std::string_view signed_zeros = R"(
+        point p -0 -2.5
+        line l -0 1 0 -1
+        variable z -0
+        distance pl p l 1
+    )";
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    const std::pair<std::string_view, const char*> sketches[] = {{crowd, "a"}, {signed_zeros, "p"}};
+    for (const auto& [sketch, member] : sketches) {
+        host h{sketch};
+        for (const g_node* node : members_of(h.g(member)->owner_partition()->unknown_list)) {
+            const g_order_key key(*node);
+            const g_node_reading reading(*node);
+            EXPECT_EQ(key.number(), node->get_number());
+            EXPECT_EQ(key.fixed(), reading.fixed());
+            EXPECT_EQ(key.kind(), reading.kind());
+            EXPECT_EQ(key.incident(), reading.incident());
+            EXPECT_EQ(key.radius_edges(), reading.radius_edges());
+            EXPECT_EQ(key.variable(), reading.variable());
+            EXPECT_EQ(key.parameter_like(), reading.parameter_like());
+            EXPECT_EQ(key.members(), reading.members());
+            EXPECT_EQ(key.shape_kind(), reading.shape_kind());
+            if (key.variable()) {
+                EXPECT_EQ(bits(key.scalar()), bits(reading.scalar()));
+            }
+            if (key.variable() || key.parameter_like()) continue;
+            const shape_values kept = key.shape(), read(node->geometry(), key.shape_kind());
+            EXPECT_EQ(bits(kept.point().x), bits(read.point().x));
+            EXPECT_EQ(bits(kept.point().y), bits(read.point().y));
+            EXPECT_EQ(bits(kept.direction()), bits(read.direction()));
+            EXPECT_EQ(bits(kept.size()), bits(read.size()));
+            EXPECT_EQ(bits(kept.second_size()), bits(read.second_size()));
+        }
+    }
 }
 
 // Where no two values tie within a tolerance without being equal, the exact ranks order the nodes as the keys
