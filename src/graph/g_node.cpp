@@ -65,7 +65,7 @@ g_node::~g_node() {
     }
 }
 
-constinit const g_node::rare_record g_node::no_rare_record{};
+const g_node::rare_record g_node::no_rare_record{};
 
 g_node::rare_record& g_node::rare_for_writing() {
     if (!rare_) rare_ = std::make_unique<rare_record>();
