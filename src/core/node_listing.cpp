@@ -54,7 +54,7 @@ void list_nodes(partition& part, std::vector<v_node*>& found, listing) {
 void list_nodes(partition& part, std::vector<p_node*>& found, listing) {
     for_each_original(part, [&](g_node& node) {
         if (node.is_internal() || !is_curve(node.kind())) return;
-        for (p_node& parameter : node.p_nodes)
+        for (p_node& parameter : node.p_nodes())
             if (parameter.made_by_host) found.push_back(&parameter);
     });
 }

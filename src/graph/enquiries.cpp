@@ -101,7 +101,7 @@ std::vector<e_node*> get_e_of_g(g_node& node) {
 
 std::vector<p_node*> get_p_of_g(g_node& node) {
     std::vector<p_node*> found;
-    for (p_node& parameter : node.p_nodes)
+    for (p_node& parameter : node.p_nodes())
         if (parameter.made_by_host) found.push_back(&parameter);
     return found;
 }
@@ -129,7 +129,7 @@ std::vector<p_node*> get_p_of_d(d_node& constraint) {
         if (parameter && parameter->made_by_host) add_once(found, parameter);
     if (constraint.is(d_type::equal_parameter) || constraint.is_extension_constraint()) return found;
     for (g_node* end : {constraint.end_1(), constraint.end_2()})
-        for (p_node& parameter : end->p_nodes)
+        for (p_node& parameter : end->p_nodes())
             if (stands_on(parameter, constraint)) add_once(found, &parameter);
     return found;
 }
@@ -142,7 +142,7 @@ v_node* get_v_of_d(d_node& constraint) {
 
 p_node* p_node_of_d_at_g(d_node& constraint, g_node& end) {
     if (&end != constraint.end_1() && &end != constraint.end_2()) return nullptr;
-    for (p_node& parameter : end.p_nodes)
+    for (p_node& parameter : end.p_nodes())
         if (stands_on(parameter, constraint)) return &parameter;
     return nullptr;
 }

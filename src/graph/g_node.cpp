@@ -67,8 +67,10 @@ g_node::~g_node() {
 
 const g_node::rare_record g_node::no_rare_record{};
 
+g_node::rare_record::rare_record(g_node& node) : p_nodes{node} {}
+
 g_node::rare_record& g_node::rare_for_writing() {
-    if (!rare_) rare_ = std::make_unique<rare_record>();
+    if (!rare_) rare_ = std::make_unique<rare_record>(*this);
     return *rare_;
 }
 
@@ -117,7 +119,7 @@ void g_node::unlink() {
     }
     erase_constraints_of(incident);
     while (!offsets().empty()) offsets().front()->unlink();
-    p_nodes.unlink_members();
+    if (rare_) rare_->p_nodes.unlink_members();
     if (known_outside && part) erase_dependent_constraints(*part, *this);
     erase_constraints_of(radius_edges);
     if (known_outside && &proxy_original() == this) notify_erased();
@@ -197,7 +199,7 @@ void g_node::reset_internal_geometry() {
         rare_->help_rule.reset();
         rare_->model.reset();
     }
-    for (p_node& parameter : p_nodes) parameter.release();
+    for (p_node& parameter : p_nodes()) parameter.release();
 }
 
 void g_node::reset_solving_state() {
@@ -231,7 +233,7 @@ void g_node::reset_solving_state() {
     g_node::count_statistics();
     // While no parameter node lives, every node's ring of them is empty, and its line is not read.
     if (p_node::live_count() != 0)
-        for (p_node& parameter : p_nodes) parameter.reset();
+        for (p_node& parameter : p_nodes()) parameter.reset();
 }
 
 void g_node::count_statistics() {
@@ -243,7 +245,7 @@ void g_node::count_statistics() {
 }
 
 void g_node::attach_p_nodes() {
-    for (p_node& parameter : p_nodes) parameter.attach();
+    for (p_node& parameter : p_nodes()) parameter.attach();
 }
 
 void g_node::set_kind(geometry_kind kind) {

@@ -541,6 +541,9 @@ public:
     // is empty or at its default: that is what `rare()` answers then, and why the functions that would only
     // write a default make none.
     struct rare_record {
+        rare_record() = default;
+        explicit rare_record(g_node& node);
+
         node_list* members = nullptr;    // a set's; see `member_list`
         node_side_list offsets;          // built on this geometry, newest first; erased with it
         node_side_list partition_copies; // stand for it in other partitions
@@ -551,6 +554,7 @@ public:
         transform_bias bias;
         std::unique_ptr<help_geometry_rule> help_rule;
         std::unique_ptr<proxy_model> model;
+        p_node_list p_nodes; // the parameter nodes on it; most sketches have none
     };
     const rare_record& rare() const { return rare_ ? *rare_ : no_rare_record; }
     rare_record& rare_for_writing();
@@ -562,6 +566,8 @@ public:
     double level_distance() const { return rare().level_distance; }
     void set_level_distance(double distance);
     const transform_bias& bias() const { return rare().bias; }
+    // Its parameter nodes. While none lives (`p_node::live_count`), every node's list is empty.
+    const p_node_list& p_nodes() const { return rare().p_nodes; }
     void set_bias(const transform_bias& bias);
 
 private:
@@ -655,8 +661,7 @@ public:
     edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"
 
     // Read only where a note or a count says that there may be some, so their lines stay cold for the others.
-    edge_ring terms{*this};     // of the equations that name it; a variable's also its dimension's link
-    p_node_list p_nodes{*this}; // most sketches have none; the passes over them then skip it
+    edge_ring terms{*this}; // of the equations that name it; a variable's also its dimension's link
 
 protected:
     void add_class(node_class c) { classes_ |= std::uint64_t{1} << static_cast<std::uint32_t>(c); }

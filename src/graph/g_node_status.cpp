@@ -40,7 +40,7 @@ void toggle_and_notify(g_node& node, fixed_state held) {
 template <class Visit>
 void for_each_parameter(g_node& node, Visit visit) {
     if (p_node::live_count() == 0) return;
-    for (p_node& parameter : node.p_nodes) visit(parameter);
+    for (p_node& parameter : node.p_nodes()) visit(parameter);
 }
 
 // What of the geometry has changed between its two solves by more than the tolerances, as bits. The strict

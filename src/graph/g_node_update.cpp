@@ -22,7 +22,7 @@ void place_fixed_parameters(g_node& curve) {
     node_stack family;
     collect_offset_tree(curve, family, true);
     for (g_node* member : family)
-        for (p_node& parameter : member->original_node().p_nodes)
+        for (p_node& parameter : member->original_node().p_nodes())
             if (parameter.is_fixed()) parameter.place_on_curve();
 }
 

@@ -172,7 +172,7 @@ void partition_mark_all_nodes(partition& p) {
     const auto mark = [&](g_node& node) {
         node.flags.marked = true;
         if (any_parameters)
-            for (p_node& parameter : node.p_nodes) parameter.changed = true;
+            for (p_node& parameter : node.p_nodes()) parameter.changed = true;
     };
     for_each_from_last(p.constraint_list, [](d_node& constraint) { constraint.marked = true; });
     for (node_list* list : {&p.unresolved_list, &p.resolved_list, &p.unknown_list})

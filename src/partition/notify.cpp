@@ -18,7 +18,7 @@ bool against_previous(const partition& p) { return p.publication == publication_
 // Whether `notify_status_change` may tell the host anything of the node: a spline tells of its conditions,
 // and a node of its parameters, whatever the node's own status.
 bool may_notify_status(const g_node& node, bool previous, bool any_parameters) {
-    return node.status_changed(previous) || (any_parameters && !node.p_nodes.empty()) ||
+    return node.status_changed(previous) || (any_parameters && !node.p_nodes().empty()) ||
            node_cast<spline_g_node>(node);
 }
 

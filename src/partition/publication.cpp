@@ -125,13 +125,13 @@ host_constraint_findings store_public_statuses(partition& p, bool settles_first 
         else
             node.combine_status(node.public_g_status());
         if (node_cast<set_g_node>(node) && !node.not_application_owned()) host_sets.push(&node);
-        if ((any_parameters && !node.p_nodes.empty()) || node_cast<spline_g_node>(node))
+        if ((any_parameters && !node.p_nodes().empty()) || node_cast<spline_g_node>(node))
             with_parameters.push(&node);
     });
     for (g_node* node : engine_made.oldest_first()) node->combine_status(node->public_g_status());
     for (g_node* set : host_sets.oldest_first()) node_cast<set_g_node>(*set)->pass_status_to_members();
     for (g_node* node : with_parameters.oldest_first()) {
-        for (p_node& parameter : node->p_nodes) parameter.update_public_status();
+        for (p_node& parameter : node->p_nodes()) parameter.update_public_status();
         if (auto* spline = node_cast<spline_g_node>(*node)) update_condition_d_statuses(*spline);
     }
     return found;

@@ -385,7 +385,7 @@ void pool_splitter::distribute() {
     if (sets_live() || p_node::live_count() != 0)
         for (g_node& node : pool_.unknown_list.deep()) {
             if (node.parent_set()) release(node);
-            for (p_node& parameter : node.p_nodes) release(parameter);
+            for (p_node& parameter : node.p_nodes()) release(parameter);
         }
     const auto hand_out = [&](auto list) {
         for (auto& member : pool_.*list)

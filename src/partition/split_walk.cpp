@@ -74,7 +74,7 @@ void split_walk::expand(g_node& node) {
     // the many nodes that have neither.
     if (node.may_have_radius_edges_or_terms())
         for (half_edge& term : node.terms.all()) reach(&term.holder());
-    for (p_node& parameter : node.p_nodes) reach(&parameter);
+    for (p_node& parameter : node.p_nodes()) reach(&parameter);
     if (node.has_offsets())
         for (g_node* offset : node.offsets()) reach(offset);
     // This is how the relations that hold between fixed geometry keep their ends together. A far end that

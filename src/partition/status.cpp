@@ -131,7 +131,7 @@ void classify_step_by_step(partition& p, bool has_parameters, node_stack& circle
     const bool widen = can_widen(p) && has_more_than_doubled(p, solved_extent(p));
     if (has_parameters)
         for (g_node& node : solved.deep())
-            for (p_node& parameter : node.p_nodes) parameter.classify_definedness(widen);
+            for (p_node& parameter : node.p_nodes()) parameter.classify_definedness(widen);
     // Only circles are rechecked later; none of the steps between changes a node's kind or the list.
     for_each_member(solved, [&](g_node& node) {
         if (status_is_resolved_or_defined(node.status())) node.classify_definedness(widen);

@@ -124,7 +124,7 @@ partition_state::partition_state(partition& p) {
             {&node, node.status(), node.current_mode_word(), node.proxy_flag(), node.flags.changed});
         for (const edge_ring* edges : {&node.incident, &node.radius_edges})
             for (half_edge& edge : edges->all()) attachments_.emplace_back(&edge, edge.is_attached());
-        for (p_node& parameter : node.p_nodes) keep_status(parameter);
+        for (p_node& parameter : node.p_nodes()) keep_status(parameter);
     }
     for_each_in(keep_status, p.constraint_list, p.internal_constraint_list, p.radius_list,
                 p.internal_radius_list, p.equation_list, p.internal_equation_list);

@@ -43,7 +43,7 @@ public:
     std::string of_parameter(const p_node& parameter) const {
         const g_node& curve = parameter.curve().original_node();
         int place = 1;
-        for (const p_node& other : parameter.curve().p_nodes) {
+        for (const p_node& other : parameter.curve().p_nodes()) {
             if (&other == &parameter) break;
             ++place;
         }

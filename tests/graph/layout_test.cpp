@@ -97,5 +97,18 @@ TEST(Layout, EachRingOfANodeLiesOnOneCacheLine) {
     EXPECT_EQ(place_of(&a, &a.incident).line, place_of(&a, &a.fixity).line);
 }
 
+// The walks of an evaluate read of every node its statuses, flags, classes and rings, its dependants and its
+// radius edges, and nothing further in: what few nodes have lies in their rare record.
+TEST(Layout, WhatAnEvaluateReadsOfEveryNodeLiesOnItsFirstSixLines) {
+    constexpr std::size_t lines_read = 6;
+    figure fig("points a b; distance a b 1");
+    const g_node& a = fig["a"];
+    const auto last_line_of = [&](const auto& field) {
+        return place_of(&a, reinterpret_cast<const char*>(&field) + sizeof(field) - 1).line;
+    };
+    EXPECT_LT(last_line_of(a.dependants), lines_read);
+    EXPECT_LT(last_line_of(a.radius_edges), lines_read);
+}
+
 } // namespace
 } // namespace rkn::test

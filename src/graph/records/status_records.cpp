@@ -63,7 +63,7 @@ void for_each_element(const element_ring& list, bool with_parameters, Visit visi
         if (!element.is_g_node()) continue;
         const auto& node = static_cast<g_node&>(element);
         if (node.member_list()) for_each_element(*node.member_list(), with_parameters, visit);
-        if (with_parameters) for_each_element(node.p_nodes, false, visit);
+        if (with_parameters) for_each_element(node.p_nodes(), false, visit);
     }
 }
 

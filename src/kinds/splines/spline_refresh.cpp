@@ -78,7 +78,7 @@ void settle_curve(spline_g_node& spline) {
     node_stack family;
     collect_offset_tree(spline, family, true);
     for (g_node* member : family)
-        for (p_node& parameter : member->original_node().p_nodes)
+        for (p_node& parameter : member->original_node().p_nodes())
             if (parameter.is_fixed()) parameter.place_on_curve();
 }
 

@@ -78,7 +78,8 @@ void absorb(g_node& proxy, g_node& target) {
             edge.move_to(target.radius_edges);
     }
     hand_over_proxies(proxy, target);
-    proxy.p_nodes.move_members_to(&target.p_nodes);
+    if (!proxy.p_nodes().empty())
+        proxy.rare_for_writing().p_nodes.move_members_to(&target.rare_for_writing().p_nodes);
     proxy.terms.move_edges_to(target.terms);
     proxy.unlink();
 }

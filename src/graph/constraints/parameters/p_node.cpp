@@ -71,7 +71,8 @@ bool ends_determine_place(const d_node& edge) {
 } // namespace
 
 p_node::p_node(half_edge& at, g_node* on)
-    : graph_element(element_family::parameter, &(on ? *on : at.node()).p_nodes), referenced(&at) {
+    : graph_element(element_family::parameter, &(on ? *on : at.node()).rare_for_writing().p_nodes),
+      referenced(&at) {
     constraint().has_p_node = true;
     constraint().p_nodes[end() == which_end::first ? 0 : 1] = this;
     register_snapshot();

@@ -142,7 +142,7 @@ void release_p_nodes(d_node& edge) {
     if (!edge.is_dependence()) return;
     // A dependence may have taken over the holding of parameters from a constraint that was pruned.
     for (const g_node* end : {&edge.first(), &edge.second()})
-        for (p_node& parameter : end->original_node().p_nodes)
+        for (p_node& parameter : end->original_node().p_nodes())
             if (parameter.own_constraint() == &edge) parameter.own_edge = nullptr;
 }
 
@@ -196,7 +196,7 @@ void set_p_node_side(p_node& node, const p_node* source) {
 }
 
 void set_curve_p_node_sides(g_node& curve) {
-    for (p_node& node : curve.p_nodes) set_p_node_side(node);
+    for (p_node& node : curve.p_nodes()) set_p_node_side(node);
 }
 
 // ---- Equal parameters

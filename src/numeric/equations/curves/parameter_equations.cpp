@@ -20,7 +20,7 @@ p_node* parameter_of(const d_node& edge) {
     if (edge.valued_p_node()) return edge.valued_p_node();
     if (edge.edge_p_node()) return edge.edge_p_node();
     for (const g_node* curve : {&edge.first(), &edge.first().original_node(), edge.end_1()})
-        for (p_node& parameter : curve->p_nodes)
+        for (p_node& parameter : curve->p_nodes())
             if (parameter.own_constraint() == &edge) return &parameter;
     return nullptr;
 }
