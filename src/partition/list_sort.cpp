@@ -317,22 +317,29 @@ void link_rings_by_places(const ranked_constraints& ranked, std::size_t incident
         ++start[rank.second_place() + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<half_edge*> edges(incident_edges);
+    // Each half-edge as twice the place of its constraint's rank in `in_order`, plus one for the second
+    // end: half the bytes of a pointer.
+    const auto edge_of = [&ranked](std::uint32_t edge) -> ring_member& {
+        d_node& constraint = *ranked.in_order[edge / 2].constraint;
+        return edge % 2 == 0 ? constraint.first_edge() : constraint.second_edge();
+    };
+    std::vector<std::uint32_t> edges(incident_edges);
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (const constraint_rank& rank : ranked.in_order) {
-        if (!rank.has_ends()) continue;
-        edges[next[rank.first_place()]++] = &rank.constraint->first_edge();
-        edges[next[rank.second_place()]++] = &rank.constraint->second_edge();
+    for (std::uint32_t at = 0; const constraint_rank& rank : ranked.in_order) {
+        if (rank.has_ends()) {
+            edges[next[rank.first_place()]++] = 2 * at;
+            edges[next[rank.second_place()]++] = 2 * at + 1;
+        }
+        ++at;
     }
-    const std::span<half_edge* const> all_edges(edges);
+    const std::span<const std::uint32_t> all_edges(edges);
     for (std::size_t place = 0; place < places.size(); ++place) {
         const std::size_t count = start[place + 1] - start[place];
         // A ring of one is in order already.
         if (count < 2) continue;
         edge_ring& ring = places.at(place).incident;
         assert(static_cast<std::size_t>(ring.size()) == count);
-        ring.take_order(all_edges.subspan(start[place], count),
-                        [](half_edge* edge) -> ring_member& { return *edge; });
+        ring.take_order(all_edges.subspan(start[place], count), edge_of);
         move_detached_last(ring);
     }
 }
