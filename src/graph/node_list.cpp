@@ -65,7 +65,7 @@ std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
     std::vector<g_node*> found;
     const kind_index& index = current_kind_index();
     for (std::size_t i = 0; i < index.members.size(); ++i)
-        if (has_kind(wanted, index.kinds[i])) found.push_back(index.members[i]);
+        if (has_kind(wanted, static_cast<geometry_kind>(index.kinds[i]))) found.push_back(index.members[i]);
     return found;
 }
 
@@ -88,7 +88,8 @@ const node_list::kind_index& node_list::current_kind_index() const {
     index.kinds.reserve(static_cast<std::size_t>(size()));
     for (g_node& node : *this) {
         index.members.push_back(&node);
-        index.kinds.push_back(node.kind());
+        static_assert(static_cast<int>(geometry_kind::profile) <= UINT8_MAX, "a kind fits in a byte");
+        index.kinds.push_back(static_cast<std::uint8_t>(node.kind()));
     }
     index.revision = standing_revision();
     index.epoch = geometry_kind_epoch;

@@ -141,7 +141,8 @@ private:
         std::uint64_t epoch = 0;
         bool built = false;
         std::vector<g_node*> members;
-        std::vector<geometry_kind> kinds;
+        // Each member's kind in a byte, so that asking for a few kinds reads a quarter as many lines.
+        std::vector<std::uint8_t> kinds;
 
         bool is_current(const node_list& list) const {
             return built && revision == list.standing_revision() && epoch == geometry_kind_epoch;

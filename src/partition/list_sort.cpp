@@ -108,45 +108,69 @@ constexpr auto rank_order = [](const constraint_rank& a, const constraint_rank& 
     return a.major != b.major ? a.major < b.major : a.minor < b.minor;
 };
 
-// Sorts ranks by a small unsigned field, keeping the order of those that share a value: each goes after all
-// with smaller values and after those before it with its own. False, with the ranks as they were, where the
-// field is too large for a table of counts about as long as the ranks.
+// Puts ranks into groups by a small unsigned field, the smaller value first, in place: each goes straight to
+// the next free slot of its group, and the one that it finds there moves on in turn. It keeps no order
+// within a group, so it serves only where the ranks are then sorted within each group. False, with the
+// ranks as they were, where the field is too large for a table of counts about as long as the ranks.
 template <class Field>
-bool sort_by_counts(std::vector<constraint_rank>& ranks, std::vector<constraint_rank>& spare, Field field) {
+bool group_by_counts(std::span<constraint_rank> ranks, Field field) {
     std::uint64_t most = 0;
     for (const constraint_rank& rank : ranks) most = std::max(most, field(rank));
     constexpr std::uint64_t small_table = 256;
     if (most > small_table + 2 * ranks.size()) return false;
-    std::vector<std::size_t> place(static_cast<std::size_t>(most) + 2);
-    for (const constraint_rank& rank : ranks) ++place[static_cast<std::size_t>(field(rank)) + 1];
-    std::partial_sum(place.begin(), place.end(), place.begin());
-    spare.resize(ranks.size());
-    for (const constraint_rank& rank : ranks) spare[place[static_cast<std::size_t>(field(rank))]++] = rank;
-    ranks.swap(spare);
+    const auto group_of = [&field](const constraint_rank& rank) {
+        return static_cast<std::size_t>(field(rank));
+    };
+    // The group of value g holds the slots from start[g] up to start[g + 1]; next[g] is its first one still
+    // to be filled.
+    const std::size_t groups = static_cast<std::size_t>(most) + 1;
+    std::vector<std::size_t> start(groups + 1);
+    for (const constraint_rank& rank : ranks) ++start[group_of(rank) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t group = 0; group < groups; ++group) {
+        while (next[group] < start[group + 1]) {
+            constraint_rank moving = ranks[next[group]];
+            for (std::size_t own = group_of(moving); own != group; own = group_of(moving))
+                std::swap(moving, ranks[next[own]++]);
+            ranks[next[group]++] = moving;
+        }
+    }
     return true;
 }
 
 // Puts many ranks that are far from their order into it, where no two are equal, in a few walks instead of
-// a merge sort's many comparisons: by the first end's class, then by the type with the flag of ends, so that
-// the ranks go by `major` and keep their order where they share it; and last each run that shares it, a
-// node's few constraints of one type, by `minor`. The classes are numbers below the count of nodes and the
-// types are few, so both tables of counts are short. False, with the ranks in some other order, where a
-// field is too large for its table. Out of line, so that it adds nothing to the short sorts that most
-// partitions make.
+// a merge sort's many comparisons: into groups by the type with the flag of ends, each group into groups by
+// the first end's class, so that the ranks go by `major`; and last each run that shares it, a node's few
+// constraints of one type, by `minor`. The types are few and the classes are numbers below the count of
+// nodes, so the tables of counts are short; a group of a type for which its table would not be is sorted
+// whole. The groups are made in place and keep no order, which is the same answer: no two ranks are equal.
+// False, with the ranks as they were, where the types are too many for a table. Out of line, so that it adds
+// nothing to the short sorts that most partitions make.
 [[gnu::noinline]] bool sort_many_ranks(std::vector<constraint_rank>& ranks) {
-    std::vector<constraint_rank> spare;
     const auto first_class = [](const constraint_rank& rank) { return std::uint64_t{low_half(rank.major)}; };
     const auto type_and_ends = [](const constraint_rank& rank) {
         return std::uint64_t{high_half(rank.major)};
     };
-    if (!sort_by_counts(ranks, spare, first_class) || !sort_by_counts(ranks, spare, type_and_ends))
-        return false;
-    for (auto run = ranks.begin(); run != ranks.end();) {
-        const auto end = std::find_if(run + 1, ranks.end(),
-                                      [&](const constraint_rank& rank) { return rank.major != run->major; });
-        if (end - run >= 2) std::sort(run, end, rank_order);
-        run = end;
-    }
+    // Visits each run of neighbouring ranks that `same` finds alike.
+    const auto for_each_run = [&ranks](auto same, auto visit) {
+        for (auto run = ranks.begin(); run != ranks.end();) {
+            const auto end = std::find_if(run + 1, ranks.end(),
+                                          [&](const constraint_rank& rank) { return !same(*run, rank); });
+            visit(std::span<constraint_rank>(run, end));
+            run = end;
+        }
+    };
+    if (!group_by_counts(ranks, type_and_ends)) return false;
+    for_each_run([&](const constraint_rank& a,
+                     const constraint_rank& b) { return type_and_ends(a) == type_and_ends(b); },
+                 [&](std::span<constraint_rank> run) {
+                     if (!group_by_counts(run, first_class)) std::sort(run.begin(), run.end(), rank_order);
+                 });
+    for_each_run([](const constraint_rank& a, const constraint_rank& b) { return a.major == b.major; },
+                 [](std::span<constraint_rank> run) {
+                     if (run.size() >= 2) std::sort(run.begin(), run.end(), rank_order);
+                 });
     return true;
 }
 
@@ -293,22 +317,29 @@ void link_rings_by_places(const ranked_constraints& ranked, std::size_t incident
         ++start[rank.second_place() + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<half_edge*> edges(incident_edges);
+    // Each half-edge as twice the place of its constraint's rank in `in_order`, plus one for the second
+    // end: half the bytes of a pointer.
+    const auto edge_of = [&ranked](std::uint32_t edge) -> ring_member& {
+        d_node& constraint = *ranked.in_order[edge / 2].constraint;
+        return edge % 2 == 0 ? constraint.first_edge() : constraint.second_edge();
+    };
+    std::vector<std::uint32_t> edges(incident_edges);
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (const constraint_rank& rank : ranked.in_order) {
-        if (!rank.has_ends()) continue;
-        edges[next[rank.first_place()]++] = &rank.constraint->first_edge();
-        edges[next[rank.second_place()]++] = &rank.constraint->second_edge();
+    for (std::uint32_t at = 0; const constraint_rank& rank : ranked.in_order) {
+        if (rank.has_ends()) {
+            edges[next[rank.first_place()]++] = 2 * at;
+            edges[next[rank.second_place()]++] = 2 * at + 1;
+        }
+        ++at;
     }
-    const std::span<half_edge* const> all_edges(edges);
+    const std::span<const std::uint32_t> all_edges(edges);
     for (std::size_t place = 0; place < places.size(); ++place) {
         const std::size_t count = start[place + 1] - start[place];
         // A ring of one is in order already.
         if (count < 2) continue;
         edge_ring& ring = places.at(place).incident;
         assert(static_cast<std::size_t>(ring.size()) == count);
-        ring.take_order(all_edges.subspan(start[place], count),
-                        [](half_edge* edge) -> ring_member& { return *edge; });
+        ring.take_order(all_edges.subspan(start[place], count), edge_of);
         move_detached_last(ring);
     }
 }

@@ -327,10 +327,12 @@ TEST(NodeOrder, ManyConstraintsFarFromTheirOrderSortAsTheQueue) {
     for (int i = 0; i < points; ++i)
         sketch += "point p" + std::to_string(i) + " " + std::to_string(i * 37 % points) + " " +
                   std::to_string(i * 91 % points) + "\n";
+    // Two types, mixed along the list, which the sort must part as well.
     for (int i = 0; i < points; ++i)
         for (const int step : {1, 7, 60})
-            sketch += "distance d" + std::to_string(i) + "_" + std::to_string(step) + " p" +
-                      std::to_string(i) + " p" + std::to_string((i + step) % points) + " 1\n";
+            sketch += (step == 7 ? "coincident c" : "distance d") + std::to_string(i) + "_" +
+                      std::to_string(step) + " p" + std::to_string(i) + " p" +
+                      std::to_string((i + step) % points) + (step == 7 ? "\n" : " 1\n");
     host h{sketch};
     partition& p = *h.g("p0")->owner_partition();
     const queue_order queue(p);
