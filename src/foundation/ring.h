@@ -2,6 +2,10 @@
 // they change partition, list or status.
 //
 // A member linked without a position goes to the FRONT; with one, BEFORE it.
+//
+// A member holds no pointer to a table of virtual functions: every walk along a ring of half-edges reads
+// them, and a half-edge is destroyed as what it is. A kind of member that is destroyed through its base
+// gives that base a virtual destructor, and a ring of such members deletes them as its type.
 #pragma once
 
 #include <cassert>
@@ -21,7 +25,7 @@ public:
     ring_member(const ring_member&) = delete;
     ring_member& operator=(const ring_member&) = delete;
     // A member leaves its ring when it is destroyed.
-    virtual ~ring_member() { leave_ring(); }
+    ~ring_member() { leave_ring(); }
 
     // The ring that holds the member, or that held it last.
     ring_owner* owner() const { return owner_; }
@@ -52,7 +56,7 @@ private:
 public:
     // Scratch for walks, and for a sort of a partition's lists, which lends members their places while it
     // runs and gives the walks' numbers back when it ends. It comes last so that a derived class can
-    // put small fields into the padding after it: a half-edge then fills one cache line.
+    // put small fields into the padding after it.
     int number = 0;
 };
 
@@ -240,7 +244,7 @@ public:
         m.move_last();
     }
     void delete_members() {
-        while (!empty()) delete first_member();
+        while (!empty()) delete first();
     }
 };
 

@@ -48,7 +48,7 @@ class graph_element : public ring_member, public pooled {
 public:
     // Joins the front of the list, if there is one.
     graph_element(element_family family, element_ring* list) : ring_member(list), family_(family) {}
-    ~graph_element() override;
+    virtual ~graph_element();
 
     // Releases what depends on the node, leaves the list and deletes the node.
     virtual void unlink() { delete this; }

@@ -188,7 +188,7 @@ public:
     // In no ring until `link` is called.
     explicit half_edge(d_node_base& holder, pair_place place = pair_place::none);
     half_edge(d_node_base& holder, edge_ring& ring) : half_edge(holder) { link(ring); }
-    ~half_edge() override { unlink(); }
+    ~half_edge() { unlink(); }
 
     // Joins the front of a ring, attached.
     void link(edge_ring& ring);

@@ -96,6 +96,7 @@ void update_all_but_followers(partition& p, const geometry_followers& followers)
 class chirality_request : public ring_member {
 public:
     explicit chirality_request(d_node& constraint) : constraint(constraint) {}
+    virtual ~chirality_request() = default;
 
     virtual bool can_apply() = 0;
     virtual void apply() = 0;

@@ -77,7 +77,7 @@ struct level_entry {
 class partition : public ring_member {
 public:
     explicit partition(partitioned_model& core);
-    ~partition() override;
+    ~partition();
 
     partition_settings& settings() { return counts.settings; }
     bool is_empty() const;

@@ -24,16 +24,23 @@ place place_of(const void* object, const void* field) {
     return {bytes / cache_line, bytes % cache_line};
 }
 
-TEST(Layout, EachHalfEdgeOfAConstraintHasACacheLineOfItsOwn) {
+// What a walk along a ring reads of a half-edge: all of it but the marks.
+place read_start(const d_node& constraint, const half_edge& edge) {
+    return place_of(&constraint, reinterpret_cast<const char*>(&edge.marks) + sizeof(edge.marks));
+}
+place read_end(const d_node& constraint, const half_edge& edge) {
+    return place_of(&constraint, reinterpret_cast<const char*>(&edge) + sizeof(half_edge) - 1);
+}
+
+TEST(Layout, WhatAWalkReadsOfEachHalfEdgeOfAConstraintLiesOnACacheLineOfItsOwn) {
     figure fig("points a b; distance a b 1");
     g_node& a = fig["a"];
     d_node& constraint = a.attached_edges().front().constraint();
-    static_assert(sizeof(half_edge) == cache_line);
 
-    const place first = place_of(&constraint, &constraint.first_edge());
-    const place second = place_of(&constraint, &constraint.second_edge());
-    EXPECT_EQ(first.offset, 0u);
-    EXPECT_EQ(second.offset, 0u);
+    const place first = read_start(constraint, constraint.first_edge());
+    const place second = read_start(constraint, constraint.second_edge());
+    EXPECT_EQ(read_end(constraint, constraint.first_edge()).line, first.line);
+    EXPECT_EQ(read_end(constraint, constraint.second_edge()).line, second.line);
     EXPECT_EQ(second.line, first.line + 1);
     // The flags that a walk tests before it crosses a constraint lie on the line before its half-edges.
     EXPECT_EQ(place_of(&constraint, &constraint.bundle).line, first.line - 1);

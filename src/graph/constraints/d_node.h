@@ -321,8 +321,8 @@ public:
     virtual void rule_step() {}
 
     // What the walks read besides the type and flags (the freedom count, the chirality walks, class
-    // numbering), and the ends, fill the rest of the cache line of the type and flags, so that each
-    // half-edge after them has a line of its own.
+    // numbering), and the ends, fill the rest of the cache line of the type and flags, so that the
+    // half-edges start on the next line.
     freedom_field<int> freedoms_removed{0};
     chirality_sign sign;
     chirality_sign stored_sign;
@@ -332,19 +332,15 @@ private:
     friend class half_edge;
     // Each half-edge gives its node as it takes a ring (`half_edge::link`), which is the one way that the
     // node at a half-edge changes; `replace_end` changes the recorded ends. Both keep `at_recorded_ends_`.
-    //
-    // `at_recorded_ends_` says whether `ends_` equals `recorded_ends_`, from construction on. A half-edge
-    // that leaves the recorded ends therefore leaves them without a look at them, which lie on a line that
-    // the walks seldom read; only a return, or a change of the recorded ends, compares.
     void take_end(int at, g_node& node) {
-        assert(at_recorded_ends_ == (ends_ == recorded_ends_));
-        if (ends_[at] == &node) return;
         // The chirality is derived between the ends.
-        ++chirality_epoch;
+        if (ends_[at] != &node) ++chirality_epoch;
         ends_[at] = &node;
-        at_recorded_ends_ = !at_recorded_ends_ && ends_ == recorded_ends_;
+        note_ends();
     }
-    void note_ends() { at_recorded_ends_ = ends_ == recorded_ends_; }
+    void note_ends() { at_recorded_ends_ = ends_are_recorded(); }
+    // End by end: a comparison of the arrays as a block of memory may read past them onto the next line.
+    bool ends_are_recorded() const { return ends_[0] == recorded_ends_[0] && ends_[1] == recorded_ends_[1]; }
 
     std::uint8_t class_bits_ = 0;
     bool at_recorded_ends_ = false;
@@ -355,14 +351,16 @@ public:
     d_node* equivalent = nullptr; // a constraint that was made to say the same
 
 private:
-    // Every walk along a ring reads a half-edge and its partner; each lies on one cache line.
+    // Every walk along a ring reads a half-edge and its partner. What the walks read of each lies on one
+    // cache line: all of the first on the line after the type and flags, and all of the second but its
+    // marks on the line after that.
     half_edge edges_[2]{half_edge(*this, half_edge::pair_place::first),
                         half_edge(*this, half_edge::pair_place::second)};
-    // Read where the half-edges lie elsewhere, so after them.
+    // Read where the half-edges lie elsewhere, so after them, on the line of the second.
     std::array<g_node*, 2> recorded_ends_{};
 
 public:
-    // Read only where a curve parameter stands on the constraint, so after the half-edges.
+    // Read only where a curve parameter stands on the constraint, so last.
     std::array<p_node*, 2> p_nodes{}; // that stand on its half-edges, or that it fixes
 
 protected:

@@ -22,6 +22,7 @@ struct term_coefficient {
 class equation_term : public half_edge {
 public:
     equation_term(d_node_base& owner, g_node& unknown, term_coefficient coefficient = {});
+    virtual ~equation_term() = default;
 
     // Null for the tie between a variable and its dimension.
     e_node* equation() const;
