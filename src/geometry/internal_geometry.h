@@ -19,6 +19,7 @@
 #include "pending/snapshots.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -94,7 +95,6 @@ public:
 
     int number = 0; // the node's running number, the last tie-break of every ordering
     inversion_state inversion;
-    g_snapshot* snapshot = nullptr; // destroyed with the geometry
 
     // ---- The host's item
 
@@ -185,7 +185,10 @@ public:
     // ---- The records: reading
 
     transform mode_transform() const; // the current transform, composed as the mode demands
-    const transform& record(record_slot slot) const { return records_[record_index(slot)]; }
+    // A record known to be the identity is answered from a constant, so that its lines are not read.
+    const transform& record(record_slot slot) const {
+        return is_identity_record(slot) ? identity_record : records_[record_index(slot)];
+    }
     const transform& mode_record() const { return record(slot_of(current_position_mode())); } // not composed
     transform reported_mode_record() const; // the same, but the snapshot's while snapshots are in force
     double mode_scale() const;
@@ -194,8 +197,8 @@ public:
     // The same where it is a record as it stands, to be read in place; null where it has to be composed.
     // Inline, as every geometry placed asks it of the known geometry of each of its constraints.
     const transform* pair_mode_record(const internal_geometry& other) const {
-        static constexpr transform identity;
-        if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source())) return &identity;
+        if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source()))
+            return &identity_record;
         if (!in_incremental_mode() || other.state_flag_ || current_position_settings->re_evaluating)
             return &mode_record();
         return nullptr;
@@ -232,9 +235,11 @@ public:
 
     // ---- The records: editing
 
-    // Any access here counts as a write: it makes the composed motion stale (see `composed_motion_`).
+    // Any access here counts as a write: it makes the composed motion stale (see `composed_motion_`), and the
+    // record is no longer known to be the identity (see `identity_records_`).
     transform& record(record_slot slot) {
         composed_mode_ = position_mode::original;
+        identity_records_ &= ~record_bit(slot);
         return records_[record_index(slot)];
     }
     transform& mode_record() { return record(slot_of(current_position_mode())); }
@@ -259,6 +264,7 @@ public:
     void settle_mode_records(bool keep_solved); // ends the work of the current mode
     void refresh_mode_transform(bool keep = false); // back to where the current mode starts
     void reset_mode_transform();                    // the mode's record becomes the identity
+    void reset_record(record_slot slot);            // the record becomes the identity
     void reset_transforms();
     void reset_transforms_and_buffers();
     void free_side_buffers();
@@ -403,19 +409,38 @@ private:
     pooled_transform& made_settled_side_buffer();
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
+    static constexpr transform identity_record{};
+    static constexpr std::uint8_t record_bit(record_slot slot) {
+        return static_cast<std::uint8_t>(1u << record_index(slot));
+    }
+    static constexpr std::uint8_t all_records = (1u << record_slot_count) - 1;
+    bool is_identity_record(record_slot slot) const { return (identity_records_ & record_bit(slot)) != 0; }
+
+    // The members that nearly every pass over the geometry reads come first, on the object's first cache
+    // line; the records start on the next one, so that a whole record is written to one or two lines.
     geometry_kind kind_;
     bool application_item_ = false;
     bool extension_owned_ = false;
     bool made_for_extension_ = false;
     bool state_flag_ = true;
+    // One bit for each record, by `record_index`, set while the record is known to hold the identity, so that
+    // resetting it writes nothing and reading it reads only this line. Set where a record is made the
+    // identity as a whole, or taken with the records of another geometry; cleared by the non-const `record`,
+    // through which every other write goes. A record whose bit is clear may hold the identity all the same.
+    std::uint8_t identity_records_ = all_records;
     mutable std::optional<bool> inversion_allowed_;
     mutable position_mode composed_mode_ =
         position_mode::original; // the mode of `composed_motion_`; original: stale
     void* application_pointer_ = nullptr;
     void* extension_item_ = nullptr;
-    std::array<transform, record_slot_count> records_{};
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
+    std::array<transform, record_slot_count> records_{};
+
+public:
+    g_snapshot* snapshot = nullptr; // destroyed with the geometry; seldom read, so kept off the first line
+
+private:
     // The mode's record after the previous one, without the offsets, for the incremental mode
     // `composed_mode_`: points and vectors are read many times between two moves of a geometry. It is
     // answered only in that mode, so a change of mode makes it stale; and every write to a record makes it
