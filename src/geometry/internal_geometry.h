@@ -187,7 +187,7 @@ public:
     transform mode_transform() const; // the current transform, composed as the mode demands
     // A record known to be the identity is answered from a constant, so that its lines are not read.
     const transform& record(record_slot slot) const {
-        return is_identity_record(slot) ? identity_record : records_[record_index(slot)];
+        return is_identity_record(slot) ? identity_record : records_[record_index(slot)].value;
     }
     const transform& mode_record() const { return record(slot_of(current_position_mode())); } // not composed
     transform reported_mode_record() const; // the same, but the snapshot's while snapshots are in force
@@ -213,14 +213,14 @@ public:
         const position_mode mode = current_position_mode();
         if (where != coords::current || mode == position_mode::original) return base;
         if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
-        if (mode == composed_mode_) return composed_motion_.apply_point(base);
+        if (mode == composed_mode_) return composed_motion_.value.apply_point(base);
         return map_point_composed(base, mode);
     }
     [[gnu::always_inline]] vec2 map_vector(vec2 base, coords where = coords::current) const { // turned only
         const position_mode mode = current_position_mode();
         if (where != coords::current || mode == position_mode::original) return base;
         if (mode < position_mode::incremental) return record(slot_of(mode)).rotate_vector(base);
-        if (mode == composed_mode_) return composed_motion_.rotate_vector(base);
+        if (mode == composed_mode_) return composed_motion_.value.rotate_vector(base);
         return map_vector_composed(base, mode);
     }
     // The generic point as a copy of this geometry reads it once `motion` has been composed after the copy's
@@ -235,12 +235,16 @@ public:
 
     // ---- The records: editing
 
-    // Any access here counts as a write: it makes the composed motion stale (see `composed_motion_`), and the
-    // record is no longer known to be the identity (see `identity_records_`).
+    // Any access here counts as a write: it makes the composed motion stale (see `composed_motion_`), and a
+    // record known to be the identity is first made one (see `identity_records_`).
     transform& record(record_slot slot) {
         composed_mode_ = position_mode::original;
-        identity_records_ &= ~record_bit(slot);
-        return records_[record_index(slot)];
+        transform& stored = records_[record_index(slot)].value;
+        if (is_identity_record(slot)) {
+            stored = {};
+            identity_records_ &= ~record_bit(slot);
+        }
+        return stored;
     }
     transform& mode_record() { return record(slot_of(current_position_mode())); }
     void set_mode_transform(const transform& t, bool track = false);     // so that mode_transform() answers t
@@ -400,7 +404,7 @@ private:
     vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`
     // The scale, turn and translation of the incremental mode `mode`, as `composed_motion_` keeps them.
     const transform& composed_motion(position_mode mode) const {
-        return mode == composed_mode_ ? composed_motion_ : compose_motion(mode);
+        return mode == composed_mode_ ? composed_motion_.value : compose_motion(mode);
     }
     const transform& compose_motion(position_mode mode) const; // makes `composed_motion_` afresh
     template <class Edit>
@@ -410,6 +414,14 @@ private:
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     static constexpr transform identity_record{};
+    // A transform that is left unwritten when the geometry is made, so that making one writes none of the
+    // lines that its records and its composed motion take. Each is read only once it has been written: a
+    // record while its bit in `identity_records_` is clear, the composed motion while `composed_mode_` names
+    // a mode.
+    union unwritten_transform {
+        unwritten_transform() {}
+        transform value;
+    };
     static constexpr std::uint8_t record_bit(record_slot slot) {
         return static_cast<std::uint8_t>(1u << record_index(slot));
     }
@@ -423,10 +435,11 @@ private:
     bool extension_owned_ = false;
     bool made_for_extension_ = false;
     bool state_flag_ = true;
-    // One bit for each record, by `record_index`, set while the record is known to hold the identity, so that
-    // resetting it writes nothing and reading it reads only this line. Set where a record is made the
-    // identity as a whole, or taken with the records of another geometry; cleared by the non-const `record`,
-    // through which every other write goes. A record whose bit is clear may hold the identity all the same.
+    // One bit for each record, by `record_index`, set while the record is the identity, whatever its storage
+    // holds: resetting a record only sets its bit, and reading it reads only this line. Set where a record is
+    // made the identity as a whole, or taken with the records of another geometry; cleared by the non-const
+    // `record`, which writes the identity into the storage first, and through which every other write goes.
+    // A record whose bit is clear may hold the identity all the same.
     std::uint8_t identity_records_ = all_records;
     mutable std::optional<bool> inversion_allowed_;
     mutable position_mode composed_mode_ =
@@ -435,7 +448,7 @@ private:
     void* extension_item_ = nullptr;
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
-    std::array<transform, record_slot_count> records_{};
+    std::array<unwritten_transform, record_slot_count> records_;
 
 public:
     g_snapshot* snapshot = nullptr; // destroyed with the geometry; seldom read, so kept off the first line
@@ -447,7 +460,7 @@ private:
     // stale, since all of them go through the non-const `record` (or assign `records_` and say so). A
     // reference that `record` or `mode_record` hands out is written through before the geometry is read
     // again. It gives the very bits that composing afresh gives, being composed by the same arithmetic.
-    mutable transform composed_motion_;
+    mutable unwritten_transform composed_motion_;
 };
 
 // What differs between a geometry's trial position and its current one.

@@ -126,9 +126,9 @@ bool internal_geometry::pair_uses_side_buffer(const internal_geometry& other) co
 }
 
 const transform& internal_geometry::compose_motion(position_mode mode) const {
-    composed_motion_ = motion_after(record(record_slot::previous), record(slot_of(mode)));
+    composed_motion_.value = motion_after(record(record_slot::previous), record(slot_of(mode)));
     composed_mode_ = mode;
-    return composed_motion_;
+    return composed_motion_.value;
 }
 
 vec2 internal_geometry::map_point_composed(vec2 base, position_mode mode) const {
@@ -146,7 +146,7 @@ vec2 internal_geometry::generic_point_in(position_mode mode) const {
     const vec2 base = generic_point(coords::base);
     if (mode == position_mode::original) return base;
     if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
-    if (mode == composed_mode_) return composed_motion_.apply_point(base);
+    if (mode == composed_mode_) return composed_motion_.value.apply_point(base);
     if (is_incremental(mode))
         return motion_after(record(record_slot::previous), record(slot_of(mode))).apply_point(base);
     return compose(record(slot_of(mode)), inverted(record(record_slot::solved))).apply_point(base);
@@ -432,8 +432,6 @@ void internal_geometry::reset_mode_transform() {
 
 void internal_geometry::reset_record(record_slot slot) {
     composed_mode_ = position_mode::original;
-    if (is_identity_record(slot)) return;
-    records_[record_index(slot)] = {};
     identity_records_ |= record_bit(slot);
 }
 
