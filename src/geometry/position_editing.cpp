@@ -399,17 +399,22 @@ void internal_geometry::settle_mode_records(bool keep_solved) {
         return;
     case position_mode::trial:
     case position_mode::second_trial: reset_record(slot_of(mode)); return;
-    case position_mode::incremental: break;
-    case position_mode::incremental_trial: mode_record() = keep_solved ? solved : inverted(previous); break;
+    case position_mode::incremental:
+    case position_mode::incremental_trial: break;
     default: return;
     }
 
-    record(record_slot::previous) = inverted(held.mode_record());
+    // The mode's record as the pass leaves it; a trial's is written only where it is kept.
+    const transform settled = mode == position_mode::incremental ? held.mode_record()
+                              : keep_solved                      ? solved
+                                                                 : inverted(previous);
+    record(record_slot::previous) = inverted(settled);
     if (state_flag_ || re_evaluating()) {
         reset_record(slot_of(mode));
         inversion.now = false;
-    } else if (side_buffer_) {
-        mode_record().then(inverted(*side_buffer_));
+    } else {
+        if (mode == position_mode::incremental_trial) mode_record() = settled;
+        if (side_buffer_) mode_record().then(inverted(*side_buffer_));
     }
     if (mode == position_mode::incremental && side_buffer_)
         made_settled_side_buffer() = std::exchange(*side_buffer_, {});
