@@ -19,6 +19,7 @@
 #include "pending/snapshots.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -94,7 +95,6 @@ public:
 
     int number = 0; // the node's running number, the last tie-break of every ordering
     inversion_state inversion;
-    g_snapshot* snapshot = nullptr; // destroyed with the geometry
 
     // ---- The host's item
 
@@ -185,7 +185,10 @@ public:
     // ---- The records: reading
 
     transform mode_transform() const; // the current transform, composed as the mode demands
-    const transform& record(record_slot slot) const { return records_[record_index(slot)]; }
+    // A record known to be the identity is answered from a constant, so that its lines are not read.
+    const transform& record(record_slot slot) const {
+        return is_identity_record(slot) ? identity_record : records_[record_index(slot)].value;
+    }
     const transform& mode_record() const { return record(slot_of(current_position_mode())); } // not composed
     transform reported_mode_record() const; // the same, but the snapshot's while snapshots are in force
     double mode_scale() const;
@@ -194,8 +197,8 @@ public:
     // The same where it is a record as it stands, to be read in place; null where it has to be composed.
     // Inline, as every geometry placed asks it of the known geometry of each of its constraints.
     const transform* pair_mode_record(const internal_geometry& other) const {
-        static constexpr transform identity;
-        if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source())) return &identity;
+        if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source()))
+            return &identity_record;
         if (!in_incremental_mode() || other.state_flag_ || current_position_settings->re_evaluating)
             return &mode_record();
         return nullptr;
@@ -210,14 +213,14 @@ public:
         const position_mode mode = current_position_mode();
         if (where != coords::current || mode == position_mode::original) return base;
         if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
-        if (mode == composed_mode_) return composed_motion_.apply_point(base);
+        if (mode == composed_mode_) return composed_motion_.value.apply_point(base);
         return map_point_composed(base, mode);
     }
     [[gnu::always_inline]] vec2 map_vector(vec2 base, coords where = coords::current) const { // turned only
         const position_mode mode = current_position_mode();
         if (where != coords::current || mode == position_mode::original) return base;
         if (mode < position_mode::incremental) return record(slot_of(mode)).rotate_vector(base);
-        if (mode == composed_mode_) return composed_motion_.rotate_vector(base);
+        if (mode == composed_mode_) return composed_motion_.value.rotate_vector(base);
         return map_vector_composed(base, mode);
     }
     // The generic point as a copy of this geometry reads it once `motion` has been composed after the copy's
@@ -232,10 +235,16 @@ public:
 
     // ---- The records: editing
 
-    // Any access here counts as a write: it makes the composed motion stale (see `composed_motion_`).
+    // Any access here counts as a write: it makes the composed motion stale (see `composed_motion_`), and a
+    // record known to be the identity is first made one (see `identity_records_`).
     transform& record(record_slot slot) {
         composed_mode_ = position_mode::original;
-        return records_[record_index(slot)];
+        transform& stored = records_[record_index(slot)].value;
+        if (is_identity_record(slot)) {
+            stored = {};
+            identity_records_ &= ~record_bit(slot);
+        }
+        return stored;
     }
     transform& mode_record() { return record(slot_of(current_position_mode())); }
     void set_mode_transform(const transform& t, bool track = false);     // so that mode_transform() answers t
@@ -259,6 +268,7 @@ public:
     void settle_mode_records(bool keep_solved); // ends the work of the current mode
     void refresh_mode_transform(bool keep = false); // back to where the current mode starts
     void reset_mode_transform();                    // the mode's record becomes the identity
+    void reset_record(record_slot slot);            // the record becomes the identity
     void reset_transforms();
     void reset_transforms_and_buffers();
     void free_side_buffers();
@@ -394,7 +404,7 @@ private:
     vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`
     // The scale, turn and translation of the incremental mode `mode`, as `composed_motion_` keeps them.
     const transform& composed_motion(position_mode mode) const {
-        return mode == composed_mode_ ? composed_motion_ : compose_motion(mode);
+        return mode == composed_mode_ ? composed_motion_.value : compose_motion(mode);
     }
     const transform& compose_motion(position_mode mode) const; // makes `composed_motion_` afresh
     template <class Edit>
@@ -403,26 +413,54 @@ private:
     pooled_transform& made_settled_side_buffer();
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
+    static constexpr transform identity_record{};
+    // A transform that is left unwritten when the geometry is made, so that making one writes none of the
+    // lines that its records and its composed motion take. Each is read only once it has been written: a
+    // record while its bit in `identity_records_` is clear, the composed motion while `composed_mode_` names
+    // a mode.
+    union unwritten_transform {
+        unwritten_transform() {}
+        transform value;
+    };
+    static constexpr std::uint8_t record_bit(record_slot slot) {
+        return static_cast<std::uint8_t>(1u << record_index(slot));
+    }
+    static constexpr std::uint8_t all_records = (1u << record_slot_count) - 1;
+    bool is_identity_record(record_slot slot) const { return (identity_records_ & record_bit(slot)) != 0; }
+
+    // The members that nearly every pass over the geometry reads come first, on the object's first cache
+    // line; the records start on the next one, so that a whole record is written to one or two lines.
     geometry_kind kind_;
     bool application_item_ = false;
     bool extension_owned_ = false;
     bool made_for_extension_ = false;
     bool state_flag_ = true;
+    // One bit for each record, by `record_index`, set while the record is the identity, whatever its storage
+    // holds: resetting a record only sets its bit, and reading it reads only this line. Set where a record is
+    // made the identity as a whole, or taken with the records of another geometry; cleared by the non-const
+    // `record`, which writes the identity into the storage first, and through which every other write goes.
+    // A record whose bit is clear may hold the identity all the same.
+    std::uint8_t identity_records_ = all_records;
     mutable std::optional<bool> inversion_allowed_;
     mutable position_mode composed_mode_ =
         position_mode::original; // the mode of `composed_motion_`; original: stale
     void* application_pointer_ = nullptr;
     void* extension_item_ = nullptr;
-    std::array<transform, record_slot_count> records_{};
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
+    std::array<unwritten_transform, record_slot_count> records_;
+
+public:
+    g_snapshot* snapshot = nullptr; // destroyed with the geometry; seldom read, so kept off the first line
+
+private:
     // The mode's record after the previous one, without the offsets, for the incremental mode
     // `composed_mode_`: points and vectors are read many times between two moves of a geometry. It is
     // answered only in that mode, so a change of mode makes it stale; and every write to a record makes it
     // stale, since all of them go through the non-const `record` (or assign `records_` and say so). A
     // reference that `record` or `mode_record` hands out is written through before the geometry is read
     // again. It gives the very bits that composing afresh gives, being composed by the same arithmetic.
-    mutable transform composed_motion_;
+    mutable unwritten_transform composed_motion_;
 };
 
 // What differs between a geometry's trial position and its current one.

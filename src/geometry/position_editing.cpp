@@ -126,9 +126,9 @@ bool internal_geometry::pair_uses_side_buffer(const internal_geometry& other) co
 }
 
 const transform& internal_geometry::compose_motion(position_mode mode) const {
-    composed_motion_ = motion_after(record(record_slot::previous), record(slot_of(mode)));
+    composed_motion_.value = motion_after(record(record_slot::previous), record(slot_of(mode)));
     composed_mode_ = mode;
-    return composed_motion_;
+    return composed_motion_.value;
 }
 
 vec2 internal_geometry::map_point_composed(vec2 base, position_mode mode) const {
@@ -146,7 +146,7 @@ vec2 internal_geometry::generic_point_in(position_mode mode) const {
     const vec2 base = generic_point(coords::base);
     if (mode == position_mode::original) return base;
     if (mode < position_mode::incremental) return record(slot_of(mode)).apply_point(base);
-    if (mode == composed_mode_) return composed_motion_.apply_point(base);
+    if (mode == composed_mode_) return composed_motion_.value.apply_point(base);
     if (is_incremental(mode))
         return motion_after(record(record_slot::previous), record(slot_of(mode))).apply_point(base);
     return compose(record(slot_of(mode)), inverted(record(record_slot::solved))).apply_point(base);
@@ -384,49 +384,65 @@ void internal_geometry::swap_inverted_records() {
 }
 
 void internal_geometry::settle_mode_records(bool keep_solved) {
-    transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
+    // Reads through `held` leave the records known to be the identity as they are.
+    const internal_geometry& held = *this;
+    const transform &solved = held.record(record_slot::solved),
+                    &previous = held.record(record_slot::previous);
     const position_mode mode = current_position_mode();
     switch (mode) {
     case position_mode::solved:
-        previous = re_evaluating() ? inverted(solved) : solved;
-        solved = {};
+        if (is_identity_record(record_slot::solved) && !re_evaluating())
+            reset_record(record_slot::previous);
+        else
+            record(record_slot::previous) = re_evaluating() ? inverted(solved) : solved;
+        reset_record(record_slot::solved);
         return;
     case position_mode::trial:
-    case position_mode::second_trial: mode_record() = {}; return;
-    case position_mode::incremental: break;
-    case position_mode::incremental_trial: mode_record() = keep_solved ? solved : inverted(previous); break;
+    case position_mode::second_trial: reset_record(slot_of(mode)); return;
+    case position_mode::incremental:
+    case position_mode::incremental_trial: break;
     default: return;
     }
 
-    previous = inverted(mode_record());
+    // The mode's record as the pass leaves it; a trial's is written only where it is kept.
+    const transform settled = mode == position_mode::incremental ? held.mode_record()
+                              : keep_solved                      ? solved
+                                                                 : inverted(previous);
+    record(record_slot::previous) = inverted(settled);
     if (state_flag_ || re_evaluating()) {
-        mode_record() = {};
+        reset_record(slot_of(mode));
         inversion.now = false;
-    } else if (side_buffer_) {
-        mode_record().then(inverted(*side_buffer_));
+    } else {
+        if (mode == position_mode::incremental_trial) mode_record() = settled;
+        if (side_buffer_) mode_record().then(inverted(*side_buffer_));
     }
     if (mode == position_mode::incremental && side_buffer_)
         made_settled_side_buffer() = std::exchange(*side_buffer_, {});
 }
 
 void internal_geometry::refresh_mode_transform(bool keep) {
-    mode_record() = {};
-    if (!in_incremental_mode() || re_evaluating()) return;
-    if (!keep && state_flag_) {
-        inversion.now = false;
+    const bool from_previous = in_incremental_mode() && !re_evaluating();
+    if (from_previous && (keep || !state_flag_)) {
+        mode_record() = inverted(std::as_const(*this).record(record_slot::previous));
         return;
     }
-    mode_record() = inverted(record(record_slot::previous));
+    reset_record(slot_of(current_position_mode()));
+    if (from_previous) inversion.now = false;
 }
 
 void internal_geometry::reset_mode_transform() {
     if (current_context->snapshot_mode && snapshot) return snapshot_return_to_base(*this);
-    mode_record() = {};
+    reset_record(slot_of(current_position_mode()));
+}
+
+void internal_geometry::reset_record(record_slot slot) {
+    composed_mode_ = position_mode::original;
+    identity_records_ |= record_bit(slot);
 }
 
 void internal_geometry::reset_transforms() {
-    records_ = {};
-    composed_mode_ = position_mode::original;
+    for (record_slot slot : {record_slot::solved, record_slot::previous, record_slot::trial})
+        reset_record(slot);
 }
 
 void internal_geometry::reset_transforms_and_buffers() {
@@ -444,6 +460,7 @@ bool internal_geometry::take_source_records() {
     const internal_geometry& source = copy_source();
     if (&source == this) return false;
     records_ = source.records_;
+    identity_records_ = source.identity_records_;
     composed_mode_ = position_mode::original;
     return true;
 }

@@ -105,6 +105,50 @@ TEST(PositionModes, TheComposedMotionGoesStaleWithEveryWriteToARecord) {
     expect_composed_afresh(copy, "a copy of another");
 }
 
+void expect_fields(const transform& t, const transform& expected, const char* after) {
+    const double fields[] = {t.offset0, t.offset1, t.scale, t.cos, t.sin, t.tx, t.ty};
+    const double wanted[] = {expected.offset0, expected.offset1, expected.scale, expected.cos,
+                             expected.sin,     expected.tx,      expected.ty};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(fields[i], wanted[i]) << after << ", field " << i;
+}
+
+// A record that is made the identity keeps the old motion in its storage: the record must read, copy and
+// edit as the identity all the same.
+TEST(PositionModes, ARecordMadeTheIdentityReadsCopiesAndEditsAsOne) {
+    using enum position_mode;
+    const struct {
+        const char* name;
+        position_mode mode;
+        std::function<void(internal_geometry&)> reset;
+    } resets[] = {
+        {"resetting the transforms", solved, [](internal_geometry& g) { g.reset_transforms(); }},
+        {"resetting the mode's transform", trial, [](internal_geometry& g) { g.reset_mode_transform(); }},
+        {"refreshing the mode's transform", solved, [](internal_geometry& g) { g.refresh_mode_transform(); }},
+        {"settling a trial", trial, [](internal_geometry& g) { g.settle_mode_records(false); }},
+        {"settling an incremental pass", incremental,
+         [](internal_geometry& g) { g.settle_mode_records(false); }},
+    };
+    const transform moved = transform::translation_by({0.5, 2}), shift = transform::translation_by({1, -1});
+    for (const auto& step : resets) {
+        const position_mode_scope scope(step.mode);
+        const record_slot slot = slot_of(step.mode);
+        internal_point point(vec2{1, 3});
+        point.record(record_slot::solved) = transform::rotation(0.4);
+        point.record(record_slot::trial) = transform::rotation(-0.4);
+        point.record(slot) = moved;
+        step.reset(point);
+        const geometry_copy copy(point);
+        point.translate_mode_transform({1, -1});
+        expect_fields(copy.record(slot), {}, step.name);
+        expect_fields(point.record(slot), shift, step.name);
+
+        // Read in the mode that reads this one record alone.
+        const position_mode_scope reading(slot == record_slot::trial ? trial : solved);
+        EXPECT_EQ(copy.point_point(), (vec2{1, 3})) << step.name;
+        EXPECT_EQ(point.point_point(), (vec2{2, 2})) << step.name;
+    }
+}
+
 TEST(Geometry, AbsorbsAScaleIntoItsPlaceAndSizes) {
     transform doubling = transform::rotation(0.3);
     doubling.scale_about({-1, 2}, 2);
