@@ -21,7 +21,7 @@ internal_geometry::~internal_geometry() {
 internal_geometry::internal_geometry(const internal_geometry& source, header_copy)
     : inversion(source.inversion), kind_(source.kind_), application_item_(source.application_item_),
       extension_owned_(source.extension_owned_), made_for_extension_(source.made_for_extension_),
-      state_flag_(source.state_flag_), identity_records_(source.record_holder().identity_records_),
+      state_flag_(source.state_flag_), known_records_(source.record_holder().known_records_),
       inversion_allowed_(source.inversion_allowed_), application_pointer_(source.application_pointer_),
       extension_item_(source.extension_item_), records_(source.record_holder().records_) {}
 
@@ -36,7 +36,7 @@ void internal_geometry::copy_header(const internal_geometry& source) {
     inversion_allowed_ = source.inversion_allowed_;
     inversion = source.inversion;
     records_ = source.record_holder().records_;
-    identity_records_ = source.record_holder().identity_records_;
+    known_records_ = source.record_holder().known_records_;
     composed_mode_ = position_mode::original;
     free_side_buffers();
 }

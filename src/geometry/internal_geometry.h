@@ -185,9 +185,10 @@ public:
     // ---- The records: reading
 
     transform mode_transform() const; // the current transform, composed as the mode demands
-    // A record known to be the identity is answered from a constant, so that its lines are not read.
+    // A record whose value is known is answered from a constant, so that its lines are not read.
     const transform& record(record_slot slot) const {
-        return is_identity_record(slot) ? identity_record : records_[record_index(slot)].value;
+        const known_value known = known_record(slot);
+        return known == known_value::none ? records_[record_index(slot)].value : known_transform(known);
     }
     const transform& mode_record() const { return record(slot_of(current_position_mode())); } // not composed
     transform reported_mode_record() const; // the same, but the snapshot's while snapshots are in force
@@ -198,7 +199,7 @@ public:
     // Inline, as every geometry placed asks it of the known geometry of each of its constraints.
     const transform* pair_mode_record(const internal_geometry& other) const {
         if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source()))
-            return &identity_record;
+            return &known_transform(known_value::identity);
         if (!in_incremental_mode() || other.state_flag_ || current_position_settings->re_evaluating)
             return &mode_record();
         return nullptr;
@@ -236,13 +237,13 @@ public:
     // ---- The records: editing
 
     // Any access here counts as a write: it makes the composed motion stale (see `composed_motion_`), and a
-    // record known to be the identity is first made one (see `identity_records_`).
+    // record whose value is known has that value written out first (see `known_records_`).
     transform& record(record_slot slot) {
         composed_mode_ = position_mode::original;
         transform& stored = records_[record_index(slot)].value;
-        if (is_identity_record(slot)) {
-            stored = {};
-            identity_records_ &= ~record_bit(slot);
+        if (const known_value known = known_record(slot); known != known_value::none) {
+            stored = known_transform(known);
+            set_known_record(slot, known_value::none);
         }
         return stored;
     }
@@ -413,20 +414,37 @@ private:
     pooled_transform& made_settled_side_buffer();
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
-    static constexpr transform identity_record{};
+    // The values that a record may be known to hold without its storage: the identity, which a reset gives,
+    // and its inverse, which differs from it in the signs of four zeros and which settling a pass gives.
+    enum class known_value : std::uint8_t { none = 0, identity = 1, inverse_of_identity = 2 };
+    static constexpr known_value inverse_of(known_value known) {
+        using enum known_value;
+        return known == identity ? inverse_of_identity : known == inverse_of_identity ? identity : none;
+    }
+    static const transform& known_transform(known_value known) {
+        // As `inverse` gives it for the identity.
+        static constexpr transform values[] = {
+            {}, {}, {.offset0 = -0.0, .offset1 = -0.0, .sin = -0.0, .ty = -0.0}};
+        return values[static_cast<int>(known)];
+    }
+    known_value known_record(record_slot slot) const {
+        return static_cast<known_value>(known_records_ >> 2 * record_index(slot) & 3u);
+    }
+    void set_known_record(record_slot slot, known_value known) {
+        const int shift = 2 * record_index(slot);
+        known_records_ = static_cast<std::uint8_t>((known_records_ & ~(3u << shift)) |
+                                                   static_cast<unsigned>(known) << shift);
+    }
+    // The record becomes `value`, of which `known` says what is known; a known value is not written.
+    void assign_record(record_slot slot, const transform& value, known_value known);
     // A transform that is left unwritten when the geometry is made, so that making one writes none of the
     // lines that its records and its composed motion take. Each is read only once it has been written: a
-    // record while its bit in `identity_records_` is clear, the composed motion while `composed_mode_` names
+    // record while `known_records_` knows no value for it, the composed motion while `composed_mode_` names
     // a mode.
     union unwritten_transform {
         unwritten_transform() {}
         transform value;
     };
-    static constexpr std::uint8_t record_bit(record_slot slot) {
-        return static_cast<std::uint8_t>(1u << record_index(slot));
-    }
-    static constexpr std::uint8_t all_records = (1u << record_slot_count) - 1;
-    bool is_identity_record(record_slot slot) const { return (identity_records_ & record_bit(slot)) != 0; }
 
     // The members that nearly every pass over the geometry reads come first, on the object's first cache
     // line; the records start on the next one, so that a whole record is written to one or two lines.
@@ -435,12 +453,12 @@ private:
     bool extension_owned_ = false;
     bool made_for_extension_ = false;
     bool state_flag_ = true;
-    // One bit for each record, by `record_index`, set while the record is the identity, whatever its storage
-    // holds: resetting a record only sets its bit, and reading it reads only this line. Set where a record is
-    // made the identity as a whole, or taken with the records of another geometry; cleared by the non-const
-    // `record`, which writes the identity into the storage first, and through which every other write goes.
-    // A record whose bit is clear may hold the identity all the same.
-    std::uint8_t identity_records_ = all_records;
+    // Two bits for each record, at twice its `record_index`: the `known_value` that the record holds,
+    // whatever its storage holds, so that resetting a record writes only these bits, and reading it reads
+    // only this line. Set where a record is made a known value as a whole, or taken with the records of
+    // another geometry; cleared by the non-const `record`, which writes the value into the storage first, and
+    // through which every other write goes. A record of no known value may hold one all the same.
+    std::uint8_t known_records_ = 0b01'01'01; // all the identity
     mutable std::optional<bool> inversion_allowed_;
     mutable position_mode composed_mode_ =
         position_mode::original; // the mode of `composed_motion_`; original: stale

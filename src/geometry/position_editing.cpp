@@ -384,17 +384,18 @@ void internal_geometry::swap_inverted_records() {
 }
 
 void internal_geometry::settle_mode_records(bool keep_solved) {
-    // Reads through `held` leave the records known to be the identity as they are.
+    // Reads through `held` leave the records of known value as they are.
     const internal_geometry& held = *this;
     const transform &solved = held.record(record_slot::solved),
                     &previous = held.record(record_slot::previous);
+    const known_value solved_known = known_record(record_slot::solved);
     const position_mode mode = current_position_mode();
     switch (mode) {
     case position_mode::solved:
-        if (is_identity_record(record_slot::solved) && !re_evaluating())
-            reset_record(record_slot::previous);
+        if (re_evaluating())
+            assign_record(record_slot::previous, inverted(solved), inverse_of(solved_known));
         else
-            record(record_slot::previous) = re_evaluating() ? inverted(solved) : solved;
+            assign_record(record_slot::previous, solved, solved_known);
         reset_record(record_slot::solved);
         return;
     case position_mode::trial:
@@ -405,25 +406,28 @@ void internal_geometry::settle_mode_records(bool keep_solved) {
     }
 
     // The mode's record as the pass leaves it; a trial's is written only where it is kept.
-    const transform settled = mode == position_mode::incremental ? held.mode_record()
-                              : keep_solved                      ? solved
-                                                                 : inverted(previous);
-    record(record_slot::previous) = inverted(settled);
+    const bool incremental = mode == position_mode::incremental;
+    const transform settled = incremental ? held.mode_record() : keep_solved ? solved : inverted(previous);
+    const known_value settled_known = incremental   ? known_record(slot_of(mode))
+                                      : keep_solved ? solved_known
+                                                    : inverse_of(known_record(record_slot::previous));
+    assign_record(record_slot::previous, inverted(settled), inverse_of(settled_known));
     if (state_flag_ || re_evaluating()) {
         reset_record(slot_of(mode));
         inversion.now = false;
     } else {
-        if (mode == position_mode::incremental_trial) mode_record() = settled;
+        if (!incremental) assign_record(slot_of(mode), settled, settled_known);
         if (side_buffer_) mode_record().then(inverted(*side_buffer_));
     }
-    if (mode == position_mode::incremental && side_buffer_)
-        made_settled_side_buffer() = std::exchange(*side_buffer_, {});
+    if (incremental && side_buffer_) made_settled_side_buffer() = std::exchange(*side_buffer_, {});
 }
 
 void internal_geometry::refresh_mode_transform(bool keep) {
     const bool from_previous = in_incremental_mode() && !re_evaluating();
     if (from_previous && (keep || !state_flag_)) {
-        mode_record() = inverted(std::as_const(*this).record(record_slot::previous));
+        assign_record(slot_of(current_position_mode()),
+                      inverted(std::as_const(*this).record(record_slot::previous)),
+                      inverse_of(known_record(record_slot::previous)));
         return;
     }
     reset_record(slot_of(current_position_mode()));
@@ -437,7 +441,16 @@ void internal_geometry::reset_mode_transform() {
 
 void internal_geometry::reset_record(record_slot slot) {
     composed_mode_ = position_mode::original;
-    identity_records_ |= record_bit(slot);
+    set_known_record(slot, known_value::identity);
+}
+
+void internal_geometry::assign_record(record_slot slot, const transform& value, known_value known) {
+    if (known == known_value::none) {
+        record(slot) = value;
+        return;
+    }
+    composed_mode_ = position_mode::original;
+    set_known_record(slot, known);
 }
 
 void internal_geometry::reset_transforms() {
@@ -460,7 +473,7 @@ bool internal_geometry::take_source_records() {
     const internal_geometry& source = copy_source();
     if (&source == this) return false;
     records_ = source.records_;
-    identity_records_ = source.identity_records_;
+    known_records_ = source.known_records_;
     composed_mode_ = position_mode::original;
     return true;
 }

@@ -6,6 +6,8 @@
 #include "support/bare_curves.h"
 #include "support/near.h"
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 
 namespace rkn::test {
@@ -105,11 +107,14 @@ TEST(PositionModes, TheComposedMotionGoesStaleWithEveryWriteToARecord) {
     expect_composed_afresh(copy, "a copy of another");
 }
 
+// Bit for bit, so that the sign of a zero counts.
 void expect_fields(const transform& t, const transform& expected, const char* after) {
     const double fields[] = {t.offset0, t.offset1, t.scale, t.cos, t.sin, t.tx, t.ty};
     const double wanted[] = {expected.offset0, expected.offset1, expected.scale, expected.cos,
                              expected.sin,     expected.tx,      expected.ty};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(fields[i], wanted[i]) << after << ", field " << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(fields[i]), std::bit_cast<std::uint64_t>(wanted[i]))
+            << after << ", field " << i;
 }
 
 // A record that is made the identity keeps the old motion in its storage: the record must read, copy and
@@ -147,6 +152,36 @@ TEST(PositionModes, ARecordMadeTheIdentityReadsCopiesAndEditsAsOne) {
         EXPECT_EQ(copy.point_point(), (vec2{1, 3})) << step.name;
         EXPECT_EQ(point.point_point(), (vec2{2, 2})) << step.name;
     }
+}
+
+// Settling a pass in which the geometry has not moved makes the previous record the inverse of the identity,
+// whose zeros are not all positive; settling a trial that starts from the previous record inverts it twice.
+TEST(PositionModes, SettlingAnUnmovedGeometryGivesTheInverseThatComputingItGives) {
+    internal_point point(vec2{1, 3});
+    point.record(record_slot::previous) = transform::rotation(0.4);
+    point.reset_transforms();
+    const transform inverse_of_identity = *inverse(transform{});
+    const transform twice = *inverse(*inverse(inverse_of_identity));
+    {
+        const position_mode_scope scope(position_mode::incremental);
+        point.settle_mode_records(false);
+    }
+    expect_fields(point.record(record_slot::previous), inverse_of_identity, "settling the pass");
+    expect_fields(geometry_copy(point).record(record_slot::previous), inverse_of_identity, "a copy");
+    {
+        const position_mode_scope scope(position_mode::incremental_trial);
+        point.settle_mode_records(false);
+    }
+    expect_fields(point.record(record_slot::previous), twice, "settling the trial");
+
+    point.record(record_slot::previous) = transform::rotation(0.4);
+    point.reset_transforms();
+    const position_mode_scope scope(position_mode::incremental);
+    point.settle_mode_records(false);
+    transform edited = inverse_of_identity;
+    edited.translate({1, -1});
+    point.record(record_slot::previous).translate({1, -1});
+    expect_fields(point.record(record_slot::previous), edited, "an edit after settling");
 }
 
 TEST(Geometry, AbsorbsAScaleIntoItsPlaceAndSizes) {
