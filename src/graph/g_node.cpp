@@ -70,7 +70,10 @@ const g_node::rare_record g_node::no_rare_record{};
 g_node::rare_record::rare_record(g_node& node) : p_nodes{node} {}
 
 g_node::rare_record& g_node::rare_for_writing() {
-    if (!rare_) rare_ = std::make_unique<rare_record>(*this);
+    if (!rare_) {
+        rare_ = std::make_unique<rare_record>(*this);
+        side_lists_.rare = true;
+    }
     return *rare_;
 }
 
@@ -223,7 +226,7 @@ void g_node::reset_solving_state() {
     member = nullptr;
     flags = {};
     move_.reset();
-    if (rare_) {
+    if (has_rare_record()) {
         rare_->level_distance = 0;
         rare_->bias = {};
         rare_->help_rule.reset();

@@ -556,9 +556,9 @@ public:
         std::unique_ptr<proxy_model> model;
         p_node_list p_nodes; // the parameter nodes on it; most sketches have none
     };
-    const rare_record& rare() const { return rare_ ? *rare_ : no_rare_record; }
+    const rare_record& rare() const { return has_rare_record() ? *rare_ : no_rare_record; }
     rare_record& rare_for_writing();
-    bool has_rare_record() const { return rare_ != nullptr; }
+    bool has_rare_record() const { return side_lists_.rare; }
 
     const node_side_list& offsets() const { return rare().offsets; }
     const node_side_list& partition_copies() const { return rare().partition_copies; }
@@ -571,15 +571,18 @@ public:
     void set_bias(const transform_bias& bias);
 
 private:
-    // Which of the side lists hold anything, and whether the node keeps a list of members, on the line that
-    // the passes over every node read anyway, so that the many nodes with none are not fetched on the lines
-    // where the lists lie. The node owns the bits: the lists change only through its own functions, and each
-    // of them calls `note_side_lists`, so the bits are never stale.
+    // Which of the side lists hold anything, whether the node keeps a list of members, and whether it has
+    // made its rare record, on the line that the passes over every node read anyway, so that the many nodes
+    // with none are not fetched on the lines where the lists and the record's pointer lie. The node owns the
+    // bits: the lists change only through its own functions, and each of them calls `note_side_lists`; the
+    // record is made only by `rare_for_writing`, which sets its bit, and kept until the node dies. So the
+    // bits are never stale.
     struct side_list_bits {
         bool offsets : 1 = false;
         bool partition_copies : 1 = false;
         bool sub_nodes : 1 = false;
         bool member_list : 1 = false;
+        bool rare : 1 = false;
     };
 
     // What nearly every pass reads about a node comes first, to share the node's first cache lines with its
@@ -628,15 +631,16 @@ private:
 public:
     edge_ring incident{*this};
 
-    // The small records that the passes which solve the nodes read and write of each.
+    // The small records that the passes which solve the nodes read and write of each, with what the reset
+    // before every evaluation writes, on one cache line.
     node_flags flags;
-    change_longevity longevity = change_longevity::unchanged;
     solve_code code = solve_code::none;
+    cluster_relation reason = cluster_relation::none;
+    change_longevity longevity = change_longevity::unchanged;
 
     int orientation = 0; // which of the closed-form solutions is taken
-    cluster_relation reason = cluster_relation::none;
-    int level = -1; // constraints between the node and the nearest dragged one; -1 for none
-    int serial = 0; // its place in the order of resolution; -1 while it has none
+    int level = -1;      // constraints between the node and the nearest dragged one; -1 for none
+    int serial = 0;      // its place in the order of resolution; -1 while it has none
 
     // Its place among the nodes that the host listed, or -1. Only `partition_incremental_check` gives one and
     // only `forget_listed_number` takes it back, as the count of numbered nodes that they keep relies on.
@@ -651,7 +655,8 @@ public:
     double priority = 0;             // the stored `ordering_key()`
 
 private:
-    // Null until one of the members of `rare_record` is first written; see there.
+    // Null until one of the members of `rare_record` is first written; see there. Whether it is null is
+    // also told by a side list bit, which the reset of every node reads instead of this line.
     std::unique_ptr<rare_record> rare_;
 
 public:
@@ -660,6 +665,11 @@ public:
     dependants_record dependants;
     edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"
 
+private:
+    // Holds nothing: it starts the ring of terms on a line of its own, so that a walk of the ring reads one.
+    [[maybe_unused]] std::uint64_t before_terms_ = 0;
+
+public:
     // Read only where a note or a count says that there may be some, so their lines stay cold for the others.
     edge_ring terms{*this}; // of the equations that name it; a variable's also its dimension's link
 
@@ -677,7 +687,8 @@ private:
         side_lists_ = {.offsets = !offsets().empty(),
                        .partition_copies = !partition_copies().empty(),
                        .sub_nodes = !sub_nodes().empty(),
-                       .member_list = rare().members != nullptr};
+                       .member_list = rare().members != nullptr,
+                       .rare = has_rare_record()};
     }
 
     // The public and under-defined statuses become what the fixed state alone says.

@@ -6,7 +6,7 @@
 namespace rkn {
 
 // How a node can be placed from what is known so far.
-enum class solve_code : std::uint32_t {
+enum class solve_code : std::uint8_t {
     none = 0,
     split_part = 1,         // after its direction, or its radius, has gone to a proxy
     split_centre = 2,       // after its centre has gone to a proxy
@@ -29,7 +29,7 @@ enum class solve_code : std::uint32_t {
 };
 
 // What joins the nodes of a rigid cluster or of a step chain.
-enum class cluster_relation : std::uint32_t {
+enum class cluster_relation : std::uint8_t {
     concentric,     // one location
     identical,      // one geometry
     rigid_centres,  // centres that coincide or keep a given displacement
