@@ -187,8 +187,9 @@ public:
     transform mode_transform() const; // the current transform, composed as the mode demands
     // A record whose value is known is answered from a constant, so that its lines are not read.
     const transform& record(record_slot slot) const {
-        const known_value known = known_record(slot);
-        return known == known_value::none ? records_[record_index(slot)].value : known_transform(known);
+        const int index = record_index(slot);
+        if ((known_records_ & known_bit(index)) == 0) return records_[index].value;
+        return (known_records_ & inverse_bit(index)) != 0 ? inverse_of_identity_record : identity_record;
     }
     const transform& mode_record() const { return record(slot_of(current_position_mode())); } // not composed
     transform reported_mode_record() const; // the same, but the snapshot's while snapshots are in force
@@ -199,7 +200,7 @@ public:
     // Inline, as every geometry placed asks it of the known geometry of each of its constraints.
     const transform* pair_mode_record(const internal_geometry& other) const {
         if (current_context->snapshot_mode && snapshot_holds_curve_motion(copy_source()))
-            return &known_transform(known_value::identity);
+            return &identity_record;
         if (!in_incremental_mode() || other.state_flag_ || current_position_settings->re_evaluating)
             return &mode_record();
         return nullptr;
@@ -421,19 +422,28 @@ private:
         using enum known_value;
         return known == identity ? inverse_of_identity : known == inverse_of_identity ? identity : none;
     }
+    static constexpr transform identity_record{};
+    // As `inverse` gives it for the identity.
+    static constexpr transform inverse_of_identity_record{
+        .offset0 = -0.0, .offset1 = -0.0, .sin = -0.0, .ty = -0.0};
     static const transform& known_transform(known_value known) {
-        // As `inverse` gives it for the identity.
-        static constexpr transform values[] = {
-            {}, {}, {.offset0 = -0.0, .offset1 = -0.0, .sin = -0.0, .ty = -0.0}};
-        return values[static_cast<int>(known)];
+        return known == known_value::inverse_of_identity ? inverse_of_identity_record : identity_record;
     }
+    static constexpr unsigned known_bit(int index) { return 1u << index; }
+    static constexpr unsigned inverse_bit(int index) { return 1u << (index + record_slot_count); }
+    static constexpr std::uint8_t all_identity_records = (1u << record_slot_count) - 1;
     known_value known_record(record_slot slot) const {
-        return static_cast<known_value>(known_records_ >> 2 * record_index(slot) & 3u);
+        const int index = record_index(slot);
+        if ((known_records_ & known_bit(index)) == 0) return known_value::none;
+        return (known_records_ & inverse_bit(index)) != 0 ? known_value::inverse_of_identity
+                                                          : known_value::identity;
     }
     void set_known_record(record_slot slot, known_value known) {
-        const int shift = 2 * record_index(slot);
-        known_records_ = static_cast<std::uint8_t>((known_records_ & ~(3u << shift)) |
-                                                   static_cast<unsigned>(known) << shift);
+        const int index = record_index(slot);
+        unsigned bits = known_records_ & ~(known_bit(index) | inverse_bit(index));
+        if (known != known_value::none) bits |= known_bit(index);
+        if (known == known_value::inverse_of_identity) bits |= inverse_bit(index);
+        known_records_ = static_cast<std::uint8_t>(bits);
     }
     // The record becomes `value`, of which `known` says what is known; a known value is not written.
     void assign_record(record_slot slot, const transform& value, known_value known);
@@ -453,12 +463,13 @@ private:
     bool extension_owned_ = false;
     bool made_for_extension_ = false;
     bool state_flag_ = true;
-    // Two bits for each record, at twice its `record_index`: the `known_value` that the record holds,
-    // whatever its storage holds, so that resetting a record writes only these bits, and reading it reads
-    // only this line. Set where a record is made a known value as a whole, or taken with the records of
-    // another geometry; cleared by the non-const `record`, which writes the value into the storage first, and
-    // through which every other write goes. A record of no known value may hold one all the same.
-    std::uint8_t known_records_ = 0b01'01'01; // all the identity
+    // What each record is known to hold, whatever its storage holds, so that resetting a record writes only
+    // this byte and reading it reads only this line: the `known_bit` of its `record_index` says that its
+    // value is known, and then its `inverse_bit` says which. Set where a record is made a known value as a
+    // whole, or taken with the records of another geometry; cleared by the non-const `record`, which writes
+    // the value into the storage first, and through which every other write goes. A record of no known value
+    // may hold one all the same.
+    std::uint8_t known_records_ = all_identity_records;
     mutable std::optional<bool> inversion_allowed_;
     mutable position_mode composed_mode_ =
         position_mode::original; // the mode of `composed_motion_`; original: stale

@@ -454,8 +454,8 @@ void internal_geometry::assign_record(record_slot slot, const transform& value, 
 }
 
 void internal_geometry::reset_transforms() {
-    for (record_slot slot : {record_slot::solved, record_slot::previous, record_slot::trial})
-        reset_record(slot);
+    known_records_ = all_identity_records;
+    composed_mode_ = position_mode::original;
 }
 
 void internal_geometry::reset_transforms_and_buffers() {
