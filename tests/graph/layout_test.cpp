@@ -49,6 +49,10 @@ TEST(Layout, WhatAWalkReadsOfEachHalfEdgeOfAConstraintLiesOnACacheLineOfItsOwn) 
     EXPECT_EQ(place_of(&constraint, &constraint.freedoms_removed).line, first.line - 1);
     EXPECT_EQ(place_of(&constraint, &constraint.sign).line, first.line - 1);
     EXPECT_EQ(place_of(&constraint, &constraint.stored_sign).line, first.line - 1);
+    // And the public statuses, which the reset before each solve and the publication read with the data.
+    for (const d_status* status :
+         {&constraint.public_status, &constraint.previous_public_status, &constraint.saved_public_status})
+        EXPECT_EQ(place_of(&constraint, status).line, first.line - 1);
 }
 
 // Reading a host's dimension again in an edit reads the item and whether the engine holds the value; the

@@ -63,6 +63,13 @@ void release_shared_parameters(d_node& edge) {
     }
 }
 
+// While no variable lives, no constraint is tied to one (`v_node::live_count`), and a question about the tie
+// need not read the line of the link.
+bool any_variable_lives([[maybe_unused]] const d_node& edge) {
+    assert(v_node::live_count() != 0 || !edge.variable_link);
+    return v_node::live_count() != 0;
+}
+
 } // namespace
 
 std::uint32_t constraint_flags::flags_word() const {
@@ -274,7 +281,9 @@ void d_node::refresh(bool full) {
 
 // An equivalent takes the value of a directed distance alone.
 void d_node::hand_value_to_equivalent(const dimension_data& own) {
-    if (equivalent && distance_direction(*this)) equivalent->data()->set_value(own.current_value());
+    // Only a distance is directed: the type, on the line of the flags, is asked before the equivalent.
+    if (is(d_type::distance) && equivalent && distance_direction(*this))
+        equivalent->data()->set_value(own.current_value());
 }
 
 void d_node::transfer_dimension_data(std::unique_ptr<value_holder> holder, g_node& first, g_node& second,
@@ -341,13 +350,15 @@ void d_node::notify_ends(node_list& revisit) {
 }
 
 void d_node::release_unknown() {
+    // A resolved node releases every constraint at it, and there is nothing to release without a variable.
+    if (!any_variable_lives(*this)) return;
     if (is(d_type::curve_parameter))
         if (const p_node* parameter = p_node_at(edges_[0]); parameter && parameter->is_fixed()) return;
     if (is_resolved() && variable_link) variable_link->detach();
 }
 
 void d_node::pass_to_unknown(node_list& revisit) {
-    if (variable_link && !variable_link->node().is_resolved())
+    if (any_variable_lives(*this) && variable_link && !variable_link->node().is_resolved())
         variable_link->node().queue_for_resolution(revisit);
 }
 

@@ -322,10 +322,8 @@ public:
 
     // What the walks read besides the type and flags (the freedom count, the chirality walks, class
     // numbering), and the ends, fill the rest of the cache line of the type and flags, so that the
-    // half-edges start on the next line.
-    freedom_field<int> freedoms_removed{0};
-    chirality_sign sign;
-    chirality_sign stored_sign;
+    // half-edges start on the next line. The bytes come first, and the count of freedoms, which is never
+    // more than a few, is a byte too, so that the line also holds the public statuses.
     help_layout help_configuration = help_layout::none;
 
 private:
@@ -345,10 +343,14 @@ private:
     std::uint8_t class_bits_ = 0;
     bool at_recorded_ends_ = false;
     bool names_further_geometry_ = false;
-    std::array<g_node*, 2> ends_{}; // at the half-edges
 
 public:
-    d_node* equivalent = nullptr; // a constraint that was made to say the same
+    freedom_field<std::int8_t> freedoms_removed{0};
+    chirality_sign sign;
+    chirality_sign stored_sign;
+
+private:
+    std::array<g_node*, 2> ends_{}; // at the half-edges
 
 private:
     // Every walk along a ring reads a half-edge and its partner. What the walks read of each lies on one

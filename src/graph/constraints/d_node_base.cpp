@@ -17,6 +17,8 @@ namespace {
 // The types run from the first to this one without a gap.
 constexpr d_type last_type = d_type::profile_tie;
 constexpr std::size_t past_last_type = static_cast<std::size_t>(last_type) + 1;
+// A constraint keeps its type in a byte.
+static_assert(past_last_type <= 256);
 
 // One count for each type, and one more that all types past the last share: a type added after it without
 // moving `last_type` is counted there, so that its count is never none while one lives, and nothing is
@@ -33,17 +35,17 @@ int& live_count(d_type type) {
 int live_of_type(d_type type) { return live_count(type); }
 
 d_node_base::d_node_base(element_family family, element_ring& owner, d_type type)
-    : graph_element(family, &owner), type_(type) {
+    : graph_element(family, &owner), type_(static_cast<std::uint8_t>(type)) {
     ++live_count(type);
     if (partition* part = owner.owner_partition()) number_ = ++part->constraint_counter;
 }
 
-d_node_base::~d_node_base() { --live_count(type_); }
+d_node_base::~d_node_base() { --live_count(type()); }
 
 void d_node_base::change_type(d_type type) {
-    --live_count(type_);
+    --live_count(this->type());
     ++live_count(type);
-    type_ = type;
+    type_ = static_cast<std::uint8_t>(type);
 }
 
 void d_node_base::set_dimension_data(std::unique_ptr<dimension_data> data) {
@@ -125,6 +127,8 @@ void d_node_base::set_change_state(change_longevity state) {
 }
 
 void d_node_base::clear_change_state(bool re_evaluation) {
+    // Most evaluations follow no change of a constraint, and then no state is read.
+    if (changed_constraint_count == 0) return;
     if (!re_evaluation || change_state == change_longevity::until_re_evaluate)
         change_state = change_longevity::unchanged;
 }
@@ -154,6 +158,11 @@ void d_node_base::commit_dimension_positions() {
 // ---- Variable
 
 v_node* d_node_base::variable() const {
+    // While no variable lives, none is tied, and the line of the link is not read.
+    if (v_node::live_count() == 0) {
+        assert(!variable_link);
+        return nullptr;
+    }
     return variable_link ? node_cast<v_node>(variable_link->node()) : nullptr;
 }
 

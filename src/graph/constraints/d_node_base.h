@@ -58,6 +58,31 @@ int live_of_type(d_type type);
 // the flag.
 inline int bounded_by_inequality_count = 0;
 
+// How many constraints, radius nodes and equations, in all models, stand changed by the host: their
+// `change_state` is not `unchanged`. Kept by the field itself, as `counted_flag` keeps its count, so never
+// stale: while none, clearing the change states need not read any.
+inline int changed_constraint_count = 0;
+
+// A change state, which reads as its value.
+class counted_change_state {
+public:
+    counted_change_state() = default;
+    counted_change_state(const counted_change_state& other) { *this = other.state_; }
+    counted_change_state& operator=(const counted_change_state& other) { return *this = other.state_; }
+    counted_change_state& operator=(change_longevity state) {
+        changed_constraint_count += is_change(state) - is_change(state_);
+        state_ = state;
+        return *this;
+    }
+    ~counted_change_state() { *this = change_longevity::unchanged; }
+    operator change_longevity() const { return state_; }
+
+private:
+    static int is_change(change_longevity state) { return state != change_longevity::unchanged ? 1 : 0; }
+
+    change_longevity state_ = change_longevity::unchanged;
+};
+
 class d_node_base : public graph_element {
 public:
     ~d_node_base() override;
@@ -68,8 +93,8 @@ public:
     virtual r_node* as_r_node() { return nullptr; }
     virtual e_node* as_e_node() { return nullptr; }
     using graph_element::is;
-    d_type type() const { return type_; }
-    bool is(d_type type) const { return type_ == type; }
+    d_type type() const { return static_cast<d_type>(type_); }
+    bool is(d_type type) const { return this->type() == type; }
     // A stand-in for a relation that holds elsewhere: walks pass through it to the other side.
     virtual bool walk_through() const { return false; }
 
@@ -192,16 +217,10 @@ protected:
 
     virtual void report_status(d_status from, d_status to) const;
 
-private:
-    // A data makes its help positions when it is made, and the data changes only by `set_dimension_data`,
-    // which sets this.
-    bool has_help_positions_ = false;
-
 public:
-    change_longevity change_state = change_longevity::unchanged;
-    d_status public_status = d_status::unknown;
-    d_status previous_public_status = d_status::unknown;
-    d_status saved_public_status = d_status::unknown;
+    // The words that few walks read lie before the data, on a line of their own; those that the walks over
+    // every constraint read lie after it, on the line of the constraint's type and flags.
+    counted_change_state change_state;
 
 private:
     int number_ = 0;
@@ -210,16 +229,28 @@ public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
     constraint_entry* entry = nullptr;
+    // Of a constraint between two nodes: a constraint that was made to say the same. Few have one, and only
+    // a directed distance hands its value on, so it is read seldom, and lies here rather than in `d_node`.
+    d_node* equivalent = nullptr;
     // An inequality reaches it through shared variables.
     counted_flag<bounded_by_inequality_count> bounded_by_inequality;
 
 private:
-    // The walks over every constraint read the data's address with the type and the flags, on their line.
     std::unique_ptr<dimension_data> data_;
 
-protected:
-    // Last, where a constraint's type shares a cache line with the flags that walks test.
-    d_type type_;
+public:
+    // The reset before each solve clears the public status in the walk that derives the chirality, and the
+    // publication compares it with the one reported in a walk that reads the data.
+    d_status public_status = d_status::unknown;
+    d_status previous_public_status = d_status::unknown;
+    d_status saved_public_status = d_status::unknown;
+
+private:
+    // A `d_type` in a byte, so that the line holds the statuses as well.
+    std::uint8_t type_;
+    // A data makes its help positions when it is made, and the data changes only by `set_dimension_data`,
+    // which sets this.
+    bool has_help_positions_ = false;
 };
 
 } // namespace rkn
