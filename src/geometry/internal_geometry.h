@@ -188,7 +188,7 @@ public:
     // A record whose value is known is answered from a constant, so that its lines are not read.
     const transform& record(record_slot slot) const {
         const int index = record_index(slot);
-        if ((known_records_ & known_bit(index)) == 0) return records_[index].value;
+        if ((known_records_ & known_bit(index)) == 0) return records_[storage_index(index)].value;
         return (known_records_ & inverse_bit(index)) != 0 ? inverse_of_identity_record : identity_record;
     }
     const transform& mode_record() const { return record(slot_of(current_position_mode())); } // not composed
@@ -241,7 +241,7 @@ public:
     // record whose value is known has that value written out first (see `known_records_`).
     transform& record(record_slot slot) {
         composed_mode_ = position_mode::original;
-        transform& stored = records_[record_index(slot)].value;
+        transform& stored = records_[storage_index(record_index(slot))].value;
         if (const known_value known = known_record(slot); known != known_value::none) {
             stored = known_transform(known);
             set_known_record(slot, known_value::none);
@@ -404,7 +404,8 @@ private:
     // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;
     vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`
-    // The scale, turn and translation of the incremental mode `mode`, as `composed_motion_` keeps them.
+    // The scale, turn and translation of the incremental mode `mode`, as `composed_motion_` keeps them; the
+    // offsets of the answer are not to be read.
     const transform& composed_motion(position_mode mode) const {
         return mode == composed_mode_ ? composed_motion_.value : compose_motion(mode);
     }
@@ -432,6 +433,9 @@ private:
     static constexpr unsigned known_bit(int index) { return 1u << index; }
     static constexpr unsigned inverse_bit(int index) { return 1u << (index + record_slot_count); }
     static constexpr std::uint8_t all_identity_records = (1u << record_slot_count) - 1;
+    // Where a record lies in `records_`: the solved record, then the trial record, which every jig writes,
+    // and the previous record last, so that the first two take a line each.
+    static constexpr int storage_index(int index) { return index == 0 ? 0 : record_slot_count - index; }
     known_value known_record(record_slot slot) const {
         const int index = record_index(slot);
         if ((known_records_ & known_bit(index)) == 0) return known_value::none;
@@ -457,7 +461,8 @@ private:
     };
 
     // The members that nearly every pass over the geometry reads come first, on the object's first cache
-    // line; the records start on the next one, so that a whole record is written to one or two lines.
+    // line. The snapshot pointer and the records follow (see `storage_index`), and the composed motion, whose
+    // offsets are never read, ends the object, so that its other fields share a line with the shape.
     geometry_kind kind_;
     bool application_item_ = false;
     bool extension_owned_ = false;
@@ -477,12 +482,12 @@ private:
     void* extension_item_ = nullptr;
     std::unique_ptr<pooled_transform> side_buffer_;
     std::unique_ptr<pooled_transform> settled_side_buffer_;
-    std::array<unwritten_transform, record_slot_count> records_;
 
 public:
     g_snapshot* snapshot = nullptr; // destroyed with the geometry; seldom read, so kept off the first line
 
 private:
+    std::array<unwritten_transform, record_slot_count> records_; // by `storage_index`
     // The mode's record after the previous one, without the offsets, for the incremental mode
     // `composed_mode_`: points and vectors are read many times between two moves of a geometry. It is
     // answered only in that mode, so a change of mode makes it stale; and every write to a record makes it

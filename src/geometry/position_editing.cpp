@@ -126,9 +126,17 @@ bool internal_geometry::pair_uses_side_buffer(const internal_geometry& other) co
 }
 
 const transform& internal_geometry::compose_motion(position_mode mode) const {
-    composed_motion_.value = motion_after(record(record_slot::previous), record(slot_of(mode)));
+    // The offsets are left unwritten, as no reader of the composed motion looks at them: they lie on the line
+    // of the previous record, which a geometry that has not moved leaves unread.
+    const transform motion = motion_after(record(record_slot::previous), record(slot_of(mode)));
+    transform& kept = composed_motion_.value;
+    kept.scale = motion.scale;
+    kept.cos = motion.cos;
+    kept.sin = motion.sin;
+    kept.tx = motion.tx;
+    kept.ty = motion.ty;
     composed_mode_ = mode;
-    return composed_motion_.value;
+    return kept;
 }
 
 vec2 internal_geometry::map_point_composed(vec2 base, position_mode mode) const {
