@@ -299,7 +299,7 @@ bool constraint_is_passive(d_node_base& constraint) {
     const d_node* c = as_constraint(constraint);
     if (!c) return constraint.walk_through();
     return c->is_fully_detached() || c->bundle || same_cluster(c->first(), c->second()) ||
-           (c->is(d_type::distance) && c->equivalent) || walks_through_or_owns_unknown(*c);
+           (c->is(d_type::distance) && c->equivalent()) || walks_through_or_owns_unknown(*c);
 }
 
 // The rings that the count walks at a node, in their order: its constraints, its radius nodes and its

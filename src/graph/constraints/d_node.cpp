@@ -172,7 +172,7 @@ void d_node::move_end(g_node& from, g_node& to) {
 }
 
 void d_node::restore_ends() {
-    equivalent = nullptr;
+    set_equivalent(nullptr);
     if (&first() != end_1()) edges_[0].move_to(*end_1());
     if (&second() != end_2()) edges_[1].move_to(*end_2());
 }
@@ -190,7 +190,7 @@ void d_node::replace_end(g_node& old_node, g_node& new_node) {
 
 d_node& d_node::chain_tail() {
     d_node* last = this;
-    while (last->equivalent) last = last->equivalent;
+    while (last->equivalent()) last = last->equivalent();
     return *last;
 }
 
@@ -229,7 +229,7 @@ int d_node::shared_value_key() const { return value_link() ? shared_unknown()->i
 
 void d_node::reset(bool keep_help_positions) {
     reset_status_words(keep_help_positions);
-    equivalent = nullptr;
+    set_equivalent(nullptr);
     static_cast<constraint_flags&>(*this) = {};
     // The rings tally neither type, so their counts stay right.
     if (is(d_type::concentric) && first().is_point() && second().is_point()) change_type(d_type::coincident);
@@ -281,9 +281,7 @@ void d_node::refresh(bool full) {
 
 // An equivalent takes the value of a directed distance alone.
 void d_node::hand_value_to_equivalent(const dimension_data& own) {
-    // Only a distance is directed: the type, on the line of the flags, is asked before the equivalent.
-    if (is(d_type::distance) && equivalent && distance_direction(*this))
-        equivalent->data()->set_value(own.current_value());
+    if (equivalent() && distance_direction(*this)) equivalent()->data()->set_value(own.current_value());
 }
 
 void d_node::transfer_dimension_data(std::unique_ptr<value_holder> holder, g_node& first, g_node& second,
@@ -337,14 +335,14 @@ void d_node::prune(node_list& revisit) {
 }
 
 void d_node::retire_resolved() {
-    if (equivalent) return chain_tail().retire_resolved();
+    if (equivalent()) return chain_tail().retire_resolved();
     set_status_and_detach(node_status::pruned);
     data()->retired = true;
     set_status(node_status::resolved);
 }
 
 void d_node::notify_ends(node_list& revisit) {
-    if (equivalent) return chain_tail().notify_ends(revisit);
+    if (equivalent()) return chain_tail().notify_ends(revisit);
     edges_[0].node_or_set().queue_for_resolution(revisit);
     edges_[1].node_or_set().queue_for_resolution(revisit);
 }

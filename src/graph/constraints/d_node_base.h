@@ -145,6 +145,13 @@ public:
 
     // ---- Value
 
+    // A constraint that was made to say the same, or null. Only a constraint between two nodes has one.
+    d_node* equivalent() const { return has_equivalent_ ? equivalent_ : nullptr; }
+    void set_equivalent(d_node* other) {
+        equivalent_ = other;
+        has_equivalent_ = other != nullptr;
+    }
+
     // Null for equations and profile constraints.
     dimension_data* data() const { return data_.get(); }
     void set_dimension_data(std::unique_ptr<dimension_data> data);
@@ -229,13 +236,13 @@ public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
     constraint_entry* entry = nullptr;
-    // Of a constraint between two nodes: a constraint that was made to say the same. Few have one, and only
-    // a directed distance hands its value on, so it is read seldom, and lies here rather than in `d_node`.
-    d_node* equivalent = nullptr;
     // An inequality reaches it through shared variables.
     counted_flag<bounded_by_inequality_count> bounded_by_inequality;
 
 private:
+    // Of a constraint between two nodes: a constraint that was made to say the same. Few have one, and it
+    // lies here rather than in `d_node`, where the line of the type and flags has no room for it.
+    d_node* equivalent_ = nullptr;
     std::unique_ptr<dimension_data> data_;
 
 public:
@@ -251,6 +258,8 @@ private:
     // A data makes its help positions when it is made, and the data changes only by `set_dimension_data`,
     // which sets this.
     bool has_help_positions_ = false;
+    // Whether there is an equivalent, so that the many constraints without one answer from this line.
+    bool has_equivalent_ = false;
 };
 
 } // namespace rkn

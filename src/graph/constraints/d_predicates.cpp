@@ -169,7 +169,7 @@ fixity d_node::ends_fixed_relation() {
 
 bool d_node::value_fixed_by_ends() {
     if (!variable_link) return true;
-    if (equivalent) return chain_tail().value_fixed_by_ends();
+    if (equivalent()) return chain_tail().value_fixed_by_ends();
     return (first().is_fixed_geometry() && second().is_fixed_geometry()) || ends_in_same_set();
 }
 

@@ -85,7 +85,7 @@ std::optional<double> measure_distance(d_node& edge, internal_geometry& a, inter
                                        measure_options how, std::optional<double>& hint) {
     if (const directed_distance_record directed = distance_direction(edge)) {
         const vec2 along = measuring_direction(directed);
-        if (edge.equivalent) return edge.equivalent->rule_value(how.use_hint, along);
+        if (edge.equivalent()) return edge.equivalent()->rule_value(how.use_hint, along);
         return extreme_gap_along_direction(a, b, *edge.data(), along);
     }
     // The hint is read even where the measurement needs none, since a host that is asked sees every reading.
@@ -234,7 +234,8 @@ std::optional<double> d_node::measured_value(measure_options how) {
         if (bundle) return geometries_identical(a, b) ? 0.0 : 2 * res_linear();
         return measure_contact(*this, a, b, how.use_hint);
     case d_type::tangent:
-        return equivalent ? equivalent->rule_value(how.use_hint) : measure_contact(*this, a, b, how.use_hint);
+        return equivalent() ? equivalent()->rule_value(how.use_hint)
+                            : measure_contact(*this, a, b, how.use_hint);
     case d_type::equal_radius: return std::abs(a.circle_radius() - b.circle_radius());
     case d_type::equal_major_radius: return std::abs(a.ellipse_major_radius() - b.ellipse_major_radius());
     case d_type::equal_minor_radius: return std::abs(a.ellipse_minor_radius() - b.ellipse_minor_radius());
@@ -257,7 +258,7 @@ std::optional<double> d_node::rule_value(bool use_hint, vec2) {
 }
 
 std::optional<double> d_node::solve_one_unknown(half_edge& term) {
-    if (equivalent) return chain_tail().solve_one_unknown(term);
+    if (equivalent()) return chain_tail().solve_one_unknown(term);
     if (is(d_type::curve_parameter))
         if (const p_node* parameter = p_node_at(first_edge()); parameter && parameter->is_fixed())
             return host_parameter_of_chain(parameter);
@@ -267,7 +268,7 @@ std::optional<double> d_node::solve_one_unknown(half_edge& term) {
 void d_node::set_value(double value, bool final) {
     if (!is(d_type::curve_parameter)) {
         data()->set_value(value);
-        if (equivalent && distance_direction(*this)) equivalent->set_value(value, final);
+        if (equivalent() && distance_direction(*this)) equivalent()->set_value(value, final);
         return;
     }
     const p_node* parameter = p_node_at(first_edge());

@@ -77,7 +77,7 @@ void make_implied_tangent(g_node& curve, g_node& point, const attachment& touchi
     auto* tangent = new implied_tangent_d_node({curve, touching.parameter->parameter()},
                                                {other, on_other->parameter()}, implied);
     tangent->reset();
-    replaced.equivalent = tangent;
+    replaced.set_equivalent(tangent);
     static_cast<dimension_flags&>(*tangent->data()) = *replaced.data();
     const p_node* first = make_derived_p_node(curve, *tangent, {*touching.parameter}, nodes, implied);
     const p_node* second =
@@ -256,7 +256,7 @@ bool amounts_to_tangency(const link& direction, const d_node& source, rule_mode 
     const link stated = tangents_of(a.geometry).inside(b.geometry).first_where([&](link tangency) {
         return (mode == rule_mode::add || tangency.constraint->data()->tangent_kept) && a.is_at(tangency);
     });
-    return (mode == rule_mode::add ? !stated && !source.equivalent : static_cast<bool>(stated)) &&
+    return (mode == rule_mode::add ? !stated && !source.equivalent() : static_cast<bool>(stated)) &&
            share_point(a, b);
 }
 
@@ -296,7 +296,7 @@ bool rule_equal_direction_tangent(constraint_ring& implied, rule_mode mode) {
             rule.prune(*next);
         } else {
             make_equivalent_tangent(*source, implied);
-            rule.note(source->equivalent != nullptr);
+            rule.note(source->equivalent() != nullptr);
         }
     }
     return rule.changed();

@@ -189,7 +189,7 @@ void make_equivalent_tangent(d_node& equality, constraint_ring& internal) {
         holder->set_second_position(position_like(*help, b.geometry()), b.geometry());
 
     d_node& tangent = *new d_node(d_type::tangent, a, b, internal, {std::move(holder)});
-    equality.equivalent = &tangent;
+    equality.set_equivalent(&tangent);
     set_tangent_alignment(tangent, &equality);
     tangent.reset();
     if (equality.is(node_status::between_fixed)) {

@@ -152,7 +152,7 @@ bool curve_length_d_node::set_status_and_detach(node_status status) {
 }
 
 void curve_length_d_node::notify_ends(node_list& revisit) {
-    if (equivalent) return chain_tail().notify_ends(revisit);
+    if (equivalent()) return chain_tail().notify_ends(revisit);
     companion_->orientation = no_orientation;
     companion_->set_status(node_status::resolved);
     companion_->move_to(owner_partition()->resolved_list);

@@ -80,21 +80,21 @@ implied_distance_d_node::implied_distance_d_node(g_node& first_line, g_node& sec
       source(replaced) {
     source.set_status_and_detach(node_status::pruned);
     source.set_status(node_status::resolved);
-    source.equivalent = this;
+    source.set_equivalent(this);
     // The tie is the source's, and outlives the copy: every edit that can release a tie first forgets the
     // partition's evaluation, which unlinks the internal constraints and so this copy.
     variable_link = source.variable_link;
 }
 
 implied_distance_d_node* implied_distance_of(d_node& edge) {
-    return edge.equivalent && edge.equivalent->has_rule_step()
-               ? static_cast<implied_distance_d_node*>(edge.equivalent)
+    return edge.equivalent() && edge.equivalent()->has_rule_step()
+               ? static_cast<implied_distance_d_node*>(edge.equivalent())
                : nullptr;
 }
 
 void implied_distance_d_node::unlink() {
     variable_link = nullptr; // it is the source's
-    if (source.equivalent == this) source.equivalent = nullptr;
+    if (source.equivalent() == this) source.set_equivalent(nullptr);
     d_node::unlink();
 }
 
