@@ -3,10 +3,10 @@
 #pragma once
 
 #include "foundation/pointer_set.h"
+#include "foundation/small_vector.h"
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace rkn {
 
@@ -16,7 +16,8 @@ class g_node;
 // Distinct pointers in the order of insertion. Past `longest_search` items, `contains` asks an index of them
 // instead of searching the list. The index is made from the items when they first pass that many, and from
 // then on `add` and `remove` change it with them, so it is never stale; it stays when the items shrink again.
-template <class T>
+// The first `InlineRoom` items lie in the set itself, so that a walk over a short set reads no further line.
+template <class T, int InlineRoom = 1>
 class ordered_set {
 public:
     auto begin() const { return items_.begin(); }
@@ -43,21 +44,26 @@ public:
     void remove(const T& item) {
         if (index_ && !index_->erase(&item)) return;
         // What was added last is usually erased first.
-        const auto found = std::find(items_.rbegin(), items_.rend(), &item);
-        if (found != items_.rend()) items_.erase(std::next(found).base());
+        for (int i = size() - 1; i >= 0; --i) {
+            if (items_[i] != &item) continue;
+            items_.erase_at(i);
+            return;
+        }
     }
 
 private:
     using index = pointer_set<T>;
     static constexpr int longest_search = 32;
-    std::vector<T*> items_;
+    small_vector<T*, InlineRoom> items_;
     std::unique_ptr<index> index_;
 };
 
+// A geometry is named by a few constraints, most by two or three: the first two lie in the record, on the
+// node's line of its dependants, and a node that few constraints name is walked without a read of the heap.
 struct dependants_record {
     g_node* set = nullptr;
-    ordered_set<d_node_base> constraints; // and radius nodes
-    ordered_set<g_node> attached;         // for a set, what the host put into it
+    ordered_set<d_node_base, 2> constraints; // and radius nodes
+    ordered_set<g_node> attached;            // for a set, what the host put into it
 };
 
 } // namespace rkn

@@ -59,7 +59,7 @@ g_node::~g_node() {
     if (member_list()) --nodes_with_members;
     // The proxy model and the help rule go first, while the rest of the node stands, as before they moved
     // into the record.
-    if (rare_) {
+    if (has_rare_record()) {
         rare_->model.reset();
         rare_->help_rule.reset();
     }
@@ -70,7 +70,7 @@ const g_node::rare_record g_node::no_rare_record{};
 g_node::rare_record::rare_record(g_node& node) : p_nodes{node} {}
 
 g_node::rare_record& g_node::rare_for_writing() {
-    if (!rare_) {
+    if (!has_rare_record()) {
         rare_ = std::make_unique<rare_record>(*this);
         side_lists_.rare = true;
     }
@@ -79,16 +79,16 @@ g_node::rare_record& g_node::rare_for_writing() {
 
 // Both defaults are a positive zero; a negative one is kept, as its bits differ.
 void g_node::set_level_distance(double distance) {
-    if (rare_ || !is_positive_zero(distance)) rare_for_writing().level_distance = distance;
+    if (has_rare_record() || !is_positive_zero(distance)) rare_for_writing().level_distance = distance;
 }
 
 void g_node::set_bias(const transform_bias& bias) {
-    if (rare_ || bias.code != no_rare_record.bias.code || !is_positive_zero(bias.value))
+    if (has_rare_record() || bias.code != no_rare_record.bias.code || !is_positive_zero(bias.value))
         rare_for_writing().bias = bias;
 }
 
 void g_node::set_member_list(node_list* members) {
-    if (!members && !rare_) return;
+    if (!members && !has_rare_record()) return;
     rare_record& record = rare_for_writing();
     nodes_with_members += (members != nullptr) - (record.members != nullptr);
     record.members = members;
@@ -122,12 +122,12 @@ void g_node::unlink() {
     }
     erase_constraints_of(incident);
     while (!offsets().empty()) offsets().front()->unlink();
-    if (rare_) rare_->p_nodes.unlink_members();
+    if (has_rare_record()) rare_->p_nodes.unlink_members();
     if (known_outside && part) erase_dependent_constraints(*part, *this);
     erase_constraints_of(radius_edges);
     if (known_outside && &proxy_original() == this) notify_erased();
 
-    if (rare_) rare_->model.reset();
+    if (has_rare_record()) rare_->model.reset();
     while (!terms.empty()) {
         half_edge& term = *terms.first();
         if (!term.holder().release_variable_link(term)) term.unlink();
@@ -143,13 +143,13 @@ void g_node::add_proxy(g_node& proxy) {
 }
 
 void g_node::remove_proxy(const g_node& proxy) {
-    if (!rare_) return;
+    if (!has_rare_record()) return;
     std::erase(rare_->sub_nodes.items_, &proxy);
     note_side_lists();
 }
 
 std::vector<g_node*> g_node::take_sub_nodes() {
-    if (!rare_) return {};
+    if (!has_rare_record()) return {};
     std::vector<g_node*> taken = std::exchange(rare_->sub_nodes.items_, {});
     note_side_lists();
     return taken;
@@ -162,7 +162,7 @@ void g_node::add_offset(g_node& offset) {
 }
 
 void g_node::remove_offset(const g_node& offset) {
-    if (!rare_) return;
+    if (!has_rare_record()) return;
     std::erase(rare_->offsets.items_, &offset);
     note_side_lists();
 }
@@ -173,13 +173,13 @@ void g_node::add_partition_copy(g_node& copy) {
 }
 
 void g_node::remove_partition_copy(const g_node& copy) {
-    if (!rare_) return;
+    if (!has_rare_record()) return;
     std::erase(rare_->partition_copies.items_, &copy);
     note_side_lists();
 }
 
 std::vector<g_node*> g_node::take_partition_copies() {
-    if (!rare_) return {};
+    if (!has_rare_record()) return {};
     std::vector<g_node*> taken = std::exchange(rare_->partition_copies.items_, {});
     note_side_lists();
     return taken;
@@ -194,11 +194,11 @@ void g_node::reset_internal_geometry() {
     if (!is_parameter_like()) geometry_->free_side_buffers();
     if (is_internal()) return unlink();
     if (is(geometry_kind::circle_variant)) set_kind(geometry_kind::circle);
-    if (rare_) rare_->sub_nodes.items_.clear();
+    if (has_rare_record()) rare_->sub_nodes.items_.clear();
     note_side_lists();
     resolving_node = nullptr;
     move_.reset();
-    if (rare_) {
+    if (has_rare_record()) {
         rare_->help_rule.reset();
         rare_->model.reset();
     }

@@ -269,7 +269,7 @@ public:
     // Drops each copy for which `drop(copy)` answers true, in order.
     template <class Predicate>
     void remove_partition_copies_if(Predicate drop) {
-        if (!rare_) return;
+        if (!has_rare_record()) return;
         std::erase_if(rare_->partition_copies.items_, drop);
         note_side_lists();
     }
@@ -654,20 +654,16 @@ public:
     member_record* member = nullptr; // while a numeric solve holds the node
     double priority = 0;             // the stored `ordering_key()`
 
-private:
-    // Null until one of the members of `rare_record` is first written; see there. Whether it is null is
-    // also told by a side list bit, which the reset of every node reads instead of this line.
-    std::unique_ptr<rare_record> rare_;
-
-public:
-    // The links that the walks of an evaluate read of every node end the first six cache lines of the node,
-    // the ring on a line of its own.
+    // The links that the walks of an evaluate read of every node end the first six cache lines of the node:
+    // the dependants, with the items of a short list, fill a line, and the ring shares the next with the
+    // record's pointer alone.
     dependants_record dependants;
     edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"
 
 private:
-    // Holds nothing: it starts the ring of terms on a line of its own, so that a walk of the ring reads one.
-    [[maybe_unused]] std::uint64_t before_terms_ = 0;
+    // Null until one of the members of `rare_record` is first written; see there. Whether it is null is
+    // also told by a side list bit, which the walks read instead of this line.
+    std::unique_ptr<rare_record> rare_;
 
 public:
     // Read only where a note or a count says that there may be some, so their lines stay cold for the others.

@@ -57,7 +57,7 @@ g_order_key::g_order_key(const g_node& node)
     // The kinds' values are small and not negative, so that the bit of a fixed geometry stays apart.
     rank_[0] = two_halves(std::uint32_t{!fixed()} << flag_bit | std::uint32_t{kind_},
                           rising(node.incident.total_count()));
-    rank_[1] = two_halves(rising(node.radius_edges.total_count()),
+    rank_[1] = two_halves(rising(g_node_reading(node).radius_edges()),
                           std::uint32_t{variable} << flag_bit | std::uint32_t{layout_});
     for (std::size_t index = 0; index < values.size(); ++index)
         rank_[counted_words + index] = falling_key(values[index]);

@@ -126,7 +126,10 @@ public:
     bool fixed() const { return node_.is_fixed_geometry(); }
     geometry_kind kind() const { return node_.kind(); }
     int incident() const { return node_.incident.total_count(); }
-    int radius_edges() const { return node_.radius_edges.total_count(); }
+    // A node that has never had a radius edge has none, and the line of its ring is left unread.
+    int radius_edges() const {
+        return node_.may_have_radius_edges_or_terms() ? node_.radius_edges.total_count() : 0;
+    }
     bool variable() const { return node_.is_variable(); }
     double scalar() const { return node_.geometry().scalar_value(); } // of a variable
     bool parameter_like() const { return node_.is_parameter_like(); }

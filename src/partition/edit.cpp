@@ -217,7 +217,7 @@ void partition_erase_e(partition& p, d_node_base& node) {
 }
 
 void erase_dependent_constraints(partition& p, g_node& geometry) {
-    ordered_set<d_node_base>& dependants = geometry.dependants.constraints;
+    auto& dependants = geometry.dependants.constraints;
     while (!dependants.empty()) {
         d_node_base& dependant = *dependants.back();
         dependants.remove(dependant);
