@@ -5,6 +5,7 @@
 #include "graph/constraints/d_node.h"
 #include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
+#include "graph/unknowns/v_node.h"
 #include "resolution/internal/structure_node.h"
 
 #include <cstdint>
@@ -53,10 +54,12 @@ inline void edge_ring::count(const half_edge& edge, int step) {
 
 namespace {
 
+// While no variable lives, none is tied, and while no inequality bounds a constraint, none is bounded: the
+// counts say so without a read of the line of the link and the bound.
 bool is_plain_equal_radius(const d_node_base& holder) {
-    if (!holder.is(d_type::equal_radius) || holder.variable_link || holder.bounded_by_inequality ||
-        holder.is(node_status::not_resolvable))
-        return false;
+    if (!holder.is(d_type::equal_radius) || holder.is(node_status::not_resolvable)) return false;
+    if (v_node::live_count() != 0 && holder.variable_link) return false;
+    if (bounded_by_inequality_count != 0 && holder.bounded_by_inequality) return false;
     return !static_cast<const d_node&>(holder).value_link(); // only a constraint is an equal radius
 }
 
