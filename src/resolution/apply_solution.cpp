@@ -52,6 +52,7 @@ mode_result apply_ellipse_radii(g_node& ellipse) {
 // The circle's only radius record, or else its only radius of its own: a link to a radius carrier gives way
 // to that.
 r_node* sizing_radius(const g_node& circle) {
+    if (!circle.may_have_radius_edges_or_terms()) return nullptr;
     if (circle.radius_edges.attached_count() == 1) return &circle.radius_edges.first()->constraint<r_node>();
     r_node* own = nullptr;
     for (const half_edge& edge : circle.radius_edges.attached()) {

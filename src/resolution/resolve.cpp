@@ -203,6 +203,7 @@ void resolve_shared_unknowns(const edge_stack& edges, node_list& resolved, node_
 }
 
 void resolve_own_dimensions(g_node& node) {
+    if (!node.may_have_radius_edges_or_terms()) return;
     for (const half_edge& edge : node.radius_edges.attached())
         edge.constraint<r_node>().resolve_and_release_variable();
 }
