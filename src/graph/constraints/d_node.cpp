@@ -229,7 +229,7 @@ int d_node::shared_value_key() const { return value_link() ? shared_unknown()->i
 
 void d_node::reset(bool keep_help_positions) {
     reset_status_words(keep_help_positions);
-    set_equivalent(nullptr);
+    if (equivalent()) set_equivalent(nullptr); // few have one, as the line of the flags says
     static_cast<constraint_flags&>(*this) = {};
     // The rings tally neither type, so their counts stay right.
     if (is(d_type::concentric) && first().is_point() && second().is_point()) change_type(d_type::coincident);
@@ -240,7 +240,7 @@ void d_node::reset(bool keep_help_positions) {
 void d_node::activate() {
     prepare();
     attach_halves();
-    if (variable_link) variable_link->attach();
+    if (any_variable_lives(*this) && variable_link) variable_link->attach();
     set_status(node_status::unresolved);
     if (partition_counts* counts = partition_scope::counts_or_null()) {
         counts->count_constraint_kind(type());

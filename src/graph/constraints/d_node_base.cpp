@@ -71,8 +71,9 @@ void d_node_base::reset_status_words(bool keep_help_positions) {
     set_status(node_status::unresolved);
     public_status = d_status::unknown;
     if (data_) data_->reset_flags(keep_help_positions);
-    bounded_by_inequality = false;
-    entry = nullptr;
+    // The counts say when there is nothing to clear, and then the line of these words is not read.
+    if (bounded_by_inequality_count != 0) bounded_by_inequality = false;
+    if (placed_in_subproblem_count != 0) entry = nullptr;
 }
 
 void d_node_base::save_status() {

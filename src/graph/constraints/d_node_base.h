@@ -83,6 +83,29 @@ private:
     change_longevity state_ = change_longevity::unchanged;
 };
 
+// How many constraints, radius nodes and equations, in all models, hold a place in a numeric sub-problem
+// (`d_node_base::entry`). Kept by the field itself, so never stale: while none, none has a place to forget.
+inline int placed_in_subproblem_count = 0;
+
+// The place of a constraint in a sub-problem, which reads as the pointer.
+class counted_entry {
+public:
+    counted_entry() = default;
+    counted_entry(const counted_entry& other) { *this = other.entry_; }
+    counted_entry& operator=(const counted_entry& other) { return *this = other.entry_; }
+    counted_entry& operator=(constraint_entry* entry) {
+        placed_in_subproblem_count += (entry != nullptr) - (entry_ != nullptr);
+        entry_ = entry;
+        return *this;
+    }
+    ~counted_entry() { *this = nullptr; }
+    operator constraint_entry*() const { return entry_; }
+    constraint_entry* operator->() const { return entry_; }
+
+private:
+    constraint_entry* entry_ = nullptr;
+};
+
 class d_node_base : public graph_element {
 public:
     ~d_node_base() override;
@@ -235,7 +258,7 @@ private:
 public:
     half_edge* first_half_edge = nullptr; // null for equations and profile constraints
     half_edge* variable_link = nullptr;   // in the term ring of the tied variable
-    constraint_entry* entry = nullptr;
+    counted_entry entry;
     // An inequality reaches it through shared variables.
     counted_flag<bounded_by_inequality_count> bounded_by_inequality;
 
