@@ -654,9 +654,9 @@ public:
     member_record* member = nullptr; // while a numeric solve holds the node
     double priority = 0;             // the stored `ordering_key()`
 
-    // The links that the walks of an evaluate read of every node end the first six cache lines of the node:
-    // the dependants, with the items of a short list, fill a line, and the ring shares the next with the
-    // record's pointer alone.
+    // The links that the walks of an evaluate read of every node end the first six cache lines of the node.
+    // The dependants, with the first items of the list of constraints, fill a line, but for what only a node
+    // with attached nodes reads; the ring shares the next line with that and the record's pointer.
     dependants_record dependants;
     edge_ring radius_edges{*this}; // of its radius nodes: the "second edge list"
 

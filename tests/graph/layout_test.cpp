@@ -121,5 +121,24 @@ TEST(Layout, WhatAnEvaluateReadsOfEveryNodeLiesOnItsFirstSixLines) {
     EXPECT_LT(last_line_of(a.radius_edges), lines_read);
 }
 
+// The reset before an evaluation writes the solving state of every node, and the walk that splits the pool
+// reads its dependants: each on one line of the node.
+TEST(Layout, TheResetAndTheWalkOfDependantsEachReadOneLineOfANode) {
+    figure fig("points a b; distance a b 1");
+    const g_node& a = fig["a"];
+    const auto last_byte = [](const auto& field) {
+        return reinterpret_cast<const char*>(&field) + sizeof(field) - 1;
+    };
+    const std::size_t solving_state = place_of(&a, &a.flags).line;
+    for (const void* field :
+         {static_cast<const void*>(&a.code), static_cast<const void*>(&a.serial),
+          static_cast<const void*>(&a.resolving_node), static_cast<const void*>(&a.member),
+          static_cast<const void*>(last_byte(a.priority))})
+        EXPECT_EQ(place_of(&a, field).line, solving_state);
+    const std::size_t dependants = place_of(&a, &a.dependants.set).line;
+    EXPECT_EQ(place_of(&a, last_byte(a.dependants.constraints)).line, dependants);
+    EXPECT_EQ(place_of(&a, &a.dependants.attached).line, dependants);
+}
+
 } // namespace
 } // namespace rkn::test
