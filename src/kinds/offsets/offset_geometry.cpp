@@ -7,6 +7,7 @@
 #include "host/routed_calls.h"
 
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -211,7 +212,7 @@ offset_geometry_reference::offset_geometry_reference(internal_geometry& source)
     copy_header(source);
     forget_host_item();
     for (record_slot slot : {record_slot::solved, record_slot::previous, record_slot::trial})
-        record(slot) = source.record(slot);
+        record(slot) = std::as_const(source).record(slot); // a read, which leaves what is known of it
 }
 
 double offset_geometry_reference::offset_distance(coords where) const {
