@@ -64,47 +64,15 @@ inline int bounded_by_inequality_count = 0;
 inline int changed_constraint_count = 0;
 
 // A change state, which reads as its value.
-class counted_change_state {
-public:
-    counted_change_state() = default;
-    counted_change_state(const counted_change_state& other) { *this = other.state_; }
-    counted_change_state& operator=(const counted_change_state& other) { return *this = other.state_; }
-    counted_change_state& operator=(change_longevity state) {
-        changed_constraint_count += is_change(state) - is_change(state_);
-        state_ = state;
-        return *this;
-    }
-    ~counted_change_state() { *this = change_longevity::unchanged; }
-    operator change_longevity() const { return state_; }
-
-private:
-    static int is_change(change_longevity state) { return state != change_longevity::unchanged ? 1 : 0; }
-
-    change_longevity state_ = change_longevity::unchanged;
-};
+using counted_change_state =
+    counted_value<change_longevity, changed_constraint_count, change_longevity::unchanged>;
 
 // How many constraints, radius nodes and equations, in all models, hold a place in a numeric sub-problem
 // (`d_node_base::entry`). Kept by the field itself, so never stale: while none, none has a place to forget.
 inline int placed_in_subproblem_count = 0;
 
 // The place of a constraint in a sub-problem, which reads as the pointer.
-class counted_entry {
-public:
-    counted_entry() = default;
-    counted_entry(const counted_entry& other) { *this = other.entry_; }
-    counted_entry& operator=(const counted_entry& other) { return *this = other.entry_; }
-    counted_entry& operator=(constraint_entry* entry) {
-        placed_in_subproblem_count += (entry != nullptr) - (entry_ != nullptr);
-        entry_ = entry;
-        return *this;
-    }
-    ~counted_entry() { *this = nullptr; }
-    operator constraint_entry*() const { return entry_; }
-    constraint_entry* operator->() const { return entry_; }
-
-private:
-    constraint_entry* entry_ = nullptr;
-};
+using counted_entry = counted_value<constraint_entry*, placed_in_subproblem_count>;
 
 class d_node_base : public graph_element {
 public:
