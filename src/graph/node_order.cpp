@@ -22,9 +22,9 @@ g_order_key::g_order_key(const g_node& node)
     geometry_kind_ = static_cast<std::uint8_t>(own_kind);
     static_assert(static_cast<int>(geometry_kind::profile) <= UINT8_MAX, "a kind fits in a byte");
     const bool variable = node.is_variable(), parameter_like = node.is_parameter_like();
-    if (node.is_fixed_geometry()) flags_ |= fixed_flag;
-    if (variable) flags_ |= variable_flag;
-    if (parameter_like) flags_ |= parameter_like_flag;
+    fixed_ = node.is_fixed_geometry();
+    variable_ = variable;
+    parameter_like_ = parameter_like;
     const int layout = variable         ? order_layout::by_value
                        : parameter_like ? order_layout::tied
                        : members_ >= 0  ? order_layout::by_members

@@ -31,14 +31,12 @@ namespace rkn {
 // turns the order of signed integers into that of unsigned ones, and inverting every bit reverses it; a
 // double's bits, with the rest inverted where it is negative, rise as it does, and every double, NaN too,
 // has its place.
-inline std::uint32_t falling_key(int number) {
-    constexpr std::uint32_t sign_bit = 0x80000000u;
-    return ~(static_cast<std::uint32_t>(number) ^ sign_bit);
-}
+inline constexpr std::uint32_t int_sign_bit = std::uint32_t{1} << 31;
+inline constexpr std::uint64_t double_sign_bit = std::uint64_t{1} << 63;
+inline std::uint32_t falling_key(int number) { return ~(static_cast<std::uint32_t>(number) ^ int_sign_bit); }
 inline std::uint64_t falling_key(double value) {
-    constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    return ~((bits & sign_bit) != 0 ? ~bits : bits | sign_bit);
+    return ~((bits & double_sign_bit) != 0 ? ~bits : bits | double_sign_bit);
 }
 
 // A word of two 32-bit halves, under which the high half is compared first.
@@ -153,13 +151,13 @@ public:
     int number() const { return rising_int(static_cast<std::uint32_t>(~rank_.back())); }
 
     const g_node* node() const { return node_; }
-    bool fixed() const { return (flags_ & fixed_flag) != 0; }
+    bool fixed() const { return fixed_; }
     geometry_kind kind() const { return static_cast<geometry_kind>(kind_); }
     int incident() const { return rising_int(low_half(rank_[0])); }
     int radius_edges() const { return rising_int(high_half(rank_[1])); }
-    bool variable() const { return (flags_ & variable_flag) != 0; }
+    bool variable() const { return variable_; }
     double scalar() const { return variable() ? value(0) : 0; }
-    bool parameter_like() const { return (flags_ & parameter_like_flag) != 0; }
+    bool parameter_like() const { return parameter_like_; }
     int members() const { return members_; }
     geometry_kind shape_kind() const { return static_cast<geometry_kind>(geometry_kind_); }
     // Read for the geometry's own kind when the key is made, unless no shape is ever compared.
@@ -195,16 +193,16 @@ private:
     double value(int index) const;
     value_tolerance tolerance(int index) const;
     // A count kept as a rising word, back as an integer.
-    static int rising_int(std::uint32_t word) { return static_cast<int>(word ^ 0x80000000u); }
-
-    static constexpr std::uint8_t fixed_flag = 1, variable_flag = 2, parameter_like_flag = 4;
+    static int rising_int(std::uint32_t word) { return static_cast<int>(word ^ int_sign_bit); }
 
     g_node* node_;
     rank_words rank_{};
     int members_;
     std::uint8_t kind_;          // of the node
     std::uint8_t geometry_kind_; // of its geometry
-    std::uint8_t flags_ = 0;
+    bool fixed_ : 1 = false;
+    bool variable_ : 1 = false;
+    bool parameter_like_ : 1 = false;
     std::uint8_t layout_;
 };
 
@@ -224,9 +222,8 @@ inline order_field g_order_key::field(int index) const {
 inline double g_order_key::value(int index) const {
     // The inverse of `falling_key(double)`: a word whose top bit, once inverted, is set was a value whose
     // own top bit was clear.
-    constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
     const std::uint64_t rising = ~rank_[counted_words + static_cast<std::size_t>(index)];
-    return std::bit_cast<double>((rising & sign_bit) != 0 ? rising ^ sign_bit : ~rising);
+    return std::bit_cast<double>((rising & double_sign_bit) != 0 ? rising ^ double_sign_bit : ~rising);
 }
 
 inline g_order_key::value_tolerance g_order_key::tolerance(int index) const {

@@ -303,6 +303,14 @@ void move_to_fronts(const ranked_constraints& ranked, const std::vector<g_order_
             if (key.incident() >= 2) move_detached_last(key.member().incident);
 }
 
+// A half-edge of a ranked constraint as the place of the constraint's rank in `in_order` and which end it
+// is, packed in half the bytes of a pointer.
+struct ranked_edge {
+    static std::uint32_t of(std::uint32_t rank_place, bool second_end) { return 2 * rank_place + second_end; }
+    static std::uint32_t rank_place(std::uint32_t packed) { return packed / 2; }
+    static bool is_second_end(std::uint32_t packed) { return packed % 2 != 0; }
+};
+
 // Gives each node's incident ring the half-edges of its ranked constraints in their order, and then its
 // detached half-edges last, as `move_to_fronts` leaves them, but links each ring once: the places of the ends
 // sort the half-edges into one group for each node, in the order of their constraints. Where the constraints
@@ -317,18 +325,17 @@ void link_rings_by_places(const ranked_constraints& ranked, std::size_t incident
         ++start[rank.second_place() + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    // Each half-edge as twice the place of its constraint's rank in `in_order`, plus one for the second
-    // end: half the bytes of a pointer.
+    // Each half-edge as a `ranked_edge`.
     const auto edge_of = [&ranked](std::uint32_t edge) -> ring_member& {
-        d_node& constraint = *ranked.in_order[edge / 2].constraint;
-        return edge % 2 == 0 ? constraint.first_edge() : constraint.second_edge();
+        d_node& constraint = *ranked.in_order[ranked_edge::rank_place(edge)].constraint;
+        return ranked_edge::is_second_end(edge) ? constraint.second_edge() : constraint.first_edge();
     };
     std::vector<std::uint32_t> edges(incident_edges);
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (std::uint32_t at = 0; const constraint_rank& rank : ranked.in_order) {
         if (rank.has_ends()) {
-            edges[next[rank.first_place()]++] = 2 * at;
-            edges[next[rank.second_place()]++] = 2 * at + 1;
+            edges[next[rank.first_place()]++] = ranked_edge::of(at, false);
+            edges[next[rank.second_place()]++] = ranked_edge::of(at, true);
         }
         ++at;
     }
