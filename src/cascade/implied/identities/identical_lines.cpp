@@ -1,4 +1,5 @@
 // Parallel lines through one point, or touching one circle on the same side, are one line.
+#include "cascade/implied/constraint_fetch.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/match.h"
@@ -8,7 +9,6 @@
 #include "cascade/symmetry/symmetry_steps.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/measure.h"
-#include "graph/node_fetch.h"
 #include "graph/queries/relation_queries.h"
 #include "host/context.h"
 
@@ -62,7 +62,8 @@ public:
         const std::vector<d_node*> members = constraints_of(list);
         for (std::size_t step = 0; step < members.size(); ++step) {
             if (abort_requested()) return;
-            fetch_ahead(members, step);
+            constraint_fetch::ahead(members, step,
+                                    [](const d_node& visited) { return may_deduce_from(visited); });
             d_node& constraint = *members[step];
             if (may_deduce_from(constraint) && constraint.is_attached()) deduce_from(first_link(constraint));
         }
@@ -90,37 +91,6 @@ private:
         } else if (edge.is(d_type::pattern_member) && image_across(edge)) {
             rule_.note(pattern_reference_identity(*edge.constraint, rule_.implied()));
         }
-    }
-
-    // A long list of constraints lies scattered in memory, and so do their ends. Each stage fetches, some
-    // steps before the visit, what the stage before it brought in reach: the constraint's type, ends and
-    // half-edges; then, for a type that is acted on, its two end nodes; then the start of the ring that a
-    // deduction walks, that of the end which is not the line. Forced inline, as `fetch_lines` is.
-    [[gnu::always_inline]] static void fetch_ahead(const std::vector<d_node*>& members, std::size_t step) {
-        constexpr std::size_t distance = node_fetch::stage_distance;
-        if (members.size() < fetch_ahead_from) return;
-        const auto acted_on = [&](std::size_t steps) -> const d_node* {
-            if (step + steps >= members.size()) return nullptr;
-            const d_node* constraint = members[step + steps];
-            return may_deduce_from(*constraint) && constraint->has_ends() ? constraint : nullptr;
-        };
-        const auto walked_end = [](const d_node& constraint) {
-            return constraint.second().is_line() ? &constraint.first() : &constraint.second();
-        };
-        if (step + 4 * distance < members.size()) {
-            const d_node* constraint = members[step + 4 * distance];
-            fetch_lines(&constraint->sign);
-            fetch_lines(&constraint->first_edge());
-            fetch_lines(&constraint->second_edge());
-        }
-        if (const d_node* constraint = acted_on(3 * distance)) {
-            node_fetch::node_itself(&constraint->first());
-            node_fetch::node_itself(&constraint->second());
-        }
-        if (const d_node* constraint = acted_on(2 * distance))
-            node_fetch::first_edge(walked_end(*constraint));
-        if (const d_node* constraint = acted_on(distance))
-            node_fetch::first_constraint(walked_end(*constraint));
     }
 
     // A node whose lines all differ in direction is looked at once. Should a later deduction make two of them
