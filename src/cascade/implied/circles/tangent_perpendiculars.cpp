@@ -1,5 +1,6 @@
 // A tangent is perpendicular to the radius at its point of contact; and what follows from that.
 #include "cascade/implied/circles/chords.h"
+#include "cascade/implied/constraint_fetch.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/geometry_sides.h"
@@ -7,6 +8,8 @@
 #include "graph/queries/relation_queries.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -170,6 +173,9 @@ void ellipse_vertex_tangent(g_node& ellipse, rule_context& rule) {
 
 } // namespace
 
+// How many places of a circle's ring are fetched ahead of the search for its normals, which walks the ring.
+constexpr int circle_ring_places = 8;
+
 bool rule_tangency_perpendiculars(node_list& nodes, constraint_ring& constraints, constraint_ring& implied) {
     const kind_counts& counts = current_counts();
     if (counts.tangents == 0 && counts.circles == 0 && counts.ellipses == 0) return false;
@@ -177,9 +183,14 @@ bool rule_tangency_perpendiculars(node_list& nodes, constraint_ring& constraints
     // Without a tangency only the inscribed parallelogram has anything to find.
     const bool any_tangent = counts.tangents > 0;
     if (counts.circles > 0 && any_tangent)
-        for (constraint_ring* list : {&constraints, &implied})
-            for (d_node* tangency : constraints_of(*list, d_type::tangent))
-                if (tangency->is_attached()) normal_at_tangent_point(first_link(*tangency), rule);
+        for (constraint_ring* list : {&constraints, &implied}) {
+            const std::vector<d_node*> tangencies = constraints_of(*list, d_type::tangent);
+            for (std::size_t step = 0; step < tangencies.size(); ++step) {
+                constraint_fetch::ahead_with_ring<circle_ring_places>(tangencies, step);
+                d_node& tangency = *tangencies[step];
+                if (tangency.is_attached()) normal_at_tangent_point(first_link(tangency), rule);
+            }
+        }
     for_each_bundle(nodes, kinds::circle | kinds::ellipse, [&](g_node& node) {
         if (node.is_ellipse()) return any_tangent ? ellipse_vertex_tangent(node, rule) : void();
         inscribed_parallelogram(node, rule);

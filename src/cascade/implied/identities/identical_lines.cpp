@@ -1,4 +1,5 @@
 // Parallel lines through one point, or touching one circle on the same side, are one line.
+#include "cascade/implied/constraint_fetch.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/match.h"
@@ -12,6 +13,8 @@
 #include "host/context.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -56,10 +59,13 @@ public:
     explicit line_deductions(constraint_ring& implied) : rule_(implied) {}
 
     void run_over(constraint_ring& list) {
-        for (d_node* constraint : constraints_of(list)) {
+        const std::vector<d_node*> members = constraints_of(list);
+        for (std::size_t step = 0; step < members.size(); ++step) {
             if (abort_requested()) return;
-            if (may_deduce_from(*constraint) && constraint->is_attached())
-                deduce_from(first_link(*constraint));
+            constraint_fetch::ahead(members, step,
+                                    [](const d_node& visited) { return may_deduce_from(visited); });
+            d_node& constraint = *members[step];
+            if (may_deduce_from(constraint) && constraint.is_attached()) deduce_from(first_link(constraint));
         }
     }
 

@@ -1,8 +1,10 @@
 #include "cascade/implied/rules.h"
 #include "cascade/implied/zero_diamond/diamond.h"
 #include "cascade/match/match.h"
+#include "foundation/prefetch.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/implied_constraints.h"
+#include "graph/node_fetch.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -11,37 +13,52 @@
 #include <span>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace rkn {
 namespace {
+
+// A point or circle on a line, or a circle that touches it, and the vertices of the two in the graph below.
+struct line_contact {
+    g_node* line;
+    link contact;
+    std::size_t from = 0, to = 0;
+};
+
+// The contacts of lines, in the order of the lines and then of their rings: those by incidence, and those by
+// tangency where the diamonds of tangents are looked for. One walk of a line's ring finds both, each in the
+// order in which a walk for it alone would.
+struct line_contacts {
+    std::vector<line_contact> incident, tangent;
+
+    void add(g_node& line, bool with_tangents) {
+        const kinds wanted = kinds::point | kinds::circle;
+        const link_list found = with_tangents ? links(line, d_type::coincident, d_type::tangent)
+                                              : links(line, d_type::coincident, wanted);
+        for (link contact : found)
+            if (is_a(contact, wanted) && contact->cluster_id() >= 1)
+                (contact.is(d_type::coincident) ? incident : tangent).push_back({&line, contact});
+    }
+};
 
 // The clusters of lines and of the points (or circles) on them, as a graph in which to look for cycles of
 // four. Taking the vertices by falling degree, and leaving out those already taken, keeps the search near
 // linear however many points a line has or lines a point.
 class incidence_graph {
 public:
-    incidence_graph(const std::vector<g_node*>& lines, d_type type) {
-        struct joined {
-            g_node* line;
-            link contact;
-            std::size_t from = 0, to = 0;
-        };
-        std::vector<joined> joins;
-        for (g_node* line : lines)
-            for (link contact : links(line, type, kinds::point | kinds::circle))
-                if (contact->cluster_id() >= 1) joins.push_back({line, contact});
+    explicit incidence_graph(std::vector<line_contact> joins) {
         // Without a contact the graph has no vertex, and nothing is built for it.
         if (joins.empty()) return;
         by_cluster_.assign(static_cast<std::size_t>(current_partition().identity_cluster_count) + 1,
                            no_vertex);
-        for (joined& join : joins) join.from = vertex(*join.line), join.to = vertex(join.contact);
+        for (line_contact& join : joins) join.from = vertex(*join.line), join.to = vertex(join.contact);
         // The edges of each vertex lie together, in the order in which they were found.
         first_edge_.assign(vertex_count() + 1, 0);
-        for (const joined& join : joins) ++first_edge_[join.from + 1], ++first_edge_[join.to + 1];
+        for (const line_contact& join : joins) ++first_edge_[join.from + 1], ++first_edge_[join.to + 1];
         std::partial_sum(first_edge_.begin(), first_edge_.end(), first_edge_.begin());
         std::vector<std::size_t> next(first_edge_.begin(), first_edge_.end() - 1);
         edges_.resize(2 * joins.size());
-        for (const joined& join : joins) {
+        for (const line_contact& join : joins) {
             edges_[next[join.from]++] = {join.to, join.contact};
             edges_[next[join.to]++] = {join.from, join.contact};
         }
@@ -126,8 +143,13 @@ class angle_frame {
 public:
     explicit angle_frame(node_list& nodes) : angles_(&current_partition()) {
         node_snapshot fixed;
-        for (g_node& node : nodes)
+        const std::vector<g_node*> members = nodes_of(nodes);
+        for (std::size_t place = 0; place < members.size(); ++place) {
+            if (place + fixity_fetch_distance < members.size())
+                fetch_fixity(*members[place + fixity_fetch_distance]);
+            g_node& node = *members[place];
             if (is_anchor(node) && !node.is_set()) fixed.push_back(&node);
+        }
         bring_to_front(nodes, fixed);
         g_node* hub = nullptr;
         for (int i = fixed.size(); i-- > 0;) {
@@ -142,6 +164,14 @@ public:
     ~angle_frame() { angles_.unlink_members(); }
 
 private:
+    // Telling the fixed nodes reads two lines of each node and little else, so the lines of a node are asked
+    // for this many nodes before its turn: enough for one trip to memory. Forced inline, as `fetch_lines` is.
+    static constexpr std::size_t fixity_fetch_distance = 24;
+    [[gnu::always_inline]] static void fetch_fixity(const g_node& node) {
+        fetch_lines(&node);
+        fetch_lines(&node.fixity);
+    }
+
     // A list that leads with them already, as the orderings leave it, is left alone: one whose members have
     // not moved keeps its kind index.
     static void bring_to_front(node_list& nodes, const node_snapshot& leading) {
@@ -161,17 +191,19 @@ private:
 
 // Diamonds whose points are known to be distinct come first, since they leave no choice.
 std::vector<diamond> find_diamonds(node_list& nodes) {
-    std::vector<g_node*> lines;
+    const bool tangent_diamonds = current_counts().tangents >= 4;
+    line_contacts contacts;
+    std::size_t lines = 0;
     visited_nodes listed;
-    for (g_node* line : nodes_and_members_of(nodes, kinds::line)) {
-        if (!listed.contains(line)) lines.push_back(line);
+    node_fetch::for_each_fetched_ahead(nodes_and_members_of(nodes, kinds::line), [&](g_node& line) {
+        if (!listed.contains(line)) ++lines, contacts.add(line, tangent_diamonds);
         listed.add_bundle(line);
-    }
+    });
     // A diamond has two lines of its own, and the graphs join lines to points and circles only.
-    if (lines.size() < 2) return {};
-    std::vector<diamond> found = incidence_graph(lines, d_type::coincident).diamonds();
-    if (current_counts().tangents >= 4)
-        for (const diamond& tangent : incidence_graph(lines, d_type::tangent).diamonds())
+    if (lines < 2) return {};
+    std::vector<diamond> found = incidence_graph(std::move(contacts.incident)).diamonds();
+    if (tangent_diamonds)
+        for (const diamond& tangent : incidence_graph(std::move(contacts.tangent)).diamonds())
             found.push_back(tangent);
     std::reverse(found.begin(), found.end());
     std::stable_partition(found.begin(), found.end(), [](const diamond& d) {

@@ -1,0 +1,96 @@
+// Asking for a constraint, its ends and the places of a ring some steps before a rule's walk over a long list
+// of constraints reaches them.
+//
+// A rule that visits the constraints of a list reads each constraint, then its two end nodes, then the ring
+// of the end that is not a line, one half-edge after another. Those lie scattered in memory, and fetched in
+// stages some constraints apart, each stage reading only what the stages before brought in, the trips to
+// memory overlap. Nothing here changes what a visit reads or finds.
+#pragma once
+
+#include "foundation/prefetch.h"
+#include "graph/constraints/d_node.h"
+#include "graph/node_fetch.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace rkn::constraint_fetch {
+
+// The end whose ring a rule walks: the first, unless the second is the one that is not a line.
+[[gnu::always_inline]] inline const g_node& walked_end(const d_node& constraint) {
+    return constraint.second().is_line() ? constraint.first() : constraint.second();
+}
+
+// Fetches the half-edge at `place` in the node's ring, with its partner, and the far node of the one before
+// it, reached by a walk over the places before, which were fetched before it.
+[[gnu::always_inline]] inline void ring_place(const g_node& node, int place) {
+    const edge_range ring = node.attached_edges();
+    if (place > ring.size()) return;
+    const ring_member* member = ring.empty() ? nullptr : &ring.front();
+    const half_edge* before = nullptr;
+    for (int passed = 0; passed < place; ++passed) {
+        before = static_cast<const half_edge*>(member);
+        member = member->next_member();
+    }
+    if (before && before->has_partner()) fetch_lines(&before->far_node());
+    if (place == ring.size()) return;
+    const auto* edge = static_cast<const half_edge*>(member);
+    fetch_lines(edge);
+    if (edge->has_partner()) fetch_lines(&edge->partner());
+}
+
+// The stages for the visit at `step`, each on the constraint that the walk reaches that many stage distances
+// on. `visited(constraint)` says, from its type and flags alone, whether the visit reads more of it than
+// those; the others get no stage past the first. Forced inline, as `fetch_lines` is.
+template <class Visited>
+[[gnu::always_inline]] inline void ahead(const std::vector<d_node*>& members, std::size_t step,
+                                         Visited visited) {
+    constexpr std::size_t distance = node_fetch::stage_distance;
+    if (members.size() < fetch_ahead_from) return;
+    const auto read_on = [&](std::size_t steps) -> const d_node* {
+        if (step + steps >= members.size()) return nullptr;
+        const d_node* constraint = members[step + steps];
+        return visited(*constraint) && constraint->has_ends() ? constraint : nullptr;
+    };
+    if (step + 4 * distance < members.size()) {
+        const d_node* constraint = members[step + 4 * distance];
+        fetch_lines(&constraint->sign);
+        fetch_lines(&constraint->first_edge());
+        fetch_lines(&constraint->second_edge());
+    }
+    if (const d_node* constraint = read_on(3 * distance)) {
+        node_fetch::node_itself(&constraint->first());
+        node_fetch::node_itself(&constraint->second());
+    }
+    if (const d_node* constraint = read_on(2 * distance)) node_fetch::first_edge(&walked_end(*constraint));
+    if (const d_node* constraint = read_on(distance)) node_fetch::first_constraint(&walked_end(*constraint));
+}
+
+// For a visit that walks the whole ring of an end, and that takes long enough for a trip to memory: one stage
+// a constraint, and a stage for each place of the ring up to `ring_places`. The constraint is fetched first,
+// then its ends, then the first half-edge of the walked end's ring with its partner, then the second with the
+// far node of the first, and so on, each stage walking over the places that the stages before brought in.
+template <int ring_places>
+[[gnu::always_inline]] inline void ahead_with_ring(const std::vector<d_node*>& members, std::size_t step) {
+    if (members.size() < fetch_ahead_from) return;
+    const auto at = [&](std::size_t steps) -> const d_node* {
+        if (step + steps >= members.size()) return nullptr;
+        const d_node* constraint = members[step + steps];
+        return constraint->has_ends() ? constraint : nullptr;
+    };
+    constexpr std::size_t last = ring_places + 2;
+    if (const d_node* constraint = at(last)) {
+        fetch_lines(&constraint->sign);
+        fetch_lines(&constraint->first_edge());
+        fetch_lines(&constraint->second_edge());
+    }
+    if (const d_node* constraint = at(last - 1)) {
+        node_fetch::node_itself(&constraint->first());
+        node_fetch::node_itself(&constraint->second());
+    }
+    for (int place = 0; place < ring_places; ++place)
+        if (const d_node* constraint = at(last - 2 - static_cast<std::size_t>(place)))
+            ring_place(walked_end(*constraint), place);
+}
+
+} // namespace rkn::constraint_fetch
