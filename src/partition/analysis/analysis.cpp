@@ -44,8 +44,12 @@ void flag_rigid_dimensions(partition& p) {
                           routed_dimension_rigid(item_ref::of(data.host_item, data.extension_owned));
         p.counts.rigid_dimensions += dimension.rigid;
     };
-    for (d_node& constraint : p.constraint_list)
-        if (constraint.is(d_type::distance) || constraint.is(d_type::angle)) flag(constraint);
+    for_each_in<walk_reads::data_only>(
+        p,
+        [&](d_node& constraint) {
+            if (constraint.is(d_type::distance) || constraint.is(d_type::angle)) flag(constraint);
+        },
+        p.constraint_list);
     for (r_node& radius : p.radius_list) flag(radius);
 }
 
@@ -91,7 +95,8 @@ void attach_proxy_models(partition& p) {
 
 numbered_clusters prepare_partition(partition& p) {
     flag_rigid_dimensions(p);
-    classify_fixed_constraints(p.constraint_list, &p.internal_constraint_list);
+    classify_fixed_constraints(p.constraint_list, &p.internal_constraint_list,
+                               walk_record_of(p, p.constraint_list));
     classify_fixed_constraints(p.internal_constraint_list, nullptr);
     classify_fixed_radii(p.radius_list);
     classify_fixed_radii(p.internal_radius_list);
