@@ -22,6 +22,7 @@
 #include "partition/analysis/levels.h"
 #include "partition/analysis/point_chains.h"
 #include "partition/node_passes.h"
+#include "resolution/proxy/internal_unknown.h"
 #include "resolution/proxy/proxy_model.h"
 
 namespace rkn {
@@ -115,7 +116,7 @@ numbered_clusters prepare_partition(partition& p) {
     numbered_clusters clusters = number_and_keep_list_clusters(p.unknown_list);
     p.identity_cluster_count = clusters.next_id;
     spline_prepare_partition(p);
-    prepare_internal_unknowns(p);
+    if (internal_unknown::live_count() > 0) prepare_internal_unknowns(p);
     if (p.counts.offsets > 0) propagate_dependence_through_offsets(p);
     return clusters;
 }
