@@ -166,20 +166,21 @@ void partition_free_geometry_buffers(partition& p) {
 }
 
 void partition_mark_all_nodes(partition& p) {
-    // The marks are made from the ends of the lists, which the publication has walked last.
-    // While no parameter node lives, the line that holds a node's parameters is not read.
+    // Each mark is written alike whatever the order, so each list is walked the way that waits least on
+    // memory: the constraints by their walk record, which reads no link from one to the next, and the nodes
+    // by the deep walks, which fetch nodes ahead. While no parameter node lives, the line that holds a node's
+    // parameters is not read.
     const bool any_parameters = p_node::live_count() != 0;
     const auto mark = [&](g_node& node) {
         node.flags.marked = true;
         if (any_parameters)
             for (p_node& parameter : node.p_nodes()) parameter.changed = true;
     };
-    for_each_from_last(p.constraint_list, [](d_node& constraint) { constraint.marked = true; });
+    walk_constraints_by_record<walk_reads::nothing_else>(
+        p.constraint_list, *walk_record_of(p, p.constraint_list),
+        [](d_node& constraint) { constraint.marked = true; });
     for (node_list* list : {&p.unresolved_list, &p.resolved_list, &p.unknown_list})
-        for_each_from_last(*list, [&](g_node& node) {
-            if (const node_list* members = node.member_list()) for_each_from_last(*members, mark);
-            mark(node);
-        });
+        for (g_node& node : list->deep()) mark(node);
     for (r_node& radius : p.radius_list) radius.marked = true;
     for (e_node& equation : p.equation_list) equation.scratch |= 1;
 }

@@ -1,6 +1,7 @@
 #include "partition/notify.h"
 
 #include "graph/constraints/parameters/p_node.h"
+#include "graph/node_fetch.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "kinds/splines/spline_node.h"
@@ -8,6 +9,7 @@
 #include "numeric/circle_inversion.h"
 #include "partition/node_passes.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace rkn {
@@ -96,7 +98,16 @@ void notify_geometry_transforms(partition& p, publication_findings& found, host_
 }
 
 void notify_geometry_statuses(partition& p, const publication_findings& found) {
-    for (g_node* node : found.nodes_to_notify.oldest_first()) node->notify_status_change(against_previous(p));
+    // A node's telling reads the node, and then the first line of its geometry to learn whether the host
+    // knows it: the node is fetched two stages ahead, its geometry one.
+    const auto& nodes = found.nodes_to_notify.oldest_first();
+    const std::size_t count = nodes.size(), fetched = count < fetch_ahead_from ? 0 : count;
+    constexpr std::size_t stage = node_fetch::stage_distance;
+    for (std::size_t step = 0; step < count; ++step) {
+        if (step + 2 * stage < fetched) node_fetch::node_itself(nodes[step + 2 * stage]);
+        if (step + stage < fetched) fetch_lines(&nodes[step + stage]->geometry());
+        nodes[step]->notify_status_change(against_previous(p));
+    }
 }
 
 void notify_constraint_statuses(partition& p, const publication_findings& found) {

@@ -68,8 +68,9 @@ bool solve_resolved_nodes(partition& p, pass_options options, const geometry_fol
     reset_spline_mode_records(p);
     const bool owed =
         followers ? update_followers_only(p, *followers) : (update_partition_chirality(p), false);
-    // Only nodes of the list itself are marked, here and by a growth search, never members of sets.
-    for_each_from_last(p.resolved_list, [&](g_node& node) { solved.clear(node); });
+    // Only nodes of the list itself are marked, here and by a growth search, never members of sets. Each is
+    // cleared alike in any order, and the list's deep walk fetches them ahead.
+    for_each_member(p.resolved_list, [&](g_node& node) { solved.clear(node); });
     return owed;
 }
 

@@ -79,8 +79,10 @@ bool partition_has_only_evaluate_changes(const partition& part) {
 }
 
 void partition_clear_change_states(partition& part, bool keep_lasting) {
-    for_each_in([&](d_node_base& node) { node.clear_change_state(keep_lasting); }, part.constraint_list,
-                part.radius_list, part.equation_list);
+    // While no constraint, radius or equation in any model stands changed, each would clear nothing.
+    if (changed_constraint_count != 0)
+        for_each_in([&](d_node_base& node) { node.clear_change_state(keep_lasting); }, part.constraint_list,
+                    part.radius_list, part.equation_list);
     for_each_node(part, [&](g_node& node) { clear_change_longevity(node, keep_lasting); });
 }
 
@@ -103,12 +105,11 @@ void partition_settle_changes(partition& part, bool success) {
 }
 
 void partition_mark_resolved_changed(partition& part, bool changed) {
-    for (g_node& node : part.resolved_list) {
-        if (changed)
-            node.mark_changed();
-        else
-            node.flags.changed = false;
+    if (changed) {
+        for (g_node& node : part.resolved_list) node.mark_changed();
+        return;
     }
+    for_each_member(part.resolved_list, [](g_node& node) { node.flags.changed = false; });
 }
 
 void perturb_changed_values(partition& part) {

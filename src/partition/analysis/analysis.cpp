@@ -22,6 +22,7 @@
 #include "partition/analysis/levels.h"
 #include "partition/analysis/point_chains.h"
 #include "partition/node_passes.h"
+#include "resolution/proxy/internal_unknown.h"
 #include "resolution/proxy/proxy_model.h"
 
 namespace rkn {
@@ -44,8 +45,12 @@ void flag_rigid_dimensions(partition& p) {
                           routed_dimension_rigid(item_ref::of(data.host_item, data.extension_owned));
         p.counts.rigid_dimensions += dimension.rigid;
     };
-    for (d_node& constraint : p.constraint_list)
-        if (constraint.is(d_type::distance) || constraint.is(d_type::angle)) flag(constraint);
+    for_each_in<walk_reads::data_only>(
+        p,
+        [&](d_node& constraint) {
+            if (constraint.is(d_type::distance) || constraint.is(d_type::angle)) flag(constraint);
+        },
+        p.constraint_list);
     for (r_node& radius : p.radius_list) flag(radius);
 }
 
@@ -91,7 +96,8 @@ void attach_proxy_models(partition& p) {
 
 numbered_clusters prepare_partition(partition& p) {
     flag_rigid_dimensions(p);
-    classify_fixed_constraints(p.constraint_list, &p.internal_constraint_list);
+    classify_fixed_constraints(p.constraint_list, &p.internal_constraint_list,
+                               walk_record_of(p, p.constraint_list));
     classify_fixed_constraints(p.internal_constraint_list, nullptr);
     classify_fixed_radii(p.radius_list);
     classify_fixed_radii(p.internal_radius_list);
@@ -110,7 +116,7 @@ numbered_clusters prepare_partition(partition& p) {
     numbered_clusters clusters = number_and_keep_list_clusters(p.unknown_list);
     p.identity_cluster_count = clusters.next_id;
     spline_prepare_partition(p);
-    prepare_internal_unknowns(p);
+    if (internal_unknown::live_count() > 0) prepare_internal_unknowns(p);
     if (p.counts.offsets > 0) propagate_dependence_through_offsets(p);
     return clusters;
 }

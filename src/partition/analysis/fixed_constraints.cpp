@@ -60,10 +60,27 @@ bool starts_at_free_geometry(const d_node& constraint) {
     return !end.parent_set() && end.fixity == fixed_state::free;
 }
 
+// What the first test of a constraint reads: the constraint, and then its first end.
+void fetch_ahead(const std::vector<d_node*>& members, std::size_t step) {
+    const std::size_t count = members.size();
+    if (step + 2 * walk_fetch::stage_distance < count)
+        fetch_lines(members[step + 2 * walk_fetch::stage_distance], sizeof(d_node));
+    if (step + walk_fetch::stage_distance < count) {
+        const d_node& constraint = *members[step + walk_fetch::stage_distance];
+        if (constraint.has_ends()) fetch_lines(&constraint.first(), 2 * cache_line);
+    }
+}
+
 } // namespace
 
-void classify_fixed_constraints(constraint_ring& constraints, constraint_ring* implied) {
-    for (d_node* constraint : constraints.snapshot()) {
+void classify_fixed_constraints(constraint_ring& constraints, constraint_ring* implied,
+                                const constraint_walk_record::list_record* record) {
+    const std::vector<d_node*> members =
+        record && record_is_current(constraints, *record) ? record->members : constraints.snapshot();
+    const bool fetches = members.size() >= fetch_ahead_from;
+    for (std::size_t step = 0; step < members.size(); ++step) {
+        if (fetches) fetch_ahead(members, step);
+        d_node* constraint = members[step];
         if (!constraint->is_attached() || constraint->is(d_type::curve_parameter) ||
             starts_at_free_geometry(*constraint))
             continue;

@@ -47,6 +47,7 @@ struct link_place {
 internal_unknown::internal_unknown(node_list& list, geometry_kind kind, node_class tag,
                                    int number_in_decomposition)
     : g_node(list, kind), index(number_in_decomposition) {
+    ++live_count_;
     add_class(class_tag);
     add_class(tag);
     set_status(node_status::unresolved);

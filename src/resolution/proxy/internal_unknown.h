@@ -9,6 +9,11 @@ namespace rkn {
 class internal_unknown : public g_node {
 public:
     static constexpr node_class class_tag = node_class::internal_unknown;
+    ~internal_unknown() override { --live_count_; }
+
+    // The internal unknowns that live, in all models. Kept by the constructor and the destructor, so never
+    // stale: while none lives, a pass that acts only on them has nothing to do.
+    static int live_count() { return live_count_; }
 
     // The value is known for this pass.
     bool has_value() const { return status_is_resolved_or_defined(status()); }
@@ -47,6 +52,9 @@ protected:
     // The owner from which a value is read: the last one, which gives it, once the unknown is resolved.
     d_node& measuring_owner() const;
     void enter_plan(node_list& resolved);
+
+private:
+    static inline int live_count_ = 0;
 };
 
 // The length of equal distances.

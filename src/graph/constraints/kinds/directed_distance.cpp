@@ -9,6 +9,7 @@
 #include "graph/g_node_update.h"
 #include "graph/implied_constraints.h"
 #include "graph/queries/relation_queries.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 #include "resolution/internal/help_geometry.h"
 
@@ -186,13 +187,16 @@ private:
 bool decompose_directed_ring(partition& part, constraint_ring& constraints) {
     reference_lines references(part);
     bool any = false;
-    for (d_node& edge : constraints) {
-        if (!edge.is_attached()) continue;
-        if (const directed_distance_record directed = distance_direction(edge)) {
-            decomposition(part, edge, directed).run(references);
-            any = true;
-        }
-    }
+    for_each_in<walk_reads::data_only>(
+        part,
+        [&](d_node& edge) {
+            if (!edge.is_attached()) return;
+            if (const directed_distance_record directed = distance_direction(edge)) {
+                decomposition(part, edge, directed).run(references);
+                any = true;
+            }
+        },
+        constraints);
     return any;
 }
 
