@@ -93,4 +93,18 @@ template <int ring_places>
             ring_place(walked_end(*constraint), place);
 }
 
+// The same for a walk over nodes whose visits walk their rings: the node is fetched first, then the places
+// of its ring one by one.
+template <int ring_places, class Nodes>
+[[gnu::always_inline]] inline void nodes_ahead_with_ring(const Nodes& nodes, std::size_t step) {
+    const auto count = static_cast<std::size_t>(nodes.size());
+    if (count < fetch_ahead_from) return;
+    const auto at = [&](std::size_t ahead) { return nodes.begin()[static_cast<std::ptrdiff_t>(ahead)]; };
+    constexpr std::size_t last = ring_places + 1;
+    if (step + last < count) node_fetch::node_itself(at(step + last));
+    for (int place = 0; place < ring_places; ++place)
+        if (const std::size_t ahead = step + last - 1 - static_cast<std::size_t>(place); ahead < count)
+            ring_place(*at(ahead), place);
+}
+
 } // namespace rkn::constraint_fetch

@@ -1,10 +1,10 @@
+#include "cascade/implied/constraint_fetch.h"
 #include "cascade/implied/rules.h"
 #include "cascade/implied/zero_diamond/diamond.h"
 #include "cascade/match/match.h"
 #include "foundation/prefetch.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/implied_constraints.h"
-#include "graph/node_fetch.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -189,16 +189,22 @@ private:
 
 } // namespace
 
+// How many places of a line's ring are fetched ahead of the walks over it.
+constexpr int line_ring_places = 8;
+
 // Diamonds whose points are known to be distinct come first, since they leave no choice.
 std::vector<diamond> find_diamonds(node_list& nodes) {
     const bool tangent_diamonds = current_counts().tangents >= 4;
     line_contacts contacts;
     std::size_t lines = 0;
     visited_nodes listed;
-    node_fetch::for_each_fetched_ahead(nodes_and_members_of(nodes, kinds::line), [&](g_node& line) {
+    const std::vector<g_node*> all_lines = nodes_and_members_of(nodes, kinds::line);
+    for (std::size_t step = 0; step < all_lines.size(); ++step) {
+        constraint_fetch::nodes_ahead_with_ring<line_ring_places>(all_lines, step);
+        g_node& line = *all_lines[step];
         if (!listed.contains(line)) ++lines, contacts.add(line, tangent_diamonds);
         listed.add_bundle(line);
-    });
+    }
     // A diamond has two lines of its own, and the graphs join lines to points and circles only.
     if (lines < 2) return {};
     std::vector<diamond> found = incidence_graph(std::move(contacts.incident)).diamonds();
