@@ -57,7 +57,13 @@ void construct_shared_value(construction_run& run, internal_unknown& unknown) {
 // them.
 std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     std::vector<g_node*> waiting;
-    for (g_node& node : nodes) {
+    // The list's kind index, which seeding the run has brought up to date, stands in for a walk of its ring.
+    // The test of a node is short, so the node is fetched a good many steps before it.
+    constexpr std::size_t ahead = 4 * node_fetch::stage_distance;
+    const std::vector<g_node*> listed = nodes_of(nodes);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (i + ahead < listed.size()) node_fetch::node_itself(listed[i + ahead]);
+        g_node& node = *listed[i];
         if (trial_set ? &node == trial_set || node.is_parameter_like() : is_anchor(node)) continue;
         const bool by_member =
             trial_set && node.is_set() && as_set(node).has_single_anchor() && !as_set(node).members.empty();
