@@ -57,7 +57,13 @@ void construct_shared_value(construction_run& run, internal_unknown& unknown) {
 // them.
 std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     std::vector<g_node*> waiting;
-    for (g_node& node : nodes) {
+    // The list's kind index, which seeding the run has brought up to date, stands in for a walk of its ring.
+    // The test of a node is short, so the node is fetched a good many steps before it.
+    constexpr std::size_t ahead = 4 * node_fetch::stage_distance;
+    const std::vector<g_node*> listed = nodes_of(nodes);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (i + ahead < listed.size()) node_fetch::node_itself(listed[i + ahead]);
+        g_node& node = *listed[i];
         if (trial_set ? &node == trial_set || node.is_parameter_like() : is_anchor(node)) continue;
         const bool by_member =
             trial_set && node.is_set() && as_set(node).has_single_anchor() && !as_set(node).members.empty();
@@ -107,9 +113,18 @@ void known_geometry_worklist(node_list& nodes, construction_run& run) {
 
 // Only in the trial of a set does fixed geometry move.
 void take_back_moves(partition& part, const construction_run& run) {
-    for (g_node& node : part.unknown_list.deep())
+    // A node's geometry lies apart from it, so each node is fetched some steps before its turn, and then its
+    // geometry.
+    constexpr std::size_t ahead = node_fetch::stage_distance;
+    const std::vector<g_node*> nodes = nodes_and_members_of(part.unknown_list);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (i + 2 * ahead < nodes.size()) node_fetch::node_itself(nodes[i + 2 * ahead]);
+        if (i + ahead < nodes.size() && !nodes[i + ahead]->is_parameter_like())
+            fetch_lines(&nodes[i + ahead]->geometry());
+        g_node& node = *nodes[i];
         if (!node.is_parameter_like() && (run.trial_set || !is_anchor(node)))
             node.refresh_mode_transform(false);
+    }
     // Only help positions are taken back from the constraints. The partition counts them as it activates
     // its constraints, and nothing lowers the count before the next reset, so a zero is never stale.
     if (part.counts.dimension_position_records == 0) {
