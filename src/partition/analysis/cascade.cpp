@@ -410,7 +410,8 @@ private:
     class_buckets sort_into_classes() {
         class_merge_scope::settle();
         const std::size_t count = 2 * static_cast<std::size_t>(direction_and_location_classes_) + 1;
-        const std::vector<g_node*> members = nodes_.snapshot();
+        // All kinds, from the list's kind index while it stands, without a read of each member's link.
+        const std::vector<g_node*> members = nodes_.members_of_kinds(~kind_mask{0});
         std::vector<std::size_t> bucket_of;
         bucket_of.reserve(members.size());
         class_buckets buckets{.nodes = std::vector<g_node*>(members.size()), .first = {}};
