@@ -227,6 +227,21 @@ void search_from(bucket members, cycle_search& search) {
     }
 }
 
+// Visits the classes in order, the first and last members of each fetched from memory in stages some classes
+// before its turn.
+template <class Visit>
+void fetched_ahead(const std::vector<bucket>& classes, Visit visit) {
+    const std::size_t fetched = classes.size() < fetch_ahead_from ? 0 : classes.size();
+    for (std::size_t place = 0; place < classes.size(); ++place) {
+        for (const bool last : {false, true})
+            node_fetch::in_stages([&](std::size_t steps) -> const g_node* {
+                if (place + steps >= fetched) return nullptr;
+                return last ? classes[place + steps].back() : classes[place + steps].front();
+            });
+        visit(classes[place]);
+    }
+}
+
 } // namespace
 
 void tangency_cycle_pass(const class_buckets& buckets) {
@@ -234,8 +249,9 @@ void tangency_cycle_pass(const class_buckets& buckets) {
     const std::vector<bucket> classes = starting_classes(buckets);
     if (classes.size() < 2) return;
     cycle_search search;
-    for (bucket members : classes)
+    fetched_ahead(classes, [&](bucket members) {
         if (!search.reached(members.front()->location_id())) search_from(members, search);
+    });
 }
 
 } // namespace rkn
