@@ -175,11 +175,11 @@ void concentric_ellipses_sharing_vertices(g_node& ellipse, rule_context& rule) {
 bool location_point_rule(node_list& nodes, constraint_ring& implied) {
     rule_context rule(implied);
     visited_nodes done;
-    for (g_node* point : nodes_and_members_of(nodes, kinds::point)) {
-        if (done.contains(point)) continue;
-        identify_points_at_location(*point, rule);
+    node_fetch::for_each_fetched_ahead(nodes_and_members_of(nodes, kinds::point), [&](g_node& point) {
+        if (done.contains(point)) return;
+        identify_points_at_location(point, rule);
         done.add_bundle(point);
-    }
+    });
     return rule.changed();
 }
 
