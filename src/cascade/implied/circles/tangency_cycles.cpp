@@ -188,6 +188,10 @@ private:
 
 using bucket = std::span<g_node* const>;
 
+// How many classes ahead the pass over them all asks for their first members: each step is a few
+// instructions, and one trip to memory lasts some tens of them.
+constexpr std::size_t class_fetch_distance = 16;
+
 // The location classes of two or more, from left to right and then upwards.
 std::vector<bucket> starting_classes(const class_buckets& buckets) {
     // Each class with the place of its first member, read once rather than at every comparison.
@@ -196,9 +200,18 @@ std::vector<bucket> starting_classes(const class_buckets& buckets) {
         vec2 place;
     };
     std::vector<placed_class> classes;
-    for (std::size_t id = 1; id <= buckets.size() / 2; ++id)
+    const std::size_t last_id = buckets.size() / 2;
+    const auto first_of_class = [&](std::size_t id) -> const g_node* {
+        return id <= last_id && buckets[id].size() >= 2 ? buckets[id].front() : nullptr;
+    };
+    for (std::size_t id = 1; id <= last_id; ++id) {
+        // The first member of a class, and then its geometry, are fetched some classes before they are read.
+        if (const g_node* first = first_of_class(id + 2 * class_fetch_distance))
+            node_fetch::node_itself(first);
+        if (const g_node* first = first_of_class(id + class_fetch_distance)) fetch_lines(&first->geometry());
         if (buckets[id].size() >= 2 && is_a(buckets[id].front(), kinds::point | kinds::circle))
             classes.push_back({buckets[id], position_of(buckets[id].front())});
+    }
     std::stable_sort(classes.begin(), classes.end(), [](auto& a, auto& b) { return a.place.x < b.place.x; });
     for (auto column = classes.begin(); column != classes.end();) {
         const double right = column->place.x + res_linear();
