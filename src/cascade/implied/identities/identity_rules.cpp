@@ -188,7 +188,10 @@ bool circle_identity_rule(node_list& nodes, constraint_ring& implied) {
     const bool any_tangent = current_counts().tangents > 0;
     rule_context rule(implied);
     for (g_node* circle : snapshot_of(nodes, kinds::circle)) {
-        for (link edge : own_links(circle))
+        const link_list edges = own_links(circle);
+        // Each far end is read in its turn below; asked for all at once, the trips to memory overlap.
+        for (link edge : edges) node_fetch::node_itself(edge.to);
+        for (link edge : edges)
             if (edge.attached()) identify_across(edge, rule);
         if (!any_tangent) continue;
         tangent_circles_sharing_two_points(*circle, rule);
