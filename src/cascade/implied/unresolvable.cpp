@@ -86,9 +86,13 @@ void double_line_distance_rule(g_node& line) {
 
 // A chord is bisected by the perpendicular diameter, yet the distance of each end from it is given.
 void circle_centre_distance_rule(g_node& circle) {
-    const link_list ends = points_on(circle);
-    g_node* centre = ends.size() < 2 ? nullptr : centre_of(circle);
-    for (link diameter : lines_through(centre)) {
+    g_node* centre = centre_of(circle);
+    // The diameters are asked for before the ends: a circle seldom has one, and its ends are far nodes, each
+    // a read of memory.
+    const link_list diameters = lines_through(centre);
+    const link_list ends = diameters.empty() ? link_list() : points_on(circle);
+    if (ends.size() < 2) return;
+    for (link diameter : diameters) {
         const link_list offsets = adjustable_distances(diameter);
         for (link first : offsets)
             for (link a : ends.where([&](link end) { return lies_on(end, first); }))

@@ -24,6 +24,9 @@ struct contact_on_line {
 // Concentric circles touch concentric circles on their line of centres.
 void collinear_tangent_contacts(g_node& line, incidence_memo& asked) {
     const link_list on_line = incidences(line);
+    // Two contacts at distinct points of the line and a centre on it besides them.
+    constexpr std::size_t fewest_on_line = 3;
+    if (on_line.size() < fewest_on_line) return;
     std::vector<contact_on_line> contacts;
     for (link point : on_line) {
         const link_list& through = asked.incidences(point, kinds::circle | kinds::ellipse);

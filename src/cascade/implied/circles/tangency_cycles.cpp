@@ -188,6 +188,10 @@ private:
 
 using bucket = std::span<g_node* const>;
 
+// How many classes ahead the pass over them all asks for their first members: each step is a few
+// instructions, and one trip to memory lasts some tens of them.
+constexpr std::size_t class_fetch_distance = 16;
+
 // The location classes of two or more, from left to right and then upwards.
 std::vector<bucket> starting_classes(const class_buckets& buckets) {
     // Each class with the place of its first member, read once rather than at every comparison.
@@ -196,9 +200,18 @@ std::vector<bucket> starting_classes(const class_buckets& buckets) {
         vec2 place;
     };
     std::vector<placed_class> classes;
-    for (std::size_t id = 1; id <= buckets.size() / 2; ++id)
+    const std::size_t last_id = buckets.size() / 2;
+    const auto first_of_class = [&](std::size_t id) -> const g_node* {
+        return id <= last_id && buckets[id].size() >= 2 ? buckets[id].front() : nullptr;
+    };
+    for (std::size_t id = 1; id <= last_id; ++id) {
+        // The first member of a class, and then its geometry, are fetched some classes before they are read.
+        if (const g_node* first = first_of_class(id + 2 * class_fetch_distance))
+            node_fetch::node_itself(first);
+        if (const g_node* first = first_of_class(id + class_fetch_distance)) fetch_lines(&first->geometry());
         if (buckets[id].size() >= 2 && is_a(buckets[id].front(), kinds::point | kinds::circle))
             classes.push_back({buckets[id], position_of(buckets[id].front())});
+    }
     std::stable_sort(classes.begin(), classes.end(), [](auto& a, auto& b) { return a.place.x < b.place.x; });
     for (auto column = classes.begin(); column != classes.end();) {
         const double right = column->place.x + res_linear();
@@ -227,6 +240,21 @@ void search_from(bucket members, cycle_search& search) {
     }
 }
 
+// Visits the classes in order, the first and last members of each fetched from memory in stages some classes
+// before its turn.
+template <class Visit>
+void fetched_ahead(const std::vector<bucket>& classes, Visit visit) {
+    const std::size_t fetched = classes.size() < fetch_ahead_from ? 0 : classes.size();
+    for (std::size_t place = 0; place < classes.size(); ++place) {
+        for (const bool last : {false, true})
+            node_fetch::in_stages([&](std::size_t steps) -> const g_node* {
+                if (place + steps >= fetched) return nullptr;
+                return last ? classes[place + steps].back() : classes[place + steps].front();
+            });
+        visit(classes[place]);
+    }
+}
+
 } // namespace
 
 void tangency_cycle_pass(const class_buckets& buckets) {
@@ -234,8 +262,9 @@ void tangency_cycle_pass(const class_buckets& buckets) {
     const std::vector<bucket> classes = starting_classes(buckets);
     if (classes.size() < 2) return;
     cycle_search search;
-    for (bucket members : classes)
+    fetched_ahead(classes, [&](bucket members) {
         if (!search.reached(members.front()->location_id())) search_from(members, search);
+    });
 }
 
 } // namespace rkn

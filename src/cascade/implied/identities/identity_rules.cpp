@@ -175,11 +175,11 @@ void concentric_ellipses_sharing_vertices(g_node& ellipse, rule_context& rule) {
 bool location_point_rule(node_list& nodes, constraint_ring& implied) {
     rule_context rule(implied);
     visited_nodes done;
-    for (g_node* point : nodes_and_members_of(nodes, kinds::point)) {
-        if (done.contains(point)) continue;
-        identify_points_at_location(*point, rule);
+    node_fetch::for_each_fetched_ahead(nodes_and_members_of(nodes, kinds::point), [&](g_node& point) {
+        if (done.contains(point)) return;
+        identify_points_at_location(point, rule);
         done.add_bundle(point);
-    }
+    });
     return rule.changed();
 }
 
@@ -188,7 +188,10 @@ bool circle_identity_rule(node_list& nodes, constraint_ring& implied) {
     const bool any_tangent = current_counts().tangents > 0;
     rule_context rule(implied);
     for (g_node* circle : snapshot_of(nodes, kinds::circle)) {
-        for (link edge : own_links(circle))
+        const link_list edges = own_links(circle);
+        // Each far end is read in its turn below; asked for all at once, the trips to memory overlap.
+        for (link edge : edges) node_fetch::node_itself(edge.to);
+        for (link edge : edges)
             if (edge.attached()) identify_across(edge, rule);
         if (!any_tangent) continue;
         tangent_circles_sharing_two_points(*circle, rule);
