@@ -128,9 +128,12 @@ void equal_circles_tangent_locus(g_node& circle) {
 void equal_circles_tangent_to_line(g_node& line) {
     const link_list touched = tangents_of(line, kinds::circle);
     for (link first : touched) {
+        // Without an equal circle after it there is no group, and its centre need not be found.
+        const link_list equal_after = touched.after(first).with_radius_of(first);
+        if (equal_after.empty()) continue;
         g_node* centre = first.attached() ? centre_of(first) : nullptr;
         if (active_incidences(centre).parallel_to(line).empty()) continue;
-        link_list group = touched.after(first).with_radius_of(first).where([&](link other) {
+        link_list group = equal_after.where([&](link other) {
             return other.attached() &&
                    parallel(line_through_two_centres(centre, centre_of(other)).first, line);
         });
