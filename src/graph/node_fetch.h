@@ -1,4 +1,5 @@
-// Asking for a node, and for the first two constraints in its ring, some steps before a walk reaches them.
+// Asking for a node, and for the first few half-edges of its ring with their constraints and far nodes, some
+// steps before a walk reaches them.
 //
 // A walk over a list of nodes reads each node, then its ring of half-edges, then the constraints and the far
 // ends of those. Fetched in stages a few steps apart, each stage reads only what the stage before brought in,
@@ -10,11 +11,12 @@
 #include "graph/g_node.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace rkn::node_fetch {
 
 // How many steps ahead of the walk each stage works: enough for one trip to memory.
-inline constexpr std::size_t stage_distance = 5;
+inline constexpr std::size_t stage_distance = 4;
 // The first cache lines of a node hold what a walk reads: its header, kind, classes, public statuses and ids,
 // and the start of its ring of edges.
 inline constexpr std::size_t node_lines = 3;
@@ -61,15 +63,51 @@ inline constexpr std::size_t node_lines = 3;
     constraint_of(second_attached_edge(*node));
 }
 
-// All four stages at once, each on the node that a walk reaches that many stage distances on, so that each
-// stage finds what the stage before brought in. `reached(steps)` is the node that the walk reaches `steps`
-// on, or null past its end.
+// How many half-edges at the start of a node's ring the stages fetch, each with its constraint and far node:
+// enough for a point of a bundle, or a circle with its points and tangents.
+inline constexpr int ring_reach = 4;
+
+// The far node of a half-edge, once its partner is in.
+[[gnu::always_inline]] inline void far_node_of(const half_edge& edge) {
+    if (edge.has_partner()) node_itself(&edge.far_node());
+}
+
+// One stage of a node's fetch after the node itself: the half-edge at place `Stage - 1` of its ring, the
+// constraint of the one before it, and the far node of the one before that. On its way along the ring it
+// reads only half-edges that earlier stages brought in.
+template <int Stage>
+[[gnu::always_inline]] inline void ring_stage(const g_node& node) {
+    const edge_range ring = node.attached_edges();
+    if (ring.empty()) return;
+    const half_edge* edge = &ring.front();
+    for (int place = 0; place < Stage && place < ring_reach; ++place) {
+        if (place == Stage - 1) fetch_lines(edge);
+        if (place == Stage - 2) constraint_of(edge);
+        if (place == Stage - 3) far_node_of(*edge);
+        if (place == Stage - 1 || place + 1 >= ring.size()) return;
+        edge = static_cast<const half_edge*>(edge->next_member());
+    }
+}
+
+// Stage `Stage` works on the node that the walk reaches `ring_reach + 3 - Stage` stage distances on, one
+// distance nearer than the stage before it.
+template <int Stage, class Reached>
+[[gnu::always_inline]] inline void ring_stage_ahead(Reached& reached) {
+    if (const g_node* node = reached(static_cast<std::size_t>(ring_reach + 3 - Stage) * stage_distance))
+        ring_stage<Stage>(*node);
+}
+
+template <class Reached, int... Stage>
+[[gnu::always_inline]] inline void ring_stages(Reached& reached, std::integer_sequence<int, Stage...>) {
+    (ring_stage_ahead<Stage + 1>(reached), ...);
+}
+
+// Every stage at once, each on its own node, so that each stage finds what the stage before brought in.
+// `reached(steps)` is the node that the walk reaches `steps` on, or null past its end.
 template <class Reached>
 [[gnu::always_inline]] inline void in_stages(Reached reached) {
-    if (const g_node* node = reached(4 * stage_distance)) node_itself(node);
-    if (const g_node* node = reached(3 * stage_distance)) first_edge(node);
-    if (const g_node* node = reached(2 * stage_distance)) first_constraint(node);
-    if (const g_node* node = reached(stage_distance)) second_constraint(node);
+    if (const g_node* node = reached((ring_reach + 3) * stage_distance)) node_itself(node);
+    ring_stages(reached, std::make_integer_sequence<int, ring_reach + 2>());
 }
 
 // Visits the nodes of a vector in order, each fetched in stages some steps before its visit. The visits must

@@ -48,7 +48,8 @@ private:
 
 // Calls `rule` with the first node, in ring order, of every bundle of the wanted kinds. A bundle is taken as
 // it stands after its call, so nodes that the rule joins to it get no call of their own.
-// Each node is fetched from memory some steps before its turn, with the first two of its constraints.
+// Each node is fetched from memory some steps before its turn, with the first few of its constraints and the
+// nodes at their far ends.
 template <class Rule>
 void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
     visited_nodes done;

@@ -8,6 +8,8 @@
 #include "pending/cascade_implied.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -88,10 +90,31 @@ junction line_through_two_centres(g_node* a, g_node* b) {
     return {};
 }
 
+// Whether each circle of the pass, by its place in the list, touches a circle by an active tangency, as the
+// sweep of `tangent_circles_perpendicular_centres` found, for the sweep of `equal_circles_tangent_locus`
+// after it. Those two sweeps change the graph only where they prune, and the record stands until the first
+// prune.
+class circle_contacts {
+public:
+    explicit circle_contacts(std::size_t circles) : touches_circle_(circles, true) {}
+
+    void note(std::size_t place, bool touches_circle) { touches_circle_[place] = touches_circle; }
+    void note_prune() { pruned_ = true; }
+    // Whether the circle at `place` is known to touch no circle.
+    bool untouched(std::size_t place) const { return !pruned_ && !touches_circle_[place]; }
+
+private:
+    std::vector<bool> touches_circle_;
+    bool pruned_ = false;
+};
+
 // Circles that touch a line, with their centres on one of its normals, touch each other.
-void tangent_circles_perpendicular_centres(g_node& circle, const node_set& pruned) {
+void tangent_circles_perpendicular_centres(g_node& circle, const node_set& pruned, circle_contacts& contacts,
+                                           std::size_t place) {
     const link_list touched = active_links(circle, d_type::tangent);
-    for (link other : touched.of_kind(kinds::circle))
+    const link_list others = touched.of_kind(kinds::circle);
+    contacts.note(place, !others.empty());
+    for (link other : others)
         for (link line : touched.of_kind(kinds::line)) {
             if (!touches(other, line)) continue;
             const junction centres = line_through_two_centres(centre_of(circle), centre_of(other));
@@ -101,6 +124,7 @@ void tangent_circles_perpendicular_centres(g_node& circle, const node_set& prune
                               [](link c) { return !c.attached_at_either_end(); }) >= 2)
                 continue;
             const auto untouched = [&](link c) { return !pruned.is_set(*c.constraint); };
+            contacts.note_prune();
             prune_with_images(*std::find_if(candidates, candidates + 2, untouched));
         }
 }
@@ -110,7 +134,7 @@ bool lies_outside(node_ref point, g_node& circle) {
 }
 
 // The centres of equal circles that touch a circle on one side lie on a circle concentric with it.
-void equal_circles_tangent_locus(g_node& circle) {
+void equal_circles_tangent_locus(g_node& circle, circle_contacts& contacts) {
     const link_list touched = active_links(circle, d_type::tangent, kinds::circle);
     for (link first : touched) {
         const link locus = circles_through(centre_of(first)).concentric_with(circle).first();
@@ -118,8 +142,10 @@ void equal_circles_tangent_locus(g_node& circle) {
         for (link other : touched.after(first).with_radius_of(first)) {
             g_node* centre = centre_of(other);
             if (centre && !identical(centre, locus.from) &&
-                lies_outside(centre, circle) == lies_outside(locus.from, circle))
+                lies_outside(centre, circle) == lies_outside(locus.from, circle)) {
+                contacts.note_prune();
                 prune_with_images(lies_on(centre, locus), {locus});
+            }
         }
     }
 }
@@ -128,9 +154,12 @@ void equal_circles_tangent_locus(g_node& circle) {
 void equal_circles_tangent_to_line(g_node& line) {
     const link_list touched = tangents_of(line, kinds::circle);
     for (link first : touched) {
+        // Without an equal circle after it there is no group, and its centre need not be found.
+        const link_list equal_after = touched.after(first).with_radius_of(first);
+        if (equal_after.empty()) continue;
         g_node* centre = first.attached() ? centre_of(first) : nullptr;
         if (active_incidences(centre).parallel_to(line).empty()) continue;
-        link_list group = touched.after(first).with_radius_of(first).where([&](link other) {
+        link_list group = equal_after.where([&](link other) {
             return other.attached() &&
                    parallel(line_through_two_centres(centre, centre_of(other)).first, line);
         });
@@ -165,10 +194,13 @@ void circle_ellipse_configuration_pass(node_list& nodes) {
         if (any_tangent) point_on_circle_and_line_rules(point, pruned);
         thales_right_angle(point);
     });
+    circle_contacts contacts(circles.size());
     if (any_tangent)
-        for (g_node* circle : circles) tangent_circles_perpendicular_centres(*circle, pruned);
+        for (std::size_t place = 0; place < circles.size(); ++place)
+            tangent_circles_perpendicular_centres(*circles[place], pruned, contacts, place);
     if (counts.equal_radii > 0 && any_tangent) {
-        run_on_circles(circles, {equal_circles_tangent_locus});
+        for (std::size_t place = 0; place < circles.size(); ++place)
+            if (!contacts.untouched(place)) equal_circles_tangent_locus(*circles[place], contacts);
         for_each_bundle(nodes, kinds::line, equal_circles_tangent_to_line);
     }
 
