@@ -93,6 +93,38 @@ using written_nodes = small_vector<g_node*, 64>;
 
 // Some of the half-edges of one node's ring, in ring order; a node seldom has more than a few.
 using ring_edges = small_vector<half_edge*, 16>;
+// A ring of this many attached half-edges or more, with no detached one behind them, is walked from both
+// ends.
+constexpr int walked_from_both_ends = 4;
+
+// Visits each attached half-edge of the node's ring once, and tells `visit(edge, from_back)` from which end
+// it was reached. Each half-edge is found only through its neighbour, so a long ring is walked from both ends
+// at once, and the two chains of reads overlap: the half-edges reached from the back come last to first, and
+// follow all those reached from the front. `visit` must leave the ring as it is.
+template <class Visit>
+void for_each_attached_from_both_ends(const g_node& node, Visit visit) {
+    const edge_range ring = node.attached_edges();
+    if (ring.size() < walked_from_both_ends || ring.size() != node.all_edges().size()) {
+        for (half_edge& edge : ring) visit(edge, false);
+        return;
+    }
+    half_edge* front = &ring.front();
+    auto* back = static_cast<half_edge*>(front->previous_member());
+    for (int left = ring.size(); left > 0; left -= 2) {
+        auto* after_front = static_cast<half_edge*>(front->next_member());
+        auto* before_back = static_cast<half_edge*>(back->previous_member());
+        visit(*front, false);
+        if (left > 1) visit(*back, true);
+        front = after_front;
+        back = before_back;
+    }
+}
+
+// Appends what was found from the back of a ring, so that `found` is in ring order.
+template <class Items>
+void append_in_ring_order(Items& found, const Items& found_from_back) {
+    for (int k = found_from_back.size(); k-- > 0;) found.push_back(found_from_back[k]);
+}
 
 // Assigns the ids that constraints of one type keep.
 class class_assigner {
@@ -226,17 +258,19 @@ private:
     void enter_along_ring(g_node& node, int id, bool holds_provisional, const d_node* arrived_by) {
         // One walk of the ring finds what binds the node for good and the constraints to cross. Nothing
         // until the steps are taken changes the ring.
-        ring_edges bound, crossings;
-        for (half_edge& edge : node.attached_edges()) {
-            if (!may_follow(edge)) continue;
+        ring_edges bound, crossings, bound_at_back, crossings_at_back;
+        for_each_attached_from_both_ends(node, [&](half_edge& edge, bool from_back) {
+            if (!may_follow(edge)) return;
             const d_node& c = edge.constraint();
-            if (!retired_ && binds_for_good(edge)) bound.push_back(&edge);
+            if (!retired_ && binds_for_good(edge)) (from_back ? bound_at_back : bound).push_back(&edge);
             if (&c != arrived_by && c.retired == retired_ && (c.bundle || is_own_relation(c))) {
                 // Crossing it reads the far end first.
                 if (edge.has_partner()) fetch_lines(&edge.partner());
-                crossings.push_back(&edge);
+                (from_back ? crossings_at_back : crossings).push_back(&edge);
             }
-        }
+        });
+        append_in_ring_order(bound, bound_at_back);
+        append_in_ring_order(crossings, crossings_at_back);
         // With nothing bound to it and no sizes to match, the flood would only mark the node, which the id
         // overwrites at once.
         if (!retired_ && !holds_provisional && (!bound.empty() || is_size_class(kept_)))
