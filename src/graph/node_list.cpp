@@ -86,7 +86,14 @@ const node_list::kind_index& node_list::current_kind_index() const {
     index.kinds.clear();
     index.members.reserve(static_cast<std::size_t>(size()));
     index.kinds.reserve(static_cast<std::size_t>(size()));
+    // The last deep walk's record guesses which node the ring reaches some steps on; a wrong guess costs
+    // only a fetch, since nothing is read through it.
+    const std::vector<g_node*>& guess = last_deep_walk_;
+    const bool guesses = size() >= fetch_ahead_from && !deep_walk_recording_;
+    std::size_t step = fetch_ahead;
     for (g_node& node : *this) {
+        if (guesses && step < guess.size()) node_fetch::node_itself(guess[step]);
+        ++step;
         index.members.push_back(&node);
         static_assert(static_cast<int>(geometry_kind::profile) <= UINT8_MAX, "a kind fits in a byte");
         index.kinds.push_back(static_cast<std::uint8_t>(node.kind()));

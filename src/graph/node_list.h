@@ -153,8 +153,8 @@ private:
     // The nodes that the last deep walk visited, in order: a guess at what the next walk will visit, so that
     // it can fetch nodes from memory well before it reaches them. Owned by the list and rewritten by every
     // deep walk as it goes, so it is stale from the first change to the list or to a set's members until the
-    // next walk over it. The walk follows the live links only; a stale guess costs time, never a different
-    // visit.
+    // next walk over it. The walk follows the live links only, as the build of the index of kinds, which
+    // fetches by it too, does; a stale guess costs time, never a different visit.
     mutable std::vector<g_node*> last_deep_walk_;
     // Whether a deep walk is writing `last_deep_walk_`. A walk that starts within it leaves the record alone,
     // so that the places in it that the outer walk holds stay valid.
