@@ -1,5 +1,6 @@
 #include "graph/incident_queries.h"
 
+#include "foundation/small_vector.h"
 #include "foundation/traversal_mark.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
@@ -79,13 +80,46 @@ template <reach Reach, class Takes>
     return edges;
 }
 
+using ring_edges = small_vector<half_edge*, 16>;
+// A ring of this many half-edges or more, all of them walked, is read from both of its ends.
+constexpr int read_from_both_ends = 4;
+
+// Each half-edge of a ring is found only through its neighbour, so that a long ring read from the front alone
+// is one chain of trips to memory. Where the walk covers the whole ring, its back is the front's neighbour,
+// and the ring is read from both ends at once into `ring`, in ring order, so that the two chains overlap.
+// `found` sees each half-edge as it is read. False, with nothing read, for a ring too short for it, or one
+// whose walked half-edges end before the ring does.
+template <reach Reach, class Found>
+[[gnu::always_inline]] inline bool read_whole_ring(const g_node& node, ring_edges& ring, Found found) {
+    const edge_range edges = edges_of<Reach>(node);
+    const int count = edges.size();
+    if (count < read_from_both_ends || count != node.all_edges().size()) return false;
+    ring.resize(count);
+    auto* front = &edges.front();
+    auto* back = static_cast<half_edge*>(front->previous_member());
+    for (int at = 0, back_at = count - 1; at <= back_at; ++at, --back_at) {
+        auto* after_front = static_cast<half_edge*>(front->next_member());
+        auto* before_back = static_cast<half_edge*>(back->previous_member());
+        ring[at] = front;
+        found(*front);
+        if (back_at != at) {
+            ring[back_at] = back;
+            found(*back);
+        }
+        front = after_front;
+        back = before_back;
+    }
+    return true;
+}
+
 // Bundle edges make a tree once the classes are numbered, but not before. `crosses` and `wanted` test a
 // half-edge; the status of its constraint lies on another cache line, and is read only for a constraint that
 // would be crossed or collected.
 //
 // Most rings hold no bundle edge that the walk crosses, and are walked as a plain loop, which tests each
 // half-edge once: the answer for the next one, found as its constraint is asked for, is kept for its turn.
-// The depth-first walk is set up at the first edge crossed, with the rest of the start's ring behind the ring
+// A long ring is read whole first, its taken half-edges' constraints asked for as they are found. The
+// depth-first walk is set up at the first edge crossed, with the rest of the start's ring behind the ring
 // that it enters, as the walk from the start would have it then.
 template <reach Reach, class Crosses, class Wanted>
 void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses crosses, Wanted wanted) {
@@ -101,6 +135,28 @@ void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses cro
         if (wanted(edge) && !same_cluster(edge.node(), edge.far_node())) out.push(&edge);
         return false;
     };
+    // Crosses the first bundle edge of the start's ring, `left` half-edges before its end.
+    const auto walk_on_from = [&](half_edge& crossed, int left) {
+        entered_bundle scanned;
+        scanned.enter(start, crossed.far_node());
+        edge_walk walk(edge_range(crossed.next_member(), left));
+        walk.descend(fetched_edges_of<Reach>(crossed.far_node(), takes));
+        while (half_edge* edge = walk.next()) {
+            fetch_next_if_taken(*edge, takes);
+            if (takes(*edge) && collect_or_cross(*edge) && scanned.enter(start, edge->far_node()))
+                walk.descend(fetched_edges_of<Reach>(edge->far_node(), takes));
+        }
+    };
+    ring_edges ring;
+    if (read_whole_ring<Reach>(start, ring, [&](const half_edge& edge) { fetch_if_taken(edge, takes); })) {
+        for (int at = 0; at < ring.size(); ++at) {
+            half_edge& at_start = *ring[at];
+            if (!takes(at_start) || !collect_or_cross(at_start)) continue;
+            walk_on_from(at_start, ring.size() - 1 - at);
+            return;
+        }
+        return;
+    }
     const edge_range edges = edges_of<Reach>(start);
     bool taken = !edges.empty() && fetch_if_taken(edges.front(), takes); // the half-edge in hand
     int left = edges.size();                                             // of the start's ring, after it
@@ -108,15 +164,7 @@ void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses cro
         --left;
         if (!std::exchange(taken, fetch_next_if_taken(at_start, takes)) || !collect_or_cross(at_start))
             continue;
-        entered_bundle scanned;
-        scanned.enter(start, at_start.far_node());
-        edge_walk walk(edge_range(at_start.next_member(), left));
-        walk.descend(fetched_edges_of<Reach>(at_start.far_node(), takes));
-        while (half_edge* edge = walk.next()) {
-            fetch_next_if_taken(*edge, takes);
-            if (takes(*edge) && collect_or_cross(*edge) && scanned.enter(start, edge->far_node()))
-                walk.descend(fetched_edges_of<Reach>(edge->far_node(), takes));
-        }
+        walk_on_from(at_start, left);
         return;
     }
 }

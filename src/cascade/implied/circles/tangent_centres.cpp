@@ -8,6 +8,7 @@
 #include "cascade/match/mirror_queries.h"
 #include "geometry/relations/distances.h"
 #include "graph/class_ids.h"
+#include "graph/node_fetch.h"
 #include "graph/walks/marking_walks.h"
 
 #include <algorithm>
@@ -115,6 +116,11 @@ void parallel_centre_lines(g_node& line, rule_context& rule) {
 link_list contacts_on(g_node& circle, const link_list& tangents) {
     link_list contacts;
     const link_list points = points_on(circle);
+    // The first tangent walks the ring of every point; asked for now, the points' first reads overlap.
+    if (!tangents.empty()) {
+        for (link point : points) node_fetch::node_itself(point.to);
+        for (link point : points) node_fetch::first_edge(point.to);
+    }
     std::vector<links_from> incidences_of_points;
     incidences_of_points.reserve(points.size());
     for (link point : points) incidences_of_points.emplace_back(point, d_type::coincident);
