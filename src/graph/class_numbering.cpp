@@ -12,6 +12,7 @@
 #include "graph/edge_walk.h"
 #include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
+#include "graph/ring_reads.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -93,31 +94,15 @@ using written_nodes = small_vector<g_node*, 64>;
 
 // Some of the half-edges of one node's ring, in ring order; a node seldom has more than a few.
 using ring_edges = small_vector<half_edge*, 16>;
-// A ring of this many attached half-edges or more, with no detached one behind them, is walked from both
-// ends.
-constexpr int walked_from_both_ends = 4;
 
 // Visits each attached half-edge of the node's ring once, and tells `visit(edge, from_back)` from which end
-// it was reached. Each half-edge is found only through its neighbour, so a long ring is walked from both ends
-// at once, and the two chains of reads overlap: the half-edges reached from the back come last to first, and
-// follow all those reached from the front. `visit` must leave the ring as it is.
+// it was reached (see `for_each_from_both_ends`). Where detached half-edges lie behind the attached ones, the
+// back of the ring is not where the attached ones end, and the ring is walked from the front alone.
 template <class Visit>
 void for_each_attached_from_both_ends(const g_node& node, Visit visit) {
     const edge_range ring = node.attached_edges();
-    if (ring.size() < walked_from_both_ends || ring.size() != node.all_edges().size()) {
-        for (half_edge& edge : ring) visit(edge, false);
-        return;
-    }
-    half_edge* front = &ring.front();
-    auto* back = static_cast<half_edge*>(front->previous_member());
-    for (int left = ring.size(); left > 0; left -= 2) {
-        auto* after_front = static_cast<half_edge*>(front->next_member());
-        auto* before_back = static_cast<half_edge*>(back->previous_member());
-        visit(*front, false);
-        if (left > 1) visit(*back, true);
-        front = after_front;
-        back = before_back;
-    }
+    if (ring.size() == node.all_edges().size()) return for_each_from_both_ends(ring, visit);
+    for (half_edge& edge : ring) visit(edge, false);
 }
 
 // Appends what was found from the back of a ring, so that `found` is in ring order.

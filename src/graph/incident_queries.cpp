@@ -7,6 +7,7 @@
 #include "graph/edge_walk.h"
 #include "graph/node_fetch.h"
 #include "graph/queries/relation_queries.h"
+#include "graph/ring_reads.h"
 
 #include <algorithm>
 #include <memory>
@@ -81,34 +82,22 @@ template <reach Reach, class Takes>
 }
 
 using ring_edges = small_vector<half_edge*, 16>;
-// A ring of this many half-edges or more, all of them walked, is read from both of its ends.
-constexpr int read_from_both_ends = 4;
-
-// Each half-edge of a ring is found only through its neighbour, so that a long ring read from the front alone
-// is one chain of trips to memory. Where the walk covers the whole ring, its back is the front's neighbour,
-// and the ring is read from both ends at once into `ring`, in ring order, so that the two chains overlap.
-// `found` sees each half-edge as it is read. False, with nothing read, for a ring too short for it, or one
-// whose walked half-edges end before the ring does.
+// Where the walk covers the whole ring, its back is the front's neighbour, and the ring is read from both
+// ends at once into `ring`, in ring order (see `for_each_from_both_ends`). `found` sees each half-edge as it
+// is read. False, with nothing read, for a ring too short for it, or one whose walked half-edges end before
+// the ring does.
 template <reach Reach, class Found>
 [[gnu::always_inline]] inline bool read_whole_ring(const g_node& node, ring_edges& ring, Found found) {
     const edge_range edges = edges_of<Reach>(node);
     const int count = edges.size();
     if (count < read_from_both_ends || count != node.all_edges().size()) return false;
     ring.resize(count);
-    auto* front = &edges.front();
-    auto* back = static_cast<half_edge*>(front->previous_member());
-    for (int at = 0, back_at = count - 1; at <= back_at; ++at, --back_at) {
-        auto* after_front = static_cast<half_edge*>(front->next_member());
-        auto* before_back = static_cast<half_edge*>(back->previous_member());
-        ring[at] = front;
-        found(*front);
-        if (back_at != at) {
-            ring[back_at] = back;
-            found(*back);
-        }
-        front = after_front;
-        back = before_back;
-    }
+    int front_place = 0;
+    int back_place = count - 1;
+    for_each_from_both_ends(edges, [&](half_edge& edge, bool from_back) {
+        ring[from_back ? back_place-- : front_place++] = &edge;
+        found(edge);
+    });
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
+#include "graph/ring_reads.h"
 #include "kinds/sets/set_node.h"
 #include "resolution/internal/structure_node.h"
 
@@ -122,39 +123,11 @@ void knowledge::learn(node_ref node, known aspects) {
     if (aspects != before && !offered_everywhere_) offer_to_neighbours(*node, before, aspects);
 }
 
-namespace {
-
-// A ring this long is walked from both of its ends at once, so that the two chains of half-edge reads
-// overlap instead of following one another.
-constexpr int walked_from_both_ends = 4;
-
-// Each half-edge of the ring once, in no particular order.
-template <class Visit>
-void for_each_edge_from_both_ends(const g_node& node, Visit visit) {
-    const edge_range ring = node.all_edges();
-    if (ring.size() < walked_from_both_ends) {
-        for (half_edge& edge : ring) visit(edge);
-        return;
-    }
-    half_edge* front = &ring.front();
-    auto* back = static_cast<half_edge*>(front->previous_member());
-    for (int left = ring.size(); left > 0; left -= 2) {
-        auto* after_front = static_cast<half_edge*>(front->next_member());
-        auto* before_back = static_cast<half_edge*>(back->previous_member());
-        visit(*front);
-        if (left > 1) visit(*back);
-        front = after_front;
-        back = before_back;
-    }
-}
-
-} // namespace
-
 // Detached edges too: a constraint may be attached at the neighbour's end alone. What is offered does not
 // depend on the order in which the edges are met.
 void knowledge::offer_to_neighbours(g_node& node, known before, known now) {
     const bool newly_full = is_full(now, node.kind()) && !is_full(before, node.kind());
-    for_each_edge_from_both_ends(node, [&](half_edge& edge) {
+    for_each_from_both_ends(node.all_edges(), [&](half_edge& edge, bool) {
         const d_type type = edge.holder_type();
         const known aspect = handed_over(type);
         const bool hands = aspect != known::nothing ? has_any(now, aspect) && !has_any(before, aspect)
