@@ -92,9 +92,6 @@ private:
 // these are all that hold an id and need clearing again.
 using written_nodes = small_vector<g_node*, 64>;
 
-// Some of the half-edges of one node's ring, in ring order; a node seldom has more than a few.
-using ring_edges = small_vector<half_edge*, 16>;
-
 // Visits each attached half-edge of the node's ring once, and tells `visit(edge, from_back)` from which end
 // it was reached (see `for_each_from_both_ends`). Where detached half-edges lie behind the attached ones, the
 // back of the ring is not where the attached ones end, and the ring is walked from the front alone.

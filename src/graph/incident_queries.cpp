@@ -81,7 +81,6 @@ template <reach Reach, class Takes>
     return edges;
 }
 
-using ring_edges = small_vector<half_edge*, 16>;
 // Where the walk covers the whole ring, its back is the front's neighbour, and the ring is read from both
 // ends at once into `ring`, in ring order (see `for_each_from_both_ends`). `found` sees each half-edge as it
 // is read. False, with nothing read, for a ring too short for it, or one whose walked half-edges end before

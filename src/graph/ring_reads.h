@@ -5,9 +5,13 @@
 // it is two chains, and their trips overlap.
 #pragma once
 
+#include "foundation/small_vector.h"
 #include "graph/half_edge.h"
 
 namespace rkn {
+
+// Some of the half-edges of one node's ring, in ring order; a node seldom has more than a few.
+using ring_edges = small_vector<half_edge*, 16>;
 
 // A ring shorter than this is read from the front: it ends before a second chain would pay.
 inline constexpr int read_from_both_ends = 4;

@@ -194,7 +194,9 @@ constexpr int line_ring_places = 8;
 
 // Diamonds whose points are known to be distinct come first, since they leave no choice.
 std::vector<diamond> find_diamonds(node_list& nodes) {
-    const bool tangent_diamonds = current_counts().tangents >= 4;
+    // A diamond of tangents has four sides, each a tangency.
+    constexpr int tangents_in_a_diamond = 4;
+    const bool tangent_diamonds = current_counts().tangents >= tangents_in_a_diamond;
     line_contacts contacts;
     std::size_t lines = 0;
     visited_nodes listed;
