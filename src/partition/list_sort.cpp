@@ -1,11 +1,13 @@
 #include "partition/list_sort.h"
 
+#include "foundation/prefetch.h"
 #include "foundation/ring_sort.h"
 #include "foundation/small_vector.h"
 #include "foundation/tolerant_sort.h"
 #include "graph/half_edge.h"
 #include "graph/node_order.h"
 #include "graph/unknowns/r_node.h"
+#include "partition/node_passes.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +21,10 @@
 
 namespace rkn {
 namespace {
+
+// How many places ahead of a walk in sorted order a node is asked for: the nodes lie in memory in another
+// order, and each would otherwise be a trip of its own.
+constexpr std::size_t fetch_distance = 8;
 
 // While it lives, some members of rings have numbers that a sort gives them; the numbers that walks left on
 // them come back when it goes. Each lent number may carry a tag beside the number it saved, which fills what
@@ -64,6 +70,7 @@ public:
         numbers_.reserve(sorted.size());
         std::uint32_t order_class = 0;
         for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (i + fetch_distance < sorted.size()) fetch_lines(&sorted[i + fetch_distance]->member().number);
             if (i > 0 && compare_keys(*sorted[i - 1], *sorted[i]) != 0) ++order_class;
             numbers_.lend(sorted[i]->member(), static_cast<int>(i), order_class);
         }
@@ -368,6 +375,18 @@ bool sort_incident_rings_by_ranks(const ranked_constraints& ranked, const std::v
     return true;
 }
 
+// The host's constraints in their sorted order are what the next walk over their list meets, so they become
+// its walk record, and that walk fetches ahead from its first step.
+void record_sorted_order(partition& p, const ranked_constraints& ranked) {
+    constraint_ring& list = p.constraint_list;
+    if (list.size() < fetch_ahead_from) return;
+    constraint_walk_record::list_record& record = *walk_record_of(p, list);
+    record = {&list, list.revision(), {}};
+    record.members.reserve(ranked.in_order.size());
+    for (const constraint_rank& rank : ranked.in_order) record.members.push_back(rank.constraint);
+    record.scattered = walk_fetch::is_scattered(record.members);
+}
+
 } // namespace
 
 void partition_sort_lists(partition& p, bool with_inversions_cleared) {
@@ -411,6 +430,7 @@ void partition_sort_lists(partition& p, bool with_inversions_cleared) {
         }
     }
     if (!radii_sorted) ring_sort(p.radius_list);
+    if (ranked) record_sorted_order(p, *ranked);
 }
 
 } // namespace rkn
