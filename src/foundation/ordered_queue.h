@@ -10,6 +10,15 @@
 
 namespace rkn {
 
+// An order whose comparisons read what its entries point to, far in memory, may have that fetched some
+// steps before the comparisons that read it: `fetch_first(entry)` asks for what the entry points to, and
+// `fetch_second(entry)` for what that points to in turn, once the first stage has brought it in.
+template <class Order, class T>
+concept fetches_ahead = requires(const Order& order, const T& entry) {
+    order.fetch_first(entry);
+    order.fetch_second(entry);
+};
+
 // `yields(a, b)` is true when a may come out after b.
 template <class T, class Yields = bool (*)(const T&, const T&)>
 class ordered_queue {
@@ -34,6 +43,7 @@ public:
         T first = std::move(heap_.back());
         heap_.pop_back();
         for (int i = 1, child; (child = 2 * i) <= size(); i = child) {
+            if constexpr (fetches_ahead<Yields, T>) fetch_below(i);
             if (child < size() && yields_(at(child), at(child + 1))) ++child;
             if (yields_(at(child), at(i))) break;
             std::swap(at(child), at(i));
@@ -48,6 +58,17 @@ private:
                                        small_vector<T, 8>, std::vector<T>>;
 
     T& at(int position) { return heap_[position - 1]; }
+
+    // From `position` the sift compares two children now, two grandchildren at the next step and two
+    // great-grandchildren at the one after, not knowing which ones yet: each stage is asked for all that may
+    // be read, one step before the stage that reads it.
+    void fetch_below(int position) {
+        const int last = size();
+        for (int below = 4 * position; below < 4 * position + 4 && below <= last; ++below)
+            yields_.fetch_second(at(below));
+        for (int below = 8 * position; below < 8 * position + 8 && below <= last; ++below)
+            yields_.fetch_first(at(below));
+    }
 
     storage heap_;
     Yields yields_;

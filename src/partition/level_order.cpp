@@ -104,6 +104,8 @@ level_entry make_level_entry(partition& p, g_node& node) {
     return {&node, by_distance ? node.level_distance() : node.priority, bias_of_cluster(node)};
 }
 
-bool level_entry_yields(const level_entry& a, const level_entry& b) { return compare_entries(b, a) == 1; }
+bool level_order::operator()(const level_entry& a, const level_entry& b) const {
+    return compare_entries(b, a) == 1;
+}
 
 } // namespace rkn

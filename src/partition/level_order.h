@@ -3,10 +3,25 @@
 // The order in which the resolution loop takes the nodes that it has a choice about. A node that is taken
 // earlier is placed later, from the others, and so is the one that moves.
 
+#include "geometry/internal_geometry.h"
+#include "graph/node_fetch.h"
 #include "partition/partition.h"
 
 namespace rkn {
 
 level_entry make_level_entry(partition& p, g_node& node);
+
+// Where the keys tie, as they do for most nodes of a regular sketch, the order reads the node's kind and
+// class, then its geometry's kind, number and generic point, whose values follow the geometry's base.
+// Forced inline, as `fetch_lines` is.
+[[gnu::always_inline]] inline void level_order::fetch_first(const level_entry& entry) const {
+    node_fetch::node_itself(entry.node);
+}
+
+[[gnu::always_inline]] inline void level_order::fetch_second(const level_entry& entry) const {
+    const internal_geometry& geometry = entry.node->geometry();
+    fetch_lines(&geometry);
+    fetch_lines(reinterpret_cast<const char*>(&geometry) + sizeof(internal_geometry));
+}
 
 } // namespace rkn

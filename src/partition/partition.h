@@ -74,6 +74,14 @@ struct level_entry {
     transform_bias bias;
 };
 
+// The order of `level_queue`, with the fetches that let a sift through a long queue read ahead; defined with
+// `make_level_entry`.
+struct level_order {
+    bool operator()(const level_entry& a, const level_entry& b) const; // true when b is resolved before a
+    void fetch_first(const level_entry& entry) const;
+    void fetch_second(const level_entry& entry) const;
+};
+
 class partition : public ring_member {
 public:
     explicit partition(partitioned_model& core);
@@ -180,7 +188,7 @@ public:
     int set_pruned_count = 0; // pairs of constraints that the resolution of sets has pruned
 
     // The resolution loop.
-    std::unique_ptr<ordered_queue<level_entry>> level_queue;
+    std::unique_ptr<ordered_queue<level_entry, level_order>> level_queue;
     int resolution_counter = 1;
 
     // The solve passes.

@@ -136,7 +136,7 @@ bool resolution_loop::resolve_all(node_list& list) {
 
 // An entry whose node has left `level_1_list` since it was queued is stale, and is passed over.
 bool resolution_loop::resolve_best_candidate() {
-    if (!p_.level_queue) p_.level_queue = std::make_unique<ordered_queue<level_entry>>(level_entry_yields);
+    if (!p_.level_queue) p_.level_queue = std::make_unique<ordered_queue<level_entry, level_order>>();
     for (g_node& node : pending_) {
         p_.level_queue->push(make_level_entry(p_, node));
         node.move_to(p_.level_1_list);

@@ -7,8 +7,6 @@
 
 namespace rkn {
 
-struct level_entry;
-
 struct resolve_options {
     int held_count = 0;              // how many of the partition's `listed` nodes a drag holds in place
     bool number_all_members = false; // members of sets get class ids even when nothing constrains them
@@ -21,8 +19,5 @@ bool partition_resolve(partition& p, node_span listed, resolve_options options =
 // The loop alone. Only the `final` run declares anything over defined or non-algebraic. False when the host
 // aborts.
 bool resolve_lists(partition& p, bool final);
-
-// The order of the partition's `level_queue`: true when `b` is resolved before `a`.
-bool level_entry_yields(const level_entry& a, const level_entry& b);
 
 } // namespace rkn
