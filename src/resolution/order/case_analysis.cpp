@@ -121,10 +121,10 @@ bool touches_on_far_side(const g_node& circle, const half_edge& rim) {
     return dot(data.help_point_on(circle.geometry()) - centre, contact - centre) < res_linear();
 }
 
+// The type is read from the half-edge, so that the other constraints are not read at all.
 bool has_distance_to(const g_node& node, const g_node& a, const g_node& b) {
     for (const half_edge& edge : node.attached_edges())
-        if (edge.constraint().is(d_type::distance) && (&edge.far_node() == &a || &edge.far_node() == &b))
-            return true;
+        if (edge.is(d_type::distance) && (&edge.far_node() == &a || &edge.far_node() == &b)) return true;
     return false;
 }
 

@@ -270,8 +270,12 @@ public:
         walk(placed_a, placed_b, -1);
     }
 
+    // A group, and a walk that reached few nodes, answer by the node's address and do not read the node,
+    // which a question about a half-edge's far end would otherwise fetch from far away.
     bool contains(const g_node& node) const {
         if (group_) return group_->contains(node);
+        // The walk keeps exactly the nodes that it marked and that count.
+        if (walked_.size() <= rigid_group::scanned_size) return walked_.contains(const_cast<g_node*>(&node));
         return reached_.is_set(node) && counts(node);
     }
     std::span<g_node* const> nodes() const {
@@ -289,9 +293,10 @@ public:
         for (const g_node* node : nodes()) {
             for (const half_edge& edge : node->attached_edges()) {
                 if (!axis) {
-                    // Few half-edges lead to the other side, so the constraint is read last.
+                    // Few half-edges lead to the other side, so the far node is read only for those, and
+                    // the constraint last.
                     const g_node& other = edge.far_node();
-                    if (!other.is_resolved() && to.contains(other) && !edge.constraint().is_angular())
+                    if (to.contains(other) && !other.is_resolved() && !edge.constraint().is_angular())
                         links.push(&edge.constraint());
                     continue;
                 }
