@@ -7,8 +7,10 @@
 #include "graph/g_node.h"
 #include "graph/node_fetch.h"
 #include "graph/node_list.h"
+#include "resolution/internal/rigid_cluster_node.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -64,12 +66,38 @@ constexpr std::size_t stage_distance = 4;
 constexpr std::size_t first_constraint_distance = 2;
 constexpr std::size_t second_constraint_distance = 1;
 
+// A rigid cluster is placed from the constraints that leave it, so its stages fetch those, a node apart, from
+// the node after the one that reaches the node itself.
+template <int Stage>
+[[gnu::always_inline]] inline void cluster_stage(const g_node& node) {
+    const auto* cluster = node_cast<rigid_cluster_node>(node);
+    if (!cluster) return;
+    if constexpr (Stage == 0) cluster->fetch_placing_record();
+    if constexpr (Stage == 1) cluster->fetch_leaving_edges();
+    if constexpr (Stage == 2) cluster->fetch_constraints_and_own_nodes();
+    if constexpr (Stage == 3) cluster->fetch_data_own_geometry_and_far_nodes();
+    if constexpr (Stage == 4) cluster->fetch_far_geometry();
+}
+
+constexpr std::size_t cluster_stages = 5;
+
+template <std::size_t... Stage>
+[[gnu::always_inline]] inline void cluster_stages_ahead(const std::vector<g_node*>& nodes, std::size_t step,
+                                                        std::index_sequence<Stage...>) {
+    const std::size_t count = nodes.size();
+    const auto stage_at = [&]<std::size_t S>(std::integral_constant<std::size_t, S>) {
+        if (step + cluster_stages - S < count) cluster_stage<S>(*nodes[step + cluster_stages - S]);
+    };
+    (stage_at(std::integral_constant<std::size_t, Stage>{}), ...);
+}
+
 template <plan_reads reads>
 [[gnu::always_inline]] inline void ahead(const std::vector<g_node*>& nodes, std::size_t step) {
     const std::size_t count = nodes.size();
     if (step + 2 * stage_distance < count) node_lines(*nodes[step + 2 * stage_distance]);
     if (step + stage_distance < count) geometry_and_first_edge(*nodes[step + stage_distance]);
     if constexpr (reads == plan_reads::constraints_too) {
+        cluster_stages_ahead(nodes, step, std::make_index_sequence<cluster_stages>());
         if (step + first_constraint_distance < count)
             node_fetch::first_constraint(nodes[step + first_constraint_distance]);
         if (step + second_constraint_distance < count) {

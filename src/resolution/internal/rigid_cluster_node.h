@@ -4,7 +4,11 @@
 // distances) move as one body. This node places that body from the one to three constraints that leave it.
 
 #include "curves/placement/placement_types.h"
+#include "foundation/prefetch.h"
 #include "foundation/small_vector.h"
+#include "geometry/internal_geometry.h"
+#include "graph/constraints/d_node.h"
+#include "graph/dimensions/dimension_data.h"
 #include "resolution/internal/internal_node.h"
 
 #include <array>
@@ -39,6 +43,41 @@ public:
     void attach_constraints() override;
     void detach_edges() override;
     void attach_edges() override;
+
+    // Asking for what placing the cluster reads, a stage at a time some steps before a walk over the plan
+    // gets to it, each stage reading only what the one before brought in: the record of its placement, then
+    // the leaving half-edges, then their constraints, partners and the cluster's own nodes at them, then the
+    // data of the constraints, the own nodes' geometry and the far nodes, and last the far nodes' geometry.
+    // Forced inline, as `fetch_lines` is.
+    [[gnu::always_inline]] void fetch_placing_record() const {
+        fetch_lines(&placing_);
+        fetch_lines(&sized_circle_);
+        fetch_lines(&edges_);
+        fetch_lines(reinterpret_cast<const char*>(&edges_) + sizeof(edges_) - 1);
+    }
+    [[gnu::always_inline]] void fetch_leaving_edges() const {
+        for (const half_edge* edge : edges_) fetch_lines(edge);
+    }
+    [[gnu::always_inline]] void fetch_constraints_and_own_nodes() const {
+        for (const half_edge* edge : edges_) {
+            fetch_lines(&edge->holder());
+            if (edge->has_partner()) fetch_lines(&edge->partner());
+            fetch_lines(&edge->node(), 4 * cache_line);
+        }
+    }
+    [[gnu::always_inline]] void fetch_data_own_geometry_and_far_nodes() const {
+        for (const half_edge* edge : edges_) {
+            if (const dimension_data* data = edge->constraint().data())
+                fetch_lines(data, sizeof(dimension_data));
+            fetch_lines(&edge->node().geometry(), sizeof(internal_geometry));
+            if (edge->has_partner()) fetch_lines(&edge->far_node(), 4 * cache_line);
+        }
+    }
+    [[gnu::always_inline]] void fetch_far_geometry() const {
+        for (const half_edge* edge : edges_)
+            if (edge->has_partner() && !edge->far_node().is_parameter_like())
+                fetch_lines(&edge->far_node().geometry(), sizeof(internal_geometry));
+    }
 
 private:
     // Where the edges that the placement is found from stand among the leaving edges, in its order; `count`
