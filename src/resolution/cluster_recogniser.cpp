@@ -58,9 +58,12 @@ public:
         if (relation_ == offset_family)
             for (g_node* offset : node.offsets()) pending_.push_back(offset);
         if (!passed_over) {
-            for (const half_edge& edge : node.attached_edges())
-                if (joins_by(edge.constraint(), relation_) && !mark_.is_set(edge.far_node()))
-                    pending_.push_back(&edge.far_node());
+            for (const half_edge& edge : node.attached_edges()) {
+                const d_node& constraint = edge.constraint();
+                if (!joins_by(constraint, relation_)) continue;
+                g_node& other = constraint.far_end(edge);
+                if (!mark_.is_set(other)) pending_.push_back(&other);
+            }
             if (relation_ == offset_family && node.is_offset_node())
                 pending_.push_back(&node.offset_root_node());
         }
@@ -188,18 +191,28 @@ struct cluster_balance {
     bool point_on_own_circle = false;
 };
 
+// Whether the node is a member of the cluster, whose members the set marks and the stack holds. A small
+// cluster answers by the node's address, so that the far end of a constraint that leaves it is not read.
+bool in_cluster(const g_node& node, const node_set& cluster, const node_stack& members) {
+    constexpr int scanned_size = 16;
+    if (members.size() <= scanned_size) return members.contains(const_cast<g_node*>(&node));
+    return cluster.is_set(node);
+}
+
+// The far ends are read from the constraints' lines of type and ends, which the counts read anyway, rather
+// than from the partner half-edges.
 void count_member(const g_node& member, cluster_relation relation, const node_set& cluster,
-                  cluster_balance& balance, edge_stack& leaving) {
+                  const node_stack& members, cluster_balance& balance, edge_stack& leaving) {
     const bool radius_open = circle_radius_open(member);
     for (half_edge& edge : member.attached_edges()) {
         d_node& constraint = edge.constraint();
-        const g_node& other = edge.far_node();
+        const g_node& other = constraint.far_end(edge);
         balance.parameter_edges += constraint.is(d_type::curve_parameter);
         if (constraint.is(d_type::coincident) && member.is_point() && other.is_circle() &&
             same_location_id(member, other))
             balance.point_on_own_circle = true;
 
-        if (cluster.is_set(other)) {
+        if (in_cluster(other, cluster, members)) {
             balance.inner_constraints += !joins_by(constraint, relation);
         } else if (!constraint.is(d_type::equal_radius)) {
             leaving.push(&edge);
@@ -234,7 +247,7 @@ cluster_search rigid_cluster_of(g_node& node, cluster_relation relation, edge_st
     leaving.clear();
     for (g_node* member : nodes.oldest_first()) {
         const cluster_balance before = balance;
-        count_member(*member, relation, cluster, balance, leaving);
+        count_member(*member, relation, cluster, nodes, balance, leaving);
         if (!root && balance.equations > before.equations) root = &member->offset_root_node();
         if (balance.radius_equations > before.radius_equations &&
             free_circle_cluster_test(*member, relation)) {
@@ -269,10 +282,12 @@ public:
     bool passes(cluster_relation relation) const {
         int joining = 0, leaving = 0;
         for (const half_edge& edge : node_.attached_edges()) {
-            if (profiles_ && has_idle_profile_companion(edge.far_node())) return false;
-            if (joins_by(edge.constraint(), relation)) {
+            const d_node& constraint = edge.constraint();
+            const g_node& other = constraint.far_end(edge);
+            if (profiles_ && has_idle_profile_companion(other)) return false;
+            if (joins_by(constraint, relation)) {
                 if (++joining > 1 && !node_.is_circle() && !is_curve_node(node_)) return false;
-            } else if (!related_by_ids(node_, edge.far_node(), relation) && ++leaving > open_) {
+            } else if (!related_by_ids(node_, other, relation) && ++leaving > open_) {
                 return false;
             }
         }
@@ -288,7 +303,9 @@ private:
 // No constraint joins the node to another one by the relation, so the cluster is the node alone.
 bool joins_to_nothing(const g_node& node, cluster_relation relation) {
     for (const half_edge& edge : node.attached_edges())
-        if (&edge.far_node() != &node && joins_by(edge.constraint(), relation)) return false;
+        if (const d_node& constraint = edge.constraint();
+            joins_by(constraint, relation) && &constraint.far_end(edge) != &node)
+            return false;
     return true;
 }
 

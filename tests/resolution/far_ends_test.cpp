@@ -174,6 +174,15 @@ std::string circle_held_at_its_centre() {
     return script + "point N 10 0 \n distance nc N C 5 \n distance nq N Q 10 \n";
 }
 
+// The concentricity stops, or starts again, holding its ends rigidly: its flag says so, and so do the copies
+// of its kind that its half-edges keep for walks, which take it for a coincidence meanwhile.
+void hold_rigidly(d_node& concentricity, bool holds) {
+    concentricity.merging = holds;
+    const d_type kind = holds ? d_type::concentric : d_type::coincident;
+    for (half_edge* edge : {&concentricity.first_edge(), &concentricity.second_edge()})
+        edge->take_holder_kind(kind, false, concentricity.class_bits());
+}
+
 // What a walk reads may change while the graph's revision stands still, between rounds or across a pause;
 // here the concentricity that holds C to H stops holding it rigidly.
 TEST(FarEnds, AWalkKeptInARoundIsNotServedAfterAPauseOrInTheNextRound) {
@@ -188,12 +197,12 @@ TEST(FarEnds, AWalkKeptInARoundIsNotServedAfterAPauseOrInTheNextRound) {
     {
         const solvability_memo_scope round;
         EXPECT_TRUE(placing_n().both_anchored) << "C is held at H";
-        holds_centre.merging = false;
+        hold_rigidly(holds_centre, false);
         { const solvability_memo_pause pause; }
         EXPECT_FALSE(placing_n().both_anchored) << "after a pause";
     }
     const solvability_memo_scope next_round;
-    holds_centre.merging = true;
+    hold_rigidly(holds_centre, true);
     EXPECT_TRUE(placing_n().both_anchored) << "in the next round";
     EXPECT_EQ(graph_revision, revision);
 }

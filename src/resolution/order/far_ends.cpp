@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +26,16 @@ namespace {
 // Walks from a far end that reach more nodes than this ask the group index instead.
 constexpr int walk_budget = 8;
 
-bool joins_rigidly(const half_edge& edge) { return edge.constraint().merging; }
+// The constraint's `merging` flag, read from the half-edge: the flag and the half-edge's copies of the type
+// and classes are set from the same type and ends, and a constraint merges its ends exactly when it joins
+// them as a rigid pair, or is a concentricity or a relative position. A walk then reads no constraint that
+// leads nowhere rigid.
+bool joins_rigidly(const half_edge& edge) {
+    const bool joins = edge.merges(relation_class::rigid_pair) || edge.is(d_type::concentric) ||
+                       edge.is(d_type::relative_position);
+    assert(joins == edge.constraint().merging);
+    return joins;
+}
 
 // Free nodes that merging constraints join, with the held nodes at their rim, which they reach but do not
 // pass. What it holds is what it was when it was found, however long it is kept.
