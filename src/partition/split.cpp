@@ -1,5 +1,6 @@
 #include "partition/split.h"
 
+#include "foundation/prefetch.h"
 #include "foundation/scoped_value.h"
 #include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -32,6 +34,8 @@ namespace {
 // A model of few partitions gives each component its own. Beyond that, small components share one.
 constexpr int few_partitions = 12;
 constexpr int packed_geometry = 50;
+// How many members ahead of the hand-out a member is asked for: a trip to memory takes a few hand-outs.
+constexpr std::size_t members_fetched_ahead = 8;
 
 // A fixed line that bisects two fixed points is about to matter to their midpoint, so it must not be parted
 // from them.
@@ -81,6 +85,25 @@ void prepare_pool(partition& pool) {
     order_aligned_nodes(nodes, implied, {}, &front);
     order_equal_radius_nodes(nodes, implied, &front);
     tie_bisectors_to_midpoints(pool);
+}
+
+// The members of a list, first to last, read from both of its ends at once. Each member is found only
+// through its neighbour, so a walk from the front alone waits on memory at every member; two walks, from the
+// front and from the back, overlap their waits.
+template <class List>
+auto members_from_both_ends(const List& list) {
+    using member_type = std::remove_reference_t<decltype(*list.begin())>;
+    std::vector<member_type*> members(static_cast<std::size_t>(list.size()));
+    if (members.empty()) return members;
+    ring_member* front = list.first_member();
+    ring_member* back = front->previous_member();
+    for (std::size_t first = 0, last = members.size() - 1; first <= last; front = front->next_member()) {
+        members[first++] = static_cast<member_type*>(front);
+        if (first > last) break;
+        members[last--] = static_cast<member_type*>(back);
+        back = back->previous_member();
+    }
+    return members;
 }
 
 int host_geometry_count(partition& p) {
@@ -387,9 +410,14 @@ void pool_splitter::distribute() {
             if (node.parent_set()) release(node);
             for (p_node& parameter : node.p_nodes()) release(parameter);
         }
+    // Each member leaves the pool's list for the end of its partition's, in the order of the pool's list.
     const auto hand_out = [&](auto list) {
-        for (auto& member : pool_.*list)
+        const auto members = members_from_both_ends(pool_.*list);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i + members_fetched_ahead < members.size()) fetch_lines(members[i + members_fetched_ahead]);
+            auto& member = *members[i];
             (targets[static_cast<std::size_t>(std::max(release(member), 1) - 1)]->*list).push_back(member);
+        }
     };
     hand_out(&partition::unknown_list);
     hand_out(&partition::constraint_list);
