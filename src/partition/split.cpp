@@ -363,7 +363,7 @@ void pool_splitter::settle_shared_copies() {
 void pool_splitter::number_components() {
     // Read before the copies that this split makes raise the flag too.
     const bool may_hold_earlier_copies = pool_.holds_copies;
-    const std::vector<g_node*> nodes = pool_.unknown_list.snapshot();
+    const std::vector<g_node*> nodes = members_from_both_ends(pool_.unknown_list);
     for (g_node* node : nodes)
         if (is_plain_fixed_line(*node)) shareable_.set(*node);
     for (g_node* node : nodes)
@@ -380,8 +380,9 @@ void pool_splitter::number_components() {
             pool_.core.pending_nodes.truncate(erasures_in_progress);
         }
 
-    for (g_node& node : pool_.unknown_list)
-        if (!reached_.is_set(node)) number_component(node, false);
+    // Components of this kind make no copies, and leave the list as it is.
+    for (g_node* node : members_from_both_ends(pool_.unknown_list))
+        if (!reached_.is_set(*node)) number_component(*node, false);
     for (e_node& equation : pool_.equation_list)
         if (!reached_.is_set(equation)) number_component(equation, false);
     for (chirality_request& request : pool_.chirality_requests) request.number = request.constraint.number;
