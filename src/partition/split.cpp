@@ -106,6 +106,18 @@ auto members_from_both_ends(const List& list) {
     return members;
 }
 
+// Gives each element of a walk the same number. The elements lie scattered, and each is asked for a few
+// elements before its turn.
+template <class Elements>
+void number_all(const Elements& elements, int number) {
+    const auto* items = elements.oldest_first().data();
+    const auto count = static_cast<std::size_t>(elements.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + members_fetched_ahead < count) fetch_lines(items[i + members_fetched_ahead]);
+        items[i]->number = number;
+    }
+}
+
 int host_geometry_count(partition& p) {
     int count = 0;
     for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
@@ -185,8 +197,8 @@ void pool_splitter::number_component(graph_element& start, bool share_lines) {
     ++component_count_;
     walk_.run(start, share_lines ? &shareable_ : nullptr);
     choose_target(walk_.geometry.size());
-    for (d_node_base* constraint : walk_.constraints) constraint->number = target_count_;
-    for (g_node* node : walk_.geometry) node->number = target_count_;
+    number_all(walk_.constraints, target_count_);
+    number_all(walk_.geometry, target_count_);
     if (share_lines) give_copies_of_shared_lines();
 }
 
