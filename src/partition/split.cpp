@@ -1,5 +1,6 @@
 #include "partition/split.h"
 
+#include "foundation/prefetch.h"
 #include "foundation/scoped_value.h"
 #include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -32,6 +34,8 @@ namespace {
 // A model of few partitions gives each component its own. Beyond that, small components share one.
 constexpr int few_partitions = 12;
 constexpr int packed_geometry = 50;
+// How many members ahead of the hand-out a member is asked for: a trip to memory takes a few hand-outs.
+constexpr std::size_t members_fetched_ahead = 8;
 
 // A fixed line that bisects two fixed points is about to matter to their midpoint, so it must not be parted
 // from them.
@@ -81,6 +85,37 @@ void prepare_pool(partition& pool) {
     order_aligned_nodes(nodes, implied, {}, &front);
     order_equal_radius_nodes(nodes, implied, &front);
     tie_bisectors_to_midpoints(pool);
+}
+
+// The members of a list, first to last, read from both of its ends at once. Each member is found only
+// through its neighbour, so a walk from the front alone waits on memory at every member; two walks, from the
+// front and from the back, overlap their waits.
+template <class List>
+auto members_from_both_ends(const List& list) {
+    using member_type = std::remove_reference_t<decltype(*list.begin())>;
+    std::vector<member_type*> members(static_cast<std::size_t>(list.size()));
+    if (members.empty()) return members;
+    ring_member* front = list.first_member();
+    ring_member* back = front->previous_member();
+    for (std::size_t first = 0, last = members.size() - 1; first <= last; front = front->next_member()) {
+        members[first++] = static_cast<member_type*>(front);
+        if (first > last) break;
+        members[last--] = static_cast<member_type*>(back);
+        back = back->previous_member();
+    }
+    return members;
+}
+
+// Gives each element of a walk the same number. The elements lie scattered, and each is asked for a few
+// elements before its turn.
+template <class Elements>
+void number_all(const Elements& elements, int number) {
+    const auto* items = elements.oldest_first().data();
+    const auto count = static_cast<std::size_t>(elements.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + members_fetched_ahead < count) fetch_lines(items[i + members_fetched_ahead]);
+        items[i]->number = number;
+    }
 }
 
 int host_geometry_count(partition& p) {
@@ -162,8 +197,8 @@ void pool_splitter::number_component(graph_element& start, bool share_lines) {
     ++component_count_;
     walk_.run(start, share_lines ? &shareable_ : nullptr);
     choose_target(walk_.geometry.size());
-    for (d_node_base* constraint : walk_.constraints) constraint->number = target_count_;
-    for (g_node* node : walk_.geometry) node->number = target_count_;
+    number_all(walk_.constraints, target_count_);
+    number_all(walk_.geometry, target_count_);
     if (share_lines) give_copies_of_shared_lines();
 }
 
@@ -340,7 +375,7 @@ void pool_splitter::settle_shared_copies() {
 void pool_splitter::number_components() {
     // Read before the copies that this split makes raise the flag too.
     const bool may_hold_earlier_copies = pool_.holds_copies;
-    const std::vector<g_node*> nodes = pool_.unknown_list.snapshot();
+    const std::vector<g_node*> nodes = members_from_both_ends(pool_.unknown_list);
     for (g_node* node : nodes)
         if (is_plain_fixed_line(*node)) shareable_.set(*node);
     for (g_node* node : nodes)
@@ -357,8 +392,9 @@ void pool_splitter::number_components() {
             pool_.core.pending_nodes.truncate(erasures_in_progress);
         }
 
-    for (g_node& node : pool_.unknown_list)
-        if (!reached_.is_set(node)) number_component(node, false);
+    // Components of this kind make no copies, and leave the list as it is.
+    for (g_node* node : members_from_both_ends(pool_.unknown_list))
+        if (!reached_.is_set(*node)) number_component(*node, false);
     for (e_node& equation : pool_.equation_list)
         if (!reached_.is_set(equation)) number_component(equation, false);
     for (chirality_request& request : pool_.chirality_requests) request.number = request.constraint.number;
@@ -387,9 +423,14 @@ void pool_splitter::distribute() {
             if (node.parent_set()) release(node);
             for (p_node& parameter : node.p_nodes()) release(parameter);
         }
+    // Each member leaves the pool's list for the end of its partition's, in the order of the pool's list.
     const auto hand_out = [&](auto list) {
-        for (auto& member : pool_.*list)
+        const auto members = members_from_both_ends(pool_.*list);
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (i + members_fetched_ahead < members.size()) fetch_lines(members[i + members_fetched_ahead]);
+            auto& member = *members[i];
             (targets[static_cast<std::size_t>(std::max(release(member), 1) - 1)]->*list).push_back(member);
+        }
     };
     hand_out(&partition::unknown_list);
     hand_out(&partition::constraint_list);

@@ -1,5 +1,7 @@
 #include "partition/split_walk.h"
 
+#include "foundation/prefetch.h"
+#include "graph/constraints/d_node.h"
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/unknowns/e_node.h"
@@ -33,6 +35,20 @@ named_geometry_list named_geometries(d_node& constraint) {
     name(distance_direction(constraint).line);
     return named;
 }
+
+namespace {
+
+// Expanding a node walks its ring, which reads a half-edge of each of its constraints, and expanding one of
+// those reads its flags and ends. Asked for as the constraint is reached, these lines are on their way while
+// the walk goes on.
+void fetch_walked_lines(const d_node_base& dependant) {
+    if (!dependant.is_d_node()) return;
+    const auto& constraint = static_cast<const d_node&>(dependant);
+    fetch_lines(&constraint.first_edge(), 2 * sizeof(half_edge));
+    fetch_lines(&constraint.bundle);
+}
+
+} // namespace
 
 // Most elements are reached again and again, once from each neighbour: the mark, in the element's first
 // cache line, turns those away before the question of its partition, which asks its list.
@@ -68,7 +84,10 @@ void split_walk::run(graph_element& start, const traversal_mark* boundary) {
 
 void split_walk::expand(g_node& node) {
     reach(node.dependants.set);
-    for (d_node_base* dependant : node.dependants.constraints) reach(dependant);
+    for (d_node_base* dependant : node.dependants.constraints) {
+        reach(dependant);
+        fetch_walked_lines(*dependant);
+    }
     for (g_node* attached : node.dependants.attached) reach(attached);
     // The terms and the offsets lie on lines of their own, which the bits on the node's first lines spare
     // the many nodes that have neither.
