@@ -1,5 +1,6 @@
 // Classical constructions with circles state some incidences and tangencies twice. Each rule here knows one
 // such construction and prunes the constraint that follows from the others.
+#include "cascade/implied/constraint_fetch.h"
 #include "cascade/implied/ellipses/constructions.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/geometry_sides.h"
@@ -179,6 +180,9 @@ void run_on_circles(const std::vector<g_node*>& circles, std::initializer_list<c
 
 } // namespace
 
+// How many places of a circle's ring are fetched ahead of the walks over its tangencies.
+constexpr int circle_ring_places = 8;
+
 void circle_ellipse_configuration_pass(node_list& nodes) {
     const kind_counts& counts = current_counts();
     if (counts.circles == 0 && counts.ellipses == 0) return;
@@ -196,8 +200,10 @@ void circle_ellipse_configuration_pass(node_list& nodes) {
     });
     circle_contacts contacts(circles.size());
     if (any_tangent)
-        for (std::size_t place = 0; place < circles.size(); ++place)
+        for (std::size_t place = 0; place < circles.size(); ++place) {
+            constraint_fetch::nodes_ahead_with_ring<circle_ring_places>(circles, place);
             tangent_circles_perpendicular_centres(*circles[place], pruned, contacts, place);
+        }
     if (counts.equal_radii > 0 && any_tangent) {
         for (std::size_t place = 0; place < circles.size(); ++place)
             if (!contacts.untouched(place)) equal_circles_tangent_locus(*circles[place], contacts);

@@ -1,4 +1,5 @@
 // Points, circles and ellipses that the constraints force to coincide.
+#include "cascade/implied/constraint_fetch.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/match.h"
@@ -10,6 +11,7 @@
 #include "kinds/patterns/pattern_node.h"
 #include "resolution/internal/structure_node.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace rkn {
@@ -183,19 +185,25 @@ bool location_point_rule(node_list& nodes, constraint_ring& implied) {
     return rule.changed();
 }
 
+// How many places of a circle's ring are fetched ahead of its visit, which reads the whole ring.
+constexpr int circle_ring_places = 8;
+
 bool circle_identity_rule(node_list& nodes, constraint_ring& implied) {
     if (current_counts().circles == 0) return false;
     const bool any_tangent = current_counts().tangents > 0;
     rule_context rule(implied);
-    for (g_node* circle : snapshot_of(nodes, kinds::circle)) {
+    const node_snapshot circles = snapshot_of(nodes, kinds::circle);
+    for (std::size_t step = 0; step < static_cast<std::size_t>(circles.size()); ++step) {
+        constraint_fetch::nodes_ahead_with_ring<circle_ring_places>(circles, step);
+        g_node& circle = *circles[step];
         const link_list edges = own_links(circle);
         // Each far end is read in its turn below; asked for all at once, the trips to memory overlap.
         for (link edge : edges) node_fetch::node_itself(edge.to);
         for (link edge : edges)
             if (edge.attached()) identify_across(edge, rule);
         if (!any_tangent) continue;
-        tangent_circles_sharing_two_points(*circle, rule);
-        tangent_circle_chain_identity(*circle, rule);
+        tangent_circles_sharing_two_points(circle, rule);
+        tangent_circle_chain_identity(circle, rule);
     }
     return rule.changed();
 }
