@@ -86,7 +86,7 @@ void notify_geometry_transforms(partition& p, publication_findings& found, host_
     to_read.expect_partition(p);
     // Each node is told at most once; the lists hold all but the members of sets.
     found.nodes_to_notify.reserve(p.unknown_list.size() + p.resolved_list.size() + p.unresolved_list.size());
-    for_each_node(p, [&](g_node& node) {
+    for_each_node_fetching_geometry(p, [&](g_node& node) {
         if (!node.is_offset_node()) node.report_positions();
         if (node.fetches_geometry()) found.nodes_to_fetch.push(&node);
         if (may_notify_status(node, previous, any_parameters)) found.nodes_to_notify.push(&node);
