@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace rkn {
 
@@ -47,6 +48,10 @@ void deep_range::iterator::record_visit() {
     ++next_;
     if (recorded_end_ - next_ > static_cast<std::ptrdiff_t>(fetch_ahead))
         node_fetch::node_itself(next_[fetch_ahead]);
+}
+
+void node_list::expect_deep_walk(std::vector<g_node*> order) const {
+    if (size() >= fetch_ahead_from && !deep_walk_recording_) last_deep_walk_ = std::move(order);
 }
 
 void node_list::clear_mark_deep(const traversal_mark& mark) const {

@@ -119,6 +119,9 @@ public:
     // moves the revision one step, so the revision tells whether the list has changed in any other way; the
     // list checks that and the order of the front, and where either fails it notes nothing.
     void note_front_restored(std::uint32_t earlier, std::span<g_node* const> front);
+    // Takes `order` for the record of the last deep walk, where whoever has just put the members in that
+    // order knows that the next deep walk visits them so. Ignored while a deep walk writes the record.
+    void expect_deep_walk(std::vector<g_node*> order) const;
 
 private:
     std::uint32_t standing_at(std::uint32_t revision) const {

@@ -180,7 +180,7 @@ geometry_followers begin_solve_pass(partition& p, int pass, bool keep_data, bool
     shapeless_resolved_nodes shapeless(p);
     for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
         const bool is_unknown = list == &p.unknown_list, is_resolved = list == &p.resolved_list;
-        for (g_node& node : list->deep()) {
+        for_each_deep_fetching_geometry(*list, [&](g_node& node) {
             if (keeps_previous_state) keep_previous_state(node);
             if (is_resolved) {
                 node.set_status(node_status::resolved);
@@ -193,7 +193,7 @@ geometry_followers begin_solve_pass(partition& p, int pass, bool keep_data, bool
                 node.set_proxy_flag(false);
             }
             restore_previous_inversion(node);
-        }
+        });
     }
     refresh_dependent_splines(p);
     geometry_followers followers =

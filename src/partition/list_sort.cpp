@@ -387,6 +387,16 @@ void record_sorted_order(partition& p, const ranked_constraints& ranked) {
     record.scattered = walk_fetch::is_scattered(record.members);
 }
 
+// While no node has members, a deep walk over the list visits its members alone, in the order that the sort
+// has just given them: the next walk fetches by that order, not by the one the list had before.
+void expect_deep_walk_in_order(const node_list& list, const std::vector<const g_order_key*>& sorted) {
+    if (nodes_with_members > 0 || list.size() < fetch_ahead_from) return;
+    std::vector<g_node*> order;
+    order.reserve(sorted.size());
+    for (const g_order_key* key : sorted) order.push_back(&key->member());
+    list.expect_deep_walk(std::move(order));
+}
+
 } // namespace
 
 void partition_sort_lists(partition& p, bool with_inversions_cleared) {
@@ -401,6 +411,7 @@ void partition_sort_lists(partition& p, bool with_inversions_cleared) {
     }
     const std::vector<const g_order_key*> nodes =
         ring_sort_by_made_keys(p.unknown_list, node_keys, own_rings::later);
+    if (!nodes.empty()) expect_deep_walk_in_order(p.unknown_list, nodes);
     std::optional<ranked_constraints> ranked;
     bool radii_sorted = false, incident_sorted = false;
     if (!nodes.empty()) {

@@ -89,14 +89,14 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
     // ordering of the list reads no further.
     fixed_front front{&p.unknown_list, p.unknown_list.standing_revision(), 0, 0};
     int place = 0;
-    for (g_node& node : p.unknown_list.deep()) {
+    for_each_deep_fetching_geometry(p.unknown_list, [&](g_node& node) {
         node.reset_solving_state();
         if (extent_now) node.add_to_box(extent, true);
         // The deep walk reaches the members of sets too, which have no place of their own in the list.
-        if (!p.unknown_list.holds(node)) continue;
+        if (!p.unknown_list.holds(node)) return;
         ++place;
         if (node.is_fixed_geometry() || node.is_set()) front.count = place;
-    }
+    });
     const std::uint64_t kinds_after_walk = geometry_kind_epoch;
     for_each_in(
         p, [&](d_node_base& constraint) { constraint.reset(keep_data); }, p.constraint_list,

@@ -2,6 +2,7 @@
 
 // One operation applied to every node of a partition. Members of sets are visited too.
 
+#include "foundation/prefetch.h"
 #include "graph/constraints/d_node.h"
 #include "partition/partition.h"
 
@@ -75,6 +76,31 @@ template <class Visit>
 void for_each_node(partition& p, Visit visit) {
     for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
         for (g_node& node : list->deep()) visit(node);
+}
+
+// Calls `visit` for each node of a deep walk over the list, for a visit that reads each node's geometry: the
+// deep walk fetches the nodes ahead but not their geometry, which lies apart, so the first lines of the
+// geometry of the member some places on are fetched before each visit. That member is found by the list's
+// links, so `visit` must erase no node.
+template <class Visit>
+void for_each_deep_fetching_geometry(node_list& list, Visit visit) {
+    constexpr int geometry_ahead = 10, geometry_lines = 2;
+    const g_node* ahead = list.size() < fetch_ahead_from ? nullptr : list.first();
+    for (int step = 0; ahead && step < geometry_ahead; ++step) ahead = list.after(*ahead);
+    for (g_node& node : list.deep()) {
+        if (ahead) {
+            if (!ahead->is_parameter_like()) fetch_lines(&ahead->geometry(), geometry_lines * cache_line);
+            ahead = list.after(*ahead);
+        }
+        visit(node);
+    }
+}
+
+// `for_each_node`, each list walked so.
+template <class Visit>
+void for_each_node_fetching_geometry(partition& p, Visit visit) {
+    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
+        for_each_deep_fetching_geometry(*list, visit);
 }
 
 // Calls `visit` for each member of the list, not those of sets, in ring order, each fetched from memory ahead

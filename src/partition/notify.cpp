@@ -86,7 +86,7 @@ void notify_geometry_transforms(partition& p, publication_findings& found, host_
     to_read.expect_partition(p);
     // Each node is told at most once; the lists hold all but the members of sets.
     found.nodes_to_notify.reserve(p.unknown_list.size() + p.resolved_list.size() + p.unresolved_list.size());
-    for_each_node(p, [&](g_node& node) {
+    for_each_node_fetching_geometry(p, [&](g_node& node) {
         if (!node.is_offset_node()) node.report_positions();
         if (node.fetches_geometry()) found.nodes_to_fetch.push(&node);
         if (may_notify_status(node, previous, any_parameters)) found.nodes_to_notify.push(&node);
@@ -111,8 +111,17 @@ void notify_geometry_statuses(partition& p, const publication_findings& found) {
 }
 
 void notify_constraint_statuses(partition& p, const publication_findings& found) {
-    for (d_node* constraint : found.constraints_to_notify.oldest_first())
-        constraint->notify_status(against_previous(p));
+    // A constraint's telling reads the constraint's statuses, and then its data for the host's item: the
+    // constraint is fetched two stages ahead, its data one.
+    const auto& constraints = found.constraints_to_notify.oldest_first();
+    const std::size_t count = constraints.size(), fetched = count < fetch_ahead_from ? 0 : count;
+    constexpr std::size_t stage = node_fetch::stage_distance, constraint_lines = 2;
+    for (std::size_t step = 0; step < count; ++step) {
+        if (step + 2 * stage < fetched)
+            fetch_lines(constraints[step + 2 * stage], constraint_lines * cache_line);
+        if (step + stage < fetched) fetch_lines(constraints[step + stage]->data());
+        constraints[step]->notify_status(against_previous(p));
+    }
     for_each_in<walk_reads::data_only>(
         p, [&](d_node_base& constraint) { constraint.notify_status(against_previous(p)); }, p.radius_list,
         p.equation_list);

@@ -32,10 +32,10 @@ void refresh_biases(partition& p) {
     const bool ask_host = !is_automatic(p.kind) || !p.bias_refreshed;
     p.bias_refreshed = true;
     p.counts.biased_geometry = 0;
-    for (g_node& node : p.unknown_list.deep()) {
+    for_each_deep_fetching_geometry(p.unknown_list, [&](g_node& node) {
         if (ask_host) refresh_transform_bias(node);
         p.counts.biased_geometry += node.bias().code != bias_code::none;
-    }
+    });
 }
 
 void flag_rigid_dimensions(partition& p) {
