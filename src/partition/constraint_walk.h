@@ -28,6 +28,10 @@ struct constraint_walk_record {
         // Most members lie far from the one before in memory. Members made one after the other lie close,
         // and the processor's own fetching serves them better than fetching by the record.
         bool scattered = false;
+        // Most members lie close below the one before: a list that took each new member at its front, and is
+        // walked from the newest. The processor's own fetching serves a walk that follows the links down
+        // through memory poorly, so that walk fetches by the record all the same.
+        bool descending = false;
     };
     // The host's constraints, the engine's own, and those of automatic dimensioning.
     std::array<list_record, 3> lists;
@@ -53,6 +57,8 @@ constexpr std::size_t stage_distance = 5;
 // Members further apart than a page are far from each other; a list is scattered when a quarter are.
 constexpr std::uintptr_t far_apart = 4096;
 constexpr std::size_t scattered_share = 4;
+// A list is descending when more than half of its members lie close below the one before.
+constexpr std::size_t descending_share = 2;
 
 // These are forced inline, as `fetch_lines` is.
 // The half-edges of a constraint whose ends are linked into live rings, or null.
@@ -166,6 +172,16 @@ inline bool is_scattered(const std::vector<d_node*>& members) {
     return far * scattered_share > members.size();
 }
 
+inline bool is_descending(const std::vector<d_node*>& members) {
+    std::size_t below = 0;
+    for (std::size_t i = 1; i < members.size(); ++i) {
+        const auto a = reinterpret_cast<std::uintptr_t>(members[i - 1]);
+        const auto b = reinterpret_cast<std::uintptr_t>(members[i]);
+        below += b < a && a - b <= far_apart ? 1 : 0;
+    }
+    return below * descending_share > members.size();
+}
+
 } // namespace walk_fetch
 
 // Whether the record holds the members of `list` as they stand, by the rule above.
@@ -193,14 +209,16 @@ void walk_constraint_list(constraint_ring& list, constraint_walk_record::list_re
     for (d_node& constraint : list) {
         if (!current)
             record.members.push_back(&constraint);
-        else if (record.scattered && list.revision() == revision)
+        else if ((record.scattered || record.descending) && list.revision() == revision)
             walk_fetch::ahead_for<reads>(record.members, step++);
         visit(constraint);
     }
     if (list.revision() != revision)
         record = {};
-    else if (!current)
+    else if (!current) {
         record.scattered = walk_fetch::is_scattered(record.members);
+        record.descending = walk_fetch::is_descending(record.members);
+    }
 }
 
 // The same visits, for a visit that adds, moves or erases no constraint of any list, and reads no ends or
