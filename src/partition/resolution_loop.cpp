@@ -146,6 +146,8 @@ bool resolution_loop::resolve_all(node_list& list) {
 bool resolution_loop::resolve_best_candidate() {
     if (!p_.level_queue) p_.level_queue = std::make_unique<ordered_queue<level_entry, level_order>>();
     for (g_node& node : pending_) {
+        // Its key reads the node's ring and constraints, as a classification does.
+        fetch_nodes_after(pending_, node);
         p_.level_queue->push(make_level_entry(p_, node));
         node.move_to(p_.level_1_list);
     }
