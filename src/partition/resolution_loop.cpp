@@ -92,6 +92,14 @@ private:
     if (next) node_fetch::second_constraint(next);
 }
 
+// Whether the node is to stay where it is, as its bias says. Unless the host is asked, the bias is the one
+// that the node keeps, or none for a node that cannot have one: a node that keeps no such bias answers
+// without the test of whether it can have one, which reads its geometry.
+bool keeps_still(const g_node& node) {
+    if (!current_context->ask_host_values && node.bias().code != bias_code::dont_change) return false;
+    return transform_bias_of_g(node).code == bias_code::dont_change;
+}
+
 bool resolution_loop::classify_unknown_nodes() {
     const solvability_memo_scope answers;
     while (!abort_requested()) {
@@ -109,7 +117,7 @@ node_list& resolution_loop::list_for(g_node& node) {
     switch (level) {
     case resolution_level::immediate: return waits_for_its_turn ? pending_ : immediate_;
     case resolution_level::waiting:
-        if (waits_for_its_turn || transform_bias_of_g(node).code == bias_code::dont_change) return pending_;
+        if (waits_for_its_turn || keeps_still(node)) return pending_;
         if (p_.order_mode != solving_mode::minimum_move) return level_0_;
         node.priority = unmeasured_priority;
         return pending_;
@@ -138,6 +146,8 @@ bool resolution_loop::resolve_all(node_list& list) {
 bool resolution_loop::resolve_best_candidate() {
     if (!p_.level_queue) p_.level_queue = std::make_unique<ordered_queue<level_entry, level_order>>();
     for (g_node& node : pending_) {
+        // Its key reads the node's ring and constraints, as a classification does.
+        fetch_nodes_after(pending_, node);
         p_.level_queue->push(make_level_entry(p_, node));
         node.move_to(p_.level_1_list);
     }
