@@ -68,7 +68,7 @@ constexpr std::size_t second_constraint_distance = 1;
 
 // A rigid cluster is placed from the constraints that leave it, so its stages fetch those, a node apart, from
 // the node after the one that reaches the node itself.
-template <int Stage>
+template <std::size_t Stage>
 [[gnu::always_inline]] inline void cluster_stage(const g_node& node) {
     const auto* cluster = node_cast<rigid_cluster_node>(node);
     if (!cluster) return;
@@ -81,14 +81,18 @@ template <int Stage>
 
 constexpr std::size_t cluster_stages = 5;
 
+// Not a lambda: one that the compiler declines to inline does nothing but fetch, and its calls may be
+// dropped.
+template <std::size_t Stage>
+[[gnu::always_inline]] inline void cluster_stage_ahead(const std::vector<g_node*>& nodes, std::size_t step) {
+    if (step + cluster_stages - Stage < nodes.size())
+        cluster_stage<Stage>(*nodes[step + cluster_stages - Stage]);
+}
+
 template <std::size_t... Stage>
 [[gnu::always_inline]] inline void cluster_stages_ahead(const std::vector<g_node*>& nodes, std::size_t step,
                                                         std::index_sequence<Stage...>) {
-    const std::size_t count = nodes.size();
-    const auto stage_at = [&]<std::size_t S>(std::integral_constant<std::size_t, S>) {
-        if (step + cluster_stages - S < count) cluster_stage<S>(*nodes[step + cluster_stages - S]);
-    };
-    (stage_at(std::integral_constant<std::size_t, Stage>{}), ...);
+    (cluster_stage_ahead<Stage>(nodes, step), ...);
 }
 
 template <plan_reads reads>

@@ -46,8 +46,9 @@ public:
 
     // Asking for what placing the cluster reads, a stage at a time some steps before a walk over the plan
     // gets to it, each stage reading only what the one before brought in: the record of its placement, then
-    // the leaving half-edges, then their constraints, partners and the cluster's own nodes at them, then the
-    // data of the constraints, the own nodes' geometry and the far nodes, and last the far nodes' geometry.
+    // the leaving half-edges, then their constraints (the lines of the type and of the data), partners and
+    // the cluster's own nodes at them, then the data of the constraints, the own nodes' geometry and the far
+    // nodes, and last the far nodes' geometry.
     // Forced inline, as `fetch_lines` is.
     [[gnu::always_inline]] void fetch_placing_record() const {
         fetch_lines(&placing_);
@@ -61,6 +62,7 @@ public:
     [[gnu::always_inline]] void fetch_constraints_and_own_nodes() const {
         for (const half_edge* edge : edges_) {
             fetch_lines(&edge->holder());
+            fetch_lines(&edge->constraint().bundle);
             if (edge->has_partner()) fetch_lines(&edge->partner());
             fetch_lines(&edge->node(), 4 * cache_line);
         }
