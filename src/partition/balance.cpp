@@ -245,12 +245,13 @@ void count_constraint_balance(partition& p) {
     balance_record record{.class_count = p.class_count};
     count_constraints(p, record);
     node_tally nodes(record);
+    // The tallies read each node's geometry, to learn whether the engine made it.
     for (node_list* list : {&p.resolved_list, &p.unresolved_list})
-        for_each_member(*list, [&](g_node& node) { nodes.add(node); });
+        for_each_member_fetching_geometry(*list, [&](g_node& node) { nodes.add(node); });
     // The geometry that is still to be placed is read once for all three counts.
     open_freedom_tally open;
     std::vector<g_node*> curves;
-    for_each_member(p.unknown_list, [&](g_node& node) {
+    for_each_member_fetching_geometry(p.unknown_list, [&](g_node& node) {
         nodes.add(node);
         open.add(node);
         if (node.is_parametric_or_spline() && !node.is_held_geometry()) curves.push_back(&node);

@@ -44,6 +44,9 @@ enum class walk_reads {
     // them: a visit that reads them so for every constraint that has ends, and neither the rings nor the
     // half-edges.
     ends_at_constraint,
+    // The same, with the whole of each end's geometry: a visit that measures the constraint, which reads the
+    // positions that lie past the first lines.
+    ends_measured,
     data_only,    // only its data
     nothing_else, // neither its data nor its ends
 };
@@ -115,7 +118,17 @@ constexpr std::size_t descending_share = 2;
             if (!end->is_parameter_like()) fetch_lines(&end->geometry().inversion);
 }
 
+// The geometry of a kind holds its positions after what all kinds share.
+constexpr std::size_t measured_geometry_bytes = sizeof(internal_geometry) + cache_line;
+
+[[gnu::always_inline]] inline void whole_geometry_of_ends(const d_node& constraint) {
+    if (constraint.has_ends())
+        for (const g_node* end : {&constraint.first(), &constraint.second()})
+            if (!end->is_parameter_like()) fetch_lines(&end->geometry(), measured_geometry_bytes);
+}
+
 // For a visit that reads its ends from the constraint, not from its half-edges: one stage fewer.
+template <walk_reads reads = walk_reads::ends_at_constraint>
 [[gnu::always_inline]] inline void ahead_at_constraint(const std::vector<d_node*>& members,
                                                        std::size_t step) {
     const std::size_t count = members.size();
@@ -124,7 +137,11 @@ constexpr std::size_t descending_share = 2;
         fetch_lines(&constraint, bytes_before_half_edges(constraint));
     }
     if (step + 2 * stage_distance < count) data_and_end_nodes(*members[step + 2 * stage_distance]);
-    if (step + stage_distance < count) geometry_of_ends(*members[step + stage_distance]);
+    if (step + stage_distance >= count) return;
+    if constexpr (reads == walk_reads::ends_measured)
+        whole_geometry_of_ends(*members[step + stage_distance]);
+    else
+        geometry_of_ends(*members[step + stage_distance]);
 }
 
 // The same for a walk that takes the members from its record and reads no link to the next: it fetches only
@@ -154,8 +171,8 @@ template <walk_reads reads>
 [[gnu::always_inline]] inline void ahead_for(const std::vector<d_node*>& members, std::size_t step) {
     if constexpr (reads == walk_reads::ends_and_geometry)
         ahead(members, step);
-    else if constexpr (reads == walk_reads::ends_at_constraint)
-        ahead_at_constraint(members, step);
+    else if constexpr (reads == walk_reads::ends_at_constraint || reads == walk_reads::ends_measured)
+        ahead_at_constraint<reads>(members, step);
     else if constexpr (reads == walk_reads::data_only)
         ahead_shallow(members, step);
     else

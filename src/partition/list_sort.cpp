@@ -404,11 +404,11 @@ void partition_sort_lists(partition& p, bool with_inversions_cleared) {
     // key reads an inversion.
     std::vector<g_order_key> node_keys;
     node_keys.reserve(static_cast<std::size_t>(p.unknown_list.size()));
-    for (g_node& node : p.unknown_list.deep()) {
+    for_each_deep_fetching_geometry(p.unknown_list, [&](g_node& node) {
         if (with_inversions_cleared) node.geometry().inversion = {};
         node.reset_geometry_transforms();
         if (p.unknown_list.holds(node)) node_keys.emplace_back(node);
-    }
+    });
     const std::vector<const g_order_key*> nodes =
         ring_sort_by_made_keys(p.unknown_list, node_keys, own_rings::later);
     if (!nodes.empty()) expect_deep_walk_in_order(p.unknown_list, nodes);

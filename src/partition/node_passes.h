@@ -96,6 +96,14 @@ void for_each_deep_fetching_geometry(node_list& list, Visit visit) {
     }
 }
 
+// `for_each_member`, walked so.
+template <class Visit>
+void for_each_member_fetching_geometry(node_list& list, Visit visit) {
+    for_each_deep_fetching_geometry(list, [&](g_node& node) {
+        if (list.holds(node)) visit(node);
+    });
+}
+
 // `for_each_node`, each list walked so.
 template <class Visit>
 void for_each_node_fetching_geometry(partition& p, Visit visit) {

@@ -219,7 +219,7 @@ private:
     // Verifies the host's constraints in the list's order, but for those that `sets_aside` keeps for later.
     template <class SetsAside>
     void verify_in_graph(partition& p, bool finds_help_positions, SetsAside sets_aside) {
-        for_each_in<walk_reads::ends_at_constraint>(
+        for_each_in<walk_reads::ends_measured>(
             p,
             [&](d_node& constraint) {
                 if (finds_help_positions && constraint.has_help_positions())
