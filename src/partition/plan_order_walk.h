@@ -61,6 +61,12 @@ constexpr std::size_t stage_distance = 4;
     if (const dimension_data* data = edge->constraint().data()) fetch_lines(data, sizeof(dimension_data));
 }
 
+// The far node of the first attached half-edge, whose state and geometry placing the node reads; the
+// partner that leads to it came in with the constraint, a stage before.
+[[gnu::always_inline]] inline void far_node_of_first_constraint(const g_node& node) {
+    if (const half_edge* edge = node_fetch::first_attached_edge(node)) node_fetch::far_node_of(*edge);
+}
+
 // With the constraints, two more stages follow the geometry, a node apart: placing one node takes long
 // enough for a trip to memory. The first reads the half-edge that the geometry's stage brought in.
 constexpr std::size_t first_constraint_distance = 2;
@@ -107,6 +113,7 @@ template <plan_reads reads>
         if (step + second_constraint_distance < count) {
             node_fetch::second_constraint(nodes[step + second_constraint_distance]);
             data_of_first_constraint(*nodes[step + second_constraint_distance]);
+            far_node_of_first_constraint(*nodes[step + second_constraint_distance]);
         }
     }
 }
