@@ -22,6 +22,15 @@ inline constexpr std::size_t stage_distance = 4;
 inline constexpr std::size_t node_lines = 3;
 
 // These are forced inline, as `fetch_lines` is.
+
+// The line of a half-edge that a walk reads: its link to the next, its type, holder and end node. A
+// constraint lays its half-edges out so that each has all of these on one line, which for the second is not
+// the line that the half-edge starts on (its marks lie on the line before); its last byte is always on it.
+[[gnu::always_inline]] inline void half_edge_itself(const half_edge* edge) {
+    fetch_lines(reinterpret_cast<const char*>(edge) + sizeof(half_edge) - 1);
+}
+
+// The first half-edge of a node's ring, or null.
 [[gnu::always_inline]] inline const half_edge* first_attached_edge(const g_node& node) {
     const edge_range ring = node.attached_edges();
     return ring.empty() ? nullptr : &ring.front();
@@ -39,7 +48,7 @@ inline constexpr std::size_t node_lines = 3;
     if (!edge) return;
     fetch_lines(&edge->holder());
     fetch_lines(&edge->constraint().bundle);
-    if (edge->has_partner()) fetch_lines(&edge->partner());
+    if (edge->has_partner()) half_edge_itself(&edge->partner());
 }
 
 // The first stage: the node itself.
@@ -49,13 +58,13 @@ inline constexpr std::size_t node_lines = 3;
 
 // The second: the first half-edge of its ring, once the node is in.
 [[gnu::always_inline]] inline void first_edge(const g_node* node) {
-    if (const half_edge* edge = first_attached_edge(*node)) fetch_lines(edge);
+    if (const half_edge* edge = first_attached_edge(*node)) half_edge_itself(edge);
 }
 
 // The third: that half-edge's constraint, and the second half-edge.
 [[gnu::always_inline]] inline void first_constraint(const g_node* node) {
     constraint_of(first_attached_edge(*node));
-    if (const half_edge* edge = second_attached_edge(*node)) fetch_lines(edge);
+    if (const half_edge* edge = second_attached_edge(*node)) half_edge_itself(edge);
 }
 
 // The fourth: the second half-edge's constraint.
@@ -81,7 +90,7 @@ template <int Stage>
     if (ring.empty()) return;
     const half_edge* edge = &ring.front();
     for (int place = 0; place < Stage && place < ring_reach; ++place) {
-        if (place == Stage - 1) fetch_lines(edge);
+        if (place == Stage - 1) half_edge_itself(edge);
         if (place == Stage - 2) constraint_of(edge);
         if (place == Stage - 3) far_node_of(*edge);
         if (place == Stage - 1 || place + 1 >= ring.size()) return;

@@ -35,8 +35,8 @@ namespace rkn::constraint_fetch {
     if (before && before->has_partner()) fetch_lines(&before->far_node());
     if (place == ring.size()) return;
     const auto* edge = static_cast<const half_edge*>(member);
-    fetch_lines(edge);
-    if (edge->has_partner()) fetch_lines(&edge->partner());
+    node_fetch::half_edge_itself(edge);
+    if (edge->has_partner()) node_fetch::half_edge_itself(&edge->partner());
 }
 
 // The stages for the visit at `step`, each on the constraint that the walk reaches that many stage distances
@@ -55,8 +55,8 @@ template <class Visited>
     if (step + 4 * distance < members.size()) {
         const d_node* constraint = members[step + 4 * distance];
         fetch_lines(&constraint->sign);
-        fetch_lines(&constraint->first_edge());
-        fetch_lines(&constraint->second_edge());
+        node_fetch::half_edge_itself(&constraint->first_edge());
+        node_fetch::half_edge_itself(&constraint->second_edge());
     }
     if (const d_node* constraint = read_on(3 * distance)) {
         node_fetch::node_itself(&constraint->first());
@@ -81,8 +81,8 @@ template <int ring_places>
     constexpr std::size_t last = ring_places + 2;
     if (const d_node* constraint = at(last)) {
         fetch_lines(&constraint->sign);
-        fetch_lines(&constraint->first_edge());
-        fetch_lines(&constraint->second_edge());
+        node_fetch::half_edge_itself(&constraint->first_edge());
+        node_fetch::half_edge_itself(&constraint->second_edge());
     }
     if (const d_node* constraint = at(last - 1)) {
         node_fetch::node_itself(&constraint->first());
