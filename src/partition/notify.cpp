@@ -52,6 +52,8 @@ void for_each_resolved_circle(partition& p) {
 template <class Visit>
 void for_each_node_fetching_reports(partition& p, Visit visit) {
     constexpr int geometry_ahead = 10, item_ahead = 5;
+    // A host keeps the numbers of its item near its start, but not always on the first line.
+    constexpr std::size_t host_item_lines = 2;
     const auto step_on = [](const node_list& list, const g_node*& ahead) {
         if (ahead) ahead = list.after(*ahead);
     };
@@ -64,7 +66,8 @@ void for_each_node_fetching_reports(partition& p, Visit visit) {
             if (geometry_next && !geometry_next->is_parameter_like())
                 fetch_lines(&geometry_next->geometry(), sizeof(internal_geometry));
             if (item_next && !item_next->is_parameter_like())
-                if (const void* item = item_next->geometry().application_pointer()) fetch_lines(item);
+                if (const void* item = item_next->geometry().application_pointer())
+                    fetch_lines(item, host_item_lines * cache_line);
             step_on(*list, geometry_next);
             step_on(*list, item_next);
             visit(node);
