@@ -250,10 +250,12 @@ void finish_resolution_lists(partition& p) {
     p.unresolvable_list.move_members_to(&p.unresolved_list);
     const auto commit = [](graph_element& element) { element.commit_status(true); };
     for (node_list* list : {&p.resolved_list, &p.unresolved_list}) commit_list(*list, commit);
-    // The same records of the host's list and the engine's own as `for_each_constraint` keeps.
-    walk_constraint_list<walk_reads::data_only>(p.constraint_list, p.constraint_walk.lists[0], commit);
-    walk_constraint_list<walk_reads::data_only>(p.internal_constraint_list, p.constraint_walk.lists[1],
-                                                commit);
+    // The same records of the host's list and the engine's own as `for_each_constraint` keeps. A commit
+    // reads the constraint alone and changes no list.
+    walk_constraints_by_record<walk_reads::nothing_else>(p.constraint_list, p.constraint_walk.lists[0],
+                                                         commit);
+    walk_constraints_by_record<walk_reads::nothing_else>(p.internal_constraint_list,
+                                                         p.constraint_walk.lists[1], commit);
     for_each_in(commit, p.radius_list, p.internal_radius_list, p.equation_list, p.internal_equation_list);
 }
 
