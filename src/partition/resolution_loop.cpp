@@ -23,7 +23,10 @@
 #include "resolution/solvability/solvability_memo.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -217,15 +220,42 @@ bool resolution_loop::cut_or_solve_the_rest() {
            numeric_solve_unresolved(p_, gather_scope::component, final_);
 }
 
+// Commits the status of each node of a list and of each set's members. The resolution has just filled the
+// list, so it holds no record of a walk in its present order to fetch by: while no node has members, whose
+// place in a deep walk is after their set, the nodes are read from both ends of the list at once, so that the
+// two halves wait on memory together, and what was read becomes the list's record for the walks that follow.
+// Each node's commit stands alone, so the order of committing does not matter.
+template <class Commit>
+void commit_list(const node_list& list, Commit commit) {
+    if (list.size() < fetch_ahead_from || nodes_with_members > 0) {
+        for (g_node& node : list.deep()) commit(node);
+        return;
+    }
+    std::vector<g_node*> order(static_cast<std::size_t>(list.size()));
+    ring_member* front = list.first_member();
+    ring_member* back = front->previous_member();
+    for (std::size_t first = 0, last = order.size() - 1; first <= last;) {
+        // The next two are asked for before the commits, which would otherwise hold up their reads.
+        ring_member* const after_front = front->next_member();
+        ring_member* const before_back = back->previous_member();
+        commit(*(order[first++] = static_cast<g_node*>(front)));
+        if (first <= last) commit(*(order[last--] = static_cast<g_node*>(back)));
+        front = after_front;
+        back = before_back;
+    }
+    list.expect_deep_walk(std::move(order));
+}
+
 void finish_resolution_lists(partition& p) {
     p.unresolvable_list.move_members_to(&p.unresolved_list);
     const auto commit = [](graph_element& element) { element.commit_status(true); };
-    for (node_list* list : {&p.resolved_list, &p.unresolved_list})
-        for (g_node& node : list->deep()) commit(node);
-    // The same records of the host's list and the engine's own as `for_each_constraint` keeps.
-    walk_constraint_list<walk_reads::data_only>(p.constraint_list, p.constraint_walk.lists[0], commit);
-    walk_constraint_list<walk_reads::data_only>(p.internal_constraint_list, p.constraint_walk.lists[1],
-                                                commit);
+    for (node_list* list : {&p.resolved_list, &p.unresolved_list}) commit_list(*list, commit);
+    // The same records of the host's list and the engine's own as `for_each_constraint` keeps. A commit
+    // reads the constraint alone and changes no list.
+    walk_constraints_by_record<walk_reads::nothing_else>(p.constraint_list, p.constraint_walk.lists[0],
+                                                         commit);
+    walk_constraints_by_record<walk_reads::nothing_else>(p.internal_constraint_list,
+                                                         p.constraint_walk.lists[1], commit);
     for_each_in(commit, p.radius_list, p.internal_radius_list, p.equation_list, p.internal_equation_list);
 }
 
