@@ -141,14 +141,18 @@ void notify_geometry_statuses(partition& p, const publication_findings& found) {
 }
 
 void notify_constraint_statuses(partition& p, const publication_findings& found) {
-    // A constraint's telling reads the constraint's statuses, and then its data for the host's item: the
-    // constraint is fetched two stages ahead, its data one.
+    // A constraint's telling reads the constraint's first lines, and the line of its public statuses, which
+    // holds the pointer to its data too; then the data, for the host's item. The constraint is fetched two
+    // stages ahead, its data one.
     const auto& constraints = found.constraints_to_notify.oldest_first();
     const std::size_t count = constraints.size(), fetched = count < fetch_ahead_from ? 0 : count;
     constexpr std::size_t stage = node_fetch::stage_distance, constraint_lines = 2;
     for (std::size_t step = 0; step < count; ++step) {
-        if (step + 2 * stage < fetched)
-            fetch_lines(constraints[step + 2 * stage], constraint_lines * cache_line);
+        if (step + 2 * stage < fetched) {
+            const d_node* ahead = constraints[step + 2 * stage];
+            fetch_lines(ahead, constraint_lines * cache_line);
+            fetch_lines(&ahead->public_status);
+        }
         if (step + stage < fetched) fetch_lines(constraints[step + stage]->data());
         constraints[step]->notify_status(against_previous(p));
     }
