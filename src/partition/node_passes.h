@@ -111,6 +111,38 @@ void for_each_node_fetching_geometry(partition& p, Visit visit) {
         for_each_deep_fetching_geometry(*list, visit);
 }
 
+// A host keeps the numbers of its item near its start, but not always on the first line.
+inline constexpr std::size_t host_item_lines = 2;
+
+// The walk of `for_each_node_fetching_geometry`, for a visit that reads the whole of each node's geometry,
+// not only its first lines, and then the host's item, which lies apart from both: the report of each node's
+// motion, and the reading of its place from the host. So the geometry is fetched whole some steps ahead,
+// and, once its first line is in, the host's item a few steps later. What is fetched is found by the lists'
+// links, so `visit` must erase no node.
+template <class Visit>
+void for_each_node_fetching_host_items(partition& p, Visit visit) {
+    constexpr int geometry_ahead = 10, item_ahead = 5;
+    const auto step_on = [](const node_list& list, const g_node*& ahead) {
+        if (ahead) ahead = list.after(*ahead);
+    };
+    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
+        const g_node* geometry_next = list->size() < fetch_ahead_from ? nullptr : list->first();
+        const g_node* item_next = geometry_next;
+        for (int step = 0; step < geometry_ahead; ++step) step_on(*list, geometry_next);
+        for (int step = 0; step < item_ahead; ++step) step_on(*list, item_next);
+        for (g_node& node : list->deep()) {
+            if (geometry_next && !geometry_next->is_parameter_like())
+                fetch_lines(&geometry_next->geometry(), sizeof(internal_geometry));
+            if (item_next && !item_next->is_parameter_like())
+                if (const void* item = item_next->geometry().application_pointer())
+                    fetch_lines(item, host_item_lines * cache_line);
+            step_on(*list, geometry_next);
+            step_on(*list, item_next);
+            visit(node);
+        }
+    }
+}
+
 // Calls `visit` for each member of the list, not those of sets, in ring order, each fetched from memory ahead
 // of its visit by the record of the list's deep walk. The deep walk has read its next step before the visit,
 // so `visit` must not add, move or erase nodes of any list; a pass that does walks the ring itself.

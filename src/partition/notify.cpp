@@ -45,36 +45,6 @@ void for_each_resolved_circle(partition& p) {
     }
 }
 
-// The walk of `for_each_node_fetching_geometry`, for the report of each node's motion: that reads the whole
-// of the geometry's records, not only its first lines, and then writes the host's item, which lies apart from
-// both. So the geometry is fetched whole some steps ahead, and, once its first line is in, the host's item a
-// few steps later. What is fetched is found by the lists' links, so `visit` must erase no node.
-template <class Visit>
-void for_each_node_fetching_reports(partition& p, Visit visit) {
-    constexpr int geometry_ahead = 10, item_ahead = 5;
-    // A host keeps the numbers of its item near its start, but not always on the first line.
-    constexpr std::size_t host_item_lines = 2;
-    const auto step_on = [](const node_list& list, const g_node*& ahead) {
-        if (ahead) ahead = list.after(*ahead);
-    };
-    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list}) {
-        const g_node* geometry_next = list->size() < fetch_ahead_from ? nullptr : list->first();
-        const g_node* item_next = geometry_next;
-        for (int step = 0; step < geometry_ahead; ++step) step_on(*list, geometry_next);
-        for (int step = 0; step < item_ahead; ++step) step_on(*list, item_next);
-        for (g_node& node : list->deep()) {
-            if (geometry_next && !geometry_next->is_parameter_like())
-                fetch_lines(&geometry_next->geometry(), sizeof(internal_geometry));
-            if (item_next && !item_next->is_parameter_like())
-                if (const void* item = item_next->geometry().application_pointer())
-                    fetch_lines(item, host_item_lines * cache_line);
-            step_on(*list, geometry_next);
-            step_on(*list, item_next);
-            visit(node);
-        }
-    }
-}
-
 } // namespace
 
 void notify_dimension_values(partition& p, publication_findings& found) {
@@ -116,7 +86,7 @@ void notify_geometry_transforms(partition& p, publication_findings& found, host_
     to_read.expect_partition(p);
     // Each node is told at most once; the lists hold all but the members of sets.
     found.nodes_to_notify.reserve(p.unknown_list.size() + p.resolved_list.size() + p.unresolved_list.size());
-    for_each_node_fetching_reports(p, [&](g_node& node) {
+    for_each_node_fetching_host_items(p, [&](g_node& node) {
         if (!node.is_offset_node()) node.report_positions();
         if (node.fetches_geometry()) found.nodes_to_fetch.push(&node);
         if (may_notify_status(node, previous, any_parameters)) found.nodes_to_notify.push(&node);

@@ -170,11 +170,15 @@ void host_reads::read_partition([[maybe_unused]] const partition& p, std::size_t
     const std::size_t first_other = index == 0 ? 0 : partition_ends_[index - 1].others;
     const partition_end& end = partition_ends_[index];
     std::size_t other = first_other;
-    // Each read writes the whole of its geometry, which lies apart from the one before.
-    constexpr std::size_t geometry_ahead = 8;
+    // Each read writes the whole of its geometry, which lies apart from the one before, from the host's item,
+    // which lies apart from both: the item is fetched once the geometry that points to it is in.
+    constexpr std::size_t geometry_ahead = 8, item_ahead = 4;
     for (std::size_t alone = first_alone; alone < end.alone; ++alone) {
         if (alone + geometry_ahead < end.alone)
             fetch_lines(alone_[alone + geometry_ahead], walk_fetch::measured_geometry_bytes);
+        if (alone + item_ahead < end.alone)
+            if (const void* item = alone_[alone + item_ahead]->application_pointer())
+                fetch_lines(item, host_item_lines * cache_line);
         for (; other < end.others && others_[other].before == alone; ++other)
             propagate_once(*others_[other].original, others_[other].shared, refreshed);
         read_from_host(*alone_[alone]);
@@ -184,7 +188,7 @@ void host_reads::read_partition([[maybe_unused]] const partition& p, std::size_t
 }
 
 void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers) {
-    for_each_node_fetching_geometry(p, [&](g_node& node) {
+    for_each_node_fetching_host_items(p, [&](g_node& node) {
         // An offset is read with the curve that it is built on.
         if (!node.is_offset_node()) read_node_from_host(node, refreshed);
         if (forget_inversion_answers) node.geometry().clear_inversion_cache();
