@@ -5,6 +5,7 @@
 #include "graph/constraints/kinds/relation.h"
 #include "graph/node_fetch.h"
 #include "graph/node_predicates.h"
+#include "graph/ring_reads.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
@@ -232,17 +233,9 @@ void commit_list(const node_list& list, Commit commit) {
         return;
     }
     std::vector<g_node*> order(static_cast<std::size_t>(list.size()));
-    ring_member* front = list.first_member();
-    ring_member* back = front->previous_member();
-    for (std::size_t first = 0, last = order.size() - 1; first <= last;) {
-        // The next two are asked for before the commits, which would otherwise hold up their reads.
-        ring_member* const after_front = front->next_member();
-        ring_member* const before_back = back->previous_member();
-        commit(*(order[first++] = static_cast<g_node*>(front)));
-        if (first <= last) commit(*(order[last--] = static_cast<g_node*>(back)));
-        front = after_front;
-        back = before_back;
-    }
+    for_each_member_from_both_ends<g_node>(
+        list.first_member(), order.size(),
+        [&](g_node& node, std::size_t place) { commit(*(order[place] = &node)); });
     list.expect_deep_walk(std::move(order));
 }
 

@@ -11,6 +11,7 @@
 #include "graph/implied_constraints.h"
 #include "graph/node_links.h"
 #include "graph/node_predicates.h"
+#include "graph/ring_reads.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
@@ -87,22 +88,14 @@ void prepare_pool(partition& pool) {
     tie_bisectors_to_midpoints(pool);
 }
 
-// The members of a list, first to last, read from both of its ends at once. Each member is found only
-// through its neighbour, so a walk from the front alone waits on memory at every member; two walks, from the
-// front and from the back, overlap their waits.
+// The members of a list, first to last, read from both of its ends at once.
 template <class List>
 auto members_from_both_ends(const List& list) {
     using member_type = std::remove_reference_t<decltype(*list.begin())>;
     std::vector<member_type*> members(static_cast<std::size_t>(list.size()));
-    if (members.empty()) return members;
-    ring_member* front = list.first_member();
-    ring_member* back = front->previous_member();
-    for (std::size_t first = 0, last = members.size() - 1; first <= last; front = front->next_member()) {
-        members[first++] = static_cast<member_type*>(front);
-        if (first > last) break;
-        members[last--] = static_cast<member_type*>(back);
-        back = back->previous_member();
-    }
+    for_each_member_from_both_ends<member_type>(
+        list.first_member(), members.size(),
+        [&](member_type& member, std::size_t place) { members[place] = &member; });
     return members;
 }
 
