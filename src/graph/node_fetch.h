@@ -51,6 +51,12 @@ inline constexpr std::size_t node_lines = 3;
     if (edge->has_partner()) half_edge_itself(&edge->partner());
 }
 
+// The lines of a node that a test of it at the far end of a link reads: its kind and classes, then its ids
+// and the head of its ring. Its header, on the line before, is read only by a walk that marks it.
+[[gnu::always_inline]] inline void kind_and_ids(const g_node& node) {
+    fetch_lines(reinterpret_cast<const char*>(&node) + cache_line, 2 * cache_line);
+}
+
 // The first stage: the node itself.
 [[gnu::always_inline]] inline void node_itself(const g_node* node) {
     fetch_lines(node, node_lines * cache_line);

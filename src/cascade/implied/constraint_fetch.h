@@ -32,7 +32,7 @@ namespace rkn::constraint_fetch {
         before = static_cast<const half_edge*>(member);
         member = member->next_member();
     }
-    if (before && before->has_partner()) fetch_lines(&before->far_node());
+    if (before && before->has_partner()) node_fetch::kind_and_ids(before->far_node());
     if (place == ring.size()) return;
     const auto* edge = static_cast<const half_edge*>(member);
     node_fetch::half_edge_itself(edge);
