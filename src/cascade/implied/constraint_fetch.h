@@ -21,6 +21,20 @@ namespace rkn::constraint_fetch {
     return constraint.second().is_line() ? constraint.first() : constraint.second();
 }
 
+// The first stage on a constraint: the line of its type and flags, and the lines of its two half-edges that
+// lead to its ends.
+[[gnu::always_inline]] inline void type_and_half_edges(const d_node& constraint) {
+    fetch_lines(&constraint.sign);
+    node_fetch::half_edge_itself(&constraint.first_edge());
+    node_fetch::half_edge_itself(&constraint.second_edge());
+}
+
+// The second: its two end nodes, once its half-edges are in.
+[[gnu::always_inline]] inline void end_nodes(const d_node& constraint) {
+    node_fetch::node_itself(&constraint.first());
+    node_fetch::node_itself(&constraint.second());
+}
+
 // Fetches the half-edge at `place` in the node's ring, with its partner, and the far node of the one before
 // it, reached by a walk over the places before, which were fetched before it.
 [[gnu::always_inline]] inline void ring_place(const g_node& node, int place) {
@@ -54,13 +68,10 @@ template <class Visited>
     };
     if (step + 4 * distance < members.size()) {
         const d_node* constraint = members[step + 4 * distance];
-        fetch_lines(&constraint->sign);
-        node_fetch::half_edge_itself(&constraint->first_edge());
-        node_fetch::half_edge_itself(&constraint->second_edge());
+        type_and_half_edges(*constraint);
     }
     if (const d_node* constraint = read_on(3 * distance)) {
-        node_fetch::node_itself(&constraint->first());
-        node_fetch::node_itself(&constraint->second());
+        end_nodes(*constraint);
     }
     if (const d_node* constraint = read_on(2 * distance)) node_fetch::first_edge(&walked_end(*constraint));
     if (const d_node* constraint = read_on(distance)) node_fetch::first_constraint(&walked_end(*constraint));
@@ -80,13 +91,10 @@ template <int ring_places>
     };
     constexpr std::size_t last = ring_places + 2;
     if (const d_node* constraint = at(last)) {
-        fetch_lines(&constraint->sign);
-        node_fetch::half_edge_itself(&constraint->first_edge());
-        node_fetch::half_edge_itself(&constraint->second_edge());
+        type_and_half_edges(*constraint);
     }
     if (const d_node* constraint = at(last - 1)) {
-        node_fetch::node_itself(&constraint->first());
-        node_fetch::node_itself(&constraint->second());
+        end_nodes(*constraint);
     }
     for (int place = 0; place < ring_places; ++place)
         if (const d_node* constraint = at(last - 2 - static_cast<std::size_t>(place)))
