@@ -52,7 +52,8 @@ public:
     void set_non_algebraic(int on);
 
     // ---- Building ----
-    // `item` is the host's pointer, handed back in every callback about the node. Null is a refusal.
+    // `item` is the host's pointer, handed back in every callback about the node. Null is a refusal, and so
+    // is a node of another model given to any call below.
 
     // A point, line, circle, ellipse, parametric curve or set, as `g_identify` says.
     g_node* add_g(void* item);
@@ -97,9 +98,10 @@ public:
     int move_to_set(g_node* g, g_node* set);
 
     // ---- Editing ----
-    // A null handle is ignored.
+    // A null handle, or one of another model, is ignored.
 
-    // Erases a node and those that depend on it; `erased_node` is told of each.
+    // Erases a node and those that depend on it; `erased_node` is told of each. An erased handle is gone:
+    // pass it to no call again, not even to a second `erase`.
     void erase(g_node* g);
     void erase(d_node* d);
     void erase(r_node* r);

@@ -77,6 +77,11 @@ bool toggle_term(engine_core& core, e_node& equation, graph_element& node, Toggl
     });
 }
 
+template <class... Nodes>
+bool ours(const engine_core& core, const Nodes*... nodes) {
+    return (core.owns(nodes) && ...);
+}
+
 } // namespace
 
 partition& join_geometry(engine_core& core, std::span<g_node*> nodes) {
@@ -101,19 +106,19 @@ g_node* add_g(engine_core& core, void* item, bool for_extension) {
 }
 
 g_node* add_offset_g(engine_core& core, void* item, g_node* base) {
-    if (!base) return nullptr;
+    if (!ours(core, base)) return nullptr;
     return create_in(core, *base->owner_partition(),
                      [&](partition& part) { return add_offset_g(part, item, base); });
 }
 
 g_node* add_pattern(engine_core& core, void* item, g_node* reference) {
-    if (!reference) return nullptr;
+    if (!ours(core, reference)) return nullptr;
     return create_in(core, *reference->owner_partition(),
                      [&](partition& part) { return partition_add_pattern(part, item, *reference); });
 }
 
 d_node* add_d(engine_core& core, void* item, g_node* first, g_node* second, bool for_extension) {
-    if (!first || !second) return nullptr;
+    if (!ours(core, first, second)) return nullptr;
     g_node* ends[] = {first, second};
     d_node* made = create_in(core, join_geometry(core, ends), [&](partition& part) {
         return partition_add_d(part, item, *ends[0], *ends[1], for_extension);
@@ -129,7 +134,7 @@ d_node* add_d(engine_core& core, void* item, g_node* first, g_node* second, bool
 
 d_node* add_d3(engine_core& core, void* item, g_node* first, g_node* second, g_node* third,
                bool for_extension) {
-    if (!first || !second || !third) return nullptr;
+    if (!ours(core, first, second, third)) return nullptr;
     g_node* ends[] = {first, second, third};
     return create_in(core, join_geometry(core, ends), [&](partition& part) {
         return partition_add_d3(part, item_ref::of(item, for_extension), *ends[0], *ends[1], *ends[2]);
@@ -138,7 +143,7 @@ d_node* add_d3(engine_core& core, void* item, g_node* first, g_node* second, g_n
 
 d_node* add_d4(engine_core& core, void* item, g_node* first, g_node* second, g_node* third, g_node* fourth,
                bool for_extension) {
-    if (!first || !second || !third || !fourth) return nullptr;
+    if (!ours(core, first, second, third, fourth)) return nullptr;
     g_node* ends[] = {first, second, third, fourth};
     return create_in(core, join_geometry(core, ends), [&](partition& part) {
         return create_equal_distance(part, item, *ends[0], *ends[1], *ends[2], *ends[3], for_extension);
@@ -146,13 +151,13 @@ d_node* add_d4(engine_core& core, void* item, g_node* first, g_node* second, g_n
 }
 
 d_node* add_dp(engine_core& core, void* item, p_node* first, p_node* second) {
-    if (!first || !second) return nullptr;
+    if (!ours(core, first, second)) return nullptr;
     return create_in(core, join(core, *first, *second),
                      [&](partition& part) { return add_equal_parameter(part, item, first, second); });
 }
 
 r_node* add_r(engine_core& core, void* item, g_node* geometry) {
-    if (!geometry) return nullptr;
+    if (!ours(core, geometry)) return nullptr;
     return create_in(core, *geometry->owner_partition(),
                      [&](partition& part) { return partition_add_r(part, item, *geometry); });
 }
@@ -170,7 +175,7 @@ v_node* add_v(engine_core& core, void* item) {
 }
 
 v_node* add_tied_v(engine_core& core, void* item, d_node_base* dimension) {
-    if (!dimension) return nullptr;
+    if (!ours(core, dimension)) return nullptr;
     return create_in(core, *dimension->owner_partition(), [&](partition& part) {
         if (v_node* tied = dimension->variable()) return tied;
         part.forget_evaluation();
@@ -192,7 +197,7 @@ e_node* add_e(engine_core& core, const equation_source& source) {
 }
 
 bool add_v_to_e_value(engine_core& core, double coefficient, e_node* equation, v_node* variable) {
-    return equation && variable && toggle_term(core, *equation, *variable, [&](partition& part) {
+    return ours(core, equation, variable) && toggle_term(core, *equation, *variable, [&](partition& part) {
                part.forget_evaluation();
                return equation->is_linear() && !equation->remove_terms_of(*variable) &&
                       equation->add_term(*variable, coefficient);
@@ -200,7 +205,7 @@ bool add_v_to_e_value(engine_core& core, double coefficient, e_node* equation, v
 }
 
 bool add_g_to_e(engine_core& core, void* term, e_node* equation, g_node* node) {
-    if (!equation || !node) return false;
+    if (!ours(core, equation, node)) return false;
     const bool added = toggle_term(core, *equation, *node, [&](partition& part) {
         part.forget_evaluation();
         return !equation->remove_terms_of(*node) && equation->add_terms(*node, term);
@@ -211,7 +216,7 @@ bool add_g_to_e(engine_core& core, void* term, e_node* equation, g_node* node) {
 
 bool add_p_to_e(engine_core& core, void* term, e_node* equation, p_node* parameter) {
     forget_all_evaluations(core);
-    return equation && parameter && toggle_term(core, *equation, *parameter, [&](partition&) {
+    return ours(core, equation, parameter) && toggle_term(core, *equation, *parameter, [&](partition&) {
                if (equation->remove_parameter(*parameter)) return false;
                equation->add_parameter(*parameter, term);
                return true;

@@ -3,10 +3,30 @@
 #include "foundation/traversal_mark.h"
 #include "partition/selection.h"
 
+#include <cmath>
+
 namespace rkn {
 namespace {
 
 using partition_drag = drag_outcome (*)(partition&, const drag_step&);
+
+// A motion with a number that is not finite would send the geometry nowhere: it is refused whole.
+bool finite_motion(std::size_t count, double (*const* matrices)[3], const double* values,
+                   const double* more_values = nullptr) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (matrices && matrices[i])
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 3; ++column)
+                    if (!std::isfinite(matrices[i][row][column])) return false;
+        for (const double* given : {values, more_values})
+            if (given && !std::isfinite(given[i])) return false;
+    }
+    return true;
+}
+
+bool finite_motion(const drag_arguments& drag) {
+    return finite_motion(drag.nodes.size(), drag.matrices, drag.values);
+}
 
 node_selection request_of(const drag_arguments& drag) {
     std::vector<int> kinds(drag.nodes.size(), RKN_DT_GENERAL);
@@ -53,8 +73,9 @@ RKN_evaluation_type run_drag(engine_core& core, evaluation_call& call, const dra
 
 RKN_evaluation_type run_old_drag(engine_core& core, const drag_arguments& drag,
                                  partition_drag drag_partition) {
-    evaluation_call call(core);
     if (drag.result) *drag.result = RKN_DRAG_FAILED;
+    if (!finite_motion(drag)) return RKN_NOT_EVAL;
+    evaluation_call call(core);
     if (!call.begin()) return RKN_EVAL_ABORTED;
     return run_drag(core, call, drag, all_partitions(core), evaluation_flow::old_drag, drag_partition);
 }
@@ -67,9 +88,10 @@ move_outcome worse_outcome(move_outcome a, move_outcome b) {
 } // namespace
 
 RKN_evaluation_type dynamic_evaluate(engine_core& core, const drag_arguments& drag) {
+    if (drag.result) *drag.result = RKN_DRAG_FAILED;
+    if (!finite_motion(drag)) return RKN_NOT_EVAL;
     evaluation_call call(core);
     core.re_evaluation_request.drop();
-    if (drag.result) *drag.result = RKN_DRAG_FAILED;
     core.last_evaluation_type = RKN_EVAL_ABORTED;
     if (!call.begin()) return RKN_EVAL_ABORTED;
 
@@ -99,6 +121,7 @@ RKN_evaluation_type old_transform_and_evaluate_mode(engine_core& core, drag_argu
 RKN_m_and_e_outcome move_and_evaluate(engine_core& core, node_span listed, double (*const* matrices)[3],
                                       const double* first_values, const double* second_values,
                                       RKN_solving_mode mode) {
+    if (!finite_motion(listed.size(), matrices, first_values, second_values)) return RKN_M_AND_E_FAILED;
     evaluation_call call(core);
     core.drop_evaluation_requests();
     core.last_evaluation_type = RKN_EVAL_ABORTED;

@@ -17,7 +17,7 @@ namespace {
 
 template <class Node, class Edit>
 void edit(engine_core& core, Node* node, Edit&& change) {
-    if (!node) return;
+    if (!core.owns(node)) return;
     core.drop_evaluation_requests();
     within_owner_of(*node, [&](partition& part) { change(part, *node); });
 }
@@ -25,7 +25,7 @@ void edit(engine_core& core, Node* node, Edit&& change) {
 // For a change after which the partition may fall apart.
 template <class Node, class Edit>
 void edit_link(engine_core& core, Node* node, Edit&& change) {
-    if (node) note_touched_partition(core, *node->owner_partition());
+    if (core.owns(node)) note_touched_partition(core, *node->owner_partition());
     edit(core, node, change);
 }
 
@@ -47,7 +47,7 @@ void note_partitions_of(engine_core& core, g_node& geometry) {
 }
 
 void erase_node(engine_core& core, g_node* node) {
-    if (!node || core.is_being_erased(*node)) return;
+    if (!core.owns(node) || core.is_being_erased(*node)) return;
     for (g_node* copy : node->take_partition_copies()) edit_link(core, copy, partition_erase_g);
     edit_link(core, node, partition_erase_g);
 }
@@ -61,7 +61,7 @@ void erase_node(engine_core& core, p_node* parameter) {
 }
 
 void fix(engine_core& core, g_node* geometry) {
-    if (!geometry) return;
+    if (!core.owns(geometry)) return;
     geometry->is_fixed_geometry() ? note_partitions_of(core, *geometry) : note_all_partitions(core);
     edit(core, geometry, partition_fix);
 }
@@ -69,12 +69,12 @@ void fix(engine_core& core, g_node* geometry) {
 void fix(engine_core& core, p_node* parameter) { edit(core, parameter, fix_p_node); }
 
 void freeze(engine_core& core, g_node* geometry) {
-    if (geometry && geometry->is_fixed_geometry()) note_partitions_of(core, *geometry);
+    if (core.owns(geometry) && geometry->is_fixed_geometry()) note_partitions_of(core, *geometry);
     edit(core, geometry, partition_freeze);
 }
 
 bool move_to_set(engine_core& core, g_node* geometry, g_node* set) {
-    if (!geometry) return false;
+    if (!core.owns(geometry) || (set && !core.owns(set))) return false;
     core.drop_evaluation_requests();
     const bool was_in_set = geometry->dependants.set != nullptr;
     if (set) {
@@ -114,7 +114,7 @@ void change_pointer(p_node* parameter, void* item) {
 }
 
 void note_changed(engine_core& core, g_node* geometry, RKN_changed_longevity longevity) {
-    if (!geometry) return;
+    if (!core.owns(geometry)) return;
     core.all_reset = false;
     for (g_node* node : with_copies(*geometry))
         within_owner_of(*node, [&](partition& part) {
@@ -123,7 +123,7 @@ void note_changed(engine_core& core, g_node* geometry, RKN_changed_longevity lon
 }
 
 void note_changed(engine_core& core, d_node_base* node, RKN_changed_longevity longevity) {
-    if (!node) return;
+    if (!core.owns(node)) return;
     core.all_reset = false;
     within_owner_of(*node, [&](partition& part) {
         partition_note_node_change(part, *node, engine_longevity(longevity));

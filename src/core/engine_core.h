@@ -42,6 +42,12 @@ public:
         dynamic_request.drop();
     }
 
+    // Whether the node is given and belongs to this model. A node of another model would tie the two models'
+    // partitions together.
+    bool owns(const graph_element* node) const {
+        return node && node->owner_partition() && &node->owner_partition()->core == this;
+    }
+
     engine_context context;
     RKN_evaluation_type last_evaluation_type = RKN_NOT_EVAL;
     repeated_request re_evaluation_request;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace rkn::test {
@@ -123,6 +124,28 @@ TEST(drag, a_point_that_cannot_follow_stays_as_near_as_it_can) {
             EXPECT_EQ(drag(h, {{"p", {-5, 10}}}, option, mode).succeeded, option == RKN_DRAG_POSSIBLE);
             EXPECT_TRUE(is_at(h, "p", {0, 5}));
         }
+}
+
+TEST(drag, a_motion_that_is_not_finite_is_refused_every_time_and_moves_nothing) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(),
+                     inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {nan, inf, -inf}) {
+        host h(axes + "point p 5 0 \n distance d O p 5 \n evaluate");
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(std::to_string(bad) + " attempt " + std::to_string(attempt));
+            EXPECT_FALSE(drag(h, {{"p", {bad, 0}}}).succeeded);
+            EXPECT_FALSE(drag(h, {{"p", {0, 0, bad}}}).succeeded);
+            EXPECT_FALSE(drag(h, {{"p", {}, RKN_DT_GENERAL, bad}}).succeeded);
+            EXPECT_TRUE(is_at(h, "p", {5, 0}));
+        }
+        g_node* node = h.g("p");
+        motion by(bad, 0);
+        double(*matrix)[3] = by.matrix;
+        EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
+                  RKN_M_AND_E_FAILED);
+        EXPECT_TRUE(is_at(h, "p", {5, 0}));
+        EXPECT_TRUE(drag(h, {{"p", {0, 1}}}).succeeded);
+    }
 }
 
 TEST(drag, a_node_listed_twice_keeps_its_fixed_state) {

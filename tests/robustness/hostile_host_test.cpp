@@ -180,6 +180,26 @@ TEST(HostileHost, ModelsUsedInTurnGiveTheSameBitsAsOneAlone) {
     EXPECT_EQ(numbers_of(second), numbers_of(alone));
 }
 
+TEST(HostileHost, NodesOfAnotherModelAreRefusedAndChangeNeither) {
+    host one(medium_sketch), other("point far 3 4 \n line wall 0 0 0 1 \n evaluate");
+    one.evaluate();
+    const std::vector<double> before = numbers_of(one), other_before = numbers_of(other);
+    g_node *stranger = other.g("far"), *wall = other.g("wall");
+    EXPECT_EQ(one.solver().add_d(nullptr, one.g("p"), stranger), nullptr);
+    EXPECT_EQ(one.solver().add_d(nullptr, stranger, wall), nullptr);
+    EXPECT_EQ(one.solver().add_d(nullptr, one.g("p"), one.g("q"), stranger), nullptr);
+    EXPECT_EQ(one.solver().add_r(nullptr, stranger), nullptr);
+    one.solver().fix(stranger);
+    one.solver().erase(stranger);
+    EXPECT_FALSE(one.solver().move_to_set(stranger, nullptr));
+    one.evaluate();
+    other.evaluate();
+    EXPECT_EQ(numbers_of(one), before);
+    EXPECT_EQ(numbers_of(other), other_before);
+    EXPECT_TRUE(one.unsolved().empty());
+    EXPECT_EQ(other.g("far"), stranger);
+}
+
 // A fault shows as a crash, a hang, or a report of a sanitizer.
 TEST(CallSequences, RandomOnesEnd) {
     std::mt19937 random(1);

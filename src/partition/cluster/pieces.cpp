@@ -85,13 +85,14 @@ bool has_given_derivative(const spline_g_node& spline) {
 
 g_node& copy_of(const g_node& node) { return *node.sub_node_at(0); }
 
-// The cluster's fixed node, if it has one.
+// The cluster's fixed node, if it has one, found along the same welds as the copy of the cluster takes.
 g_node& anchor_in_cluster(g_node& node) {
     node_set seen;
     seen.set(node);
     if (node.is_fixed_geometry()) return node;
     for (edge_walk walk(node.attached_edges()); const half_edge* edge = walk.next();) {
-        if (!welds(edge->constraint()) || !seen.set(edge->far_node())) continue;
+        if (!welds(edge->constraint()) || edge->partner().is_detached() || !seen.set(edge->far_node()))
+            continue;
         if (edge->far_node().is_fixed_geometry()) return edge->far_node();
         walk.descend(edge->far_node().attached_edges());
     }
