@@ -67,6 +67,22 @@ void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t) {
     }
 }
 
+// Takes from t what would carry a rigid set's fixed members away: one fixed point or circle leaves the set a
+// turn about it, one fixed line a slide along it, and any other fixed member, or more than one, nothing.
+void hold_fixed_members(const set_g_node& set, transform& t) {
+    if (set.fixed_member_count == 0) return;
+    const g_node* only = set.single_fixed_member;
+    if (!only || (!only->is_line() && !is_point_or_circle(only->kind()))) return void(t = {});
+    const internal_geometry& held = only->geometry();
+    const vec2 drift = t.apply_point(held.generic_point()) - held.generic_point();
+    if (only->is_line()) {
+        const vec2 along = held.line_direction();
+        t = transform::translation_by(dot(drift, along) * along);
+    } else {
+        t.translate(-drift);
+    }
+}
+
 bool follows_scaling(const g_node& member) {
     return !member.is_fixed_geometry() && !is_dependent_curve(member);
 }
@@ -111,8 +127,11 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
     ensure_move_record().state = move_state::applied;
 }
 
-void set_g_node::compose_transform(const transform& t, bool account) {
-    for (g_node& node : members) node.compose_transform(t, account);
+void set_g_node::compose_transform(const transform& asked, bool account) {
+    transform t = asked;
+    hold_fixed_members(*this, t);
+    for (g_node& node : members)
+        if (!node.is_fixed_geometry()) node.compose_transform(t, account);
     g_node::compose_transform(t, account);
 }
 

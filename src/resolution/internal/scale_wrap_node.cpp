@@ -43,7 +43,10 @@ public:
         : factor_(factor), centre_(centre), length_(length) {}
 
     bool visit_node(g_node& node) override {
-        if (node.is_resolved() || node.is_offset_node() || node.is_parametric_or_spline()) return false;
+        // Held geometry stays where the host put it, whatever the piece around it does.
+        if (node.is_resolved() || node.is_held_geometry() || node.is_offset_node() ||
+            node.is_parametric_or_spline())
+            return false;
         if (auto* variable = node_cast<v_node>(node)) {
             if (!variable->record().angular) variable->set_value(variable->value() * factor_, true);
         } else if (auto* shared = node_cast<internal_unknown>(node)) {
