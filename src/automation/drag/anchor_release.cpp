@@ -7,12 +7,16 @@
 #include "graph/implied_constraints.h"
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/marking_walks.h"
+#include "numeric/subproblem.h"
 #include "partition/partition.h"
 #include "partition/resolution_loop.h"
 #include "partition/spline_hold.h"
 #include "resolution/apply_solution.h"
+#include "resolution/internal/subproblem_node.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace rkn {
 
@@ -204,8 +208,30 @@ private:
         if (!tie) return nullptr;
         g_node& held = tie->first();
         requeue(held);
-        tie->unlink();
+        // A sub-problem that lists the tie still reads it, so the tie then only lets go.
+        withdraw_subproblems_with(*tie) ? tie->detach_halves() : tie->unlink();
         return &held;
+    }
+
+    // A sub-problem in the plan that solved the tie with the rest would hold on to it: it leaves the plan,
+    // and its members wait to be solved anew.
+    bool withdraw_subproblems_with(const d_node& tie) {
+        std::vector<subproblem_node*> holding;
+        for (g_node& node : current_partition().resolved_list)
+            if (auto* owner = node_cast<subproblem_node>(&node);
+                owner && owner->is_resolved() && lists(*owner->subproblem_object(), tie))
+                holding.push_back(owner);
+        for (subproblem_node* owner : holding) {
+            owner->demote_resolved();
+            for (const member_record& member : owner->subproblem_object()->members)
+                if (!member.node->is_internal()) requeue(*member.node);
+        }
+        return !holding.empty();
+    }
+
+    static bool lists(const subproblem& problem, const d_node& constraint) {
+        return std::any_of(problem.entries.begin(), problem.entries.end(),
+                           [&](const constraint_entry& entry) { return entry.node == &constraint; });
     }
     g_node* cut(d_type type) { return cut(tie_of(type)); }
 
