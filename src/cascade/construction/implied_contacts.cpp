@@ -12,8 +12,11 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/incident_queries.h"
 #include "graph/queries/configuration_tests.h"
+#include "geometry/pattern_geometry.h"
 #include "host/context.h"
+#include "kinds/patterns/pattern_node.h"
 #include "partition/partition.h"
+#include "resolution/internal/structure_node.h"
 
 #include <cmath>
 #include <optional>
@@ -223,7 +226,41 @@ void tangent_channel_rule(g_node& line) {
     }
 }
 
-void linear_pattern_spline_rule(g_node&) {}
+void linear_pattern_spline_rule(g_node& pattern) {
+    const pattern_geometry* step = pattern.geometry().as_pattern();
+    if (!step) return;
+    for (half_edge& edge : pattern.attached_edges()) {
+        const structure_node* pair = edge.constraint().is(d_type::pattern_member) ? edge.constraint().structure()
+                                                                                   : nullptr;
+        if (!pair || !pair->first().is_spline_node() || !pair->second().is_spline_node()) continue;
+        const int steps = pair->reference_edge().pattern_multiplier(pair->first(), pair->second());
+        for (link first : incidences(pair->first(), kinds::point)) {
+            const p_node* first_parameter = p_node_at(*first.edge);
+            if (!first_parameter || !is_anchor(first)) continue;
+            for (link second : incidences(pair->second(), kinds::point)) {
+                const p_node* second_parameter = p_node_at(*second.edge);
+                if (!second_parameter || !is_anchor(second)) continue;
+                const bool corresponding = (first_parameter->side() == eval_side::none &&
+                                            second_parameter->side() == eval_side::none &&
+                                            first_parameter->parameter() == second_parameter->parameter()) ||
+                                           is_p_node_for(*first_parameter, *second_parameter, true);
+                if (!corresponding) continue;
+                const internal_geometry &a = first->geometry(), &b = second->geometry();
+                if (!step->instance_aligned(a, b, steps, res_linear(), res_angular()) ||
+                    !step->instance_spaced(a, b, steps, res_linear())) {
+                    mark_unresolvable({pattern, first, second});
+                    continue;
+                }
+                edge_stack path;
+                if (g_node* reference = node_cast<pattern_node>(pattern)->reference();
+                    reference && find_relation_path(pattern, *reference, {.directions = true}, &path))
+                    prune(&path.top()->constraint());
+                else
+                    prune(second);
+            }
+        }
+    }
+}
 
 void circle_touching_pair_rule(g_node& circle) {
     for (link about : links(circle, d_type::concentric)) {

@@ -41,6 +41,15 @@ bool step_prune_patterned_circle_pairs(partition& part);
 // The same along the circles of each orbit, and one relation of every cycle that they form.
 bool step_prune_pattern_circle_centres(partition& part);
 
+// A point on a line, turned onto another by a chain of rotations and an angle between the lines, is turned
+// by the pattern directly.
+bool step_rotation_from_angle(partition& part);
+// A distance that a pattern and equal distances between the images already imply.
+bool step_pattern_equal_distances(partition& part);
+
+// The last rules of the orbit consistency step: contacts that each instance repeats.
+void pattern_contact_rules(partition& part);
+
 // ---- For the rules of other families
 
 // The pattern has no step: makes the two members of each of its constraints identical.

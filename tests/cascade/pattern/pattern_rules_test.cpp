@@ -1,0 +1,45 @@
+#include "cascade/pattern/pattern_steps.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+void contact_rules(partition& p) { pattern_contact_rules(p); }
+void equal_distances(partition& p) { step_pattern_equal_distances(p); }
+void rotations(partition& p) { step_rotation_from_angle(p); }
+
+// Six points a sixth of a turn apart about the origin, each patterned onto the next.
+const std::string hexagon =
+    "point o 0 0; fix o; pattern r o; point q0 8.660254 5; point q1 0 10; point q2 -8.660254 5; point q3 "
+    "-8.660254 -5; point q4 0 -10; point q5 8.660254 -5; patterned q0 q1 r 1; patterned q1 q2 r 1; patterned q2 "
+    "q3 r 1; patterned q3 q4 r 1; patterned q4 q5 r 1; ";
+const std::string row = "line x 0 0 1 0; fix x; pattern t x; ";
+
+// On the near miss the crux no longer follows from the pattern, and must stay.
+TEST(PatternRules, PruneWhatTheInstancesRepeat) {
+    check_rule_cases({
+        {"two points of a line carried onto a parallel", contact_rules,
+         row + "line l 0 0 1 1; point a 0 0; point b 1 1; on l a b; point c 4 0; point d 5 1; line n 4 0 1 1; on "
+               "n c d; patterned a c t 2; patterned b d t 2; *parallel l n",
+         "prune on (c n|a l)"},
+        {"a mirrored pair and its images", contact_rules,
+         hexagon + "line x 0 0 1 0; on o x; symmetric q0 q5 x; *symmetric q1 q4 x ~ symmetric q1 q3 x",
+         "prune symmetric q. q."},
+        {"equal distances among four points and their images", equal_distances,
+         row + "point a1 0 0; point a2 1 0.2; point a3 0.3 1; point a4 1.2 1.5; point b1 5 0; point b2 6 0.2; "
+               "point b3 5.3 1; point b4 6.2 1.5; patterned a1 b1 t 1; patterned a2 b2 t 1; patterned a3 b3 t 1; "
+               "patterned a4 b4 t 1; equal_distance a1 a2 a3 a4; *equal_distance b1 b2 b3 b4 ~ equal_distance "
+               "b1 b3 b2 b4",
+         "prune span a1 a2; prune span a3 a4"},
+        {"a rotation written out with an angle", rotations,
+         "point o 0 0; fix o; pattern r o; point a 10 0; point m 5 8.660254; *point q -5 8.660254 ~ point q -10 "
+         "0.5; patterned a m r 1; patterned m q r 1; line k 0 0 1 0; line l 0 0 -0.5 0.866025; on a k; on q l; "
+         "on o k l; angle k l 120",
+         "add patterned a q; add patterned k l; prune on a k; prune patterned a m; prune on k o"},
+    });
+}
+
+} // namespace
+} // namespace rkn::test
