@@ -6,13 +6,13 @@
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
 #include "cascade/match/traversal.h"
+#include "geometry/pattern_geometry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/kinds/shared_value.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/incident_queries.h"
 #include "graph/queries/configuration_tests.h"
-#include "geometry/pattern_geometry.h"
 #include "host/context.h"
 #include "kinds/patterns/pattern_node.h"
 #include "partition/partition.h"
@@ -230,8 +230,8 @@ void linear_pattern_spline_rule(g_node& pattern) {
     const pattern_geometry* step = pattern.geometry().as_pattern();
     if (!step) return;
     for (half_edge& edge : pattern.attached_edges()) {
-        const structure_node* pair = edge.constraint().is(d_type::pattern_member) ? edge.constraint().structure()
-                                                                                   : nullptr;
+        const structure_node* pair =
+            edge.constraint().is(d_type::pattern_member) ? edge.constraint().structure() : nullptr;
         if (!pair || !pair->first().is_spline_node() || !pair->second().is_spline_node()) continue;
         const int steps = pair->reference_edge().pattern_multiplier(pair->first(), pair->second());
         for (link first : incidences(pair->first(), kinds::point)) {

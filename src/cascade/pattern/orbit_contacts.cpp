@@ -69,7 +69,8 @@ void prune_circular_orbit_circle_incidence(circular_pattern_node& pattern) {
                             const link on_circle = lies_on(image_point, circle);
                             if (!on_circle) continue;
                             for (link image_crossing : lines_through(image_point).outside(image_line)) {
-                                const std::optional<int> steps = index.steps_between(image_line, image_crossing);
+                                const std::optional<int> steps =
+                                    index.steps_between(image_line, image_crossing);
                                 if (steps && (same_instance(pattern, *first_steps, *steps) ||
                                               same_instance(pattern, *first_steps, -*steps))) {
                                     prune(on_circle);
@@ -155,7 +156,8 @@ void prune_three_fold_tangency(circular_pattern_node& pattern) {
                 if (!index.steps_between(first_line, second_line)) continue;
                 for (link second : on_first_line.outside(first))
                     for (link third : on_first_line.outside(first, second)) {
-                        if (!touches(third, second) || !touches(third, spoke) || !has_tangents(third, 5)) continue;
+                        if (!touches(third, second) || !touches(third, spoke) || !has_tangents(third, 5))
+                            continue;
                         for (link contact : tangents_of(third, kinds::circle).outside(first, second, third)) {
                             if (!touches(contact, second) || !touches(contact, spoke) ||
                                 !touches(contact, second_line))
@@ -171,7 +173,8 @@ void prune_three_fold_tangency(circular_pattern_node& pattern) {
                                         !touches(third_line, contact))
                                         continue;
                                     visited_nodes taken;
-                                    const std::vector<g_node*> lines = three_fold_lines(third_line, *spoke, taken);
+                                    const std::vector<g_node*> lines =
+                                        three_fold_lines(third_line, *spoke, taken);
                                     if (lines.size() != 3) continue;
                                     g_node *x = lines[2], *y = lines[1];
                                     if (!touches(x, fifth)) std::swap(x, y);
@@ -210,7 +213,8 @@ public:
             const link member = at.a_members[at.a_members.size() - 1 - at.next++];
             g_node* a_image = image_across(member);
             g_node* pattern = pattern_of(member);
-            if (!a_image || reached_.contains(a_image) || !pattern || !pattern->is(geometry_kind::linear_pattern))
+            if (!a_image || reached_.contains(a_image) || !pattern ||
+                !pattern->is(geometry_kind::linear_pattern))
                 continue;
             g_node* b_image = image_with_steps(at.b_members, *pattern, steps_across(member));
             if (b_image && !reached_.contains(b_image)) enter(*a_image, *b_image, way);
@@ -406,8 +410,8 @@ bool step_pattern_equal_distances(partition& part) {
     for (pattern_node* pattern : patterns_of(part)) {
         std::vector<structure_node*> pairs;
         for (structure_node* pair : pairs_of(*pattern))
-            if (pair->first().is_point() && pair->second().is_point() &&
-                has_span(pair->first()) && has_span(pair->second()))
+            if (pair->first().is_point() && pair->second().is_point() && has_span(pair->first()) &&
+                has_span(pair->second()))
                 pairs.push_back(pair);
         if (pairs.size() < 4) continue;
         for (std::size_t first = 0; first + 3 < pairs.size(); ++first) {
