@@ -199,7 +199,12 @@ void trial_from(partition& part, g_node& node, const std::vector<g_node*>& also_
     }
     run.add(node, known::all);
     run.propagate_all_aspects(node);
+    // The trial takes the node as known because of its own constraints, so it cannot show them redundant.
+    std::vector<d_node*> own;
+    for (half_edge& edge : node.attached_edges()) own.push_back(&edge.constraint());
     known_geometry_worklist(part.unknown_list, run);
+    for (d_node* constraint : own)
+        if (!constraint->is_attached()) constraint->reattach();
     run.for_each_known([&](g_node& reached) { tried.add(reached); });
     for (constraint_ref constraint : run.used) used.insert(constraint.get());
     take_back_trial(part, run);

@@ -13,10 +13,11 @@ std::function<void(partition&)> on_each(void (*rule)(g_node&)) {
     return [rule](partition& p) { for_each_bundle(p.unknown_list, kinds::any, rule); };
 }
 
-// The angles of the figure are held at their values as drawn.
+// The angles and distances of the figure are held at their values as drawn.
 void with_rigid_angles(partition& p) {
     for (d_node& constraint : p.constraint_list)
-        if (constraint.is(d_type::angle)) constraint.rigid = true, ++p.counts.rigid_dimensions;
+        if (constraint.is(d_type::angle) || constraint.is(d_type::distance))
+            constraint.rigid = true, ++p.counts.rigid_dimensions;
     rigid_dimension_pass(p);
 }
 
@@ -74,6 +75,16 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "n "
          "10",
          "prune angle l n"},
+        {"an angle that another path of angles closes", with_rigid_angles,
+         "line l 0 0 1 0; line m 0 0 0.866025 0.5; line n 0 0 0 1; angle l m 30; *angle m n 60 ~ angle m n "
+         "50; "
+         "perpendicular l n",
+         "prune angle l m"},
+        {"what a line through a rigidly held point places", with_rigid_angles,
+         "point f 0 -3; line y 4 0 0 1; *circle k 4 0 4 ~ circle k 4 0 5; fix f y k; point p 0 0; distance f "
+         "p 3; "
+         "line l 0 0 1 1; on p l; point q 4 4; on q l y k",
+         "prune on . q"},
         {"a rigid half turn across two perpendiculars", with_rigid_angles,
          "line l 0 0 1 0; line m 0 0 0 1; line n 0 2 -1 0; perpendicular l m; perpendicular m n; *angle l n "
          "180 ~ "

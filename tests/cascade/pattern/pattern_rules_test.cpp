@@ -1,6 +1,7 @@
 #include "cascade/pattern/pattern_steps.h"
 #include "kinds/patterns/pattern_node.h"
 #include "support/figure.h"
+#include "support/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,24 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
          "symmetric a1 b1 y; symmetric a2 b2 y",
          "prune symmetric a. b.; prune symmetric a. b."},
     });
+}
+
+TEST(PatternRules, LongRowsOfImagesNeedNoDeepStack) {
+    constexpr int count = 800;
+    std::string sketch = row + "line l 0 0 0 1; point a0 0 0; point b0 0 1; on l a0 b0; ";
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i), before = std::to_string(i - 1), x = std::to_string(3 * i);
+        sketch += "point a" + n + " " + x + " 0; point b" + n + " " + x + " 1; line n" + n + " " + x +
+                  " 0 0 1; on n" + n + " a" + n + " b" + n + "; parallel l n" + n + "; patterned a" + before +
+                  " a" + n + " t 1; patterned b" + before + " b" + n + " t 1; ";
+    }
+    figure f(sketch);
+    std::size_t pruned = 0;
+    on_small_stack([&] {
+        for (const std::string& change : f.changes_by(contact_rules))
+            pruned += change.starts_with("prune on");
+    });
+    EXPECT_EQ(pruned, count);
 }
 
 } // namespace
