@@ -85,6 +85,38 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
     });
 }
 
+// A hexagon inscribed in a circle about the centre of the pattern that turns its sides.
+const std::string inscribed_hexagon =
+    "point o 0 0; fix o; pattern r o; circle c 0 0 10; concentric c o; point v0 10 0; point v1 5 8.660254"
+    "03784; point v2 -5 8.66025403784; point v3 -10 1.22464679915e-15; point v4 -5 -8.66025403784; point "
+    "v5 5 -8.66025403784; line e0 10 0 -5 8.66025403784; line e1 5 8.66025403784 -10 1.7763568394e-15; li"
+    "ne e2 -5 8.66025403784 -5 -8.66025403784; line e3 -10 1.22464679915e-15 5 -8.66025403784; line e4 -5"
+    " -8.66025403784 10 -1.7763568394e-15; line e5 5 -8.66025403784 5 8.66025403784; on v0 c e5 e0; on v1"
+    " c e0 e1; on v2 c e1 e2; on v3 c e2 e3; on v4 c e3 e4; on v5 c e4 e5; patterned e0 e1 r 1; patterned"
+    " e1 e2 r 1; patterned e2 e3 r 1; patterned e3 e4 r 1; patterned e4 e5 r 1; ";
+
+TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
+    const auto on_circle = [](figure& f) {
+        std::size_t pruned = 0;
+        for (const std::string& change : f.changes_by([](partition& p) {
+                 for (g_node& node : p.unknown_list)
+                     if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(6);
+                 pattern_contact_rules(p);
+             }))
+            pruned += change.starts_with("prune on c v");
+        return pruned;
+    };
+    figure hexagon(inscribed_hexagon);
+    const std::size_t pruned = on_circle(hexagon);
+    EXPECT_GE(pruned, 1u);
+    EXPECT_LE(pruned, 5u);
+    // Not about the centre of the pattern, the circle says something of its own.
+    std::string off_centre = inscribed_hexagon;
+    off_centre.replace(off_centre.find("concentric c o"), 14, "point w 1 0; concentric c w");
+    figure moved(off_centre);
+    EXPECT_EQ(on_circle(moved), 0u);
+}
+
 TEST(PatternRules, LongRowsOfImagesNeedNoDeepStack) {
     constexpr int count = 800;
     std::string sketch = row + "line l 0 0 0 1; point a0 0 0; point b0 0 1; on l a0 b0; ";
