@@ -76,35 +76,6 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     return waiting;
 }
 
-void known_geometry_worklist(node_list& nodes, construction_run& run) {
-    node_set done;
-    for (std::vector<g_node*> waiting = first_worklist(nodes, run.trial_set); !waiting.empty();) {
-        // The worklist is taken from its back.
-        node_fetch::in_stages([&](std::size_t steps) {
-            return steps < waiting.size() ? waiting[waiting.size() - 1 - steps] : nullptr;
-        });
-        g_node& node = *waiting.back();
-        waiting.pop_back();
-        if (done.is_set(node) || &node == run.trial_set) continue;
-        // The bundle stands until a constraint changes.
-        const std::uint64_t revision = graph_revision;
-        node_stack bundle = bundle_nodes(node);
-        if (node.is_set())
-            set_construction(run, as_set(node)).construct();
-        else if (!node.is_parameter_like())
-            node_construction(run, node, bundle).construct();
-        else if (auto* unknown = node_cast<internal_unknown>(node))
-            construct_shared_value(run, *unknown);
-        if (graph_revision != revision) bundle = bundle_nodes(node);
-        for (g_node* twin : bundle) done.set(*twin);
-        for (; !run.revisit.empty(); run.revisit.pop_back()) {
-            if (is_pattern(run.revisit.back()->kind())) continue;
-            for (g_node* twin : bundle_nodes(*run.revisit.back())) done.clear(*twin);
-            waiting.push_back(run.revisit.back());
-        }
-    }
-}
-
 [[maybe_unused]] bool any_help_positions(constraint_ring& constraints) {
     for (d_node& constraint : constraints)
         if (constraint.data()->help_position_count() > 0) return true;
@@ -179,6 +150,35 @@ void apply_rules_of_kind(g_node& node) {
 
 } // namespace
 
+void known_geometry_worklist(node_list& nodes, construction_run& run) {
+    node_set done;
+    for (std::vector<g_node*> waiting = first_worklist(nodes, run.trial_set); !waiting.empty();) {
+        // The worklist is taken from its back.
+        node_fetch::in_stages([&](std::size_t steps) {
+            return steps < waiting.size() ? waiting[waiting.size() - 1 - steps] : nullptr;
+        });
+        g_node& node = *waiting.back();
+        waiting.pop_back();
+        if (done.is_set(node) || &node == run.trial_set) continue;
+        // The bundle stands until a constraint changes.
+        const std::uint64_t revision = graph_revision;
+        node_stack bundle = bundle_nodes(node);
+        if (node.is_set())
+            set_construction(run, as_set(node)).construct();
+        else if (!node.is_parameter_like())
+            node_construction(run, node, bundle).construct();
+        else if (auto* unknown = node_cast<internal_unknown>(node))
+            construct_shared_value(run, *unknown);
+        if (graph_revision != revision) bundle = bundle_nodes(node);
+        for (g_node* twin : bundle) done.set(*twin);
+        for (; !run.revisit.empty(); run.revisit.pop_back()) {
+            if (is_pattern(run.revisit.back()->kind())) continue;
+            for (g_node* twin : bundle_nodes(*run.revisit.back())) done.clear(*twin);
+            waiting.push_back(run.revisit.back());
+        }
+    }
+}
+
 void construction_pass(partition& part) {
     const scoped_value<bool> walking(walk_flag, true);
     visited_nodes known_sets;
@@ -187,7 +187,7 @@ void construction_pass(partition& part) {
     for (g_node* set : sets)
         if (!known_sets.contains(set)) construct_from_set(part, as_set(*set), sets);
 
-    if (!node_kind_rules_awaited) for_each_bundle(part.unknown_list, kinds::any, apply_rules_of_kind);
+    for_each_bundle(part.unknown_list, kinds::any, apply_rules_of_kind);
     spline_symmetry_pass(part);
     tangency_point_rule(part);
     for (g_node* set : sets) set_shared_line_rule(*set);

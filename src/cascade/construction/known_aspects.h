@@ -57,6 +57,11 @@ public:
     bool fully_knows(node_ref node) const;
     void add(node_ref node, known aspects) { learn(node, of(node) | aspects); }
     void replace(node_ref node, known aspects) { learn(node, aspects); }
+    template <class Visit>
+    void for_each_known(Visit&& visit) const {
+        for (const auto& [node, aspects] : nodes_)
+            if (aspects != known::nothing) visit(const_cast<g_node&>(*node));
+    }
 
     // Whether a constraint at the node may hand it something: a neighbour has gained an aspect that a
     // constraint between them hands over, or has become fully known; adjustable dimensions take no part.

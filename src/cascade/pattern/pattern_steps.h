@@ -3,7 +3,6 @@
 #pragma once
 
 #include "graph/node_list.h"
-#include "pending/pattern.h"
 
 namespace rkn {
 
@@ -40,6 +39,24 @@ bool step_points_on_pattern_lines(partition& part);
 bool step_prune_patterned_circle_pairs(partition& part);
 // The same along the circles of each orbit, and one relation of every cycle that they form.
 bool step_prune_pattern_circle_centres(partition& part);
+
+// A translation that runs round a rectangle with three others repeats the one opposite it, and is re-made
+// on it.
+bool step_linear_pattern_rectangles(partition& part);
+// Two circular patterns mirrored about an axis: the symmetries between their other instances follow.
+void step_symmetric_circular_patterns(partition& part);
+// Symmetries that a translation repeats, or whose directions it already states.
+void step_linear_pattern_symmetries(partition& part);
+// What a member of a circular pattern says that two translations turned onto each other already state.
+void step_linear_in_circular_patterns(partition& part);
+// A point on a line, turned onto another by a chain of rotations and an angle between the lines, is turned
+// by the pattern directly.
+bool step_rotation_from_angle(partition& part);
+// A distance that a pattern and equal distances between the images already imply.
+bool step_pattern_equal_distances(partition& part);
+
+// The last rules of the orbit consistency step: contacts that each instance repeats.
+void pattern_contact_rules(partition& part);
 
 // ---- For the rules of other families
 

@@ -1,0 +1,121 @@
+#include "cascade/construction/construction_steps.h"
+#include "cascade/match/traversal.h"
+#include "support/figure.h"
+#include "support/small_stack.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+// Runs the rule on the first node of every bundle, as the construction pass does.
+std::function<void(partition&)> on_each(void (*rule)(g_node&)) {
+    return [rule](partition& p) { for_each_bundle(p.unknown_list, kinds::any, rule); };
+}
+
+// The angles and distances of the figure are held at their values as drawn.
+void with_rigid_angles(partition& p) {
+    for (d_node& constraint : p.constraint_list)
+        if (constraint.is(d_type::angle) || constraint.is(d_type::distance))
+            constraint.rigid = true, ++p.counts.rigid_dimensions;
+    rigid_dimension_pass(p);
+}
+
+// On the near miss the geometry no longer implies the crux, which must then stay.
+TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
+    const std::string ring = "circle k 0.2 0.1 4.8; ";
+    check_rule_cases({
+        {"two contacts with one normal", concentric_tangent_pass,
+         ring +
+             "line t 0 -5 1 0; point p 0 -5; line u 0 5 1 0; *point q 0 5 ~ point q 1 5; fix t p u q; on k p "
+             "q; touch k t u",
+         "prune on k [pq]"},
+        {"a third normal through the centre", concentric_tangent_pass,
+         ring + "line t 0 -5 1 0; point p 0 -5; line u 5 0 0 1; point q 5 0; line v 3 4 4 -3; *point r 3 4 ~ "
+                "point r 3 4.5; fix t p u q v r; on k p q r; touch k t u v",
+         "prune on k [pqr]; prune touch k [tuv]"},
+        {"a fixed point on a mirrored fixed circle", on_each(point_symmetric_circle_rule),
+         "line x 0 0 0 1; point q 5 0; circle c2 5 0 2; *point r -3 0 ~ point r -3 1; fix x q c2 r; point p "
+         "-5 "
+         "0.5; circle c -5 0.3 2.1; concentric p c; symmetric q p x; concentric q c2; equal_radius c c2; on "
+         "c r",
+         "prune on c r"},
+        {"the mirror of a line through a point of the axis", on_each(line_axis_point_rule),
+         "line x 0 0 0 1; line l 0 0 1 1; *point y 0 0 ~ point y 0 1; fix x l y; line q 0.1 0 -1 1.1; "
+         "symmetric l q "
+         "x; on y q x",
+         "prune on q y"},
+        {"a point mirrored off a placed line", on_each(line_symmetric_points_rule),
+         "line x 0 0 0 1; line l 2 0 0.1 1; *line m -2 0 -0.1 1 ~ line m -2 0 0.1 1; fix x l m; points a b; "
+         "point "
+         "p 2 3; point q -2 3.1; on l a b p; symmetric p q x; on q m",
+         "prune on m q"},
+        {"a channel between two parallels", on_each(tangent_channel_rule),
+         "line l 0 0 1 0; point o 0 2; *point r 6 2 ~ point r 6 3; fix l o r; circle c 0 2 2; circle d 6 2 "
+         "2; "
+         "concentric o c; concentric r d; line m 0 4 1 0; parallel l m; touch l c d; touch m c d",
+         "prune touch [cd] m"},
+        {"equal circles on a parallel to their tangent", on_each(equal_circles_tangent_line_rule),
+         "point o 0 2; *point r 6 2 ~ point r 6 3; line l 0 0 1 0; fix o r l; circle c 0 2 2; circle d 6 2.1 "
+         "2; "
+         "concentric o c; concentric r d; equal_radius c d; touch l c d",
+         "prune touch [cd] l"},
+        {"points of an ellipse mirrored in its axis", on_each(ellipse_symmetric_points_rule),
+         "point o 0 0; line a 0 0 1 0; point p 3 2; *point q 3 -2 ~ point q 3 -2.5; fix a p q; ellipse e 0 0 "
+         "1 0 "
+         "5 3; point s 5 0; concentric o e; on a o s; parallel a e; on e s p q",
+         "prune on e [pq]"},
+        {"a fixed point at a known contact", tangency_point_rule,
+         "ellipse e 0 0 1 0 5 3; *point q 5 0 ~ point q 5 0.5; fix e q; circle c 7 0 2; pin_tangent c e 0; "
+         "on c "
+         "q",
+         "prune on c q"},
+        {"a rigid angle that two parallels close", with_rigid_angles,
+         "line l 0 0 1 0; line m 0 1 1 0; line n 0 2 1 0; parallel l m; parallel m n; *angle l n 0 ~ angle l "
+         "n "
+         "10",
+         "prune angle l n"},
+        {"an angle that another path of angles closes", with_rigid_angles,
+         "line l 0 0 1 0; line m 0 0 0.866025 0.5; line n 0 0 0 1; angle l m 30; *angle m n 60 ~ angle m n "
+         "50; "
+         "perpendicular l n",
+         "prune angle l m"},
+        {"what a line through a rigidly held point places", with_rigid_angles,
+         "point f 0 -3; line y 4 0 0 1; *circle k 4 0 4 ~ circle k 4 0 5; fix f y k; point p 0 0; distance f "
+         "p 3; "
+         "line l 0 0 1 1; on p l; point q 4 4; on q l y k",
+         "prune on . q"},
+        {"a rigid half turn across two perpendiculars", with_rigid_angles,
+         "line l 0 0 1 0; line m 0 0 0 1; line n 0 2 -1 0; perpendicular l m; perpendicular m n; *angle l n "
+         "180 ~ "
+         "angle l n 170",
+         "prune angle l n"},
+    });
+}
+
+TEST(ImpliedContacts, RigidAnglesThatAreNotFiniteCloseNoCycle) {
+    figure f("line l 0 0 1 0; line m 0 1 1 0; line n 0 2 1 0; parallel l m; parallel m n; angle l n 0");
+    d_node* angle = nullptr;
+    for (d_node& constraint : f.part().constraint_list)
+        if (constraint.is(d_type::angle)) angle = &constraint;
+    angle->data()->set_working_value(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(f.changes_by(with_rigid_angles), std::vector<std::string>{});
+    angle->data()->set_working_value(1e300);
+    EXPECT_EQ(f.changes_by(with_rigid_angles), std::vector<std::string>{});
+}
+
+TEST(ImpliedContacts, LongChainsOfLinesNeedNoDeepStack) {
+    std::string lines = "line l0 0 0 1 0; fix l0; ";
+    constexpr int count = 5000;
+    for (int i = 1; i <= count; ++i)
+        lines += "line l" + std::to_string(i) + " 0 " + std::to_string(i) + " 1 0; parallel l" +
+                 std::to_string(i - 1) + " l" + std::to_string(i) + "; ";
+    lines += "angle l0 l" + std::to_string(count) + " 0";
+    figure f(lines);
+    std::vector<std::string> changes;
+    on_small_stack([&] { changes = f.changes_by(with_rigid_angles); });
+    EXPECT_EQ(changes, std::vector<std::string>{"prune angle l0 l5000"});
+}
+
+} // namespace
+} // namespace rkn::test

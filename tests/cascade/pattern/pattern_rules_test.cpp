@@ -1,0 +1,139 @@
+#include "cascade/pattern/pattern_steps.h"
+#include "kinds/patterns/pattern_node.h"
+#include "support/figure.h"
+#include "support/small_stack.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+void contact_rules(partition& p) { pattern_contact_rules(p); }
+void equal_distances(partition& p) { step_pattern_equal_distances(p); }
+void rotations(partition& p) { step_rotation_from_angle(p); }
+void rectangles(partition& p) { step_linear_pattern_rectangles(p); }
+void translated_symmetries(partition& p) { step_linear_pattern_symmetries(p); }
+// The patterns make four instances in a turn.
+void mirrored_patterns(partition& p) {
+    for (g_node& node : p.unknown_list)
+        if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(4);
+    step_symmetric_circular_patterns(p);
+}
+
+// Six points a sixth of a turn apart about the origin, each patterned onto the next.
+const std::string hexagon =
+    "point o 0 0; fix o; pattern r o; point q0 8.660254 5; point q1 0 10; point q2 -8.660254 5; point q3 "
+    "-8.660254 -5; point q4 0 -10; point q5 8.660254 -5; patterned q0 q1 r 1; patterned q1 q2 r 1; patterned "
+    "q2 "
+    "q3 r 1; patterned q3 q4 r 1; patterned q4 q5 r 1; ";
+const std::string row = "line x 0 0 1 0; fix x; pattern t x; ";
+
+// On the near miss the crux no longer follows from the pattern, and must stay.
+TEST(PatternRules, PruneWhatTheInstancesRepeat) {
+    check_rule_cases({
+        {"two points of a line carried onto a parallel", contact_rules,
+         row + "line l 0 0 1 1; point a 0 0; point b 1 1; on l a b; point c 4 0; point d 5 1; line n 4 0 1 "
+               "1; on "
+               "n c d; patterned a c t 2; patterned b d t 2; *parallel l n",
+         "prune on (c n|a l)"},
+        {"a mirrored pair and its images", contact_rules,
+         hexagon + "line x 0 0 1 0; on o x; symmetric q0 q5 x; *symmetric q1 q4 x ~ symmetric q1 q3 x",
+         "prune symmetric q. q."},
+        {"equal distances among four points and their images", equal_distances,
+         row +
+             "point a1 0 0; point a2 1 0.2; point a3 0.3 1; point a4 1.2 1.5; point b1 5 0; point b2 6 0.2; "
+             "point b3 5.3 1; point b4 6.2 1.5; patterned a1 b1 t 1; patterned a2 b2 t 1; patterned a3 b3 t "
+             "1; "
+             "patterned a4 b4 t 1; equal_distance a1 a2 a3 a4; *equal_distance b1 b2 b3 b4 ~ equal_distance "
+             "b1 b3 b2 b4",
+         "prune span a1 a2; prune span a3 a4"},
+        {"a rotation written out with an angle", rotations,
+         "point o 0 0; fix o; pattern r o; point a 10 0; point m 5 8.660254; *point q -5 8.660254 ~ point q "
+         "-10 "
+         "0.5; patterned a m r 1; patterned m q r 1; line k 0 0 1 0; line l 0 0 -0.5 0.866025; on a k; on q "
+         "l; "
+         "on o k l; angle k l 120",
+         "add patterned a q; add patterned k l; prune on a k; prune patterned a m; prune on k o"},
+        {"the far side of a rectangle of translations", rectangles,
+         "line x 0 0 1 0; line y 0 0 0 1; perpendicular x y; line w 0 5 1 0; parallel x w; line v 7 0 0 1; "
+         "parallel y v; pattern p x; pattern q y; pattern r w; pattern s v; point a0 0 0; point a1 3 0; "
+         "point "
+         "a2 3 2; point a3 0 2; patterned a0 a1 p 3; patterned a1 a2 q 2; *patterned a2 a3 r -3 ~ patterned "
+         "a2 "
+         "a3 r -2; patterned a3 a0 s -2",
+         "add patterned a2 a3; prune patterned a2 a3; add patterned (a0 a3|a1 a2); prune patterned (a0 a3|a1 "
+         "a2)"},
+        {"a symmetry that a translation repeats", translated_symmetries,
+         row + "line u 0 0 0 1; line w 4 0 0 1; *patterned u w t 2 ~ patterned u w t 1; point a -1 1; point "
+               "c 1 "
+               "1; point b 3 1; point d 5 1; patterned a b t 2; patterned c d t 2; symmetric a c u; "
+               "symmetric b d "
+               "w",
+         "prune symmetric b d"},
+        {"a pair mirrored across the translation", translated_symmetries,
+         row + "line y 0 0 0 1; *perpendicular x y; point a -2 1; point b 2 1; patterned a b t 1; symmetric "
+               "a b y",
+         "undirect symmetric a b"},
+        // The first symmetry that the axis lists is the one that stays.
+        {"two circular patterns mirrored about an axis", mirrored_patterns,
+         "line y 0 0 0 1; point o -10 0; point n 10 0; fix y; *symmetric o n y; pattern r o; pattern s n; "
+         "point a0 -6 0; point a1 -10 4; point a2 -14 0; point b0 6 0; point b1 10 4; point b2 14 0; "
+         "patterned "
+         "a0 a1 r 1; patterned a1 a2 r 1; patterned b0 b1 s 1; patterned b1 b2 s 1; symmetric a0 b0 y; "
+         "symmetric a1 b1 y; symmetric a2 b2 y",
+         "prune symmetric a. b.; prune symmetric a. b."},
+    });
+}
+
+// A hexagon inscribed in a circle about the centre of the pattern that turns its sides.
+const std::string inscribed_hexagon =
+    "point o 0 0; fix o; pattern r o; circle c 0 0 10; concentric c o; point v0 10 0; point v1 5 8.660254"
+    "03784; point v2 -5 8.66025403784; point v3 -10 1.22464679915e-15; point v4 -5 -8.66025403784; point "
+    "v5 5 -8.66025403784; line e0 10 0 -5 8.66025403784; line e1 5 8.66025403784 -10 1.7763568394e-15; li"
+    "ne e2 -5 8.66025403784 -5 -8.66025403784; line e3 -10 1.22464679915e-15 5 -8.66025403784; line e4 -5"
+    " -8.66025403784 10 -1.7763568394e-15; line e5 5 -8.66025403784 5 8.66025403784; on v0 c e5 e0; on v1"
+    " c e0 e1; on v2 c e1 e2; on v3 c e2 e3; on v4 c e3 e4; on v5 c e4 e5; patterned e0 e1 r 1; patterned"
+    " e1 e2 r 1; patterned e2 e3 r 1; patterned e3 e4 r 1; patterned e4 e5 r 1; ";
+
+TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
+    const auto on_circle = [](figure& f) {
+        std::size_t pruned = 0;
+        for (const std::string& change : f.changes_by([](partition& p) {
+                 for (g_node& node : p.unknown_list)
+                     if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(6);
+                 pattern_contact_rules(p);
+             }))
+            pruned += change.starts_with("prune on c v");
+        return pruned;
+    };
+    figure hexagon(inscribed_hexagon);
+    const std::size_t pruned = on_circle(hexagon);
+    EXPECT_GE(pruned, 1u);
+    EXPECT_LE(pruned, 5u);
+    // Not about the centre of the pattern, the circle says something of its own.
+    std::string off_centre = inscribed_hexagon;
+    off_centre.replace(off_centre.find("concentric c o"), 14, "point w 1 0; concentric c w");
+    figure moved(off_centre);
+    EXPECT_EQ(on_circle(moved), 0u);
+}
+
+TEST(PatternRules, LongRowsOfImagesNeedNoDeepStack) {
+    constexpr int count = 800;
+    std::string sketch = row + "line l 0 0 0 1; point a0 0 0; point b0 0 1; on l a0 b0; ";
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i), before = std::to_string(i - 1), x = std::to_string(3 * i);
+        sketch += "point a" + n + " " + x + " 0; point b" + n + " " + x + " 1; line n" + n + " " + x +
+                  " 0 0 1; on n" + n + " a" + n + " b" + n + "; parallel l n" + n + "; patterned a" + before +
+                  " a" + n + " t 1; patterned b" + before + " b" + n + " t 1; ";
+    }
+    figure f(sketch);
+    std::size_t pruned = 0;
+    on_small_stack([&] {
+        for (const std::string& change : f.changes_by(contact_rules))
+            pruned += change.starts_with("prune on");
+    });
+    EXPECT_EQ(pruned, count);
+}
+
+} // namespace
+} // namespace rkn::test
