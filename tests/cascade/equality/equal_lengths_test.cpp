@@ -1,6 +1,7 @@
 #include "cascade/equality/distance/span_rules.h"
 #include "cascade/equality/steps.h"
 #include "support/figure.h"
+#include "support/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,59 @@ TEST(EqualDistance, PrunesLengthsThatChainsImply) {
          "concentric a1 b1; concentric a2 b2; touch a1 a2; touch b1 b2; equal_radius a1 a2;"
          "equal_radius b1 b2; equal_distance a1 b1 a2 b2",
          "prune equal_radius a1 a2"},
+    });
+}
+
+// A ladder of parallelograms from the two ends of one length to the two of an equal one, or a family of
+// concentric circles and a chain of tangent ones, as long as the sketch.
+std::string long_ladder(int rungs) {
+    std::string text = "lines m m2; parallel m m2; on m a0 a" + std::to_string(rungs) + "; on m2 b0 b" +
+                       std::to_string(rungs) + "; equal_distance a0 a" + std::to_string(rungs) + " b0 b" +
+                       std::to_string(rungs);
+    for (int i = 0; i <= rungs; ++i)
+        text = "points a" + std::to_string(i) + " b" + std::to_string(i) + "; " + text;
+    for (int i = 0; i < rungs; ++i) {
+        const std::string at = std::to_string(i), next = std::to_string(i + 1);
+        text += "; lines u" + at + " v" + at + "; on u" + at + " a" + at + " a" + next + "; on v" + at +
+                " b" + at + " b" + next + "; parallel u" + at + " v" + at + "; equal_distance a" + at + " a" +
+                next + " b" + at + " b" + next;
+    }
+    return text;
+}
+
+std::string long_families(int circles) {
+    std::string text;
+    for (int i = 0; i < circles; ++i)
+        text += "circles c" + std::to_string(i) + " d" + std::to_string(i) + " e" + std::to_string(i) + "; ";
+    text += "circles f g; touch c0 f; equal_radius c0 f; concentric f g; equal_distance f g d0 e0; "
+            "equal_radius d0 d1";
+    for (int i = 0; i + 1 < circles; ++i) {
+        const std::string at = std::to_string(i), next = std::to_string(i + 1);
+        text += "; concentric c" + at + " c" + next + "; equal_distance c" + at + " c" + next +
+                " c0 c1; touch d" + at + " d" + next + "; concentric d" + at + " e" + at +
+                "; equal_distance d" + at + " e" + at + " d0 e0";
+    }
+    return text;
+}
+
+TEST(EqualDistance, LongLaddersAndFamiliesNeedNoDeepStack) {
+    figure ladder(long_ladder(1500));
+    on_small_stack([&] {
+        rule_context rule;
+        node_set examined;
+        int pruned = 0;
+        each_span(ladder.part(), [&](link side) {
+            if (!examined.is_set(*side.constraint))
+                pruned += prune_parallel_distance_chain(side, examined, rule);
+        });
+        EXPECT_GT(pruned, 0);
+    });
+    figure families(long_families(1500));
+    on_small_stack([&] {
+        rule_context rule;
+        node_set dropped;
+        EXPECT_EQ(
+            prune_offset_family_equal_radii(length_classes(families.part().unknown_list), dropped, rule), 0);
     });
 }
 
