@@ -33,7 +33,7 @@ bool prune_repeated_sides(const std::array<d_node*, 4>& sides, rule_context& rul
     for (std::size_t i = 0; i < 3; ++i) {
         if (!live(sides[i])) continue;
         for (std::size_t j = i + 1; j < 4; ++j) {
-            if (!live(sides[j]) || !live(sides[i])) continue;
+            if (!live(sides[j])) continue;
             if (sides[j]->shared_value_key() != sides[i]->shared_value_key()) continue;
             pruned |= rule.prune(sides[j]) || rule.prune(sides[i]);
         }
@@ -49,9 +49,8 @@ struct ring_corner {
 bool any_span_at(node_ref a) { return a && !spans(a).empty(); }
 
 // The fourth corner F of the ring C, D, E, F, touching the lines L4 and L1.
-bool close_ring(const std::array<g_node*, 4>& lines, const std::array<ring_corner, 3>& corners,
+bool close_ring(g_node& first_line, g_node& last_line, const std::array<ring_corner, 3>& corners,
                 const std::array<g_node*, 6>& contacts, rule_context& rule) {
-    g_node *first_line = lines[0], *last_line = lines[3];
     const auto [c, c0] = corners[0];
     const auto [d, c1] = corners[1];
     const auto [e, c2] = corners[2];
@@ -154,8 +153,8 @@ void circle_ring_rule(g_node& c, rule_context& rule) {
                         g_node *p5 = contact_point(e, l3), *c2 = centre_of(e);
                         for (link l4 : tangents_of(e, kinds::line).outside(l1, l2, l3).parallel_to(l2)) {
                             const std::array<g_node*, 6> contacts{p1, p2, p3, p4, p5, contact_point(e, l4)};
-                            if (close_ring({l1.to, l2.to, l3.to, l4.to}, {{{&c, c0}, {d.to, c1}, {e.to, c2}}},
-                                           contacts, rule))
+                            if (close_ring(*l1.to, *l4.to, {{{&c, c0}, {d.to, c1}, {e.to, c2}}}, contacts,
+                                           rule))
                                 return;
                         }
                     }
