@@ -2,6 +2,7 @@
 
 #include "automation/drag/move_and_evaluate.h"
 #include "cascade/construction/construction_steps.h"
+#include "cascade/equality/rigid_links.h"
 #include "cascade/equality/steps.h"
 #include "cascade/implied/rules.h"
 #include "cascade/pattern/pattern_steps.h"
@@ -224,7 +225,7 @@ private:
     bool prune() {
         static constexpr prune_step steps[] = {
             // By geometry.
-            {[](cascade& c) { prune_zero_rigid_dimensions(c.nodes_, c.given_); }},
+            {[](cascade& c) { prune_rigid_dimensions(c.nodes_, c.given_); }},
             {[](cascade& c) { rule_radial_tangency(c.nodes_, nullptr); }},
             {[](cascade& c) { prune_equal_distance_chains(c.nodes_); }},
             {[](cascade& c) { rule_lines_circles(c.nodes_); }},

@@ -1,7 +1,12 @@
 // Right angles, parallels and identities that follow from equal lengths.
 #include "cascade/equality/distance/span_rules.h"
 #include "cascade/match/geometry_sides.h"
+#include "cascade/match/mirror_queries.h"
+#include "foundation/resolutions.h"
 #include "graph/constraints/d_predicates.h"
+#include "graph/queries/relation_queries.h"
+
+#include <cmath>
 
 namespace rkn {
 namespace {
@@ -46,7 +51,75 @@ void identify_uprights(g_node& base, g_node& q, g_node& r, rule_context& rule) {
             }
 }
 
+// The first line through `apex` parallel to `side` and distinct from it.
+g_node* parallel_through(g_node& apex, g_node& side) {
+    return lines_through(apex).outside(side).parallel_to(side).first().to;
+}
+
+// Q and R are the ends of equal perpendicular legs from P, and S and T the ends of equal parallel segments
+// from Q and R that stand square on ST: the figure is symmetric about the parallel to QS through P.
+bool mirror_legs_about_parallel(g_node& apex, g_node& q, g_node& r, const link_list& from_q,
+                                rule_context& rule) {
+    for (link s : from_q.of_kind(kinds::point).outside(apex, r)) {
+        g_node* side = line_through(q, s);
+        if (!side) continue;
+        g_node* axis = parallel_through(apex, *side);
+        if (!axis || symmetric_about(q, r, axis) || !may_be_joined(q, r, axis)) continue;
+        for (link t : spans(r, kinds::point).outside(apex, q, s)) {
+            if (!same_length(t, s)) continue;
+            g_node* other_side = line_through(r, t);
+            if (!parallel(other_side, side) || !perpendicular(line_through(s, t), other_side)) continue;
+            rule.state(d_type::symmetric, q, r, axis);
+            current_counts().count_constraint_kind(d_type::symmetric);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+// Two equal perpendicular legs from a point, continued by two equal parallel segments that end square to one
+// another, are mirror images in the parallel to those segments through the point.
+void right_angle_rule_for_two_classes(g_node& point, rule_context& rule) {
+    if (links(point, d_type::distance).size() < 2 || incidences(point).size() < 3) return;
+    const link_list legs = spans(point, kinds::point);
+    for (link q : legs) {
+        g_node* first_leg = line_through(point, q);
+        if (!first_leg) continue;
+        for (link r : legs.after(q)) {
+            if (!same_length(q, r) || !perpendicular(line_through(point, r), first_leg)) continue;
+            if (mirror_legs_about_parallel(point, q, r, spans(q), rule)) break;
+        }
+    }
+}
+
+// Equal perpendicular legs make a hypotenuse at 45 degrees to them. Where fixed directions say otherwise, the
+// legs have no length.
+void right_angle_rule_for_one_class(g_node& point, rule_context& rule) {
+    if (links(point, d_type::distance).size() < 2) return;
+    const link_list legs = spans(point, kinds::point);
+    for (link q : legs) {
+        g_node* first_leg = line_through(point, q);
+        const std::optional<vec2> along_first =
+            first_leg ? fixed_direction_of_line(*first_leg) : std::nullopt;
+        if (!along_first) continue;
+        for (link r : legs.after(q).outside(q)) {
+            // Unequal legs make any angle.
+            if (!same_length(q, r) || !perpendicular(line_through(point, r), first_leg)) continue;
+            g_node* hypotenuse = line_through(q, r);
+            const std::optional<vec2> along_hypotenuse =
+                hypotenuse ? fixed_direction_of_line(*hypotenuse) : std::nullopt;
+            if (!along_hypotenuse) continue;
+            const double off_diagonal =
+                std::abs(std::abs(cross(*along_first, *along_hypotenuse)) - M_SQRT1_2);
+            if (off_diagonal < res_angular()) continue;
+            if (!identical(point, q)) rule.imply(d_type::identical, point, q);
+            if (!identical(point, r)) rule.imply(d_type::identical, point, r);
+            break;
+        }
+    }
+}
 
 // A point as far from a line as from a point of that line stands perpendicularly above it.
 void foot_of_point_rule(g_node& point, rule_context& rule) {

@@ -138,7 +138,7 @@ bool prune_by_equal_distances(node_list& nodes, constraint_ring& implied) {
 
     prune_family_ladder_constraints(classes, pass.dropped, pass);
     prune_radius_group_tangencies(classes, pass.dropped, pass);
-    prune_offset_family_equal_radii(classes, pass);
+    prune_offset_family_equal_radii(classes, pass.dropped, pass);
     equal_circles_common_tangent_rule(nodes, pass);
     for_each_bundle(nodes, kinds::any, [&](g_node& node) { prune_around(node, pass); });
     settle_centred_chord_circles(pass.chords, pass);

@@ -1,10 +1,10 @@
 #include "cascade/equality/steps.h"
 
+#include "cascade/equality/radius/rings_and_chains.h"
 #include "cascade/equality/radius/tangencies.h"
 #include "cascade/match/image_pruning.h"
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
-#include "pending/cascade_equality.h"
 
 #include <algorithm>
 #include <array>
@@ -99,9 +99,10 @@ private:
 } // namespace
 
 bool imply_from_equal_radii(node_list& nodes, constraint_ring& implied) {
-    if (equal_radius_chains_awaited || current_counts().equal_radii == 0) return false;
+    if (current_counts().equal_radii == 0) return false;
     rule_context rule(implied);
-    for_each_bundle(nodes, kinds::circle, [&](g_node& circle) { equal_radius_chain_rule(circle, rule); });
+    for_each_bundle(nodes, kinds::circle,
+                    [&](g_node& circle) { equal_radius_chain_rule(circle, nodes, rule); });
     return rule.changed();
 }
 
@@ -119,7 +120,7 @@ bool prune_by_equal_radii(node_list& nodes) {
         pairs.record_around(around);
         mirrored_centre_rule(circle, rule);
         circle_ring_rule(circle, rule);
-        equal_radius_chain_rule(circle, rule);
+        equal_radius_chain_rule(circle, nodes, rule);
     });
     pairs.prune_duplicates(rule);
     return rule.changed();
