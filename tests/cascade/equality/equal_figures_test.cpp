@@ -1,4 +1,6 @@
+#include "cascade/equality/distance/figure_rules.h"
 #include "cascade/equality/steps.h"
+#include "cascade/match/traversal.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,17 @@ namespace {
 
 void pruning(partition& p) { prune_by_equal_distances(p.unknown_list, p.internal_constraint_list); }
 void implying(partition& p) { imply_from_equal_distances(p.unknown_list, p.internal_constraint_list); }
+
+// Circles that lie across chords of their lines, centred there too, are settled after all lines are seen.
+// Alone, since the radius classes settle most of them first.
+void centred_chords(partition& p) {
+    rule_context rule;
+    centred_chord_records records;
+    for (g_node* line : nodes_of(p.unknown_list, kinds::line))
+        if (const link_list on_line = incidences(*line); on_line.size() >= 2)
+            record_centred_chord_circles(*line, on_line, records);
+    settle_centred_chord_circles(records, rule);
+}
 
 // Two equal distances that share a pair state one length three times; the first phase of the cascade has
 // made them one class by the time the pruning pass runs.
@@ -127,6 +140,128 @@ TEST(EqualDistanceFigures, TangentsAndRadii) {
          "point b 5 -1; point p 0 0; point q 5 0; points x y; concentric a c; concentric b d; on p c l;"
          "on q d l; touch l c d; equal_radius c d; equal_distance a b x y",
          "add span p q"},
+    });
+}
+
+TEST(EqualDistanceFigures, InscribedAndRegularFigures) {
+    check_rule_cases({
+        {"a perpendicular bisector", pruning,
+         "lines l m; points p q a b; on l p q; on m a b; equal_distance p a p b; equal_distance q a q b;"
+         "*perpendicular l m",
+         "prune span a [pq]; prune span b [pq]"},
+        {"tangents of equal length from one point", pruning,
+         "circles c; points p q r; lines l n k j i; on l p q; on n p r; on k q; on j r; touch c l n k j i;"
+         "perpendicular k l; equal_distance p q p r; *perpendicular j n",
+         "prune span p q; prune span p r"},
+        {"the second line must touch the circle too", pruning,
+         "circles c; points p q r; lines l n k j i; on l p q; on n p r; on k q; on j r; touch c l k j i;"
+         "perpendicular k l; perpendicular j n; equal_distance p q p r; *touch c n",
+         "prune span p q; prune span p r"},
+        {"chords along tangents mirrored through the centre", pruning,
+         "circles c; points o p q r; lines l n x y; concentric o c; on l p q; on n q r; touch c l n;"
+         "symmetric p q x; symmetric q r y; on x o; equal_distance p q q r; *on y o",
+         "prune span p q; prune span q r"},
+        {"a point mirrored about two axes through one point", pruning,
+         "points p q r s o; lines a b l; symmetric p q a; symmetric p r b; symmetric r s a; on l p r;"
+         "on o a b; equal_distance p q r s; *on o l",
+         "prune span p q; prune span r s"},
+        {"a point as far from an axis as its mirror image", pruning,
+         "points p q; lines l m a; on l p; symmetric l m a; parallel a l; equal_distance p a q a; *on m q",
+         "prune span a p; prune span a q"},
+        {"a parallelogram whose top mirrors its base", pruning,
+         "points a b c d; lines l m n k x; on l a b; on m a c; on n c d; on k b d; parallel k m;"
+         "symmetric l n x; equal_distance a b c d; *perpendicular x k",
+         "prune span a b; prune span c d"},
+        {"spans across two parallels", pruning,
+         "points p q x r t s u; lines l m n j k i; on l p q x; on m r t; on n s u; parallel m l; parallel n "
+         "l;"
+         "on j q r; perpendicular j l; on k x s; perpendicular k l; on i t u; equal_distance p q r t;"
+         "equal_distance p x s u; *perpendicular i l",
+         "prune span (p q|p x); prune span (r t|s u)"},
+        {"a rectangle with perpendicular diagonals", pruning,
+         "points p b c d; lines i j k m n o; on i p b; on j b c; perpendicular i j; on k c d; parallel k i;"
+         "on m d p; parallel m j; on n p c; on o b d; equal_distance p b b c; *perpendicular n o",
+         "prune span b c; prune span b p"},
+    });
+    check_joined_cases({
+        {"an equilateral triangle in a circle", pruning,
+         "circles c; points o a b d; lines k n; concentric o c; on c a b d; on k a b; on n d o;"
+         "equal_distance a b a d; equal_distance b d a b; *perpendicular k n",
+         "prune on [ab] k"},
+        {"a hexagon of equal sides", pruning,
+         "points a b c d e f; lines l p x y; on l a b; on p b d; on x d e; on y c f; parallel x l;"
+         "parallel y l; equal_distance a b b c; equal_distance b c c d; equal_distance c d d e;"
+         "equal_distance d e e f; equal_distance e f f a; *perpendicular l p",
+         "prune span d e"},
+        {"chords of a circle from a tangent's contact", pruning,
+         "circles c; points p a b d e; lines t s; on c p a b d e; on t p; touch c t; on s b d; "
+         "equal_distance p a a b;"
+         "equal_distance a b d e; equal_distance d e e p; *parallel s t",
+         "prune span [ae] p"},
+        {"two rhombi of five equal sides", pruning,
+         "points p a b c d e; lines j k m n i; on j p b; on k b c; perpendicular j k; on m a d; parallel m k;"
+         "on n c e; parallel n j; on i p e; equal_distance p a a b; equal_distance a b b c;"
+         "equal_distance b c c d; equal_distance c d d e; *parallel i k",
+         "prune span (d e|a p)"},
+    });
+}
+
+TEST(EqualDistanceFigures, CirclesAtALine) {
+    check_rule_cases({
+        {"two circles between parallels", pruning,
+         "lines l k; circles a b; points p q r s; touch a l k; touch b l k; on p a l; on q a k; on r b l;"
+         "on s b k; equal_distance p q r s; *parallel k l",
+         "prune span p q; prune span r s"},
+        {"equal circles centred on the line through equal chords", centred_chords,
+         "lines l; points a b e f d g; circles c h; on l a b e f d g; on c a b; on h e f; concentric d c;"
+         "concentric g h; equal_distance a b e f; *equal_radius c h",
+         "prune on [dg] l"},
+        {"equal circles through equal chords touching one parallel", pruning,
+         "lines l k; points a b c d; circles m n; on l a b c d; on m a b; on n c d; touch m k; touch n k;"
+         "parallel k l; equal_distance a b c d; *equal_radius m n",
+         "prune on [cd] n"},
+        {"circles through equal chords between two parallels", pruning,
+         "lines l k j; points a b c d; circles m n; on l a b c d; on m a b; on n c d; touch m k j; touch n k;"
+         "parallel k l; parallel j l; equal_distance a b c d; *touch n j",
+         "prune on [cd] n"},
+        {"contacts of tangents perpendicular to the line", pruning,
+         "lines l a b; points p q; circles o; on o p q; on a p; on b q; perpendicular a l; touch o a b;"
+         "equal_distance l p l q; *perpendicular b l",
+         "prune span l p; prune span l q"},
+        {"parallels mirrored in the line", pruning,
+         "lines l m n; points p; on l p; parallel m l; parallel n l; equal_distance p m p n; *symmetric m n "
+         "l",
+         "prune span m p; prune span n p"},
+    });
+}
+
+TEST(EqualDistanceFigures, ChordsAndInscribedRectangles) {
+    check_rule_cases({
+        {"opposite chords of two diameters", pruning,
+         "circles o; points c p q r s; lines i j; concentric c o; on o p q r s; on i c p q; on j r s;"
+         "equal_distance p r q s; *on j c",
+         "prune span . .; prune span . ."},
+        {"parallel chords from the ends of a diameter", pruning,
+         "circles o; points c p q r s; lines m a b; concentric c o; on o p q r s; on m c p q; on a p r;"
+         "on b q s; equal_distance p r q s; *parallel a b",
+         "prune span . .; prune span . ."},
+        {"the diameter that bisects a chord", pruning,
+         "circles o; points c p q r s; lines m a n; concentric c o; on o p q r s; on m c p q; on a p r;"
+         "on n c s; equal_distance s r s q; *parallel n a",
+         "prune span q s; prune span r s"},
+        {"chords from the contacts of perpendicular tangents", pruning,
+         "circles o; points p q r s; lines l k n; on o p q r s; on l p; touch o l; on k q r; perpendicular k "
+         "l;"
+         "on n s; equal_distance p q r s; *parallel n l",
+         "prune span p q; prune span r s"},
+        {"a rectangle of equal sides and diagonals", pruning,
+         "circles o; points a b c d; on o a b c d; equal_distance a b c d; equal_distance a c b d;"
+         "*equal_distance b c a d",
+         "prune on . o"},
+        {"a rectangle with three corners on the circle", pruning,
+         "circles o; points a b c d; lines i j k m; on o a b c d; on i a b; on j b c; on k c d; on m d a;"
+         "perpendicular i j; parallel k i; equal_distance a b b c; equal_distance c d d a; *parallel m j",
+         "prune on . o"},
     });
 }
 

@@ -138,14 +138,14 @@ void prune_rectangle_corner_coincidence(g_node&, const link_list& on_circle, rul
     const link_index index(points);
     for (link a : points)
         for (link b : index.among_after(a, spans(a))) {
-            const link ab = identical(b, a) ? link() : span(a, b);
+            const link ab = !a.attached() || !b.attached() || identical(b, a) ? link() : span(a, b);
             if (!ab) continue;
             for (link c : index.among(spans(a))) {
-                if (identical_to_any(c, a, b)) continue;
+                if (!c.attached() || identical_to_any(c, a, b)) continue;
                 const link ac = span(a, c), bc = span(b, c);
                 if (!ac || !bc) continue;
                 for (link d : index.among_after(c, spans(c)))
-                    if (!identical_to_any(d, a, b, c) && same_length(span(c, d), ab) &&
+                    if (d.attached() && !identical_to_any(d, a, b, c) && same_length(span(c, d), ab) &&
                         same_length(span(a, d), bc) && same_length(span(b, d), ac))
                         rule.prune_with_images(d);
             }

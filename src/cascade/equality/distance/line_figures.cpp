@@ -18,9 +18,11 @@ link_list active_incidences(node_ref node, kinds far_kinds = kinds::any) {
 }
 link_list active_tangents(node_ref node) { return active_links(node, d_type::tangent); }
 
-bool has_second_parallel_common_tangent(g_node& first, g_node& second, g_node& line) {
+// Two circles that touch two parallels have one radius: half the distance between them.
+bool has_second_parallel_common_tangent(g_node& first, g_node& second, g_node& tangent) {
     return static_cast<bool>(tangents_of(first).first_where([&](link other) {
-        return other->is_line() && !identical(other, line) && parallel(other, line) && touches(other, second);
+        return other->is_line() && !identical(other, tangent) && parallel(other, tangent) &&
+               touches(other, second);
     }));
 }
 
@@ -108,7 +110,7 @@ void prune_equal_chord_circle_coincidence(g_node& line, const link_list& on_line
                             for (link second : circles_through(c).outside(first))
                                 if (lies_on(d, second) && touches(second, other) &&
                                     (same_radius(first, second) ||
-                                     has_second_parallel_common_tangent(first, second, line)))
+                                     has_second_parallel_common_tangent(first, second, other)))
                                     rule.prune_with_images(second);
                         }
             }
