@@ -147,7 +147,7 @@ void prune_rectangle_corner_coincidence(g_node&, const link_list& on_circle, rul
                 for (link d : index.among_after(c, spans(c)))
                     if (d.attached() && !identical_to_any(d, a, b, c) && same_length(span(c, d), ab) &&
                         same_length(span(a, d), bc) && same_length(span(b, d), ac))
-                        rule.prune_with_images(d);
+                        rule.prune_with_images(d, {a, b, c});
             }
         }
 }
@@ -171,18 +171,20 @@ void prune_inscribed_rectangle_coincidence(g_node&, const link_list& on_circle, 
                 for (link l2 : lines_at(p2).outside(l1).perpendicular_to(l1))
                     for (link p3 : active_at(l2).outside(p1, p2)) {
                         if (!on_circle_at(p3)) continue;
+                        // The other corners stay on the circle, whatever their images.
+                        const witnesses corners = {start, on_circle_at(p2), on_circle_at(p3)};
                         for (link l3 : lines_at(p3).parallel_to(l1).outside(l1, l2)) {
                             const auto closes = [&](link p4, link corner) {
                                 for (link l4 : lines_at(p4).parallel_to(l2).outside(l1, l2, l3)) {
                                     if (!at_p1.first_to(l4)) continue;
                                     const link g3 = span(p3, p4);
                                     if (!g3) continue;
-                                    if (same_length(g3, g1)) return rule.prune_with_images(corner, {start});
+                                    if (same_length(g3, g1)) return rule.prune_with_images(corner, corners);
                                     const link g2 = span(p2, p3), g4 = span(p4, p1);
                                     if (g2 && g4 &&
                                         ((same_length(g4, g1) && same_length(g2, g3)) ||
                                          (same_length(g1, g2) && same_length(g3, g4))))
-                                        return rule.prune_with_images(corner);
+                                        return rule.prune_with_images(corner, corners);
                                 }
                                 return false;
                             };
