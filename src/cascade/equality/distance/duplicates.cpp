@@ -1,4 +1,6 @@
 // Spans at one point or line that measure the same thing twice.
+#include "cascade/equality/distance/figure_rules.h"
+#include "cascade/equality/distance/span_queries.h"
 #include "cascade/equality/distance/span_rules.h"
 #include "cascade/match/mirror_queries.h"
 
@@ -91,6 +93,57 @@ void merge_spans_to_one_cluster(g_node& node) {
         if (!same_length(first, repeat)) merge_length_classes(*length_class(repeat), *length_class(first));
         prune(repeat);
     }
+}
+
+// A point mirrored onto q about one axis and onto r about another: where both axes and the line through the
+// point and r meet in one point, r is as far from its mirror image about the first axis as the point from q.
+void prune_rotated_mirror_distance(g_node& point, const link_list&, rule_context& rule) {
+    if (all_links(point).empty()) return;
+    const link_list mirrors = mirror_links(point);
+    if (mirrors.size() < 2) return;
+    for (link first : mirrors) {
+        g_node* q = image_across(first);
+        const link model = span(point, q);
+        if (!model) continue;
+        g_node* axis = axis_of(first);
+        for (link second : mirrors.except(first)) {
+            if (!second.attached()) continue;
+            g_node* r = image_across(second);
+            g_node* line = line_through(point, r);
+            const mirror_image image =
+                line ? mirror_image_about(r, axis, detached_edges::ignored) : mirror_image{};
+            const link repeat = image ? matching_span(point, q, r, image.node) : link();
+            if (!repeat || !share_coincident_point(axis, line, axis_of(second))) continue;
+            rule.prune_with_images(repeat);
+            if (all_links(point).empty()) return;
+            if (!model.attached()) break;
+        }
+    }
+}
+
+// A point of a line at a span from an axis parallel to it, when the line's mirror image holds a point of the
+// same class just as far from the axis: the point's span is implied.
+void prune_mirrored_axis_distance(g_node& point, const link_list&, rule_context& rule) {
+    if (all_links(point).empty()) return;
+    for (link line : lines_through(point))
+        for (link mirror : mirror_links(line)) {
+            g_node* image = image_across(mirror);
+            g_node* axis = axis_of(mirror);
+            if (!is_a(image, kinds::line) || identical(image, line) || !is_a(axis, kinds::line) ||
+                !parallel(axis, line))
+                continue;
+            const link height = span(point, axis);
+            if (!height) continue;
+            const auto mirrored_height = [&](link other) {
+                g_node* end = identical(other, axis)        ? other.from
+                              : identical(other.from, axis) ? other.to
+                                                            : nullptr;
+                return end && end->is_point() && !identical(end, point) && lies_on(end, image);
+            };
+            if (!members(length_class(height)).first_where(mirrored_height)) continue;
+            rule.prune_with_images(height);
+            if (all_links(point).empty()) return;
+        }
 }
 
 } // namespace rkn

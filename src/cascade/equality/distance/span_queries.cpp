@@ -73,11 +73,8 @@ bool share_coincident_point(node_ref a, node_ref b, node_ref c) {
         points_on(a).first_where([&](link point) { return lies_on(b, point) && lies_on(c, point); }));
 }
 
-void prune_and_rewalk(d_node& constraint) {
-    if (is_span(constraint))
-        prune(constraint);
-    else
-        prune_with_images(constraint);
+bool prune_and_rewalk(d_node& constraint) {
+    return is_span(constraint) ? prune(constraint) : prune_with_images(constraint);
 }
 
 bool prune_equal_span(node_ref a, node_ref middle, node_ref c) {

@@ -39,7 +39,7 @@ g_node* coincident_point_fixed_anchor(node_ref node);
 bool share_coincident_point(node_ref a, node_ref b, node_ref c);
 
 // The images of a span are pruned by the rules that know them.
-void prune_and_rewalk(d_node& constraint);
+bool prune_and_rewalk(d_node& constraint);
 
 // Prunes the span from `middle` to c that is as long as one from `middle` to a.
 bool prune_equal_span(node_ref a, node_ref middle, node_ref c);

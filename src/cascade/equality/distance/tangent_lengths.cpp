@@ -1,9 +1,14 @@
 // Radii and tangent segments that their circle already makes equal.
+#include "cascade/equality/distance/figure_rules.h"
+#include "cascade/equality/distance/span_queries.h"
 #include "cascade/equality/distance/span_rules.h"
+#include "cascade/match/contact_sides.h"
 #include "cascade/match/geometry_sides.h"
+#include "foundation/resolutions.h"
 #include "graph/queries/relation_queries.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace rkn {
@@ -110,6 +115,148 @@ void prune_tangent_square_sides(g_node& circle, const link_list& on_circle, rule
         for (link second : tangents.perpendicular_to(first))
             if (g_node* corner = identical(first.from, second.from) ? nullptr : meet(first, second))
                 return prune_square(*centre, *first.from, *second.from, *corner, rule);
+}
+
+// The distance from the centre to a tangent, or from a tangent to a line through the centre, is the radius.
+void prune_radius_by_tangent_distance(g_node& circle, const link_list&, rule_context& rule) {
+    g_node* centre = centre_of(circle);
+    const link radius = span(centre, circle);
+    if (!radius) return;
+    for (link tangent : tangents_of(circle, kinds::line)) {
+        if (spans(tangent).empty()) continue;
+        if (same_length(span(centre, tangent), radius)) return void(rule.prune(radius));
+        for (link line : lines_through(centre))
+            if (same_length(span(tangent, line), radius)) return void(rule.prune(radius));
+    }
+}
+
+// Two tangents through fixed points, each as far from the other tangent as the other point is from it, have
+// equally long segments from their contacts to those points.
+void prune_equal_tangent_lengths_to_fixed_points(g_node& circle, const link_list& on_circle,
+                                                 rule_context& rule) {
+    if (on_circle.size() < 2) return;
+    const link_list tangents = tangents_of(circle);
+    const auto contact_on = [&](node_ref tangent) -> g_node* {
+        return on_circle.first_where([&](link point) { return lies_on(tangent, point); }).to;
+    };
+    for (link first : tangents) {
+        if (!first->is_line()) continue;
+        const std::optional<vec2> first_direction = fixed_direction_of_line(first);
+        g_node* first_fixed = first_direction ? coincident_point_fixed_anchor(first) : nullptr;
+        g_node* first_contact = first_fixed ? contact_on(first) : nullptr;
+        if (!first_contact) continue;
+        for (link second : tangents.after(first)) {
+            if (!second->is_line() || identical(second, first)) continue;
+            const std::optional<vec2> second_direction = fixed_direction_of_line(second);
+            if (!second_direction || std::abs(cross(*first_direction, *second_direction)) < res_angular())
+                continue;
+            g_node* second_fixed = coincident_point_fixed_anchor(second);
+            if (!second_fixed) continue;
+            const vec2 between = position_of(first_fixed) - position_of(second_fixed);
+            if (std::abs(std::abs(cross(*first_direction, between)) -
+                         std::abs(cross(*second_direction, between))) > res_linear())
+                continue;
+            const link kept = span(first_contact, first_fixed);
+            const link repeat = span(contact_on(second), second_fixed);
+            if (kept && same_length(kept, repeat)) rule.prune(repeat);
+        }
+    }
+}
+
+// The contact of one of two perpendicular tangents is as far from the other as that one's contact is from it.
+void prune_perpendicular_tangent_feet(g_node& circle, const link_list&, rule_context& rule) {
+    const link_list tangents = tangents_of(circle);
+    if (tangents.size() < 2) return;
+    for (link first : tangents) {
+        if (!first->is_line() || spans(first).empty()) continue;
+        for (link second : tangents.after(first)) {
+            if (!second->is_line() || !perpendicular(second, first)) continue;
+            for (link height : spans(second, kinds::point)) {
+                if (!lies_on(circle, height) || !lies_on(height, first)) continue;
+                for (link other : spans(first, kinds::point))
+                    if (same_length(other, height) && !identical(other, height) && lies_on(other, circle) &&
+                        lies_on(other, second))
+                        rule.prune(other);
+            }
+        }
+    }
+}
+
+// A circle that touches this one and lies at a span from a circle through its centre gives the radius.
+void prune_radius_by_tangent_circle(g_node& circle, const link_list&, rule_context& rule) {
+    g_node* centre = centre_of(circle);
+    const link radius = span(centre, circle);
+    if (!radius) return;
+    for (link touching : tangents_of(circle, kinds::circle))
+        for (link gap : links(touching, d_type::distance))
+            if (same_length(gap, radius) && is_a(gap, kinds::circle) && !identical(gap, circle) &&
+                coincide_through_curves(*centre, *gap.to))
+                return void(rule.prune(radius));
+}
+
+// A segment along a tangent, carried across a perpendicular onto the parallel tangent of a concentric circle,
+// keeps its length.
+void prune_parallel_tangent_segment(g_node& circle, const link_list& on_circle, rule_context& rule) {
+    for (link p : on_circle.of_kind(kinds::point))
+        for (link segment : spans(p, kinds::point)) {
+            g_node* tangent = line_through(p, segment);
+            if (!touches(tangent, circle)) continue;
+            for (link across : lines_through(segment).perpendicular_to(tangent))
+                for (link r : points_on(across).outside(segment, p))
+                    for (link copy : spans(r, kinds::point)) {
+                        if (!same_length(copy, segment) || identical_to_any(copy, p, segment)) continue;
+                        g_node* parallel_line = line_through(r, copy);
+                        if (!parallel(parallel_line, tangent)) continue;
+                        if (circles_through(copy).outside(circle).first_where([&](link other) {
+                                return concentric(other, circle) && touches(other, parallel_line);
+                            }))
+                            rule.prune(copy);
+                    }
+        }
+}
+
+// Two circles of one radius on one side of a common tangent: the span between their centres is as long as
+// the one between their contacts. Adding, the two become one length; pruning, the contacts' span goes.
+void equal_circles_common_tangent_rule(node_list& nodes, rule_context& rule) {
+    std::vector<tangent_contact> contacts;
+    const contacts_wanted wanted = rule.pruning() ? contacts_wanted::with_spans : contacts_wanted::all;
+    for (g_node* circle : nodes_of(nodes, kinds::circle)) collect_tangent_contacts(*circle, wanted, contacts);
+    if (contacts.size() < 2) return;
+    // Only contacts of one radius class on one line pair up.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> on_line;
+    const auto line_and_radius = [](const tangent_contact& contact) {
+        return std::uint64_t(std::uint32_t(contact.tangency->cluster_id())) << 32 |
+               std::uint32_t(contact.radius_class);
+    };
+    for (std::size_t i = 0; i < contacts.size(); ++i)
+        if (contacts[i].tangency->cluster_id() >= 1) on_line[line_and_radius(contacts[i])].push_back(i);
+    for (std::size_t i = contacts.size(); i-- > 0;) {
+        const tangent_contact& a = contacts[i];
+        const int line = a.tangency->cluster_id();
+        if (line < 1) continue;
+        const std::vector<std::size_t>& group = on_line.find(line_and_radius(a))->second;
+        for (auto j = group.rbegin(); j != group.rend(); ++j) {
+            if (*j >= i) continue;
+            const tangent_contact& b = contacts[*j];
+            if (identical(a.circle, b.circle) || identical(a.centre, b.centre) || identical(a.point, b.point))
+                continue;
+            if (!contact_directions_agree(a.tangency, b.tangency)) continue;
+            const link centres = span(a.centre, b.centre), points = span(a.point, b.point);
+            const bool linked = same_length(centres, points);
+            if (rule.pruning()) {
+                if (linked) rule.note(prune_and_rewalk(*points.constraint));
+                continue;
+            }
+            if (linked || (!centres && !points)) continue;
+            if (!centres)
+                rule.imply_length(a.centre, b.centre, *length_class(points));
+            else if (!points)
+                rule.imply_length(a.point, b.point, *length_class(centres));
+            else
+                merge_length_classes(*length_class(points), *length_class(centres));
+            rule.note();
+        }
+    }
 }
 
 } // namespace rkn

@@ -1,0 +1,201 @@
+// Chords of a circle that diameters, rectangles and tangents make equal, and the fourth corner of an
+// inscribed rectangle, which lies on the circle anyway.
+#include "cascade/equality/distance/figure_rules.h"
+#include "cascade/match/image_pruning.h"
+
+namespace rkn {
+namespace {
+
+bool has_spans(node_ref node) { return !spans(node).empty(); }
+
+link_list attached(const link_list& all) {
+    return all.where([](link item) { return item.attached(); });
+}
+
+// The two ends of a diameter along `line`, in the order in which the circle's incidences list them.
+struct diameter {
+    g_node* first = nullptr;
+    g_node* second = nullptr;
+
+    explicit operator bool() const { return first != nullptr; }
+};
+
+diameter diameter_on(const link_list& on_circle, node_ref line) {
+    const auto on_line = [&](link point) { return point->is_point() && lies_on(point, line); };
+    for (link first : on_circle.where(on_line))
+        if (const link second = on_circle.where(on_line).outside(first).first()) return {first.to, second.to};
+    return {};
+}
+
+void prune_copy(const link& kept, const link& copy, rule_context& rule) {
+    if (!kept || !copy || !same_length(kept, copy) || !rule.prune(copy)) return;
+    prune_offset_copies(*copy.constraint, {kept});
+}
+
+// p-q and r-s are diameters, or chords through the ends of a diameter, of the rectangle p, r, q, s: its
+// opposite sides are equal.
+void prune_opposite_chords(g_node& p, g_node& q, g_node& r, g_node& s, rule_context& rule) {
+    prune_copy(span(p, r), span(q, s), rule);
+    prune_copy(span(p, s), span(q, r), rule);
+}
+
+} // namespace
+
+void prune_diameter_pair_chords(g_node& circle, const link_list& on_circle, rule_context& rule) {
+    const link_list through_centre = lines_through(centre_of(circle));
+    for (link first : through_centre) {
+        const diameter pq = diameter_on(on_circle, first);
+        if (!pq || !has_spans(pq.first) || !has_spans(pq.second)) continue;
+        for (link second : through_centre.outside(first))
+            if (const diameter rs = diameter_on(on_circle, second))
+                prune_opposite_chords(*pq.first, *pq.second, *rs.first, *rs.second, rule);
+    }
+}
+
+void prune_parallel_chord_rectangle(g_node& circle, const link_list& on_circle, rule_context& rule) {
+    if (!circle.is_circle()) return;
+    for (link through_centre : lines_through(centre_of(circle))) {
+        const diameter pq = diameter_on(on_circle, through_centre);
+        if (!pq || !has_spans(pq.first) || !has_spans(pq.second)) continue;
+        g_node &p = *pq.first, &q = *pq.second;
+        for (link a : lines_through(p).outside(through_centre))
+            for (link b : lines_through(q).outside(through_centre, a).parallel_to(a))
+                for (link r : points_on(a).outside(p)) {
+                    if (!has_spans(r) || !lies_on(r, circle)) continue;
+                    for (link s : points_on(b).outside(q)) {
+                        if (!has_spans(s) || !lies_on(s, circle)) continue;
+                        const link pr = span(p, r), qs = span(q, s);
+                        if (pr && qs && same_length(pr, qs) && rule.prune(qs))
+                            prune_offset_copies(*pr.constraint, {qs});
+                        prune_copy(span(p, s), span(q, r), rule);
+                    }
+                }
+    }
+}
+
+// A chord p-r from one end of a diameter p-q is parallel to the diameter that bisects q-r at right angles:
+// each end of that diameter is as far from r as from q.
+void prune_chord_bisector_distances(g_node& circle, const link_list& on_circle, rule_context& rule) {
+    g_node* centre = centre_of(circle);
+    if (!circle.is_circle() || !centre) return;
+    const link_list through_centre = lines_through(centre);
+    const auto on_circle_off_centre = [&](link point) {
+        return point->is_point() && !identical(point, centre) && lies_on(point, circle);
+    };
+    for (link m : through_centre) {
+        const link_list on_m = incidences(m);
+        if (on_m.size() < 3) continue;
+        for (link p : on_m.where(on_circle_off_centre))
+            for (link a : lines_through(p).outside(m))
+                for (link r : points_on(a).outside(centre, p).where(on_circle_off_centre))
+                    for (link q : on_m.outside(centre, p).where(on_circle_off_centre))
+                        for (link bisector : through_centre.outside(m).parallel_to(a)) {
+                            const diameter ends = diameter_on(on_circle, bisector);
+                            g_node* first = ends.first;
+                            if (!first)
+                                for (link point : on_circle)
+                                    if (point->is_point() && lies_on(point, bisector)) first = point.to;
+                            if (!first || (!has_spans(first) && ends.second && !has_spans(ends.second)))
+                                continue;
+                            for (g_node* end : {first, ends.second})
+                                if (end) {
+                                    const link to_r = span(end, r), to_q = span(end, q);
+                                    if (to_r && to_q && same_length(to_r, to_q) && rule.prune(to_r))
+                                        prune_offset_copies(*to_r.constraint, {to_q});
+                                }
+                        }
+    }
+}
+
+// Two equal chords from the contacts of a tangent and of the perpendicular tangent at the far end of the
+// first, when a parallel of the tangent runs through the second chord's end: the second is implied.
+void prune_tangent_perpendicular_chords(g_node& circle, const link_list& on_circle, rule_context& rule) {
+    visited_nodes on;
+    for (link point : on_circle) on.add_bundle(point);
+    for (link tangent : tangents_of(circle, kinds::line))
+        for (link p : points_on(tangent)) {
+            if (!on.contains(p)) continue;
+            for (link chord : spans(p, kinds::point)) {
+                if (!on.contains(chord)) continue;
+                for (link across : lines_through(chord).perpendicular_to(tangent))
+                    for (link r : points_on(across).outside(chord)) {
+                        if (!on.contains(r)) continue;
+                        for (link copy : spans(r, kinds::point))
+                            if (same_length(copy, chord) && on.contains(copy))
+                                for (link parallel_line : lines_through(copy).parallel_to(tangent)) {
+                                    (void)parallel_line;
+                                    rule.prune(copy);
+                                }
+                    }
+            }
+        }
+}
+
+// Equal opposite sides and equal diagonals make a rectangle of four points of the circle; the fourth lies on
+// the circle anyway.
+void prune_rectangle_corner_coincidence(g_node&, const link_list& on_circle, rule_context& rule) {
+    const link_list points = attached(on_circle);
+    const link_index index(points);
+    for (link a : points)
+        for (link b : index.among_after(a, spans(a))) {
+            const link ab = !a.attached() || !b.attached() || identical(b, a) ? link() : span(a, b);
+            if (!ab) continue;
+            for (link c : index.among(spans(a))) {
+                if (!c.attached() || identical_to_any(c, a, b)) continue;
+                const link ac = span(a, c), bc = span(b, c);
+                if (!ac || !bc) continue;
+                for (link d : index.among_after(c, spans(c)))
+                    if (d.attached() && !identical_to_any(d, a, b, c) && same_length(span(c, d), ab) &&
+                        same_length(span(a, d), bc) && same_length(span(b, d), ac))
+                        rule.prune_with_images(d, {a, b, c});
+            }
+        }
+}
+
+// A rectangle with three corners on the circle has its fourth there too, when its sides are equal as stated.
+void prune_inscribed_rectangle_coincidence(g_node&, const link_list& on_circle, rule_context& rule) {
+    const auto on_circle_at = [&](node_ref point) {
+        return on_circle.first_where([&](link item) { return item.attached() && identical(item, point); });
+    };
+    const auto active_at = [](node_ref node) { return active_links(node, d_type::coincident); };
+    const auto lines_at = [&](node_ref node) { return active_at(node).of_kind(kinds::line); };
+    for (link start : on_circle) {
+        if (!start.attached()) continue;
+        g_node& p1 = start;
+        const link_list at_p1 = active_at(p1);
+        if (at_p1.size() < 3) continue;
+        for (link l1 : at_p1.of_kind(kinds::line))
+            for (link p2 : active_at(l1).outside(p1)) {
+                const link g1 = on_circle_at(p2) ? span(p1, p2) : link();
+                if (!g1) continue;
+                for (link l2 : lines_at(p2).outside(l1).perpendicular_to(l1))
+                    for (link p3 : active_at(l2).outside(p1, p2)) {
+                        if (!on_circle_at(p3)) continue;
+                        // The other corners stay on the circle, whatever their images.
+                        const witnesses corners = {start, on_circle_at(p2), on_circle_at(p3)};
+                        for (link l3 : lines_at(p3).parallel_to(l1).outside(l1, l2)) {
+                            const auto closes = [&](link p4, link corner) {
+                                for (link l4 : lines_at(p4).parallel_to(l2).outside(l1, l2, l3)) {
+                                    if (!at_p1.first_to(l4)) continue;
+                                    const link g3 = span(p3, p4);
+                                    if (!g3) continue;
+                                    if (same_length(g3, g1)) return rule.prune_with_images(corner, corners);
+                                    const link g2 = span(p2, p3), g4 = span(p4, p1);
+                                    if (g2 && g4 &&
+                                        ((same_length(g4, g1) && same_length(g2, g3)) ||
+                                         (same_length(g1, g2) && same_length(g3, g4))))
+                                        return rule.prune_with_images(corner, corners);
+                                }
+                                return false;
+                            };
+                            for (link p4 : active_at(l3).outside(p1, p2, p3)) {
+                                const link corner = on_circle_at(p4);
+                                if (corner && closes(p4, corner)) break;
+                            }
+                        }
+                    }
+            }
+    }
+}
+
+} // namespace rkn

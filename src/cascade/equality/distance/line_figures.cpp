@@ -1,0 +1,144 @@
+// Figures of equal spans at a line: circles between it and a parallel, circles through two of its points,
+// tangent contacts level with one another, and spans from the line or its points that mirror one another.
+#include "cascade/equality/distance/figure_rules.h"
+#include "cascade/equality/distance/span_queries.h"
+#include "cascade/match/mirror_queries.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/symmetry_tests.h"
+#include "graph/class_ids.h"
+
+namespace rkn {
+namespace {
+
+link_list attached(const link_list& all) {
+    return all.where([](link item) { return item.attached(); });
+}
+link_list active_incidences(node_ref node, kinds far_kinds = kinds::any) {
+    return active_links(node, d_type::coincident, far_kinds);
+}
+link_list active_tangents(node_ref node) { return active_links(node, d_type::tangent); }
+
+// Two circles that touch two parallels have one radius: half the distance between them.
+bool has_second_parallel_common_tangent(g_node& first, g_node& second, g_node& tangent) {
+    return static_cast<bool>(tangents_of(first).first_where([&](link other) {
+        return other->is_line() && !identical(other, tangent) && parallel(other, tangent) &&
+               touches(other, second);
+    }));
+}
+
+} // namespace
+
+// Two circles between the line and a parallel, each touching both, have diameters p-q and r-s across the
+// strip, and p, r, s, q is a rectangle: a span r-s like p-q, or q-s like p-r, is implied.
+void prune_parallel_tangent_circle_rectangle(g_node& line, const link_list& on_line, rule_context& rule) {
+    const link_list points = attached(on_line);
+    for (link p : points)
+        for (link first : circles_through(p)) {
+            const link_list first_tangents = active_tangents(first);
+            if (!first_tangents.first_to(line)) continue;
+            for (link other : first_tangents.of_kind(kinds::line).parallel_to(line).outside(line)) {
+                const link_list on_other = incidences(other);
+                if (on_other.size() < 2) continue;
+                for (link q : on_other.outside(p)) {
+                    if (!lies_on(q, first)) continue;
+                    const link pq = span(p, q);
+                    for (link r : points.outside(p)) {
+                        const link pr = span(p, r);
+                        if (!pq && !pr) continue;
+                        for (link second : circles_through(r).outside(first)) {
+                            const link_list second_tangents = active_tangents(second);
+                            if (!second_tangents.first_to(line) || !second_tangents.first_to(other)) continue;
+                            for (link s : on_other.outside(p, q, r)) {
+                                if (!lies_on(s, second)) continue;
+                                if (const link rs = span(r, s); pq && same_length(rs, pq))
+                                    rule.note(prune_and_rewalk(*rs.constraint));
+                                if (const link qs = span(q, s); pr && same_length(qs, pr))
+                                    rule.note(prune_and_rewalk(*qs.constraint));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+}
+
+// Circles through two points of the line at one span from each other, with their centres on the line, are
+// noted; where two of one radius class have one span, the second centre lies on the line anyway.
+void record_centred_chord_circles(g_node&, const link_list& on_line, centred_chord_records& records) {
+    const link_list points = attached(on_line);
+    const link_index index(points);
+    for (link a : points)
+        for (link b : index.among_after(a, spans(a))) {
+            const link chord = identical(b, a) ? link() : span(a, b);
+            if (!chord) continue;
+            for (link circle : circles_through(a)) {
+                if (!lies_on(b, circle)) continue;
+                for (link centre : points)
+                    if (!identical_to_any(centre, a, b) && concentric(centre, circle))
+                        records.push_back({circle.to, centre, chord.constraint->shared_value_key()});
+            }
+        }
+}
+
+void settle_centred_chord_circles(centred_chord_records& records, rule_context& rule) {
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        if (!record->centre_on_line.attached()) continue;
+        for (auto later = record + 1; later != records.rend(); ++later)
+            if (later->length_key == record->length_key && same_radius(later->circle, record->circle)) {
+                rule.note(prune_and_rewalk(*record->centre_on_line.constraint));
+                break;
+            }
+    }
+}
+
+// Two circles through chords of the line of one span, each touching one parallel of the line: when they
+// have one radius class, or a second tangent parallel to the line in common, the second passes through its
+// chord's first end anyway.
+void prune_equal_chord_circle_coincidence(g_node& line, const link_list& on_line, rule_context& rule) {
+    const link_list points = attached(on_line);
+    const link_index index(points);
+    for (link a : points)
+        for (link b : index.among_after(a, spans(a))) {
+            const link chord = identical(b, a) ? link() : span(a, b);
+            if (!chord) continue;
+            for (link first : circles_through(a)) {
+                if (!lies_on(b, first)) continue;
+                for (link other : tangents_of(first, kinds::line).outside(line).parallel_to(line))
+                    for (link c : points.outside(a, b))
+                        for (link d : index.among_after(c, spans(c))) {
+                            if (identical_to_any(d, a, b, c) || !same_length(span(c, d), chord)) continue;
+                            for (link second : circles_through(c).outside(first))
+                                if (lies_on(d, second) && touches(second, other) &&
+                                    (same_radius(first, second) ||
+                                     has_second_parallel_common_tangent(first, second, other)))
+                                    rule.prune_with_images(second);
+                        }
+            }
+        }
+}
+
+// Two points at spans of one class from the line, where tangents of one circle perpendicular to the line
+// touch it, lie on the diameter parallel to the line: the first span is implied.
+void prune_equal_tangent_point_heights(g_node& line, const link_list&, rule_context& rule) {
+    const link_list heights = links(line, d_type::distance);
+    const auto touching_perpendicular = [&](node_ref point, node_ref circle) {
+        return static_cast<bool>(active_incidences(point, kinds::line).first_where([&](link tangent) {
+            return perpendicular(tangent, line) && active_tangents(tangent).first_to(circle);
+        }));
+    };
+    for (link first : heights) {
+        if (first.constraint->shared_value_key() == 0 || !first->is_point()) continue;
+        for (link second : heights.after(first)) {
+            if (!same_length(second, first) || !second->is_point()) continue;
+            const link circle = active_incidences(first, kinds::circle).first_where([&](link candidate) {
+                return active_incidences(second).first_to(candidate) &&
+                       touching_perpendicular(first, candidate) && touching_perpendicular(second, candidate);
+            });
+            if (!circle) continue;
+            rule.note(prune_and_rewalk(*first.constraint));
+            break;
+        }
+    }
+}
+
+} // namespace rkn

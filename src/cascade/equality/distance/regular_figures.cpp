@@ -1,0 +1,231 @@
+// Regular figures made of equal spans: equilateral triangles and equal chords inscribed in a circle, tangents
+// of equal length, perpendicular bisectors and a hexagon.
+#include "cascade/equality/distance/figure_rules.h"
+#include "cascade/equality/distance/span_queries.h"
+#include "cascade/match/mirror_queries.h"
+
+namespace rkn {
+namespace {
+
+link_list spans_like(node_ref node, const link& model, kinds far_kinds = kinds::any) {
+    return spans(node, far_kinds).where([&](link other) { return same_length(other, model); });
+}
+
+bool class_has_at_least(const link& model, std::size_t count) {
+    return members(length_class(model)).size() >= count;
+}
+
+// The last of the node's incidences that passes through `through` and parallels `direction`.
+g_node* last_parallel_through(node_ref node, node_ref through, node_ref direction) {
+    g_node* found = nullptr;
+    for (link other : incidences(node))
+        if (lies_on(other, through) && parallel(other, direction)) found = other.to;
+    return found;
+}
+
+} // namespace
+
+// Each side of an equilateral triangle inscribed in a circle is perpendicular to the line from the opposite
+// corner through the centre; where that is stated, the corner's incidence with the side is implied.
+void prune_equilateral_side_incidences(g_node& circle, const link_list&, rule_context& rule) {
+    g_node* centre = centre_of(circle);
+    if (!centre) return;
+    const link_list on_circle = incidences(circle);
+    if (on_circle.size() < 3) return;
+    for (link a : on_circle.of_kind(kinds::point)) {
+        g_node* from_a = line_through(a, centre);
+        const link_list sides = spans(a);
+        if (sides.size() < 2) continue;
+        for (link to_b : sides) {
+            g_node& b = to_b;
+            if (!b.is_point() || !lies_on(b, circle)) continue;
+            g_node* from_b = line_through(b, centre);
+            const junction ab = find_line_through(a, b);
+            for (link to_d : sides.after(to_b)) {
+                g_node& d = to_d;
+                if (!same_length(to_d, to_b) || !d.is_point() || identical(d, b) || !lies_on(d, circle) ||
+                    !same_length(span(b, d), span(a, b)))
+                    continue;
+                const junction ad = find_line_through(a, d), bd = find_line_through(b, d);
+                if (ab && perpendicular(ab.first, line_through(d, centre))) rule.prune(ab.first);
+                if (ad && perpendicular(ad.first, from_b)) rule.prune(ad.first);
+                if (bd && perpendicular(bd.first, from_a)) rule.prune(bd.first);
+            }
+        }
+    }
+}
+
+// A point of the line as far from a as from b, with a-b perpendicular to the line, makes the line the
+// perpendicular bisector of a-b: every other point of it is as far from b as from a.
+void prune_bisector_point_distances(g_node& line, const link_list& on_line, rule_context& rule) {
+    const link_list points = on_line.of_kind(kinds::point);
+    for (link p : on_line) {
+        if (spans(p).empty()) continue;
+        const link_list from_p = links(p, d_type::distance);
+        for (link to_a : from_p) {
+            if (!is_span(to_a) || !to_a->is_point() || identical(to_a, p)) continue;
+            for (link to_b : from_p.after(to_a)) {
+                if (!same_length(to_b, to_a) || !to_b->is_point() || identical(to_b, to_a) ||
+                    !perpendicular(line_through(to_a, to_b), line))
+                    continue;
+                for (link q : points.outside(p)) {
+                    const link model = span(to_a, q);
+                    if (!model || !same_length(span(q, to_a), span(q, to_b))) continue;
+                    for (link repeat : links(q, d_type::distance).inside(to_b)) {
+                        if (!same_length(repeat, model)) continue;
+                        prune_tangent_point_distances(repeat);
+                        rule.note(prune_and_rewalk(*repeat.constraint));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Six equal spans a-b-c-d-e-f-a round a hexagon, with a-b along a line, d on its perpendicular through b
+// and d-e and c-f parallel to it: d-e is implied.
+void prune_hexagon_chain_distance(const link& side, rule_context& rule) {
+    g_node &a = *side.from, &b = *side.to;
+    if (!a.is_point()) return;
+    const link_list at_b = incidences(b);
+    const link base = at_b.first_where([&](link line) { return lies_on(line, a); });
+    if (!base) return;
+    g_node* upright = nullptr;
+    for (link line : at_b)
+        if (perpendicular(line, base)) upright = line.to;
+    if (!upright) return;
+    for (link bc : spans_like(b, side)) {
+        g_node& c = bc;
+        if (identical(c, a)) continue;
+        for (link cd : spans_like(c, side)) {
+            g_node& d = cd;
+            if (identical_to_any(d, b, a) || !lies_on(d, upright)) continue;
+            for (link de : spans_like(d, side)) {
+                g_node& e = de;
+                if (identical_to_any(e, c, b, a) || !last_parallel_through(e, d, base)) continue;
+                for (link ef : spans_like(e, side)) {
+                    g_node& f = ef;
+                    if (identical_to_any(f, d, c, b, a) || !last_parallel_through(f, c, base)) continue;
+                    for (link closing : spans_like(f, side).inside(a)) {
+                        (void)closing;
+                        rule.prune(de);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Two tangents from a point to a circle are equally long, when the circle's tangents at their far ends are
+// perpendicular to them.
+void prune_equal_tangent_length(g_node& point, const link_list&, rule_context& rule) {
+    const link_list from_point = spans(point);
+    if (from_point.size() < 2) return;
+    for (link first : from_point) {
+        if (!first.attached() || !first->is_point()) continue;
+        g_node* line = line_through(point, first);
+        if (!line) continue;
+        for (link circle : tangents_of(line, kinds::circle)) {
+            const link_list tangents = tangents_of(circle);
+            if (tangents.size() < 4) continue;
+            for (link second : from_point.after(first)) {
+                if (!second.attached() || !same_length(second, first) || identical(second, first)) continue;
+                g_node* other_line = line_through(point, second);
+                if (!other_line || identical(other_line, line) || !tangents.first_to(other_line)) continue;
+                const link at_first = tangents.first_where([&](link k) {
+                    return k->is_line() && !identical_to_any(k, line, other_line) && perpendicular(k, line) &&
+                           lies_on(first, k);
+                });
+                const link at_second = at_first ? tangents.first_where([&](link k) {
+                    return k->is_line() && !identical_to_any(k, line, other_line, at_first) &&
+                           perpendicular(k, other_line) && lies_on(second, k);
+                })
+                                                : link();
+                if (at_second) rule.prune(second);
+            }
+        }
+    }
+}
+
+// Equal chords, each along a tangent of a circle and mirrored about an axis through its centre: the point of
+// the circle on the second chord's line lies there anyway.
+void prune_chord_crossing_coincidence(g_node& p, const link_list&, rule_context& rule) {
+    if (mirror_links(p).empty()) return;
+    for (link pq : spans(p, kinds::point)) {
+        g_node& q = pq;
+        g_node* line = line_through(p, q);
+        if (!line || !class_has_at_least(pq, 3) || mirror_links(q).size() < 2 ||
+            links(q, d_type::distance).size() < 2)
+            continue;
+        for (link circle : tangents_of(line, kinds::circle)) {
+            g_node* centre = centre_of(circle);
+            if (!centre || !symmetry_axis_through(p, q, centre)) continue;
+            const link_list on_circle = incidences(circle);
+            if (on_circle.empty()) continue;
+            for (link qr : spans_like(q, pq, kinds::point)) {
+                g_node& r = qr;
+                g_node* chord = identical(r, p) ? nullptr : line_through(q, r);
+                if (!chord || links(r, d_type::distance).size() < 2) continue;
+                for (link s : on_circle.of_kind(kinds::point)) {
+                    if (identical_to_any(s, p, q, r)) continue;
+                    const link on_chord = lies_on(s, chord);
+                    if (!on_chord) continue;
+                    const auto closes = [&](link mirror) {
+                        if (!identical(image_across(mirror), r) || !lies_on(axis_of(mirror), s)) return false;
+                        return static_cast<bool>(spans_like(r, pq, kinds::point).first_where([&](link rt) {
+                            g_node* next = identical_to_any(rt, p, q, s, r) ? nullptr : line_through(r, rt);
+                            return touches(next, circle) && symmetry_axis_through(r, rt, centre);
+                        }));
+                    };
+                    if (mirror_links(q).first_where(closes)) rule.prune(on_chord);
+                }
+            }
+        }
+    }
+}
+
+// Two equal chords along tangents of a circle, each mirrored about an axis through the centre: the second
+// chord's span is implied.
+void prune_symmetric_chord_distance(g_node& p, const link_list&, rule_context& rule) {
+    if (mirror_links(p).empty()) return;
+    for (link pq : spans(p, kinds::point)) {
+        g_node& q = pq;
+        g_node* line = line_through(p, q);
+        if (!line || !class_has_at_least(pq, 2) || spans(q).size() < 2) continue;
+        for (link circle : tangents_of(line, kinds::circle)) {
+            g_node* centre = centre_of(circle);
+            if (!centre || !symmetry_axis_through(p, q, centre)) continue;
+            for (link qr : spans_like(q, pq, kinds::point))
+                if (!identical(qr, p) && touches(line_through(q, qr), circle) &&
+                    symmetry_axis_through(q, qr, centre))
+                    rule.prune(qr);
+        }
+    }
+}
+
+// Equal chords p-a, a-b, then d-e from a parallel of the tangent at p through b: the chord back from e to p
+// is implied.
+void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& rule) {
+    if (all_links(p).empty()) return;
+    for (link circle : circles_through(p))
+        for (link tangent : tangents_of(circle, kinds::line)) {
+            if (!lies_on(p, tangent)) continue;
+            for (link pa : spans(p, kinds::point)) {
+                if (!pa.attached() || !lies_on(pa, circle)) continue;
+                for (link ab : spans_like(pa.to, pa, kinds::point)) {
+                    g_node& b = ab;
+                    if (identical(b, p) || !lies_on(b, circle)) continue;
+                    for (link across : lines_through(b).parallel_to(tangent).outside(tangent))
+                        for (link d : points_on(across)) {
+                            if (!lies_on(d, circle) || identical_to_any(d, p, pa, b)) continue;
+                            for (link de : spans_like(d, pa, kinds::point)) {
+                                if (!lies_on(de, circle) || identical_to_any(de, p, pa, b)) continue;
+                                for (link closing : spans_like(de.to, pa).inside(p)) rule.prune(closing);
+                            }
+                        }
+                }
+            }
+        }
+}
+
+} // namespace rkn
