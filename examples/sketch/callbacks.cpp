@@ -37,6 +37,13 @@ RKN_directed_type read_directed(void* d, double direction[2], void**) {
     return RKN_FIXED_DIRECTION;
 }
 
+// The constraint's help point on that geometry, if the script gave one.
+xy* help_point(void* d, void* g) {
+    for (auto& [geometry, point] : item_at(d).help_points)
+        if (geometry == g) return &point;
+    return nullptr;
+}
+
 void forget_node(RKN_node_type, void*, void* erased) {
     if (erased) model::forget(item_at(erased));
 }
@@ -61,9 +68,15 @@ RKN_frustum_functions callbacks() {
     table.dimension_value = read_value;
     table.directed_distance = read_directed;
     table.pattern_multiplier = [](void* d, void*, void*) { return static_cast<int>(item_at(d).value); };
-    // Without help points the library keeps to the solution that is nearest to what is drawn.
-    table.dimension_point = [](double*, void*, void*) { return 0; };
-    table.dimension_point_update = [](const double*, void*, void*) {};
+    // Without a help point the library keeps to the solution that is nearest to what is drawn.
+    table.dimension_point = [](double* point, void* d, void* g) {
+        const xy* help = help_point(d, g);
+        if (help) copy_out(*help, point);
+        return help ? 1 : 0;
+    };
+    table.dimension_point_update = [](const double* point, void* d, void* g) {
+        if (xy* help = help_point(d, g)) *help = {point[0], point[1]};
+    };
     table.dimension_parameter = [](void* d, void*) { return item_at(d).help_parameter; };
     table.dimension_parameter_update = [](double parameter, void* d, void*) {
         item_at(d).help_parameter = parameter;

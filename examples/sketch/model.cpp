@@ -90,10 +90,26 @@ item& model::add_pattern(std::string name, item& reference) {
 }
 
 item& model::add_constraint(item constraint, const std::vector<item*>& ends) {
+    if (const auto early = early_help_points_.find(constraint.name); early != early_help_points_.end()) {
+        constraint.help_points = std::move(early->second);
+        early_help_points_.erase(early);
+    }
     return connect(keep(std::move(constraint), role::constraint), ends);
 }
 
+void model::add_help_point(const std::string& constraint, const item& geometry, xy point) {
+    item* made = find(constraint);
+    auto& points = made && made->role == role::constraint ? made->help_points : early_help_points_[constraint];
+    std::erase_if(points, [&](const auto& help) { return help.first == &geometry; });
+    points.emplace_back(&geometry, point);
+    if (!made || made->role != role::constraint || made->erased || !made->other_names.empty()) return;
+    erase(*made);
+    made->erased = false;
+    connect(*made, std::vector<item*>(made->ends));
+}
+
 item& model::connect(item& kept, const std::vector<item*>& ends) {
+    kept.ends = ends;
     const std::vector<g_node*> g = nodes_of(ends);
     if (g.size() == 1) kept.node = unless_refused(solver_.add_r(&kept, g[0]));
     if (g.size() == 2) kept.node = unless_refused(solver_.add_d(&kept, g[0], g[1]));

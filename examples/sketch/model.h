@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct item {
     double value = 0; // an angle is in radians
     std::optional<xy> along{};
     double help_parameter = 0;
+    // Where on a circle or ellipse the constraint acts, as the script drew it and the library moved it.
+    std::vector<std::pair<const item*, xy>> help_points{};
+    std::vector<item*> ends{};
     // A dimension has one variable, and asking for it again answers the same node: the items that asked
     // later are other names of it, and go with it when it is erased.
     std::vector<item*> other_names{};
@@ -87,6 +91,8 @@ public:
     item& add_variable(std::string name, double start);
     item& add_variable(std::string name, item& dimension);
     item& add_equation(std::string name, double constant, const std::vector<term>& terms);
+    // The library reads help points when a constraint is made: one given later makes it anew.
+    void add_help_point(const std::string& constraint, const item& geometry, xy point);
     void erase(item& erased);
     // The node of the item is gone: so is the item, and every other name of the node.
     static void forget(item& gone);
@@ -99,6 +105,7 @@ private:
     // The solver comes last, so that the items outlive it: it tells us of each node as it is destroyed.
     std::deque<item> items_;
     std::unordered_map<std::string, item*> by_name_;
+    std::unordered_map<std::string, std::vector<std::pair<const item*, xy>>> early_help_points_;
     ZELDimensionSystemKRT solver_;
 };
 

@@ -95,6 +95,16 @@ void read_constraint(statement& line, model& sketch, constraint_word kind) {
     if (line.complete()) sketch.add_constraint(std::move(constraint), ends);
 }
 
+// Before its constraint or after it.
+void read_help(statement& line, model& sketch) {
+    const std::string constraint = line.word("a constraint");
+    item* geometry = line.geometry();
+    const xy point = line.position();
+    if (geometry && geometry->g_type != RKN_CIRCLE && geometry->g_type != RKN_ELLIPSE)
+        line.complain("a help point lies on a circle or an ellipse");
+    if (line.complete()) sketch.add_help_point(constraint, *geometry, point);
+}
+
 void read_variable(statement& line, model& sketch) {
     const std::string name = line.new_name();
     item* dimension = line.accept("of") ? line.known(role::constraint, "a dimension") : nullptr;
@@ -125,6 +135,7 @@ const std::map<std::string, void (*)(statement&, model&)> other_words{
     {"spline", read_spline},     {"set", read_set<RKN_SET>}, {"scalable_set", read_set<RKN_SCALABLE_SET>},
     {"pattern", read_pattern},   {"fix", read_fix},          {"variable", read_variable},
     {"equation", read_equation}, {"change", read_change},    {"erase", read_erase},
+    {"help", read_help},
 };
 
 // ---- Actions ----
