@@ -99,7 +99,8 @@ item& model::add_constraint(item constraint, const std::vector<item*>& ends) {
 
 void model::add_help_point(const std::string& constraint, const item& geometry, xy point) {
     item* made = find(constraint);
-    auto& points = made && made->role == role::constraint ? made->help_points : early_help_points_[constraint];
+    auto& points =
+        made && made->role == role::constraint ? made->help_points : early_help_points_[constraint];
     std::erase_if(points, [&](const auto& help) { return help.first == &geometry; });
     points.emplace_back(&geometry, point);
     if (!made || made->role != role::constraint || made->erased || !made->other_names.empty()) return;
