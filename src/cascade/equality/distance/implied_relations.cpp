@@ -7,6 +7,7 @@
 #include "graph/queries/relation_queries.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace rkn {
 namespace {
@@ -112,7 +113,7 @@ void right_angle_rule_for_one_class(g_node& point, rule_context& rule) {
                 hypotenuse ? fixed_direction_of_line(*hypotenuse) : std::nullopt;
             if (!along_hypotenuse) continue;
             const double off_diagonal =
-                std::abs(std::abs(cross(*along_first, *along_hypotenuse)) - M_SQRT1_2);
+                std::abs(std::abs(cross(*along_first, *along_hypotenuse)) - 1 / std::numbers::sqrt2);
             if (off_diagonal < res_angular()) continue;
             if (!identical(point, q)) rule.imply(d_type::identical, point, q);
             if (!identical(point, r)) rule.imply(d_type::identical, point, r);
