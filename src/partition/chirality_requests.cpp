@@ -151,7 +151,7 @@ chirality_outlook partition_change_chirality(partition& p, d_node& constraint, g
 
 void apply_chirality_requests(partition& p) {
     for (chirality_request& request : p.chirality_requests)
-        if (!current_context->hold || !extension_defers_flip(request.constraint)) request.apply();
+        if (!current_context->snapshot_mode || !extension_defers_flip(request.constraint)) request.apply();
 }
 
 void mark_chirality_requests(partition& p) {
