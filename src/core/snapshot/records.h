@@ -60,6 +60,11 @@ public:
                               bool use_current) const = 0;
     // The point moves back to its initial copy. False for a kind that cannot.
     virtual bool move_to_initial() { return false; }
+    // The motion from the raw value onto `current` as it reads in the current mode; false for a record that
+    // keeps no value.
+    virtual bool raw_motion_to(transform& /*out*/, const internal_geometry& /*current*/) const {
+        return false;
+    }
 
     internal_geometry* geometry() const { return geometry_; }
     virtual vnode_record* variable_record() const { return nullptr; }

@@ -4,7 +4,7 @@
 #include "geometry/relations/profile_measures.h"
 #include "graph/queries/collections.h"
 #include "kinds/splines/spline_node.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 #include "resolution/apply_solution.h"
 #include "resolution/profile/arc_reshape.h"
 
