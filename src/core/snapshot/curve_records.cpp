@@ -206,6 +206,11 @@ private:
     std::vector<internal_geometry*> members_;
 };
 
+// The two records of a spline's control points that its snapshot reads and writes, as the partition captures
+// them when tracking starts.
+constexpr spline_slot first_mode_record = spline_slot::saved_a;
+constexpr spline_slot second_mode_record = spline_slot::saved_b;
+
 // A spline keeps its control points; with a full copy it also expresses their motion as one similarity.
 class spline_snapshot final : public g_snapshot {
 public:
@@ -216,8 +221,8 @@ public:
 
     bool capture(bool also_initial) override {
         if (!full_) {
-            raw_ = spline().state(spline_slot::solved).points;
-            current_ = spline().state(spline_slot::trial).points;
+            raw_ = spline().state(first_mode_record).points;
+            current_ = spline().state(second_mode_record).points;
         } else {
             const transform ti = inverted(std::as_const(own()).record(record_slot::solved));
             raw_ = read_points(coords::base);
@@ -249,8 +254,8 @@ public:
     }
 
     bool rebase_transforms(bool remeasure, bool update_record2) override {
-        spline().state(spline_slot::solved).points = raw_;
-        spline().state(spline_slot::trial).points = current_;
+        spline().state(first_mode_record).points = raw_;
+        spline().state(second_mode_record).points = current_;
         const bool measured = !has_extension_item() || remeasure || active;
         if (!full_) {
             if (!measured) set_points(raw_);

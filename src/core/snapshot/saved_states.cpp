@@ -136,7 +136,8 @@ bool switch_frames(engine_core& core, pattern_refresh refresh_patterns, SwitchRe
     return curves && result;
 }
 
-// The spline's record for the current position mode.
+// The spline's record of its control points for the current position mode: the second in the modes that try
+// things out, the first in the others.
 const spline_state& mode_record_of(const spline_geometry& spline) {
     return spline.state(in_trial_mode() ? spline_slot::saved_b : spline_slot::saved_a);
 }
