@@ -453,7 +453,8 @@ public:
     }
     bool save_state() override {
         if (!variable_) return true;
-        saved_ = variable_->value();
+        // The stored value, as a geometry's save keeps it: the offsets that are kept with it give the rest.
+        saved_ = variable_->value(coords::base);
         saved_previous_offset_ = variable_->offset(record_slot::previous);
         saved_mode_offset_ = variable_->offset(snapshot_mode_slot());
         return true;

@@ -5,7 +5,9 @@
 
 #include "core/engine_core.h"
 #include "core/snapshot/records.h"
+#include "geometry/curved/spline_geometry.h"
 #include "graph/g_node.h"
+#include "graph/unknowns/v_node.h"
 #include "partition/undo.h"
 #include "support/host.h"
 #include "support/near.h"
@@ -123,6 +125,58 @@ TEST(SnapshotTracking, AnswersTheTransformEnquirySinceTheCapture) {
     const std::optional<enquired_transform> answer = partition_enquire_transform(part, *m.h.g("q"));
     ASSERT_TRUE(answer);
     EXPECT_TRUE(lies_at(answer->motion.translation(), {3, -1}));
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// Sets, splines and variables: a set's record fits one motion to its members, a spline's keeps its control
+// points, and a variable's keeps its value.
+TEST(SnapshotTracking, GivesSetsSplinesAndVariablesTheirOwnRecords) {
+    host h("point a 1 0 \n point b 5 0 \n circle k 3 2 1 \n set s a b k \n point c0 0 0 \n point c1 3 5 \n "
+           "point c2 7 5 \n point c3 10 0 \n spline t 3 c0 c1 c2 c3 \n variable v 2 \n evaluate");
+    engine_core& core = static_cast<engine_core&>(h.g("a")->owner_partition()->core);
+    const call_scope scope(core);
+    track_snapshots(core, true);
+    g_node& set = *h.g("s");
+    g_node& spline = *h.g("t");
+    v_node& variable_node = *h["v"].as<v_node>();
+    vnode_record& variable = variable_node.record();
+    ASSERT_NE(set.geometry().snapshot, nullptr);
+    EXPECT_TRUE(set.geometry().snapshot->holds_transforms_only());
+    ASSERT_NE(spline.geometry().snapshot, nullptr);
+    ASSERT_NE(variable.snapshot, nullptr);
+    EXPECT_EQ(variable.snapshot->variable_record(), &variable);
+
+    // The set's members moved as one: the rebase gives the set that motion as its records.
+    const transform shift = transform::translation_by({1, 2});
+    for (const char* member : {"a", "b", "k"}) h.g(member)->geometry().record(record_slot::solved) = shift;
+    EXPECT_TRUE(set.geometry().snapshot->rebase_transforms(true, false));
+    EXPECT_TRUE(lies_at(std::as_const(set.geometry()).record(record_slot::solved).translation(), {1, 2}));
+    // One member on its own way leaves the set's records as they were.
+    h.g("b")->geometry().record(record_slot::solved).translate({0, 1});
+    set.geometry().record(record_slot::solved) = {};
+    EXPECT_FALSE(set.geometry().snapshot->rebase_transforms(true, false));
+    EXPECT_TRUE(std::as_const(set.geometry()).record(record_slot::solved).is_negligible());
+
+    // The variable's base and raw states.
+    variable.set_value(7);
+    EXPECT_TRUE(enter_base_state(variable_node));
+    EXPECT_NEAR(variable.value(), 2, 1e-12);
+    EXPECT_TRUE(leave_saved_state(variable_node));
+    EXPECT_NEAR(variable.value(), 7, 1e-12);
+
+    // The spline's control points go back to where they were captured, and come again.
+    spline_geometry& curve = *spline.geometry().as_spline();
+    const vec2 first = curve.control_point(1, coords::base);
+    curve.set_control_point(1, first + vec2{0, 1});
+    EXPECT_TRUE(enter_base_state(spline));
+    EXPECT_TRUE(lies_at(curve.control_point(1, coords::base), first));
+    EXPECT_TRUE(leave_saved_state(spline));
+    EXPECT_TRUE(lies_at(curve.control_point(1, coords::base), first + vec2{0, 1}));
 }
 
 } // namespace
