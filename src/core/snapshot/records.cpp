@@ -217,6 +217,10 @@ void snapshot_return_to_base(internal_geometry& geometry) {
     if (geometry.snapshot) geometry.snapshot->apply_base_value(&geometry, true);
 }
 
+void snapshot_move_back(internal_geometry& point) {
+    if (point.snapshot) point.snapshot->move_back();
+}
+
 void snapshot_replay_curve_motion(internal_geometry& geometry) {
     if (geometry.snapshot) geometry.snapshot->replay_curve_motion();
 }

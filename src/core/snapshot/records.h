@@ -60,6 +60,8 @@ public:
                               bool use_current) const = 0;
     // The point moves back to its initial copy. False for a kind that cannot.
     virtual bool move_to_initial() { return false; }
+    // A point is placed where it was captured, in the current mode; false for any other kind.
+    virtual bool move_back() { return false; }
     // The motion from the raw value onto `current` as it reads in the current mode; false for a record that
     // keeps no value.
     virtual bool raw_motion_to(transform& /*out*/, const internal_geometry& /*current*/) const {
@@ -182,6 +184,8 @@ transform snapshot_transform(const internal_geometry& geometry, record_slot whic
 bool moved_since_capture(const internal_geometry& geometry);
 // Resets the mode's record of a geometry that has a record, by putting its captured value back.
 void snapshot_return_to_base(internal_geometry& geometry);
+// A point that has a record is placed where it was captured.
+void snapshot_move_back(internal_geometry& point);
 void snapshot_replay_curve_motion(internal_geometry& geometry);
 // A pattern's new step, while the context is in snapshot mode and the extension gives the snapshot's values.
 void snapshot_store_pattern_value(internal_geometry& pattern, double value);

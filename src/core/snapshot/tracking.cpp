@@ -185,7 +185,7 @@ bool collect_member_geometries(const node_list* members, std::vector<internal_ge
         else
             drivers.push(&member);
         for (g_node* node : drivers)
-            if (taken.set(*node)) gathered->push_back(&node->geometry());
+            if (taken.set(*node)) gathered->push_back(&node->geometry().copy_source());
     }
     return true;
 }

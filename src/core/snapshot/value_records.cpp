@@ -6,6 +6,7 @@
 #include "geometry/internal_geometry.h"
 #include "geometry/pattern_geometry.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace rkn {
@@ -265,6 +266,14 @@ public:
     bool move_to_initial() override {
         if constexpr (std::is_same_v<Kind, point_kind>) {
             own().record(record_slot::previous) = carrying_point(own().point_point(coords::base), initial_);
+            return true;
+        }
+        return false;
+    }
+
+    bool move_back() override {
+        if constexpr (std::is_same_v<Kind, point_kind>) {
+            own().move_point_to(initial_);
             return true;
         }
         return false;

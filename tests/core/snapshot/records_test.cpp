@@ -211,6 +211,11 @@ TEST(SnapshotRecords, KeepTheInitialCopyThroughLaterCaptures) {
     ASSERT_TRUE(point.snapshot->capture(true));
     ASSERT_TRUE(point.snapshot->apply_base_value(nullptr, false));
     EXPECT_TRUE(lies_at(point.point_point(), {4, 4}));
+    // Moved back in the mode's record, the stored value staying.
+    point.record(record_slot::solved) = transform::translation_by({3, 3});
+    snapshot_move_back(point);
+    EXPECT_TRUE(lies_at(point.point_point(), {4, 4}));
+    EXPECT_TRUE(lies_at(point.point_point(coords::base), {4, 4}));
 }
 
 // A circle's base value is never inside out; its raw value and its saved state are as they were seen.
