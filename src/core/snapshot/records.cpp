@@ -102,7 +102,6 @@ void begin_snapshot_phase(engine_context& context) {
 void end_snapshot_phase(engine_context& context) {
     delete std::exchange(context.snapshots, nullptr);
     delete std::exchange(context.dimension_records, nullptr);
-    context.snapshot_mode = false;
 }
 
 // ---- Passes

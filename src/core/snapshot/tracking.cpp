@@ -263,4 +263,27 @@ bool restore_g_snapshot(g_node* node) {
     });
 }
 
+namespace {
+
+g_snapshot* tracked_record(const g_node* node) {
+    if (!node || !current_context->snapshots || node->is_parameter_like()) return nullptr;
+    return node->geometry().snapshot;
+}
+
+} // namespace
+
+bool save_g_snapshot_state(g_node& node) {
+    g_snapshot* record = tracked_record(&node);
+    return record && record->save_state();
+}
+
+bool g_snapshot_tracked(const g_node* node) {
+    const g_snapshot* record = tracked_record(node);
+    return record && record->active;
+}
+
+void set_g_snapshot_tracked(g_node* node, bool tracked) {
+    if (g_snapshot* record = tracked_record(node)) record->active = tracked;
+}
+
 } // namespace rkn

@@ -75,6 +75,12 @@ bool deactivate_help_records(dimension_data& data, pointer_set<help_position>* s
 
 // The direct interface's restore of one geometry: false for a null node or one without a partition.
 bool restore_g_snapshot(g_node* node);
+// Keeps the present state of the node's geometry in its record; false without one.
+bool save_g_snapshot_state(g_node& node);
+// The active flag of the node's record: false, and not set, outside a snapshot phase, for a null or
+// parameter-like node, or without a record.
+bool g_snapshot_tracked(const g_node* node);
+void set_g_snapshot_tracked(g_node* node, bool tracked);
 
 // Runs `build` with the model in its saved state: the raw one when `last` is 4, else the base one.
 // `build` is given whether `last` is 5.

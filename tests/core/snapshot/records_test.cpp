@@ -6,6 +6,7 @@
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/ellipse.h"
 #include "geometry/curved/parametric.h"
+#include "geometry/geometry_copy.h"
 #include "graph/unknowns/v_node.h"
 #include "host/context.h"
 #include "support/near.h"
@@ -195,6 +196,23 @@ TEST(SnapshotRecords, SwitchFramesOfTheCapturedValue) {
     const transform round_trip = compose(std::as_const(point).record(record_slot::solved),
                                          std::as_const(point).record(record_slot::previous));
     EXPECT_TRUE(round_trip.is_negligible());
+}
+
+// A copy's record answers from the record of the geometry it stands for.
+TEST(SnapshotRecords, OfACopyAskTheRecordOfItsSource) {
+    in_snapshot_phase phase;
+    internal_point point(vec2{1, 1});
+    geometry_copy early(point);
+    ASSERT_NE(early.snapshot, nullptr);
+    transform t = a_motion();
+    EXPECT_FALSE(early.snapshot->transform_to(t, record_slot::solved, nullptr, true))
+        << "the source has none";
+    take_g_snapshot(point);
+    geometry_copy copy(point);
+    ASSERT_NE(copy.snapshot, nullptr);
+    copy.record(record_slot::solved) = transform::translation_by({0, 3});
+    ASSERT_TRUE(copy.snapshot->transform_to(t, record_slot::solved, nullptr, true));
+    EXPECT_TRUE(lies_at(t.translation(), {0, 3}));
 }
 
 // The initial copy stays as it was taken while later captures refresh the current one.

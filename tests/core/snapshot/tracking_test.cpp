@@ -105,8 +105,14 @@ TEST(SnapshotTracking, RestoresOneGeometry) {
     tracked_model m;
     EXPECT_FALSE(restore_g_snapshot(nullptr));
     EXPECT_TRUE(restore_g_snapshot(m.h.g("q"))) << "without a record there is nothing to do";
+    EXPECT_FALSE(save_g_snapshot_state(*m.h.g("q")));
+    set_g_snapshot_tracked(m.h.g("q"), true);
+    EXPECT_FALSE(g_snapshot_tracked(m.h.g("q")));
     track_snapshots(m.core, true);
-    ASSERT_TRUE(m.geometry("q").snapshot->save_state());
+    EXPECT_TRUE(g_snapshot_tracked(m.h.g("q")));
+    set_g_snapshot_tracked(m.h.g("q"), false);
+    EXPECT_FALSE(g_snapshot_tracked(m.h.g("q")));
+    ASSERT_TRUE(save_g_snapshot_state(*m.h.g("q")));
     const vec2 saved = m.q_now();
     m.geometry("q").record(record_slot::solved) = transform::translation_by({0, 3});
     EXPECT_TRUE(restore_g_snapshot(m.h.g("q")));
