@@ -1,5 +1,7 @@
 #include "core/engine_core.h"
 
+#include "core/snapshot/records.h"
+#include "core/snapshot/tracking.h"
 #include "host/extension.h"
 
 #include <cmath>
@@ -35,6 +37,9 @@ engine_core::~engine_core() {
     const call_scope scope(*this);
     if (context.extension) context.extension->release();
     if (first_partition) delete_all_partitions();
+    end_snapshot_phase(context);
+    drop_status_registry(*this, status_registry::first);
+    drop_status_registry(*this, status_registry::second);
     context_scope::forget(context);
 }
 
