@@ -1,0 +1,37 @@
+// Figures of mirrored pairs: what a pair of mirror images, a line through them and the geometry that hangs on
+// both imply. Each rule adds what it finds when its context owns a list, and prunes what the rest of the
+// figure repeats when it does not.
+#pragma once
+
+#include "cascade/symmetry/symmetry_view.h"
+
+namespace rkn {
+
+class partition;
+
+// ---- Pairs of points and the lines through them
+// A point of the line through a mirrored pair that lies equally far from both is their midpoint.
+void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule);
+// The lines through mirrored pairs about parallel axes, or about crossing ones, keep their angles.
+void coincidence_walk(constraint_ring& ring, rule_context& rule);
+void parallel_pairs_rule(d_node& incidence, rule_context& rule);
+void perpendicular_pairs_rule(d_node& incidence, rule_context& rule);
+// The line through a pair meets the axis at a foot; two such lines tied by a circle keep their angle.
+void axis_foot_walk(node_list& nodes, rule_context& rule);
+// A line through a point that touches two equal mirrored circles across their centre line crosses it on the
+// axis.
+void equal_circle_tangent_walk(node_list& nodes, rule_context& rule);
+
+// ---- Classes of mirrored lines and circles
+// Perpendicular members make their axis bisect a right angle, so images about its parallels are
+// perpendicular.
+void perpendicular_members_walk(constraint_ring& ring, rule_context& rule);
+// Lines mirrored about two axes meet where both axes do.
+void two_axes_walk(constraint_ring& ring, rule_context& rule);
+// Lines equally far from two mirrored lines, on mirrored sides, are mirror images.
+void offset_lines_symmetry_rule(constraint_ring& ring, rule_context& rule);
+// A circle that touches a tangent of a mirrored circle parallel to their centre line, centred on that line,
+// has the same radius.
+void mirrored_circle_radius_walk(node_list& nodes, rule_context& rule);
+
+} // namespace rkn
