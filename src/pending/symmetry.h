@@ -7,7 +7,6 @@ class partition;
 
 // Passes of the solve cascade.
 void symmetric_point_triangle_pass(partition& part);
-void symmetry_finishing_pass(partition& part);
 void symmetry_cycles_pass(partition& part);
 void mirror_position_sequences_pass(partition& part);
 void mirror_direction_sequences_pass(partition& part);

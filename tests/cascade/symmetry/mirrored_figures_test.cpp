@@ -1,4 +1,5 @@
 #include "cascade/symmetry/figures/figures.h"
+#include "cascade/symmetry/symmetry_steps.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,22 @@ TEST(MirroredFigures, PruneWhatTheFigureRepeats) {
          points + "point f 0 4; on f k; equal_distance p f q f; *on f x", "prune span f p; prune span f q"},
         {"the crossing already on the centre line", pruning(equal_circles),
          "circle d 3 -1 1; " + crossed_circles + "*on o m", "prune on (o m|m o)"},
+    });
+}
+
+TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
+    const std::string pair = axis + "point p -3 0; point q 3 0; symmetric p q x; ";
+    check_rule_cases({
+        {"the image on an ellipse centred on the axis and square to it", symmetry_finishing_pass,
+         pair +
+             "ellipse e 0 0 1 0 3 2; on p e; on q e; point o 0 0; concentric o e; on o x; *perpendicular e x",
+         "prune on (q e|e q)"},
+        {"the image on a tangent circle mirrored about a parallel of the axis", symmetry_finishing_pass,
+         pair + "line l 0 0 1 0; on p l; on q l; perpendicular l x; circle c -3 2 2; circle d 3 2 2; on p c; "
+                "on q d; touch l c d; points o1 o2; concentric o1 c; concentric o2 d; line n -3 0 0 1; line "
+                "n2 3 "
+                "0 0 1; parallel n x; on o1 n; symmetric n n2 x; *on o2 n2",
+         "prune on (o2 n2|n2 o2)"},
     });
 }
 

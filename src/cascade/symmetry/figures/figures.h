@@ -9,6 +9,14 @@ namespace rkn {
 
 class partition;
 
+// The lines through the start and its mirror images about parallel axes: at the start's own location all of
+// them, elsewhere those across the axes. Bundle edges and member edges are crossed, each node entered once.
+link_list axis_parallel_orbit(g_node& start);
+// A line through both nodes, with its incidences at each; each side counts only active ones if asked.
+junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b);
+inline link_list active_incidences(node_ref node) { return active_links(node, d_type::coincident); }
+inline link_list active_mirrors(node_ref node) { return active_links(node, d_type::symmetry_member); }
+
 // ---- Pairs of points and the lines through them
 // A point of the line through a mirrored pair that lies equally far from both is their midpoint.
 void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule);

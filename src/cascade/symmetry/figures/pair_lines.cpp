@@ -41,8 +41,8 @@ bool shared_distance_point_on_axis(g_node& a, g_node& b, g_node& axis, rule_cont
     return added;
 }
 
-// The lines through the start and its mirror images about parallel axes: at the start's own location all of
-// them, elsewhere those across the axes. Bundle edges and member edges are crossed, each node entered once.
+} // namespace
+
 link_list axis_parallel_orbit(g_node& start) {
     struct place {
         link via;
@@ -84,17 +84,15 @@ link_list axis_parallel_orbit(g_node& start) {
     return found;
 }
 
-link_list active_incidences(node_ref node) { return active_links(node, d_type::coincident); }
-link_list active_mirrors(node_ref node) { return active_links(node, d_type::symmetry_member); }
-
-// The incidences of a line that passes through both nodes: the first's and the second's.
-junction active_line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b) {
+junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b) {
     const link_list at_b = active_at_b ? active_incidences(b) : incidences(b);
     for (link line : active_at_a ? active_incidences(a) : incidences(a))
         if (line->is_line())
             if (const link second = at_b.first_to(line)) return {line, second};
     return {};
 }
+
+namespace {
 
 bool parallel_lines_through_pairs(g_node& p1, g_node& q1, g_node& p2, g_node& q2, rule_context& rule) {
     g_node* first = line_through(p1, q1);
@@ -126,7 +124,7 @@ bool axis_foot_rule(g_node& p, g_node& foot, g_node& image, g_node& line, rule_c
             for (link member : mirror_links(r)) {
                 g_node* r_image = image_across(member);
                 if (identical_to_any(r_image, p, image, foot)) continue;
-                g_node* other_line = active_line_of_pair(r, r_image, true, true).first.to;
+                g_node* other_line = line_of_pair(r, r_image, true, true).first.to;
                 g_node* other_foot =
                     other_line && !identical(other_line, line) ? meet(other_line, axis_of(member)) : nullptr;
                 if (!other_foot) continue;
@@ -291,7 +289,7 @@ void axis_foot_walk(node_list& nodes, rule_context& rule) {
     for (g_node* point : snapshot_of(nodes, kinds::point))
         for (link member : mirror_links(point)) {
             g_node* image = image_across(member);
-            g_node* line = active_line_of_pair(point, image, true, true).first.to;
+            g_node* line = line_of_pair(point, image, true, true).first.to;
             if (g_node* foot = line ? meet(line, axis_of(member)) : nullptr)
                 axis_foot_rule(*point, *foot, *image, *line, rule);
         }
