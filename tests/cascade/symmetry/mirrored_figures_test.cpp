@@ -1,6 +1,7 @@
 #include "cascade/symmetry/figures/figures.h"
 #include "cascade/symmetry/symmetry_steps.h"
 #include "support/figure.h"
+#include "support/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,23 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
                 "n2 3 "
                 "0 0 1; parallel n x; on o1 n; symmetric n n2 x; *on o2 n2",
          "prune on (o2 n2|n2 o2)"},
+    });
+}
+
+TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
+    constexpr int mirrors = 5000;
+    std::string chain = "point p0 0 0; line a0 0.5 0 0 1; ";
+    for (int i = 1; i <= mirrors; ++i) {
+        const std::string at = std::to_string(i), before = std::to_string(i - 1);
+        chain += "point p" + at + " " + at + " 0; line a" + at + " " + at + ".5 0 0 1; parallel a" + at +
+                 " a0; symmetric p" + before + " p" + at + " a" + before + "; ";
+    }
+    chain += "line h 0 0 1 0; perpendicular h a0; on p" + std::to_string(mirrors) + " h";
+    figure f(chain);
+    on_small_stack([&] {
+        const link_list orbit = axis_parallel_orbit(f["p0"]);
+        ASSERT_EQ(orbit.size(), 1u);
+        EXPECT_EQ(orbit[0].to, &f["h"]);
     });
 }
 
