@@ -20,6 +20,8 @@ bool symmetry_deduction_step(partition& part);
 
 // Prunes the tangency of two mirrored circles of which one touches the axis.
 void mirrored_circles_pass(partition& part);
+// Prunes the coincidences, tangencies and distances that mirrored pairs of points already imply.
+void symmetry_finishing_pass(partition& part);
 // Releases the symmetries that a pattern repeats.
 void pattern_symmetry_pass(partition& part);
 // Prunes the mirror images of constraints and of symmetries, starting from those of `ordering_ring`.

@@ -1,4 +1,5 @@
 // The order of the rules that add what symmetries imply.
+#include "cascade/symmetry/figures/figures.h"
 #include "cascade/symmetry/image_walks.h"
 #include "cascade/symmetry/implying/rules.h"
 #include "cascade/symmetry/symmetry_steps.h"
@@ -91,11 +92,17 @@ bool symmetry_sub_driver(partition& part) {
     apply(point_pair_lines, symmetries::attached, rule);
     mirrored_class_walk(rule.implied(), rule);
     symmetric_parallel_pass(rule.implied(), rule);
-    for (auto* step : {perpendicular_members_walk, two_axes_walk, mirrored_coincidence_walk, axis_foot_walk,
-                       offset_line_rule, mirrored_circle_radius_walk, shared_distance_rule})
-        rule.note(step(part));
+    perpendicular_members_walk(rule.implied(), rule);
+    two_axes_walk(rule.implied(), rule);
+    coincidence_walk(part.constraint_list, rule);
+    coincidence_walk(rule.implied(), rule);
+    axis_foot_walk(part.unknown_list, rule);
+    offset_lines_symmetry_rule(rule.implied(), rule);
+    mirrored_circle_radius_walk(part.unknown_list, rule);
+    shared_distance_axis_rule(part.constraint_list, rule);
+    shared_distance_axis_rule(rule.implied(), rule);
     apply(point_circle_tangencies, symmetries::attached, rule);
-    rule.note(equal_circle_walk(part));
+    equal_circle_tangent_walk(part.unknown_list, rule);
     return rule.changed();
 }
 

@@ -1,0 +1,303 @@
+// Lines through mirrored pairs of points, and what they share.
+#include "cascade/match/contact_sides.h"
+#include "cascade/match/end_record.h"
+#include "cascade/symmetry/figures/figures.h"
+#include "graph/node_predicates.h"
+#include "partition/partition.h"
+#include "resolution/internal/structure_node.h"
+
+#include <unordered_map>
+
+namespace rkn {
+namespace {
+
+bool is_shared_distance(constraint_ref constraint) { return constraint && constraint->value_link(); }
+
+bool shared_distance_point_on_axis(g_node& a, g_node& b, g_node& axis, rule_context& rule) {
+    g_node* through = line_through(a, b);
+    if (!through) return false;
+    const link_list from_b = links(b, d_type::distance);
+    bool added = false;
+    for (link own : links(a, d_type::distance)) {
+        g_node& middle = own;
+        if (!is_shared_distance(own) || !middle.is_point() || !lies_on(middle, through)) continue;
+        if (rule.adding() == static_cast<bool>(lies_on(middle, axis))) continue;
+        for (link other : from_b) {
+            if ((rule.pruning() && !other.attached()) || !is_shared_distance(other) ||
+                other.constraint->shared_value_key() != own.constraint->shared_value_key() ||
+                !other->is_point() || !identical(other, middle))
+                continue;
+            if (rule.pruning()) {
+                // The image of the distance is the other one, which stays.
+                rule.prune(own);
+                break;
+            }
+            if (may_be_joined(axis, middle) && rule.state(d_type::coincident, axis, middle)) {
+                added = true;
+                break;
+            }
+        }
+    }
+    return added;
+}
+
+} // namespace
+
+link_list axis_parallel_orbit(g_node& start) {
+    struct place {
+        link via;
+    };
+    visited_nodes entered;
+    entered.add(start);
+    std::unordered_map<const g_node*, g_node*> axis_at;
+    link_list found;
+    const auto steps = [&](const place& at) {
+        link_list next = own_links(at.via.to);
+        if (at.via.edge) next = next.except(at.via.reversed());
+        std::vector<place> places;
+        for (link step : next) places.push_back({step});
+        return places;
+    };
+    const auto arrive = [&](const place& step) {
+        const link via = step.via;
+        g_node* axis = axis_at[via.from];
+        if (via.constraint->bundle || via.is(d_type::symmetry_member)) {
+            if (!entered.add(via.to)) return walk::skip;
+            if (const auto* parts = node_cast<structure_node>(via.to); parts && parts->is_symmetry()) {
+                g_node& about = parts->reference();
+                if (axis && !parallel(&about, axis)) return walk::skip;
+                if (!axis) axis = &about;
+            }
+            axis_at[via.to] = axis;
+            return walk::descend;
+        }
+        if (via.is(d_type::coincident) && via->is_line() &&
+            (identical(via.from, &start) || perpendicular(via.to, axis)))
+            found.push_back(via);
+        return walk::skip;
+    };
+    link origin;
+    origin.to = &start;
+    axis_at[&start] = nullptr;
+    depth_first(place{origin}, steps, arrive);
+    found.reverse();
+    return found;
+}
+
+junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b) {
+    const link_list at_b = active_at_b ? active_incidences(b) : incidences(b);
+    for (link line : active_at_a ? active_incidences(a) : incidences(a))
+        if (line->is_line())
+            if (const link second = at_b.first_to(line)) return {line, second};
+    return {};
+}
+
+namespace {
+
+bool parallel_lines_through_pairs(g_node& p1, g_node& q1, g_node& p2, g_node& q2, rule_context& rule) {
+    g_node* first = line_through(p1, q1);
+    const junction second = find_line_through(p2, q2);
+    if (!first || !second) return false;
+    if (rule.pruning()) {
+        if (parallel(first, second.first)) rule.prune(second.second);
+        return false;
+    }
+    return !parallel(first, second.first) && imply_if_free(rule, d_type::parallel, first, second.first);
+}
+
+// The first of the incidences on the far side of `from` that leads into the cluster of one of `to`'s.
+struct shared_node {
+    link own, other;
+    explicit operator bool() const { return static_cast<bool>(own); }
+};
+shared_node first_shared(const link_list& from, const link_list& to, kinds wanted) {
+    for (link own : from.of_kind(wanted))
+        if (const link other = to.first_to(own)) return {own, other};
+    return {};
+}
+
+bool axis_foot_rule(g_node& p, g_node& foot, g_node& image, g_node& line, rule_context& rule) {
+    const link_list at_p = incidences(p), at_image = incidences(image), at_foot = incidences(foot);
+    bool added = false;
+    for (link side : at_p.of_kind(kinds::line).outside(line))
+        for (link r : incidences(side).of_kind(kinds::point).outside(p, image, foot))
+            for (link member : mirror_links(r)) {
+                g_node* r_image = image_across(member);
+                if (identical_to_any(r_image, p, image, foot)) continue;
+                g_node* other_line = line_of_pair(r, r_image, true, true).first.to;
+                g_node* other_foot =
+                    other_line && !identical(other_line, line) ? meet(other_line, axis_of(member)) : nullptr;
+                if (!other_foot) continue;
+                const bool par = parallel(line, other_line);
+                const bool perp = perpendicular(line, side) || perpendicular(other_line, side);
+                if (rule.adding() && perp && par) continue;
+                const link_list at_r_image = incidences(r_image), at_other_foot = incidences(other_foot);
+                shared_node across = first_shared(at_image, at_r_image, kinds::line);
+                const link_list *circle_from = &at_foot, *circle_to = &at_other_foot;
+                if (!across) {
+                    across = first_shared(at_foot, at_other_foot, kinds::line);
+                    circle_from = &at_image, circle_to = &at_r_image;
+                }
+                if (!across || !parallel(across.own, side) || !(perp || par)) continue;
+                const shared_node circle = first_shared(*circle_from, *circle_to, kinds::circle);
+                if (!circle || !touches(circle.own, line) || !touches(circle.own, other_line)) continue;
+                if (rule.adding()) {
+                    added |= perp ? rule.imply(d_type::parallel, line, other_line) != nullptr
+                                  : rule.imply(d_type::perpendicular, line, side) != nullptr;
+                    continue;
+                }
+                for (constraint_ref candidate :
+                     {constraint_ref(circle.other), constraint_ref(circle.own), constraint_ref(side),
+                      constraint_ref(r), constraint_ref(across.other), constraint_ref(across.own)})
+                    if (!candidate->retired) {
+                        rule.prune(candidate);
+                        break;
+                    }
+            }
+    return added;
+}
+
+bool equal_circle_tangent_rule(g_node& point, rule_context& rule) {
+    const link_list mirrors = mirror_links(point);
+    const link_list on = incidences(point);
+    if (mirrors.empty() || on.size() < 2) return false;
+    bool changed = false;
+    for (link circle : on.of_kind(kinds::circle)) {
+        g_node* centre = centre_of(circle);
+        const link_list circle_tangents = tangents_of(circle);
+        if (!centre || circle_tangents.empty()) continue;
+        for (link member : mirrors) {
+            g_node* axis = axis_of(member);
+            for (link other : incidences(image_across(member)).of_kind(kinds::circle)) {
+                g_node* other_centre = centre_of(other);
+                if (concentric(circle, other) || !same_radius(circle, other) || !other_centre) continue;
+                g_node* centres = line_through(centre, other_centre);
+                if (!centres) continue;
+                for (link tangent : circle_tangents.of_kind(kinds::line).outside(centres)) {
+                    const link second = touches(other, tangent);
+                    g_node* crossing = perpendicular(tangent, axis) && second && lies_on(tangent, point)
+                                           ? meet(axis, tangent)
+                                           : nullptr;
+                    if (!crossing) continue;
+                    const link on_centres = lies_on(crossing, centres);
+                    if (rule.pruning()) {
+                        changed |= on_centres && rule.prune(on_centres);
+                    } else if (!on_centres && !contacts_on_one_side_of_centre_line(end_record(tangent),
+                                                                                   end_record(second))) {
+                        changed |= rule.imply(d_type::coincident, crossing, centres) != nullptr;
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule) {
+    std::vector<d_node*> edges = constraints_of(ring, d_type::symmetry_axis);
+    for (auto each = edges.rbegin(); each != edges.rend(); ++each) {
+        const symmetry pair(*each);
+        if (!pair.attached() || !pair.active() || !pair.first.is_point() ||
+            identical(pair.first, pair.second))
+            continue;
+        if (lies_on(pair.first, pair.axis) || lies_on(pair.second, pair.axis)) continue;
+        shared_distance_point_on_axis(pair.first, pair.second, pair.axis, rule);
+    }
+}
+
+void coincidence_walk(constraint_ring& ring, rule_context& rule) {
+    for (d_node* incidence : constraints_of(ring, d_type::coincident))
+        if (incidence->is_attached() && !incidence->bundle) {
+            parallel_pairs_rule(*incidence, rule);
+            perpendicular_pairs_rule(*incidence, rule);
+        }
+}
+
+// Two lines through mirror images about parallel axes, and two across them, make a figure that the
+// reflections carry over to the other pair of points.
+void parallel_pairs_rule(d_node& incidence, rule_context& rule) {
+    g_node& point = incidence.first().is_point() ? incidence.first() : incidence.second();
+    g_node& line = incidence.first().is_point() ? incidence.second() : incidence.first();
+    if (!point.is_point() || !line.is_line()) return;
+    const link_list orbit = axis_parallel_orbit(point);
+    if (orbit.size() < 4) return;
+    const link_list on_line = active_incidences(line);
+    for (link across : orbit.perpendicular_to(line))
+        for (link q : on_line)
+            for (link member :
+                 active_mirrors(q).where([&](link m) { return identical(axis_of(m), across); })) {
+                g_node* q_image = image_across(member);
+                if (identical(q_image, q)) continue;
+                for (link second_line : orbit.of_kind(kinds::line).outside(line, across)) {
+                    const link_list on_second = active_incidences(second_line);
+                    for (link second_across : orbit.of_kind(kinds::line).perpendicular_to(second_line))
+                        for (link r : on_second.outside(q, q_image))
+                            for (link r_member : active_mirrors(r).where(
+                                     [&](link m) { return identical(axis_of(m), second_across); })) {
+                                g_node* r_image = image_across(r_member);
+                                if (identical_to_any(r_image, q, q_image, r)) continue;
+                                parallel_lines_through_pairs(q, r, *q_image, *r_image, rule);
+                                parallel_lines_through_pairs(q, *r_image, *q_image, r, rule);
+                            }
+                }
+            }
+}
+
+// The first configuration that passes every test settles the rule.
+void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
+    g_node& p0 = incidence.first().is_point() ? incidence.first() : incidence.second();
+    g_node& l0 = incidence.first().is_point() ? incidence.second() : incidence.first();
+    if (!p0.is_point() || !l0.is_line()) return;
+    const link_list on_l0 = incidences(l0);
+    for (link l1 : lines_through(p0).outside(l0))
+        for (link q : incidences(l1).of_kind(kinds::point).outside(p0))
+            for (link member : mirror_links(q)) {
+                g_node* q_image = image_across(member);
+                if (!lies_on(p0, axis_of(member)) || identical(q_image, q) || !lies_on(q_image, l1)) continue;
+                for (link r : on_l0.of_kind(kinds::point).outside(p0))
+                    for (link r_member : mirror_links(r)) {
+                        g_node* a2 = axis_of(r_member);
+                        g_node* r2 = image_across(r_member);
+                        g_node* m = lies_on(q, a2) && r2->is_point() ? line_through(r, r2) : nullptr;
+                        const link q_on_m = lies_on(q, m);
+                        if (!q_on_m) continue;
+                        for (link r_third : mirror_links(r)) {
+                            g_node* r3 = image_across(r_third);
+                            if (identical(axis_of(r_third), a2) || !lies_on(q_image, axis_of(r_third)) ||
+                                !r3->is_point())
+                                continue;
+                            g_node* n = line_through(r, r3);
+                            if (!n || !lies_on(q_image, n)) continue;
+                            for (link t : on_l0.of_kind(kinds::point).outside(p0, r)) {
+                                g_node *u = line_through(r2, t), *v = line_through(r3, t);
+                                if (!u || !v || !perpendicular(m, n) || !perpendicular(u, v)) continue;
+                                if (rule.pruning()) {
+                                    if (perpendicular(m, u)) rule.prune(q_on_m);
+                                } else if (!perpendicular(m, u)) {
+                                    imply_if_free(rule, d_type::perpendicular, m, u);
+                                }
+                                return;
+                            }
+                        }
+                    }
+            }
+}
+
+void axis_foot_walk(node_list& nodes, rule_context& rule) {
+    for (g_node* point : snapshot_of(nodes, kinds::point))
+        for (link member : mirror_links(point)) {
+            g_node* image = image_across(member);
+            g_node* line = line_of_pair(point, image, true, true).first.to;
+            if (g_node* foot = line ? meet(line, axis_of(member)) : nullptr)
+                axis_foot_rule(*point, *foot, *image, *line, rule);
+        }
+}
+
+void equal_circle_tangent_walk(node_list& nodes, rule_context& rule) {
+    if (current_counts().symmetries == 0 || current_counts().tangents == 0) return;
+    for_each_bundle(nodes, kinds::point, [&](g_node& point) { equal_circle_tangent_rule(point, rule); });
+}
+
+} // namespace rkn

@@ -1,0 +1,123 @@
+#include "cascade/symmetry/figures/figures.h"
+#include "cascade/symmetry/symmetry_steps.h"
+#include "support/figure.h"
+#include "support/small_stack.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+using rule_run = void (*)(partition&, rule_context&);
+
+std::function<void(partition&)> adding(rule_run run) {
+    return [run](partition& p) {
+        rule_context rule(p.internal_constraint_list);
+        run(p, rule);
+    };
+}
+std::function<void(partition&)> pruning(rule_run run) {
+    return [run](partition& p) {
+        rule_context rule;
+        run(p, rule);
+    };
+}
+
+void shared_distances(partition& p, rule_context& rule) {
+    shared_distance_axis_rule(p.constraint_list, rule);
+    shared_distance_axis_rule(p.internal_constraint_list, rule);
+}
+void equal_circles(partition& p, rule_context& rule) { equal_circle_tangent_walk(p.unknown_list, rule); }
+void two_axes(partition& p, rule_context& rule) { two_axes_walk(p.internal_constraint_list, rule); }
+void perpendicular_members(partition& p, rule_context& rule) {
+    perpendicular_members_walk(p.internal_constraint_list, rule);
+}
+void offset_lines(partition& p, rule_context& rule) {
+    offset_lines_symmetry_rule(p.internal_constraint_list, rule);
+}
+void circle_radius(partition& p, rule_context& rule) { mirrored_circle_radius_walk(p.unknown_list, rule); }
+
+const std::string axis = "line x 0 0 0 1; ";
+const std::string points =
+    axis + "point p -3 4; point q 3 4; symmetric p q x; line k 0 4 1 0; on p k; on q k; ";
+const std::string crossed_circles =
+    axis + "point n -3 0; point n2 3 0; symmetric n n2 x; circle c -3 1 1; equal_radius c d; "
+           "on n c; on n2 d; line t 0 0 1 0; perpendicular t x; touch c t; touch d t; on n t; point pc -3 1; "
+           "point pd 3 -1; concentric pc c; concentric pd d; line m 0 0 3 -1; on pc m; on pd m; point o 0 0; "
+           "on o x t; ";
+const std::string mirrored_circles =
+    axis +
+    "circle c -3 0 1; circle c2 3 0 1; symmetric c c2 x; point o1 -3 0; point o2 3 0; concentric o1 c; "
+    "concentric o2 c2; line m 0 0 1 0; on o1 m; on o2 m; perpendicular m x; line t 0 1 1 0; touch c t; "
+    "circle d 0 0 1; point o3 0 0; concentric o3 d; on o3 m; touch d t; ";
+
+TEST(MirroredFigures, AddWhatAPairAndItsNeighboursImply) {
+    check_rule_cases({
+        {"a point equally far from a pair on its line", adding(shared_distances),
+         points + "point f 0 4; on f k; *equal_distance p f q f", "add on (x f|f x)"},
+        {"the crossing of an inner tangent of equal circles", adding(equal_circles),
+         "*circle d 3 -1 1 ~ circle d 3 1 1; " + crossed_circles, "add on (o m|m o)"},
+        {"the crossing of lines mirrored about two axes", adding(two_axes),
+         "line x 0 0 0 1; line y 0 0 1 0; line l 0 0 1 1; line m 0 0 -1 1; point o 0 0; on o l m; symmetric "
+         "l m "
+         "x; *symmetric l m y",
+         "add on (o x|x o); add on (o y|y o)"},
+        {"images of a perpendicular across a bisector", adding(perpendicular_members),
+         "line x 0 0 0 1; line l 0 0 1 1; line m 0 0 -1 1; symmetric l m x; line n 5 0 0 1; parallel n x; "
+         "line "
+         "a3 5 5 1 1; parallel a3 l; line n2 10 0 1 0; symmetric n n2 a3; *perpendicular l m",
+         "add perpendicular (n n2|n2 n)"},
+        {"lines equally far on mirrored sides", adding(offset_lines),
+         "line x 0 0 0 1; line a -5 0 0 1; line b 5 0 0 1; symmetric a b x; line l1 -7 0 0 1; *line l2 7 0 0 "
+         "1 ~ "
+         "line l2 3 0 0 1; equal_distance a l1 b l2",
+         "add symmetric (l1 l2|l2 l1)"},
+        {"a circle on the centre line of mirrored circles", adding(circle_radius),
+         mirrored_circles + "*parallel t m", "add equal_radius (d c2|c2 d)"},
+    });
+}
+
+TEST(MirroredFigures, PruneWhatTheFigureRepeats) {
+    check_rule_cases({
+        {"one of the distances to the midpoint", pruning(shared_distances),
+         points + "point f 0 4; on f k; equal_distance p f q f; *on f x", "prune span f p; prune span f q"},
+        {"the crossing already on the centre line", pruning(equal_circles),
+         "circle d 3 -1 1; " + crossed_circles + "*on o m", "prune on (o m|m o)"},
+    });
+}
+
+TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
+    const std::string pair = axis + "point p -3 0; point q 3 0; symmetric p q x; ";
+    check_rule_cases({
+        {"the image on an ellipse centred on the axis and square to it", symmetry_finishing_pass,
+         pair +
+             "ellipse e 0 0 1 0 3 2; on p e; on q e; point o 0 0; concentric o e; on o x; *perpendicular e x",
+         "prune on (q e|e q)"},
+        {"the image on a tangent circle mirrored about a parallel of the axis", symmetry_finishing_pass,
+         pair + "line l 0 0 1 0; on p l; on q l; perpendicular l x; circle c -3 2 2; circle d 3 2 2; on p c; "
+                "on q d; touch l c d; points o1 o2; concentric o1 c; concentric o2 d; line n -3 0 0 1; line "
+                "n2 3 "
+                "0 0 1; parallel n x; on o1 n; symmetric n n2 x; *on o2 n2",
+         "prune on (o2 n2|n2 o2)"},
+    });
+}
+
+TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
+    constexpr int mirrors = 5000;
+    std::string chain = "point p0 0 0; line a0 0.5 0 0 1; ";
+    for (int i = 1; i <= mirrors; ++i) {
+        const std::string at = std::to_string(i), before = std::to_string(i - 1);
+        chain += "point p" + at + " " + at + " 0; line a" + at + " " + at + ".5 0 0 1; parallel a" + at +
+                 " a0; symmetric p" + before + " p" + at + " a" + before + "; ";
+    }
+    chain += "line h 0 0 1 0; perpendicular h a0; on p" + std::to_string(mirrors) + " h";
+    figure f(chain);
+    on_small_stack([&] {
+        const link_list orbit = axis_parallel_orbit(f["p0"]);
+        ASSERT_EQ(orbit.size(), 1u);
+        EXPECT_EQ(orbit[0].to, &f["h"]);
+    });
+}
+
+} // namespace
+} // namespace rkn::test
