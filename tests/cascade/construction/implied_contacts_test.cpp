@@ -1,5 +1,6 @@
 #include "cascade/construction/construction_steps.h"
 #include "cascade/match/traversal.h"
+#include "kinds/patterns/pattern_node.h"
 #include "support/figure.h"
 #include "support/small_stack.h"
 
@@ -11,6 +12,16 @@ namespace {
 // Runs the rule on the first node of every bundle, as the construction pass does.
 std::function<void(partition&)> on_each(void (*rule)(g_node&)) {
     return [rule](partition& p) { for_each_bundle(p.unknown_list, kinds::any, rule); };
+}
+
+// The patterns step 5 along their lines.
+void on_patterns(partition& p) {
+    for (g_node* node : nodes_of(p.unknown_list))
+        if (auto* pattern = node_cast<pattern_node>(node);
+            pattern && node->is(geometry_kind::linear_pattern)) {
+            pattern->geometry().set_pattern_value(5);
+            linear_pattern_spline_rule(*node);
+        }
 }
 
 // The angles and distances of the figure are held at their values as drawn.
@@ -65,6 +76,27 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "1 0 "
          "5 3; point s 5 0; concentric o e; on a o s; parallel a e; on e s p q",
          "prune on e [pq]"},
+        {"a circle between two curves at facing contacts", on_each(circle_tangent_curves_rule),
+         "point a 0 0; point b 1 0; point c 2 0; point d 3 0; spline s 3 a b c d; point e 0 4; point f 1 4; "
+         "point "
+         "g 2 4; *point h 3 4 ~ point h 3 6; spline r 3 e f g h; fix s r; circle k 1.5 2 2; pin_tangent k s "
+         "0.5; "
+         "pin_tangent k r 0.5",
+         "prune touch k ([rs]); prune parameter k [rs]"},
+        {"a point on the mirror of a fixed spline", spline_symmetry_pass,
+         "line x 0 0 0 1; point a 1 0; point b 2 1; point c 3 1; point d 4 0; spline s 3 a b c d; fix x s; "
+         "points "
+         "e f g h; spline t 3 e f g h; symmetric s t x; point o 0 0; on o x; *circle k 0 0 "
+         "2.6100766272276377 ~ "
+         "circle k 0 0 2.7; fix k; concentric o k; point p -2.5 0.75; pin p t 0.5; on p k",
+         "prune on k p"},
+        {"fixed points at one place of two patterned splines", on_patterns,
+         "line x 0 0 1 0; fix x; pattern t x; point a 0 0; point b 1 1; point c 2 1; point d 3 0; spline u 3 "
+         "a b c "
+         "d; points e f g h; spline v 3 e f g h; patterned u v t 1; point p 1.5 0.75; point q 6.5 0.75; fix "
+         "p q; "
+         "pin p u 0.5; *pin q v 0.5 ~ pin q v 0.6",
+         "prune (parallel t x|on q v)"},
         {"a fixed point at a known contact", tangency_point_rule,
          "ellipse e 0 0 1 0 5 3; *point q 5 0 ~ point q 5 0.5; fix e q; circle c 7 0 2; pin_tangent c e 0; "
          "on c "
