@@ -77,11 +77,15 @@ void prune_normal_tangencies(const std::vector<g_node*>& group) {
         const link_list contacts = tangencies.empty() ? link_list() : incidences(*circle);
         int count = 0;
         for (link tangency : tangencies) {
-            if (!tangency->is_line() || !anchor_of(tangency)) continue;
-            for (link contact : contacts)
-                if (contact->is_point() && anchor_of(contact) &&
-                    point_coincides_with_g(contact->geometry(), tangency->geometry()))
-                    normals.add(tangency, contact, ++count);
+            if (!tangency->is_line()) continue;
+            std::optional<bool> anchored; // looked for once a contact needs it
+            for (link contact : contacts) {
+                if (!contact->is_point() ||
+                    !point_coincides_with_g(contact->geometry(), tangency->geometry()))
+                    continue;
+                if (!anchored) anchored = anchor_of(tangency) != nullptr;
+                if (*anchored && anchor_of(contact)) normals.add(tangency, contact, ++count);
+            }
         }
     }
 }
@@ -205,22 +209,24 @@ void line_symmetric_points_rule(g_node& line) {
 
 void tangent_channel_rule(g_node& line) {
     if (current_counts().tangents < 2) return;
-    const std::optional<vec2> along = fixed_direction(line);
-    if (!along) return;
     const link_list circles = tangents_of(line);
     if (circles.size() < 2) return;
+    // The direction is looked for only once a pair of circles may need it.
+    std::optional<std::optional<vec2>> along;
     for (link first : circles) {
         if (!first->is_circle()) continue;
-        const std::optional<vec2> first_centre = fixed_anchor_position(first);
         const link other_side = tangents_of(first, kinds::line).first_where([&](link side) {
             return !identical(side, line) && parallel(side, line);
         });
-        if (!first_centre || !other_side) continue;
+        const std::optional<vec2> first_centre = other_side ? fixed_anchor_position(first) : std::nullopt;
+        if (!first_centre) continue;
+        if (!along) along = fixed_direction(line);
+        if (!*along) return;
         for (link second : circles.after(first)) {
             if (!second->is_circle() || identical(second, first)) continue;
             const std::optional<vec2> second_centre = fixed_anchor_position(second);
             if (!second_centre || distance(*first_centre, *second_centre) < res_linear()) continue;
-            if (std::abs(cross(unit(*second_centre - *first_centre), *along)) <= res_angular())
+            if (std::abs(cross(unit(*second_centre - *first_centre), **along)) <= res_angular())
                 prune(touches(second, other_side));
         }
     }
@@ -307,10 +313,11 @@ void circle_tangent_curves_rule(g_node& circle) {
 }
 
 void equal_circles_tangent_line_rule(g_node& circle) {
-    if (is_anchor(circle)) return;
-    const std::optional<vec2> centre = fixed_anchor_position(circle);
+    if (is_anchor(circle) || current_counts().tangents < 2) return;
+    const link_list lines = tangents_of(circle, kinds::line);
+    const std::optional<vec2> centre = lines.empty() ? std::nullopt : fixed_anchor_position(circle);
     if (!centre) return;
-    for (link line : tangents_of(circle, kinds::line)) {
+    for (link line : lines) {
         const std::optional<vec2> along = fixed_direction(line);
         const link_list touching = along ? tangents_of(line) : link_list();
         if (touching.size() < 2) continue;
