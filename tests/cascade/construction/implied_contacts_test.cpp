@@ -61,6 +61,14 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "point "
          "p 2 3; point q -2 3.1; on l a b p; symmetric p q x; on q m",
          "prune on m q"},
+        {"a point mirrored off lines that fixed points and parallels place",
+         on_each(line_symmetric_points_rule),
+         "line x 0 0 0 1; point a 2 0; point b 2.2 2; point c -2 0; *line n 5 5 -0.1 1 ~ line n 5 5 0.1 1; "
+         "fix x a "
+         "b c n; line l 2 0 0.1 1; line m -2 0 -0.1 1; point p 2.1 1; point q -2.1 1.1; on l a b p; "
+         "symmetric p q "
+         "x; on m c q; parallel m n",
+         "prune on m q"},
         {"a channel between two parallels", on_each(tangent_channel_rule),
          "line l 0 0 1 0; point o 0 2; *point r 6 2 ~ point r 6 3; fix l o r; circle c 0 2 2; circle d 6 2 "
          "2; "
@@ -136,17 +144,30 @@ TEST(ImpliedContacts, RigidAnglesThatAreNotFiniteCloseNoCycle) {
     EXPECT_EQ(f.changes_by(with_rigid_angles), std::vector<std::string>{});
 }
 
-TEST(ImpliedContacts, LongChainsOfLinesNeedNoDeepStack) {
+// A chain of lines from l0, each parallel to the one before; `with_points` puts each through a fixed point.
+std::string chain_of_lines(int count, bool with_points) {
     std::string lines = "line l0 0 0 1 0; fix l0; ";
-    constexpr int count = 5000;
-    for (int i = 1; i <= count; ++i)
-        lines += "line l" + std::to_string(i) + " 0 " + std::to_string(i) + " 1 0; parallel l" +
-                 std::to_string(i - 1) + " l" + std::to_string(i) + "; ";
-    lines += "angle l0 l" + std::to_string(count) + " 0";
-    figure f(lines);
-    std::vector<std::string> changes;
-    on_small_stack([&] { changes = f.changes_by(with_rigid_angles); });
-    EXPECT_EQ(changes, std::vector<std::string>{"prune angle l0 l5000"});
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        lines += "line l" + n + " 0 " + n + " 1 0; parallel l" + std::to_string(i - 1) + " l" + n + "; ";
+        if (with_points) lines += "point f" + n + " 5 " + n + "; fix f" + n + "; on l" + n + " f" + n + "; ";
+    }
+    return lines;
+}
+
+TEST(ImpliedContacts, LongChainsOfLinesNeedNoDeepStack) {
+    figure closing(chain_of_lines(5000, false) + "angle l0 l5000 0");
+    // A line through a fixed point, placed by the far end of the chain, and a point mirrored off it.
+    figure mirrored(chain_of_lines(2500, true) +
+                    "line y 0 0 0 1; point a 0 -5; line m -10 -5 1 0; fix y a m; line h 1 -5 1 0; parallel h "
+                    "l2500; point b 1 -5; point p 3 -5; point q -3 -5; on h a b p; symmetric p q y; on q m");
+    std::vector<std::string> closed, pruned;
+    on_small_stack([&] {
+        closed = closing.changes_by(with_rigid_angles);
+        pruned = mirrored.changes_by(on_each(line_symmetric_points_rule));
+    });
+    EXPECT_EQ(closed, std::vector<std::string>{"prune angle l0 l5000"});
+    EXPECT_EQ(pruned, std::vector<std::string>{"prune on m q"});
 }
 
 } // namespace
