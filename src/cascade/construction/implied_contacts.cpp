@@ -338,7 +338,7 @@ void circle_tangent_chain_rule(g_node& circle) {
     for (link first : tangents_of(fixed, kinds::circle)) {
         g_node* first_centre = centre_of(first);
         if (!first_centre || !first_centre->is_point()) continue;
-        for (link point : points_on(fixed)) {
+        for (link point : links_among_fixed(fixed, d_type::coincident, kinds::point)) {
             const link on_first = lies_on(point, first);
             if (!on_first || !anchor_of(point)) continue;
             for (link line : active_links(point, d_type::coincident, kinds::line)) {

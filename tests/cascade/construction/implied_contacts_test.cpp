@@ -79,6 +79,13 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "2; "
          "concentric o c; concentric r d; equal_radius c d; touch l c d",
          "prune touch [cd] l"},
+        {"equal circles touching a fixed circle and its tangent", on_each(circle_tangent_chain_rule),
+         "circle f 0 0 5; point p 5 0; point r 5 3; fix f p r; circle c 7 0 2; point x 7 0; concentric x c; "
+         "touch "
+         "f c; on p c f; line m 5 -1 0 1; on m p r; circle d 7 6 2; point y 7 6; concentric y d; "
+         "equal_radius c d; "
+         "touch m d; line h 7 0 0 1; on h x y; *parallel h m",
+         "prune on h x"},
         {"points of an ellipse mirrored in its axis", on_each(ellipse_symmetric_points_rule),
          "point o 0 0; line a 0 0 1 0; point p 3 2; *point q 3 -2 ~ point q 3 -2.5; fix a p q; ellipse e 0 0 "
          "1 0 "
