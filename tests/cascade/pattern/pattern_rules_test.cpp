@@ -73,6 +73,13 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
          "y0 "
          "y1 v 1 ~ patterned y0 y1 v 2; patterned y1 y2 v 1",
          "prune patterned x. y."},
+        {"a rectangle whose far side lies along a line of its own", rectangles,
+         "line x 0 0 1 0; line y 0 0 0 1; perpendicular x y; line w 0 5 1 0.01; pattern p x; pattern q y; "
+         "pattern "
+         "r w; point a0 0 0; point a1 3 0; point a2 3 2; point a3 0 2; patterned a0 a1 p 3; patterned a1 a2 "
+         "q 2; "
+         "*patterned a2 a3 r -3 ~ patterned a2 a3 r -2; patterned a3 a0 q -2",
+         "add parallel w x; add patterned a2 a3; prune patterned a2 a3"},
         {"a symmetry that a translation repeats", translated_symmetries,
          row + "line u 0 0 0 1; line w 4 0 0 1; *patterned u w t 2 ~ patterned u w t 1; point a -1 1; point "
                "c 1 "
