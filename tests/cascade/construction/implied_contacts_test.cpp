@@ -79,6 +79,11 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "2; "
          "concentric o c; concentric r d; equal_radius c d; touch l c d",
          "prune touch [cd] l"},
+        {"equal circles about fixed centres touching one circle", on_each(circle_touching_pair_rule),
+         "point o 0 0; point g 8 0; *point h 0 8 ~ point h 0 9; fix o g h; circle c 0 0 5; concentric o c; "
+         "circle "
+         "d 8 0 3; circle e 0 8 3; concentric g d; concentric h e; equal_distance d g e h; touch c d e",
+         "prune touch c [de]"},
         {"equal circles touching a fixed circle and its tangent", on_each(circle_tangent_chain_rule),
          "circle f 0 0 5; point p 5 0; point r 5 3; fix f p r; circle c 7 0 2; point x 7 0; concentric x c; "
          "touch "
