@@ -9,6 +9,7 @@
 #include "geometry/pattern_geometry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/shared_value.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/incident_queries.h"
@@ -141,6 +142,16 @@ std::optional<curve_contact> contact_on_curve(const link& tangency) {
     return curve_contact{curve.point_at(t), unit(curve.derivative_at(t))};
 }
 
+// Parallels and perpendiculars that the host states lead from a to b. Those that the engine derives may come
+// from the very identity that the path is to show redundant.
+bool stated_direction_path(g_node& a, g_node& b) {
+    const auto stated = [](link edge) {
+        return (edge.is(d_type::parallel) || edge.is(d_type::perpendicular)) &&
+               !is_internal_constraint(*edge.constraint);
+    };
+    return find_path(a, stated, [&](g_node& reached) { return &reached == &b; }).has_value();
+}
+
 } // namespace
 
 void concentric_tangent_pass(partition& part) {
@@ -159,7 +170,7 @@ void point_symmetric_circle_rule(g_node& point) {
             g_node* axis = axis_of(mirror);
             if (!anchor_of(image) || !anchor_of(axis)) continue;
             const vec2 centre = mirrored_in(anchor_geometry(image).generic_point(), anchor_geometry(axis));
-            for (link twin : links_among_fixed(image, d_type::concentric)) {
+            for (link twin : held_links(image, d_type::concentric)) {
                 if (!anchor_of(twin) || !same_radius(twin, circle)) continue;
                 const double radius = anchor_geometry(twin).circle_radius();
                 for (link on : incidences(circle))
@@ -177,7 +188,7 @@ void line_axis_point_rule(g_node& line) {
     for (link mirror : mirror_links(line)) {
         g_node* axis = axis_of(mirror);
         const link meeting = points_on(image_across(mirror)).first_where([&](link point) {
-            return static_cast<bool>(link_among_fixed(point, d_type::coincident, axis));
+            return static_cast<bool>(held_link(point, d_type::coincident, axis));
         });
         if (meeting && anchor_of(meeting) &&
             point_coincides_with_g(anchor_geometry(meeting), anchor_geometry(line)))
@@ -338,7 +349,7 @@ void circle_tangent_chain_rule(g_node& circle) {
     for (link first : tangents_of(fixed, kinds::circle)) {
         g_node* first_centre = centre_of(first);
         if (!first_centre || !first_centre->is_point()) continue;
-        for (link point : links_among_fixed(fixed, d_type::coincident, kinds::point)) {
+        for (link point : held_links(fixed, d_type::coincident, kinds::point)) {
             const link on_first = lies_on(point, first);
             if (!on_first || !anchor_of(point)) continue;
             for (link line : active_links(point, d_type::coincident, kinds::line)) {
@@ -446,15 +457,14 @@ void set_shared_line_rule(g_node& set) {
         for (g_node* twin : twins) {
             g_node* other_set = set_of(twin);
             if (!other_set || other_set == &set) continue;
-            for (link line : lines_through(twin)) {
+            for (link line : held_links(twin, d_type::coincident, kinds::line)) {
                 if (set_of(line) != other_set) continue;
                 const std::vector<g_node*> copies = bundle_of(line);
                 if (copies.size() < 2) continue;
                 for (g_node* copy : copies) {
                     edge_stack path;
-                    if (set_of(copy) != &set || !lies_on(copy, point) ||
-                        !find_bundle_path(*copy, line, &path) ||
-                        !find_relation_path(*copy, line, {.directions = true}))
+                    if (set_of(copy) != &set || !held_link(copy, d_type::coincident, point) ||
+                        !find_bundle_path(*copy, line, &path) || !stated_direction_path(*copy, line))
                         continue;
                     prune(&path.top()->constraint());
                 }

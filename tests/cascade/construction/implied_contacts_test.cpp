@@ -24,6 +24,10 @@ void on_patterns(partition& p) {
         }
 }
 
+void on_sets(partition& p) {
+    for (g_node* set : nodes_of(p.unknown_list, kinds::rigid_set)) set_shared_line_rule(*set);
+}
+
 // The angles and distances of the figure are held at their values as drawn.
 void with_rigid_angles(partition& p) {
     for (d_node& constraint : p.constraint_list)
@@ -122,6 +126,10 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "on c "
          "q",
          "prune on c q"},
+        {"a point and a line that two sets share", on_sets,
+         "point p 0 0; line l 0 0 1 0; set s p l; point b 0 0; line m 0 0 1 0; set t b m; on p b; on b m; on l m p; "
+         "*parallel l m",
+         "prune same l m"},
         {"a rigid angle that two parallels close", with_rigid_angles,
          "line l 0 0 1 0; line m 0 1 1 0; line n 0 2 1 0; parallel l m; parallel m n; *angle l n 0 ~ angle l "
          "n "
