@@ -91,6 +91,9 @@ void prune_normal_tangencies(const std::vector<g_node*>& group) {
     }
 }
 
+// Every rule here reads anchors, and finds nothing without them.
+bool no_fixed_geometry() { return current_counts().fixed_geometry == 0; }
+
 // ---- Mirror images
 
 vec2 mirrored_in(vec2 point, const internal_geometry& axis) {
@@ -162,7 +165,7 @@ void concentric_tangent_pass(partition& part) {
 }
 
 void point_symmetric_circle_rule(g_node& point) {
-    if (current_counts().symmetries == 0 || anchor_of(point)) return;
+    if (current_counts().symmetries == 0 || no_fixed_geometry() || anchor_of(point)) return;
     for (link circle : links(point, d_type::concentric)) {
         if (anchor_of(circle)) continue;
         for (link mirror : mirror_links(point)) {
@@ -183,7 +186,7 @@ void point_symmetric_circle_rule(g_node& point) {
 }
 
 void line_axis_point_rule(g_node& line) {
-    if (current_counts().symmetries == 0) return;
+    if (current_counts().symmetries == 0 || no_fixed_geometry()) return;
     if (!anchor_of(line)) return;
     for (link mirror : mirror_links(line)) {
         g_node* axis = axis_of(mirror);
@@ -197,7 +200,7 @@ void line_axis_point_rule(g_node& line) {
 }
 
 void line_symmetric_points_rule(g_node& line) {
-    if (current_counts().symmetries == 0) return;
+    if (current_counts().symmetries == 0 || no_fixed_geometry()) return;
     const link_list on_line = incidences(line);
     if (on_line.size() < 3) return;
     const std::optional<internal_line> placed = determined_line(line);
@@ -219,7 +222,7 @@ void line_symmetric_points_rule(g_node& line) {
 }
 
 void tangent_channel_rule(g_node& line) {
-    if (current_counts().tangents < 2) return;
+    if (current_counts().tangents < 2 || no_fixed_geometry()) return;
     const link_list circles = tangents_of(line);
     if (circles.size() < 2) return;
     // The direction is looked for only once a pair of circles may need it.
@@ -245,7 +248,7 @@ void tangent_channel_rule(g_node& line) {
 
 void linear_pattern_spline_rule(g_node& pattern) {
     const pattern_geometry* step = pattern.geometry().as_pattern();
-    if (!step) return;
+    if (!step || current_counts().splines < 2 || no_fixed_geometry()) return;
     for (half_edge& edge : pattern.attached_edges()) {
         const structure_node* pair =
             edge.constraint().is(d_type::pattern_member) ? edge.constraint().structure() : nullptr;
@@ -280,6 +283,7 @@ void linear_pattern_spline_rule(g_node& pattern) {
 }
 
 void circle_touching_pair_rule(g_node& circle) {
+    if (no_fixed_geometry()) return;
     for (link about : links(circle, d_type::concentric)) {
         const g_node* centre = anchor_of(about);
         if (!centre) continue;
@@ -306,6 +310,8 @@ void circle_touching_pair_rule(g_node& circle) {
 }
 
 void circle_tangent_curves_rule(g_node& circle) {
+    const kind_counts& counts = current_counts();
+    if (counts.splines + counts.parametric_curves == 0 || counts.tangents < 2 || no_fixed_geometry()) return;
     const link_list curves = tangents_of(circle).where([](link curve) {
         if (!is_a(curve, kinds::parametric | kinds::spline) || !is_anchor(curve)) return false;
         p_node* parameter = p_node_at(*curve.reversed().edge);
@@ -324,7 +330,7 @@ void circle_tangent_curves_rule(g_node& circle) {
 }
 
 void equal_circles_tangent_line_rule(g_node& circle) {
-    if (is_anchor(circle) || current_counts().tangents < 2) return;
+    if (is_anchor(circle) || current_counts().tangents < 2 || no_fixed_geometry()) return;
     const link_list lines = tangents_of(circle, kinds::line);
     const std::optional<vec2> centre = lines.empty() ? std::nullopt : fixed_anchor_position(circle);
     if (!centre) return;
@@ -344,6 +350,7 @@ void equal_circles_tangent_line_rule(g_node& circle) {
 }
 
 void circle_tangent_chain_rule(g_node& circle) {
+    if (current_counts().tangents < 2 || no_fixed_geometry()) return;
     g_node* fixed = anchor_of(circle);
     if (!fixed || tangents_of(fixed).empty()) return;
     for (link first : tangents_of(fixed, kinds::circle)) {
@@ -377,6 +384,7 @@ void circle_tangent_chain_rule(g_node& circle) {
 }
 
 void ellipse_symmetric_points_rule(g_node& ellipse) {
+    if (no_fixed_geometry()) return;
     g_node* centre = centre_of(ellipse);
     const link_list points = incidences(ellipse);
     if (!centre || !centre->is_point() || points.size() < 3) return;
@@ -430,12 +438,12 @@ void spline_symmetry_in(node_list& list) {
 } // namespace
 
 void spline_symmetry_pass(partition& part) {
-    if (part.counts.splines < 2 || part.counts.symmetries == 0) return;
+    if (part.counts.splines < 2 || part.counts.symmetries == 0 || no_fixed_geometry()) return;
     spline_symmetry_in(part.unknown_list);
 }
 
 void tangency_point_rule(partition& part) {
-    if (part.counts.tangents == 0) return;
+    if (part.counts.tangents == 0 || no_fixed_geometry()) return;
     constexpr kinds touching =
         kinds::circle | kinds::ellipse | kinds::parametric | kinds::spline | static_cast<kinds>(1u << 15);
     for_each_bundle(part.unknown_list, touching, [](g_node& node) {
