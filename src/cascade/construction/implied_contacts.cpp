@@ -9,6 +9,7 @@
 #include "geometry/pattern_geometry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/shared_value.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/incident_queries.h"
@@ -77,14 +78,21 @@ void prune_normal_tangencies(const std::vector<g_node*>& group) {
         const link_list contacts = tangencies.empty() ? link_list() : incidences(*circle);
         int count = 0;
         for (link tangency : tangencies) {
-            if (!tangency->is_line() || !anchor_of(tangency)) continue;
-            for (link contact : contacts)
-                if (contact->is_point() && anchor_of(contact) &&
-                    point_coincides_with_g(contact->geometry(), tangency->geometry()))
-                    normals.add(tangency, contact, ++count);
+            if (!tangency->is_line()) continue;
+            std::optional<bool> anchored; // looked for once a contact needs it
+            for (link contact : contacts) {
+                if (!contact->is_point() ||
+                    !point_coincides_with_g(contact->geometry(), tangency->geometry()))
+                    continue;
+                if (!anchored) anchored = anchor_of(tangency) != nullptr;
+                if (*anchored && anchor_of(contact)) normals.add(tangency, contact, ++count);
+            }
         }
     }
 }
+
+// Every rule here reads anchors, and finds nothing without them.
+bool no_fixed_geometry() { return current_counts().fixed_geometry == 0; }
 
 // ---- Mirror images
 
@@ -137,6 +145,16 @@ std::optional<curve_contact> contact_on_curve(const link& tangency) {
     return curve_contact{curve.point_at(t), unit(curve.derivative_at(t))};
 }
 
+// Parallels and perpendiculars that the host states lead from a to b. Those that the engine derives may come
+// from the very identity that the path is to show redundant.
+bool stated_direction_path(g_node& a, g_node& b) {
+    const auto stated = [](link edge) {
+        return (edge.is(d_type::parallel) || edge.is(d_type::perpendicular)) &&
+               !is_internal_constraint(*edge.constraint);
+    };
+    return find_path(a, stated, [&](g_node& reached) { return &reached == &b; }).has_value();
+}
+
 } // namespace
 
 void concentric_tangent_pass(partition& part) {
@@ -147,7 +165,7 @@ void concentric_tangent_pass(partition& part) {
 }
 
 void point_symmetric_circle_rule(g_node& point) {
-    if (current_counts().symmetries == 0 || anchor_of(point)) return;
+    if (current_counts().symmetries == 0 || no_fixed_geometry() || anchor_of(point)) return;
     for (link circle : links(point, d_type::concentric)) {
         if (anchor_of(circle)) continue;
         for (link mirror : mirror_links(point)) {
@@ -155,7 +173,7 @@ void point_symmetric_circle_rule(g_node& point) {
             g_node* axis = axis_of(mirror);
             if (!anchor_of(image) || !anchor_of(axis)) continue;
             const vec2 centre = mirrored_in(anchor_geometry(image).generic_point(), anchor_geometry(axis));
-            for (link twin : links_among_fixed(image, d_type::concentric)) {
+            for (link twin : held_links(image, d_type::concentric)) {
                 if (!anchor_of(twin) || !same_radius(twin, circle)) continue;
                 const double radius = anchor_geometry(twin).circle_radius();
                 for (link on : incidences(circle))
@@ -168,12 +186,12 @@ void point_symmetric_circle_rule(g_node& point) {
 }
 
 void line_axis_point_rule(g_node& line) {
-    if (current_counts().symmetries == 0) return;
+    if (current_counts().symmetries == 0 || no_fixed_geometry()) return;
     if (!anchor_of(line)) return;
     for (link mirror : mirror_links(line)) {
         g_node* axis = axis_of(mirror);
         const link meeting = points_on(image_across(mirror)).first_where([&](link point) {
-            return static_cast<bool>(link_among_fixed(point, d_type::coincident, axis));
+            return static_cast<bool>(held_link(point, d_type::coincident, axis));
         });
         if (meeting && anchor_of(meeting) &&
             point_coincides_with_g(anchor_geometry(meeting), anchor_geometry(line)))
@@ -182,7 +200,7 @@ void line_axis_point_rule(g_node& line) {
 }
 
 void line_symmetric_points_rule(g_node& line) {
-    if (current_counts().symmetries == 0) return;
+    if (current_counts().symmetries == 0 || no_fixed_geometry()) return;
     const link_list on_line = incidences(line);
     if (on_line.size() < 3) return;
     const std::optional<internal_line> placed = determined_line(line);
@@ -204,23 +222,25 @@ void line_symmetric_points_rule(g_node& line) {
 }
 
 void tangent_channel_rule(g_node& line) {
-    if (current_counts().tangents < 2) return;
-    const std::optional<vec2> along = fixed_direction(line);
-    if (!along) return;
+    if (current_counts().tangents < 2 || no_fixed_geometry()) return;
     const link_list circles = tangents_of(line);
     if (circles.size() < 2) return;
+    // The direction is looked for only once a pair of circles may need it.
+    std::optional<std::optional<vec2>> along;
     for (link first : circles) {
         if (!first->is_circle()) continue;
-        const std::optional<vec2> first_centre = fixed_anchor_position(first);
         const link other_side = tangents_of(first, kinds::line).first_where([&](link side) {
             return !identical(side, line) && parallel(side, line);
         });
-        if (!first_centre || !other_side) continue;
+        const std::optional<vec2> first_centre = other_side ? fixed_anchor_position(first) : std::nullopt;
+        if (!first_centre) continue;
+        if (!along) along = fixed_direction(line);
+        if (!*along) return;
         for (link second : circles.after(first)) {
             if (!second->is_circle() || identical(second, first)) continue;
             const std::optional<vec2> second_centre = fixed_anchor_position(second);
             if (!second_centre || distance(*first_centre, *second_centre) < res_linear()) continue;
-            if (std::abs(cross(unit(*second_centre - *first_centre), *along)) <= res_angular())
+            if (std::abs(cross(unit(*second_centre - *first_centre), **along)) <= res_angular())
                 prune(touches(second, other_side));
         }
     }
@@ -228,7 +248,7 @@ void tangent_channel_rule(g_node& line) {
 
 void linear_pattern_spline_rule(g_node& pattern) {
     const pattern_geometry* step = pattern.geometry().as_pattern();
-    if (!step) return;
+    if (!step || current_counts().splines < 2 || no_fixed_geometry()) return;
     for (half_edge& edge : pattern.attached_edges()) {
         const structure_node* pair =
             edge.constraint().is(d_type::pattern_member) ? edge.constraint().structure() : nullptr;
@@ -263,6 +283,7 @@ void linear_pattern_spline_rule(g_node& pattern) {
 }
 
 void circle_touching_pair_rule(g_node& circle) {
+    if (no_fixed_geometry()) return;
     for (link about : links(circle, d_type::concentric)) {
         const g_node* centre = anchor_of(about);
         if (!centre) continue;
@@ -289,6 +310,8 @@ void circle_touching_pair_rule(g_node& circle) {
 }
 
 void circle_tangent_curves_rule(g_node& circle) {
+    const kind_counts& counts = current_counts();
+    if (counts.splines + counts.parametric_curves == 0 || counts.tangents < 2 || no_fixed_geometry()) return;
     const link_list curves = tangents_of(circle).where([](link curve) {
         if (!is_a(curve, kinds::parametric | kinds::spline) || !is_anchor(curve)) return false;
         p_node* parameter = p_node_at(*curve.reversed().edge);
@@ -307,10 +330,11 @@ void circle_tangent_curves_rule(g_node& circle) {
 }
 
 void equal_circles_tangent_line_rule(g_node& circle) {
-    if (is_anchor(circle)) return;
-    const std::optional<vec2> centre = fixed_anchor_position(circle);
+    if (is_anchor(circle) || current_counts().tangents < 2 || no_fixed_geometry()) return;
+    const link_list lines = tangents_of(circle, kinds::line);
+    const std::optional<vec2> centre = lines.empty() ? std::nullopt : fixed_anchor_position(circle);
     if (!centre) return;
-    for (link line : tangents_of(circle, kinds::line)) {
+    for (link line : lines) {
         const std::optional<vec2> along = fixed_direction(line);
         const link_list touching = along ? tangents_of(line) : link_list();
         if (touching.size() < 2) continue;
@@ -326,12 +350,13 @@ void equal_circles_tangent_line_rule(g_node& circle) {
 }
 
 void circle_tangent_chain_rule(g_node& circle) {
+    if (current_counts().tangents < 2 || no_fixed_geometry()) return;
     g_node* fixed = anchor_of(circle);
     if (!fixed || tangents_of(fixed).empty()) return;
     for (link first : tangents_of(fixed, kinds::circle)) {
         g_node* first_centre = centre_of(first);
         if (!first_centre || !first_centre->is_point()) continue;
-        for (link point : points_on(fixed)) {
+        for (link point : held_links(fixed, d_type::coincident, kinds::point)) {
             const link on_first = lies_on(point, first);
             if (!on_first || !anchor_of(point)) continue;
             for (link line : active_links(point, d_type::coincident, kinds::line)) {
@@ -359,6 +384,7 @@ void circle_tangent_chain_rule(g_node& circle) {
 }
 
 void ellipse_symmetric_points_rule(g_node& ellipse) {
+    if (no_fixed_geometry()) return;
     g_node* centre = centre_of(ellipse);
     const link_list points = incidences(ellipse);
     if (!centre || !centre->is_point() || points.size() < 3) return;
@@ -412,12 +438,12 @@ void spline_symmetry_in(node_list& list) {
 } // namespace
 
 void spline_symmetry_pass(partition& part) {
-    if (part.counts.splines < 2 || part.counts.symmetries == 0) return;
+    if (part.counts.splines < 2 || part.counts.symmetries == 0 || no_fixed_geometry()) return;
     spline_symmetry_in(part.unknown_list);
 }
 
 void tangency_point_rule(partition& part) {
-    if (part.counts.tangents == 0) return;
+    if (part.counts.tangents == 0 || no_fixed_geometry()) return;
     constexpr kinds touching =
         kinds::circle | kinds::ellipse | kinds::parametric | kinds::spline | static_cast<kinds>(1u << 15);
     for_each_bundle(part.unknown_list, touching, [](g_node& node) {
@@ -439,15 +465,14 @@ void set_shared_line_rule(g_node& set) {
         for (g_node* twin : twins) {
             g_node* other_set = set_of(twin);
             if (!other_set || other_set == &set) continue;
-            for (link line : lines_through(twin)) {
+            for (link line : held_links(twin, d_type::coincident, kinds::line)) {
                 if (set_of(line) != other_set) continue;
                 const std::vector<g_node*> copies = bundle_of(line);
                 if (copies.size() < 2) continue;
                 for (g_node* copy : copies) {
                     edge_stack path;
-                    if (set_of(copy) != &set || !lies_on(copy, point) ||
-                        !find_bundle_path(*copy, line, &path) ||
-                        !find_relation_path(*copy, line, {.directions = true}))
+                    if (set_of(copy) != &set || !held_link(copy, d_type::coincident, point) ||
+                        !find_bundle_path(*copy, line, &path) || !stated_direction_path(*copy, line))
                         continue;
                     prune(&path.top()->constraint());
                 }

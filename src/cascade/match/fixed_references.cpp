@@ -11,18 +11,20 @@
 
 namespace rkn {
 
-link_list links_among_fixed(node_ref node, d_type type, kinds far_kinds) {
+link_list held_links(node_ref node, d_type type, kinds far_kinds) {
     link_list found = links(node, type, far_kinds);
     for (link edge : own_links_with_detached(node))
-        if (edge.is(type) && !edge.attached() && edge.constraint->is(node_status::between_fixed) &&
+        if (edge.is(type) && !edge.attached() &&
+            (edge.constraint->is(node_status::between_fixed) ||
+             edge.constraint->is(node_status::between_set_members)) &&
             is_a(edge, far_kinds))
             found.push_back(edge);
     return found;
 }
 
-link link_among_fixed(node_ref a, d_type type, node_ref b) {
+link held_link(node_ref a, d_type type, node_ref b) {
     if (const link direct = link_between(a, type, b)) return direct;
-    return links_among_fixed(a, type).first_to(b);
+    return held_links(a, type).first_to(b);
 }
 
 std::optional<vec2> fixed_direction(node_ref line) {

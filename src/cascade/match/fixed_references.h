@@ -10,10 +10,10 @@
 namespace rkn {
 
 // The attached constraints of `links`, then those of the node's own that were retired as lying between fixed
-// geometry, which still hold.
-link_list links_among_fixed(node_ref node, d_type type, kinds far_kinds = kinds::any);
+// geometry or between members of one set, which still hold.
+link_list held_links(node_ref node, d_type type, kinds far_kinds = kinds::any);
 // The first of them that leads into b's identity cluster.
-link link_among_fixed(node_ref a, d_type type, node_ref b);
+link held_link(node_ref a, d_type type, node_ref b);
 
 // The direction of an anchor of the line's direction class, turned a quarter turn for a perpendicular one.
 std::optional<vec2> fixed_direction(node_ref line);

@@ -1,5 +1,6 @@
 #include "cascade/construction/construction_steps.h"
 #include "cascade/match/traversal.h"
+#include "kinds/patterns/pattern_node.h"
 #include "support/figure.h"
 #include "support/small_stack.h"
 
@@ -11,6 +12,20 @@ namespace {
 // Runs the rule on the first node of every bundle, as the construction pass does.
 std::function<void(partition&)> on_each(void (*rule)(g_node&)) {
     return [rule](partition& p) { for_each_bundle(p.unknown_list, kinds::any, rule); };
+}
+
+// The patterns step 5 along their lines.
+void on_patterns(partition& p) {
+    for (g_node* node : nodes_of(p.unknown_list))
+        if (auto* pattern = node_cast<pattern_node>(node);
+            pattern && node->is(geometry_kind::linear_pattern)) {
+            pattern->geometry().set_pattern_value(5);
+            linear_pattern_spline_rule(*node);
+        }
+}
+
+void on_sets(partition& p) {
+    for (g_node* set : nodes_of(p.unknown_list, kinds::rigid_set)) set_shared_line_rule(*set);
 }
 
 // The angles and distances of the figure are held at their values as drawn.
@@ -50,6 +65,14 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "point "
          "p 2 3; point q -2 3.1; on l a b p; symmetric p q x; on q m",
          "prune on m q"},
+        {"a point mirrored off lines that fixed points and parallels place",
+         on_each(line_symmetric_points_rule),
+         "line x 0 0 0 1; point a 2 0; point b 2.2 2; point c -2 0; *line n 5 5 -0.1 1 ~ line n 5 5 0.1 1; "
+         "fix x a "
+         "b c n; line l 2 0 0.1 1; line m -2 0 -0.1 1; point p 2.1 1; point q -2.1 1.1; on l a b p; "
+         "symmetric p q "
+         "x; on m c q; parallel m n",
+         "prune on m q"},
         {"a channel between two parallels", on_each(tangent_channel_rule),
          "line l 0 0 1 0; point o 0 2; *point r 6 2 ~ point r 6 3; fix l o r; circle c 0 2 2; circle d 6 2 "
          "2; "
@@ -60,16 +83,53 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "2; "
          "concentric o c; concentric r d; equal_radius c d; touch l c d",
          "prune touch [cd] l"},
+        {"equal circles about fixed centres touching one circle", on_each(circle_touching_pair_rule),
+         "point o 0 0; point g 8 0; *point h 0 8 ~ point h 0 9; fix o g h; circle c 0 0 5; concentric o c; "
+         "circle "
+         "d 8 0 3; circle e 0 8 3; concentric g d; concentric h e; equal_distance d g e h; touch c d e",
+         "prune touch c [de]"},
+        {"equal circles touching a fixed circle and its tangent", on_each(circle_tangent_chain_rule),
+         "circle f 0 0 5; point p 5 0; point r 5 3; fix f p r; circle c 7 0 2; point x 7 0; concentric x c; "
+         "touch "
+         "f c; on p c f; line m 5 -1 0 1; on m p r; circle d 7 6 2; point y 7 6; concentric y d; "
+         "equal_radius c d; "
+         "touch m d; line h 7 0 0 1; on h x y; *parallel h m",
+         "prune on h x"},
         {"points of an ellipse mirrored in its axis", on_each(ellipse_symmetric_points_rule),
          "point o 0 0; line a 0 0 1 0; point p 3 2; *point q 3 -2 ~ point q 3 -2.5; fix a p q; ellipse e 0 0 "
          "1 0 "
          "5 3; point s 5 0; concentric o e; on a o s; parallel a e; on e s p q",
          "prune on e [pq]"},
+        {"a circle between two curves at facing contacts", on_each(circle_tangent_curves_rule),
+         "point a 0 0; point b 1 0; point c 2 0; point d 3 0; spline s 3 a b c d; point e 0 4; point f 1 4; "
+         "point "
+         "g 2 4; *point h 3 4 ~ point h 3 6; spline r 3 e f g h; fix s r; circle k 1.5 2 2; pin_tangent k s "
+         "0.5; "
+         "pin_tangent k r 0.5",
+         "prune touch k ([rs]); prune parameter k [rs]"},
+        {"a point on the mirror of a fixed spline", spline_symmetry_pass,
+         "line x 0 0 0 1; point a 1 0; point b 2 1; point c 3 1; point d 4 0; spline s 3 a b c d; fix x s; "
+         "points "
+         "e f g h; spline t 3 e f g h; symmetric s t x; point o 0 0; on o x; *circle k 0 0 "
+         "2.6100766272276377 ~ "
+         "circle k 0 0 2.7; fix k; concentric o k; point p -2.5 0.75; pin p t 0.5; on p k",
+         "prune on k p"},
+        {"fixed points at one place of two patterned splines", on_patterns,
+         "line x 0 0 1 0; fix x; pattern t x; point a 0 0; point b 1 1; point c 2 1; point d 3 0; spline u 3 "
+         "a b c "
+         "d; points e f g h; spline v 3 e f g h; patterned u v t 1; point p 1.5 0.75; point q 6.5 0.75; fix "
+         "p q; "
+         "pin p u 0.5; *pin q v 0.5 ~ pin q v 0.6",
+         "prune (parallel t x|on q v)"},
         {"a fixed point at a known contact", tangency_point_rule,
          "ellipse e 0 0 1 0 5 3; *point q 5 0 ~ point q 5 0.5; fix e q; circle c 7 0 2; pin_tangent c e 0; "
          "on c "
          "q",
          "prune on c q"},
+        {"a point and a line that two sets share", on_sets,
+         "point p 0 0; line l 0 0 1 0; set s p l; point b 0 0; line m 0 0 1 0; set t b m; on p b; on b m; on l m p; "
+         "*parallel l m",
+         "prune same l m"},
         {"a rigid angle that two parallels close", with_rigid_angles,
          "line l 0 0 1 0; line m 0 1 1 0; line n 0 2 1 0; parallel l m; parallel m n; *angle l n 0 ~ angle l "
          "n "
@@ -104,17 +164,30 @@ TEST(ImpliedContacts, RigidAnglesThatAreNotFiniteCloseNoCycle) {
     EXPECT_EQ(f.changes_by(with_rigid_angles), std::vector<std::string>{});
 }
 
-TEST(ImpliedContacts, LongChainsOfLinesNeedNoDeepStack) {
+// A chain of lines from l0, each parallel to the one before; `with_points` puts each through a fixed point.
+std::string chain_of_lines(int count, bool with_points) {
     std::string lines = "line l0 0 0 1 0; fix l0; ";
-    constexpr int count = 5000;
-    for (int i = 1; i <= count; ++i)
-        lines += "line l" + std::to_string(i) + " 0 " + std::to_string(i) + " 1 0; parallel l" +
-                 std::to_string(i - 1) + " l" + std::to_string(i) + "; ";
-    lines += "angle l0 l" + std::to_string(count) + " 0";
-    figure f(lines);
-    std::vector<std::string> changes;
-    on_small_stack([&] { changes = f.changes_by(with_rigid_angles); });
-    EXPECT_EQ(changes, std::vector<std::string>{"prune angle l0 l5000"});
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        lines += "line l" + n + " 0 " + n + " 1 0; parallel l" + std::to_string(i - 1) + " l" + n + "; ";
+        if (with_points) lines += "point f" + n + " 5 " + n + "; fix f" + n + "; on l" + n + " f" + n + "; ";
+    }
+    return lines;
+}
+
+TEST(ImpliedContacts, LongChainsOfLinesNeedNoDeepStack) {
+    figure closing(chain_of_lines(5000, false) + "angle l0 l5000 0");
+    // A line through a fixed point, placed by the far end of the chain, and a point mirrored off it.
+    figure mirrored(chain_of_lines(2500, true) +
+                    "line y 0 0 0 1; point a 0 -5; line m -10 -5 1 0; fix y a m; line h 1 -5 1 0; parallel h "
+                    "l2500; point b 1 -5; point p 3 -5; point q -3 -5; on h a b p; symmetric p q y; on q m");
+    std::vector<std::string> closed, pruned;
+    on_small_stack([&] {
+        closed = closing.changes_by(with_rigid_angles);
+        pruned = mirrored.changes_by(on_each(line_symmetric_points_rule));
+    });
+    EXPECT_EQ(closed, std::vector<std::string>{"prune angle l0 l5000"});
+    EXPECT_EQ(pruned, std::vector<std::string>{"prune on m q"});
 }
 
 } // namespace

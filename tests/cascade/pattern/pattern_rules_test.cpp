@@ -12,6 +12,7 @@ void contact_rules(partition& p) { pattern_contact_rules(p); }
 void equal_distances(partition& p) { step_pattern_equal_distances(p); }
 void rotations(partition& p) { step_rotation_from_angle(p); }
 void rectangles(partition& p) { step_linear_pattern_rectangles(p); }
+void turned_rows(partition& p) { step_linear_in_circular_patterns(p); }
 void translated_symmetries(partition& p) { step_linear_pattern_symmetries(p); }
 // The patterns make four instances in a turn.
 void mirrored_patterns(partition& p) {
@@ -63,6 +64,22 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
          "a3 r -2; patterned a3 a0 s -2",
          "add patterned a2 a3; prune patterned a2 a3; add patterned (a0 a3|a1 a2); prune patterned (a0 a3|a1 "
          "a2)"},
+        {"a row turned onto another row", turned_rows,
+         "point o 0 0; line x 0 0 1 0; line y 0 0 0 1; fix o x y; pattern c o; pattern t x; pattern v y; "
+         "point "
+         "x0 10 0; point x1 15 0; point x2 20 0; point y0 0 10; point y1 0 15; point y2 0 20; patterned x0 "
+         "y0 c "
+         "1; patterned x1 y1 c 1; patterned x2 y2 c 1; patterned x0 x1 t 1; patterned x1 x2 t 1; *patterned "
+         "y0 "
+         "y1 v 1 ~ patterned y0 y1 v 2; patterned y1 y2 v 1",
+         "prune patterned x. y."},
+        {"a rectangle whose far side lies along a line of its own", rectangles,
+         "line x 0 0 1 0; line y 0 0 0 1; perpendicular x y; line w 0 5 1 0.01; pattern p x; pattern q y; "
+         "pattern "
+         "r w; point a0 0 0; point a1 3 0; point a2 3 2; point a3 0 2; patterned a0 a1 p 3; patterned a1 a2 "
+         "q 2; "
+         "*patterned a2 a3 r -3 ~ patterned a2 a3 r -2; patterned a3 a0 q -2",
+         "add parallel w x; add patterned a2 a3; prune patterned a2 a3"},
         {"a symmetry that a translation repeats", translated_symmetries,
          row + "line u 0 0 0 1; line w 4 0 0 1; *patterned u w t 2 ~ patterned u w t 1; point a -1 1; point "
                "c 1 "
@@ -70,6 +87,12 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
                "symmetric b d "
                "w",
          "prune symmetric b d"},
+        {"a pair that another translation carries across an axis", translated_symmetries,
+         row + "line y 0 0 0 1; fix y; pattern u y; line z 2 0 0 1; *perpendicular x z; point a 0 0; point b "
+               "4 0; "
+               "point c 0 3; point d 4 3; patterned a b t 1; patterned a c u 1; patterned b d u 1; symmetric "
+               "c d z",
+         "undirect symmetric c d"},
         {"a pair mirrored across the translation", translated_symmetries,
          row + "line y 0 0 0 1; *perpendicular x y; point a -2 1; point b 2 1; patterned a b t 1; symmetric "
                "a b y",
