@@ -42,6 +42,10 @@ TEST(EqualRadius, RingsAndChainsOfEqualCircles) {
         {"opposite sides of a ring", ring,
          corners + "equal_distance p1 p7 x y; equal_distance p4 p5 x y; *equal_radius c f",
          "prune span (p1 p7|p4 p5)"},
+        // A dimension of the host's own is never taken for a repeated side.
+        {"a dimension on the opposite side", ring,
+         corners + "equal_radius c f; equal_distance p1 p7 x y; *equal_distance p4 p5 x y ~ distance p4 p5 7",
+         "prune span (p1 p7|p4 p5)"},
         {"three sides of a ring with another last circle", ring,
          corners + "equal_distance p1 p7 x y; equal_distance p2 p3 x y; equal_distance p4 p5 x y;"
                    "*equal_distance p6 p8 x y",

@@ -24,7 +24,8 @@ int tangent_chain_prune(g_node& circle) {
     const link_list tangents = tangents_of(circle);
     if (tangents.size() < 2) return 0;
     int pruned = 0;
-    // Whether the span from r closes the second figure, whose near tangent t2 is given.
+    // Whether the span from r to `across` crosses an equal circle between two further parallels, the last of
+    // them other than `near`.
     const auto closes = [&](link r, link across, g_node& tangent, g_node& near, g_node& width) {
         for (link far : lines_through(r).outside(width, tangent, near).parallel_to(tangent))
             for (link other : tangents_of(far, kinds::circle).outside(circle).with_radius_of(circle)) {

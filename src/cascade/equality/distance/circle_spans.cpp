@@ -24,8 +24,7 @@ g_node* continued_span_end(g_node& middle, const link& model) {
 
 // Two chords of equal length from one point of the circle, one on each side of the diameter through the
 // point, make their far ends mirror images in that diameter.
-bool mirror_chords_in_diameter(g_node& circle, g_node& centre, rule_context& rule) {
-    bool added = false;
+void mirror_chords_in_diameter(g_node& circle, g_node& centre, rule_context& rule) {
     for (link point : points_on(circle)) {
         g_node* diameter = line_through(point, centre);
         if (!diameter || links(point, d_type::distance).size() < 2) continue;
@@ -39,11 +38,9 @@ bool mirror_chords_in_diameter(g_node& circle, g_node& centre, rule_context& rul
                 if (!points_not_same_side_of_line(q, r, diameter)) continue;
                 rule.state(d_type::symmetric, q, r, diameter);
                 current_counts().count_constraint_kind(d_type::symmetric);
-                added = true;
             }
         }
     }
-    return added;
 }
 
 // A line through a point of the circle, as far from a line through the centre as the radius is long, touches

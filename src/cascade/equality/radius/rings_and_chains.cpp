@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -139,21 +140,45 @@ void relate_middle_line(g_node& tangent, const junction& on_parallel, g_node& x1
 } // namespace
 
 void circle_ring_rule(g_node& c, rule_context& rule) {
+    // The other corners are of the circle's radius class, so a circle in none has no ring; and the sides are
+    // spans, which only equal distances and rigid ones make.
+    const partition_counts& counts = current_counts();
+    if (c.radius_id() == 0 || counts.equal_distances + counts.rigid_dimensions == 0) return;
     const link_list tangent_lines = tangents_of(c, kinds::line);
-    for (link l1 : tangent_lines) {
-        g_node* p1 = contact_point(c, l1);
-        for (link l2 : tangent_lines.outside(l1)) {
-            g_node *p2 = contact_point(c, l2), *c0 = centre_of(c);
-            if (!any_span_at(p1) && !any_span_at(p2) && !any_span_at(c0)) continue;
+    if (tangent_lines.size() < 2) return;
+    struct contact {
+        g_node* point;
+        bool measured;
+    };
+    std::vector<contact> contacts;
+    for (link line : tangent_lines) {
+        g_node* point = contact_point(c, line);
+        contacts.push_back({point, any_span_at(point)});
+    }
+    g_node* c0 = centre_of(c);
+    const bool centre_measured = any_span_at(c0);
+    for (std::size_t first = 0; first < tangent_lines.size(); ++first) {
+        const link l1 = tangent_lines[first];
+        g_node* p1 = contacts[first].point;
+        for (std::size_t second = 0; second < tangent_lines.size(); ++second) {
+            const link l2 = tangent_lines[second];
+            if (identical(l2, l1)) continue;
+            g_node* p2 = contacts[second].point;
+            if (!contacts[first].measured && !contacts[second].measured && !centre_measured) continue;
             for (link d : tangents_of(l2, kinds::circle).outside(c).with_radius_of(c)) {
+                const link_list thirds = tangents_of(d, kinds::line).outside(l2, l1).parallel_to(l1);
+                if (thirds.empty()) continue;
                 g_node *p3 = contact_point(d, l2), *c1 = centre_of(d);
-                for (link l3 : tangents_of(d, kinds::line).outside(l2, l1).parallel_to(l1)) {
+                for (link l3 : thirds) {
                     g_node* p4 = contact_point(d, l3);
                     for (link e : tangents_of(l3, kinds::circle).outside(c, d).with_radius_of(c)) {
+                        const link_list fourths =
+                            tangents_of(e, kinds::line).outside(l1, l2, l3).parallel_to(l2);
+                        if (fourths.empty()) continue;
                         g_node *p5 = contact_point(e, l3), *c2 = centre_of(e);
-                        for (link l4 : tangents_of(e, kinds::line).outside(l1, l2, l3).parallel_to(l2)) {
-                            const std::array<g_node*, 6> contacts{p1, p2, p3, p4, p5, contact_point(e, l4)};
-                            if (close_ring(*l1.to, *l4.to, {{{&c, c0}, {d.to, c1}, {e.to, c2}}}, contacts,
+                        for (link l4 : fourths) {
+                            const std::array<g_node*, 6> around{p1, p2, p3, p4, p5, contact_point(e, l4)};
+                            if (close_ring(*l1.to, *l4.to, {{{&c, c0}, {d.to, c1}, {e.to, c2}}}, around,
                                            rule))
                                 return;
                         }
@@ -165,7 +190,8 @@ void circle_ring_rule(g_node& c, rule_context& rule) {
 }
 
 void equal_radius_chain_rule(g_node& c, node_list& nodes, rule_context& rule) {
-    if (current_counts().equal_radii < least_radii_for_chains) return;
+    // The second chain starts with a circle of c's radius class.
+    if (current_counts().equal_radii < least_radii_for_chains || c.radius_id() == 0) return;
     const link_list around = tangents_of(c);
     if (around.size() < 2) return;
     for (link d : around.of_kind(kinds::circle)) {
