@@ -51,7 +51,6 @@ inline void prune_pentagram_distances(g_node&, const link_list&, rule_context&) 
 // Equal distances, over the length classes or from one span.
 inline void prune_offset_family_equal_radii(const std::vector<g_node*>&, rule_context&) {}
 inline void prune_aligned_equal_distances(const link&, rule_context&) {}
-inline void prune_offset_tangent_distance(const link&, rule_context&) {}
 inline void prune_parallel_distance_chain(const link&, node_set&, rule_context&) {}
 
 } // namespace rkn

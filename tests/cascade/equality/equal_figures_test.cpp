@@ -130,6 +130,10 @@ TEST(EqualDistanceFigures, TangentsAndRadii) {
          "circles c d; points p q r s; lines l m n; on p c l; on q l m; touch c l; perpendicular l m;"
          "on r m n; on s n d; parallel n l; concentric c d; equal_distance p q r s; *touch d n",
          "prune span p q; prune span r s"},
+        {"tangents of two offsets at one parameter", pruning,
+         "ellipses e; offset o e 1; lines t u; points q; pin_tangent t e 0.5; *pin q o 0.5 ~ pin q o 0.7;"
+         "on u q; parallel u t; equal_distance e o t u",
+         "prune span e o; prune span t u"},
         {"equal circles on one side of a tangent", pruning,
          "circle c 0 1 1; *circle d 5 1 1 ~ circle d 5 -1 1; line l 0 0 1 0; point a 0 1; *point b 5 1 ~ "
          "point b 5 -1; point p 0 0; point q 5 0; concentric a c; concentric b d; on p c l; on q d l;"
@@ -237,6 +241,11 @@ TEST(EqualDistanceFigures, CirclesAtALine) {
 
 TEST(EqualDistanceFigures, ChordsAndInscribedRectangles) {
     check_rule_cases({
+        {"a rectangle of equal sides and diagonals, mirrored", pruning,
+         "circles o; points a b c d m; lines x; on o a b c d; concentric m o; on x m; symmetric a b x; "
+         "symmetric d c x;"
+         "equal_distance a b c d; equal_distance a c b d; *equal_distance b c a d",
+         "prune on . o"},
         {"opposite chords of two diameters", pruning,
          "circles o; points c p q r s; lines i j; concentric c o; on o p q r s; on i c p q; on j r s;"
          "equal_distance p r q s; *on j c",

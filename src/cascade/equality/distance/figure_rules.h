@@ -72,5 +72,6 @@ void prune_inscribed_rectangle_coincidence(g_node& circle, const link_list& on_c
 void prune_hexagon_chain_distance(const link& side, rule_context& rule);
 void prune_equal_annulus_distances(const link& side, rule_context& rule);
 void prune_parallelogram_distance(const link& side, rule_context& rule);
+void prune_offset_tangent_distance(const link& side, rule_context& rule);
 
 } // namespace rkn
