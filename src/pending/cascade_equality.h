@@ -44,9 +44,6 @@ inline void right_angle_rule_for_two_classes(g_node&, rule_context&) {}
 inline void right_angle_rule_for_one_class(g_node&, rule_context&) {}
 
 // Equal distances around one point, line, circle or ellipse, given its incidences.
-inline void prune_second_tangent_segment_pair(g_node&, const link_list&, rule_context&) {}
-inline void prune_crossing_strip_widths(g_node&, const link_list&, rule_context&) {}
-inline void prune_pentagram_distances(g_node&, const link_list&, rule_context&) {}
 
 // Equal distances, over the length classes or from one span.
 inline void prune_offset_family_equal_radii(const std::vector<g_node*>&, rule_context&) {}

@@ -2,6 +2,7 @@
 #include "cascade/equality/distance/figure_rules.h"
 #include "cascade/equality/distance/span_queries.h"
 #include "cascade/equality/distance/span_rules.h"
+#include "cascade/equality/figures.h"
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/geometry_sides.h"
 #include "foundation/resolutions.h"
@@ -294,6 +295,29 @@ void prune_offset_tangent_distance(const link& side, rule_context& rule) {
             if (points_on(offset).first_where(same_place_on_far) && rule.prune(offset)) break;
         }
     }
+}
+
+// Two strips of one width about a circle, each between a tangent and a parallel through a concentric circle
+// at the far corner, at right angles to each other: a span across the second strip like one across the first
+// is implied.
+void prune_crossing_strip_widths(g_node& circle, const link_list&, rule_context& rule) {
+    const offset_tangent_configuration first = find_offset_tangent_configuration(circle);
+    if (!first) return;
+    const offset_tangent_configuration second =
+        find_offset_tangent_configuration(circle, first.tangent, first.far_circle);
+    if (!second) return;
+    const auto crossings = [](g_node& tangent, g_node& parallel_line) {
+        link_list found;
+        for (link p : points_on(tangent))
+            found.append(spans(p, kinds::point).where([&](link q) {
+                return lies_on(q, parallel_line) && perpendicular(line_through(p, q), tangent);
+            }));
+        return found;
+    };
+    const link_list across_second = crossings(*second.tangent, *second.parallel);
+    for (link model : crossings(*first.tangent, *first.parallel))
+        for (link copy : across_second)
+            if (same_length(copy, model)) rule.prune(copy);
 }
 
 } // namespace rkn
