@@ -137,6 +137,11 @@ TEST(EqualDistanceFigures, TangentsAndRadii) {
          "equal_distance t r s d; on j x; on m y; on z x y; perpendicular z j; on n u; on w v; on i u v;"
          "equal_distance x y u v; *perpendicular i n",
          "prune span (u v|x y); prune span (u v|x y)"},
+        {"equal circles on one side of a tangent, two classes", implying,
+         "circle c 0 1 1; *circle d 5 1 1 ~ circle d 5 -1 1; line l 0 0 1 0; point a 0 1; *point b 5 1 ~ "
+         "point b 5 -1; point p 0 0; point q 5 0; points x y u v; concentric a c; concentric b d; on p c l;"
+         "on q d l; touch l c d; equal_radius c d; equal_distance a b x y; equal_distance p q u v",
+         "merge"},
         {"tangents of two offsets at one parameter", pruning,
          "ellipses e; offset o e 1; lines t u; points q; pin_tangent t e 0.5; *pin q o 0.5 ~ pin q o 0.7;"
          "on u q; parallel u t; equal_distance e o t u",
@@ -219,6 +224,11 @@ TEST(EqualDistanceFigures, InscribedAndRegularFigures) {
          "equal_distance a0 b1 a3 b2; equal_distance a0 b1 a3 b3; equal_distance a0 b1 a4 b3; "
          "equal_distance a0 b1 a4 b4",
          "prune span a0 b1; prune span a1 b0; prune span a2 b2; prune span a3 b3; prune span a4 b4"},
+        {"chords along tangents crossing at a point of the circle", pruning,
+         "circles c; points o p q r t s; lines l m n x y z; concentric o c; on l p q; on m q r s; on n r t;"
+         "on c s; touch c l n; symmetric p q x; symmetric q r y; symmetric r t z; on x o; on y s;"
+         "equal_distance p q q r; equal_distance q r r t; *on z o",
+         "prune on m s"},
         {"two rhombi of five equal sides", pruning,
          "points p a b c d e; lines j k m n i; on j p b; on k b c; perpendicular j k; on m a d; parallel m k;"
          "on n c e; parallel n j; on i p e; equal_distance p a a b; equal_distance a b b c;"
@@ -254,6 +264,10 @@ TEST(EqualDistanceFigures, CirclesAtALine) {
          "on v d t; on m q r; on n s t; touch m j k; touch n u v; parallel u j; equal_distance a q b r;"
          "equal_distance c s d t; *parallel v k",
          "prune span (a q|c s); prune span (b r|d t)"},
+        {"points of parallels mirrored in the line", pruning,
+         "lines l a b; points p f g; on l p; on a f; on b g; symmetric a b l; equal_distance p f p g;"
+         "*parallel a b",
+         "prune span f p; prune span g p"},
         {"parallels mirrored in the line", pruning,
          "lines l m n; points p; on l p; parallel m l; parallel n l; equal_distance p m p n; *symmetric m n "
          "l",
