@@ -209,7 +209,7 @@ void prune_symmetric_chord_distance(g_node& p, const link_list&, rule_context& r
 // Equal chords p-a, a-b, then d-e from a parallel of the tangent at p through b: the chord back from e to p
 // is implied.
 void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& rule) {
-    if (all_links(p).empty()) return;
+    if (spans(p).empty()) return;
     for (link circle : circles_through(p))
         for (link tangent : tangents_of(circle, kinds::line)) {
             if (!lies_on(p, tangent)) continue;
