@@ -109,10 +109,7 @@ void prune_hexagon_chain_distance(const link& side, rule_context& rule) {
                 for (link ef : spans_like(e, side)) {
                     g_node& f = ef;
                     if (identical_to_any(f, d, c, b, a) || !last_parallel_through(f, c, base)) continue;
-                    for (link closing : spans_like(f, side).inside(a)) {
-                        (void)closing;
-                        rule.prune(de);
-                    }
+                    if (!spans_like(f, side).inside(a).empty()) rule.prune(de);
                 }
             }
         }
