@@ -130,6 +130,22 @@ TEST(EqualDistanceFigures, TangentsAndRadii) {
          "circles c d; points p q r s; lines l m n; on p c l; on q l m; touch c l; perpendicular l m;"
          "on r m n; on s n d; parallel n l; concentric c d; equal_distance p q r s; *touch d n",
          "prune span p q; prune span r s"},
+        {"crossings of two strips at right angles", pruning,
+         "circles c e; lines j k m n h w z i; points p q f g x y u v t r s d; concentric c e; touch c j n;"
+         "on j p q; on c p t; on k q f; on m f g; on e g d; perpendicular k j; parallel m j; on n t r;"
+         "on h r s; on w s d; perpendicular n j; perpendicular h n; parallel w n; equal_distance p q f g;"
+         "equal_distance t r s d; on j x; on m y; on z x y; perpendicular z j; on n u; on w v; on i u v;"
+         "equal_distance x y u v; *perpendicular i n",
+         "prune span (u v|x y); prune span (u v|x y)"},
+        {"equal circles on one side of a tangent, two classes", implying,
+         "circle c 0 1 1; *circle d 5 1 1 ~ circle d 5 -1 1; line l 0 0 1 0; point a 0 1; *point b 5 1 ~ "
+         "point b 5 -1; point p 0 0; point q 5 0; points x y u v; concentric a c; concentric b d; on p c l;"
+         "on q d l; touch l c d; equal_radius c d; equal_distance a b x y; equal_distance p q u v",
+         "merge"},
+        {"tangents of two offsets at one parameter", pruning,
+         "ellipses e; offset o e 1; lines t u; points q; pin_tangent t e 0.5; *pin q o 0.5 ~ pin q o 0.7;"
+         "on u q; parallel u t; equal_distance e o t u",
+         "prune span e o; prune span t u"},
         {"equal circles on one side of a tangent", pruning,
          "circle c 0 1 1; *circle d 5 1 1 ~ circle d 5 -1 1; line l 0 0 1 0; point a 0 1; *point b 5 1 ~ "
          "point b 5 -1; point p 0 0; point q 5 0; concentric a c; concentric b d; on p c l; on q d l;"
@@ -198,6 +214,21 @@ TEST(EqualDistanceFigures, InscribedAndRegularFigures) {
          "equal_distance p a a b;"
          "equal_distance a b d e; equal_distance d e e p; *parallel s t",
          "prune span [ae] p"},
+        {"a star of ten equal spans", pruning,
+         "circles rim; points o a0 a1 a2 a3 a4 b0 b1 b2 b3 b4; lines s0 s1 s2 s3 s4; "
+         "concentric o rim; on rim a0; on rim a1; *on rim a2; on rim a3; on rim a4; on s0 a0; "
+         "on s0 a2; on s1 a1; on s1 a3; on s2 a2; on s2 a4; on s3 a3; on s3 a0; on s4 a4; on s4 a1; "
+         "on s0 b0; on s1 b0; on s0 b1; on s4 b1; on s1 b2; on s2 b2; on s2 b3; on s3 b3; on s3 b4; "
+         "on s4 b4; equal_distance a0 b1 a0 b4; equal_distance a0 b1 a1 b0; "
+         "equal_distance a0 b1 a1 b1; equal_distance a0 b1 a2 b0; equal_distance a0 b1 a2 b2; "
+         "equal_distance a0 b1 a3 b2; equal_distance a0 b1 a3 b3; equal_distance a0 b1 a4 b3; "
+         "equal_distance a0 b1 a4 b4",
+         "prune span a0 b1; prune span a1 b0; prune span a2 b2; prune span a3 b3; prune span a4 b4"},
+        {"chords along tangents crossing at a point of the circle", pruning,
+         "circles c; points o p q r t s; lines l m n x y z; concentric o c; on l p q; on m q r s; on n r t;"
+         "on c s; touch c l n; symmetric p q x; symmetric q r y; symmetric r t z; on x o; on y s;"
+         "equal_distance p q q r; equal_distance q r r t; *on z o",
+         "prune on m s"},
         {"two rhombi of five equal sides", pruning,
          "points p a b c d e; lines j k m n i; on j p b; on k b c; perpendicular j k; on m a d; parallel m k;"
          "on n c e; parallel n j; on i p e; equal_distance p a a b; equal_distance a b b c;"
@@ -228,6 +259,15 @@ TEST(EqualDistanceFigures, CirclesAtALine) {
          "lines l a b; points p q; circles o; on o p q; on a p; on b q; perpendicular a l; touch o a b;"
          "equal_distance l p l q; *perpendicular b l",
          "prune span l p; prune span l q"},
+        {"two pairs of tangent segments along the same directions", pruning,
+         "lines l j k u v; circles m n; points a b c d q r s t; on l a b c d; on j a q; on k b r; on u c s;"
+         "on v d t; on m q r; on n s t; touch m j k; touch n u v; parallel u j; equal_distance a q b r;"
+         "equal_distance c s d t; *parallel v k",
+         "prune span (a q|c s); prune span (b r|d t)"},
+        {"points of parallels mirrored in the line", pruning,
+         "lines l a b; points p f g; on l p; on a f; on b g; symmetric a b l; equal_distance p f p g;"
+         "*parallel a b",
+         "prune span f p; prune span g p"},
         {"parallels mirrored in the line", pruning,
          "lines l m n; points p; on l p; parallel m l; parallel n l; equal_distance p m p n; *symmetric m n "
          "l",
@@ -237,6 +277,11 @@ TEST(EqualDistanceFigures, CirclesAtALine) {
 
 TEST(EqualDistanceFigures, ChordsAndInscribedRectangles) {
     check_rule_cases({
+        {"a rectangle of equal sides and diagonals, mirrored", pruning,
+         "circles o; points a b c d m; lines x; on o a b c d; concentric m o; on x m; symmetric a b x; "
+         "symmetric d c x;"
+         "equal_distance a b c d; equal_distance a c b d; *equal_distance b c a d",
+         "prune on . o"},
         {"opposite chords of two diameters", pruning,
          "circles o; points c p q r s; lines i j; concentric c o; on o p q r s; on i c p q; on j r s;"
          "equal_distance p r q s; *on j c",

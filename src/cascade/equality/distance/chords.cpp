@@ -121,11 +121,9 @@ void prune_tangent_perpendicular_chords(g_node& circle, const link_list& on_circ
                     for (link r : points_on(across).outside(chord)) {
                         if (!on.contains(r)) continue;
                         for (link copy : spans(r, kinds::point))
-                            if (same_length(copy, chord) && on.contains(copy))
-                                for (link parallel_line : lines_through(copy).parallel_to(tangent)) {
-                                    (void)parallel_line;
-                                    rule.prune(copy);
-                                }
+                            if (same_length(copy, chord) && on.contains(copy) &&
+                                !lines_through(copy).parallel_to(tangent).empty())
+                                rule.prune(copy);
                     }
             }
         }

@@ -132,7 +132,7 @@ void prune_equal_annulus_distances(const link& side, rule_context& rule) {
             larger_than(fixed_radius, free_radius) == larger_than(x_radius, y_radius))
             repeats.push_back(other);
     }
-    for (link repeat : repeats) rule.prune(repeat);
+    for (std::size_t left = repeats.size(); left-- > 0;) rule.prune(repeats[left]);
 }
 
 // A span across the gap of two concentric circles along a line through the centre is as long as any span of

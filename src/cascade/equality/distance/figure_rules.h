@@ -36,6 +36,7 @@ void prune_bisector_point_distances(g_node& line, const link_list& on_line, rule
 void prune_parallel_tangent_circle_rectangle(g_node& line, const link_list& on_line, rule_context& rule);
 void prune_equal_chord_circle_coincidence(g_node& line, const link_list& on_line, rule_context& rule);
 void prune_equal_tangent_point_heights(g_node& line, const link_list& on_line, rule_context& rule);
+void prune_second_tangent_segment_pair(g_node& line, const link_list& on_line, rule_context& rule);
 void prune_equal_distances_from_line(g_node& line, const link_list& on_line, rule_context& rule);
 
 // A circle through a chord of a line, with its centre on the line too. Those of one radius and one chord
@@ -61,6 +62,8 @@ void prune_equal_tangent_lengths_to_fixed_points(g_node& circle, const link_list
                                                  rule_context& rule);
 void prune_radius_by_tangent_circle(g_node& circle, const link_list& on_circle, rule_context& rule);
 void prune_equilateral_side_incidences(g_node& circle, const link_list& on_circle, rule_context& rule);
+void prune_crossing_strip_widths(g_node& circle, const link_list& on_circle, rule_context& rule);
+void prune_pentagram_distances(g_node& circle, const link_list& on_circle, rule_context& rule);
 void prune_rectangle_corner_coincidence(g_node& circle, const link_list& on_circle, rule_context& rule);
 void prune_diameter_pair_chords(g_node& circle, const link_list& on_circle, rule_context& rule);
 void prune_parallel_chord_rectangle(g_node& circle, const link_list& on_circle, rule_context& rule);
@@ -72,5 +75,6 @@ void prune_inscribed_rectangle_coincidence(g_node& circle, const link_list& on_c
 void prune_hexagon_chain_distance(const link& side, rule_context& rule);
 void prune_equal_annulus_distances(const link& side, rule_context& rule);
 void prune_parallelogram_distance(const link& side, rule_context& rule);
+void prune_offset_tangent_distance(const link& side, rule_context& rule);
 
 } // namespace rkn

@@ -1,7 +1,6 @@
 #include "cascade/equality/distance/figure_rules.h"
 #include "cascade/equality/distance/span_rules.h"
 #include "cascade/equality/steps.h"
-#include "pending/cascade_equality.h"
 
 namespace rkn {
 namespace {

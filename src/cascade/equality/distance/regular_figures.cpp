@@ -2,7 +2,10 @@
 // of equal length, perpendicular bisectors and a hexagon.
 #include "cascade/equality/distance/figure_rules.h"
 #include "cascade/equality/distance/span_queries.h"
+#include "cascade/equality/figures.h"
 #include "cascade/match/mirror_queries.h"
+
+#include <array>
 
 namespace rkn {
 namespace {
@@ -106,10 +109,7 @@ void prune_hexagon_chain_distance(const link& side, rule_context& rule) {
                 for (link ef : spans_like(e, side)) {
                     g_node& f = ef;
                     if (identical_to_any(f, d, c, b, a) || !last_parallel_through(f, c, base)) continue;
-                    for (link closing : spans_like(f, side).inside(a)) {
-                        (void)closing;
-                        rule.prune(de);
-                    }
+                    if (!spans_like(f, side).inside(a).empty()) rule.prune(de);
                 }
             }
         }
@@ -206,7 +206,7 @@ void prune_symmetric_chord_distance(g_node& p, const link_list&, rule_context& r
 // Equal chords p-a, a-b, then d-e from a parallel of the tangent at p through b: the chord back from e to p
 // is implied.
 void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& rule) {
-    if (all_links(p).empty()) return;
+    if (spans(p).empty()) return;
     for (link circle : circles_through(p))
         for (link tangent : tangents_of(circle, kinds::line)) {
             if (!lies_on(p, tangent)) continue;
@@ -226,6 +226,95 @@ void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& r
                 }
             }
         }
+}
+
+namespace {
+
+// The star's tips on the circle and its inner corners off it, each inner corner between two tips, and the
+// line of each of its sides.
+struct star {
+    std::array<g_node*, 5> tips;
+    std::array<g_node*, 5> inner;
+    std::array<g_node*, 5> sides; // each opposite the tip of its place
+};
+
+// From inner corner b1 and tip a2, with b2 the next inner corner after a2: the rest of a regular star whose
+// ten spans from tips to inner corners are one length.
+std::optional<star> complete_star(const traversal_mark& on_circle, g_node& b1, g_node& a2, g_node& b2,
+                                  g_node& b1_to_a2, g_node& a2_to_b2, g_node& b1_to_b2) {
+    const equal_distance_triangle third = find_equal_distance_triangle(b2, on_circle, b1_to_b2, a2_to_b2);
+    if (!third || identical_to_any(third.third, b1, b2) || identical(third.apex, a2)) return std::nullopt;
+    g_node &b3 = *third.third, &a3 = *third.apex;
+    const equal_distance_triangle fourth =
+        find_equal_distance_triangle(b3, on_circle, a2_to_b2, third.second_side);
+    if (!fourth || identical_to_any(fourth.third, b1, b2, b3) || identical_to_any(fourth.apex, a2, a3))
+        return std::nullopt;
+    g_node &b4 = *fourth.third, &a4 = *fourth.apex;
+    const equal_distance_triangle fifth =
+        find_equal_distance_triangle(b4, on_circle, third.second_side, fourth.second_side, b1_to_a2);
+    if (!fifth || identical_to_any(fifth.third, b1, b2, b3) || identical_to_any(fifth.apex, a2, a3, a4))
+        return std::nullopt;
+    g_node* a6 = meet(b1_to_b2, fourth.second_side);
+    if (!a6 || identical_to_any(a6, a2, a3, a4, fifth.apex)) return std::nullopt;
+    return star{{&a2, &a3, &a4, fifth.apex, a6},
+                {&b1, &b2, &b3, &b4, fifth.third},
+                {&b1_to_b2, &a2_to_b2, third.second_side, fourth.second_side, &b1_to_a2}};
+}
+
+void prune_star(const star& figure, g_node* centre, rule_context& rule) {
+    const auto& [a, b, sides] = figure;
+    rule.note(prune_equal_span(a[4], b[0], a[0]));
+    for (std::size_t i = 0; i < 4; ++i) rule.note(prune_equal_span(a[i], b[i + 1], a[i + 1]));
+    // The line from the centre through a tip is perpendicular to the side opposite it.
+    for (std::size_t i = 0; i < 5; ++i) {
+        const junction radial = find_line_through(centre, a[i]);
+        if (radial && perpendicular(radial.first, sides[i])) rule.prune(radial.first);
+    }
+}
+
+} // namespace
+
+// Five tips on a circle and five inner corners, with ten spans of one length from the tips to the inner
+// corners, make a regular star: half of those spans are implied, and so are the centre's incidences with the
+// lines from it that are perpendicular to a side.
+void prune_pentagram_distances(g_node& circle, const link_list& on_circle, rule_context& rule) {
+    node_set marked;
+    for (link point : on_circle.of_kind(kinds::point))
+        for (g_node* bundled : bundle_of(point)) marked.set(*bundled);
+    g_node* centre = centre_of(circle);
+    for (link a1 : on_circle.of_kind(kinds::point))
+        for (link b1 : spans(a1, kinds::point)) {
+            if (marked.is_set(*b1.to)) continue;
+            for (link a2 : spans(b1, kinds::point)) {
+                g_node* b1_to_a2 = marked.is_set(*a2.to) ? line_through(b1, a2) : nullptr;
+                if (!b1_to_a2) continue;
+                for (link b2 : spans(a2, kinds::point)) {
+                    if (marked.is_set(*b2.to) || identical(b2, b1) || !same_length(b2, a2)) continue;
+                    g_node *a2_to_b2 = line_through(a2, b2), *b1_to_b2 = line_through(b1, b2);
+                    if (!a2_to_b2 || !b1_to_b2) continue;
+                    if (const std::optional<star> figure =
+                            complete_star(marked, b1, a2, b2, *b1_to_a2, *a2_to_b2, *b1_to_b2)) {
+                        prune_star(*figure, centre, rule);
+                        return;
+                    }
+                }
+            }
+        }
+}
+
+// Two points of the line, each with a pair of equal tangent segments of one circle along the same two
+// directions: the second pair's span is implied by the first.
+void prune_second_tangent_segment_pair(g_node& line, const link_list& on_line, rule_context& rule) {
+    for (link first : on_line) {
+        const tangent_segment_pair model = find_tangent_segment_pair(line, first);
+        if (!model) continue;
+        for (link second : on_line.after(first)) {
+            const tangent_segment_pair copy =
+                find_tangent_segment_pair(line, second, model.first_line, model.second_line);
+            if (copy && !(identical(copy.far_point, first) && identical(second, model.far_point)))
+                rule.prune(copy.closing);
+        }
+    }
 }
 
 } // namespace rkn

@@ -2,9 +2,12 @@
 #include "cascade/equality/distance/figure_rules.h"
 #include "cascade/equality/distance/span_queries.h"
 #include "cascade/equality/distance/span_rules.h"
+#include "cascade/equality/figures.h"
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/geometry_sides.h"
 #include "foundation/resolutions.h"
+#include "geometry/internal_geometry.h"
+#include "graph/constraints/parameters/p_node.h"
 #include "graph/queries/relation_queries.h"
 
 #include <cmath>
@@ -257,6 +260,64 @@ void equal_circles_common_tangent_rule(node_list& nodes, rule_context& rule) {
             rule.note();
         }
     }
+}
+
+namespace {
+
+// The parameter at which a constraint acts on a curve, where it is fixed.
+const p_node* fixed_parameter_at(g_node& curve, const link& on_curve) {
+    if (!on_curve.constraint->has_p_node) return nullptr;
+    const p_node* parameter = p_node_at_end(curve, *on_curve.constraint);
+    return parameter && parameter->is_fixed() ? parameter : nullptr;
+}
+
+} // namespace
+
+// Two offsets of one curve at a span from each other: a tangent of the one at a fixed parameter and the
+// parallel through the other's point at the same parameter are that far apart too.
+void prune_offset_tangent_distance(const link& side, rule_context& rule) {
+    g_node &near = *side.from, &far = *side.to;
+    if ((!near.is_offset_node() && !far.is_offset_node()) ||
+        &near.offset_root_node() != &far.offset_root_node())
+        return;
+    for (link tangent : links(near, d_type::derivative_direction, d_type::tangent)) {
+        if (!tangent->is_line() || (!tangent.is(d_type::tangent) && !tangent.constraint->derivative_link()))
+            continue;
+        const p_node* at_near = fixed_parameter_at(near, tangent);
+        if (!at_near) continue;
+        const auto same_place_on_far = [&](link point) {
+            const link on_far = lies_on(point, far);
+            const p_node* at_far = on_far ? fixed_parameter_at(far, on_far.reversed()) : nullptr;
+            return at_far && near.geometry().same_parameter_point(at_near->parameter(), at_far->parameter());
+        };
+        for (link offset : spans(tangent, kinds::line)) {
+            if (!same_length(offset, side) || !parallel(tangent, offset)) continue;
+            if (points_on(offset).first_where(same_place_on_far) && rule.prune(offset)) break;
+        }
+    }
+}
+
+// Two strips of one width about a circle, each between a tangent and a parallel through a concentric circle
+// at the far corner, at right angles to each other: a span across the second strip like one across the first
+// is implied.
+void prune_crossing_strip_widths(g_node& circle, const link_list&, rule_context& rule) {
+    const offset_tangent_configuration first = find_offset_tangent_configuration(circle);
+    if (!first) return;
+    const offset_tangent_configuration second =
+        find_offset_tangent_configuration(circle, first.tangent, first.far_circle);
+    if (!second) return;
+    const auto crossings = [](g_node& tangent, g_node& parallel_line) {
+        link_list found;
+        for (link p : points_on(tangent))
+            found.append(spans(p, kinds::point).where([&](link q) {
+                return lies_on(q, parallel_line) && perpendicular(line_through(p, q), tangent);
+            }));
+        return found;
+    };
+    const link_list across_second = crossings(*second.tangent, *second.parallel);
+    for (link model : crossings(*first.tangent, *first.parallel))
+        for (link copy : across_second)
+            if (same_length(copy, model)) rule.prune(copy);
 }
 
 } // namespace rkn
