@@ -34,13 +34,6 @@ struct autoconstrain_request {
     std::array<std::span<g_node* const>, 6> lists;
 };
 
-struct deduction_request {
-    double linear_tolerance;
-    double angular_tolerance;
-    RKN_d_type type;
-    small_vector<g_node*, 4> nodes;
-};
-
 // A constraint that the host thinks of adding.
 struct check_request {
     d_type type;
@@ -55,7 +48,6 @@ inline RKN_autodim_status partition_autodimension(partition&) { return RKN_AUTOD
 inline RKN_autocon_result partition_autoconstrain(partition&, const autoconstrain_request&) {
     return RKN_AUTOCON_FAILED_BXR;
 }
-inline int partition_deduce_constraints(partition&, const deduction_request&) { return 0; }
 inline d_node* adopt_proposed_constraint(partition&, void*, d_type, g_node&, g_node&, g_node&) {
     return nullptr;
 }
