@@ -191,7 +191,8 @@ std::optional<std::string> run_deduce(statement& line, model& sketch) {
 
 std::optional<std::string> run_check(statement& line, model& sketch) {
     const std::optional<RKN_d_type> kind = read_kind(line);
-    item* ends[4] = {line.geometry(), line.geometry(), nullptr, nullptr};
+    item* ends[4] = {line.geometry(), nullptr, nullptr, nullptr};
+    if (!line.at_end()) ends[1] = line.geometry();
     if (kind == RKN_DISTANCE && line.accept("along")) {
         const xy along = line.direction();
         double direction[2] = {along.x, along.y};
