@@ -1,5 +1,6 @@
 #include "callbacks.h"
 
+#include "automation.h"
 #include "model.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ RKN_frustum_functions callbacks() {
     table.debug_message = [](RKN_debug_message_type, const char* text, const char* detail) {
         std::fprintf(stderr, "%s %s\n", text, detail);
     };
+    add_automation_callbacks(table);
     return table;
 }
 

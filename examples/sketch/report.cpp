@@ -66,8 +66,11 @@ const char* status_name(model& sketch, const item& of) {
 }
 
 void print_report(std::FILE* out, model& sketch, const action_result& action) {
-    std::fprintf(out, "== %s %s %.6f\n", action.action.c_str(), action.result ? name_of(*action.result) : "-",
-                 action.seconds);
+    const char* result = action.result   ? name_of(*action.result)
+                         : action.answer ? action.answer->c_str()
+                                         : "-";
+    std::fprintf(out, "== %s %s %.6f\n", action.action.c_str(), result, action.seconds);
+    for (const std::string& statement : action.proposed) std::fprintf(out, "%s\n", statement.c_str());
     for (const item& one : sketch.items()) {
         if (one.erased) continue;
         std::fprintf(out, "%s %s", one.name.c_str(), status_name(sketch, one));

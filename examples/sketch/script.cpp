@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include "automation.h"
 #include "statement.h"
 
 #include <chrono>
@@ -188,10 +189,24 @@ outcome run_undo(statement& line, model& sketch) {
 const std::map<std::string, outcome (*)(statement&, model&)> action_words{
     {"evaluate", run_evaluate}, {"re_evaluate", run_re_evaluate}, {"drag", run_drag}, {"undo", run_undo}};
 
+const std::map<std::string, std::optional<std::string> (*)(statement&, model&)> automatic_words{
+    {"autodimension", run_autodimension},
+    {"autoconstrain", run_autoconstrain},
+    {"deduce", run_deduce},
+    {"check", run_check}};
+
 action_result run_action(const std::string& verb, statement& line, model& sketch) {
     const auto start = std::chrono::steady_clock::now();
     const outcome result = action_words.at(verb)(line, sketch);
     return {verb, result, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+action_result run_automatic_action(const std::string& verb, statement& line, model& sketch) {
+    take_proposals();
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::string> answer = automatic_words.at(verb)(line, sketch);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {.action = verb, .seconds = seconds, .answer = std::move(answer), .proposed = take_proposals()};
 }
 
 } // namespace
@@ -209,6 +224,8 @@ line_outcome run_line(model& sketch, std::string_view text) {
         other_words.at(verb)(line, sketch);
     else if (action_words.contains(verb))
         action = run_action(verb, line, sketch);
+    else if (automatic_words.contains(verb))
+        action = run_automatic_action(verb, line, sketch);
     else
         line.complain("unknown statement '" + verb + "'");
     return line.fault().empty() ? line_outcome{.action = action} : line_outcome{line.fault()};

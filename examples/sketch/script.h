@@ -4,13 +4,16 @@
 #include "model.h"
 
 #include <string_view>
+#include <vector>
 
 namespace sketch {
 
 struct action_result {
     std::string action;
     std::optional<RKN_evaluation_type> result{};
-    double seconds = 0; // spent inside the library
+    double seconds = 0;                  // spent inside the library
+    std::optional<std::string> answer{}; // the result of a call that is no evaluation
+    std::vector<std::string> proposed{}; // statements behind "+ "
 };
 
 struct line_outcome {

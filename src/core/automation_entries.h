@@ -1,6 +1,7 @@
 // The calls that work on the model as a whole without evaluating it.
 #pragma once
 
+#include "automation/deduction/deduction.h"
 #include "core/engine_core.h"
 #include "pending/automation.h"
 

@@ -34,7 +34,7 @@ void prepare_check_partition(engine_core& core, partition& part, int jig_start) 
     const partition_scope scope(part);
     set_position_mode(position_mode::incremental_trial);
     core.jig_counter.set_saved(jig_start);
-    partition_check_solve(part);
+    check_resolve_partition(part);
     core.jig_counter.set_saved(1);
     set_position_mode(position_mode::original);
 }
@@ -82,7 +82,7 @@ RKN_check_result check_constraint(engine_core& core, check_request request) {
     for (g_node*& node : nodes) node = copies.lookup(node);
 
     return within_owner_of(*nodes[0], [&](partition& part) {
-        if (nodes.size() == 1) return check_by_trial(part, request);
+        if (nodes.size() == 1) return check_single_geometry(part, request);
         if (!is_checkable(request)) return RKN_CHECK_NOT_POSSIBLE;
         if (const std::optional<RKN_check_result> verdict = quick_verdict(request)) return *verdict;
         return kinds_fit(request) ? run_trial(core, part, request) : RKN_CHECK_UNKNOWN;

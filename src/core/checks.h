@@ -1,8 +1,8 @@
 // Whether a constraint could be added to an evaluated model without over-defining it.
 #pragma once
 
+#include "automation/checks/checks.h"
 #include "core/engine_core.h"
-#include "pending/automation.h"
 
 namespace rkn {
 

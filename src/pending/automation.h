@@ -34,33 +34,14 @@ struct autoconstrain_request {
     std::array<std::span<g_node* const>, 6> lists;
 };
 
-struct deduction_request {
-    double linear_tolerance;
-    double angular_tolerance;
-    RKN_d_type type;
-    small_vector<g_node*, 4> nodes;
-};
-
-// A constraint that the host thinks of adding.
-struct check_request {
-    d_type type;
-    void* item = nullptr;            // the host's dimension, when it has made one
-    std::optional<vec2> direction{}; // of a directed distance
-    small_vector<g_node*, 4> nodes{};
-};
-
 inline void make_autodimension_mask(partition&, const autodimension_mask&) {}
 inline bool partition_prepare_autodim(partition&) { return false; }
 inline RKN_autodim_status partition_autodimension(partition&) { return RKN_AUTODIM_NOT_EVALUATED; }
 inline RKN_autocon_result partition_autoconstrain(partition&, const autoconstrain_request&) {
     return RKN_AUTOCON_FAILED_BXR;
 }
-inline int partition_deduce_constraints(partition&, const deduction_request&) { return 0; }
 inline d_node* adopt_proposed_constraint(partition&, void*, d_type, g_node&, g_node&, g_node&) {
     return nullptr;
 }
-
-inline void partition_check_solve(partition&) {}
-inline RKN_check_result check_by_trial(partition&, const check_request&) { return RKN_CHECK_NOT_EVALUATED; }
 
 } // namespace rkn

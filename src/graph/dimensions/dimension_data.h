@@ -121,6 +121,11 @@ public:
     // Gives the value back to the host, if the dimension is the host's.
     void release_holder();
     void drop_holder();
+    // Gives a lent holder back to its owner.
+    std::unique_ptr<value_holder> take_holder() {
+        has_holder_ = false;
+        return std::move(holder_);
+    }
     // Before an evaluation. With `keep_help_positions` they are not read again.
     void reset_flags(bool keep_help_positions = false);
     // Reads the value and help positions again; with `full`, the direction and pattern multiplier too.

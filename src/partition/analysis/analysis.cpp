@@ -122,6 +122,8 @@ numbered_clusters prepare_partition(partition& p) {
 }
 
 bool analyse_partition(partition& p, node_span listed, resolve_options options) {
+    // The analysis numbers the classes afresh, so the classes of the last deduction are gone.
+    p.identical.dirty = true;
     attach_proxy_models(p);
     refresh_biases(p);
     if (is_drag(p.kind)) mark_listed_nodes(p);

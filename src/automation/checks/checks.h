@@ -1,0 +1,38 @@
+// Whether a constraint could be added to a solved model without over-defining it. The check measures what
+// the constraint would measure in two solutions that the partition keeps: the solved one and one solved from
+// jigged positions. Where the two agree the existing constraints fix that value already.
+#pragma once
+
+#include "foundation/small_vector.h"
+#include "foundation/vec2.h"
+#include "graph/constraints/d_type.h"
+
+#include <rkn/enums.h>
+#include <rkn/handles.h>
+
+#include <optional>
+
+namespace rkn {
+
+class partition;
+class value_holder;
+
+// A constraint that the host, or an automatic operation, thinks of adding.
+struct check_request {
+    d_type type;
+    void* item = nullptr;            // the host's dimension, when it has made one
+    std::optional<vec2> direction{}; // of a directed distance
+    small_vector<g_node*, 4> nodes{};
+    value_holder* holder = nullptr; // lent by an automatic operation; stays its own
+};
+
+// Solves the partition again from jigged positions, into the trial record.
+void check_resolve_partition(partition& p);
+
+// A radius on one geometry, after the tests of its status.
+RKN_check_result check_single_geometry(partition& p, const check_request& request);
+
+// The trial alone, for one to four geometries.
+RKN_check_result check_by_trial(partition& p, const check_request& request);
+
+} // namespace rkn

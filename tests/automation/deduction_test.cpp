@@ -1,0 +1,101 @@
+#include "support/host.h"
+
+#include "automation/deduction/deduction_tests.h"
+#include "graph/g_node.h"
+#include "graph/node_list.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+struct deduced {
+    RKN_d_type type;
+    int count;
+};
+
+std::vector<deduced> found_classes;
+int found_pairs = 0;
+
+// Records what the library reports; a host that keeps nothing of it.
+void listen(host& h) {
+    found_classes.clear();
+    found_pairs = 0;
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.deduced_class = [](RKN_d_type type, int count, void**, void**) {
+            found_classes.push_back({type, count});
+        };
+        table.deduced_constraint = [](RKN_d_type, void*, void*, void*, void*, void*, void*, const double*,
+                                      const double*, double, double) { ++found_pairs; };
+    });
+}
+
+const char* three_close_points = "point a 0 0 \n point b 0.0004 0 \n point c 0 0.0004 \n";
+
+TEST(Deduction, FindsOneIdenticalClassOfThreeAndTheSameAgain) {
+    host h(three_close_points);
+    listen(h);
+    for (int call = 0; call < 2; ++call) {
+        found_classes.clear();
+        EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
+        ASSERT_EQ(found_classes.size(), 1u);
+        EXPECT_EQ(found_classes[0].type, RKN_COINCIDENT);
+        EXPECT_EQ(found_classes[0].count, 3);
+    }
+    found_classes.clear();
+    EXPECT_EQ(h.solver().deduce_constraints(0.0001, 1e-6, RKN_IDENTICAL), 0);
+    EXPECT_TRUE(found_classes.empty());
+}
+
+TEST(Deduction, AnEvaluationBetweenDeductionsLeavesTheClassesAsMeasured) {
+    host h(std::string(three_close_points) + "coincident k a b \n evaluate");
+    listen(h);
+    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
+    h.evaluate();
+    found_classes.clear();
+    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
+    ASSERT_EQ(found_classes.size(), 1u);
+    EXPECT_EQ(found_classes[0].count, 3);
+}
+
+TEST(Deduction, SetsKeepTheirMembers) {
+    host h("point a 0 0 \n point b 0.0004 0 \n point c 5 5 \n set s a b \n point d 5 5.0001");
+    listen(h);
+    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 2);
+    const node_list* members = h.g("s")->member_list();
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(members->size(), 2);
+    for (const char* name : {"a", "b"}) EXPECT_EQ(h.g(name)->parent_set(), h.g("s"));
+    EXPECT_EQ(h.g("c")->parent_set(), nullptr);
+}
+
+TEST(Deduction, PerpendicularPairsOnlyOneOfAParallelClass) {
+    host h("line l1 0 0 1 0 \n line l2 0 3 1 0 \n line l3 0 0 0 1");
+    listen(h);
+    EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_PERPENDICULAR), 1);
+    EXPECT_EQ(found_pairs, 1);
+    EXPECT_TRUE(found_classes.empty());
+}
+
+TEST(Deduction, TypesOutsideTheTablesFindNothing) {
+    for (int type : {-1, 3, 26, 99}) {
+        for (int kind = 0; kind <= 18; ++kind) {
+            EXPECT_FALSE(deduction_kind_allowed(static_cast<d_type>(type), static_cast<geometry_kind>(kind)));
+            EXPECT_FALSE(deduction_pair_allowed(static_cast<d_type>(type), static_cast<geometry_kind>(kind),
+                                                geometry_kind::point));
+        }
+    }
+    host h(three_close_points);
+    listen(h);
+    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, static_cast<RKN_d_type>(99)), 0);
+}
+
+TEST(Deduction, TangentCirclesAndAPointOnACircle) {
+    host h("circle c1 0 0 2 \n circle c2 5.0000001 0 3 \n point p 0 2.0000001");
+    listen(h);
+    EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_TANGENT), 1);
+    EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_COINCIDENT), 1);
+}
+
+} // namespace
+} // namespace rkn::test
