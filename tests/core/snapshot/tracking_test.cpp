@@ -6,6 +6,7 @@
 #include "core/engine_core.h"
 #include "core/snapshot/records.h"
 #include "geometry/curved/spline_geometry.h"
+#include "geometry/geometry_copy.h"
 #include "graph/g_node.h"
 #include "graph/unknowns/v_node.h"
 #include "partition/undo.h"
@@ -183,6 +184,30 @@ TEST(SnapshotTracking, GivesSetsSplinesAndVariablesTheirOwnRecords) {
     EXPECT_TRUE(lies_at(curve.control_point(1, coords::base), first));
     EXPECT_TRUE(leave_saved_state(spline));
     EXPECT_TRUE(lies_at(curve.control_point(1, coords::base), first + vec2{0, 1}));
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// A copy of a geometry in a list takes its source's records; with `parametric_only` only a curve's copy does.
+TEST(SnapshotSavedStates, BringCopiesInStepWithTheirSources) {
+    host h("point a 1 0 \n evaluate");
+    g_node& a = *h.g("a");
+    partition& part = *a.owner_partition();
+    engine_core& core = static_cast<engine_core&>(part.core);
+    const call_scope scope(core);
+    // The model owns the node and erases it with the rest.
+    auto* copy_node = new g_node(part.unknown_list, std::make_unique<geometry_copy>(a.geometry()));
+    internal_geometry& copy = copy_node->geometry();
+    copy.record(record_slot::solved) = transform::translation_by({0, 4});
+
+    EXPECT_TRUE(sync_copies(core, true));
+    EXPECT_TRUE(lies_at(copy.point_point(), {1, 4}));
+    EXPECT_TRUE(sync_copies(core, false));
+    EXPECT_TRUE(lies_at(copy.point_point(), {1, 0}));
 }
 
 } // namespace
