@@ -1,5 +1,6 @@
 #include "resolution/proxy/member_proxy.h"
 
+#include "core/snapshot/records.h"
 #include "curves/measure/dependence.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
@@ -19,7 +20,6 @@
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
-#include "core/snapshot/records.h"
 
 #include <algorithm>
 #include <initializer_list>
