@@ -218,6 +218,23 @@ TEST(SnapshotSavedStates, BringCopiesInStepWithTheirSources) {
 namespace rkn::test {
 namespace {
 
+// A set that no longer moves rigidly fails the rebase, and the copies are brought in step all the same.
+TEST(SnapshotSavedStates, SyncCopiesEvenWhenTheRebaseFails) {
+    host h("point a 1 0 \n point b 5 0 \n set s a b \n point e 9 9 \n evaluate");
+    g_node& e = *h.g("e");
+    partition& part = *e.owner_partition();
+    engine_core& core = static_cast<engine_core&>(part.core);
+    const call_scope scope(core);
+    track_snapshots(core, true);
+    EXPECT_TRUE(rebase_snapshots(core, true, false)) << "while the set is rigid";
+    auto* copy_node = new g_node(part.unknown_list, std::make_unique<geometry_copy>(e.geometry()));
+    copy_node->geometry().record(record_slot::solved) = transform::translation_by({0, 4});
+    h.g("b")->geometry().record(record_slot::solved) = transform::translation_by({0, 1}); // the set stretches
+
+    EXPECT_FALSE(rebase_snapshots(core, true, false));
+    EXPECT_TRUE(lies_at(copy_node->geometry().point_point(), {9, 9}));
+}
+
 // A help position keeps its record through the saved states, and a pass treats it once.
 TEST(SnapshotSavedStates, TakeHelpPositionsAlong) {
     host h("point c0 0 0 \n point c1 3 5 \n point c2 7 5 \n point c3 10 0 \n spline s 3 c0 c1 c2 c3 \n "
