@@ -127,7 +127,8 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "q",
          "prune on c q"},
         {"a point and a line that two sets share", on_sets,
-         "point p 0 0; line l 0 0 1 0; set s p l; point b 0 0; line m 0 0 1 0; set t b m; on p b; on b m; on l m p; "
+         "point p 0 0; line l 0 0 1 0; set s p l; point b 0 0; line m 0 0 1 0; set t b m; on p b; on b m; on "
+         "l m p; "
          "*parallel l m",
          "prune same l m"},
         {"a rigid angle that two parallels close", with_rigid_angles,
