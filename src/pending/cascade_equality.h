@@ -43,8 +43,6 @@ inline void circle_span_rules(g_node&, rule_context&) {}
 inline void right_angle_rule_for_two_classes(g_node&, rule_context&) {}
 inline void right_angle_rule_for_one_class(g_node&, rule_context&) {}
 
-// Equal distances around one point, line, circle or ellipse, given its incidences.
-
 // Equal distances, over the length classes or from one span.
 inline void prune_offset_family_equal_radii(const std::vector<g_node*>&, rule_context&) {}
 inline void prune_aligned_equal_distances(const link&, rule_context&) {}
