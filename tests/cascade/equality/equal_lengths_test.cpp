@@ -118,6 +118,10 @@ TEST(EqualDistance, PrunesLengthsThatChainsImply) {
          "line k2 0 3 1 0; on k a b z; on k2 a2 b2 w; parallel k k2; equal_distance a b a2 b2;"
          "equal_distance b z b2 w; *equal_distance a z a2 w",
          "prune span b2 w; prune span b z"},
+        {"lengths laid end to end between the same two points", aligned,
+         "point a 0 0; point b 2 0; point b2 2 0; point z 5 0; line k 0 0 1 0; on k a b b2 z;"
+         "equal_distance b a b2 a; *equal_distance b z b2 z",
+         "prune span b2 z; prune span b z"},
         {"a parallelogram of two lengths", ladders,
          "points x y x2 y2; lines m m2 n n2; on m x y; on m2 x2 y2; on n x x2; on n2 y y2; parallel m m2;"
          "*parallel n n2; equal_distance x y x2 y2; equal_distance x x2 y y2",
