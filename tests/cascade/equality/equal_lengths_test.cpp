@@ -3,6 +3,8 @@
 #include "support/figure.h"
 #include "support/small_stack.h"
 
+#include "geometry/internal_geometry.h"
+
 #include <gtest/gtest.h>
 
 namespace rkn::test {
@@ -92,6 +94,32 @@ TEST(EqualDistance, ImpliesWhatEqualLengthsSayAroundACircle) {
          "add symmetric c c2; add symmetric q q3; add symmetric c4 c5; add equal_radius c c2;"
          "add equal_radius c4 c5"},
     });
+}
+
+// The implied tangency starts from a contact on the side of the circle towards the circle through its centre,
+// unless that one is the smaller: then on the side away from it.
+TEST(EqualDistance, TouchesAtTheRadiusWhereTheDrawingSays) {
+    struct drawing {
+        const char* through_centre;
+        double contact_x;
+    };
+    for (const drawing& one : {drawing{"circle e 3 0 3", 2}, drawing{"circle e 0.25 0 0.25", -2}}) {
+        SCOPED_TRACE(one.through_centre);
+        figure drawn(std::string("circle c 0 0 2; point o 0 0; ") + one.through_centre +
+                     "; circle x 8 0 1; concentric o c; on o e; equal_distance o c e x");
+        around_circles(drawn.part());
+        const d_node* tangency = nullptr;
+        for (d_node& constraint : drawn.part().internal_constraint_list)
+            if (constraint.is(d_type::tangent)) tangency = &constraint;
+        ASSERT_NE(tangency, nullptr);
+        const std::optional<vec2> on_c = tangency->data()->help_point_if_defined(drawn["c"].geometry());
+        const std::optional<vec2> on_x = tangency->data()->help_point_if_defined(drawn["x"].geometry());
+        ASSERT_TRUE(on_c && on_x);
+        EXPECT_NEAR(on_c->x, one.contact_x, 1e-9);
+        EXPECT_NEAR(on_c->y, 0, 1e-9);
+        EXPECT_NEAR(on_x->x, 8 - 1, 1e-9);
+        EXPECT_NEAR(on_x->y, 0, 1e-9);
+    }
 }
 
 TEST(EqualDistance, PrunesLengthsThatChainsImply) {
