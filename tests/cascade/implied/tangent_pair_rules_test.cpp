@@ -1,8 +1,13 @@
+#include "cascade/implied/circles/circle_constructions.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/match.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
 
 namespace rkn::test {
 namespace {
@@ -89,6 +94,103 @@ TEST(HardConfigurations, FlagACircleOnALadderOfDistances) {
     };
     EXPECT_TRUE(flagged_after_rule("distance d f 6"));
     EXPECT_FALSE(flagged_after_rule("distance d f 6.01"));
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+template <void (*Rule)(g_node&)>
+void around_circles(partition& p) {
+    for (g_node* circle : nodes_of(p.unknown_list, kinds::circle)) Rule(*circle);
+}
+
+// A polygon of n equal sides inscribed in the unit circle, each side on a line of its own. Opposite sides are
+// parallel, and with `right_angles` sides a quarter turn apart perpendicular. The equal distance that closes
+// the chain of sides is the crux.
+std::string inscribed_polygon(int n, bool right_angles) {
+    const auto corner = [&](int i) {
+        const double turn = 2 * std::numbers::pi * (i % n) / n;
+        return vec2{std::cos(turn), std::sin(turn)};
+    };
+    std::ostringstream figure;
+    figure.precision(12);
+    figure << "circle c 0 0 1; point o 0 0; concentric o c;";
+    for (int i = 0; i < n; ++i)
+        figure << "point p" << i << ' ' << corner(i).x << ' ' << corner(i).y << "; on c p" << i << ';';
+    for (int i = 0; i < n; ++i) {
+        const vec2 along = corner(i + 1) - corner(i);
+        figure << "line l" << i << ' ' << corner(i).x << ' ' << corner(i).y << ' ' << along.x << ' '
+               << along.y << "; on l" << i << " p" << i << " p" << (i + 1) % n << ';';
+    }
+    for (int i = 0; i < n / 2; ++i) figure << "parallel l" << i << " l" << i + n / 2 << ';';
+    for (int i = 0; right_angles && i < n / 4; ++i)
+        figure << "perpendicular l" << i << " l" << i + n / 4 << ';';
+    for (int i = 0; i + 2 < n; ++i)
+        figure << "equal_distance p" << i << " p" << i + 1 << " p" << i + 1 << " p" << i + 2 << ';';
+    // Drawn as people do, with one side said twice.
+    figure << "equal_distance p0 p1 p2 p3;";
+    figure << "*equal_distance p" << n - 2 << " p" << n - 1 << " p" << n - 1 << " p0";
+    return figure.str();
+}
+
+TEST(CircleConstructions, PruneTheLastStepOfEachConstruction) {
+    check_rule_cases({
+        {"opposite sides of an inscribed hexagon", around_circles<regular_polygon_rule>,
+         inscribed_polygon(6, false), "prune on l0 p0; prune on l1 p1; prune on l5 p5"},
+        {"and sides a quarter turn apart in an octagon", around_circles<regular_polygon_rule>,
+         inscribed_polygon(8, true),
+         "prune on l0 p0; prune on l1 p1; prune on l4 p4; prune on l5 p5; prune on l6 p6; prune on l7 p7"},
+        {"the hexagon drawn with the compass", around_circles<hexagon_construction_rule>,
+         "circle c 0 0 1; point m 0 0; concentric m c; point n 1 0; point g -1 0; on c n g; circle d 1 0 1;"
+         "circle e -1 0 1; concentric n d; concentric g e; on m d e; point a 0.5 0.8660254; point b 0.5 "
+         "-0.8660254;"
+         "point h -0.5 0.8660254; point k -0.5 -0.8660254; on c a b h k; on d a b; on e h k; line t 0 "
+         "0.8660254 1 0;"
+         "line u 0 -0.8660254 1 0; on t a h; on u b k; *parallel t u",
+         "prune on h t"},
+        {"a circle through the centre, centred at a contact", around_circles<tangent_point_circle_rule>,
+         "circle c 0 0 2; point m 0 0; concentric m c; line l 0 2 1 0; point p 0 2; touch c l; on p c l;"
+         "circle d 0 2 2; concentric p d; on m d; line n 0 0 1 0; on m n; touch d n; *parallel n l",
+         "prune touch (d n|c l)"},
+        {"a circle between a circle and a concentric one", around_circles<tangent_to_concentric_rule>,
+         "circle c 0 0 2; point m 0 0; concentric m c; circle e 0 0 6; concentric e c; circle d 0 4 2; touch "
+         "c d;"
+         "touch d e; line l 0 2 1 0; touch c l; point p 0 2; on p d l c; point q 0 6; on q d e; line v 0 0 0 "
+         "1;"
+         "on v m q; *perpendicular v l",
+         "prune touch c l"},
+        {"circles in homothety about their contact", around_circles<homothetic_tangent_rule>,
+         "circle c 0 0 1; circle d 3 0 2; touch c d; point p 1 0; on p c d; line l 1 0 1 1; on l p; point q "
+         "0 -1;"
+         "on q l c; line n 0 -1 1 0; on q n; touch n c; point r 3 2; on r l d; line k 3 2 1 0; on r k; touch "
+         "k d;"
+         "*parallel n k",
+         "prune touch c d"},
+        {"four equal circles in a rhombus", around_circles<rhombus_of_tangent_circles>,
+         "circle c 0 0 1; circle d 1 1.7320508 1; circle e 2 0 1; circle f 1 -1.7320508 1; points w x y z;"
+         "concentric w c; concentric x d; concentric y e; concentric z f; equal_radius c e; equal_radius d f;"
+         "touch c d; touch d e; touch e f; touch f c; lines h v; on h w y; on v x z; *perpendicular h v",
+         "prune touch . ."},
+        {"a circle on a mirror axis touching a line and its image", around_circles<mirrored_tangent_rule>,
+         "circle c 0 0 2; point m 0 0; concentric m c; line a 0 0 0 1; line l 2 0 0 1; line q -2 0 0 1;"
+         "parallel l a; symmetric l q a; touch c l q; *on m a",
+         "prune touch c q"},
+    });
+}
+
+TEST(CircleConstructions, AChainOfEqualSidesThatClosesAwayFromItsStartIsNoPolygon) {
+    // From p5 the chain runs p0, p1, ..., p4 and back to p0.
+    std::string statements = "circle c 0 0 1; point o 0 0; concentric o c;";
+    for (int i = 0; i < 6; ++i)
+        statements += "point p" + std::to_string(i) + " " + std::to_string(std::cos(i)) + " " +
+                      std::to_string(std::sin(i)) + "; on c p" + std::to_string(i) + ";";
+    statements += "equal_distance p5 p0 p0 p1; equal_distance p0 p1 p1 p2; equal_distance p1 p2 p2 p3;"
+                  "equal_distance p2 p3 p3 p4; equal_distance p3 p4 p4 p0; equal_distance p0 p1 p2 p3";
+    figure sketch(statements);
+    EXPECT_TRUE(sketch.changes_by(around_circles<regular_polygon_rule>).empty());
 }
 
 } // namespace
