@@ -12,10 +12,4 @@ inline bool rule_tangent_circle_symmetry(node_list&, constraint_ring&) { return 
 
 inline void rule_lines_through_fixed_points(node_list&) {}
 
-// Closures in nets of lines around one point. While they are stand-ins, the pass visits no point for them;
-// this turns false when they are built.
-inline constexpr bool point_closures_awaited = true;
-inline void hexagon_closure(g_node&) {}
-inline void lattice_closure(g_node&) {}
-
 } // namespace rkn

@@ -1,7 +1,9 @@
 #include "cascade/implied/circles/circle_constructions.h"
+#include "cascade/implied/lines/line_nets.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/match.h"
 #include "support/figure.h"
+#include "support/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,88 @@ TEST(CircleConstructions, AChainOfEqualSidesThatClosesAwayFromItsStartIsNoPolygo
                   "equal_distance p2 p3 p3 p4; equal_distance p3 p4 p4 p0; equal_distance p0 p1 p2 p3";
     figure sketch(statements);
     EXPECT_TRUE(sketch.changes_by(around_circles<regular_polygon_rule>).empty());
+}
+
+template <int (*Rule)(g_node&)>
+void around_points(partition& p) {
+    for (g_node* point : nodes_of(p.unknown_list, kinds::point)) Rule(*point);
+}
+
+// A regular hexagon P Q R S T U around the origin, its sides and its long diagonals in three directions.
+const std::string hexagon_net =
+    "point p 1 0; point q 0.5 0.8660254; point r -0.5 0.8660254; point s -1 0;"
+    "point t -0.5 -0.8660254; point u 0.5 -0.8660254; line l1 1 0 -0.5 0.8660254;"
+    "line l2 0.5 0.8660254 -1 0; line l3 -0.5 0.8660254 -0.5 -0.8660254;"
+    "line l4 -1 0 0.5 -0.8660254; line l5 -0.5 -0.8660254 1 0;"
+    "line l6 0.5 -0.8660254 0.5 0.8660254; line qt 0.5 0.8660254 -0.5 -0.8660254;"
+    "line ru -0.5 0.8660254 0.5 -0.8660254; line sp -1 0 1 0; on l1 p q; on l2 q r;"
+    "on l3 r s; on l4 s t; on l5 t u; on l6 u p; on qt q t; on ru r u; on sp s p;"
+    "parallel l1 l4; parallel l2 l5; parallel l3 l6; parallel qt l3; parallel ru l1;";
+
+TEST(LineNets, CloseTheHexagonOfAThreeDirectionNet) {
+    check_rule_cases({
+        {"the last side of the hexagon", around_points<hexagon_closure>, hexagon_net + "*parallel sp l2",
+         "prune on l6 u"},
+    });
+}
+
+// A triangular lattice of points, each on a line of each of three directions, the lines of a direction
+// parallel when `parallels` says so of it.
+std::string triangular_lattice(int columns, int rows, const bool (&parallels)[3]) {
+    std::ostringstream figure;
+    figure.precision(12);
+    const auto name = [](int i, int j) { return "p" + std::to_string(i) + "_" + std::to_string(j); };
+    std::vector<std::string> families[3];
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i)
+            figure << "point " << name(i, j) << ' ' << i + 0.5 * j << ' ' << 0.8660254037844386 * j << ';';
+    const auto add_line = [&](int family, const std::string& line, vec2 at, vec2 along,
+                              const std::vector<std::string>& points) {
+        if (points.size() < 2) return;
+        figure << "line " << line << ' ' << at.x << ' ' << at.y << ' ' << along.x << ' ' << along.y << "; on "
+               << line;
+        for (const std::string& point : points) figure << ' ' << point;
+        figure << ';';
+        families[family].push_back(line);
+    };
+    for (int j = 0; j < rows; ++j) {
+        std::vector<std::string> row;
+        for (int i = 0; i < columns; ++i) row.push_back(name(i, j));
+        add_line(0, "h" + std::to_string(j), {0.5 * j, 0.8660254037844386 * j}, {1, 0}, row);
+    }
+    for (int i = 0; i < columns; ++i) {
+        std::vector<std::string> rising;
+        for (int j = 0; j < rows; ++j) rising.push_back(name(i, j));
+        add_line(1, "s" + std::to_string(i), {double(i), 0}, {0.5, 0.8660254037844386}, rising);
+    }
+    for (int sum = 0; sum < columns + rows - 1; ++sum) {
+        std::vector<std::string> falling;
+        for (int j = 0; j < rows; ++j)
+            if (sum - j >= 0 && sum - j < columns) falling.push_back(name(sum - j, j));
+        add_line(2, "t" + std::to_string(sum), {double(sum), 0}, {-0.5, 0.8660254037844386}, falling);
+    }
+    for (int family = 0; family < 3; ++family)
+        for (std::size_t k = 1; parallels[family] && k < families[family].size(); ++k)
+            figure << "parallel " << families[family][k - 1] << ' ' << families[family][k] << ';';
+    return figure.str();
+}
+
+int pruned_by_lattice_closure(const std::string& statements) {
+    figure sketch(statements);
+    return static_cast<int>(sketch.changes_by(around_points<lattice_closure>).size());
+}
+
+TEST(LineNets, CloseAChainOfParallelogramsOnlyWhereTheLinesAreParallel) {
+    EXPECT_GT(pruned_by_lattice_closure(triangular_lattice(4, 4, {true, true, true})), 0);
+    EXPECT_EQ(pruned_by_lattice_closure(triangular_lattice(4, 4, {true, true, false})), 0);
+}
+
+TEST(LineNets, WalkALongLatticeOnASmallStack) {
+    on_small_stack([] {
+        figure sketch(triangular_lattice(60, 3, {true, true, true}));
+        sketch.changes_by(around_points<lattice_closure>);
+        sketch.changes_by(around_points<hexagon_closure>);
+    });
 }
 
 } // namespace
