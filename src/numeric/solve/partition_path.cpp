@@ -99,7 +99,8 @@ verdict analyse_and_put_back(subproblem& sub, path_options options) {
     const solve_links links(sub);
     sub.nearly_singular = any_of(sub.members, [&](const member_record& member) {
         const g_node& node = *member.node;
-        return node.flags.near_circle || (node.is_ellipse() && ellipse_near_circle(node, sub.model_size));
+        return node.flags.hard_configuration ||
+               (node.is_ellipse() && ellipse_near_circle(node, sub.model_size));
     });
     const bool special = has_special_entries(sub);
     const verdict found = special || options.analyse_unsolved ? analyse(sub, options, special) : verdict{};
