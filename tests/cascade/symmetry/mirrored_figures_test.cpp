@@ -102,6 +102,35 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
     });
 }
 
+void member_rules(partition& p) { symmetry_structure_sub_driver(p.internal_constraint_list); }
+
+TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
+    const std::string pair = axis + "point p -3 0; point q 3 0; symmetric p q x; ";
+    check_rule_cases({
+        {"a line through mirrored fixed points", member_rules,
+         "line x 0 0 0 1; fix x; line l -2 0 0 1; line m 2 0 0 1; symmetric l m x; point a -2 0; *point b 2 "
+         "0 ~ "
+         "point b 3 0; fix a b; on a l; on b m",
+         "prune on (a l|l a)"},
+        {"a parallel of the axis touching a circle centred on it", member_rules,
+         pair + "line t 3 0 0 1; parallel t x; on q t; circle c 0 0 3; point o 0 0; concentric o c; line m 0 "
+                "0 1 "
+                "0; on p m; on o m; perpendicular m t; on p c; touch t c; *on o x",
+         "prune touch (t c|c t)"},
+        {"the mirror of a length copied across the axis", member_rules,
+         axis +
+             "point p -1 0; point q -2 1; point p2 1 0; point q2 2 1; point r -3 0; point r2 -4 1; point s 3 "
+             "0; point s2 4 1; symmetric p p2 x; symmetric q q2 x; symmetric r s x; *symmetric r2 s2 x; "
+             "equal_distance p q r r2; equal_distance p2 q2 s s2",
+         "prune span p2 q2; prune span s s2"},
+        {"the image on a concentric circle of a mirrored tangent", member_rules,
+         pair +
+             "line t -3 0 0 1; line t2 3 0 0 1; symmetric t t2 x; parallel t t2; on p t; circle c -5 0 2; on "
+             "p c; touch t c; on q t2; circle e -5 0 8; concentric c e; on q e; *touch t2 e",
+         "prune on (q e|e q)"},
+    });
+}
+
 TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
     constexpr int mirrors = 5000;
     std::string chain = "point p0 0 0; line a0 0.5 0 0 1; ";

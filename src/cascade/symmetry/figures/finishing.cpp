@@ -182,6 +182,7 @@ void finish_constraint(d_node& constraint) {
 void symmetry_finishing_pass(partition& part) {
     if (part.counts.symmetries == 0) return;
     rule_context pruning;
+    symmetry_structure_sub_driver(part.internal_constraint_list);
     equal_circle_tangent_walk(part.unknown_list, pruning);
     for (constraint_ring* list : {&part.constraint_list, &part.internal_constraint_list})
         for (d_node* constraint : constraints_of(*list)) finish_constraint(*constraint);
