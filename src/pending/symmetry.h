@@ -6,10 +6,8 @@ namespace rkn {
 class partition;
 
 // Passes of the solve cascade.
-void symmetric_point_triangle_pass(partition& part);
 void symmetry_cycles_pass(partition& part);
 void mirror_position_sequences_pass(partition& part);
 void mirror_direction_sequences_pass(partition& part);
-void point_symmetry_pass(partition& part);
 
 } // namespace rkn

@@ -22,6 +22,11 @@ bool symmetry_deduction_step(partition& part);
 void mirrored_circles_pass(partition& part);
 // Prunes the coincidences, tangencies and distances that mirrored pairs of points already imply.
 void symmetry_finishing_pass(partition& part);
+// Symmetries of points that fixed geometry, other symmetries or rigid sets state already, in whole or in
+// part.
+void point_symmetry_pass(partition& part);
+// Three points mirrored pairwise about three concurrent axes need only two of the symmetries.
+void symmetric_point_triangle_pass(partition& part);
 // Releases the symmetries that a pattern repeats.
 void pattern_symmetry_pass(partition& part);
 // Prunes the mirror images of constraints and of symmetries, starting from those of `ordering_ring`.

@@ -131,6 +131,40 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
     });
 }
 
+TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) {
+    const std::string fixed_axis = "line x 0 0 0 1; fix x; ";
+    const std::string triangle =
+        "point z 0 0; line x1 0 0 0.5 0.866; line x2 0 0 1 0; line x3 0 0 -0.5 0.866; on z x1 x2 x3; point a "
+        "2 0; "
+        "point b -1 1.732; point d -1 -1.732; symmetric a b x1; symmetric b d x2; symmetric a d x3; line la "
+        "0 0 "
+        "1 0; line lb 0 0 -0.5 0.866; line ld 0 0 -0.5 -0.866; on a la; on z la; on b lb; on z lb; on d ld; "
+        "on z "
+        "ld; symmetric la lb x1; symmetric lb ld x2; symmetric la ld x3; circle c1 0.5 0.866 1.732; point o1 "
+        "0.5 "
+        "0.866; concentric o1 c1; on o1 x1; on a c1; on b c1; point m1 1.366 2.366; on m1 x1; on m1 c1; "
+        "circle c2 "
+        "1 0 2.646; point o2 1 0; concentric o2 c2; on o2 x2; on b c2; on d c2; point m2 3.646 0; on m2 x2; "
+        "on m2 "
+        "c2; circle c3 -0.75 1.299 3.04; point o3 -0.75 1.299; concentric o3 c3; on o3 x3; on a c3; on d c3; "
+        "point m3 -2.27 3.932; on m3 x3; ";
+    check_rule_cases({
+        {"a point on a line whose mirrored direction reaches a fixed image", point_symmetry_pass,
+         fixed_axis +
+             "point a -3 0; point b 3 0; symmetric a b x; line l 0 0 1 0; perpendicular l x; on b l; "
+             "point p 5 0; point q -5 0; symmetric p q x; on p l; *fix a q ~ fix a",
+         "prune on (b l|l b|p l|l p)"},
+        {"the direction of a pair that a chain of parallel mirrors carries", point_symmetry_pass,
+         fixed_axis + "point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; symmetric a b x; "
+                      "symmetric b c k; *parallel k x",
+         "undirect symmetric . ."},
+        {"three points mirrored about three concurrent axes", symmetric_point_triangle_pass,
+         triangle + "*on m3 c3",
+         "prune on (d ld|ld d|b lb|lb b|a la|la a); prune symmetric . .; prune symmetric . .; prune "
+         "symmetric . ."},
+    });
+}
+
 TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
     constexpr int mirrors = 5000;
     std::string chain = "point p0 0 0; line a0 0.5 0 0 1; ";
