@@ -7,7 +7,5 @@ class partition;
 
 // Passes of the solve cascade.
 void symmetry_cycles_pass(partition& part);
-void mirror_position_sequences_pass(partition& part);
-void mirror_direction_sequences_pass(partition& part);
 
 } // namespace rkn

@@ -27,6 +27,9 @@ void symmetry_finishing_pass(partition& part);
 void point_symmetry_pass(partition& part);
 // Three points mirrored pairwise about three concurrent axes need only two of the symmetries.
 void symmetric_point_triangle_pass(partition& part);
+// Lines mirrored about parallel lines: images where the mirrors put them already, and periodic mirrors.
+void mirror_position_sequences_pass(partition& part);
+void mirror_direction_sequences_pass(partition& part);
 // Releases the symmetries that a pattern repeats.
 void pattern_symmetry_pass(partition& part);
 // Prunes the mirror images of constraints and of symmetries, starting from those of `ordering_ring`.

@@ -165,6 +165,20 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
     });
 }
 
+TEST(MirroredFigures, PlaceMirrorsOfParallelsOnAScale) {
+    check_rule_cases({
+        {"an image where the mirrors put it", mirror_position_sequences_pass,
+         "line l -1 0 0 1; line x 0 0 0 1; line m 1 0 0 1; line y 2 0 0 1; line z 3 0 0 1; symmetric l m x; "
+         "symmetric x y m; symmetric m z y; *symmetric l z m",
+         "prune symmetric . ."},
+        {"two right angles a period apart", mirror_direction_sequences_pass,
+         "line x 0 0 0 1; line l 0 0 1 1; line m 0 0 -1 1; symmetric l m x; perpendicular l m; line y 0 0 1 "
+         "0; "
+         "symmetric x y m; *perpendicular x y",
+         "undirect symmetric . ."},
+    });
+}
+
 TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
     constexpr int mirrors = 5000;
     std::string chain = "point p0 0 0; line a0 0.5 0 0 1; ";
