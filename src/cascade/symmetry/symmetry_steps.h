@@ -3,7 +3,6 @@
 #pragma once
 
 #include "graph/node_list.h"
-#include "pending/symmetry.h"
 
 namespace rkn {
 
@@ -30,6 +29,8 @@ void symmetric_point_triangle_pass(partition& part);
 // Lines mirrored about parallel lines: images where the mirrors put them already, and periodic mirrors.
 void mirror_position_sequences_pass(partition& part);
 void mirror_direction_sequences_pass(partition& part);
+// Prunes a symmetry of each cycle of symmetries that leads a geometry back to itself.
+void symmetry_cycles_pass(partition& part);
 // Releases the symmetries that a pattern repeats.
 void pattern_symmetry_pass(partition& part);
 // Prunes the mirror images of constraints and of symmetries, starting from those of `ordering_ring`.

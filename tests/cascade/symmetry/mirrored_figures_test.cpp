@@ -179,6 +179,43 @@ TEST(MirroredFigures, PlaceMirrorsOfParallelsOnAScale) {
     });
 }
 
+// The cascade's own symmetries are the ones a cycle gives up; the host's stay. This one closes the cycle of
+// the two points that have a single mirror each, about the axis of the symmetry between lines, if there is
+// one.
+void cycles_with_an_implied_mirror(partition& p) {
+    std::vector<g_node*> ends;
+    for (g_node* point : nodes_of(p.unknown_list, kinds::point))
+        if (mirror_links(point).size() == 1) ends.push_back(point);
+    g_node* axis = nullptr;
+    const std::vector<d_node*> axis_edges = constraints_of(p.internal_constraint_list, d_type::symmetry_axis);
+    for (d_node* edge : axis_edges)
+        if (symmetry(edge).first.is_line()) axis = &symmetry(edge).axis;
+    if (ends.size() != 2 || !axis || axis_edges.size() > 3) return;
+    rule_context rule(p.internal_constraint_list);
+    rule.state(d_type::symmetric, ends[0], ends[1], axis);
+    symmetry_cycles_pass(p);
+}
+
+TEST(MirroredFigures, PruneASymmetryOfEachCycle) {
+    check_rule_cases({
+        {"three parallels mirrored round", symmetry_cycles_pass,
+         "line a 0 0 0 1; line b 2 0 0 1; line c 4 0 0 1; parallel a b; parallel b c; lines x1 x2 x3; "
+         "symmetric "
+         "a b x1; symmetric b c x2; *symmetric c a x3",
+         "prune symmetric . ."},
+    });
+}
+
+TEST(MirroredFigures, GiveUpTheCascadesOwnSymmetryOfACycleWhoseAxesAreTied) {
+    const std::string cycle = "lines x1 x2 x3 y; points p1 p2 p3; symmetric p1 p2 x1; symmetric p3 p1 x3; "
+                              "*symmetric x1 x3 x2 ~ symmetric x1 y x2";
+    const std::vector<std::string> implied = {"add symmetric p2 p3"};
+    std::vector<std::string> pruned = implied;
+    pruned.push_back("prune symmetric p2 p3");
+    EXPECT_EQ(figure(cycle).changes_by(cycles_with_an_implied_mirror), pruned);
+    EXPECT_EQ(figure(cycle, drawn::near_miss).changes_by(cycles_with_an_implied_mirror), implied);
+}
+
 TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
     constexpr int mirrors = 5000;
     std::string chain = "point p0 0 0; line a0 0.5 0 0 1; ";
@@ -193,6 +230,9 @@ TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
         const link_list orbit = axis_parallel_orbit(f["p0"]);
         ASSERT_EQ(orbit.size(), 1u);
         EXPECT_EQ(orbit[0].to, &f["h"]);
+        symmetry_cycles_pass(f.part());
+        symmetry_finishing_pass(f.part());
+        point_symmetry_pass(f.part());
     });
 }
 

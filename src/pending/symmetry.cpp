@@ -1,7 +1,0 @@
-#include "pending/symmetry.h"
-
-namespace rkn {
-
-void symmetry_cycles_pass(partition&) {}
-
-} // namespace rkn
