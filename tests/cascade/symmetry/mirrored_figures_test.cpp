@@ -123,6 +123,15 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
              "0; point s2 4 1; symmetric p p2 x; symmetric q q2 x; symmetric r s x; *symmetric r2 s2 x; "
              "equal_distance p q r r2; equal_distance p2 q2 s s2",
          "prune span p2 q2; prune span s s2"},
+        {"a tangency of the image of a spline in another set", member_rules,
+         axis +
+             "point a -1 0; point b -2 2; point c -1 4; spline s 2 a b c; point d 1 0; point e 2 2; point f "
+             "1 4; spline t 2 d e f; scalable_set l a b c s; scalable_set r d e f t; on a s; on c s; on d t; "
+             "on f t; symmetric a "
+             "d x; symmetric c f x; line u -1.5 0 0 1; line u2 1.5 0 0 1; touch s u; touch t u2; *symmetric "
+             "u "
+             "u2 x",
+         "prune touch (t u2|u2 t)"},
         {"the image on a concentric circle of a mirrored tangent", member_rules,
          pair +
              "line t -3 0 0 1; line t2 3 0 0 1; symmetric t t2 x; parallel t t2; on p t; circle c -5 0 2; on "

@@ -187,6 +187,7 @@ void symmetry_finishing_pass(partition& part) {
     for (constraint_ring* list : {&part.constraint_list, &part.internal_constraint_list})
         for (d_node* constraint : constraints_of(*list)) finish_constraint(*constraint);
     axis_foot_walk(part.unknown_list, pruning);
+    prune_mirrored_spline_conditions(part.unknown_list);
     shared_distance_axis_rule(part.constraint_list, pruning);
     shared_distance_axis_rule(part.internal_constraint_list, pruning);
 }

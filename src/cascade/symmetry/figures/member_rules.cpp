@@ -316,8 +316,9 @@ bool member_rule_tangent_line_and_circle(const member_view& pair) {
 
 void symmetry_structure_sub_driver(constraint_ring& ring) {
     for_each_symmetry(ring, symmetries::attached, [](const symmetry& pair) {
-        if (pair.first.is_point())
-            member_rule_tangent_line_and_circle(member_view(first_link(pair.parts.first_edge())));
+        if (!pair.first.is_point()) return;
+        member_rule_tangent_line_and_circle(member_view(first_link(pair.parts.first_edge())));
+        member_rule_mirrored_splines(first_link(pair.parts.first_edge()));
     });
     visited_nodes chained;
     for_each_symmetry(ring, symmetries::attached, [&](const symmetry& pair) {
