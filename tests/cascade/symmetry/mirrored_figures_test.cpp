@@ -102,6 +102,129 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
     });
 }
 
+void member_rules(partition& p) { symmetry_structure_sub_driver(p.internal_constraint_list); }
+
+TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
+    const std::string pair = axis + "point p -3 0; point q 3 0; symmetric p q x; ";
+    check_rule_cases({
+        {"a line through mirrored fixed points", member_rules,
+         "line x 0 0 0 1; fix x; line l -2 0 0 1; line m 2 0 0 1; symmetric l m x; point a -2 0; *point b 2 "
+         "0 ~ "
+         "point b 3 0; fix a b; on a l; on b m",
+         "prune on (a l|l a)"},
+        {"a parallel of the axis touching a circle centred on it", member_rules,
+         pair + "line t 3 0 0 1; parallel t x; on q t; circle c 0 0 3; point o 0 0; concentric o c; line m 0 "
+                "0 1 "
+                "0; on p m; on o m; perpendicular m t; on p c; touch t c; *on o x",
+         "prune touch (t c|c t)"},
+        {"the mirror of a length copied across the axis", member_rules,
+         axis +
+             "point p -1 0; point q -2 1; point p2 1 0; point q2 2 1; point r -3 0; point r2 -4 1; point s 3 "
+             "0; point s2 4 1; symmetric p p2 x; symmetric q q2 x; symmetric r s x; *symmetric r2 s2 x; "
+             "equal_distance p q r r2; equal_distance p2 q2 s s2",
+         "prune span p2 q2; prune span s s2"},
+        {"a tangency of the image of a spline in another set", member_rules,
+         axis +
+             "point a -1 0; point b -2 2; point c -1 4; spline s 2 a b c; point d 1 0; point e 2 2; point f "
+             "1 4; spline t 2 d e f; scalable_set l a b c s; scalable_set r d e f t; on a s; on c s; on d t; "
+             "on f t; symmetric a "
+             "d x; symmetric c f x; line u -1.5 0 0 1; line u2 1.5 0 0 1; touch s u; touch t u2; *symmetric "
+             "u "
+             "u2 x",
+         "prune touch (t u2|u2 t)"},
+        {"the image on a concentric circle of a mirrored tangent", member_rules,
+         pair +
+             "line t -3 0 0 1; line t2 3 0 0 1; symmetric t t2 x; parallel t t2; on p t; circle c -5 0 2; on "
+             "p c; touch t c; on q t2; circle e -5 0 8; concentric c e; on q e; *touch t2 e",
+         "prune on (q e|e q)"},
+    });
+}
+
+TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) {
+    const std::string fixed_axis = "line x 0 0 0 1; fix x; ";
+    const std::string triangle =
+        "point z 0 0; line x1 0 0 0.5 0.866; line x2 0 0 1 0; line x3 0 0 -0.5 0.866; on z x1 x2 x3; point a "
+        "2 0; "
+        "point b -1 1.732; point d -1 -1.732; symmetric a b x1; symmetric b d x2; symmetric a d x3; line la "
+        "0 0 "
+        "1 0; line lb 0 0 -0.5 0.866; line ld 0 0 -0.5 -0.866; on a la; on z la; on b lb; on z lb; on d ld; "
+        "on z "
+        "ld; symmetric la lb x1; symmetric lb ld x2; symmetric la ld x3; circle c1 0.5 0.866 1.732; point o1 "
+        "0.5 "
+        "0.866; concentric o1 c1; on o1 x1; on a c1; on b c1; point m1 1.366 2.366; on m1 x1; on m1 c1; "
+        "circle c2 "
+        "1 0 2.646; point o2 1 0; concentric o2 c2; on o2 x2; on b c2; on d c2; point m2 3.646 0; on m2 x2; "
+        "on m2 "
+        "c2; circle c3 -0.75 1.299 3.04; point o3 -0.75 1.299; concentric o3 c3; on o3 x3; on a c3; on d c3; "
+        "point m3 -2.27 3.932; on m3 x3; ";
+    check_rule_cases({
+        {"a point on a line whose mirrored direction reaches a fixed image", point_symmetry_pass,
+         fixed_axis +
+             "point a -3 0; point b 3 0; symmetric a b x; line l 0 0 1 0; perpendicular l x; on b l; "
+             "point p 5 0; point q -5 0; symmetric p q x; on p l; *fix a q ~ fix a",
+         "prune on (b l|l b|p l|l p)"},
+        {"the direction of a pair that a chain of parallel mirrors carries", point_symmetry_pass,
+         fixed_axis + "point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; symmetric a b x; "
+                      "symmetric b c k; *parallel k x",
+         "undirect symmetric . ."},
+        {"three points mirrored about three concurrent axes", symmetric_point_triangle_pass,
+         triangle + "*on m3 c3",
+         "prune on (d ld|ld d|b lb|lb b|a la|la a); prune symmetric . .; prune symmetric . .; prune "
+         "symmetric . ."},
+    });
+}
+
+TEST(MirroredFigures, PlaceMirrorsOfParallelsOnAScale) {
+    check_rule_cases({
+        {"an image where the mirrors put it", mirror_position_sequences_pass,
+         "line l -1 0 0 1; line x 0 0 0 1; line m 1 0 0 1; line y 2 0 0 1; line z 3 0 0 1; symmetric l m x; "
+         "symmetric x y m; symmetric m z y; *symmetric l z m",
+         "prune symmetric . ."},
+        {"two right angles a period apart", mirror_direction_sequences_pass,
+         "line x 0 0 0 1; line l 0 0 1 1; line m 0 0 -1 1; symmetric l m x; perpendicular l m; line y 0 0 1 "
+         "0; "
+         "symmetric x y m; *perpendicular x y",
+         "undirect symmetric . ."},
+    });
+}
+
+// The cascade's own symmetries are the ones a cycle gives up; the host's stay. This one closes the cycle of
+// the two points that have a single mirror each, about the axis of the symmetry between lines, if there is
+// one.
+void cycles_with_an_implied_mirror(partition& p) {
+    std::vector<g_node*> ends;
+    for (g_node* point : nodes_of(p.unknown_list, kinds::point))
+        if (mirror_links(point).size() == 1) ends.push_back(point);
+    g_node* axis = nullptr;
+    const std::vector<d_node*> axis_edges = constraints_of(p.internal_constraint_list, d_type::symmetry_axis);
+    for (d_node* edge : axis_edges)
+        if (symmetry(edge).first.is_line()) axis = &symmetry(edge).axis;
+    if (ends.size() != 2 || !axis || axis_edges.size() > 3) return;
+    rule_context rule(p.internal_constraint_list);
+    rule.state(d_type::symmetric, ends[0], ends[1], axis);
+    symmetry_cycles_pass(p);
+}
+
+TEST(MirroredFigures, PruneASymmetryOfEachCycle) {
+    check_rule_cases({
+        {"three parallels mirrored round", symmetry_cycles_pass,
+         "line a 0 0 0 1; line b 2 0 0 1; line c 4 0 0 1; parallel a b; parallel b c; lines x1 x2 x3; "
+         "symmetric "
+         "a b x1; symmetric b c x2; *symmetric c a x3",
+         "prune symmetric . ."},
+    });
+}
+
+TEST(MirroredFigures, GiveUpTheCascadesOwnSymmetryOfACycleWhoseAxesAreTied) {
+    const std::string cycle = "lines x1 x2 x3 y; points p1 p2 p3; symmetric p1 p2 x1; symmetric p3 p1 x3; "
+                              "*symmetric x1 x3 x2 ~ symmetric x1 y x2";
+    const std::vector<std::string> implied = {"add symmetric p2 p3"};
+    std::vector<std::string> pruned = implied;
+    pruned.push_back("prune symmetric p2 p3");
+    EXPECT_EQ(figure(cycle).changes_by(cycles_with_an_implied_mirror), pruned);
+    EXPECT_EQ(figure(cycle, drawn::near_miss).changes_by(cycles_with_an_implied_mirror), implied);
+}
+
 TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
     constexpr int mirrors = 5000;
     std::string chain = "point p0 0 0; line a0 0.5 0 0 1; ";
@@ -116,6 +239,9 @@ TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
         const link_list orbit = axis_parallel_orbit(f["p0"]);
         ASSERT_EQ(orbit.size(), 1u);
         EXPECT_EQ(orbit[0].to, &f["h"]);
+        symmetry_cycles_pass(f.part());
+        symmetry_finishing_pass(f.part());
+        point_symmetry_pass(f.part());
     });
 }
 

@@ -42,4 +42,12 @@ void offset_lines_symmetry_rule(constraint_ring& ring, rule_context& rule);
 // has the same radius.
 void mirrored_circle_radius_walk(node_list& nodes, rule_context& rule);
 
+// ---- At each symmetry, after the loop
+// Prunes what the members of each symmetry and the geometry at them already imply.
+void symmetry_structure_sub_driver(constraint_ring& ring);
+// Of two mirrored splines, the image's tangency that the first states already.
+void member_rule_mirrored_splines(const link& member);
+// Each spline of a mirrored family gives up the flat points that another states for it.
+void prune_mirrored_spline_conditions(node_list& nodes);
+
 } // namespace rkn

@@ -182,10 +182,12 @@ void finish_constraint(d_node& constraint) {
 void symmetry_finishing_pass(partition& part) {
     if (part.counts.symmetries == 0) return;
     rule_context pruning;
+    symmetry_structure_sub_driver(part.internal_constraint_list);
     equal_circle_tangent_walk(part.unknown_list, pruning);
     for (constraint_ring* list : {&part.constraint_list, &part.internal_constraint_list})
         for (d_node* constraint : constraints_of(*list)) finish_constraint(*constraint);
     axis_foot_walk(part.unknown_list, pruning);
+    prune_mirrored_spline_conditions(part.unknown_list);
     shared_distance_axis_rule(part.constraint_list, pruning);
     shared_distance_axis_rule(part.internal_constraint_list, pruning);
 }

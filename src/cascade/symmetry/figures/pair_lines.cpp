@@ -6,8 +6,6 @@
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
 
-#include <unordered_map>
-
 namespace rkn {
 namespace {
 
@@ -44,42 +42,39 @@ bool shared_distance_point_on_axis(g_node& a, g_node& b, g_node& axis, rule_cont
 } // namespace
 
 link_list axis_parallel_orbit(g_node& start) {
-    struct place {
-        link via;
+    struct frame {
+        link_list edges;
+        link arrival;
+        g_node* axis;
+        std::size_t next = 0;
     };
     visited_nodes entered;
     entered.add(start);
-    std::unordered_map<const g_node*, g_node*> axis_at;
     link_list found;
-    const auto steps = [&](const place& at) {
-        link_list next = own_links(at.via.to);
-        if (at.via.edge) next = next.except(at.via.reversed());
-        std::vector<place> places;
-        for (link step : next) places.push_back({step});
-        return places;
-    };
-    const auto arrive = [&](const place& step) {
-        const link via = step.via;
-        g_node* axis = axis_at[via.from];
+    std::vector<frame> frames;
+    frames.push_back({own_links(start), link(), nullptr});
+    while (!frames.empty()) {
+        frame& top = frames.back();
+        if (top.next == top.edges.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const link via = top.edges[top.next++];
+        if (via == top.arrival) continue;
         if (via.constraint->bundle || via.is(d_type::symmetry_member)) {
-            if (!entered.add(via.to)) return walk::skip;
+            if (!entered.add(via.to)) continue;
+            g_node* axis = top.axis;
             if (const auto* parts = node_cast<structure_node>(via.to); parts && parts->is_symmetry()) {
                 g_node& about = parts->reference();
-                if (axis && !parallel(&about, axis)) return walk::skip;
+                if (axis && !parallel(&about, axis)) continue;
                 if (!axis) axis = &about;
             }
-            axis_at[via.to] = axis;
-            return walk::descend;
-        }
-        if (via.is(d_type::coincident) && via->is_line() &&
-            (identical(via.from, &start) || perpendicular(via.to, axis)))
+            frames.push_back({own_links(via.to), via.reversed(), axis});
+        } else if (via.is(d_type::coincident) && via->is_line() &&
+                   (identical(via.from, &start) || perpendicular(via.to, top.axis))) {
             found.push_back(via);
-        return walk::skip;
-    };
-    link origin;
-    origin.to = &start;
-    axis_at[&start] = nullptr;
-    depth_first(place{origin}, steps, arrive);
+        }
+    }
     found.reverse();
     return found;
 }
