@@ -2,6 +2,7 @@
 #pragma once
 
 #include "automation/deduction/deduction.h"
+#include "automation/dimensioning/dimension_masks.h"
 #include "core/engine_core.h"
 #include "pending/automation.h"
 

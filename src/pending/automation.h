@@ -16,17 +16,6 @@ namespace rkn {
 
 class partition;
 
-struct autodimension_mask {
-    RKN_autodim_g_type first_type;
-    RKN_autodim_g_type second_type;
-    RKN_autodim_d_type type;
-    RKN_autodim_mask_option option;
-    std::span<g_node* const> first;
-    std::span<g_node* const> second;
-    const double* direction;
-    g_node* line;
-};
-
 struct autoconstrain_request {
     double linear_tolerance;
     double angular_tolerance;
@@ -34,9 +23,6 @@ struct autoconstrain_request {
     std::array<std::span<g_node* const>, 6> lists;
 };
 
-inline void make_autodimension_mask(partition&, const autodimension_mask&) {}
-inline bool partition_prepare_autodim(partition&) { return false; }
-inline RKN_autodim_status partition_autodimension(partition&) { return RKN_AUTODIM_NOT_EVALUATED; }
 inline RKN_autocon_result partition_autoconstrain(partition&, const autoconstrain_request&) {
     return RKN_AUTOCON_FAILED_BXR;
 }
