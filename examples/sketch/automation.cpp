@@ -60,8 +60,14 @@ void accept(item constraint, const std::vector<item*>& ends) {
         text += " " + number_text(constraint.value);
     if (constraint.along)
         text += " along " + number_text(constraint.along->x) + " " + number_text(constraint.along->y);
+    item& added = sketch.add_constraint(std::move(constraint), ends);
+    // The library takes only what it proposed; a dimension that it refuses is not kept.
+    if (std::holds_alternative<std::monostate>(added.node)) {
+        added.erased = true;
+        --told.accepted;
+        return;
+    }
     told.statements.push_back("+ " + text);
-    sketch.add_constraint(std::move(constraint), ends);
 }
 
 std::vector<item*> items_of(std::initializer_list<void*> pointers) {
