@@ -55,7 +55,7 @@ RKN_autocon_result autoconstrain(engine_core& core, const autoconstrain_request&
     const evaluation_call call(core);
     if (!begin_automatic_operation(core)) return RKN_AUTOCON_ABORTED;
     return within(merge_all_partitions(core).target,
-                  [&](partition& part) { return partition_autoconstrain(part, request); });
+                  [&](partition& part) { return autoconstrain_partition(part, request); });
 }
 
 int deduce_constraints(engine_core& core, deduction_request request) {
