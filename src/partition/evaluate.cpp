@@ -233,7 +233,8 @@ bool run_real_pass(partition& p, position_mode mode, bool after_trial, bool keep
     return partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers});
 }
 
-bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = evaluation_kind::full) {
+bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = evaluation_kind::full,
+                         bool publish = true) {
     begin_full_evaluation(p, kind);
     if (!plan(p, listed) || !run_trial_pass(p, position_mode::incremental_trial)) return false;
 
@@ -243,6 +244,7 @@ bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = 
     if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
 
     compute_partition_status(p);
+    if (!publish) return true;
     partition_reapply_transforms(p, {}, true);
     publish_partition_statuses(p, publication_mode::against_saved);
     return true;
@@ -341,10 +343,10 @@ void evaluate_partition(partition& p, node_span listed, solving_mode mode) {
     partition_settle_changes(p, false);
 }
 
-bool solve_partition_for(partition& p, evaluation_kind kind) {
+bool solve_partition_for(partition& p, evaluation_kind kind, bool publish) {
     p.identical.dirty = true;
     partition_disable_curve_caches(p);
-    if (abort_requested() || !run_full_evaluation(p, {}, kind)) {
+    if (abort_requested() || !run_full_evaluation(p, {}, kind, publish)) {
         p.reset_evaluation();
         return false;
     }

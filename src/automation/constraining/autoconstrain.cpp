@@ -118,7 +118,7 @@ bool run_pass(partition& p, const autoconstrain_request& request, d_type type) {
         .p = p, .request = request, .type = type, .geometry = {}, .first_geometry = {}, .candidates = {}};
     p.kind = evaluation_kind::autoconstrain;
     p.automatic_candidate = nullptr;
-    if (!solve_partition_for(p, evaluation_kind::autoconstrain)) return false;
+    if (!solve_partition_for(p, evaluation_kind::autoconstrain, false)) return false;
     const int unsolved_at_start = unsolved_constraint_count(p);
     if (type != d_type::equal_distance) {
         std::vector<g_node*> geometry = pass_geometry(p, request);
@@ -129,12 +129,14 @@ bool run_pass(partition& p, const autoconstrain_request& request, d_type type) {
         if (least && !pass.first_geometry.empty())
             pass.first_geometry = representatives(type, pass.first_geometry);
     }
+    set_position_mode(position_mode::original);
     autocon_search(pass);
     const bool applied = autocon_apply(pass, unsolved_at_start);
     if (applied && !pass.reports_each()) autocon_report_classes(pass);
     p.clear_status_data();
     while (d_node* left = p.autodim_constraint_list.first()) left->unlink();
     p.invalidate();
+    set_position_mode(position_mode::original);
     return applied;
 }
 

@@ -22,7 +22,9 @@
 namespace rkn {
 namespace {
 
-bool solve(partition& p) { return solve_partition_for(p, evaluation_kind::autoconstrain); }
+// The solves of automatic constraining leave the host's geometry where it is: what they propose holds only
+// within the tolerances, until the host evaluates.
+bool solve(partition& p) { return solve_partition_for(p, evaluation_kind::autoconstrain, false); }
 
 d_node& make_trial(partition& p, autocon_candidate& c) {
     constraint_ring& list = p.autodim_constraint_list;
@@ -64,7 +66,12 @@ void measure_deviation(autocon_candidate& c) {
     }
 }
 
+// Solved, and not implied by the others. A symmetric, equal-distance or normal constraint stands for the
+// parts that the analysis made of it, and is redundant itself once it has been taken apart.
 bool accepted(const d_node& trial) {
+    if (trial.is(d_type::symmetric) || trial.is(d_type::equal_distance) || trial.is(d_type::normal))
+        return status_is_solved(trial.status()) && !trial.is(node_status::pruned);
+    if (trial.is(node_status::redundant)) return current_options().autocon_max_constraints;
     return trial.is(node_status::resolved) || trial.is(node_status::well_defined);
 }
 
@@ -106,14 +113,10 @@ void report(const autocon_pass& pass, const d_node& trial, const autocon_candida
 // Offers an accepted trial to the host; answers whether the host took it.
 bool offer(autocon_pass& pass, autocon_candidate& c) {
     pass.p.automatic_candidate = c.trial;
-    c.trial->merge_status(public_d_status(c.trial->status()));
     report(pass, *c.trial, c);
     const bool adopted = pass.p.automatic_candidate != c.trial;
     pass.p.automatic_candidate = nullptr;
-    if (adopted) {
-        c.trial->notify_status(false);
-        c.trial = nullptr;
-    }
+    if (adopted) c.trial = nullptr;
     return adopted;
 }
 

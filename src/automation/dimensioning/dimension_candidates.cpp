@@ -120,6 +120,11 @@ void candidate_list::distance_candidates(g_node& a, g_node& b) {
              second);
         return;
     }
+    if (&first->offset_root_node() == &second->offset_root_node()) {
+        const double apart = first->geometry().offset_distance() - second->geometry().offset_distance();
+        push(std::make_unique<value_holder>(d_type::distance, std::abs(apart)), *first, second);
+        return;
+    }
     for (const position_pair& at :
          extreme_distance_pairs(first->geometry(), second->geometry(), pair_search::distance)) {
         auto holder =
