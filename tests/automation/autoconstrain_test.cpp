@@ -74,6 +74,19 @@ TEST(Autoconstrain, SymmetryNeedsAnAxis) {
     EXPECT_EQ(constraints[0].count, 3);
 }
 
+TEST(Autoconstrain, EqualDistancesMakeAClassOfPairs) {
+    host h("point a 0 0 \n point b 3 0 \n point c 0 5 \n point d 3.0000001 5 \n point e 9 9 \n point f 9 10 "
+           "\n evaluate");
+    listen(h);
+    g_node* pairs[] = {h.g("a"), h.g("b"), h.g("c"), h.g("d"), h.g("e"), h.g("f")};
+    h.solver().autoconstrain(1e-6, 1e-6, 512, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                             pairs, 6);
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(classes[0].type, RKN_EQUAL_DISTANCE);
+    EXPECT_EQ(classes[0].count, 4);
+    EXPECT_TRUE(constraints.empty());
+}
+
 TEST(Autoconstrain, ProposesNothingBeyondTheTolerances) {
     host h("point p 0 0.001 \n line l 0 0 1 0 \n line m 0 1 1 0.001 \n evaluate");
     listen(h);

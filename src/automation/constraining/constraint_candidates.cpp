@@ -220,6 +220,26 @@ void symmetric_candidates(autocon_pass& pass) {
     }
 }
 
+// An equal-distance constraint already joins the pairs (a, b) and (c, d).
+bool linked_by_equal_distance(g_node& a, g_node& b, g_node& c, g_node& d) {
+    const auto joins = [](const d_node& k, const g_node& x, const g_node& y) {
+        return (&k.first() == &x && &k.second() == &y) || (&k.first() == &y && &k.second() == &x);
+    };
+    for (half_edge& edge : a.all_edges()) {
+        if (!edge.constraint().is_d_node()) continue;
+        const d_node& k = edge.constraint<d_node>();
+        if (!k.is(d_type::equal_distance) || !k.third_end() || !k.fourth_end()) continue;
+        const auto ends_are = [&](const g_node& x, const g_node& y, const g_node& u, const g_node& v) {
+            return (&x == k.third_end() && &y == k.fourth_end()) ||
+                           (&y == k.third_end() && &x == k.fourth_end())
+                       ? joins(k, u, v)
+                       : false;
+        };
+        if (ends_are(c, d, a, b) || ends_are(a, b, c, d)) return true;
+    }
+    return false;
+}
+
 void equal_distance_candidates(autocon_pass& pass) {
     const std::span<g_node* const> listed = pass.request.pairs();
     const auto holds = [&](g_node& a, g_node& b, g_node& c, g_node& d) {
@@ -229,6 +249,20 @@ void equal_distance_candidates(autocon_pass& pass) {
                                     pass.angular());
     };
     const std::size_t count = listed.size() / 2;
+    const std::span<g_node* const> firsts = pass.request.first_pairs();
+    const bool max = current_options().autocon_max_constraints;
+    for (std::size_t f = 0; f + 1 < firsts.size(); f += 2) {
+        g_node *a = firsts[f], *b = firsts[f + 1];
+        if (!a || !b || a == b) continue;
+        for (std::size_t j = 0; j < count; ++j) {
+            g_node *c = listed[2 * j], *d = listed[2 * j + 1];
+            if (!c || !d || c == d || (c == a && d == b) || (c == b && d == a)) continue;
+            if (!max && linked_by_equal_distance(*a, *b, *c, *d)) continue;
+            if (is_open({a, b, c, d}) && holds(*a, *b, *c, *d))
+                push(pass, std::make_unique<value_holder>(d_type::equal_distance), *a, *b, c, d);
+        }
+    }
+    if (!firsts.empty()) return;
     std::vector<bool> classed(count);
     for (std::size_t i = 0; i < count; ++i) {
         g_node *a = listed[2 * i], *b = listed[2 * i + 1];
@@ -240,7 +274,7 @@ void equal_distance_candidates(autocon_pass& pass) {
             const bool same = (a == c && b == d) || (a == d && b == c);
             if (!same && !holds(*a, *b, *c, *d)) continue;
             classed[j] = true;
-            if (!same && is_open({a, b, c, d}))
+            if (!same && (max || !linked_by_equal_distance(*a, *b, *c, *d)) && is_open({a, b, c, d}))
                 push(pass, std::make_unique<value_holder>(d_type::equal_distance), *a, *b, c, d);
         }
     }
@@ -248,7 +282,7 @@ void equal_distance_candidates(autocon_pass& pass) {
 
 } // namespace
 
-bool autocon_pass::reports_each() const { return !is_class_type(type); }
+bool autocon_pass::reports_each() const { return !is_class_type(type) && type != d_type::equal_distance; }
 
 double autocon_pass::rank_of(std::initializer_list<g_node*> nodes) const {
     const std::span<g_node* const> preferred = request.preferred();

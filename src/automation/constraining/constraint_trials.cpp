@@ -233,9 +233,55 @@ bool autocon_apply(autocon_pass& pass, int unsolved_at_start) {
     return apply_one_by_one(pass, retries, unsolved_at_start);
 }
 
+namespace {
+
+// Each group of kept equal-distance trials that share one distance, as its pairs.
+void report_equal_distance_classes(autocon_pass& pass) {
+    partition& p = pass.p;
+    struct group {
+        const void* shared;
+        std::vector<std::pair<g_node*, g_node*>> pairs;
+    };
+    std::vector<group> groups;
+    const auto add = [](group& to, g_node* x, g_node* y) {
+        for (const auto& [u, v] : to.pairs)
+            if ((u == x && v == y) || (u == y && v == x)) return;
+        to.pairs.emplace_back(x, y);
+    };
+    for (d_node& constraint : p.autodim_constraint_list) {
+        if (!constraint.is(d_type::equal_distance)) continue;
+        const void* shared = static_cast<equal_distance_d_node&>(constraint).shared_unknown();
+        if (!shared) continue;
+        auto at =
+            std::find_if(groups.begin(), groups.end(), [&](const group& g) { return g.shared == shared; });
+        if (at == groups.end()) at = groups.insert(groups.end(), group{shared, {}});
+        add(*at, &constraint.first(), &constraint.second());
+        add(*at, constraint.third_end(), constraint.fourth_end());
+    }
+    p.clear_status_data();
+    while (d_node* constraint = p.autodim_constraint_list.first()) constraint->unlink();
+    for (const group& g : groups) {
+        if (g.pairs.size() < 2) continue;
+        std::vector<void*> nodes, items;
+        for (const auto& [x, y] : g.pairs)
+            for (g_node* end : {x, y}) {
+                nodes.push_back(end);
+                items.push_back(end->geometry().application_pointer());
+            }
+        frustum_automatic_class(RKN_EQUAL_DISTANCE, static_cast<int>(nodes.size()), nodes.data(),
+                                items.data());
+    }
+}
+
+} // namespace
+
 void autocon_report_classes(autocon_pass& pass) {
     partition& p = pass.p;
     if (p.autodim_constraint_list.empty()) return;
+    if (pass.type == d_type::equal_distance) {
+        solve(p);
+        return report_equal_distance_classes(pass);
+    }
     solve(p);
     p.clear_status_data();
     std::vector<g_node*> collected;
