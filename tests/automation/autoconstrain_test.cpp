@@ -87,6 +87,26 @@ TEST(Autoconstrain, EqualDistancesMakeAClassOfPairs) {
     EXPECT_TRUE(constraints.empty());
 }
 
+TEST(Autoconstrain, ARefusedContactMayStandBetweenOtherMembersOfItsCluster) {
+    host h("point p 0 0.0000005 \n point q 0 0.0000005 \n coincident pq p q \n line l 0 0 1 0 \n evaluate");
+    static void* refused;
+    refused = &h["p"];
+    listen(h);
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.autocon_weight = [](RKN_d_type, void*, void*, void* g1, void* g2, const double*, const double*,
+                                  double, double) { return g1 == refused || g2 == refused ? -1.0 : 1.0; };
+    });
+    autoconstrain(h, coincident_class, 1e-6, 1e-6);
+    EXPECT_EQ(constraints.size(), 1u);
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.autocon_weight = [](RKN_d_type, void*, void*, void*, void*, const double*, const double*,
+                                  double, double) { return -1.0; };
+    });
+    constraints.clear();
+    autoconstrain(h, coincident_class, 1e-6, 1e-6);
+    EXPECT_TRUE(constraints.empty());
+}
+
 TEST(Autoconstrain, ProposesNothingBeyondTheTolerances) {
     host h("point p 0 0.001 \n line l 0 0 1 0 \n line m 0 1 1 0.001 \n evaluate");
     listen(h);

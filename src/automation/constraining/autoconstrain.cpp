@@ -67,7 +67,8 @@ int classes_for_first(std::span<g_node* const> first, int asked) {
 
 // Under the least-constraints option one geometry stands for each class that the ids already record, and
 // only the first of each identity cluster takes part.
-std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& geometry) {
+std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& geometry,
+                                     std::map<int, std::vector<g_node*>>& cluster_members) {
     std::vector<g_node*> kept;
     std::set<int> clusters, classes_seen;
     const bool by_class = type == d_type::concentric || type == d_type::parallel ||
@@ -75,6 +76,7 @@ std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& ge
     const d_type id_type = type == d_type::perpendicular ? d_type::parallel : type;
     for (g_node* g : geometry) {
         const int cluster = g->cluster_id();
+        if (cluster > 0) cluster_members[cluster].push_back(g);
         if (cluster > 0 && !clusters.insert(cluster).second) continue;
         if (by_class) {
             const int id = class_id_for_d_type(*g, id_type);
@@ -114,8 +116,13 @@ std::vector<g_node*> pass_geometry(partition& p, const autoconstrain_request& re
 
 // One pass for one class of constraint; false when a solve failed, and the pass cleaned up after itself.
 bool run_pass(partition& p, const autoconstrain_request& request, d_type type) {
-    autocon_pass pass{
-        .p = p, .request = request, .type = type, .geometry = {}, .first_geometry = {}, .candidates = {}};
+    autocon_pass pass{.p = p,
+                      .request = request,
+                      .type = type,
+                      .geometry = {},
+                      .first_geometry = {},
+                      .candidates = {},
+                      .cluster_members = {}};
     p.kind = evaluation_kind::autoconstrain;
     p.automatic_candidate = nullptr;
     if (!solve_partition_for(p, evaluation_kind::autoconstrain, false)) return false;
@@ -125,9 +132,10 @@ bool run_pass(partition& p, const autoconstrain_request& request, d_type type) {
         for (g_node* g : request.first())
             if (g) flatten(*g, pass.first_geometry);
         const bool least = !current_options().autocon_max_constraints;
-        pass.geometry = least ? representatives(type, geometry) : std::move(geometry);
+        std::map<int, std::vector<g_node*>> unused;
+        pass.geometry = least ? representatives(type, geometry, pass.cluster_members) : std::move(geometry);
         if (least && !pass.first_geometry.empty())
-            pass.first_geometry = representatives(type, pass.first_geometry);
+            pass.first_geometry = representatives(type, pass.first_geometry, unused);
     }
     set_position_mode(position_mode::original);
     autocon_search(pass);

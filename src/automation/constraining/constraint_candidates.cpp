@@ -98,11 +98,41 @@ void push(autocon_pass& pass, std::unique_ptr<value_holder> holder, g_node& a, g
         if (d) request.nodes.push_back(d);
         if (check_by_trial(pass.p, request) == RKN_CHECK_NOT_POSSIBLE) return;
     }
-    const double weight = d ? 0.0 : weight_of(pass, *holder, a, b, c);
+    g_node *first = &a, *second = &b;
+    double weight = d ? 0.0 : weight_of(pass, *holder, a, b, c);
+    // A contact that the host refuses may stand between other members of the two identity clusters.
+    const bool contact =
+        pass.type == d_type::coincident || pass.type == d_type::tangent || pass.type == d_type::normal;
+    if (weight < 0.0 && contact && !max && !current_options().autocon_v49) {
+        const auto members = [&](g_node& g) {
+            const auto found = pass.cluster_members.find(g.cluster_id());
+            return found == pass.cluster_members.end() ? std::vector<g_node*>{&g} : found->second;
+        };
+        for (g_node* x : members(a)) {
+            for (g_node* y : members(b)) {
+                const double other = holder->autocon_weight(*x, *y);
+                if (other < 0.0) continue;
+                weight = other, first = x, second = y;
+                break;
+            }
+            if (weight >= 0.0) break;
+        }
+    }
     if (weight < -res_angular()) return;
+    // The places of the contact move to the geometry that stands in.
+    if (first != &a)
+        if (const position_record* place = holder->first_position()) {
+            const position_record copy = *place;
+            holder->set_first_position(copy, first->geometry());
+        }
+    if (second != &b)
+        if (const position_record* place = holder->second_position()) {
+            const position_record copy = *place;
+            holder->set_second_position(copy, second->geometry());
+        }
     autocon_candidate candidate{.holder = std::move(holder), .weight = weight};
-    candidate.rank = d ? 0.0 : pass.rank_of({&a, &b, c});
-    candidate.nodes = {&a, &b, c, d};
+    candidate.rank = d ? 0.0 : pass.rank_of({first, second, c});
+    candidate.nodes = {first, second, c, d};
     candidate.created = pass.created++;
     pass.candidates.push_back(std::move(candidate));
 }

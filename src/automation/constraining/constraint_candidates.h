@@ -6,6 +6,7 @@
 #include "graph/dimensions/value_holder.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -54,6 +55,8 @@ struct autocon_pass {
     std::vector<g_node*> geometry;       // in the order of the pass
     std::vector<g_node*> first_geometry; // those of the first geometries that take part
     std::vector<autocon_candidate> candidates;
+    // The geometry of each identity cluster that the pass met, by cluster id, the representative first.
+    std::map<int, std::vector<g_node*>> cluster_members;
     int created = 0;
 
     double linear() const { return request.linear_tolerance; }
