@@ -216,10 +216,9 @@ bool autocon_apply(autocon_pass& pass, int unsolved_at_start) {
     };
     while (requeue_where([](const autocon_candidate& c) { return !accepted(*c.trial); }))
         if (!solve(p)) return destroy_all(), false;
-    if (unsolved_constraint_count(p) > unsolved_at_start)
-        requeue_where([](const autocon_candidate&) { return true; });
-
-    bool changed = false;
+    // Together they leave more unsolved than before: each has to prove itself alone.
+    bool changed = unsolved_constraint_count(p) > unsolved_at_start &&
+                   requeue_where([](const autocon_candidate&) { return true; });
     if (pass.reports_each())
         for (autocon_candidate& c : kept)
             if (!offer(pass, c)) {

@@ -106,16 +106,16 @@ void destroy_automatic_constraints(partition& p) {
 
 // Tries the candidates in order until the model is well defined. A trial that is refused leaves the model as
 // it was before it, which is solved again before anything reads its statuses; what the host adopted was
-// solved with it. The answer is false on abort, or when the model could not be solved again.
+// solved with it. A solve that fails ends the trials. The answer is false on abort.
 bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solves) {
     bool solved_as_it_stands = true;
     const auto solve = [&] { return ++solves, solved_as_it_stands = autodim_solve(p); };
     for (autodim_candidate& candidate : candidates) {
         if (abort_requested()) return false;
-        if (!solved_as_it_stands && !solve()) return false;
+        if (!solved_as_it_stands && !solve()) return !abort_requested();
         if (candidate_is_impossible(p, *candidate.holder, *candidate.first, candidate.second)) continue;
         trial proposed(p, candidate);
-        if (!solve()) return false;
+        if (!solve()) return !abort_requested();
         solved_as_it_stands = false;
         proposed.constraint().merge_status(public_d_status(proposed.constraint().status()));
         if (!holds_as_a_new_dimension(proposed.constraint()) || !proposed.offer(candidate)) continue;
@@ -123,7 +123,8 @@ bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solve
         proposed.constraint().notify_status(false);
         if (autodim_is_complete(p)) break;
     }
-    return !abort_requested() && (solved_as_it_stands || solve());
+    if (!abort_requested() && !solved_as_it_stands) solve();
+    return !abort_requested();
 }
 
 } // namespace
