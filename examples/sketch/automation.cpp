@@ -10,6 +10,10 @@ namespace {
 
 proposals told;
 
+// Where on a circle or curve the library meant a proposal to act: the host keeps that with the dimension it
+// adds, and answers it when asked.
+std::map<std::pair<const void*, const void*>, xy> help_points;
+
 item& item_at(void* pointer) { return *static_cast<item*>(pointer); }
 
 const std::map<RKN_d_type, const char*> type_words{
@@ -49,7 +53,8 @@ std::string statement_of(RKN_d_type type, const std::string& name, const std::ve
 }
 
 // Adds what the library proposed, from inside its callback, and notes it as a statement.
-void accept(item constraint, const std::vector<item*>& ends) {
+void accept(item constraint, const std::vector<item*>& ends, const double* help1 = nullptr,
+            const double* help2 = nullptr) {
     model& sketch = *ends.front()->owner;
     constraint.name = "auto" + std::to_string(++told.accepted);
     std::string text = statement_of(constraint.d_type, constraint.name, ends);
@@ -60,8 +65,18 @@ void accept(item constraint, const std::vector<item*>& ends) {
         text += " " + number_text(constraint.value);
     if (constraint.along)
         text += " along " + number_text(constraint.along->x) + " " + number_text(constraint.along->y);
+    item& added = sketch.keep_unconnected(std::move(constraint));
+    const double* help[] = {help1, help2};
+    for (std::size_t i = 0; i < 2 && i < ends.size(); ++i)
+        if (help[i]) help_points[{&added, ends[i]}] = {help[i][0], help[i][1]};
+    sketch.connect_kept(added, ends);
+    // The library takes only what it proposed; a dimension that it refuses is not kept.
+    if (std::holds_alternative<std::monostate>(added.node)) {
+        added.erased = true;
+        --told.accepted;
+        return;
+    }
     told.statements.push_back("+ " + text);
-    sketch.add_constraint(std::move(constraint), ends);
 }
 
 std::vector<item*> items_of(std::initializer_list<void*> pointers) {
@@ -71,21 +86,21 @@ std::vector<item*> items_of(std::initializer_list<void*> pointers) {
     return ends;
 }
 
-void automatic_dimension(RKN_d_type type, double value, void*, void*, void* g1, void* g2, const double*,
-                         const double*, double, double) {
-    accept({.d_type = type, .value = value}, items_of({g1, g2}));
+void automatic_dimension(RKN_d_type type, double value, void*, void*, void* g1, void* g2, const double* help1,
+                         const double* help2, double, double) {
+    accept({.d_type = type, .value = value}, items_of({g1, g2}), help1, help2);
 }
 
 void automatic_dir_dimension(RKN_directed_type, double value, void*, void*, void* g1, void* g2,
-                             const double direction[2], void*, void*, const double*, const double*, double,
-                             double) {
+                             const double direction[2], void*, void*, const double* help1,
+                             const double* help2, double, double) {
     accept({.d_type = RKN_DISTANCE, .value = value, .along = xy{direction[0], direction[1]}},
-           items_of({g1, g2}));
+           items_of({g1, g2}), help1, help2);
 }
 
-void automatic_constraint(RKN_d_type type, void*, void*, void* g1, void* g2, const double*, const double*,
-                          double, double) {
-    accept({.d_type = type}, items_of({g1, g2}));
+void automatic_constraint(RKN_d_type type, void*, void*, void* g1, void* g2, const double* help1,
+                          const double* help2, double, double) {
+    accept({.d_type = type}, items_of({g1, g2}), help1, help2);
 }
 
 void automatic_constraint3(RKN_d_type type, void*, void*, void*, void* g1, void* g2, void* g3) {
@@ -147,9 +162,23 @@ std::optional<RKN_d_type> read_kind(statement& line) {
 
 g_node* node_of(item* geometry) { return geometry ? geometry->as<g_node>() : nullptr; }
 
+int dimension_point(double point[2], void* d, void* g) {
+    const auto found = help_points.find({d, g});
+    if (found == help_points.end()) return 0;
+    point[0] = found->second.x, point[1] = found->second.y;
+    return 1;
+}
+
+void dimension_point_update(const double point[2], void* d, void* g) {
+    if (const auto found = help_points.find({d, g}); found != help_points.end())
+        found->second = {point[0], point[1]};
+}
+
 } // namespace
 
 void add_automation_callbacks(RKN_frustum_functions& table) {
+    table.dimension_point = dimension_point;
+    table.dimension_point_update = dimension_point_update;
     table.automatic_dimension = automatic_dimension;
     table.automatic_dir_dimension = automatic_dir_dimension;
     table.automatic_constraint = automatic_constraint;

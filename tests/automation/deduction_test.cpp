@@ -3,6 +3,7 @@
 #include "automation/deduction/deduction_tests.h"
 #include "graph/g_node.h"
 #include "graph/node_list.h"
+#include "partition/partition.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,18 @@ TEST(Deduction, SetsKeepTheirMembers) {
     EXPECT_EQ(members->size(), 2);
     for (const char* name : {"a", "b"}) EXPECT_EQ(h.g(name)->parent_set(), h.g("s"));
     EXPECT_EQ(h.g("c")->parent_set(), nullptr);
+}
+
+// A deduction that finds nothing to do for its geometry has taken the sets apart all the same.
+TEST(Deduction, SetsAreWholeAgainOnEveryWayOut) {
+    host h("point a 0 0 \n point b 1 0 \n set s a b \n line l 0 0 0 1");
+    listen(h);
+    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_SYMMETRIC, h.g("a")), 0);
+    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_MIDPOINT, h.g("l")), 0);
+    EXPECT_EQ(h.g("s")->member_list()->size(), 2);
+    for (const char* name : {"a", "b"}) EXPECT_EQ(h.g(name)->parent_set(), h.g("s"));
+    EXPECT_TRUE(h.g("a")->owner_partition()->identical.identical_list.empty());
+    EXPECT_TRUE(h.g("a")->owner_partition()->identical.dont_need_list.empty());
 }
 
 TEST(Deduction, PerpendicularPairsOnlyOneOfAParallelClass) {
