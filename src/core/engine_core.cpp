@@ -1,6 +1,9 @@
 #include "core/engine_core.h"
 
-#include "host/extension.h"
+#include "core/direct/drag_batch.h"
+#include "core/direct/interface.h"
+
+#include <rkn/extension.h>
 
 #include <cmath>
 
@@ -33,6 +36,7 @@ engine_core::engine_core(double res_linear, double res_size, void* application) 
 
 engine_core::~engine_core() {
     const call_scope scope(*this);
+    free_direct_interface(*this);
     if (context.extension) context.extension->release();
     if (first_partition) delete_all_partitions();
     context_scope::forget(context);

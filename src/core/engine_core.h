@@ -7,9 +7,21 @@
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace rkn {
+
+class direct_interface_base;
+class drag_snapshot_batch;
+
+// The statuses of nodes as the direct interface kept them, to be put back later.
+struct kept_node_state {
+    graph_element* node;
+    status_history<node_status> statuses;
+};
+using kept_node_states = std::vector<kept_node_state>;
 
 // Counts how often in a row the host has made the same request.
 class repeated_request {
@@ -47,6 +59,12 @@ public:
     repeated_request re_evaluation_request;
     repeated_request dynamic_request;
     journal_settings journal;
+    // Made on the first request, and freed with the model.
+    direct_interface_base* direct_interface = nullptr;
+    // Where the next direct dragging evaluation moves geometry; null until the user says.
+    std::unique_ptr<drag_snapshot_batch> drag_batch;
+    std::optional<kept_node_states> pending_node_states;
+    std::optional<kept_node_states> saved_node_states;
     // No partition has been analysed, or told of a change, since all were reset; a further reset has nothing
     // to do.
     bool all_reset = false;

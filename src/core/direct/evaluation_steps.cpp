@@ -1,0 +1,91 @@
+#include "core/direct/evaluation_steps.h"
+
+#include "core/direct/extension_ownership.h"
+#include "core/engine_core.h"
+#include "graph/constraints/kinds/equal_distance.h"
+#include "graph/constraints/sides.h"
+#include "partition/evaluate.h"
+#include "partition/node_passes.h"
+#include "pending/direct_snapshots.h"
+
+#include <rkn/extension.h>
+
+namespace rkn {
+namespace {
+
+bool belongs_to(const d_node& constraint, ownership which) {
+    if (which == ownership::all) return true;
+    return is_extension_side_constraint(constraint) == (which == ownership::extension);
+}
+
+void refresh_constraint_value(d_node& constraint) {
+    refresh_sign_code(constraint);
+    d_node_setup_flags(constraint);
+}
+
+bool list_refresh_constraint_values(constraint_ring& list, ownership which) {
+    for (d_node& constraint : list)
+        if (constraint.data() && belongs_to(constraint, which)) refresh_constraint_value(constraint);
+    return true;
+}
+
+// Between `begin_values` and `end_values` the extension brings its own values into the partition.
+bool apply_values(partition& part, ownership which) {
+    extension* active = current_context->extension;
+    if (!active || !active->is_active()) return false;
+    bool result = active->begin_values();
+    result &= refresh_constraint_values(part, which);
+    return active->end_values() && result;
+}
+
+bool apply_values_in_saved_state(partition& part, ownership which) {
+    snapshots::enter_saved_state(static_cast<engine_core&>(part.core), false);
+    const bool result = refresh_constraint_values(part, which);
+    snapshots::leave_saved_state(static_cast<engine_core&>(part.core));
+    return result;
+}
+
+// Positions that show nothing to the host are not prepared.
+bool in_trial_mode(partition& part) { return is_trial(part.settings().mode); }
+
+} // namespace
+
+bool refresh_constraint_values(partition& part, ownership which) {
+    return list_refresh_constraint_values(part.constraint_list, which) &
+           list_refresh_constraint_values(part.internal_constraint_list, which);
+}
+
+bool prepare_direct_evaluation(partition& part, bool skip_saved) {
+    if (in_trial_mode(part)) return true;
+    extension* installed = current_context->extension;
+    if (!installed) return false;
+    bool result;
+    if (installed->evaluation_kind() == 6 && installed->evaluation_state(false) == 1) {
+        result = apply_values_in_saved_state(part, ownership::all);
+    } else if (!skip_saved) {
+        result = apply_values_in_saved_state(part, ownership::host);
+        result &= apply_values(part, ownership::extension);
+    } else {
+        result = apply_values(part, ownership::all);
+    }
+    partition_reset_dimension_flags(part);
+    return result && installed->is_active() && installed->accept_evaluation();
+}
+
+bool refresh_d_value(d_node* constraint, bool) {
+    if (!constraint || !constraint->owner_partition()) return false;
+    within_owner_of(*constraint, [&](partition&) { refresh_constraint_value(*constraint); });
+    return true;
+}
+
+void refresh_all_d_values(engine_core& core) {
+    within_each_partition(core, [](partition& part) { refresh_constraint_values(part, ownership::all); });
+}
+
+bool refresh_d(d_node* constraint) {
+    if (!constraint || !constraint->owner_partition()) return false;
+    within_owner_of(*constraint, [&](partition&) { constraint->refresh(true); });
+    return true;
+}
+
+} // namespace rkn
