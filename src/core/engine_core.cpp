@@ -2,6 +2,8 @@
 
 #include "core/direct/drag_batch.h"
 #include "core/direct/interface.h"
+#include "core/snapshot/records.h"
+#include "core/snapshot/tracking.h"
 
 #include <rkn/extension.h>
 
@@ -39,6 +41,9 @@ engine_core::~engine_core() {
     free_direct_interface(*this);
     if (context.extension) context.extension->release();
     if (first_partition) delete_all_partitions();
+    end_snapshot_phase(context);
+    drop_status_registry(*this, status_registry::first);
+    drop_status_registry(*this, status_registry::second);
     context_scope::forget(context);
 }
 

@@ -46,7 +46,7 @@ partition_stack all_partitions(engine_core& core) {
 
 void read_host_values(engine_core& core, const partition_stack& partitions, evaluation_flow flow) {
     // The answers on inversion go in the walk that reads the geometry, since reading the values asks none.
-    sync_geometry(partitions, !core.context.hold);
+    sync_geometry(partitions, !core.context.snapshot_mode);
     run_pass(partitions, [&](partition& part) { refresh_dimension_values(part, flow); });
     core.occ_used = core.last_chance_used = false;
 }

@@ -6,7 +6,7 @@
 #include "geometry/position_record.h"
 #include "host/context.h"
 #include "host/routed_calls.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 
 #include <utility>
 

@@ -16,7 +16,6 @@
 #include "geometry/geometry_kind.h"
 #include "geometry/position_mode.h"
 #include "host/context.h"
-#include "pending/snapshots.h"
 
 #include <array>
 #include <cstdint>
@@ -45,6 +44,10 @@ struct pose {
 
 // The side of its base on which an offset curve runs. Left and inside are the negative distances.
 enum class offset_placement { left = 0, right = 1, inside = 2, outside = 3 };
+
+// Whether a parametric curve's snapshot record keeps its whole motion, so that the records of the curve say
+// nothing while snapshots are in force. Defined with the snapshot records.
+bool snapshot_holds_curve_motion(const internal_geometry& curve);
 
 // Whether a circle has been turned inside out, kept in step with the three records. The chirality update
 // reads `now`.

@@ -2,7 +2,7 @@
 
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 
 namespace rkn {
 namespace {

@@ -1,7 +1,7 @@
 // Reading and editing the three transform records of a geometry.
 #include "geometry/geometry_copy.h"
 #include "host/context.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include "graph/g_node_update.h"
 #include "graph/records/iteration_limit.h"
 #include "numeric/member_record.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 
 #include <algorithm>
 

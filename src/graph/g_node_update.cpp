@@ -11,7 +11,7 @@
 #include "host/routed_calls.h"
 #include "kinds/offsets/offset_tree.h"
 #include "partition/partition.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 #include "resolution/apply_solution.h"
 #include "resolution/proxy/proxy_model.h"
 

@@ -13,7 +13,7 @@ namespace rkn {
 
 class dimension_record_list;
 class extension;
-class snapshot_manager;
+class snapshot_list;
 class transmit_writer;
 
 struct engine_context {
@@ -35,10 +35,12 @@ struct engine_context {
 
     // The rest is set through the direct interface only.
     rkn::extension* extension = nullptr;
-    snapshot_manager* snapshots = nullptr;
-    dimension_record_list* dimension_records = nullptr; // exists while `snapshots` does
-    bool snapshot_mode = false; // positions are read from, and stored in, snapshot records
-    bool hold = false;          // an evaluation keeps the marks on its geometry
+    snapshot_list* snapshots = nullptr;                 // the records of a snapshot phase; owned
+    dimension_record_list* dimension_records = nullptr; // exists while `snapshots` does; owned
+    // Positions are read from, and stored in, snapshot records, and an evaluation keeps what the extension
+    // placed. Set only by a `snapshot_mode_scope`, and only while `snapshots` exists.
+    bool snapshot_mode = false;
+    bool snapshots_suspended = false; // no new geometry record is made
     bool regeneration_suspended = false;
     bool suppress_inverted_notice = false; // nobody is told that a circle turned inside out
     bool help_points_as_stored = false;    // they are neither moved with their geometry nor projected onto it

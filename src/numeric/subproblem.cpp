@@ -180,7 +180,7 @@ g_node& member_node_of(g_node& node) {
 }
 
 g_node* member_node_for_identity(const subproblem& sub, g_node& node) {
-    const bool look_into_sets = current_context->hold && !sub.direct_member_lookup();
+    const bool look_into_sets = current_context->snapshot_mode && !sub.direct_member_lookup();
     if (look_into_sets) {
         if (g_node* member = first_in_cluster(sub.members, node, true)) return member;
     } else {

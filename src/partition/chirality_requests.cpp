@@ -1,5 +1,6 @@
 #include "partition/chirality.h"
 
+#include "core/snapshot/records.h"
 #include "foundation/scoped_value.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
@@ -7,8 +8,9 @@
 #include "graph/constraints/sides.h"
 #include "graph/incident_queries.h"
 #include "host/context.h"
+#include "host/extension.h"
 #include "partition/partition.h"
-#include "pending/snapshots.h"
+#include "pending/extension_tests.h"
 #include "resolution/internal/mirror_node.h"
 #include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/proxy/internal_unknown.h"
@@ -149,9 +151,26 @@ chirality_outlook partition_change_chirality(partition& p, d_node& constraint, g
     return request->can_apply() ? chirality_outlook::change : chirality_outlook::no_change;
 }
 
+namespace {
+
+// While the extension places its own geometry, a flip between two of its geometries that it has moved
+// since their snapshot waits for it. A geometry without a snapshot record has not moved.
+bool left_for_extension(const d_node& constraint) {
+    constexpr int extension_moves_geometry = 2;
+    extension* ext = current_context->extension;
+    if (!current_context->snapshot_mode || !ext || ext->evaluation_state(false) < extension_moves_geometry)
+        return false;
+    if (!is_extension_side_constraint(constraint)) return false;
+    const internal_geometry &a = constraint.first().geometry(), &b = constraint.second().geometry();
+    if (!a.state_flag() || !b.state_flag()) return false;
+    return moved_since_capture(a) || moved_since_capture(b);
+}
+
+} // namespace
+
 void apply_chirality_requests(partition& p) {
     for (chirality_request& request : p.chirality_requests)
-        if (!current_context->hold || !extension_defers_flip(request.constraint)) request.apply();
+        if (!left_for_extension(request.constraint)) request.apply();
 }
 
 void mark_chirality_requests(partition& p) {

@@ -1,13 +1,13 @@
 #include "partition/undo.h"
 
 #include "automation/drag/dynamic_evaluate.h"
+#include "core/snapshot/records.h"
 #include "curves/pairs/match.h"
 #include "foundation/scoped_value.h"
 #include "geometry/internal_geometry.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
 #include "partition/node_passes.h"
-#include "pending/snapshots.h"
 #include "resolution/proxy/proxy_model.h"
 
 #include <algorithm>
@@ -103,9 +103,9 @@ std::optional<enquired_transform> partition_enquire_transform(partition& p, g_no
     g_node& answering = answering_node(p, node);
     const position_mode_scope solved(mode_of_last_solve(p));
 
-    const std::optional<transform> motion = current_context->snapshot_mode
-                                                ? snapshot_current_motion(answering.geometry())
-                                                : answering.geometry().mode_transform();
+    const std::optional<transform> motion =
+        current_context->snapshot_mode ? snapshot_current_motion(node.geometry(), answering.geometry())
+                                       : answering.geometry().mode_transform();
     if (!motion) return std::nullopt;
     enquired_transform answer{*motion, is_inverted_circle(answering)};
     if (g_node* proxy = p.group_proxy_model ? p.group_proxy_model->proxy_for(answering) : nullptr) {

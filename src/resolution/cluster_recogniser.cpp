@@ -5,7 +5,7 @@
 #include "graph/queries/collections.h"
 #include "graph/queries/relation_queries.h"
 #include "kinds/offsets/offset_tree.h"
-#include "pending/snapshots.h"
+#include "pending/extension_tests.h"
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 

@@ -1,7 +1,7 @@
 #include "core/direct/drag_batch.h"
 
 #include "core/engine_core.h"
-#include "pending/direct_snapshots.h"
+#include "core/snapshot/tracking.h"
 
 namespace rkn {
 namespace {
@@ -122,9 +122,11 @@ std::unique_ptr<drag_snapshot_batch> build_drag_batch(const drag_targets& target
 }
 
 bool save_drag_targets_into(engine_core& core, const drag_targets& targets) {
-    snapshots::enter_saved_state(core, targets.last == 4);
-    core.drag_batch = build_drag_batch(targets);
-    snapshots::leave_saved_state(core);
+    if (!core.context.snapshots) {
+        core.drag_batch = build_drag_batch(targets);
+        return true;
+    }
+    in_saved_state(core, targets.last, [&](bool) { core.drag_batch = build_drag_batch(targets); });
     return true;
 }
 

@@ -2,11 +2,11 @@
 
 #include "core/direct/extension_ownership.h"
 #include "core/engine_core.h"
+#include "core/snapshot/saved_states.h"
 #include "graph/constraints/kinds/equal_distance.h"
 #include "graph/constraints/sides.h"
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
-#include "pending/direct_snapshots.h"
 
 #include <rkn/extension.h>
 
@@ -39,10 +39,11 @@ bool apply_values(partition& part, ownership which) {
 }
 
 bool apply_values_in_saved_state(partition& part, ownership which) {
-    snapshots::enter_saved_state(static_cast<engine_core&>(part.core), false);
-    const bool result = refresh_constraint_values(part, which);
-    snapshots::leave_saved_state(static_cast<engine_core&>(part.core));
-    return result;
+    bool result = partition_help_enter_base_state(part);
+    result &= partition_nodes_enter_base_state(part);
+    result &= refresh_constraint_values(part, which);
+    result &= partition_help_leave_saved_state(part);
+    return partition_nodes_leave_saved_state(part) && result;
 }
 
 // Positions that show nothing to the host are not prepared.

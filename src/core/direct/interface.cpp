@@ -11,6 +11,8 @@
 #include "core/edit_nodes.h"
 #include "core/enquiries.h"
 #include "core/evaluate.h"
+#include "core/snapshot/saved_states.h"
+#include "core/snapshot/tracking.h"
 #include "core/transmit_driver.h"
 #include "curves/measure/dependence.h"
 #include "graph/constraints/kinds/profile_constraint.h"
@@ -19,7 +21,6 @@
 #include "host/journal/registry.h"
 #include "host/routed_calls.h"
 #include "partition/split.h"
-#include "pending/direct_snapshots.h"
 #include "transmit/transmit_writer.h"
 
 #include <rkn/direct.h>
@@ -33,6 +34,8 @@ constexpr unsigned success = 0;
 constexpr unsigned failure = 2;
 
 constexpr unsigned status_of(bool ok) { return ok ? success : failure; }
+
+pattern_refresh pattern_refresh_if(bool wanted) { return wanted ? refresh_owned_patterns : nullptr; }
 
 const graph_element* element_of(const void* node) { return static_cast<const graph_element*>(node); }
 
@@ -248,7 +251,7 @@ public:
         return framed([&](engine_core&) { return status_of(rkn::move_curve(g, use_snapshot)); });
     }
     unsigned restore_g_snapshot(g_node* g) override {
-        return framed([&](engine_core&) { return status_of(snapshots::restore_geometry(g)); });
+        return framed([&](engine_core&) { return status_of(restore_g_snapshot(g)); });
     }
 
     unsigned begin_direct_evaluation(unsigned kind, unsigned* status) override {
@@ -275,7 +278,7 @@ public:
             [&](engine_core& core) { return rkn::prepare_constraint_statuses(core, code), success; });
     }
     unsigned track_snapshots(bool fresh) override {
-        return framed([&](engine_core& core) { return status_of(snapshots::track(core, fresh)); });
+        return framed([&](engine_core& core) { return status_of(rkn::track_snapshots(core, fresh)); });
     }
     unsigned save_drag_targets_coded(int n, g_node** nodes, double (**matrices)[3], double* values,
                                      RKN_dragging_transformation* codes, unsigned mode, int last) override {
@@ -305,22 +308,23 @@ public:
     }
     unsigned switch_snapshot_frames_by_flag(bool refresh_patterns) override {
         return framed([&](engine_core& core) {
-            return status_of(snapshots::switch_frames_by_flag(core, refresh_patterns));
+            return status_of(rkn::switch_snapshot_frames_by_flag(core, pattern_refresh_if(refresh_patterns)));
         });
     }
     unsigned switch_snapshot_frames(unsigned frame, bool refresh_patterns) override {
         return framed([&](engine_core& core) {
-            return status_of(snapshots::switch_frames(core, frame, refresh_patterns));
+            return status_of(rkn::switch_snapshot_frames(core, static_cast<int>(frame),
+                                                         pattern_refresh_if(refresh_patterns)));
         });
     }
     unsigned reset_evaluated_partitions() override {
         return framed([](engine_core& core) { return status_of(rkn::reset_evaluated_partitions(core)); });
     }
     unsigned save_parametric_snapshots() override {
-        return framed([](engine_core& core) { return status_of(snapshots::save_parametric(core)); });
+        return framed([](engine_core& core) { return status_of(rkn::save_parametric_snapshots(core)); });
     }
     unsigned restore_parametric_snapshots() override {
-        return framed([](engine_core& core) { return status_of(snapshots::restore_parametric(core)); });
+        return framed([](engine_core& core) { return status_of(rkn::restore_parametric_snapshots(core)); });
     }
     unsigned commit_positions(bool extension_only) override {
         return framed(
@@ -373,7 +377,7 @@ public:
             [](engine_core& core) { return within_each_partition(core, [](partition&) {}), success; });
     }
     unsigned activate_solved_only() override {
-        return framed([](engine_core& core) { return status_of(snapshots::activate_solved_only(core)); });
+        return framed([](engine_core& core) { return status_of(rkn::activate_solved_only(core)); });
     }
     unsigned restore_pending_node_states() override {
         return framed([](engine_core& core) {
@@ -381,12 +385,12 @@ public:
         });
     }
     unsigned rebase_snapshots(bool first, bool second) override {
-        return framed([&](engine_core& core) { return status_of(snapshots::rebase(core, first, second)); });
+        return framed(
+            [&](engine_core& core) { return status_of(rkn::rebase_snapshots(core, first, second)); });
     }
     unsigned rebase_dimension_records(bool first, bool second) override {
-        return framed([&](engine_core& core) {
-            return status_of(snapshots::rebase_dimension_records(core, first, second));
-        });
+        return framed(
+            [&](engine_core& core) { return status_of(rkn::rebase_dimension_records(core, first, second)); });
     }
     unsigned publish_statuses() override {
         return framed([](engine_core& core) { return status_of(rkn::publish_statuses(core)); });
@@ -404,10 +408,10 @@ public:
         return framed([](engine_core& core) { return rkn::notify_statuses_b(core), success; });
     }
     unsigned refresh_curves_a() override {
-        return held([](engine_core& core) { return status_of(snapshots::refresh_curves(core, 0)); });
+        return held([](engine_core& core) { return status_of(rkn::refresh_curves_a(core)); });
     }
     unsigned refresh_curves_b() override {
-        return held([](engine_core& core) { return status_of(snapshots::refresh_curves(core, 1)); });
+        return held([](engine_core& core) { return status_of(rkn::refresh_curves_b(core)); });
     }
     unsigned apply_transforms(int n, g_node** nodes, double (**matrices)[3], double* radii,
                               double* minor_radii) override {
@@ -475,10 +479,10 @@ public:
         unscoped([&] { current_context->suppress_inverted_notice = suppress != 0; });
     }
     unsigned char get_g_snapshot_tracked(g_node* g) override {
-        return framed([&](engine_core&) { return static_cast<unsigned char>(snapshots::tracked(g)); });
+        return framed([&](engine_core&) { return static_cast<unsigned char>(g_snapshot_tracked(g)); });
     }
     void set_g_snapshot_tracked(g_node* g, unsigned char tracked) override {
-        framed([&](engine_core&) { snapshots::set_tracked(g, tracked != 0); });
+        framed([&](engine_core&) { rkn::set_g_snapshot_tracked(g, tracked != 0); });
     }
     unsigned save_node_states() override {
         return framed([](engine_core& core) { return status_of(rkn::save_node_states(core)); });

@@ -93,7 +93,6 @@ void over_all_partitions(engine_core& core, Pass&& pass) {
 } // namespace
 
 bool begin_direct_evaluation(engine_core& core, unsigned kind) {
-    core.context.hold = true;
     evaluate_partitions(core);
     const bool fresh =
         kind == 1 || std::any_of(core.partition_ring.begin(), core.partition_ring.end(),
@@ -105,7 +104,6 @@ bool begin_direct_evaluation(engine_core& core, unsigned kind) {
 }
 
 void end_direct_evaluation(engine_core& core) {
-    core.context.hold = false;
     core.pending_node_states.reset();
     core.saved_node_states.reset();
     if (core.journal.has(RKN_JOU_OPT_ON) && core.journal.has(RKN_JOU_OPT_XMIT))
@@ -116,6 +114,17 @@ void evaluate_nodes_suspended(engine_core& core, int) {
     core.context.regeneration_suspended = true;
     over_all_partitions(core, [](partition& part) { partition_notify_resolved(part); });
     core.context.regeneration_suspended = false;
+}
+
+bool refresh_owned_patterns(engine_core& core) {
+    within_each_partition(core, [](partition& part) {
+        visit_all_geometry(part, [](g_node& node) {
+            const bool pattern =
+                node.is(geometry_kind::linear_pattern) || node.is(geometry_kind::circular_pattern);
+            if (pattern && !node.geometry().is_unflagged()) node.propagate_geometry(false);
+        });
+    });
+    return true;
 }
 
 void notify_spline_updates(engine_core& core) {

@@ -14,6 +14,8 @@ class g_node;
 bool begin_direct_evaluation(engine_core& core, unsigned kind);
 void end_direct_evaluation(engine_core& core);
 void evaluate_nodes_suspended(engine_core& core, int code);
+// Every pattern of the host's or the extension's reads its values again.
+bool refresh_owned_patterns(engine_core& core);
 void notify_spline_updates(engine_core& core);
 void prepare_constraint_statuses(engine_core& core, unsigned code);
 void update_sign_codes(engine_core& core);

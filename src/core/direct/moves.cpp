@@ -2,10 +2,10 @@
 
 #include "core/direct/extension_ownership.h"
 #include "core/engine_core.h"
+#include "core/snapshot/tracking.h"
 #include "graph/dimensions/dimension_data.h"
 #include "graph/node_predicates.h"
 #include "host/routed_calls.h"
-#include "pending/direct_snapshots.h"
 
 #include <unordered_set>
 
@@ -16,7 +16,7 @@ namespace {
 enum class gate { move, stay, refuse };
 
 gate move_gate(g_node& node, bool use_snapshot) {
-    if (use_snapshot) return snapshots::save_state(node) ? gate::move : gate::refuse;
+    if (use_snapshot) return save_g_snapshot_state(node) ? gate::move : gate::refuse;
     return node.is_fixed_geometry() || node_in_set(node) ? gate::stay : gate::move;
 }
 

@@ -1,7 +1,7 @@
 #include "curves/solve/corner.h"
 
 #include "geometry/internal_geometry.h"
-#include "pending/snapshots.h"
+#include "pending/extension_tests.h"
 
 namespace rkn {
 namespace {

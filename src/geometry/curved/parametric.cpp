@@ -3,7 +3,7 @@
 #include "geometry/curved/host_curve.h"
 #include "geometry/curved/parameter_interval.h"
 #include "host/context.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 
 namespace rkn {
 namespace {

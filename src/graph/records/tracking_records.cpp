@@ -2,7 +2,7 @@
 
 #include "curves/measure/dependence.h"
 #include "graph/queries/collections.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/fit.h"
 
 namespace rkn {
 namespace {

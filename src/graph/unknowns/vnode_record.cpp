@@ -1,4 +1,5 @@
 // The value of a variable in each position mode.
+#include "core/snapshot/records.h"
 #include "graph/unknowns/v_node.h"
 #include "host/context.h"
 #include "host/frustum_calls.h"
@@ -30,6 +31,7 @@ void vnode_record::load(std::optional<double> given) {
     if (angular && angle_given) return;
     const bool from_host = application_valued && is_application_item();
     base_value = from_host ? frustum_variable_start_value(application_pointer()) : given.value_or(0.0);
+    take_v_snapshot(*this);
 }
 
 void vnode_record::ask_angle_value() {

@@ -4,7 +4,7 @@
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_ties.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 #include "resolution/proxy/member_proxy.h"
 
 #include <utility>

@@ -29,7 +29,7 @@ void ask_host_for(spline_g_node& spline, unsigned fields) {
 }
 
 bool moves_with_its_set(const spline_g_node& spline) {
-    return spline.is_interp_dependent() && spline.parent_set() && !current_context->hold;
+    return spline.is_interp_dependent() && spline.parent_set() && !current_context->snapshot_mode;
 }
 
 void move_with_set(spline_g_node& spline) {

@@ -5,7 +5,7 @@
 #include "geometry/relations/distances.h"
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 
 namespace rkn {
 namespace {

@@ -10,7 +10,7 @@
 #include "graph/queries/collections.h"
 #include "kinds/patterns/pattern_node.h"
 #include "partition/partition.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 

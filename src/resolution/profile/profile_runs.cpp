@@ -1,10 +1,10 @@
 #include "resolution/profile/profile_runs.h"
 
+#include "core/snapshot/records.h"
 #include "curves/measure/dependence.h"
 #include "geometry/relations/profile_measures.h"
 #include "graph/queries/collections.h"
 #include "kinds/splines/spline_node.h"
-#include "pending/snapshots.h"
 #include "resolution/apply_solution.h"
 #include "resolution/profile/arc_reshape.h"
 
@@ -253,7 +253,7 @@ bool run_editor::stays_collapsed(Distance distance_of, std::initializer_list<g_n
     };
     if (!collapsed()) return false;
     for (g_node* point : all)
-        if (!is_among(point, kept)) snapshot_return_to_base(point->geometry());
+        if (!is_among(point, kept)) snapshot_move_back(point->geometry());
     return collapsed();
 }
 

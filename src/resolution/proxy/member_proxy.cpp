@@ -19,7 +19,7 @@
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 
 #include <algorithm>
 #include <initializer_list>

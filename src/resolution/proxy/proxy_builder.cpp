@@ -12,7 +12,7 @@
 #include "kinds/offsets/offset_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -44,6 +44,8 @@ public:
     // Moves the sources onto their proxies.
     void write_back();
 
+    // The proxies, in the order of snapping.
+    const node_list& proxies() const { return proxies_; }
     // Null when the node has none.
     g_node* proxy_for(const g_node& source) const;
     g_node& proxy_or_self(g_node& source) const { return proxy_for(source) ? *proxy_for(source) : source; }

@@ -13,7 +13,7 @@
 #include "graph/unknowns/v_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
-#include "pending/snapshots.h"
+#include "core/snapshot/records.h"
 #include "resolution/proxy/member_proxy.h"
 
 namespace rkn {
