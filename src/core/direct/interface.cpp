@@ -251,7 +251,7 @@ public:
         return framed([&](engine_core&) { return status_of(rkn::move_curve(g, use_snapshot)); });
     }
     unsigned restore_g_snapshot(g_node* g) override {
-        return framed([&](engine_core&) { return status_of(restore_g_snapshot(g)); });
+        return framed([&](engine_core&) { return status_of(rkn::restore_g_snapshot(g)); });
     }
 
     unsigned begin_direct_evaluation(unsigned kind, unsigned* status) override {

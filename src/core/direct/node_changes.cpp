@@ -119,8 +119,9 @@ void refresh_g(engine_core& core, g_node* geometry) {
     core.drop_evaluation_requests();
 }
 
+// In the scope of the geometry's partition, whose settings the refresh reads.
 void refresh_g_geometry(g_node* geometry, unsigned flag) {
-    if (geometry) geometry->refresh_geometry(flag != 0, false, true);
+    in_owner(geometry, [&](g_node& g) { g.refresh_geometry(flag != 0, false, true); });
 }
 
 void set_first_flag(g_node& geometry, bool value, bool clear_constraints) {

@@ -236,6 +236,29 @@ TEST_F(DirectInterface, MovesAndCommitsGeometry) {
     EXPECT_EQ(direct->move_point(nullptr, elsewhere, false), 2u);
 }
 
+TEST_F(DirectInterface, KeepsASnapshotAndGoesBackToIt) {
+    g_node* a = add({.type = RKN_POINT, .x = 1, .y = 2});
+    const double to[2] = {5, 5};
+    EXPECT_EQ(direct->move_point(a, to, true), 2u); // no record to keep the state in yet
+    EXPECT_EQ(direct->get_g_snapshot_tracked(a), 0);
+
+    EXPECT_EQ(direct->track_snapshots(true), 0u);
+    direct->set_g_snapshot_tracked(a, 1);
+    EXPECT_EQ(direct->get_g_snapshot_tracked(a), 1);
+    EXPECT_EQ(direct->move_point(a, to, true), 0u);
+    EXPECT_NEAR(solved_point(a).x, 5, tolerance);
+    double matrix[3][3];
+    direct->enquire_transform_direct(matrix, a);
+    EXPECT_NEAR(matrix[0][2], 4, tolerance); // the motion since the snapshot
+    EXPECT_NEAR(matrix[1][2], 3, tolerance);
+
+    EXPECT_EQ(direct->restore_g_snapshot(a), 0u);
+    const point back = solved_point(a);
+    EXPECT_NEAR(back.x, 1, tolerance);
+    EXPECT_NEAR(back.y, 2, tolerance);
+    EXPECT_EQ(host_questions_about_owned, 0);
+}
+
 TEST_F(DirectInterface, MovesLinesAndCircles) {
     g_node* line = add({.type = RKN_LINE, .x = 0, .y = 0, .dx = 1, .dy = 0});
     g_node* circle = add({.type = RKN_CIRCLE, .x = 1, .y = 1, .r = 2});
