@@ -2,7 +2,9 @@
 
 #include "core/direct/extension_ownership.h"
 #include "core/engine_core.h"
+#include "core/snapshot/records.h"
 #include "core/snapshot/saved_states.h"
+#include "curves/measure/dependence.h"
 #include "graph/constraints/kinds/equal_distance.h"
 #include "graph/constraints/sides.h"
 #include "partition/evaluate.h"
@@ -49,7 +51,48 @@ bool apply_values_in_saved_state(partition& part, ownership which) {
 // Positions that show nothing to the host are not prepared.
 bool in_trial_mode(partition& part) { return is_trial(part.settings().mode); }
 
+// Without an extension nothing gives the snapshot's values.
+bool extension_gives_saved_values(bool flag) {
+    extension* installed = current_context->extension;
+    return installed && installed->evaluation_state(flag) == 1;
+}
+
+void restore_curve(g_node& node, bool flag, bool saved_values) {
+    internal_geometry& geometry = node.geometry();
+    if (!geometry.snapshot || &geometry.copy_source() != &geometry) return;
+    if (saved_values) {
+        geometry.snapshot->switch_frame(flag && !geometry.state_flag() ? 1 : 0);
+        return;
+    }
+    if (!node.is(geometry_kind::parametric)) return;
+    {
+        const position_mode_scope incremental(position_mode::incremental);
+        snapshot_replay_curve_motion(geometry);
+    }
+    if (is_trial(current_position_mode()))
+        geometry.record(record_slot::trial) = geometry.record(record_slot::solved);
+}
+
+void list_restore_curves(node_list& list, bool flag, bool saved_values) {
+    for (g_node& node : list) {
+        if (node_list* members = node.member_list()) list_restore_curves(*members, flag, saved_values);
+        if (node.is_parametric_or_spline() && !is_dependent_curve(node))
+            restore_curve(node, flag, saved_values);
+    }
+}
+
 } // namespace
+
+bool finish_direct_evaluation(partition& part, bool flag) {
+    const bool saved_values = extension_gives_saved_values(flag);
+    for (node_list* list : {&part.resolved_list, &part.unknown_list, &part.unresolved_list,
+                            &part.level_1_list, &part.unresolvable_list})
+        list_restore_curves(*list, flag, saved_values);
+    bool result = true;
+    for (node_list* list : {&part.resolved_list, &part.unknown_list, &part.unresolved_list})
+        result &= list_sync_copies(*list, true);
+    return result;
+}
 
 bool refresh_constraint_values(partition& part, ownership which) {
     return list_refresh_constraint_values(part.constraint_list, which) &

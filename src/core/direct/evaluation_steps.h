@@ -13,6 +13,9 @@ enum class ownership { extension, host, all };
 
 // In the partition's scope. Fails without an installed extension, or when it does not accept the values.
 bool prepare_direct_evaluation(partition& part, bool skip_saved);
+// After the solve: parametric curves and splines follow their snapshot records, and copies of parametric
+// curves their sources. False when a copy could not follow.
+bool finish_direct_evaluation(partition& part, bool flag);
 // Records the present sides of the constraints of one class.
 bool refresh_constraint_values(partition& part, ownership which);
 

@@ -52,7 +52,9 @@ bool re_evaluate_partition_direct(partition& part, node_span listed, solving_mod
         part.reset_evaluation();
         return incremental;
     }
-    return re_evaluate_partition(part, listed, true, mode);
+    const bool evaluated_incrementally = re_evaluate_partition(part, listed, true, mode);
+    finish_direct_evaluation(part, how.finish);
+    return evaluated_incrementally;
 }
 
 // The batch as arrays parallel to its nodes.
@@ -139,6 +141,7 @@ RKN_evaluation_type dynamic_evaluate_direct(engine_core& core, RKN_solving_mode 
                 p, {selection.nodes(p), selection.companions(p, arrays.matrices.data()),
                     selection.companions(p, arrays.first_values.data()),
                     selection.companions(p, arrays.kinds.data()), RKN_DRAG_POSSIBLE, engine_mode(mode)});
+            finish_direct_evaluation(p, batch->kind5);
             call.count(outcome.incremental && prepared);
         });
     }
@@ -165,6 +168,7 @@ unsigned move_evaluate_direct(engine_core& core, RKN_solving_mode mode, bool in_
                 p, {selection.nodes(p), selection.companions(p, arrays.matrices.data()),
                     selection.companions(p, arrays.first_values.data()),
                     selection.companions(p, arrays.second_values.data()), engine_mode(mode)});
+            finish_direct_evaluation(p, false);
         });
     }
     core.last_evaluation_type = RKN_FULL_EVAL;

@@ -86,7 +86,8 @@ public:
     bool is_active() override { return active; }
     bool begin_values() override { return ++values_brought, true; }
     bool end_values() override { return true; }
-    bool accept_evaluation() override { return true; }
+    bool accepting = true;
+    bool accept_evaluation() override { return accepting; }
     bool owns_item(void* item) override { return owned_by_manager.count(item) != 0; }
     RKN_g_type g_identify(void* g) override { return own(g).type; }
     void point_point(double* p, void* g) override { p[0] = own(g).x, p[1] = own(g).y; }
@@ -186,6 +187,27 @@ TEST_F(DirectInterface, SolvesTheManagersGeometryWithItsOwnValues) {
 
     for (g_node* g : {a, b}) EXPECT_TRUE(owner.owns_item(direct->extension_item(g)));
     EXPECT_EQ(host_questions_about_owned, 0);
+}
+
+TEST_F(DirectInterface, EvaluatesNothingWithoutAManagerThatAccepts) {
+    g_node* a = add({.type = RKN_POINT});
+    g_node* b = add({.type = RKN_POINT, .x = 3, .y = 4});
+    model.fix(a);
+    add({.dimension = RKN_DISTANCE, .value = 10}, a, b);
+    owner.accepting = false;
+    re_evaluate();
+    EXPECT_NEAR(length(solved_point(b)), 5, tolerance);
+    EXPECT_EQ(direct->internal_status(b), 15u);
+
+    direct->set_extension(nullptr);
+    re_evaluate();
+    EXPECT_NEAR(length(solved_point(b)), 5, tolerance);
+    EXPECT_EQ(direct->internal_status(b), 15u);
+
+    direct->set_extension(&owner);
+    owner.accepting = true;
+    re_evaluate();
+    EXPECT_NEAR(length(solved_point(b)), 10, tolerance);
 }
 
 TEST_F(DirectInterface, ReadsANewValueAfterARefresh) {
