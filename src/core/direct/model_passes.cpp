@@ -12,6 +12,7 @@
 #include "graph/constraints/kinds/profile_constraint.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "partition/chirality.h"
 #include "partition/node_passes.h"
 #include "partition/notify.h"
 #include "partition/split.h"
@@ -92,18 +93,39 @@ void over_all_partitions(engine_core& core, Pass&& pass) {
 
 } // namespace
 
+namespace {
+
+// Whether a partition's last evaluation can go on in a phase of this kind: 2 and 3 follow evaluations, 4
+// and 5 drags.
+bool continues_in_phase(unsigned phase, evaluation_kind last) {
+    using enum evaluation_kind;
+    if (phase == 2 || phase == 3) return last == full || last == old_re_evaluation || last == re_evaluation;
+    if (phase == 4 || phase == 5) return last == transform_drag || last == dynamic_drag;
+    return false;
+}
+
+bool partitions_need_direct_reset(engine_core& core, unsigned phase) {
+    if (phase == 1) return true;
+    return std::any_of(core.partition_ring.begin(), core.partition_ring.end(),
+                       [&](const partition& part) { return !continues_in_phase(phase, part.kind); });
+}
+
+} // namespace
+
 bool begin_direct_evaluation(engine_core& core, unsigned kind) {
     evaluate_partitions(core);
-    const bool fresh =
-        kind == 1 || std::any_of(core.partition_ring.begin(), core.partition_ring.end(),
-                                 [](const partition& part) { return part.kind == evaluation_kind::none; });
-    if (!fresh) return false;
-    forget_all_evaluations(core);
-    save_node_states(core, node_states::pending);
+    if (!partitions_need_direct_reset(core, kind)) return false;
+    core.drop_evaluation_requests();
+    within_each_partition(core, [](partition& part) {
+        part.forget_evaluation();
+        visit_all_elements(part, [](graph_element& node) { node.save_status(); });
+        drop_marked_chirality_requests(part);
+    });
     return true;
 }
 
 void end_direct_evaluation(engine_core& core) {
+    within_each_partition(core, mark_chirality_requests);
     core.pending_node_states.reset();
     core.saved_node_states.reset();
     if (core.journal.has(RKN_JOU_OPT_ON) && core.journal.has(RKN_JOU_OPT_XMIT))

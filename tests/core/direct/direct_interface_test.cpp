@@ -427,6 +427,24 @@ TEST_F(DirectInterface, KeepsAndRestoresNodeStates) {
     EXPECT_EQ(direct->restore_node_states(), 2u); // and forgotten
 }
 
+TEST_F(DirectInterface, StartsAPhaseAfreshOnlyWhenItMust) {
+    add({.type = RKN_POINT});
+    unsigned status = 9;
+    EXPECT_EQ(direct->begin_direct_evaluation(2, &status), 0u);
+    EXPECT_EQ(status, 0u); // nothing was evaluated yet
+    re_evaluate();
+    EXPECT_EQ(direct->begin_direct_evaluation(2, &status), 0u);
+    EXPECT_EQ(status, 2u); // an evaluation goes on
+    EXPECT_EQ(direct->begin_direct_evaluation(4, &status), 0u);
+    EXPECT_EQ(status, 0u); // a drag does not
+    EXPECT_EQ(re_evaluate(), RKN_FULL_EVAL);
+    EXPECT_EQ(direct->end_direct_evaluation(false), 0u);
+
+    bool pending = false;
+    direct->any_partition_pending(0, &pending);
+    EXPECT_TRUE(pending);
+}
+
 TEST_F(DirectInterface, SetsPositionModesByPublicCode) {
     for (unsigned code : {0u, 1u, 2u, 3u, 4u}) {
         direct->set_position_mode(code);
