@@ -99,6 +99,16 @@ public:
     RKN_allow_circle_inversion circle_allow_inversion(void*) override {
         return RKN_ALLOW_CIRCLE_INVERSION_DEFAULT;
     }
+    // A parametric curve is a circle of radius r about (x, y), one turn for each 2 pi.
+    bool parametric_limits(double*, double*, void* g) override { return own(g), false; }
+    double parametric_period(void* g) override { return own(g), 2 * M_PI; }
+    void parametric_evaluator(double* p, double* first, double* second, void* g, double t) override {
+        const thing& c = own(g);
+        if (p) p[0] = c.x + c.r * std::cos(t), p[1] = c.y + c.r * std::sin(t);
+        if (first) first[0] = -c.r * std::sin(t), first[1] = c.r * std::cos(t);
+        if (second) second[0] = -c.r * std::cos(t), second[1] = -c.r * std::sin(t);
+    }
+    void parametric_direction(double* d, void* g) override { own(g), d[0] = 1, d[1] = 0; }
     RKN_d_type dimension_type(void* d) override { return own(d).dimension; }
     bool dimension_value(void* d, double* value) override { return *value = own(d).value, true; }
     bool write_transmit_section(extension_section, const transmit_counters& before,
@@ -346,6 +356,22 @@ TEST_F(DirectInterface, PutsAPointOnAFixedCircle) {
     EXPECT_NEAR(centre[0], 20, tolerance);
     EXPECT_TRUE(direct->is_fixed(circle));
     EXPECT_TRUE(direct->is_determined(circle));
+}
+
+TEST_F(DirectInterface, ReadsTheManagersCurveFromTheEngine) {
+    g_node* curve = add({.type = RKN_PARAMETRIC, .x = 1, .y = 0, .r = 4});
+    const int questions_before = host_questions_about_owned;
+    double p[2], first[2], second[2];
+    direct->enquire_derivatives_at(p, first, second, curve, M_PI / 2);
+    EXPECT_NEAR(p[0], 1, tolerance);
+    EXPECT_NEAR(p[1], 4, tolerance);
+    EXPECT_NEAR(first[0], -4, tolerance);
+    EXPECT_NEAR(second[1], -4, tolerance);
+    EXPECT_NEAR(direct->enquire_parametric_period(curve), 2 * M_PI, tolerance);
+    EXPECT_TRUE(direct->is_closed_curve(curve));
+    EXPECT_FALSE(direct->enquire_parameter_limits(first, second, nullptr));
+    EXPECT_EQ(direct->g_kind(curve), 4u);
+    EXPECT_EQ(host_questions_about_owned, questions_before);
 }
 
 TEST_F(DirectInterface, ReadsAHostEllipseWithoutAsking) {
