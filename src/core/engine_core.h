@@ -16,13 +16,6 @@ namespace rkn {
 class direct_interface_base;
 class drag_snapshot_batch;
 
-// The statuses of nodes as the direct interface kept them, to be put back later.
-struct kept_node_state {
-    graph_element* node;
-    status_history<node_status> statuses;
-};
-using kept_node_states = std::vector<kept_node_state>;
-
 // Counts how often in a row the host has made the same request.
 class repeated_request {
 public:
@@ -63,8 +56,6 @@ public:
     direct_interface_base* direct_interface = nullptr;
     // Where the next direct dragging evaluation moves geometry; null until the user says.
     std::unique_ptr<drag_snapshot_batch> drag_batch;
-    std::optional<kept_node_states> pending_node_states;
-    std::optional<kept_node_states> saved_node_states;
     // No partition has been analysed, or told of a change, since all were reset; a further reset has nothing
     // to do.
     bool all_reset = false;

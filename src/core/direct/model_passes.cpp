@@ -3,6 +3,7 @@
 #include "core/edit_nodes.h"
 #include "core/engine_core.h"
 #include "core/evaluation_call.h"
+#include "core/snapshot/tracking.h"
 #include "core/transmit_driver.h"
 #include "curves/measure/dependence.h"
 #include "foundation/traversal_mark.h"
@@ -126,8 +127,8 @@ bool begin_direct_evaluation(engine_core& core, unsigned kind) {
 
 void end_direct_evaluation(engine_core& core) {
     within_each_partition(core, mark_chirality_requests);
-    core.pending_node_states.reset();
-    core.saved_node_states.reset();
+    drop_status_registry(core, status_registry::first);
+    drop_status_registry(core, status_registry::second);
     if (core.journal.has(RKN_JOU_OPT_ON) && core.journal.has(RKN_JOU_OPT_XMIT))
         write_transmit_for_journal(core, dump_moment::end_re_eval);
 }
@@ -205,13 +206,16 @@ void recheck_constraint_statuses(engine_core& core) {
 }
 
 void mark_new_failures(engine_core& core) {
-    if (!core.pending_node_states) return;
-    for (const kept_node_state& kept : *core.pending_node_states) {
-        graph_element& node = *kept.node;
-        if (status_is_unresolved(node.status()) && !status_is_unresolved(kept.statuses.current) &&
-            !status_is_unresolved(kept.statuses.previous))
+    within_each_partition(core, [](partition& part) {
+        visit_all_elements(part, [](graph_element& node) {
+            const status_record* kept = node.status_records[status_registry::first];
+            if (!kept || !status_is_unresolved(node.status())) return;
+            if (status_is_unresolved(kept->recorded_status()) ||
+                status_is_unresolved(kept->recorded_saved_status()))
+                return;
             node.set_status(node_status::not_consistent_unknown);
-    }
+        });
+    });
 }
 
 bool publish_statuses(engine_core& core) {
@@ -292,21 +296,22 @@ void set_position_mode(engine_core& core, unsigned code) {
     within_each_partition(core, [&](partition& part) { part.settings().mode = mode; });
 }
 
-bool save_node_states(engine_core& core, node_states which) {
-    kept_node_states kept;
-    within_each_partition(core, [&](partition& part) {
-        visit_all_elements(part, [&](graph_element& node) { kept.push_back({&node, node.statuses}); });
-    });
-    (which == node_states::saved ? core.saved_node_states : core.pending_node_states) = std::move(kept);
+bool save_node_states(engine_core& core) {
+    status_registry& saved = renew_status_registry(core, status_registry::second);
+    for (partition& part : core.partition_ring)
+        if (!within(part, [&](partition& p) { return partition_save_node_states(p, saved); })) return false;
     return true;
 }
 
 bool restore_node_states(engine_core& core, node_states which) {
-    std::optional<kept_node_states>& kept =
-        which == node_states::saved ? core.saved_node_states : core.pending_node_states;
+    const auto slot = which == node_states::saved ? status_registry::second : status_registry::first;
+    status_registry* kept = core.status_registries[slot];
     if (!kept) return false;
-    for (const kept_node_state& state : *kept) state.node->statuses = state.statuses;
-    kept.reset();
+    if (which == node_states::saved)
+        kept->reapply_all();
+    else
+        kept->restore_all();
+    drop_status_registry(core, slot);
     return true;
 }
 

@@ -41,9 +41,10 @@ bool spread_cleared_state_flags(engine_core& core);
 unsigned public_position_mode(engine_core& core);
 void set_position_mode(engine_core& core, unsigned code);
 
-// Statuses kept through the direct interface: the pending ones, and those that `save_node_states` keeps.
+// Statuses kept through the direct interface: the pending ones, which tracking the snapshots keeps, and those
+// that `save_node_states` keeps.
 enum class node_states { pending, saved };
-bool save_node_states(engine_core& core, node_states which = node_states::saved);
+bool save_node_states(engine_core& core);
 // Puts the statuses back and forgets them; false when none were kept.
 bool restore_node_states(engine_core& core, node_states which);
 
