@@ -133,10 +133,11 @@ void end_direct_evaluation(engine_core& core) {
         write_transmit_for_journal(core, dump_moment::end_re_eval);
 }
 
+// The flag is left clear afterwards, whatever it was before.
 void evaluate_nodes_suspended(engine_core& core, int) {
-    core.context.regeneration_suspended = true;
+    core.context.snapshots_suspended = true;
     over_all_partitions(core, [](partition& part) { partition_notify_resolved(part); });
-    core.context.regeneration_suspended = false;
+    core.context.snapshots_suspended = false;
 }
 
 bool refresh_owned_patterns(engine_core& core) {

@@ -241,6 +241,29 @@ TEST_F(DirectInterface, ReadsANewValueAfterARefresh) {
     EXPECT_EQ(host_questions_about_owned, 0);
 }
 
+TEST_F(DirectInterface, ChecksAndRechecksWithoutEvaluating) {
+    g_node* a = add({.type = RKN_POINT});
+    g_node* b = add({.type = RKN_POINT, .x = 0, .y = 2});
+    model.fix(a);
+    thing& length_item = owner.make({.dimension = RKN_DISTANCE, .value = 4});
+    d_node* d = nullptr;
+    direct->add_d(&length_item, a, b, &d);
+    unsigned char all_hold = 9;
+    direct->check_all_satisfied(&all_hold, 0);
+    EXPECT_EQ(all_hold, 0); // not evaluated yet
+    re_evaluate();
+    direct->check_all_satisfied(&all_hold, 0);
+    EXPECT_EQ(all_hold, 1);
+
+    length_item.value = 6;
+    direct->refresh_d(d);
+    direct->check_all_satisfied(&all_hold, 0);
+    EXPECT_EQ(all_hold, 0);
+    EXPECT_TRUE(direct->is_solved(d)); // the check changes nothing
+    EXPECT_EQ(direct->recheck_constraint_statuses(), 0u);
+    EXPECT_EQ(direct->internal_status(d), 8u); // not consistent
+}
+
 TEST_F(DirectInterface, MovesAndCommitsGeometry) {
     g_node* a = add({.type = RKN_POINT, .x = 1, .y = 1});
     const double to[2] = {4, -2};
