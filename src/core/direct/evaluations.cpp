@@ -85,7 +85,13 @@ bool moved_from_request(const drag_snapshot& item) {
         if (geometry.is_circle() &&
             (item.code == drag_code::radius || item.code == drag_code::motion_and_radius))
             return std::abs(geometry.circle_radius() - item.value) > res_linear();
-        return false;
+        if (!item.has_motion) return false;
+        if (geometry.is_point()) return distance(geometry.point_point(), item.target_point) > res_linear();
+        if (!geometry.is_line()) return false;
+        // A line that slid along itself is where it was asked to be.
+        const vec2 direction = unit(geometry.line_direction());
+        return std::abs(cross(direction, item.target_direction)) > res_angular() ||
+               std::abs(cross(geometry.line_point() - item.target_point, direction)) > res_linear();
     });
 }
 

@@ -362,7 +362,40 @@ TEST_F(DirectInterface, DragsThroughSavedTargets) {
     EXPECT_EQ(direct->move_evaluate_direct(RKN_STANDARD_SOLVE, false, &outcome, true), 0u);
     EXPECT_EQ(outcome, 0u);
     EXPECT_NEAR(length(solved_point(b)), 5, 1e-6);
+
+    // Out of reach: the point stays on its circle, and says that it did not get there.
+    double far[3][3] = {{1, 0, 20}, {0, 1, 0}, {0, 0, 1}};
+    matrices[0] = far;
+    direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, 0, 0);
+    direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, &type, &moved, false);
+    EXPECT_NEAR(length(solved_point(b)), 5, 1e-6);
+    EXPECT_EQ(moved, 1u);
     EXPECT_EQ(host_questions_about_owned, 0);
+}
+
+TEST_F(DirectInterface, ALineThatSlidesAlongItselfCountsAsWhereItWasAsked) {
+    g_node* a = add({.type = RKN_POINT});
+    g_node* line = add({.type = RKN_LINE, .x = 0, .y = 2, .dx = 1, .dy = 0});
+    model.fix(a);
+    add({.dimension = RKN_DISTANCE, .value = 2}, a, line);
+    re_evaluate();
+
+    double along[3][3] = {{1, 0, 7}, {0, 1, 0}, {0, 0, 1}}, across[3][3] = {{1, 0, 0}, {0, 1, 5}, {0, 0, 1}};
+    const struct {
+        double (*matrix)[3];
+        unsigned moved;
+    } cases[] = {{along, 0}, {across, 1}};
+    for (const auto& [matrix, expected] : cases) {
+        double(*matrices[1])[3] = {matrix};
+        g_node* nodes[1] = {line};
+        direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, 0, 0);
+        unsigned moved = 9;
+        direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, nullptr, &moved, false);
+        EXPECT_EQ(moved, expected);
+        double p[2];
+        direct->enquire_line_point(p, line);
+        EXPECT_NEAR(std::abs(p[1]), 2, 1e-6); // still at its distance from a
+    }
 }
 
 TEST_F(DirectInterface, PutsAPointOnAFixedCircle) {
