@@ -39,6 +39,18 @@ pattern_refresh pattern_refresh_if(bool wanted) { return wanted ? refresh_owned_
 
 const graph_element* element_of(const void* node) { return static_cast<const graph_element*>(node); }
 
+// The node of the dump in progress that the extension knows by this item; the extension may also name a node
+// by its handle. Null when there is no dump, or no such node.
+const graph_element* dumped_node_of(void* item) {
+    const transmit_writer* dump = current_context->transmit_numbers;
+    if (!dump || !item) return nullptr;
+    for (const g_node* g : dump->contents.geometry)
+        if (g == item || (!g->is_parameter_like() && g->geometry().extension_item() == item)) return g;
+    for (const d_node* d : dump->contents.constraints)
+        if (d == item || extension_d_item(const_cast<d_node*>(d)) == item) return d;
+    return nullptr;
+}
+
 template <class Node>
 unsigned hand_out(Node* made, Node** out) {
     if (out) *out = made;
@@ -746,12 +758,14 @@ public:
     unsigned transmit_number(void* item) override { return transmit_index(item) + 1; }
     unsigned transmit_index(void* item) override {
         return framed([&](engine_core&) {
-            return static_cast<unsigned>(item ? rkn::transmit_index(*element_of(item)) : -1);
+            const graph_element* node = dumped_node_of(item);
+            return static_cast<unsigned>(node ? rkn::transmit_index(*node) : -1);
         });
     }
     unsigned set_transmit_number(void* item, unsigned number) override {
         return framed([&](engine_core&) {
-            return status_of(item && rkn::set_transmit_number(*element_of(item), static_cast<int>(number)));
+            const graph_element* node = dumped_node_of(item);
+            return status_of(node && rkn::set_transmit_number(*node, static_cast<int>(number)));
         });
     }
     unsigned abort_requested_direct(bool reset, bool* requested) override {

@@ -82,6 +82,10 @@ public:
     int values_brought = 0;
     int sections_written = 0;
     int geometry_written = 0;
+    // What the dump's numbering says of an item of its own, and of something it does not know.
+    direct_interface_base* asking = nullptr;
+    void* numbered = nullptr;
+    std::pair<unsigned, unsigned> numbers_seen{};
 
     bool is_active() override { return active; }
     bool begin_values() override { return ++values_brought, true; }
@@ -111,9 +115,11 @@ public:
     void parametric_direction(double* d, void* g) override { own(g), d[0] = 1, d[1] = 0; }
     RKN_d_type dimension_type(void* d) override { return own(d).dimension; }
     bool dimension_value(void* d, double* value) override { return *value = own(d).value, true; }
-    bool write_transmit_section(extension_section, const transmit_counters& before,
+    bool write_transmit_section(extension_section section, const transmit_counters& before,
                                 transmit_counters& after) override {
         ++sections_written;
+        if (section == extension_section::after_equations && asking)
+            numbers_seen = {asking->transmit_number(numbered), asking->transmit_number(this)};
         return after = before, true;
     }
     bool write_transmit_geometry(void*, const transmit_counters& before, transmit_counters& after,
@@ -476,12 +482,15 @@ TEST_F(DirectInterface, SolvesHostAndManagerNodesTogetherAndOutlivesTheManager) 
 TEST_F(DirectInterface, DumpsTheManagersSectionsWhenAsked) {
     g_node* a = add({.type = RKN_POINT});
     add({.type = RKN_POINT, .x = 1});
-    (void)a;
+    owner.asking = direct;
+    owner.numbered = direct->extension_item(a);
     const std::string name = ::testing::TempDir() + "direct_dump.xmt";
     EXPECT_EQ(direct->debug_xmit_direct(name.c_str(), 0, false, false), 0u);
     EXPECT_EQ(owner.sections_written, 0);
     EXPECT_EQ(direct->debug_xmit_direct(name.c_str(), 0, false, true), 0u);
     EXPECT_EQ(owner.sections_written, 3);
+    EXPECT_GT(owner.numbers_seen.first, 0u);
+    EXPECT_EQ(owner.numbers_seen.second, 0u);
     std::remove(name.c_str());
 }
 
