@@ -359,7 +359,7 @@ bool transforms_keep_geometry(const listed_transforms& listed) {
         const bool kept = within_owner_of(*node, [&](partition&) {
             const internal_geometry& geometry = node->geometry();
             geometry_copy moved(geometry);
-            moved.compose_mode_transform(listed_change(listed, i, geometry, coords::base, false));
+            moved.set_mode_transform(listed_change(listed, i, geometry, coords::base, false));
             return geometries_identical(moved, geometry);
         });
         if (!kept) return false;

@@ -57,7 +57,8 @@ struct listed_transforms {
     const double* minor_radii;
 };
 void apply_transforms(const listed_transforms& listed);
-// Whether none of the changes would move its geometry.
+// Whether none of the changes, each read as a placement from the geometry's base value, would move its
+// geometry from where it is now.
 bool transforms_keep_geometry(const listed_transforms& listed);
 
 } // namespace rkn

@@ -14,6 +14,7 @@
 #include "graph/queries/collections.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "host/routed_calls.h"
 
 #include <vector>
 
@@ -151,11 +152,15 @@ bool wrap_help_parameter(d_node* constraint, bool first) {
     return true;
 }
 
+// The owner of the dimension learns the new parameter.
 bool wrap_help_parameter_at(d_node* constraint, g_node* geometry) {
     dimension_data* data = constraint && geometry ? constraint->data() : nullptr;
     position_record* position = data ? data->help_position_on(geometry->geometry()) : nullptr;
     if (!position || !position->is_parametric()) return false;
     position->set_parameter(position->parameter(coords::base));
+    routed_dimension_parameter_update(position->parameter(),
+                                      item_ref::of(data->host_item, data->extension_owned),
+                                      geometry->geometry().item());
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -318,6 +319,38 @@ TEST_F(DirectInterface, KeepsASnapshotAndGoesBackToIt) {
     EXPECT_NEAR(back.x, 1, tolerance);
     EXPECT_NEAR(back.y, 2, tolerance);
     EXPECT_EQ(host_questions_about_owned, 0);
+}
+
+TEST_F(DirectInterface, AppliesListedMotionsAndRadii) {
+    g_node* circle = add({.type = RKN_CIRCLE, .x = 1, .y = 1, .r = 2});
+    g_node* nodes[1] = {circle};
+    double shift[3][3] = {{1, 0, 3}, {0, 1, 0}, {0, 0, 1}};
+    double(*matrices[1])[3] = {shift};
+    const struct {
+        double radius, expected;
+    } cases[] = {{-1, 2}, {0, 0}, {5, 5}}; // kept, zero, and a new one
+    for (const auto [radius, expected] : cases) {
+        unsigned unchanged = 9;
+        const double radii[1] = {radius};
+        direct->transforms_keep_geometry(1, nodes, nullptr, nullptr, nullptr, false, &unchanged);
+        EXPECT_EQ(unchanged, 1u);
+        direct->apply_transforms(1, nodes, nullptr, const_cast<double*>(radii), nullptr);
+        EXPECT_NEAR(direct->enquire_circle_radius(circle), expected, tolerance) << radius;
+        direct->move_circle(circle, std::array{1.0, 1.0}.data(), 2, false);
+    }
+    direct->apply_transforms(1, nodes, matrices, nullptr, nullptr);
+    double centre[2];
+    direct->enquire_circle_center(centre, circle);
+    EXPECT_NEAR(centre[0], 4, tolerance);
+    unsigned unchanged = 9;
+    const double other_radius[1] = {7};
+    direct->transforms_keep_geometry(1, nodes, matrices, const_cast<double*>(other_radius), nullptr, false,
+                                     &unchanged);
+    EXPECT_EQ(unchanged, 0u);
+    const double same_radius[1] = {2};
+    direct->transforms_keep_geometry(1, nodes, matrices, const_cast<double*>(same_radius), nullptr, false,
+                                     &unchanged);
+    EXPECT_EQ(unchanged, 1u); // the shift from the base value is where the circle is
 }
 
 TEST_F(DirectInterface, MovesLinesAndCircles) {
