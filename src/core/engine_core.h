@@ -4,6 +4,7 @@
 
 #include "graph/records/node_selection.h"
 #include "host/context.h"
+#include "partition/notify.h"
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
 
@@ -45,6 +46,7 @@ public:
     void drop_evaluation_requests() {
         re_evaluation_request.drop();
         dynamic_request.drop();
+        publication_in_progress.clear();
     }
 
     engine_context context;
@@ -56,6 +58,8 @@ public:
     direct_interface_base* direct_interface = nullptr;
     // Where the next direct dragging evaluation moves geometry; null until the user says.
     std::unique_ptr<drag_snapshot_batch> drag_batch;
+    // What the direct interface's first publication passes found for its later ones, by partition.
+    std::vector<publication_findings> publication_in_progress;
     // No partition has been analysed, or told of a change, since all were reset; a further reset has nothing
     // to do.
     bool all_reset = false;

@@ -229,23 +229,33 @@ bool compute_statuses(engine_core& core) {
     return true;
 }
 
+// The statuses, from what `notify_statuses_b` found; when it has not run since the model last changed, its
+// walks run first.
 void notify_statuses_a(engine_core& core) {
-    over_all_partitions(core, [](partition& part) {
-        publication_findings found;
-        notify_dimension_values(part, found);
-        notify_geometry_statuses(part, found);
-        notify_constraint_statuses(part, found);
-        notify_extension_statuses(part);
-    });
+    const partition_stack partitions = all_partitions(core);
+    if (core.publication_in_progress.size() != static_cast<std::size_t>(partitions.size()))
+        notify_statuses_b(core);
+    auto found = core.publication_in_progress.begin();
+    for (partition* part : partitions)
+        within(*part, [&](partition& p) {
+            notify_geometry_statuses(p, *found);
+            notify_constraint_statuses(p, *found++);
+            notify_extension_statuses(p);
+        });
+    core.publication_in_progress.clear();
 }
 
+// Dimension values and geometry transforms; the statuses follow in `notify_statuses_a`.
 void notify_statuses_b(engine_core& core) {
+    const partition_stack partitions = all_partitions(core);
+    core.publication_in_progress.assign(partitions.size(), {});
+    auto found = core.publication_in_progress.begin();
     host_reads to_read;
-    over_all_partitions(core, [&](partition& part) {
-        publication_findings found;
-        notify_dimension_values(part, found);
-        notify_geometry_transforms(part, found, to_read);
-    });
+    for (partition* part : partitions)
+        within(*part, [&](partition& p) {
+            notify_dimension_values(p, *found);
+            notify_geometry_transforms(p, *found++, to_read);
+        });
     within_each_partition(core, [](partition& part) { partition_update_circle_inversions(part); });
 }
 

@@ -40,6 +40,7 @@ double length(point p) { return std::hypot(p.x, p.y); }
 // The host's callbacks count the questions that they get about the manager's things.
 std::set<const void*> owned_by_manager;
 int host_questions_about_owned = 0;
+int host_status_notices = 0;
 
 thing& as_thing(void* item) {
     static thing nothing;
@@ -60,6 +61,7 @@ RKN_frustum_functions host_table() {
     table.ellipse_major_radius = [](void* g) { return as_thing(g).r; };
     table.ellipse_minor_radius = [](void* g) { return as_thing(g).r2; };
     table.dimension_type = [](void* d) { return as_thing(d).dimension; };
+    table.g_status = [](g_node_status, g_node_status, void*) { ++host_status_notices; };
     table.dimension_value = [](void* d) { return as_thing(d).value; };
     table.transform = [](const double(*m)[3], void* g) {
         thing& t = as_thing(g);
@@ -510,6 +512,17 @@ TEST_F(DirectInterface, SolvesHostAndManagerNodesTogetherAndOutlivesTheManager) 
     model.changed(host_d, CHANGED_UNTIL_EVALUATE);
     EXPECT_NE(model.evaluate(0, nullptr, RKN_STANDARD_SOLVE), RKN_EVAL_ABORTED);
     EXPECT_EQ(model.status(h), G_UNDER_DEFINED);
+}
+
+TEST_F(DirectInterface, TellsTheHostOnlyThroughThePublicationPasses) {
+    thing host_point{.type = RKN_POINT, .x = 1, .y = 1};
+    model.add_g(&host_point);
+    host_status_notices = 0;
+    re_evaluate();
+    EXPECT_EQ(host_status_notices, 0);
+    EXPECT_EQ(direct->notify_statuses_b(), 0u);
+    EXPECT_EQ(direct->notify_statuses_a(), 0u);
+    EXPECT_EQ(host_status_notices, 1);
 }
 
 TEST_F(DirectInterface, DumpsTheManagersSectionsWhenAsked) {
