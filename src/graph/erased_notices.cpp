@@ -6,7 +6,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 #include "host/routed_calls.h"
 
 namespace rkn {

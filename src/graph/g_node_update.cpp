@@ -8,7 +8,7 @@
 #include "graph/queries/collections.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "host/context.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 #include "host/routed_calls.h"
 #include "kinds/offsets/offset_tree.h"
 #include "partition/partition.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/engine_core.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 #include "host/journal/record.h"
 #include "host/journal/registry.h"
 #include "interface/dimension_system.h"

@@ -15,7 +15,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 #include "partition/analysis/ordering.h"
 #include "partition/chirality.h"
 #include "partition/edit.h"

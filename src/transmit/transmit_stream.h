@@ -3,7 +3,7 @@
 
 #include "foundation/vec2.h"
 #include "host/enum_names.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 #include "host/platform.h"
 
 #include <string>

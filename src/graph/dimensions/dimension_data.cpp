@@ -2,7 +2,7 @@
 
 #include "geometry/internal_geometry.h"
 #include "host/context.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 #include "host/routed_calls.h"
 #include "partition/counts.h"
 

@@ -3,7 +3,7 @@
 #include "geometry/curved/parameter_interval.h"
 #include "geometry/relations/curve_length.h"
 #include "host/context.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 #include "host/routed_calls.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "graph/unknowns/r_node.h"
 #include "graph/unknowns/v_node.h"
 #include "host/context.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 #include "host/routed_calls.h"
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
