@@ -231,8 +231,8 @@ int lattice_closure(g_node& p) {
                                     if (parallel(f, c)) continue;
                                     for (link g : r_lines.after(d)) {
                                         if (parallel(g, c)) continue;
-                                        std::optional<witnesses> path =
-                                            lattice_walk({q.to, s.to, q_lines, s_lines, {}}, f, g, a, d, p, r, c);
+                                        std::optional<witnesses> path = lattice_walk(
+                                            {q.to, s.to, q_lines, s_lines, {}}, f, g, a, d, p, r, c);
                                         if (!path) continue;
                                         if (prune_with_images(g, [&] {
                                                 path->push_back(f);
