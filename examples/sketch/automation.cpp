@@ -10,10 +10,6 @@ namespace {
 
 proposals told;
 
-// Where on a circle or curve the library meant a proposal to act: the host keeps that with the dimension it
-// adds, and answers it when asked.
-std::map<std::pair<const void*, const void*>, xy> help_points;
-
 item& item_at(void* pointer) { return *static_cast<item*>(pointer); }
 
 const std::map<RKN_d_type, const char*> type_words{
@@ -67,8 +63,10 @@ void accept(item constraint, const std::vector<item*>& ends, const double* help1
         text += " along " + number_text(constraint.along->x) + " " + number_text(constraint.along->y);
     item& added = sketch.keep_unconnected(std::move(constraint));
     const double* help[] = {help1, help2};
+    // Where on a circle the library meant a proposal to act: the host keeps it with the dimension it adds,
+    // as it keeps the help points of the script.
     for (std::size_t i = 0; i < 2 && i < ends.size(); ++i)
-        if (help[i]) help_points[{&added, ends[i]}] = {help[i][0], help[i][1]};
+        if (help[i]) added.help_points.emplace_back(ends[i], xy{help[i][0], help[i][1]});
     sketch.connect_kept(added, ends);
     // The library takes only what it proposed; a dimension that it refuses is not kept.
     if (std::holds_alternative<std::monostate>(added.node)) {
@@ -162,23 +160,9 @@ std::optional<RKN_d_type> read_kind(statement& line) {
 
 g_node* node_of(item* geometry) { return geometry ? geometry->as<g_node>() : nullptr; }
 
-int dimension_point(double point[2], void* d, void* g) {
-    const auto found = help_points.find({d, g});
-    if (found == help_points.end()) return 0;
-    point[0] = found->second.x, point[1] = found->second.y;
-    return 1;
-}
-
-void dimension_point_update(const double point[2], void* d, void* g) {
-    if (const auto found = help_points.find({d, g}); found != help_points.end())
-        found->second = {point[0], point[1]};
-}
-
 } // namespace
 
 void add_automation_callbacks(RKN_frustum_functions& table) {
-    table.dimension_point = dimension_point;
-    table.dimension_point_update = dimension_point_update;
     table.automatic_dimension = automatic_dimension;
     table.automatic_dir_dimension = automatic_dir_dimension;
     table.automatic_constraint = automatic_constraint;
