@@ -22,6 +22,9 @@ void tangent_pairs(partition& p) { rule_tangent_line_pairs(p.unknown_list, p.int
 void common_contacts(partition& p) { rule_common_contact_tangencies(p.unknown_list); }
 void shared_tangents(partition& p) { rule_shared_tangent_lines(p.unknown_list); }
 void axis_aligned(partition& p) { rule_axis_aligned_lines(p.unknown_list, p.internal_constraint_list); }
+void circle_symmetry(partition& p) {
+    rule_tangent_circle_symmetry(p.unknown_list, p.internal_constraint_list);
+}
 
 // Two equal circles on the x axis, their centres joined by m, with the common tangent l above them.
 const std::string two_equal_circles =
@@ -76,6 +79,13 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
          "line v 0 0 0 1; point a 1 3; point c 1 3; *point b 5 3 ~ point b 5 4; fix v a b c; line l 0 3 1 0;"
          "on l a c b",
          "add perpendicular l v"},
+        {"equal circles touching a circle on either side of a line through its centre", circle_symmetry,
+         "circle a 0 0 2; circle b -1.8 2.4 1; circle d 1.8 2.4 1; points o pb pd; concentric o a; "
+         "concentric pb b;"
+         "concentric pd d; line m 0 2.4 1 0; on m pb pd; line n 0 0 0 1; on o n; equal_radius b d; touch a b "
+         "d;"
+         "*perpendicular n m",
+         "add equal_radius b d; add symmetric b d"},
     });
 }
 
