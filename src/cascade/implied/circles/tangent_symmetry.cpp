@@ -12,6 +12,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace rkn {
@@ -54,12 +55,14 @@ void belt_symmetry(g_node& c0, rule_context& rule) {
         for (link at_c1 : tangents_of(l1, kinds::circle).outside(c0)) {
             g_node& c1 = *at_c1.to;
             if (concentric(c1, c0)) continue;
-            g_node* m = centre_line(c0, c1);
-            if (!m) continue;
+            std::optional<g_node*> centres;
             for (link l2 : lines.after(l1).outside(l1))
                 for (link at_c2 : tangents_of(l2, kinds::circle).outside(c0, c1)) {
                     g_node& c2 = *at_c2.to;
-                    if (concentric(c2, c0) || concentric(c2, c1) || !lies_on(centre_of(c2), m)) continue;
+                    if (concentric(c2, c0) || concentric(c2, c1)) continue;
+                    if (!centres) centres = centre_line(c0, c1);
+                    g_node* m = *centres;
+                    if (!m || !lies_on(centre_of(c2), m)) continue;
                     for (link l3 : tangents_of(c1, kinds::line).parallel_to(l2).outside(l1, l2))
                         for (link l4 : tangents_of(c2, kinds::line).parallel_to(l1).outside(l2, l1, l3)) {
                             link c3;
@@ -188,7 +191,12 @@ bool rule_tangent_circle_symmetry(node_list& nodes, constraint_ring& implied) {
     if (counts.circles < 3 || counts.tangents < 2) return false;
     rule_context rule(implied);
     for_each_bundle(nodes, kinds::circle, [&](g_node& circle) {
-        belt_symmetry(circle, rule);
+        // Each needs two tangent lines or two touching circles.
+        const link_list touching = tangents_of(circle);
+        if (touching.size() < 2) return;
+        const std::size_t touching_circles = touching.of_kind(kinds::circle).size();
+        if (touching.size() - touching_circles >= 2) belt_symmetry(circle, rule);
+        if (touching_circles < 2) return;
         four_equal_tangent_circles(circle, nodes, rule);
         equal_circles_mirror(circle, rule);
         tangent_chain_symmetry(circle, rule);
