@@ -89,6 +89,37 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
     });
 }
 
+TEST(HardConfigurations, FlagTheFiguresOfAnglesAndIncidences) {
+    struct flag_case {
+        const char* name;
+        std::string statements;
+        std::vector<const char*> flagged;
+    };
+    const std::vector<flag_case> cases{
+        {"a line at two angles, tied to both by parallels",
+         "lines l k j m1 m2 m3 m4 m5 m6; points a b c d e f; angle l k 30; angle l j 60; on k a b; on j c d;"
+         "on l e f; on m1 a c; on m2 b d; on m3 d e; on m4 a e; on m5 b f; on m6 c f; parallel m1 l;"
+         "parallel m2 l; parallel m5 m4; *parallel m6 m3",
+         {"l", "k", "j", "m1", "m2", "m3", "m4", "m5", "m6"}},
+        {"two triangles of angles at given distances",
+         "lines l a b c d e; points p1 p2 p3 p4 p5 p6; angle l a 30; angle l b 60; on p1 l a; on p2 b l;"
+         "distance p1 p2 5; distance l c 4; angle c d 30; angle c e 60; on p3 d c; on p4 a d; on p5 c e;"
+         "on p6 e b; distance p3 p5 5; *distance p4 p6 5",
+         {"l", "a", "b", "c", "d", "e"}},
+    };
+    for (const flag_case& one : cases) {
+        SCOPED_TRACE(one.name);
+        for (const drawn variant : {drawn::complete, drawn::near_miss}) {
+            figure sketch(one.statements, variant);
+            const bool found = rule_angle_coincident(sketch.part().unknown_list);
+            EXPECT_EQ(found, variant == drawn::complete);
+            for (const char* name : one.flagged)
+                EXPECT_EQ(sketch[name].flags.hard_configuration, found) << name;
+            EXPECT_FALSE(rule_angle_coincident(sketch.part().unknown_list));
+        }
+    }
+}
+
 TEST(HardConfigurations, FlagACircleOnALadderOfDistances) {
     const auto flagged_after_rule = [](const std::string& third) {
         figure sketch("circle c 0 0 5; radius c 5; point o 0 0; concentric o c; line a 0 0 0 1; on o a;"
