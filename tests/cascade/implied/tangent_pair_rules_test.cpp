@@ -79,6 +79,14 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
          "line v 0 0 0 1; point a 1 3; point c 1 3; *point b 5 3 ~ point b 5 4; fix v a b c; line l 0 3 1 0;"
          "on l a c b",
          "add perpendicular l v"},
+        {"a belt of tangents around circles centred on one line", circle_symmetry,
+         "circle a 0 0 2; circle b 6 0 1; circle d -6 0 1; circle e 0 0 2; points o pb pd; concentric o a; "
+         "concentric o e;"
+         "concentric pb b; concentric pd d; line m 0 0 1 0; on m o pb pd; line l1 12 0 -0.9860133 0.1666667;"
+         "line l3 12 0 -0.9860133 -0.1666667; line l2 -12 0 0.9860133 0.1666667;"
+         "line l4 -12 0 0.9860133 -0.1666667; touch l1 a b; touch l2 a d; touch l3 b e; parallel l3 l2;"
+         "parallel l4 l1; touch l4 d; *touch l4 e",
+         "add same a e; add symmetric l1 l3; add symmetric l2 l4"},
         {"equal circles touching a circle on either side of a line through its centre", circle_symmetry,
          "circle a 0 0 2; circle b -1.8 2.4 1; circle d 1.8 2.4 1; points o pb pd; concentric o a; "
          "concentric pb b;"
@@ -217,6 +225,12 @@ TEST(CircleConstructions, PruneTheLastStepOfEachConstruction) {
          "concentric w c; concentric x d; concentric y e; concentric z f; equal_radius c e; equal_radius d f;"
          "touch c d; touch d e; touch e f; touch f c; lines h v; on h w y; on v x z; *perpendicular h v",
          "prune touch . ."},
+        {"a radius that is a shared length, and a tangent at that length",
+         around_circles<distance_tangent_rule>,
+         "circle c 0 0 2; point m 0 0; concentric m c; circle d 3 0 3; point n 3 0; concentric n d; on m d;"
+         "line l 0 0 0 1; on m l; touch l d; line k 3 0 1 0; on n k; perpendicular k l; line j 0 2 1 0;"
+         "touch j c; *equal_distance c m k j",
+         "prune touch d l"},
         {"a circle on a mirror axis touching a line and its image", around_circles<mirrored_tangent_rule>,
          "circle c 0 0 2; point m 0 0; concentric m c; line a 0 0 0 1; line l 2 0 0 1; line q -2 0 0 1;"
          "parallel l a; symmetric l q a; touch c l q; *on m a",
