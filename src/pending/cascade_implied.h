@@ -8,7 +8,6 @@ namespace rkn {
 class g_node;
 
 inline bool rule_fixed_points_on_placed_line(node_list&, constraint_ring&) { return false; }
-inline bool rule_tangent_circle_symmetry(node_list&, constraint_ring&) { return false; }
 
 inline void rule_lines_through_fixed_points(node_list&) {}
 

@@ -22,6 +22,9 @@ void tangent_pairs(partition& p) { rule_tangent_line_pairs(p.unknown_list, p.int
 void common_contacts(partition& p) { rule_common_contact_tangencies(p.unknown_list); }
 void shared_tangents(partition& p) { rule_shared_tangent_lines(p.unknown_list); }
 void axis_aligned(partition& p) { rule_axis_aligned_lines(p.unknown_list, p.internal_constraint_list); }
+void circle_symmetry(partition& p) {
+    rule_tangent_circle_symmetry(p.unknown_list, p.internal_constraint_list);
+}
 
 // Two equal circles on the x axis, their centres joined by m, with the common tangent l above them.
 const std::string two_equal_circles =
@@ -76,7 +79,53 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
          "line v 0 0 0 1; point a 1 3; point c 1 3; *point b 5 3 ~ point b 5 4; fix v a b c; line l 0 3 1 0;"
          "on l a c b",
          "add perpendicular l v"},
+        {"a belt of tangents around circles centred on one line", circle_symmetry,
+         "circle a 0 0 2; circle b 6 0 1; circle d -6 0 1; circle e 0 0 2; points o pb pd; concentric o a; "
+         "concentric o e;"
+         "concentric pb b; concentric pd d; line m 0 0 1 0; on m o pb pd; line l1 12 0 -0.9860133 0.1666667;"
+         "line l3 12 0 -0.9860133 -0.1666667; line l2 -12 0 0.9860133 0.1666667;"
+         "line l4 -12 0 0.9860133 -0.1666667; touch l1 a b; touch l2 a d; touch l3 b e; parallel l3 l2;"
+         "parallel l4 l1; touch l4 d; *touch l4 e",
+         "add same a e; add symmetric l1 l3; add symmetric l2 l4"},
+        {"equal circles touching a circle on either side of a line through its centre", circle_symmetry,
+         "circle a 0 0 2; circle b -1.8 2.4 1; circle d 1.8 2.4 1; points o pb pd; concentric o a; "
+         "concentric pb b;"
+         "concentric pd d; line m 0 2.4 1 0; on m pb pd; line n 0 0 0 1; on o n; equal_radius b d; touch a b "
+         "d;"
+         "*perpendicular n m",
+         "add equal_radius b d; add symmetric b d"},
     });
+}
+
+TEST(HardConfigurations, FlagTheFiguresOfAnglesAndIncidences) {
+    struct flag_case {
+        const char* name;
+        std::string statements;
+        std::vector<const char*> flagged;
+    };
+    const std::vector<flag_case> cases{
+        {"a line at two angles, tied to both by parallels",
+         "lines l k j m1 m2 m3 m4 m5 m6; points a b c d e f; angle l k 30; angle l j 60; on k a b; on j c d;"
+         "on l e f; on m1 a c; on m2 b d; on m3 d e; on m4 a e; on m5 b f; on m6 c f; parallel m1 l;"
+         "parallel m2 l; parallel m5 m4; *parallel m6 m3",
+         {"l", "k", "j", "m1", "m2", "m3", "m4", "m5", "m6"}},
+        {"two triangles of angles at given distances",
+         "lines l a b c d e; points p1 p2 p3 p4 p5 p6; angle l a 30; angle l b 60; on p1 l a; on p2 b l;"
+         "distance p1 p2 5; distance l c 4; angle c d 30; angle c e 60; on p3 d c; on p4 a d; on p5 c e;"
+         "on p6 e b; distance p3 p5 5; *distance p4 p6 5",
+         {"l", "a", "b", "c", "d", "e"}},
+    };
+    for (const flag_case& one : cases) {
+        SCOPED_TRACE(one.name);
+        for (const drawn variant : {drawn::complete, drawn::near_miss}) {
+            figure sketch(one.statements, variant);
+            const bool found = rule_angle_coincident(sketch.part().unknown_list);
+            EXPECT_EQ(found, variant == drawn::complete);
+            for (const char* name : one.flagged)
+                EXPECT_EQ(sketch[name].flags.hard_configuration, found) << name;
+            EXPECT_FALSE(rule_angle_coincident(sketch.part().unknown_list));
+        }
+    }
 }
 
 TEST(HardConfigurations, FlagACircleOnALadderOfDistances) {
@@ -176,6 +225,12 @@ TEST(CircleConstructions, PruneTheLastStepOfEachConstruction) {
          "concentric w c; concentric x d; concentric y e; concentric z f; equal_radius c e; equal_radius d f;"
          "touch c d; touch d e; touch e f; touch f c; lines h v; on h w y; on v x z; *perpendicular h v",
          "prune touch . ."},
+        {"a radius that is a shared length, and a tangent at that length",
+         around_circles<distance_tangent_rule>,
+         "circle c 0 0 2; point m 0 0; concentric m c; circle d 3 0 3; point n 3 0; concentric n d; on m d;"
+         "line l 0 0 0 1; on m l; touch l d; line k 3 0 1 0; on n k; perpendicular k l; line j 0 2 1 0;"
+         "touch j c; *equal_distance c m k j",
+         "prune touch d l"},
         {"a circle on a mirror axis touching a line and its image", around_circles<mirrored_tangent_rule>,
          "circle c 0 0 2; point m 0 0; concentric m c; line a 0 0 0 1; line l 2 0 0 1; line q -2 0 0 1;"
          "parallel l a; symmetric l q a; touch c l q; *on m a",

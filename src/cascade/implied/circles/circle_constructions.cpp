@@ -45,12 +45,13 @@ bool touch_apart(const link& tangency) { return tangency.constraint->sign.get() 
 // through M centred at P touches that parallel.
 void tangent_point_circle_rule(g_node& circle) {
     g_node* centre = centre_of(circle);
-    if (!centre) return;
+    const link_list through_centre = circles_through(centre);
+    if (through_centre.empty()) return;
     const link_list joined = links(circle, d_type::tangent, d_type::coincident);
     for (link line : joined.of_kind(kinds::line))
         for (link point : joined.of_kind(kinds::point)) {
             if (!lies_on(line, point)) continue;
-            for (link other : circles_through(centre).concentric_with(point))
+            for (link other : through_centre.concentric_with(point))
                 for (link parallel_line : lines_through(centre).parallel_to(line))
                     for (link tangency : tangents_of(other).inside(parallel_line))
                         prune_with_images(tangency);
@@ -60,9 +61,10 @@ void tangent_point_circle_rule(g_node& circle) {
 // Equal circles that touch in a ring of four with perpendicular diagonals form a rhombus: the fourth contact
 // follows from the other three.
 void rhombus_of_tangent_circles(g_node& circle) {
-    g_node* centre = centre_of(circle);
     const link_list touching = tangents_of(circle, kinds::circle);
-    if (!centre || tangents_of(circle).size() < 2) return;
+    if (touching.empty() || tangents_of(circle).size() < 2) return;
+    g_node* centre = centre_of(circle);
+    if (!centre) return;
     for (link second : touching) {
         if (!touch_apart(second) || tangents_of(second).size() < 2) continue;
         for (link third : tangents_of(second, kinds::circle).outside(circle).with_radius_of(circle)) {
@@ -82,9 +84,10 @@ void rhombus_of_tangent_circles(g_node& circle) {
 
 // A circle centred on a mirror axis that touches a line along the axis touches the line's image too.
 void mirrored_tangent_rule(g_node& circle) {
-    g_node* centre = centre_of(circle);
-    if (!centre) return;
+    if (current_counts().symmetries == 0) return;
     const link_list touching = tangents_of(circle, kinds::line);
+    g_node* centre = touching.empty() ? nullptr : centre_of(circle);
+    if (!centre) return;
     for (link line : active_links(circle, d_type::tangent, kinds::line)) {
         if (!line.attached() || line.constraint->help_configuration != help_layout::none) continue;
         for (link member : mirror_links(line)) {
@@ -100,6 +103,7 @@ void mirrored_tangent_rule(g_node& circle) {
 // A circle whose radius equals a shared length: a circle D through its centre touching a line through it,
 // and a line at that length from D's normal touching the circle, make D's tangency follow.
 void distance_tangent_rule(g_node& circle) {
+    if (current_counts().equal_distances == 0) return;
     g_node* centre = centre_of(circle);
     const link radius = span(circle, centre);
     if (!radius || incidences(centre).size() < 2) return;
@@ -273,12 +277,13 @@ void regular_polygon_rule(g_node& circle) {
 
 // The hexagon drawn with the compass: circles of the same radius centred on the circle through its centre.
 void hexagon_construction_rule(g_node& circle) {
+    if (current_counts().circles < 3 || incidences(circle).size() < 4) return;
     g_node* centre = centre_of(circle);
-    if (current_counts().circles < 3 || !centre) return;
-    const link_list on_circle = points_on(circle);
     const link_list at_centre = incidences(centre);
-    if (incidences(circle).size() < 4 || at_centre.size() < 2) return;
+    if (at_centre.size() < 2) return;
     const link_list arcs = at_centre.of_kind(kinds::circle).outside(circle);
+    if (arcs.size() < 2) return;
+    const link_list on_circle = points_on(circle);
     for (link first_arc : arcs) {
         g_node* first_centre = centre_of(first_arc);
         if (!first_centre || !lies_on(first_centre, circle)) continue;
@@ -318,9 +323,11 @@ double along(vec2 direction, vec2 from, vec2 to) { return dot(to - from, directi
 // Two circles that touch are images of each other in a homothety about the contact: tangent lines at the
 // ends of a line through a common point are parallel, and so the circles' tangency follows.
 void homothetic_tangent_rule(g_node& circle) {
-    if (tangents_of(circle).size() < 2 || incidences(circle).size() < 2) return;
+    const link_list touching = tangents_of(circle);
+    const link_list touching_circles = touching.of_kind(kinds::circle);
+    if (touching.size() < 2 || touching_circles.empty() || incidences(circle).size() < 2) return;
     const vec2 centre = position_of(circle);
-    for (link other : tangents_of(circle, kinds::circle)) {
+    for (link other : touching_circles) {
         const vec2 contact = recorded_contact(other).value_or(vec2{0, 0});
         const vec2 other_centre = position_of(other);
         bool pruned = false;
@@ -365,10 +372,11 @@ void homothetic_tangent_rule(g_node& circle) {
 // on the concentric circle along the normal of that line through C's centre: C's touching the line follows.
 void tangent_to_concentric_rule(g_node& circle) {
     const kind_counts& counts = current_counts();
-    g_node* centre = centre_of(circle);
-    if (counts.tangents < 3 || counts.circles < 3 || !centre) return;
+    if (counts.tangents < 3 || counts.circles < 3) return;
     const link_list touching = tangents_of(circle);
     if (touching.size() < 2) return;
+    g_node* centre = centre_of(circle);
+    if (!centre) return;
     const link_list lines = touching.of_kind(kinds::line);
     for (link middle : touching.of_kind(kinds::circle)) {
         if (!middle.attached() || incidences(middle).size() < 2 || tangents_of(middle).size() < 2) continue;

@@ -15,12 +15,15 @@ namespace {
 // Two circles with a common tangent parallel to their line of centres have equal radii, so each of their
 // other common tangents that touches both on one side of that line is parallel to it too.
 bool parallel_common_tangent(g_node& first, rule_context& rule) {
-    g_node* first_centre = centre_of(first);
-    if (!first_centre) return false;
     const link_list touching = tangents_of(first);
     if (touching.size() < 2) return false;
     const link_list tangent_lines = touching.of_kind(kinds::line);
-    for (link along : tangent_lines)
+    g_node* first_centre = tangent_lines.size() < 2 ? nullptr : centre_of(first);
+    if (!first_centre) return false;
+    for (link along : tangent_lines) {
+        // A tangent that crosses this one is what the rule would make parallel.
+        if (tangent_lines.outside(along).where([&](link other) { return !aligned(other, along); }).empty())
+            continue;
         for (link second : tangents_of(along, kinds::circle).outside(first)) {
             g_node* centres = line_through(first_centre, centre_of(second));
             if (!centres || !parallel(centres, along) || identical(centres, along)) continue;
@@ -33,6 +36,7 @@ bool parallel_common_tangent(g_node& first, rule_context& rule) {
                     rule.imply(d_type::parallel, other, along);
             }
         }
+    }
     return rule.changed();
 }
 
@@ -40,11 +44,11 @@ bool parallel_common_tangent(g_node& first, rule_context& rule) {
 // a point. When that point lies on a circle concentric with the second, the first circle touches it there.
 // Adding, the tangency is implied; pruning, the incidence of the point with the first circle is.
 void radial_tangency(g_node& circle, rule_context& rule) {
+    const link_list points = incidences(circle);
+    if (points.empty()) return;
     g_node* centre = centre_of(circle);
     const link_list at_centre = incidences(centre);
     if (at_centre.size() < 3) return;
-    const link_list points = incidences(circle);
-    if (points.empty()) return;
     const link_list lines_at_centre = at_centre.of_kind(kinds::line);
     for (link host : at_centre.of_kind(kinds::circle).outside(circle))
         for (link tangent : lines_at_centre.where([&](link line) { return touches(line, host); }))
@@ -86,7 +90,7 @@ bool rule_common_tangents(node_list& nodes, constraint_ring& implied) {
 }
 
 bool rule_radial_tangency(node_list& nodes, constraint_ring* implied) {
-    if (current_counts().circles < 3) return false;
+    if (current_counts().circles < 3 || current_counts().tangents == 0) return false;
     rule_context rule(implied);
     for_each_bundle(nodes, kinds::circle, [&](g_node& circle) { radial_tangency(circle, rule); });
     return rule.changed();

@@ -47,8 +47,7 @@ bool common_tangent_through_point(g_node& point, g_node& circle) {
 }
 
 // Two lines that touch a circle on one side and pass through one point outside it are one line.
-void identical_tangent_lines(g_node& circle, rule_context& rule) {
-    const link_list touching = tangents_of(circle);
+void identical_tangent_lines(g_node& circle, const link_list& touching, rule_context& rule) {
     if (touching.size() < 2) return;
     const link_list tangent_lines = touching.of_kind(kinds::line);
     for (link first : tangent_lines) {
@@ -58,11 +57,11 @@ void identical_tangent_lines(g_node& circle, rule_context& rule) {
             if (identical(second, first)) continue;
             const link_list second_points = incidences(second);
             for (link point : first_points) {
-                if (lies_on(point, circle) || !(link_between(point, d_type::distance, circle) ||
-                                                common_tangent_through_point(point, circle)))
+                if (!second_points.first_to(point) || lies_on(point, circle) ||
+                    !(link_between(point, d_type::distance, circle) ||
+                      common_tangent_through_point(point, circle)))
                     continue;
-                if (!second_points.first_to(point) || !tangent_contacts_aligned(circle, point, first, second))
-                    continue;
+                if (!tangent_contacts_aligned(circle, point, first, second)) continue;
                 rule.imply(d_type::identical, first, second);
                 break;
             }
@@ -172,8 +171,10 @@ bool rule_tangent_line_pairs(node_list& nodes, constraint_ring& implied) {
     if (current_counts().circles == 0) return false;
     rule_context rule(implied);
     for_each_bundle(nodes, kinds::circle, [&](g_node& circle) {
-        identical_tangent_lines(circle, rule);
-        identical_tangent_circles(circle, rule);
+        const link_list touching = tangents_of(circle);
+        identical_tangent_lines(circle, touching, rule);
+        // Two circles that touch are needed.
+        if (!touching.of_kind(kinds::circle).empty()) identical_tangent_circles(circle, rule);
     });
     return rule.changed();
 }

@@ -210,6 +210,32 @@ int hexagon_closure(g_node& p) {
     return count;
 }
 
+namespace {
+
+// The start of a chain: P on a and c, Q on a and b, R on c and d, S on d and b, with b parallel to c. Tries
+// each pair of further lines f through P and g through R, and prunes R's incidence with g where a chain of
+// parallelograms closes.
+int close_lattice_from(g_node& p, const link_list& p_lines, const link& a, const link& c, const link& q,
+                       const link_list& q_lines, const link& r, const link_list& r_lines, const link& d,
+                       const link& s, const link_list& s_lines) {
+    int count = 0;
+    for (link f : p_lines.after(a)) {
+        if (parallel(f, c)) continue;
+        for (link g : r_lines.after(d)) {
+            if (parallel(g, c)) continue;
+            std::optional<witnesses> path =
+                lattice_walk({q.to, s.to, q_lines, s_lines, {}}, f, g, a, d, p, r, c);
+            if (!path) continue;
+            path->push_back(f);
+            if (prune_with_images(g, *path)) ++count;
+            break;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 int lattice_closure(g_node& p) {
     const link_list p_lines = active_lines_of_point(p);
     if (p_lines.size() < 3) return 0;
@@ -226,22 +252,9 @@ int lattice_closure(g_node& p) {
                         for (link d : r_lines.outside(c))
                             for (link s : incidences(d).outside(r, q)) {
                                 const link_list s_lines = active_lines_of_point(s);
-                                if (s_lines.size() < 3 || !s_lines.first_to(b)) continue;
-                                for (link f : p_lines.after(a)) {
-                                    if (parallel(f, c)) continue;
-                                    for (link g : r_lines.after(d)) {
-                                        if (parallel(g, c)) continue;
-                                        std::optional<witnesses> path = lattice_walk(
-                                            {q.to, s.to, q_lines, s_lines, {}}, f, g, a, d, p, r, c);
-                                        if (!path) continue;
-                                        if (prune_with_images(g, [&] {
-                                                path->push_back(f);
-                                                return *path;
-                                            }()))
-                                            ++count;
-                                        break;
-                                    }
-                                }
+                                if (s_lines.size() >= 3 && s_lines.first_to(b))
+                                    count += close_lattice_from(p, p_lines, a, c, q, q_lines, r, r_lines, d,
+                                                                s, s_lines);
                             }
                     }
         }
