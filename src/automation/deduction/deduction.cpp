@@ -3,6 +3,7 @@
 #include "automation/deduction/deduction_tests.h"
 #include "automation/deduction/identical_tracker.h"
 #include "curves/measure/kind_rules.h"
+#include "foundation/near_keys.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/class_ids.h"
@@ -27,37 +28,6 @@ bool* known_flag(identical_tracker& tracker, d_type type) {
     default: return nullptr;
     }
 }
-
-std::vector<std::size_t> all_after(std::size_t i, std::size_t count) {
-    std::vector<std::size_t> later;
-    for (std::size_t j = i + 1; j < count; ++j) later.push_back(j);
-    return later;
-}
-
-// The nodes sorted by a number that two related nodes can differ in by less than `width` only: so a node need
-// be tested only against those near it in the sort, and in the order of the list.
-class key_window {
-public:
-    key_window(const std::vector<double>& keys, double width) : keys_(keys), width_(width) {
-        for (std::size_t i = 0; i < keys.size(); ++i) sorted_.push_back({keys[i], i});
-        std::sort(sorted_.begin(), sorted_.end());
-    }
-
-    std::vector<std::size_t> later_near(std::size_t i) const {
-        const double key = keys_[i];
-        auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair{key - width_, std::size_t{0}});
-        std::vector<std::size_t> near;
-        for (; at != sorted_.end() && at->first <= key + width_; ++at)
-            if (at->second > i) near.push_back(at->second);
-        std::sort(near.begin(), near.end());
-        return near;
-    }
-
-private:
-    std::vector<double> keys_;
-    double width_;
-    std::vector<std::pair<double, std::size_t>> sorted_;
-};
 
 class deduction {
 public:
@@ -88,7 +58,7 @@ private:
     // The nodes of the list from the first, or from the one after `after`.
     std::vector<g_node*> list_from(g_node* after) const;
     // Concentric geometry lies within the linear tolerance in x, equal radii within it in radius.
-    std::optional<key_window> window_for(d_type type, const std::vector<g_node*>& nodes) const;
+    std::optional<near_keys> window_for(d_type type, const std::vector<g_node*>& nodes) const;
 
     partition& p_;
     deduction_tolerances tolerances_;
@@ -112,7 +82,7 @@ std::vector<g_node*> deduction::list_from(g_node* after) const {
     return nodes;
 }
 
-std::optional<key_window> deduction::window_for(d_type type, const std::vector<g_node*>& nodes) const {
+std::optional<near_keys> deduction::window_for(d_type type, const std::vector<g_node*>& nodes) const {
     if (type != d_type::concentric && type != d_type::equal_radius) return std::nullopt;
     std::vector<double> keys;
     for (const g_node* node : nodes) {
@@ -120,21 +90,21 @@ std::optional<key_window> deduction::window_for(d_type type, const std::vector<g
         const bool round = node->is(geometry_kind::circle) || node->is(geometry_kind::circle_variant);
         keys.push_back(type == d_type::concentric ? g.generic_point().x : round ? g.circle_radius() : 0.0);
     }
-    return key_window(keys, tolerances_.linear);
+    return near_keys(std::move(keys), tolerances_.linear);
 }
 
 int deduction::classes(d_type type, bool report) {
     std::vector<deduction_candidate> found;
     for (g_node& node : p_.unknown_list) set_class_id_for_d_type(node, type, 0);
     const std::vector<g_node*> nodes = list_from(nullptr);
-    const std::optional<key_window> window = window_for(type, nodes);
+    const std::optional<near_keys> window = window_for(type, nodes);
     int k = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         g_node& a = *nodes[i];
         if (!deduction_kind_allowed(type, a.kind()) || !takes_part(a)) continue;
         ++k;
         if (report) found.emplace_back(a);
-        for (std::size_t j : window ? window->later_near(i) : all_after(i, nodes.size())) {
+        for (std::size_t j : window ? window->later_near(i) : near_keys::all_after(i, nodes.size())) {
             g_node* b = nodes[j];
             if (!takes_part(*b) || class_id_for_d_type(*b, type) != 0) continue;
             if (!deduction_pair_allowed(type, a.kind(), b->kind())) continue;
