@@ -66,6 +66,7 @@ void accept(item constraint, const std::vector<item*>& ends, const double* help1
     if (constraint.along)
         text += " along " + number_text(constraint.along->x) + " " + number_text(constraint.along->y);
     item& added = sketch.keep_unconnected(std::move(constraint));
+    std::erase_if(help_points, [&](const auto& entry) { return entry.first.first == &added; });
     const double* help[] = {help1, help2};
     for (std::size_t i = 0; i < 2 && i < ends.size(); ++i)
         if (help[i]) help_points[{&added, ends[i]}] = {help[i][0], help[i][1]};

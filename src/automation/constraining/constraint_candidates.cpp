@@ -148,9 +148,17 @@ void contact_candidates(autocon_pass& pass, g_node& a, g_node& b) {
             push(pass, std::make_unique<value_holder>(type), a, b);
         return;
     }
+    // Two curves that bend alike where they meet lie along each other there, and do not merely touch.
+    const bool both_curves = ga.shape() == shape_class::curve && gb.shape() == shape_class::curve;
+    const auto bend_alike = [&](const position_pair& at) {
+        return type == d_type::tangent && both_curves &&
+               length(ga.second_derivative_at(at.first.parameter()) -
+                      gb.second_derivative_at(at.second.parameter())) < res_linear();
+    };
     std::vector<position_pair> close;
     for (position_pair& at : extreme_distance_pairs(ga, gb, pair_search::distance))
-        if (length(at.first.point() - at.second.point()) < pass.linear()) close.push_back(std::move(at));
+        if (length(at.first.point() - at.second.point()) < pass.linear() && !bend_alike(at))
+            close.push_back(std::move(at));
     const bool every_one = current_options().autocon_help_points || close.size() < 2;
     if (!every_one) {
         const auto apart = [](const position_pair& at) {
