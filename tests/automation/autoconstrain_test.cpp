@@ -10,6 +10,7 @@ namespace {
 struct heard {
     RKN_d_type type;
     int count;
+    std::vector<void*> items{};
 };
 
 std::vector<heard> classes, constraints;
@@ -19,8 +20,8 @@ void listen(host& h) {
     classes.clear();
     constraints.clear();
     h.replace_callbacks([](RKN_frustum_functions& table) {
-        table.automatic_class = [](RKN_d_type type, int count, void**, void**) {
-            classes.push_back({type, count});
+        table.automatic_class = [](RKN_d_type type, int count, void**, void** items) {
+            classes.push_back({type, count, {items, items + count}});
         };
         table.automatic_constraint = [](RKN_d_type type, void*, void*, void*, void*, const double*,
                                         const double*, double, double) {
@@ -48,6 +49,17 @@ TEST(Autoconstrain, NearlyParallelLinesMakeOneClass) {
     EXPECT_EQ(classes[0].type, RKN_PARALLEL);
     EXPECT_EQ(classes[0].count, 3);
     EXPECT_TRUE(constraints.empty());
+}
+
+// The centre point of a circle does not stand for their location.
+TEST(Autoconstrain, ACircleStandsForTheLocationOfItsCentrePoint) {
+    host h("point p 0 0 \n circle c1 0 0 1 \n concentric k p c1 \n circle c2 0.0000001 0 2 \n evaluate");
+    listen(h);
+    autoconstrain(h, 8, 1e-6, 1e-6);
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(classes[0].type, RKN_CONCENTRIC);
+    ASSERT_EQ(classes[0].count, 2);
+    for (void* item : classes[0].items) EXPECT_NE(item, &h["p"]);
 }
 
 TEST(Autoconstrain, AHostThatAdoptsNothingKeepsItsModel) {

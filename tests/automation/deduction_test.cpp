@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace rkn::test {
 namespace {
 
@@ -48,15 +50,29 @@ TEST(Deduction, FindsOneIdenticalClassOfThreeAndTheSameAgain) {
     EXPECT_TRUE(found_classes.empty());
 }
 
-TEST(Deduction, AnEvaluationBetweenDeductionsLeavesTheClassesAsMeasured) {
+// Each analysis numbers the classes afresh; the next deduction measures again.
+TEST(Deduction, AnAnalysisBetweenDeductionsLeavesTheClassesAsMeasured) {
     host h(std::string(three_close_points) + "coincident k a b \n evaluate");
     listen(h);
-    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
-    h.evaluate();
-    found_classes.clear();
-    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
-    ASSERT_EQ(found_classes.size(), 1u);
-    EXPECT_EQ(found_classes[0].count, 3);
+    const std::function<void()> analyses[] = {
+        [&] { h.evaluate(); },
+        [&] { h.run("drag c 0 0.0001 1"); },
+        [&] { h.solver().autodimension(); },
+        [&] {
+            h.solver().autoconstrain(1e-9, 1e-9, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+                                     0, nullptr, 0);
+        },
+    };
+    for (const auto& analyse : analyses) {
+        SCOPED_TRACE(&analyse - analyses);
+        h.evaluate();
+        EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
+        analyse();
+        found_classes.clear();
+        EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
+        ASSERT_EQ(found_classes.size(), 1u);
+        EXPECT_EQ(found_classes[0].count, 3);
+    }
 }
 
 TEST(Deduction, SetsKeepTheirMembers) {

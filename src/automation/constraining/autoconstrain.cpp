@@ -67,8 +67,22 @@ int classes_for_first(std::span<g_node* const> first, int asked) {
 
 // Under the least-constraints option one geometry stands for each class that the ids already record, and
 // only the first of each identity cluster takes part.
-std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& geometry,
+// A point that already shares its location with a circle or other centred geometry comes last, so that the
+// centred geometry stands for the location.
+std::vector<g_node*> centred_geometry_first(const std::vector<g_node*>& geometry) {
+    std::set<int> centres;
+    for (const g_node* g : geometry)
+        if (!g->is_point() && g->location_id() != 0) centres.insert(g->location_id());
+    std::vector<g_node*> ordered, last;
+    for (g_node* g : geometry)
+        (g->is_point() && centres.contains(g->location_id()) ? last : ordered).push_back(g);
+    ordered.insert(ordered.end(), last.begin(), last.end());
+    return ordered;
+}
+
+std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& given,
                                      std::map<int, std::vector<g_node*>>& cluster_members) {
+    const std::vector<g_node*> geometry = type == d_type::concentric ? centred_geometry_first(given) : given;
     std::vector<g_node*> kept;
     std::set<int> clusters, classes_seen;
     const bool by_class = type == d_type::concentric || type == d_type::parallel ||

@@ -2,6 +2,7 @@
 
 #include "automation/checks/checks.h"
 #include "curves/measure/kind_rules.h"
+#include "foundation/near_keys.h"
 #include "foundation/resolutions.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/distances.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -146,9 +148,17 @@ void contact_candidates(autocon_pass& pass, g_node& a, g_node& b) {
             push(pass, std::make_unique<value_holder>(type), a, b);
         return;
     }
+    // Two curves that bend alike where they meet lie along each other there, and do not merely touch.
+    const bool both_curves = ga.shape() == shape_class::curve && gb.shape() == shape_class::curve;
+    const auto bend_alike = [&](const position_pair& at) {
+        return type == d_type::tangent && both_curves &&
+               length(ga.second_derivative_at(at.first.parameter()) -
+                      gb.second_derivative_at(at.second.parameter())) < res_linear();
+    };
     std::vector<position_pair> close;
     for (position_pair& at : extreme_distance_pairs(ga, gb, pair_search::distance))
-        if (length(at.first.point() - at.second.point()) < pass.linear()) close.push_back(std::move(at));
+        if (length(at.first.point() - at.second.point()) < pass.linear() && !bend_alike(at))
+            close.push_back(std::move(at));
     const bool every_one = current_options().autocon_help_points || close.size() < 2;
     if (!every_one) {
         const auto apart = [](const position_pair& at) {
@@ -198,14 +208,28 @@ bool is_class_type(d_type type) {
            type == d_type::equal_radius;
 }
 
+// Concentric geometry lies within the linear tolerance in x, and circles of equal radius within it in radius.
+std::optional<near_keys> window_for(d_type type, const std::vector<g_node*>& list, double linear) {
+    if (type != d_type::concentric && type != d_type::equal_radius) return std::nullopt;
+    std::vector<double> keys;
+    for (const g_node* g : list) {
+        const bool round = g->is(geometry_kind::circle) || g->is(geometry_kind::circle_variant);
+        if (type == d_type::equal_radius && !round) return std::nullopt;
+        keys.push_back(type == d_type::concentric ? g->geometry().generic_point().x
+                                                  : g->geometry().circle_radius());
+    }
+    return near_keys(std::move(keys), linear);
+}
+
 // Each class of geometry that already stands in the relation proposes a star from its first member.
 void star_candidates(autocon_pass& pass) {
     const std::vector<g_node*>& list = pass.geometry;
+    const std::optional<near_keys> window = window_for(pass.type, list, pass.linear());
     std::vector<bool> classed(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (classed[i]) continue;
         classed[i] = true;
-        for (std::size_t j = i + 1; j < list.size(); ++j) {
+        for (std::size_t j : window ? window->later_near(i) : near_keys::all_after(i, list.size())) {
             g_node &a = *list[i], &b = *list[j];
             if (classed[j] || !pair_allowed(pass.type, a, b) || !relation_holds(pass, a, b)) continue;
             classed[j] = true;

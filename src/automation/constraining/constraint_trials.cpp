@@ -1,6 +1,7 @@
 #include "automation/constraining/constraint_trials.h"
 
 #include "automation/checks/checks.h"
+#include "automation/dimensioning/autodimension.h"
 #include "curves/measure/relation_values.h"
 #include "foundation/heap_sort.h"
 #include "foundation/resolutions.h"
@@ -120,14 +121,6 @@ bool offer(autocon_pass& pass, autocon_candidate& c) {
     return adopted;
 }
 
-bool nothing_under_defined(const partition& p) {
-    if (!p.unresolved_list.empty()) return false;
-    for (g_node& node : p.resolved_list.deep())
-        if (!node.is_variable() && !node.not_application_owned() && node.is(node_status::under_defined))
-            return false;
-    return true;
-}
-
 bool apply_one_by_one(autocon_pass& pass, std::vector<autocon_candidate>& retries, int unsolved_at_start) {
     partition& p = pass.p;
     heap_sort(retries,
@@ -150,7 +143,7 @@ bool apply_one_by_one(autocon_pass& pass, std::vector<autocon_candidate>& retrie
                 if (!solve(p)) return false;
                 continue;
             }
-            if (nothing_under_defined(p)) break;
+            if (autodim_is_complete(p)) break;
             continue;
         }
         p.clear_status_data();

@@ -87,18 +87,6 @@ bool holds_as_a_new_dimension(const d_node_base& trial) {
     return trial.is(node_status::resolved) || trial.is(node_status::well_defined);
 }
 
-// Nothing under defined is left, as far as the solve could reach.
-bool autodim_is_complete(const partition& p) {
-    if (!p.unresolved_list.empty()) return false;
-    bool under = false;
-    for (g_node& node : p.resolved_list.deep()) {
-        if (node.is_variable() || node.not_application_owned()) continue;
-        if (!status_is_resolved_or_defined(node.status())) return false;
-        under = under || node.is(node_status::under_defined);
-    }
-    return !under;
-}
-
 void destroy_automatic_constraints(partition& p) {
     while (d_node* constraint = p.autodim_constraint_list.first()) constraint->unlink();
     while (r_node* radius = p.autodim_radius_list.first()) radius->unlink();
@@ -136,6 +124,19 @@ bool autodimension_ready(const partition& p) {
 }
 
 bool autodim_solve(partition& p) { return solve_partition_for(p, evaluation_kind::autodimension); }
+
+bool autodim_is_complete(const partition& p) {
+    if (!p.unresolved_list.empty()) return false;
+    bool under = false;
+    for (g_node& node : p.resolved_list.deep()) {
+        if (node.is_variable() || node.not_application_owned()) continue;
+        if (!status_is_resolved_or_defined(node.status())) return false;
+        under = under || node.is(node_status::under_defined);
+    }
+    const constraint_balance& balance = p.balance;
+    if (p.balance_accounting && balance.freedoms - balance.rigid_freedoms == balance.removed) return true;
+    return !under;
+}
 
 RKN_autodim_status autodimension_partition(partition& p) {
     if (!autodimension_ready(p)) return RKN_AUTODIM_NOT_EVALUATED;

@@ -16,6 +16,10 @@ bool autodimension_ready(const partition& p);
 // trials. False when the solve failed.
 bool autodim_solve(partition& p);
 
+// Nothing that the solve reached is left under defined, or the constraints take every freedom but those of
+// rigid motion.
+bool autodim_is_complete(const partition& p);
+
 RKN_autodim_status autodimension_partition(partition& p);
 
 // How many solves the last run made, its trials among them.
