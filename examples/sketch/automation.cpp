@@ -62,7 +62,6 @@ void accept(item constraint, const std::vector<item*>& ends, const double* help1
     if (constraint.along)
         text += " along " + number_text(constraint.along->x) + " " + number_text(constraint.along->y);
     item& added = sketch.keep_unconnected(std::move(constraint));
-    std::erase_if(help_points, [&](const auto& entry) { return entry.first.first == &added; });
     const double* help[] = {help1, help2};
     // Where on a circle the library meant a proposal to act: the host keeps it with the dimension it adds,
     // as it keeps the help points of the script.
