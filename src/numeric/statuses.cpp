@@ -43,7 +43,10 @@ public:
         for (const member_record& member : sub_.members) {
             g_node& node = *member.node;
             const int id = relation_ == relation_class::location ? node.location_id() : node.direction_id();
-            if (id != 0 && is_over_defined(node) && !reached_.is_set(node)) walk(node).run();
+            if (id == 0 || !is_over_defined(node)) continue;
+            // Each walk starts afresh, so a node that an earlier one reached still spreads its own.
+            reached_.clear_all();
+            walk(node).run();
         }
     }
 
@@ -90,12 +93,12 @@ private:
     std::size_t condemned_ = 0; // of the path, from its start
 };
 
+} // namespace
+
 void spread_over_definition(subproblem& sub) {
     over_definition_spread(sub, relation_class::location).run();
     over_definition_spread(sub, relation_class::direction).run();
 }
-
-} // namespace
 
 void subproblem_member_pass(subproblem& sub, node_status status, node_list* list) {
     const node_status capped = std::min(status, node_status::resolved);

@@ -18,6 +18,9 @@ void subproblem_return_members(subproblem& sub, node_list& list);
 // Marks everything not changed, and the dependent rows over-defined. With `spread`, over-definition also
 // runs along location and direction relations.
 void subproblem_mark_members(subproblem& sub, bool spread);
+// Over-defined members that share a location, or a direction, through a chain of relations make every
+// relation of the chain over defined, and what it joins.
+void spread_over_definition(subproblem& sub);
 
 void subproblem_return_and_mark(subproblem& sub, node_list& list);
 

@@ -60,14 +60,18 @@ const constraint_entry* first_unsatisfied_excluded_entry(const subproblem& sub) 
 
 // Two host curves with corners that touch or keep a distance can be singular on the way to a solution.
 bool has_coupled_curve_pair(const subproblem& sub) {
+    if (current_counts().parametric_curves < 2) return false;
     const auto is_plain_curve = [](const g_node& node) {
         return node.is(geometry_kind::parametric) && !is_dependent_curve(node);
     };
     return any_of(constraints_of(sub), [&](const d_node* constraint) {
-        const g_node &a = constraint->first(), &b = constraint->second();
-        return (constraint->is(d_type::tangent) || constraint->is(d_type::distance)) && is_plain_curve(a) &&
-               is_plain_curve(b) && !same_cluster(a, b) &&
-               a.geometry().discontinuity_count() + b.geometry().discontinuity_count() != 0;
+        if (!constraint->is(d_type::tangent) && !constraint->is(d_type::distance)) return false;
+        return any_of(ends_of(*constraint), [&](const half_edge* end) {
+            const g_node &curve = end->node(), &other = end->far_node();
+            return is_plain_curve(curve) && subproblem_has_member(sub, curve) && is_plain_curve(other) &&
+                   !same_cluster(curve, other) &&
+                   curve.geometry().discontinuity_count() + other.geometry().discontinuity_count() != 0;
+        });
     });
 }
 
@@ -89,7 +93,7 @@ equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>
 int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::optional<row_state> reason) {
     if (sub.scope == gather_scope::restricted) return 0;
     const bool doubtful_too = reason.has_value();
-    const rank_result ranks = jacobian.rank({.want_flags = true, .cut_at_gap = doubtful_too});
+    const rank_result ranks = jacobian.rank({.want_flags = true});
     const int deficiency = sub.row_count - ranks.rank - (doubtful_too ? ranks.gap : 0);
     equation* dependent =
         deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency) : nullptr;
@@ -284,7 +288,8 @@ bool apply_listed_transforms(subproblem& sub, const partition& part, bool undo) 
         if (!concerned.is_set(node)) continue;
         any = true;
         if (listed.kind == move_kind::regenerate) {
-            if (!node.is(geometry_kind::spline)) node.regenerate(false, undo);
+            if (!node.is(geometry_kind::spline) && (undo || !node.flags.regenerates_once))
+                node.regenerate(false, undo);
             continue;
         }
         if (undo)
