@@ -71,28 +71,37 @@ bool has_coupled_curve_pair(const subproblem& sub) {
     });
 }
 
+// Which equations the search for dependent rows may take out: logical constraints, or, once those are known
+// to be independent, the host's dimensions.
+enum class candidates { logical, dimensions };
+
+bool may_go(const equation& e, candidates among) {
+    return among == candidates::logical ? e.removable() : e.is_host_dimension();
+}
+
 // The last equation that may go and has only dependent rows, no more of them than `most_rows`.
-equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>& independent,
-                                  int most_rows) {
+equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>& independent, int most_rows,
+                                  candidates among) {
     equation* found = nullptr;
     for (const auto& e : sub.equations) {
         if (!e->has_rows() || e->readmitted || e->row_count < 1 || e->row_count > most_rows) continue;
         const auto rows = independent.begin() + e->first_row;
         if (std::find(rows, rows + e->row_count, true) != rows + e->row_count) continue;
-        if ((!found || e->first_row > found->first_row) && e->removable()) found = e.get();
+        if ((!found || e->first_row > found->first_row) && may_go(*e, among)) found = e.get();
     }
     return found;
 }
 
 // Takes one dependent equation out of the rows, for the given reason or else by binding its value. Answers
 // how many rows were dependent; 0 when none were, or none could go.
-int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::optional<row_state> reason) {
+int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::optional<row_state> reason,
+                          candidates among = candidates::logical) {
     if (sub.scope == gather_scope::restricted) return 0;
     const bool doubtful_too = reason.has_value();
     const rank_result ranks = jacobian.rank({.want_flags = true, .cut_at_gap = doubtful_too});
     const int deficiency = sub.row_count - ranks.rank - (doubtful_too ? ranks.gap : 0);
     equation* dependent =
-        deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency) : nullptr;
+        deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency, among) : nullptr;
     if (!dependent) return 0;
 
     if (reason)
@@ -307,15 +316,16 @@ bool exclusions_survive_move(subproblem& sub) {
     return !broken;
 }
 
-int bind_a_dependent_row(subproblem& sub) {
-    return exclude_dependent_row(sub, subproblem_fill_jacobian(sub), std::nullopt);
+int bind_a_dependent_row(subproblem& sub, candidates among = candidates::logical) {
+    return exclude_dependent_row(sub, subproblem_fill_jacobian(sub), std::nullopt, among);
 }
 
-// Binds dependent equations one by one, and checks after each that the others still imply it.
-bool bind_dependent_rows(subproblem& sub, int deficiency) {
+// Binds dependent equations one by one, and checks after each that the others still imply it. A dimension
+// that the others give another value stays bound: it is the one to be reported not consistent.
+bool bind_dependent_rows(subproblem& sub, int deficiency, candidates among = candidates::logical) {
     while (deficiency > 0) {
         jig_unknowns(sub, 1.0);
-        const bool implied = damped_correction(sub, row_state::dropped).solve();
+        const bool implied = damped_correction(sub, row_state::dropped, among == candidates::logical).solve();
         for (const auto& e : sub.equations) {
             e->readmitted = false;
             const bool unbind = !implied && e->state == row_state::value_bound;
@@ -323,9 +333,19 @@ bool bind_dependent_rows(subproblem& sub, int deficiency) {
             if (unbind || e->state == row_state::dropped) append_rows(sub, *e);
         }
         if (!implied) return false;
-        deficiency = deficiency == 1 ? 0 : bind_a_dependent_row(sub);
+        deficiency = deficiency == 1 ? 0 : bind_a_dependent_row(sub, among);
     }
     return true;
+}
+
+// Where the logical constraints are independent and only the host's dimensions repeat each other, as a length
+// given twice does, the dimensions that follow from the others are bound to what those give them. The rest
+// is then solved, and a bound dimension whose own value differs is found not consistent when it is measured.
+bool bind_repeated_dimensions(subproblem& sub) {
+    const int repeats = bind_a_dependent_row(sub, candidates::dimensions);
+    if (repeats == 0 || !bind_dependent_rows(sub, repeats, candidates::dimensions)) return false;
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+    return rank_of_rows(sub).rank == sub.row_count;
 }
 
 damped_result search_dependent_rows(subproblem& sub) {
@@ -348,12 +368,17 @@ damped_result search_dependent_rows(subproblem& sub) {
 
     damped_result result =
         total_deficiency == 0 ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
+    bool dimensions_bound = false;
     if (!bound) {
         if (rows_exceed_freedoms(sub)) return damped_result::not_solved;
-        result = total_deficiency == logical_deficiency ? damped_result::solved : damped_result::undecided;
+        dimensions_bound = total_deficiency != logical_deficiency && bind_repeated_dimensions(sub);
+        result = total_deficiency == logical_deficiency ? damped_result::solved
+                 : dimensions_bound                     ? damped_result::solved_with_dependent_rows
+                                                        : damped_result::undecided;
     }
     const bool accepted = result >= damped_result::solved_with_dependent_rows;
-    return deficiency > 0 && accepted && !exclusions_survive_move(sub) ? damped_result::not_solved : result;
+    const bool searched = deficiency > 0 || dimensions_bound;
+    return searched && accepted && !exclusions_survive_move(sub) ? damped_result::not_solved : result;
 }
 
 damped_result classify_large_problem(subproblem& sub, const rank_result& first_look) {
