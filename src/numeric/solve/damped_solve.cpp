@@ -320,12 +320,11 @@ int bind_a_dependent_row(subproblem& sub, candidates among = candidates::logical
     return exclude_dependent_row(sub, subproblem_fill_jacobian(sub), std::nullopt, among);
 }
 
-// Binds dependent equations one by one, and checks after each that the others still imply it. A dimension
-// that the others give another value stays bound: it is the one to be reported not consistent.
+// Binds dependent equations one by one, and checks after each that the others still imply it.
 bool bind_dependent_rows(subproblem& sub, int deficiency, candidates among = candidates::logical) {
     while (deficiency > 0) {
         jig_unknowns(sub, 1.0);
-        const bool implied = damped_correction(sub, row_state::dropped, among == candidates::logical).solve();
+        const bool implied = damped_correction(sub, row_state::dropped).solve();
         for (const auto& e : sub.equations) {
             e->readmitted = false;
             const bool unbind = !implied && e->state == row_state::value_bound;
@@ -338,14 +337,60 @@ bool bind_dependent_rows(subproblem& sub, int deficiency, candidates among = can
     return true;
 }
 
-// Where the logical constraints are independent and only the host's dimensions repeat each other, as a length
-// given twice does, the dimensions that follow from the others are bound to what those give them. The rest
-// is then solved, and a bound dimension whose own value differs is found not consistent when it is measured.
-bool bind_repeated_dimensions(subproblem& sub) {
-    const int repeats = bind_a_dependent_row(sub, candidates::dimensions);
-    if (repeats == 0 || !bind_dependent_rows(sub, repeats, candidates::dimensions)) return false;
+// The host's dimensions whose rows take part in a dependency of the numbered rows. The logical constraints
+// are known to be independent, so those that take part only carry the dimensions to each other.
+std::vector<d_node_base*> entries_in_dependency(subproblem& sub) {
+    const rank_result ranks = rank_of_rows(sub, {.want_flags = true});
+    std::vector<d_node_base*> found;
+    for (const constraint_entry& entry : sub.entries) {
+        const equation* e = entry.equation;
+        if (!e || !e->has_rows() || !e->is_host_dimension()) continue;
+        const auto rows = ranks.independent.begin() + e->first_row;
+        if (std::find(rows, rows + e->row_count, false) != rows + e->row_count) found.push_back(entry.node);
+    }
+    return found;
+}
+
+// The same, with the rows of the bound equations among them. Where every row holds, the dependency is exact,
+// and the rank analysis names no more than it.
+std::vector<d_node_base*> entries_in_dependency_with_bound(subproblem& sub) {
+    std::vector<equation*> bound;
+    for (const auto& e : sub.equations)
+        if (e->state == row_state::value_bound) bound.push_back(e.get());
+    number_rows_where(
+        sub, [](const equation& e) { return !e.is_excluded() || e.state == row_state::value_bound; });
+    std::vector<d_node_base*> found = entries_in_dependency(sub);
+    for (equation* e : bound) e->state = row_state::value_bound;
     number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
-    return rank_of_rows(sub).rank == sub.row_count;
+    return found;
+}
+
+// Where the logical constraints are independent and only the host's dimensions repeat each other, as a length
+// given twice does, the dimensions that follow from the others are bound to what those give them, when they
+// have those values already; the host is told which repeat each other. An edit that gives one another value
+// is then found not consistent when the solution is measured. Only an evaluation binds them: a drag or a move
+// keeps every value that the host gave. Answers whether that leaves rows of full rank; if not, every
+// dimension is to be solved again.
+bool bind_repeated_dimensions(subproblem& sub) {
+    const partition* part = partition_of(sub);
+    if (!part || !(part->kind == evaluation_kind::full || part->kind == evaluation_kind::re_evaluation ||
+                   part->kind == evaluation_kind::old_re_evaluation))
+        return false;
+    const int repeats = bind_a_dependent_row(sub, candidates::dimensions);
+    if (repeats == 0) return false;
+    if (bind_dependent_rows(sub, repeats, candidates::dimensions)) {
+        std::vector<d_node_base*> repeating = entries_in_dependency_with_bound(sub);
+        if (rank_of_rows(sub).rank == sub.row_count && !rows_exceed_freedoms(sub) &&
+            exclusions_survive_move(sub)) {
+            sub.repeating = std::move(repeating);
+            return true;
+        }
+    }
+    for (const auto& e : sub.equations)
+        if (e->state == row_state::value_bound && e->is_host_dimension())
+            e->bind_value(entry_state::to_solve);
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+    return false;
 }
 
 damped_result search_dependent_rows(subproblem& sub) {
@@ -368,17 +413,15 @@ damped_result search_dependent_rows(subproblem& sub) {
 
     damped_result result =
         total_deficiency == 0 ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
-    bool dimensions_bound = false;
     if (!bound) {
-        if (rows_exceed_freedoms(sub)) return damped_result::not_solved;
-        dimensions_bound = total_deficiency != logical_deficiency && bind_repeated_dimensions(sub);
+        const bool dimensions_bound = total_deficiency != logical_deficiency && bind_repeated_dimensions(sub);
+        if (!dimensions_bound && rows_exceed_freedoms(sub)) return damped_result::not_solved;
         result = total_deficiency == logical_deficiency ? damped_result::solved
                  : dimensions_bound                     ? damped_result::solved_with_dependent_rows
                                                         : damped_result::undecided;
     }
     const bool accepted = result >= damped_result::solved_with_dependent_rows;
-    const bool searched = deficiency > 0 || dimensions_bound;
-    return searched && accepted && !exclusions_survive_move(sub) ? damped_result::not_solved : result;
+    return deficiency > 0 && accepted && !exclusions_survive_move(sub) ? damped_result::not_solved : result;
 }
 
 damped_result classify_large_problem(subproblem& sub, const rank_result& first_look) {
@@ -402,21 +445,22 @@ damped_result partition_damped_solve(subproblem& sub, const rank_result& first_l
     const bool has_dimensions = number_logical_rows(sub);
     const pin_jig shaken(sub);
     const bool solved = sub.row_count == 0 || damped_correction(sub, std::nullopt).solve();
+    const partition* part = partition_of(sub);
+    const bool refuse_redundancy =
+        part && part->kind == evaluation_kind::autoconstrain && !current_options().autocon_max_constraints;
+    const bool may_search = !refuse_redundancy && sub.scope == gather_scope::component;
     if (solved) {
         rank_result ranks = rank_of_rows(sub);
         if (ranks.gap == 0 && ranks.rank == sub.row_count) {
             number_all_rows(sub);
             if (has_dimensions) ranks = rank_of_rows(sub);
             const bool full = ranks.rank + ranks.gap == sub.row_count ||
-                              (ranks.rank == sub.row_count && !rows_exceed_freedoms(sub));
+                              (ranks.rank == sub.row_count && !rows_exceed_freedoms(sub)) ||
+                              (may_search && ranks.rank < sub.row_count && bind_repeated_dimensions(sub));
             return full ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
         }
     }
-
-    const partition* part = partition_of(sub);
-    const bool refuse_redundancy =
-        part && part->kind == evaluation_kind::autoconstrain && !current_options().autocon_max_constraints;
-    if (!refuse_redundancy && sub.scope == gather_scope::component) return search_dependent_rows(sub);
+    if (may_search) return search_dependent_rows(sub);
     number_all_rows(sub);
     const bool full = !refuse_redundancy && solved && rank_of_rows(sub).rank == sub.row_count;
     return full ? damped_result::solved : damped_result::not_solved;
