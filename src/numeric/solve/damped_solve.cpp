@@ -321,7 +321,7 @@ int bind_a_dependent_row(subproblem& sub, candidates among = candidates::logical
 }
 
 // Binds dependent equations one by one, and checks after each that the others still imply it.
-bool bind_dependent_rows(subproblem& sub, int deficiency, candidates among = candidates::logical) {
+bool bind_dependent_rows(subproblem& sub, int deficiency) {
     while (deficiency > 0) {
         jig_unknowns(sub, 1.0);
         const bool implied = damped_correction(sub, row_state::dropped).solve();
@@ -332,7 +332,7 @@ bool bind_dependent_rows(subproblem& sub, int deficiency, candidates among = can
             if (unbind || e->state == row_state::dropped) append_rows(sub, *e);
         }
         if (!implied) return false;
-        deficiency = deficiency == 1 ? 0 : bind_a_dependent_row(sub, among);
+        deficiency = deficiency == 1 ? 0 : bind_a_dependent_row(sub);
     }
     return true;
 }
@@ -376,9 +376,11 @@ bool bind_repeated_dimensions(subproblem& sub) {
     if (!part || !(part->kind == evaluation_kind::full || part->kind == evaluation_kind::re_evaluation ||
                    part->kind == evaluation_kind::old_re_evaluation))
         return false;
-    const int repeats = bind_a_dependent_row(sub, candidates::dimensions);
+    int repeats = 0;
+    while (bind_a_dependent_row(sub, candidates::dimensions) > 0) ++repeats;
     if (repeats == 0) return false;
-    if (bind_dependent_rows(sub, repeats, candidates::dimensions)) {
+    jig_unknowns(sub, 1.0);
+    if (damped_correction(sub, std::nullopt).solve()) {
         std::vector<d_node_base*> repeating = entries_in_dependency_with_bound(sub);
         if (rank_of_rows(sub).rank == sub.row_count && !rows_exceed_freedoms(sub) &&
             exclusions_survive_move(sub)) {
