@@ -170,6 +170,16 @@ bool subproblem_partial_solve(subproblem& sub) {
     return something_left;
 }
 
+void subproblem_mark_repeating(subproblem& sub) {
+    for (d_node_base* node : sub.repeating) {
+        if (!node->check_satisfied({.pass = check_pass::shared_value_only})) continue;
+        node->set_status(node_status::over_defined);
+        if (const d_node* constraint = node->as_d_node())
+            for (const half_edge* end : ends_of(*constraint))
+                end->node().set_status(node_status::over_defined);
+    }
+}
+
 int subproblem_count_configurations(const subproblem& sub) {
     int total = 0;
     node_set counted;

@@ -30,6 +30,10 @@ void subproblem_mark_non_algebraic(subproblem& sub, node_list& unresolvable, nod
 // Marks the dependent rows of a failed analysis; true when something is left that is not over-defined.
 bool subproblem_partial_solve(subproblem& sub);
 
+// Reports over defined the constraints that repeat each other in a solved sub-problem, and their geometry,
+// while they hold; one that an edit broke is left to be found not consistent.
+void subproblem_mark_repeating(subproblem& sub);
+
 // The number of rows that were bound to a value instead of solved.
 int subproblem_count_configurations(const subproblem& sub);
 
