@@ -99,6 +99,16 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
                 "n2 3 "
                 "0 0 1; parallel n x; on o1 n; symmetric n n2 x; *on o2 n2",
          "prune on (o2 n2|n2 o2)"},
+        {"a mirrored tangent of an ellipse centred above the crossing", symmetry_finishing_pass,
+         pair + "line l 0 0 1 0; on p l; on q l; point o 0 0; on o x l; ellipse e 0 5 1 0 3 2; point c 0 5; "
+                "concentric c e; line m 0 0 0 1; on c m; on o m; line t -3 0 0 1; line t2 3 0 0 1; on p t; "
+                "parallel t m; parallel t2 m; touch e t t2; *on q t2",
+         "prune touch (e t2|t2 e)"},
+        {"a point on the axis of lines mirrored through a mirrored pair", symmetry_finishing_pass,
+         "line l 0 0 1 0; line m -2 0 0 1; perpendicular m l; point x0 -2 0; line b -2 0 1 1; on x0 l m b; "
+         "point y 0 0; on y l; point y2 -4 0; symmetric y y2 m; line k 0 0 1 1; on y k; line k2 -4 0 1 1; "
+         "symmetric k k2 b; parallel k b; parallel k2 k; *on y2 k2",
+         "prune on (x0 b|b x0)"},
     });
 }
 
@@ -132,6 +142,25 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
              "u "
              "u2 x",
          "prune touch (t u2|u2 t)"},
+        {"the crossing's image about a second axis", member_rules,
+         "lines a l l2 k b; point o 0 0; on o l l2; symmetric l l2 a; symmetric l2 k b; perpendicular a k; "
+         "point "
+         "y 1 1; symmetric o y b; on y k; *perpendicular b l",
+         "prune on (y k|k y)"},
+        {"the centre of a circle touching the image of a parallel of the axis", member_rules,
+         "line a 0 0 0 1; line l -2 0 0 1; parallel l a; line l2 2 0 0 1; symmetric l l2 a; point x0 -2 0; "
+         "point "
+         "x1 2 0; symmetric x0 x1 a; on x0 l; on x1 l2; circle c -3 0 1; touch c l; on x0 c; point o -3 0; "
+         "concentric o c; line k 0 "
+         "0 1 0; on o k; perpendicular k a; circle c2 3 0 1; touch c2 l2; on x1 c2; point o2 3 0; concentric "
+         "o2 "
+         "c2; *on o2 k",
+         "prune on (o2 k|k o2)"},
+        {"the pair that a pattern along the axis copies", member_rules,
+         pair +
+             "line m 0 0 1 0; perpendicular m x; on p m; line g 0 0 0 1; parallel g x; pattern t g; point r "
+             "-3 2; point s 3 2; patterned p r t 1; patterned q s t 1; *symmetric r s x",
+         "prune symmetric (r s|s r)"},
         {"the image on a concentric circle of a mirrored tangent", member_rules,
          pair +
              "line t -3 0 0 1; line t2 3 0 0 1; symmetric t t2 x; parallel t t2; on p t; circle c -5 0 2; on "
@@ -163,6 +192,12 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
              "point a -3 0; point b 3 0; symmetric a b x; line l 0 0 1 0; perpendicular l x; on b l; "
              "point p 5 0; point q -5 0; symmetric p q x; on p l; *fix a q ~ fix a",
          "prune on (b l|l b|p l|l p)"},
+        {"a fixed line as far from the crossing on the axis as its mirror", point_symmetry_pass,
+         fixed_axis +
+             "point a -3 2; point b 3 2; symmetric a b x; line l1 0 2 1 0; perpendicular l1 x; on a l1; "
+             "on b l1; point q 0 2; on q l1 x; line r -3 0 0 1; *line s 3 0 0 1 ~ line s 4 0 0 1; fix q "
+             "r s; line g 0 0 0 1; parallel r g; parallel g s; on a r; on b s",
+         "prune on (b s|s b)"},
         {"the direction of a pair that a chain of parallel mirrors carries", point_symmetry_pass,
          fixed_axis + "point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; symmetric a b x; "
                       "symmetric b c k; *parallel k x",

@@ -30,6 +30,13 @@ link_list mirrors_about(node_ref node, node_ref axis) {
     return mirror_links(node).where([&](link member) { return identical(axis_of(member), axis); });
 }
 
+// Fixed geometry keeps the incidences that were taken out as lying between fixed nodes.
+bool stated_on(g_node& point, g_node& line) {
+    return lies_on(&point, &line) || own_links_with_detached(point).first_where([&](link edge) {
+        return edge.is(d_type::coincident) && identical(edge, &line);
+    });
+}
+
 void parallel_lines_through_pair_rule(const symmetry& pair) {
     const link_list at_a = active_links(pair.first, d_type::coincident);
     for (link across : at_a.of_kind(kinds::line).perpendicular_to(&pair.axis)) {
@@ -37,7 +44,7 @@ void parallel_lines_through_pair_rule(const symmetry& pair) {
         if (!on_across.first_to(&pair.second)) continue;
         for (link q_link : on_across) {
             g_node* q = anchor_of(q_link);
-            if (!q || !lies_on(q, &pair.axis)) continue;
+            if (!q || !stated_on(*q, pair.axis)) continue;
             for (link r_link : at_a) {
                 g_node* r = r_link.attached() ? anchor_of(r_link) : nullptr;
                 if (!r || identical(r, across)) continue;
