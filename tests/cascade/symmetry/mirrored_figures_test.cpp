@@ -142,6 +142,14 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
              "u "
              "u2 x",
          "prune touch (t u2|u2 t)"},
+        {"a tangency of the axis to circles round which mirrored pairs of lines touch", member_rules,
+         "line a 0 0 0 1; line l -2 0 0 1; line l2 2 0 0 1; parallel l l2; symmetric l l2 a; circle c 0 0 2; "
+         "circle c2 0 0 2; circle c3 0 0 1; concentric c c2; concentric c c3; touch c l; touch c2 l2; touch "
+         "c3 a; "
+         "line n 0 2 1 0; line n2 0 -2 1 0; line b 0 0 1 0; parallel n n2; symmetric n n2 b; touch c n; "
+         "touch n2 "
+         "c2; *touch b c3",
+         "prune touch (a c3|c3 a)"},
         {"the crossing's image about a second axis", member_rules,
          "lines a l l2 k b; point o 0 0; on o l l2; symmetric l l2 a; symmetric l2 k b; perpendicular a k; "
          "point "
@@ -198,6 +206,11 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
              "on b l1; point q 0 2; on q l1 x; line r -3 0 0 1; *line s 3 0 0 1 ~ line s 4 0 0 1; fix q "
              "r s; line g 0 0 0 1; parallel r g; parallel g s; on a r; on b s",
          "prune on (b s|s b)"},
+        {"the direction of a pair whose images across a perpendicular are fixed", point_symmetry_pass,
+         fixed_axis +
+             "point a -3 2; point b 3 2; symmetric a b x; line k1 0 0 1 0; point a2 -3 -2; point b2 3 "
+             "-2; fix a2 b2; symmetric a a2 k1; symmetric b b2 k1; *perpendicular k1 x",
+         "undirect symmetric (a b|b a)"},
         {"the direction of a pair that a chain of parallel mirrors carries", point_symmetry_pass,
          fixed_axis + "point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; symmetric a b x; "
                       "symmetric b c k; *parallel k x",

@@ -16,6 +16,9 @@ link_list axis_parallel_orbit(g_node& start);
 junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b);
 inline link_list active_incidences(node_ref node) { return active_links(node, d_type::coincident); }
 inline link_list active_mirrors(node_ref node) { return active_links(node, d_type::symmetry_member); }
+// Whether a point of the line is mirrored across a perpendicular of it, as the rules over orbits need before
+// they walk one.
+bool mirrored_across_perpendicular(node_ref line);
 
 // ---- Pairs of points and the lines through them
 // A point of the line through a mirrored pair that lies equally far from both is their midpoint.

@@ -136,7 +136,7 @@ void axis_rule_tangent_ellipse(const point_pair& pair) {
 void coincident_rule_mirrored_lines(d_node& incidence) {
     g_node& x = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& l = incidence.first().is_point() ? incidence.second() : incidence.first();
-    if (!x.is_point() || !l.is_line()) return;
+    if (!x.is_point() || !l.is_line() || !mirrored_across_perpendicular(l)) return;
     const link_list orbit = axis_parallel_orbit(x);
     if (orbit.size() < 3) return;
     for (link m : orbit.of_kind(kinds::line).perpendicular_to(l))

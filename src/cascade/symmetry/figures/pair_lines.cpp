@@ -79,6 +79,14 @@ link_list axis_parallel_orbit(g_node& start) {
     return found;
 }
 
+bool mirrored_across_perpendicular(node_ref line) {
+    for (link point : active_incidences(line))
+        if (active_mirrors(point).first_where(
+                [&](link member) { return perpendicular(axis_of(member), line); }))
+            return true;
+    return false;
+}
+
 junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b) {
     const link_list at_b = active_at_b ? active_incidences(b) : incidences(b);
     for (link line : active_at_a ? active_incidences(a) : incidences(a))
@@ -215,7 +223,7 @@ void coincidence_walk(constraint_ring& ring, rule_context& rule) {
 void parallel_pairs_rule(d_node& incidence, rule_context& rule) {
     g_node& point = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& line = incidence.first().is_point() ? incidence.second() : incidence.first();
-    if (!point.is_point() || !line.is_line()) return;
+    if (!point.is_point() || !line.is_line() || !mirrored_across_perpendicular(line)) return;
     const link_list orbit = axis_parallel_orbit(point);
     if (orbit.size() < 4) return;
     const link_list on_line = active_incidences(line);
