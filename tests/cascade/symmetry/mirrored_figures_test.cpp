@@ -35,6 +35,10 @@ void perpendicular_members(partition& p, rule_context& rule) {
 void offset_lines(partition& p, rule_context& rule) {
     offset_lines_symmetry_rule(p.internal_constraint_list, rule);
 }
+void coincidences(partition& p, rule_context& rule) {
+    coincidence_walk(p.constraint_list, rule);
+    coincidence_walk(p.internal_constraint_list, rule);
+}
 void circle_radius(partition& p, rule_context& rule) { mirrored_circle_radius_walk(p.unknown_list, rule); }
 
 const std::string axis = "line x 0 0 0 1; ";
@@ -72,6 +76,11 @@ TEST(MirroredFigures, AddWhatAPairAndItsNeighboursImply) {
          "1 ~ "
          "line l2 3 0 0 1; equal_distance a l1 b l2",
          "add symmetric (l1 l2|l2 l1)"},
+        {"lines through pairs mirrored about perpendiculars through one point", adding(coincidences),
+         "points o q q2 r r2; lines l0 m1 m2 l2 a b; on o l0 m1 m2 l2; perpendicular l0 m1; perpendicular m2 "
+         "l2; "
+         "on q l0; on r m2; symmetric q q2 m1; on q a; on r a; on q2 b; on r2 b; *symmetric r r2 l2",
+         "add parallel (a b|b a)"},
         {"a circle on the centre line of mirrored circles", adding(circle_radius),
          mirrored_circles + "*parallel t m", "add equal_radius (d c2|c2 d)"},
     });
@@ -81,6 +90,13 @@ TEST(MirroredFigures, PruneWhatTheFigureRepeats) {
     check_rule_cases({
         {"one of the distances to the midpoint", pruning(shared_distances),
          points + "point f 0 4; on f k; equal_distance p f q f; *on f x", "prune span f p; prune span f q"},
+        {"the incidence that closes parallel lines through mirrored pairs", pruning(coincidences),
+         "points o q q2 r r2; lines l0 m1 m2 l2 a b; on o l0 m1 m2 l2; perpendicular l0 m1; perpendicular m2 "
+         "l2; "
+         "on q l0; on r m2; symmetric q q2 m1; on q a; on r a; on q2 b; on r2 b; parallel a b; *symmetric r "
+         "r2 "
+         "l2",
+         "prune on (r2 b|b r2|q2 b|b q2)"},
         {"the crossing already on the centre line", pruning(equal_circles),
          "circle d 3 -1 1; " + crossed_circles + "*on o m", "prune on (o m|m o)"},
     });
