@@ -39,6 +39,7 @@ void coincidences(partition& p, rule_context& rule) {
     coincidence_walk(p.constraint_list, rule);
     coincidence_walk(p.internal_constraint_list, rule);
 }
+void axis_feet(partition& p, rule_context& rule) { axis_foot_walk(p.unknown_list, rule); }
 void circle_radius(partition& p, rule_context& rule) { mirrored_circle_radius_walk(p.unknown_list, rule); }
 
 const std::string axis = "line x 0 0 0 1; ";
@@ -81,6 +82,14 @@ TEST(MirroredFigures, AddWhatAPairAndItsNeighboursImply) {
          "l2; "
          "on q l0; on r m2; symmetric q q2 m1; on q a; on r a; on q2 b; on r2 b; *symmetric r r2 l2",
          "add parallel (a b|b a)"},
+        {"the lines of two mirrored pairs whose feet a circle joins", adding(axis_feet),
+         axis +
+             "point p -3 0; point p2 3 0; symmetric p p2 x; line m 0 0 1 0; on p m; on p2 m; point g 0 0; on "
+             "g m x; line l -3 0 0 1; on p l; perpendicular m l; point r -3 4; on r l; point r2 3 4; "
+             "symmetric "
+             "r r2 x; line lp 0 4 1 0; on r lp; on r2 lp; point h 0 4; on h lp x; line l2 3 0 0 1; on p2 l2; "
+             "on r2 l2; parallel l2 l; circle c 0 2 2; on g c; on h c; touch c m; *touch c lp",
+         "add parallel (m lp|lp m)"},
         {"a circle on the centre line of mirrored circles", adding(circle_radius),
          mirrored_circles + "*parallel t m", "add equal_radius (d c2|c2 d)"},
     });
@@ -97,6 +106,14 @@ TEST(MirroredFigures, PruneWhatTheFigureRepeats) {
          "r2 "
          "l2",
          "prune on (r2 b|b r2|q2 b|b q2)"},
+        {"a circle through the feet of mirrored pairs whose lines are parallel already", pruning(axis_feet),
+         axis +
+             "point p -3 0; point p2 3 0; symmetric p p2 x; line m 0 0 1 0; on p m; on p2 m; point g 0 0; on "
+             "g m x; line l -3 0 0 1; on p l; perpendicular m l; point r -3 4; on r l; point r2 3 4; "
+             "symmetric "
+             "r r2 x; line lp 0 4 1 0; on r lp; on r2 lp; point h 0 4; on h lp x; line l2 3 0 0 1; on p2 l2; "
+             "on r2 l2; parallel l2 l; parallel m lp; circle c 0 2 2; on g c; on h c; touch c m; *touch c lp",
+         "prune on (c h|h c|c g|g c)"},
         {"the crossing already on the centre line", pruning(equal_circles),
          "circle d 3 -1 1; " + crossed_circles + "*on o m", "prune on (o m|m o)"},
     });
