@@ -132,6 +132,16 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
                 "n2 3 "
                 "0 0 1; parallel n x; on o1 n; symmetric n n2 x; *on o2 n2",
          "prune on (o2 n2|n2 o2)"},
+        {"a point of a line through the crossing on the axis, mirrored about a second axis",
+         symmetry_finishing_pass,
+         axis + "point p -2 0; point p2 2 0; symmetric p p2 x; line l 0 0 1 0; on p l; on p2 l; point o 0 0; "
+                "on o "
+                "l x; line m 0 0 1 1; on o m; line n -2 0 1 1; on p n; parallel n m; point q -1 1; on q n; "
+                "point r "
+                "1 1; on r m; line b 1 0 0 1; on r b; point q2 3 1; symmetric q q2 b; line k 0 1 1 0; on r "
+                "k; on "
+                "q k; perpendicular k b; line j 2 0 1 1; on p2 j; on q2 j; *parallel j m",
+         "prune on (r m|m r)"},
         {"a mirrored tangent of an ellipse centred above the crossing", symmetry_finishing_pass,
          pair + "line l 0 0 1 0; on p l; on q l; point o 0 0; on o x l; ellipse e 0 5 1 0 3 2; point c 0 5; "
                 "concentric c e; line m 0 0 0 1; on c m; on o m; line t -3 0 0 1; line t2 3 0 0 1; on p t; "
