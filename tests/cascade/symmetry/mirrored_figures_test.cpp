@@ -90,6 +90,13 @@ TEST(MirroredFigures, AddWhatAPairAndItsNeighboursImply) {
              "r r2 x; line lp 0 4 1 0; on r lp; on r2 lp; point h 0 4; on h lp x; line l2 3 0 0 1; on p2 l2; "
              "on r2 l2; parallel l2 l; circle c 0 2 2; on g c; on h c; touch c m; *touch c lp",
          "add parallel (m lp|lp m)"},
+        {"lines from a point to the images of another about two axes", adding(coincidences),
+         "points p0 q q2 r r2 r3 t; lines l0 l1 a1 a2 a3 m n u v; on p0 l0 l1 a1; on q l1 a2 m; on q2 l1 a3 "
+         "n; "
+         "symmetric q q2 a1; on r l0 m n; symmetric r r2 a2; symmetric r r3 a3; on r2 m u; on r3 n v; on t "
+         "l0 u "
+         "v; perpendicular m n; *perpendicular u v",
+         "add perpendicular (m u|u m)"},
         {"a circle on the centre line of mirrored circles", adding(circle_radius),
          mirrored_circles + "*parallel t m", "add equal_radius (d c2|c2 d)"},
     });
