@@ -149,6 +149,12 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
                 "k; on "
                 "q k; perpendicular k b; line j 2 0 1 1; on p2 j; on q2 j; *parallel j m",
          "prune on (r m|m r)"},
+        {"a point on a parallel through two pairs mirrored about lines through the first pair",
+         symmetry_finishing_pass,
+         "lines x l l1 l2 m1 m2 n n2; points p p2 q q2 r r2; symmetric p p2 x; on p l l1 m1; on p2 l l2 m2; "
+         "symmetric q q2 l1; on q m1 n; on q2 m1 n2; symmetric r r2 l2; on r m2; on r2 m2 n; parallel n l; "
+         "parallel n2 l; *on r n2",
+         "prune on (r n2|n2 r)"},
         {"a mirrored tangent of an ellipse centred above the crossing", symmetry_finishing_pass,
          pair + "line l 0 0 1 0; on p l; on q l; point o 0 0; on o x l; ellipse e 0 5 1 0 3 2; point c 0 5; "
                 "concentric c e; line m 0 0 0 1; on c m; on o m; line t -3 0 0 1; line t2 3 0 0 1; on p t; "
