@@ -183,6 +183,23 @@ TEST_F(DirectInterface, IsOneObjectForTheLifeOfTheModel) {
     EXPECT_EQ(direct->internal_status(nullptr), 15u);
     EXPECT_EQ(direct->transmit_index(nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(direct->g_kind(nullptr), 0u);
+
+    void* registry = &registry;
+    EXPECT_EQ(direct->get_journal_registry(&registry), 1u); // no journal
+    EXPECT_EQ(registry, &registry);
+    double linear = 0, angular = 0;
+    direct->get_resolutions(&linear, &angular);
+    EXPECT_DOUBLE_EQ(linear, 1e-8);
+    EXPECT_DOUBLE_EQ(angular, 1e-8 / 1000);
+}
+
+TEST_F(DirectInterface, LeavesTheCallInProgressAloneOutsideEveryCall) {
+    // These act on the model of a call in progress, and there is none.
+    direct->set_suppress_inverted_notice(1);
+    EXPECT_EQ(direct->get_suppress_inverted_notice(), 0);
+    direct->reset_statistics();
+    direct->freeze_statistics();
+    EXPECT_FALSE(direct->p_not_fixed(nullptr));
 }
 
 TEST_F(DirectInterface, SolvesTheManagersGeometryWithItsOwnValues) {
