@@ -1,7 +1,7 @@
 #include "geometry/geometry_copy.h"
 
-#include "geometry/curved/ellipse_terms.h"
 #include "core/snapshot/records.h"
+#include "geometry/curved/ellipse_terms.h"
 
 namespace rkn {
 

@@ -1,12 +1,12 @@
 // The answers of a geometry that keeps no values of its own.
 #include "geometry/internal_geometry.h"
 
+#include "core/snapshot/records.h"
 #include "geometry/curved/spline_geometry.h"
 #include "geometry/pattern_geometry.h"
 #include "geometry/position_record.h"
 #include "host/context.h"
 #include "host/routed_calls.h"
-#include "core/snapshot/records.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #include "geometry/pattern_geometry.h"
 
+#include "core/snapshot/records.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
-#include "core/snapshot/records.h"
 
 namespace rkn {
 namespace {

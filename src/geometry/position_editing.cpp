@@ -1,7 +1,7 @@
 // Reading and editing the three transform records of a geometry.
+#include "core/snapshot/records.h"
 #include "geometry/geometry_copy.h"
 #include "host/context.h"
-#include "core/snapshot/records.h"
 
 #include <utility>
 

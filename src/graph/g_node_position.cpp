@@ -1,4 +1,5 @@
 // What a geometry node passes on to its internal geometry.
+#include "core/snapshot/records.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/jig.h"
 #include "geometry/relations/steps.h"
@@ -7,7 +8,6 @@
 #include "graph/g_node_update.h"
 #include "graph/records/iteration_limit.h"
 #include "numeric/member_record.h"
-#include "core/snapshot/records.h"
 
 #include <algorithm>
 

@@ -1,5 +1,6 @@
 #include "graph/g_node_update.h"
 
+#include "core/snapshot/records.h"
 #include "curves/measure/dependence.h"
 #include "geometry/relations/notices.h"
 #include "graph/constraints/parameters/p_node.h"
@@ -7,13 +8,12 @@
 #include "graph/queries/collections.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "host/context.h"
-#include <rkn/extension.h>
 #include "host/routed_calls.h"
 #include "kinds/offsets/offset_tree.h"
 #include "partition/partition.h"
-#include "core/snapshot/records.h"
 #include "resolution/apply_solution.h"
 #include "resolution/proxy/proxy_model.h"
+#include <rkn/extension.h>
 
 namespace rkn {
 namespace {

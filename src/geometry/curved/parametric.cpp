@@ -1,9 +1,9 @@
 #include "geometry/curved/parametric.h"
 
+#include "core/snapshot/records.h"
 #include "geometry/curved/host_curve.h"
 #include "geometry/curved/parameter_interval.h"
 #include "host/context.h"
-#include "core/snapshot/records.h"
 
 namespace rkn {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "geometry/internal_geometry.h"
 #include "host/context.h"
-#include <rkn/extension.h>
 #include "host/routed_calls.h"
 #include "partition/counts.h"
+#include <rkn/extension.h>
 
 #include <cassert>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "graph/records/tracking_records.h"
 
+#include "core/snapshot/fit.h"
 #include "curves/measure/dependence.h"
 #include "graph/queries/collections.h"
-#include "core/snapshot/fit.h"
 
 namespace rkn {
 namespace {

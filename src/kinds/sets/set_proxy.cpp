@@ -1,10 +1,10 @@
 // The proxy of a whole set: a set of proxies of those members that anything still depends on.
+#include "core/snapshot/records.h"
 #include "geometry/internal_geometry.h"
 #include "graph/geometry_factory.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_ties.h"
-#include "core/snapshot/records.h"
 #include "resolution/proxy/member_proxy.h"
 
 #include <utility>

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/snapshot/records.h"
 #include "geometry/curved/curvature.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
 #include "graph/constraints/parameters/p_node.h"
@@ -13,7 +14,6 @@
 #include "kinds/splines/spline_node.h"
 #include "kinds/splines/spline_queries.h"
 #include "partition/partition.h"
-#include "core/snapshot/records.h"
 #include "resolution/proxy/member_proxy.h"
 
 namespace rkn {

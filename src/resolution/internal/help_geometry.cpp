@@ -1,11 +1,11 @@
 #include "resolution/internal/help_geometry.h"
 
+#include "core/snapshot/records.h"
 #include "curves/measure/extreme_points.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/relations/distances.h"
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
-#include "core/snapshot/records.h"
 
 namespace rkn {
 namespace {

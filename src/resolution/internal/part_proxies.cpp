@@ -1,5 +1,6 @@
 #include "resolution/internal/part_proxies.h"
 
+#include "core/snapshot/records.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/ellipse.h"
 #include "geometry/relations/identity_tests.h"
@@ -10,7 +11,6 @@
 #include "graph/queries/collections.h"
 #include "kinds/patterns/pattern_node.h"
 #include "partition/partition.h"
-#include "core/snapshot/records.h"
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 

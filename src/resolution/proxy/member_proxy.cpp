@@ -1,5 +1,6 @@
 #include "resolution/proxy/member_proxy.h"
 
+#include "core/snapshot/records.h"
 #include "curves/measure/dependence.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
@@ -13,13 +14,12 @@
 #include "graph/unknowns/radius_carrier.h"
 #include "graph/walks/marking_walks.h"
 #include "host/context.h"
-#include <rkn/extension.h>
 #include "kinds/offsets/offset_node.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
-#include "core/snapshot/records.h"
+#include <rkn/extension.h>
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,5 +1,6 @@
 #include "resolution/proxy/proxy_builder.h"
 
+#include "core/snapshot/records.h"
 #include "curves/search/ellipse_search.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/ellipse.h"
@@ -12,7 +13,6 @@
 #include "kinds/offsets/offset_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
-#include "core/snapshot/records.h"
 
 #include <algorithm>
 #include <unordered_set>

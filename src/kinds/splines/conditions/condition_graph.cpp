@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/snapshot/records.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/relations/carry.h"
 #include "graph/class_ids.h"
@@ -13,7 +14,6 @@
 #include "graph/unknowns/v_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
-#include "core/snapshot/records.h"
 #include "resolution/proxy/member_proxy.h"
 
 namespace rkn {
