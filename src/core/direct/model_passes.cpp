@@ -155,8 +155,14 @@ void notify_spline_updates(engine_core& core) {
     over_all_partitions(core, [](partition& part) { notify_spline_statuses(part); });
 }
 
-void prepare_constraint_statuses(engine_core& core, unsigned) {
-    over_all_partitions(core, [](partition& part) { partition_reset_unsolved(part, true); });
+// The codes name the phase of the user's evaluation, and choose how far the values are read again.
+void prepare_constraint_statuses(engine_core& core, unsigned code) {
+    const evaluation_flow flow = code == 2 || code == 3 ? evaluation_flow::old_re_evaluate
+                                 : code == 4            ? evaluation_flow::old_drag
+                                 : code == 5            ? evaluation_flow::drag
+                                 : code == 6            ? evaluation_flow::re_evaluate
+                                                        : evaluation_flow::evaluate;
+    over_all_partitions(core, [&](partition& part) { refresh_dimension_values(part, flow); });
 }
 
 void update_sign_codes(engine_core& core) {

@@ -264,6 +264,13 @@ TEST_F(DirectInterface, ReadsANewValueAfterARefresh) {
     const point p = solved_point(b);
     EXPECT_NEAR(p.x, 0, tolerance);
     EXPECT_NEAR(p.y, 7, tolerance);
+
+    // The same for every dimension at once.
+    direct->commit_positions(true);
+    length_item.value = 3;
+    EXPECT_EQ(direct->prepare_constraint_statuses(0), 0u);
+    re_evaluate();
+    EXPECT_NEAR(solved_point(b).y, 3, tolerance);
     EXPECT_EQ(host_questions_about_owned, 0);
 }
 
