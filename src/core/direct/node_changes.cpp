@@ -130,8 +130,11 @@ void set_first_flag(g_node& geometry, bool value, bool clear_constraints) {
 }
 
 void reset_g_status(g_node* geometry, bool fixed) {
-    if (!geometry || geometry->is_fixed_geometry() != fixed) return;
-    in_owner(geometry, [](g_node& g) { g.reset_solving_state(); });
+    if (!geometry || geometry->is_fixed_geometry() == fixed) return;
+    in_owner(geometry, [](g_node& g) {
+        g.set_status(node_status::unknown);
+        g.reset_public_status();
+    });
 }
 
 void fix_p_direct(engine_core& core, p_node* parameter, bool fix) {

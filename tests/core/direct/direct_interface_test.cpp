@@ -576,6 +576,20 @@ TEST_F(DirectInterface, TakesConstraintsOutAndPutsThemBack) {
     EXPECT_FALSE(direct->check_d_satisfied(nullptr));
 }
 
+TEST_F(DirectInterface, ForgetsStatusesOfGeometryWhoseFixingDisagrees) {
+    g_node* held = add({.type = RKN_POINT});
+    g_node* free = add({.type = RKN_POINT, .x = 1});
+    model.fix(held);
+    re_evaluate();
+    ASSERT_NE(direct->internal_status(free), 15u);
+    direct->reset_g_status(free, false); // only a fixed one
+    EXPECT_NE(direct->internal_status(free), 15u);
+    direct->reset_g_status(free, true);
+    EXPECT_EQ(direct->internal_status(free), 15u);
+    direct->reset_g_status(held, true); // only one that is not fixed
+    EXPECT_NE(direct->internal_status(held), 15u);
+}
+
 TEST_F(DirectInterface, KeepsAndRestoresNodeStates) {
     g_node* a = add({.type = RKN_POINT});
     EXPECT_EQ(direct->restore_node_states(), 2u); // none kept
