@@ -564,6 +564,20 @@ TEST_F(DirectInterface, DumpsTheManagersSectionsWhenAsked) {
     std::remove(name.c_str());
 }
 
+TEST_F(DirectInterface, TellsWhetherAConstraintReachesAGeometry) {
+    g_node* a = add({.type = RKN_POINT});
+    g_node* b = add({.type = RKN_POINT, .x = 1});
+    g_node* c = add({.type = RKN_POINT, .x = 2});
+    g_node* apart = add({.type = RKN_POINT, .x = 9});
+    d_node* ab = add({.dimension = RKN_DISTANCE, .value = 1}, a, b);
+    add({.dimension = RKN_DISTANCE, .value = 1}, b, c);
+    EXPECT_TRUE(direct->d_involves_g(ab, a, false));
+    EXPECT_FALSE(direct->d_involves_g(ab, c, false));
+    EXPECT_TRUE(direct->d_involves_g(ab, c, true)); // through the other distance
+    EXPECT_FALSE(direct->d_involves_g(ab, apart, true));
+    EXPECT_FALSE(direct->d_involves_g(nullptr, a, true));
+}
+
 TEST_F(DirectInterface, TakesConstraintsOutAndPutsThemBack) {
     g_node* a = add({.type = RKN_POINT});
     g_node* b = add({.type = RKN_POINT, .x = 1});
