@@ -19,6 +19,7 @@
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
+
 #include <rkn/extension.h>
 
 #include <algorithm>

@@ -6,6 +6,9 @@
 #include "core/engine_core.h"
 #include "core/snapshot/records.h"
 #include "geometry/curved/spline_geometry.h"
+#include "geometry/geometry_copy.h"
+#include "graph/constraints/d_node.h"
+#include "graph/dimensions/dimension_data.h"
 #include "graph/g_node.h"
 #include "graph/unknowns/v_node.h"
 #include "partition/undo.h"
@@ -183,6 +186,81 @@ TEST(SnapshotTracking, GivesSetsSplinesAndVariablesTheirOwnRecords) {
     EXPECT_TRUE(lies_at(curve.control_point(1, coords::base), first));
     EXPECT_TRUE(leave_saved_state(spline));
     EXPECT_TRUE(lies_at(curve.control_point(1, coords::base), first + vec2{0, 1}));
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// A copy of a geometry in a list takes its source's records; with `parametric_only` only a curve's copy does.
+TEST(SnapshotSavedStates, BringCopiesInStepWithTheirSources) {
+    host h("point a 1 0 \n evaluate");
+    g_node& a = *h.g("a");
+    partition& part = *a.owner_partition();
+    engine_core& core = static_cast<engine_core&>(part.core);
+    const call_scope scope(core);
+    // The model owns the node and erases it with the rest.
+    auto* copy_node = new g_node(part.unknown_list, std::make_unique<geometry_copy>(a.geometry()));
+    internal_geometry& copy = copy_node->geometry();
+    copy.record(record_slot::solved) = transform::translation_by({0, 4});
+
+    EXPECT_TRUE(sync_copies(core, true));
+    EXPECT_TRUE(lies_at(copy.point_point(), {1, 4}));
+    EXPECT_TRUE(sync_copies(core, false));
+    EXPECT_TRUE(lies_at(copy.point_point(), {1, 0}));
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// A set that no longer moves rigidly fails the rebase, and the copies are brought in step all the same.
+TEST(SnapshotSavedStates, SyncCopiesEvenWhenTheRebaseFails) {
+    host h("point a 1 0 \n point b 5 0 \n set s a b \n point e 9 9 \n evaluate");
+    g_node& e = *h.g("e");
+    partition& part = *e.owner_partition();
+    engine_core& core = static_cast<engine_core&>(part.core);
+    const call_scope scope(core);
+    track_snapshots(core, true);
+    EXPECT_TRUE(rebase_snapshots(core, true, false)) << "while the set is rigid";
+    auto* copy_node = new g_node(part.unknown_list, std::make_unique<geometry_copy>(e.geometry()));
+    copy_node->geometry().record(record_slot::solved) = transform::translation_by({0, 4});
+    h.g("b")->geometry().record(record_slot::solved) = transform::translation_by({0, 1}); // the set stretches
+
+    EXPECT_FALSE(rebase_snapshots(core, true, false));
+    EXPECT_TRUE(lies_at(copy_node->geometry().point_point(), {9, 9}));
+}
+
+// A help position keeps its record through the saved states, and a pass treats it once.
+TEST(SnapshotSavedStates, TakeHelpPositionsAlong) {
+    host h("point c0 0 0 \n point c1 3 5 \n point c2 7 5 \n point c3 10 0 \n spline s 3 c0 c1 c2 c3 \n "
+           "fix c0 c1 c2 c3 \n point p 5 3 \n coincident k p s at 0.25 \n evaluate");
+    engine_core& core = static_cast<engine_core&>(h.g("p")->owner_partition()->core);
+    const call_scope scope(core);
+    dimension_data& data = *h.d("k")->data();
+    ASSERT_FALSE(data.helps().empty());
+    help_position& help = *data.helps()[0];
+    EXPECT_FALSE(enter_base_state(data, nullptr)) << "outside a phase a help position has no record";
+
+    track_snapshots(core, true);
+    ASSERT_NE(help.record().snapshot, nullptr);
+    const int records = core.context.dimension_records->size();
+    track_snapshots(core, true);
+    EXPECT_EQ(core.context.dimension_records->size(), records) << "one record a help position";
+    const double captured = help.record().parameter();
+    help.record().set_mode_parameter(captured + 0.1);
+
+    pointer_set<help_position> seen;
+    EXPECT_TRUE(enter_base_state(data, &seen));
+    EXPECT_NEAR(help.record().parameter(), captured, 1e-12);
+    EXPECT_TRUE(leave_saved_state(data, &seen)) << "already treated in this pass";
+    EXPECT_NEAR(help.record().parameter(), captured, 1e-12);
+    EXPECT_TRUE(leave_saved_state(data, nullptr));
+    EXPECT_NEAR(help.record().parameter(), captured + 0.1, 1e-12);
 }
 
 } // namespace
