@@ -11,9 +11,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <numbers>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace rkn::test {
@@ -108,7 +107,7 @@ public:
     }
     // A parametric curve is a circle of radius r about (x, y), one turn for each 2 pi.
     bool parametric_limits(double*, double*, void* g) override { return own(g), false; }
-    double parametric_period(void* g) override { return own(g), 2 * M_PI; }
+    double parametric_period(void* g) override { return own(g), 2 * std::numbers::pi; }
     void parametric_evaluator(double* p, double* first, double* second, void* g, double t) override {
         const thing& c = own(g);
         if (p) p[0] = c.x + c.r * std::cos(t), p[1] = c.y + c.r * std::sin(t);
@@ -483,12 +482,12 @@ TEST_F(DirectInterface, ReadsTheManagersCurveFromTheEngine) {
     g_node* curve = add({.type = RKN_PARAMETRIC, .x = 1, .y = 0, .r = 4});
     const int questions_before = host_questions_about_owned;
     double p[2], first[2], second[2];
-    direct->enquire_derivatives_at(p, first, second, curve, M_PI / 2);
+    direct->enquire_derivatives_at(p, first, second, curve, std::numbers::pi / 2);
     EXPECT_NEAR(p[0], 1, tolerance);
     EXPECT_NEAR(p[1], 4, tolerance);
     EXPECT_NEAR(first[0], -4, tolerance);
     EXPECT_NEAR(second[1], -4, tolerance);
-    EXPECT_NEAR(direct->enquire_parametric_period(curve), 2 * M_PI, tolerance);
+    EXPECT_NEAR(direct->enquire_parametric_period(curve), 2 * std::numbers::pi, tolerance);
     EXPECT_TRUE(direct->is_closed_curve(curve));
     EXPECT_FALSE(direct->enquire_parameter_limits(first, second, nullptr));
     EXPECT_EQ(direct->g_kind(curve), 4u);
