@@ -145,7 +145,8 @@ void refresh_g_geometry(g_node* geometry, unsigned flag) {
 }
 
 void set_first_flag(g_node& geometry, bool value, bool clear_constraints) {
-    geometry.refresh_geometry(value, clear_constraints, true);
+    if (!in_owner(&geometry, [&](g_node& g) { g.refresh_geometry(value, clear_constraints, true); }))
+        geometry.refresh_geometry(value, clear_constraints, true);
 }
 
 void reset_g_status(g_node* geometry, bool fixed) {

@@ -603,6 +603,18 @@ TEST_F(DirectInterface, ForgetsStatusesOfGeometryWhoseFixingDisagrees) {
     EXPECT_NE(direct->internal_status(held), 15u);
 }
 
+TEST_F(DirectInterface, SetsAndReadsTheFirstStateFlag) {
+    g_node* a = add({.type = RKN_POINT});
+    bool flag = false;
+    EXPECT_EQ(direct->set_g_flag(a, true, false), 0u);
+    EXPECT_EQ(direct->get_g_flag(a, &flag), 0u);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(direct->set_g_flag(a, false, false), 0u);
+    direct->get_g_flag(a, &flag);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(direct->get_g_flag(nullptr, &flag), 1u);
+}
+
 TEST_F(DirectInterface, KeepsAndRestoresNodeStates) {
     g_node* a = add({.type = RKN_POINT});
     EXPECT_EQ(direct->restore_node_states(), 2u); // none kept
