@@ -67,7 +67,8 @@ private:
         g_node* first = members_.first();
         for (g_node& member : members_) {
             if (&member == first || !member.is_fixed_geometry()) continue;
-            if (find_relation_path(*first, member, {.bundles = true, .concentrics = !first->is_line()}))
+            if (find_relation_path(*first, member,
+                                   {.bundles = true, .concentrics = !first->is_line(), .live_only = true}))
                 continue;
             const d_type type = first->is_line() ? d_type::coincident : d_type::concentric;
             make_internal_d_node(*first, member, type, internal).add_implied_constraints(internal, false);
