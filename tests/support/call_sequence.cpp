@@ -3,18 +3,24 @@
 #include "support/host.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
 
 namespace rkn::test {
 namespace {
 
 using sketch::role;
+using sketch::xy;
 
 curve_point on_parabola(double t, RKN_discontinuity_side) { return {{t, t * t / 8}, {1, t / 4}, {0, 0.25}}; }
 
 class player {
 public:
-    player(std::span<const std::uint8_t> bytes, bool echo) : bytes_(bytes), echo_(echo) {
+    player(std::span<const std::uint8_t> bytes, bool echo, bool judge)
+        : bytes_(bytes), echo_(echo), judge_(judge) {
         host_.replace_callbacks([](RKN_frustum_functions& table) {
             table.debug_message = [](RKN_debug_message_type, const char*, const char*) {};
         });
@@ -95,10 +101,65 @@ private:
         bool complete;
     };
 
-    void say(const statement& said) {
+    void say(const statement& said, const item* dragged = nullptr) {
         if (!said.complete) return;
         if (echo_) std::fprintf(stderr, "%s\n", said.line.c_str() + 1);
+        const bool acts = is_action(said.line);
+        // An undo may take back the drag of fixed geometry.
+        if (acts && !said.line.starts_with(" undo")) remember_fixed();
+        if (acts && said.line.starts_with(" undo")) fixed_.clear();
         sketch::run_line(host_, said.line);
+        if (acts) judge_action(dragged);
+    }
+
+    // ---- Judging what an action did
+
+    static bool is_action(const std::string& line) {
+        for (const char* verb : {" evaluate", " re_evaluate", " drag", " undo"})
+            if (line.starts_with(verb)) return true;
+        return false;
+    }
+
+    struct place {
+        xy point, direction;
+        double radius, minor_radius;
+    };
+
+    void remember_fixed() {
+        fixed_.clear();
+        if (!judge_) return;
+        for (const item& one : host_.items())
+            if (!one.erased && one.fixed && one.role == role::shape && !frozen_.contains(&one))
+                fixed_[&one] = {one.point, one.direction, one.radius, one.minor_radius};
+    }
+
+    [[noreturn]] static void fault(const item& one, const char* what) {
+        std::fprintf(stderr, "#= fault: %s %s\n", one.name.c_str(), what);
+        std::abort();
+    }
+
+    void judge_action(const item* dragged) {
+        if (!judge_) return;
+        constexpr double tolerance = 1e-6; // as the acceptance judge
+        for (const item& one : host_.items()) {
+            if (one.erased || one.role != role::shape) continue;
+            for (double number :
+                 {one.point.x, one.point.y, one.direction.x, one.direction.y, one.radius, one.minor_radius})
+                if (!std::isfinite(number)) fault(one, "is not finite");
+        }
+        for (const auto& [one, was] : fixed_) {
+            if (one == dragged || one->erased) continue;
+            const double moved = std::max(
+                {std::abs(one->point.x - was.point.x), std::abs(one->point.y - was.point.y),
+                 std::abs(one->radius - was.radius), std::abs(one->minor_radius - was.minor_radius)});
+            const double turned =
+                std::abs(one->direction.x * was.direction.y - one->direction.y * was.direction.x);
+            const bool slid_along = one->g_type == RKN_LINE;
+            const double off_line = std::abs((one->point.x - was.point.x) * was.direction.y -
+                                             (one->point.y - was.point.y) * was.direction.x);
+            if ((slid_along ? off_line : moved) > tolerance || (slid_along && turned > tolerance))
+                fault(*one, "is fixed and moved");
+        }
     }
 
     // Whether the call can be made.
@@ -211,7 +272,9 @@ private:
         case 2: return say({"erase", pick([](const item&) { return true; })});
         case 3: return say({"change", pick(is_constraint), size()});
         case 4:
-            if (item* frozen = any<g_node>(); note({"freeze", frozen})) solver().freeze(frozen->as<g_node>());
+            // Frozen geometry moves with its set, whether or not it was fixed before.
+            if (item* frozen = any<g_node>(); note({"freeze", frozen}))
+                solver().freeze(frozen->as<g_node>()), frozen_.insert(frozen);
             return;
         case 5:
             if (item* member = any<g_node>(); note({"leave_set", member}))
@@ -245,12 +308,14 @@ private:
     void drag() {
         item* dragged = any<g_node>();
         const int dx = coordinate(), dy = coordinate();
-        if (below(3)) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()});
+        if (below(3)) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()}, dragged);
         if (!note({"move_and_evaluate", dragged, dx, dy})) return;
+        remember_fixed();
         g_node* node = dragged->as<g_node>();
         double matrix[3][3] = {{1, 0, 1.0 * dx}, {0, 1, 1.0 * dy}, {0, 0, 1}}, no_change = 0;
         double(*matrices[])[3] = {matrix};
         solver().move_and_evaluate(1, &node, matrices, &no_change, &no_change, RKN_STANDARD_SOLVE);
+        judge_action(dragged);
     }
 
     void enquire() {
@@ -272,13 +337,17 @@ private:
     ZELDimensionSystemKRT& solver() { return host_.solver(); }
 
     std::span<const std::uint8_t> bytes_;
-    bool echo_;
+    bool echo_, judge_;
+    std::map<const item*, place> fixed_; // where fixed geometry was before the action
+    std::set<const item*> frozen_;
     int names_ = 0;
     host host_;
 };
 
 } // namespace
 
-void play_calls(std::span<const std::uint8_t> bytes, bool echo) { player(bytes, echo).play(); }
+void play_calls(std::span<const std::uint8_t> bytes, bool echo, bool judge) {
+    player(bytes, echo, judge).play();
+}
 
 } // namespace rkn::test
