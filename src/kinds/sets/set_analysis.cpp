@@ -261,6 +261,8 @@ private:
             if (!take_constraint(edge, tied)) return false;
         }
         scales_ += member.removed_freedoms();
+        // Only a scale of nothing could bring them together.
+        if (tied && anchors_.lies_apart_from_its_place(member)) return false;
         if (tied) anchors_.add(member);
         return scales_ <= 1;
     }
