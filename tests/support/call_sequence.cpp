@@ -1,6 +1,7 @@
 #include "support/call_sequence.h"
 
 #include "support/host.h"
+#include "support/misses.h"
 
 #include <array>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace rkn::test {
 namespace {
@@ -108,7 +110,9 @@ private:
         // An undo may take back the drag of fixed geometry.
         if (acts && !said.line.starts_with(" undo")) remember_fixed();
         if (acts && said.line.starts_with(" undo")) fixed_.clear();
+        if (acts) remember_places();
         sketch::run_line(host_, said.line);
+        note_grouping(said.line);
         if (acts) judge_action(dragged);
     }
 
@@ -131,6 +135,34 @@ private:
         for (const item& one : host_.items())
             if (!one.erased && one.fixed && one.role == role::shape && !frozen_.contains(&one))
                 fixed_[&one] = {one.point, one.direction, one.radius, one.minor_radius};
+    }
+
+    void remember_places() {
+        places_.clear();
+        if (!judge_) return;
+        for (const item& one : host_.items())
+            if (one.role == role::shape) places_[&one] = one.point;
+    }
+
+    // Which members each set has, as the script said: a geometry that joins a later set leaves the earlier.
+    void note_grouping(const std::string& line) {
+        std::istringstream words(line);
+        std::string verb, name;
+        words >> verb >> name;
+        if (verb != "set" && verb != "scalable_set") return;
+        const item* set = host_.find(name);
+        if (!set || !set->as<g_node>()) return;
+        std::vector<const item*> members;
+        for (std::string member; words >> member;) {
+            const item* one = host_.find(member);
+            for (auto& [other, held] : sets_) std::erase(held, one);
+            members.push_back(one);
+        }
+        sets_[set] = std::move(members);
+    }
+
+    void leave_set(const item& member) {
+        for (auto& [set, held] : sets_) std::erase(held, &member);
     }
 
     [[noreturn]] static void fault(const item& one, const char* what) {
@@ -159,6 +191,45 @@ private:
                                              (one->point.y - was.point.y) * was.direction.x);
             if ((slid_along ? off_line : moved) > tolerance || (slid_along && turned > tolerance))
                 fault(*one, "is fixed and moved");
+        }
+        judge_constraints();
+        judge_sets();
+    }
+
+    // What is reported solved holds. A value that a variable may give is not the host's to read.
+    void judge_constraints() {
+        constexpr double tolerance = 1e-6;
+        for (const item& one : host_.items())
+            if (!one.erased && one.role == role::variable) return;
+        for (const item& one : host_.items()) {
+            if (one.erased || one.role != role::constraint || host_.status(one.name) != "D_SOLVED") continue;
+            if (const std::optional<double> miss = miss_of(one); miss && *miss > tolerance)
+                fault(one, "is reported solved and does not hold");
+        }
+    }
+
+    // A set keeps its shape; a scalable one may grow or shrink, by one factor for all.
+    void judge_sets() {
+        constexpr double tolerance = 1e-6;
+        const auto apart = [](xy a, xy b) { return std::hypot(a.x - b.x, a.y - b.y); };
+        for (const auto& [set, members] : sets_) {
+            if (set->erased || !set->as<g_node>()) continue;
+            std::vector<const item*> centres;
+            for (const item* member : members)
+                if (!member->erased && member->role == role::shape && member->g_type != RKN_LINE &&
+                    member->g_type <= RKN_ELLIPSE && places_.contains(member))
+                    centres.push_back(member);
+            std::vector<std::pair<double, double>> pairs; // how far apart, before and after
+            for (std::size_t i = 0; i < centres.size(); ++i)
+                for (std::size_t j = i + 1; j < centres.size(); ++j)
+                    pairs.emplace_back(apart(places_[centres[i]], places_[centres[j]]),
+                                       apart(centres[i]->point, centres[j]->point));
+            const auto widest = std::max_element(pairs.begin(), pairs.end());
+            const bool scales = set->g_type == RKN_SCALABLE_SET && widest != pairs.end() && widest->first > 0;
+            const double scale = scales ? widest->second / widest->first : 1;
+            for (const auto& [was, is] : pairs)
+                if (std::abs(is - scale * was) > tolerance * std::max(1.0, scale))
+                    fault(*set, "lost its shape");
         }
     }
 
@@ -278,7 +349,7 @@ private:
             return;
         case 5:
             if (item* member = any<g_node>(); note({"leave_set", member}))
-                solver().move_to_set(member->as<g_node>(), nullptr);
+                solver().move_to_set(member->as<g_node>(), nullptr), leave_set(*member);
             return;
         case 6:
             if (item* flipped = any<d_node>(); note({"change_chirality", flipped}))
@@ -311,6 +382,7 @@ private:
         if (below(3)) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()}, dragged);
         if (!note({"move_and_evaluate", dragged, dx, dy})) return;
         remember_fixed();
+        remember_places();
         g_node* node = dragged->as<g_node>();
         double matrix[3][3] = {{1, 0, 1.0 * dx}, {0, 1, 1.0 * dy}, {0, 0, 1}}, no_change = 0;
         double(*matrices[])[3] = {matrix};
@@ -340,6 +412,8 @@ private:
     bool echo_, judge_;
     std::map<const item*, place> fixed_; // where fixed geometry was before the action
     std::set<const item*> frozen_;
+    std::map<const item*, xy> places_; // where the geometry was before the action
+    std::map<const item*, std::vector<const item*>> sets_;
     int names_ = 0;
     host host_;
 };
