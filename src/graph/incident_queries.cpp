@@ -290,6 +290,7 @@ bool find_relation_path(g_node& start, const g_node& target, relation_selector f
                         const g_node* avoided) {
     const auto follows = [&](half_edge& edge, int depth) {
         if (depth == 0 && &edge.far_node() == avoided) return false;
+        if (followed.live_only && edge.constraint().retired) return false;
         return (followed.bundles && edge.is_bundle()) ||
                (followed.concentrics && edge.is(d_type::concentric)) ||
                (followed.directions && (edge.is(d_type::parallel) || edge.is(d_type::perpendicular))) ||

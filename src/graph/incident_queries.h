@@ -57,6 +57,7 @@ struct relation_selector {
     bool concentrics = false;
     bool equal_radii = false;
     bool exact_target = false; // its cluster will not do; following bundles implies this
+    bool live_only = false;    // retired constraints, which nothing solves, lead nowhere
 };
 // Whether the selected constraints lead to the target. The path has its first step on top.
 bool find_relation_path(g_node& start, const g_node& target, relation_selector followed,

@@ -112,6 +112,8 @@ public:
     std::list<member_record> carried_members;
     std::vector<extra_entry> extra_entries;
     std::vector<set_anchor> anchors;
+    // Anchor copies that have left the graph but that the equations may still name, until they go too.
+    std::unique_ptr<node_list> released_anchor_copies;
     equation_list equations;
     equation_list pending_equations; // of dimensions that only an inequality bounds
     equation_list inequality_watches;

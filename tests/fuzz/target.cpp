@@ -4,6 +4,6 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    rkn::test::play_calls({data, size}, std::getenv("RKN_ECHO") != nullptr);
+    rkn::test::play_calls({data, size}, std::getenv("RKN_ECHO") != nullptr, true);
     return 0;
 }

@@ -1,20 +1,28 @@
 #include "support/call_sequence.h"
 
 #include "support/host.h"
+#include "support/misses.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
 
 namespace rkn::test {
 namespace {
 
 using sketch::role;
+using sketch::xy;
 
 curve_point on_parabola(double t, RKN_discontinuity_side) { return {{t, t * t / 8}, {1, t / 4}, {0, 0.25}}; }
 
 class player {
 public:
-    player(std::span<const std::uint8_t> bytes, bool echo) : bytes_(bytes), echo_(echo) {
+    player(std::span<const std::uint8_t> bytes, bool echo, bool judge)
+        : bytes_(bytes), echo_(echo), judge_(judge) {
         host_.replace_callbacks([](RKN_frustum_functions& table) {
             table.debug_message = [](RKN_debug_message_type, const char*, const char*) {};
         });
@@ -95,10 +103,134 @@ private:
         bool complete;
     };
 
-    void say(const statement& said) {
+    void say(const statement& said, const item* dragged = nullptr) {
         if (!said.complete) return;
         if (echo_) std::fprintf(stderr, "%s\n", said.line.c_str() + 1);
+        const bool acts = is_action(said.line);
+        // An undo may take back the drag of fixed geometry.
+        if (acts && !said.line.starts_with(" undo")) remember_fixed();
+        if (acts && said.line.starts_with(" undo")) fixed_.clear();
+        if (acts) remember_places();
         sketch::run_line(host_, said.line);
+        note_grouping(said.line);
+        if (acts) judge_action(dragged);
+    }
+
+    // ---- Judging what an action did
+
+    static bool is_action(const std::string& line) {
+        for (const char* verb : {" evaluate", " re_evaluate", " drag", " undo"})
+            if (line.starts_with(verb)) return true;
+        return false;
+    }
+
+    struct place {
+        xy point, direction;
+        double radius, minor_radius;
+    };
+
+    void remember_fixed() {
+        fixed_.clear();
+        if (!judge_) return;
+        for (const item& one : host_.items())
+            if (!one.erased && one.fixed && one.role == role::shape && !frozen_.contains(&one))
+                fixed_[&one] = {one.point, one.direction, one.radius, one.minor_radius};
+    }
+
+    void remember_places() {
+        places_.clear();
+        if (!judge_) return;
+        for (const item& one : host_.items())
+            if (one.role == role::shape) places_[&one] = one.point;
+    }
+
+    // Which members each set has, as the script said: a geometry that joins a later set leaves the earlier.
+    void note_grouping(const std::string& line) {
+        std::istringstream words(line);
+        std::string verb, name;
+        words >> verb >> name;
+        if (verb != "set" && verb != "scalable_set") return;
+        const item* set = host_.find(name);
+        if (!set || !set->as<g_node>()) return;
+        std::vector<const item*> members;
+        for (std::string member; words >> member;) {
+            const item* one = host_.find(member);
+            for (auto& [other, held] : sets_) std::erase(held, one);
+            members.push_back(one);
+        }
+        sets_[set] = std::move(members);
+    }
+
+    void leave_set(const item& member) {
+        for (auto& [set, held] : sets_) std::erase(held, &member);
+    }
+
+    [[noreturn]] static void fault(const item& one, const char* what) {
+        std::fprintf(stderr, "#= fault: %s %s\n", one.name.c_str(), what);
+        std::abort();
+    }
+
+    void judge_action(const item* dragged) {
+        if (!judge_) return;
+        constexpr double tolerance = 1e-6; // as the acceptance judge
+        for (const item& one : host_.items()) {
+            if (one.erased || one.role != role::shape) continue;
+            for (double number :
+                 {one.point.x, one.point.y, one.direction.x, one.direction.y, one.radius, one.minor_radius})
+                if (!std::isfinite(number)) fault(one, "is not finite");
+        }
+        for (const auto& [one, was] : fixed_) {
+            if (one == dragged || one->erased) continue;
+            const double moved = std::max(
+                {std::abs(one->point.x - was.point.x), std::abs(one->point.y - was.point.y),
+                 std::abs(one->radius - was.radius), std::abs(one->minor_radius - was.minor_radius)});
+            const double turned =
+                std::abs(one->direction.x * was.direction.y - one->direction.y * was.direction.x);
+            const bool slid_along = one->g_type == RKN_LINE;
+            const double off_line = std::abs((one->point.x - was.point.x) * was.direction.y -
+                                             (one->point.y - was.point.y) * was.direction.x);
+            if ((slid_along ? off_line : moved) > tolerance || (slid_along && turned > tolerance))
+                fault(*one, "is fixed and moved");
+        }
+        judge_constraints();
+        judge_sets();
+    }
+
+    // What is reported solved holds. A value that a variable may give is not the host's to read.
+    void judge_constraints() {
+        constexpr double tolerance = 1e-6;
+        for (const item& one : host_.items())
+            if (!one.erased && one.role == role::variable) return;
+        for (const item& one : host_.items()) {
+            if (one.erased || one.role != role::constraint || host_.status(one.name) != "D_SOLVED") continue;
+            if (const std::optional<double> miss = miss_of(one); miss && *miss > tolerance)
+                fault(one, "is reported solved and does not hold");
+        }
+    }
+
+    // A set keeps its shape; a scalable one may grow or shrink, by one factor for all.
+    void judge_sets() {
+        constexpr double tolerance = 1e-6;
+        const auto apart = [](xy a, xy b) { return std::hypot(a.x - b.x, a.y - b.y); };
+        for (const auto& [set, members] : sets_) {
+            if (set->erased || !set->as<g_node>()) continue;
+            std::vector<const item*> centres;
+            for (const item* member : members)
+                if (!member->erased && member->role == role::shape && member->g_type != RKN_LINE &&
+                    member->g_type <= RKN_ELLIPSE && places_.contains(member))
+                    centres.push_back(member);
+            std::vector<std::pair<double, double>> pairs; // how far apart, before and after
+            for (std::size_t i = 0; i < centres.size(); ++i)
+                for (std::size_t j = i + 1; j < centres.size(); ++j)
+                    pairs.emplace_back(apart(places_[centres[i]], places_[centres[j]]),
+                                       apart(centres[i]->point, centres[j]->point));
+            const auto widest = std::max_element(pairs.begin(), pairs.end());
+            const bool scales = set->g_type == RKN_SCALABLE_SET && widest != pairs.end() && widest->first > 0;
+            const double scale = scales ? widest->second / widest->first : 1;
+            for (const auto& [was, is] : pairs)
+                if (std::abs(is - scale * was) > tolerance * std::max(1.0, scale))
+                    fault(*set, "lost its shape");
+        }
     }
 
     // Whether the call can be made.
@@ -211,11 +343,13 @@ private:
         case 2: return say({"erase", pick([](const item&) { return true; })});
         case 3: return say({"change", pick(is_constraint), size()});
         case 4:
-            if (item* frozen = any<g_node>(); note({"freeze", frozen})) solver().freeze(frozen->as<g_node>());
+            // Frozen geometry moves with its set, whether or not it was fixed before.
+            if (item* frozen = any<g_node>(); note({"freeze", frozen}))
+                solver().freeze(frozen->as<g_node>()), frozen_.insert(frozen);
             return;
         case 5:
             if (item* member = any<g_node>(); note({"leave_set", member}))
-                solver().move_to_set(member->as<g_node>(), nullptr);
+                solver().move_to_set(member->as<g_node>(), nullptr), leave_set(*member);
             return;
         case 6:
             if (item* flipped = any<d_node>(); note({"change_chirality", flipped}))
@@ -245,12 +379,15 @@ private:
     void drag() {
         item* dragged = any<g_node>();
         const int dx = coordinate(), dy = coordinate();
-        if (below(3)) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()});
+        if (below(3)) return say({"drag", dragged, dx, dy, size() % 3 + 1, mode()}, dragged);
         if (!note({"move_and_evaluate", dragged, dx, dy})) return;
+        remember_fixed();
+        remember_places();
         g_node* node = dragged->as<g_node>();
         double matrix[3][3] = {{1, 0, 1.0 * dx}, {0, 1, 1.0 * dy}, {0, 0, 1}}, no_change = 0;
         double(*matrices[])[3] = {matrix};
         solver().move_and_evaluate(1, &node, matrices, &no_change, &no_change, RKN_STANDARD_SOLVE);
+        judge_action(dragged);
     }
 
     void enquire() {
@@ -272,13 +409,19 @@ private:
     ZELDimensionSystemKRT& solver() { return host_.solver(); }
 
     std::span<const std::uint8_t> bytes_;
-    bool echo_;
+    bool echo_, judge_;
+    std::map<const item*, place> fixed_; // where fixed geometry was before the action
+    std::set<const item*> frozen_;
+    std::map<const item*, xy> places_; // where the geometry was before the action
+    std::map<const item*, std::vector<const item*>> sets_;
     int names_ = 0;
     host host_;
 };
 
 } // namespace
 
-void play_calls(std::span<const std::uint8_t> bytes, bool echo) { player(bytes, echo).play(); }
+void play_calls(std::span<const std::uint8_t> bytes, bool echo, bool judge) {
+    player(bytes, echo, judge).play();
+}
 
 } // namespace rkn::test

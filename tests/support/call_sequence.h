@@ -7,6 +7,8 @@
 namespace rkn::test {
 
 // With `echo`, prints each call as a line of a sketch script, or as a comment where a script cannot say it.
-void play_calls(std::span<const std::uint8_t> bytes, bool echo = false);
+// With `judge`, aborts after an action that leaves a number that is not finite, or moves fixed geometry
+// that was not dragged.
+void play_calls(std::span<const std::uint8_t> bytes, bool echo = false, bool judge = false);
 
 } // namespace rkn::test

@@ -3,6 +3,7 @@
 #include "automation/drag/moves.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/g_node_update.h"
 #include "graph/implied_constraints.h"
 #include "graph/unknowns/r_node.h"
@@ -195,11 +196,14 @@ private:
         return requeue(node_), true;
     }
 
+    // Only what the drag made is a tie: the anchor may be the host's own geometry, and its constraints stay.
     d_node* tie_of(d_type type) const {
         if (record_.anchor)
-            for (half_edge& edge : record_.anchor->attached_edges())
-                if (edge.constraint().is(type) && !edge.constraint().walk_through())
-                    return &edge.constraint();
+            for (half_edge& edge : record_.anchor->attached_edges()) {
+                d_node& constraint = edge.constraint();
+                if (constraint.is(type) && !constraint.walk_through() && is_internal_constraint(constraint))
+                    return &constraint;
+            }
         return nullptr;
     }
 

@@ -35,6 +35,12 @@ int set_anchors::index_at(const g_node& member) const {
     return -1;
 }
 
+bool set_anchors::lies_apart_from_its_place(const g_node& member) const {
+    const int i = index_at(member);
+    if (i < 0 || !shape_has_centre(member) || !shape_has_centre(*kept[i])) return false;
+    return !points_coincide(member.geometry(), kept[i]->geometry());
+}
+
 void set_anchors::add(g_node& tied) {
     const bool held = !is_effectively_free(tied);
     int i = index_at(tied);
@@ -142,6 +148,7 @@ private:
         for (half_edge& edge : member.attached_edges())
             if (!edge.constraint().retired && !take_constraint(edge, tied)) return false;
         if (member.removed_freedoms() > 0) return false;
+        if (tied && anchors_.lies_apart_from_its_place(member)) return false;
         if (tied) anchors_.add(member);
         return true;
     }
@@ -254,6 +261,8 @@ private:
             if (!take_constraint(edge, tied)) return false;
         }
         scales_ += member.removed_freedoms();
+        // Only a scale of nothing could bring them together.
+        if (tied && anchors_.lies_apart_from_its_place(member)) return false;
         if (tied) anchors_.add(member);
         return scales_ <= 1;
     }

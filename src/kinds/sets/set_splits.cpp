@@ -62,12 +62,15 @@ public:
     }
 
 private:
-    // Outside the set, only a constraint can say that the members lie together.
+    // Outside the set, only a constraint can say that the members lie together: the fixed ones, and those
+    // that lay at one place in the set and would otherwise part.
     void tie_fixed_to_first(constraint_ring& internal) {
         g_node* first = members_.first();
         for (g_node& member : members_) {
-            if (&member == first || !member.is_fixed_geometry()) continue;
-            if (find_relation_path(*first, member, {.bundles = true, .concentrics = !first->is_line()}))
+            if (&member == first || !(member.is_fixed_geometry() || same_geometry_by_ids(*first, member)))
+                continue;
+            if (find_relation_path(*first, member,
+                                   {.bundles = true, .concentrics = !first->is_line(), .live_only = true}))
                 continue;
             const d_type type = first->is_line() ? d_type::coincident : d_type::concentric;
             make_internal_d_node(*first, member, type, internal).add_implied_constraints(internal, false);

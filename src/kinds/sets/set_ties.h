@@ -23,6 +23,9 @@ bool is_member_internal(const d_node& constraint);
 // The distinct positions at which members are tied. Only the first two are kept.
 struct set_anchors {
     void add(g_node& tied);
+    // The ids put the member where an anchor lies, but the set holds it elsewhere: its ties contradict
+    // each other.
+    bool lies_apart_from_its_place(const g_node& member) const;
     // Counts the angular constraints again, now that the anchors are known. A line that has one may become
     // the second anchor.
     void recount_angular(const set_g_node& set);

@@ -268,7 +268,9 @@ void subproblem_release_anchors(subproblem& sub) {
         }
         replace_fixed_member(sub, *anchor.copy, *anchor.fixed_node);
         anchor.fixed_node->set_fixity(fixed_state::fixed);
-        anchor.copy->unlink();
+        if (!sub.released_anchor_copies)
+            sub.released_anchor_copies = std::make_unique<node_list>(anchor.copy->owner_partition());
+        anchor.copy->move_to(*sub.released_anchor_copies);
     }
 }
 
@@ -277,6 +279,7 @@ void delete_equations(subproblem& sub) {
                                 &sub.objective_terms, &sub.gradient_terms})
         list->clear();
     for (constraint_entry& entry : sub.entries) entry.equation = nullptr;
+    if (sub.released_anchor_copies) sub.released_anchor_copies->unlink_members();
 }
 
 bool subproblem_build_extra_entries(subproblem& sub) {
