@@ -8,16 +8,24 @@ jet jet::variable(int index, int count, derivative_order order) {
     jet result;
     if (order == derivative_order::none) return result;
     result.count_ = count;
+    result.gradient_[index] = 1.0;
+    result.used_ = std::uint32_t{1} << index;
+    if (order == derivative_order::first) return result;
     std::fill_n(result.gradient_, count, 0.0);
     result.gradient_[index] = 1.0;
-    if (order == derivative_order::second) result.hessian_.assign(static_cast<std::size_t>(count * count), 0);
+    result.used_ = (std::uint32_t{1} << count) - 1;
+    result.hessian_.assign(static_cast<std::size_t>(count * count), 0);
     return result;
 }
 
 jet jet::apply(const jet& a, const jet& b, double value, const partials& f) {
     jet result(value);
     const int count = result.count_ = std::max(a.count_, b.count_);
-    for (int i = 0; i < count; ++i) result.gradient_[i] = f.a * a.derivative(i) + f.b * b.derivative(i);
+    result.used_ = a.used_ | b.used_;
+    for (std::uint32_t rest = result.used_; rest; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
+        result.gradient_[i] = f.a * a.derivative(i) + f.b * b.derivative(i);
+    }
     if (a.hessian_.empty() && b.hessian_.empty()) return result;
 
     result.hessian_.reserve(static_cast<std::size_t>(count * count));

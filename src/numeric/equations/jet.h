@@ -5,6 +5,8 @@
 #include "foundation/vec2.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace rkn {
@@ -15,14 +17,19 @@ class jet {
 public:
     // Three geometries, each with six freedoms and a curve parameter.
     static constexpr int max_variables = 21;
+    static_assert(max_variables <= 32, "the held variables are bits of one word");
 
     jet(double constant = 0.0) : value_(constant) {}
     jet(const jet& other) { *this = other; }
     jet& operator=(const jet& other) {
         value_ = other.value_;
         count_ = other.count_;
-        std::copy_n(other.gradient_, count_, gradient_);
-        hessian_ = other.hessian_;
+        used_ = other.used_;
+        for (std::uint32_t rest = used_; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            gradient_[i] = other.gradient_[i];
+        }
+        if (!hessian_.empty() || !other.hessian_.empty()) hessian_ = other.hessian_;
         return *this;
     }
 
@@ -39,7 +46,7 @@ public:
 
     double value() const { return value_; }
     bool is_constant() const { return count_ == 0; }
-    double derivative(int i) const { return i < count_ ? gradient_[i] : 0.0; }
+    double derivative(int i) const { return used_ >> i & 1 ? gradient_[i] : 0.0; }
     double second_derivative(int i, int j) const {
         return hessian_.empty() ? 0.0 : hessian_[static_cast<std::size_t>(i * count_ + j)];
     }
@@ -54,6 +61,9 @@ public:
 private:
     double value_;
     int count_ = 0;
+    // The variables whose derivatives are held; the others are zero. A first-order jet holds only those that
+    // its inputs reach, so that a row costs what its own freedoms cost; a second-order one holds them all.
+    std::uint32_t used_ = 0;
     double gradient_[max_variables];
     std::vector<double> hessian_;
 };
