@@ -42,7 +42,17 @@ public:
         double aa = 0, ab = 0, bb = 0;
     };
     // The chain rule: f(a, b), given its value and partial derivatives.
-    static jet apply(const jet& a, const jet& b, double value, const partials& f);
+    static jet apply(const jet& a, const jet& b, double value, const partials& f) {
+        jet result(value);
+        result.count_ = std::max(a.count_, b.count_);
+        result.used_ = a.used_ | b.used_;
+        for (std::uint32_t rest = result.used_; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            result.gradient_[i] = f.a * a.derivative(i) + f.b * b.derivative(i);
+        }
+        if (!a.hessian_.empty() || !b.hessian_.empty()) result.add_second_derivatives(a, b, f);
+        return result;
+    }
 
     double value() const { return value_; }
     bool is_constant() const { return count_ == 0; }
@@ -59,6 +69,8 @@ public:
     }
 
 private:
+    void add_second_derivatives(const jet& a, const jet& b, const partials& f);
+
     double value_;
     int count_ = 0;
     // The variables whose derivatives are held; the others are zero. A first-order jet holds only those that
