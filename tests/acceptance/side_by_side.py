@@ -120,8 +120,8 @@ def callgrind_counts(host, text):
         tree = subprocess.run([*annotate, "--tree=caller"], text=True, capture_output=True, check=True).stdout
     inclusive, calls, callers = {}, {}, 0
     for line in tree.splitlines():
-        if caller := re.match(r"\s*[\d,]+ \([^)]*\)\s+<.* \((\d+)x\) \[", line):
-            callers += int(caller[1])
+        if caller := re.match(r"\s*[\d,]+ \([^)]*\)\s+<.* \(([\d,]+)x\) \[", line):
+            callers += int(caller[1].replace(",", ""))
         elif own := re.match(r"\s*([\d,]+) \([^)]*\)\s+\*\s+[^:]*:(.*) \[", line):
             inclusive[own[2]] = int(own[1].replace(",", ""))
             calls[own[2]] = callers

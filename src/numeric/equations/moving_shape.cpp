@@ -81,8 +81,8 @@ void add_geometry_derivatives(linearisation& jacobian, int row, const g_node& no
                               const derivative_record& record) {
     const member_record* member = unknowns_of(node);
     if (!member || !member->is_moving()) return;
-    scatter_derivatives(jacobian, row, *member,
-                        member == node.member ? record : scale_to_set(record, member->derivatives));
+    if (member == node.member) return scatter_derivatives(jacobian, row, *member, record);
+    scatter_derivatives(jacobian, row, *member, scale_to_set(record, member->derivatives));
 }
 
 void add_freedom_derivative(linearisation& jacobian, int row, const g_node& node, int freedom,
