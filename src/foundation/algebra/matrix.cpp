@@ -86,6 +86,10 @@ double sparse_matrix::get(int i, int j) const {
 
 double& sparse_matrix::at(int i, int j) {
     row_entries& entries = row(i);
+    if (entries.empty() || entries.back().col < j) {
+        entries.push_back({j, 0});
+        return entries.back().value;
+    }
     int place = entries.size();
     while (place > 0 && entries[place - 1].col >= j) --place;
     if (place == entries.size() || entries[place].col != j) {
