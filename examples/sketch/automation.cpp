@@ -49,7 +49,8 @@ std::string statement_of(RKN_d_type type, const std::string& name, const std::ve
 }
 
 // Adds what the library proposed, from inside its callback, and notes it as a statement.
-void accept(item constraint, const std::vector<item*>& ends) {
+void accept(item constraint, const std::vector<item*>& ends, const double* help1 = nullptr,
+            const double* help2 = nullptr) {
     model& sketch = *ends.front()->owner;
     constraint.name = "auto" + std::to_string(++told.accepted);
     std::string text = statement_of(constraint.d_type, constraint.name, ends);
@@ -60,8 +61,20 @@ void accept(item constraint, const std::vector<item*>& ends) {
         text += " " + number_text(constraint.value);
     if (constraint.along)
         text += " along " + number_text(constraint.along->x) + " " + number_text(constraint.along->y);
+    item& added = sketch.keep_unconnected(std::move(constraint));
+    const double* help[] = {help1, help2};
+    // Where on a circle the library meant a proposal to act: the host keeps it with the dimension it adds,
+    // as it keeps the help points of the script.
+    for (std::size_t i = 0; i < 2 && i < ends.size(); ++i)
+        if (help[i]) added.help_points.emplace_back(ends[i], xy{help[i][0], help[i][1]});
+    sketch.connect_kept(added, ends);
+    // The library takes only what it proposed; a dimension that it refuses is not kept.
+    if (std::holds_alternative<std::monostate>(added.node)) {
+        added.erased = true;
+        --told.accepted;
+        return;
+    }
     told.statements.push_back("+ " + text);
-    sketch.add_constraint(std::move(constraint), ends);
 }
 
 std::vector<item*> items_of(std::initializer_list<void*> pointers) {
@@ -71,21 +84,21 @@ std::vector<item*> items_of(std::initializer_list<void*> pointers) {
     return ends;
 }
 
-void automatic_dimension(RKN_d_type type, double value, void*, void*, void* g1, void* g2, const double*,
-                         const double*, double, double) {
-    accept({.d_type = type, .value = value}, items_of({g1, g2}));
+void automatic_dimension(RKN_d_type type, double value, void*, void*, void* g1, void* g2, const double* help1,
+                         const double* help2, double, double) {
+    accept({.d_type = type, .value = value}, items_of({g1, g2}), help1, help2);
 }
 
 void automatic_dir_dimension(RKN_directed_type, double value, void*, void*, void* g1, void* g2,
-                             const double direction[2], void*, void*, const double*, const double*, double,
-                             double) {
+                             const double direction[2], void*, void*, const double* help1,
+                             const double* help2, double, double) {
     accept({.d_type = RKN_DISTANCE, .value = value, .along = xy{direction[0], direction[1]}},
-           items_of({g1, g2}));
+           items_of({g1, g2}), help1, help2);
 }
 
-void automatic_constraint(RKN_d_type type, void*, void*, void* g1, void* g2, const double*, const double*,
-                          double, double) {
-    accept({.d_type = type}, items_of({g1, g2}));
+void automatic_constraint(RKN_d_type type, void*, void*, void* g1, void* g2, const double* help1,
+                          const double* help2, double, double) {
+    accept({.d_type = type}, items_of({g1, g2}), help1, help2);
 }
 
 void automatic_constraint3(RKN_d_type type, void*, void*, void*, void* g1, void* g2, void* g3) {

@@ -16,6 +16,7 @@ and the position of every node. --journal records every call of the library in F
   distance N A B VALUE        angle N A B DEGREES        radius N C VALUE
   coincident N A B        tangent N A B        parallel N A B        symmetric N A B AXIS
   evaluate        change N VALUE        re_evaluate        drag G DX DY STEPS        undo
+  autodimension        autoconstrain LINEAR ANGULAR        deduce LINEAR ANGULAR [KIND]        check KIND G...
 
 tests/acceptance/README.md has the whole language, and examples/sketches/ some sketches.
 )";

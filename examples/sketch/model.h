@@ -88,6 +88,9 @@ public:
     item& add_set(std::string name, RKN_g_type type, const std::vector<item*>& members);
     item& add_pattern(std::string name, item& reference);
     item& add_constraint(item constraint, const std::vector<item*>& ends);
+    // The same in two steps, for a host that notes something of the item before the library sees it.
+    item& keep_unconnected(item constraint) { return keep(std::move(constraint), role::constraint); }
+    item& connect_kept(item& kept, const std::vector<item*>& ends) { return connect(kept, ends); }
     item& add_variable(std::string name, double start);
     item& add_variable(std::string name, item& dimension);
     item& add_equation(std::string name, double constant, const std::vector<term>& terms);

@@ -9,7 +9,8 @@
 
 namespace rkn {
 class dimension_system;
-}
+class direct_interface_base;
+} // namespace rkn
 
 // Which solver serves a model. The external one is used only when its library is found.
 enum ZELDimensionSystemKRTType : int {
@@ -39,6 +40,9 @@ public:
     // 1 for the built-in solver, 2 for the external one, 0 when the external one was chosen and could not be
     // made.
     int is_solved_by();
+    // The direct interface of <rkn/direct.h>, made on the first call; the model owns it. Null for the
+    // external solver, or when it could not be made.
+    rkn::direct_interface_base* get_direct_interface();
 
     // ---- Setting up ----
 

@@ -1,5 +1,6 @@
 #include "core/add_nodes.h"
 
+#include "automation/constraining/constraint_trials.h"
 #include "automation/drag/changes.h"
 #include "cascade/implied/parameter_chains.h"
 #include "core/edit_nodes.h"
@@ -17,7 +18,6 @@
 #include "kinds/offsets/offset_tree.h"
 #include "partition/edit.h"
 #include "partition/split.h"
-#include "pending/automation.h"
 
 namespace rkn {
 namespace {

@@ -1,5 +1,6 @@
 #include "core/automation_entries.h"
 
+#include "automation/dimensioning/autodimension.h"
 #include "core/add_nodes.h"
 #include "core/evaluation_call.h"
 #include "partition/split.h"
@@ -8,12 +9,6 @@
 
 namespace rkn {
 namespace {
-
-bool ready_for_autodimension(const partition& part) {
-    return part.stage == solve_stage::published &&
-           (part.kind == evaluation_kind::full || part.kind == evaluation_kind::old_re_evaluation ||
-            part.kind == evaluation_kind::re_evaluation);
-}
 
 // False when the host aborts.
 bool begin_automatic_operation(engine_core& core) {
@@ -35,27 +30,32 @@ RKN_autodim_status autodimension(engine_core& core) {
     const evaluation_call call(core);
     if (!begin_automatic_operation(core)) return RKN_AUTODIM_ABORTED;
     const bool all_ready =
-        std::all_of(core.partition_ring.begin(), core.partition_ring.end(), ready_for_autodimension);
+        std::all_of(core.partition_ring.begin(), core.partition_ring.end(), autodimension_ready);
     const merged_partition whole = merge_all_partitions(core);
+    if (&whole.target != core.first_partition)
+        whole.target.autodim_masks = std::move(core.first_partition->autodim_masks);
     return within(whole.target, [&](partition& part) {
-        if (all_ready && whole.merged && partition_prepare_autodim(part)) {
+        if (all_ready && whole.merged && autodim_solve(part)) {
             for (g_node& node : part.resolved_list.deep()) node.notify_status_change(false);
             part.kind = evaluation_kind::full;
         }
-        return partition_autodimension(part);
+        return autodimension_partition(part);
     });
 }
 
 void add_autodimension_mask(engine_core& core, const autodimension_mask& mask) {
     core.drop_evaluation_requests();
-    within(*core.first_partition, [&](partition& part) { make_autodimension_mask(part, mask); });
+    within(*core.first_partition, [&](partition& part) {
+        if (!part.autodim_masks) part.autodim_masks = std::make_unique<autodim_mask_tables>();
+        part.autodim_masks->add(mask, part.constraint_list);
+    });
 }
 
 RKN_autocon_result autoconstrain(engine_core& core, const autoconstrain_request& request) {
     const evaluation_call call(core);
     if (!begin_automatic_operation(core)) return RKN_AUTOCON_ABORTED;
     return within(merge_all_partitions(core).target,
-                  [&](partition& part) { return partition_autoconstrain(part, request); });
+                  [&](partition& part) { return autoconstrain_partition(part, request); });
 }
 
 int deduce_constraints(engine_core& core, deduction_request request) {

@@ -1,9 +1,10 @@
 // The calls that work on the model as a whole without evaluating it.
 #pragma once
 
+#include "automation/constraining/autoconstrain.h"
 #include "automation/deduction/deduction.h"
+#include "automation/dimensioning/dimension_masks.h"
 #include "core/engine_core.h"
-#include "pending/automation.h"
 
 namespace rkn {
 

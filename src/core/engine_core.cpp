@@ -1,8 +1,11 @@
 #include "core/engine_core.h"
 
+#include "core/direct/drag_batch.h"
+#include "core/direct/interface.h"
 #include "core/snapshot/records.h"
 #include "core/snapshot/tracking.h"
-#include "host/extension.h"
+
+#include <rkn/extension.h>
 
 #include <cmath>
 
@@ -35,6 +38,7 @@ engine_core::engine_core(double res_linear, double res_size, void* application) 
 
 engine_core::~engine_core() {
     const call_scope scope(*this);
+    free_direct_interface(*this);
     if (context.extension) context.extension->release();
     if (first_partition) delete_all_partitions();
     end_snapshot_phase(context);

@@ -4,12 +4,18 @@
 
 #include "graph/records/node_selection.h"
 #include "host/context.h"
+#include "partition/notify.h"
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace rkn {
+
+class direct_interface_base;
+class drag_snapshot_batch;
 
 // Counts how often in a row the host has made the same request.
 class repeated_request {
@@ -40,6 +46,7 @@ public:
     void drop_evaluation_requests() {
         re_evaluation_request.drop();
         dynamic_request.drop();
+        publication_in_progress.clear();
     }
 
     // Whether the node is given and belongs to this model. A node of another model would tie the two models'
@@ -53,6 +60,12 @@ public:
     repeated_request re_evaluation_request;
     repeated_request dynamic_request;
     journal_settings journal;
+    // Made on the first request, and freed with the model.
+    direct_interface_base* direct_interface = nullptr;
+    // Where the next direct dragging evaluation moves geometry; null until the user says.
+    std::unique_ptr<drag_snapshot_batch> drag_batch;
+    // What the direct interface's first publication passes found for its later ones, by partition.
+    std::vector<publication_findings> publication_in_progress;
     // No partition has been analysed, or told of a change, since all were reset; a further reset has nothing
     // to do.
     bool all_reset = false;

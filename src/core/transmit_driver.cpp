@@ -43,7 +43,8 @@ void number_and_measure(engine_core& core, transmit_contents& contents) {
 
 } // namespace
 
-bool transmit_model(engine_core& core, const char* file_name, int samples, bool ask_host) {
+bool transmit_model(engine_core& core, const char* file_name, int samples, bool ask_host,
+                    bool with_extension) {
     transmit_contents contents;
     contents.geometry = list_nodes<g_node>(core, listing::with_extension);
     contents.variables = list_nodes<v_node>(core);
@@ -53,7 +54,7 @@ bool transmit_model(engine_core& core, const char* file_name, int samples, bool 
     contents.partitioned = core.partitioning_enabled;
     number_and_measure(core, contents);
     return within(*core.first_partition, [&](partition&) {
-        return write_transmit_file(file_name, contents, {samples, ask_host});
+        return write_transmit_file(file_name, contents, {samples, ask_host, with_extension});
     });
 }
 

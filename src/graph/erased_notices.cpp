@@ -6,8 +6,8 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
-#include "host/extension.h"
 #include "host/routed_calls.h"
+#include <rkn/extension.h>
 
 namespace rkn {
 namespace {

@@ -92,10 +92,12 @@ struct node_flags {
     bool relaxed_parameters = false; // solvable only with its curve parameters relaxed
     bool solved_in_trial = false;    // the trial pass placed it
     bool marked = false;             // its whole partition was marked
-    bool near_circle = false;        // an ellipse that is treated as a circle
-    bool moved = false;              // the host's transform has been applied to it
-    bool solve_again = false;        // whatever it follows from
-    bool regenerates_once = false;   // a curve in a move that the host cannot take back
+    // In a configuration that closed-form placement cannot take apart, or an ellipse treated as a circle:
+    // a sub-problem that holds it is solved as nearly singular.
+    bool hard_configuration = false;
+    bool moved = false;            // the host's transform has been applied to it
+    bool solve_again = false;      // whatever it follows from
+    bool regenerates_once = false; // a curve in a move that the host cannot take back
     bool chain_end = false;
     bool chain_interior = false;
 };

@@ -8,12 +8,12 @@
 #include "graph/queries/collections.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "host/context.h"
-#include "host/extension.h"
 #include "host/routed_calls.h"
 #include "kinds/offsets/offset_tree.h"
 #include "partition/partition.h"
 #include "resolution/apply_solution.h"
 #include "resolution/proxy/proxy_model.h"
+#include <rkn/extension.h>
 
 namespace rkn {
 namespace {

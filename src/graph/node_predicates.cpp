@@ -222,7 +222,7 @@ bool depends_on_curve(const g_node& node) {
 }
 
 bool near_circle(const g_node& node, double model_size) {
-    return node.flags.near_circle || (node.is_ellipse() && ellipse_near_circle(node, model_size));
+    return node.flags.hard_configuration || (node.is_ellipse() && ellipse_near_circle(node, model_size));
 }
 
 bool ellipse_near_circle(const g_node& ellipse, double model_size) {

@@ -42,7 +42,8 @@ struct engine_context {
     bool snapshot_mode = false;
     bool snapshots_suspended = false; // no new geometry record is made
     bool regeneration_suspended = false;
-    bool help_points_as_stored = false; // they are neither moved with their geometry nor projected onto it
+    bool suppress_inverted_notice = false; // nobody is told that a circle turned inside out
+    bool help_points_as_stored = false;    // they are neither moved with their geometry nor projected onto it
 };
 
 // Stands in outside every call, with the default options and no callbacks.

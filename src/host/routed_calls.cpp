@@ -1,7 +1,7 @@
 #include "host/routed_calls.h"
 
 #include "host/context.h"
-#include "host/extension.h"
+#include <rkn/extension.h>
 
 namespace rkn {
 namespace {
@@ -127,7 +127,10 @@ void routed_set_major_radius(double radius, item_ref g) {
 void routed_set_minor_radius(double radius, item_ref g) {
     route(g, &extension::set_minor_radius, frustum_set_minor_radius, radius);
 }
-void routed_circle_inverted(item_ref g) { route(g, &extension::circle_inverted, frustum_circle_inverted); }
+void routed_circle_inverted(item_ref g) {
+    if (!current_context->suppress_inverted_notice)
+        route(g, &extension::circle_inverted, frustum_circle_inverted);
+}
 
 RKN_d_type routed_dimension_type(item_ref d) {
     return route(d, &extension::dimension_type, frustum_dimension_type);

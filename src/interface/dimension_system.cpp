@@ -1,3 +1,4 @@
+#include "core/direct/interface.h"
 #include "core/edit_nodes.h"
 #include "core/transmit_driver.h"
 #include "host/journal/composite_forms.h"
@@ -42,6 +43,11 @@ void dimension_system::enquire_frustum_functions(RKN_frustum_functions* table) {
             if (table) *table = core_->context.frustum_functions;
         },
         form::output(table, form::frustum_table{table}));
+}
+
+direct_interface_base* dimension_system::get_direct_interface() {
+    const call_scope scope(*core_);
+    return make_direct_interface(*core_);
 }
 
 int dimension_system::debug_xmit(const char* file_name, int samples) {

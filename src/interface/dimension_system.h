@@ -10,6 +10,7 @@
 
 namespace rkn {
 
+class direct_interface_base;
 class engine_core;
 
 class dimension_system {
@@ -194,6 +195,10 @@ public:
     int journal(const char* file_name);
     int journal_by_name(const char* file_name, unsigned options, int samples);
     int debug_xmit(const char* file_name, int samples);
+
+    // ---- The direct interface, which journals nothing ----
+
+    direct_interface_base* get_direct_interface();
 
 private:
     // The frame of every call; see "interface/call_frame.h".

@@ -74,6 +74,10 @@ api* facade::engine() {
 
 int facade::is_solved_by() { return external_ ? 2 : engine_ ? 1 : 0; }
 
+rkn::direct_interface_base* facade::get_direct_interface() {
+    return call(engine_, &api::get_direct_interface);
+}
+
 int facade::register_frustum_functions(RKN_frustum_functions* table) {
     return call(engine(), &api::register_frustum_functions, table);
 }

@@ -1,5 +1,6 @@
 #include "partition/edit.h"
 
+#include "automation/dimensioning/dimension_masks.h"
 #include "curves/measure/kind_rules.h"
 #include "geometry/internal_geometry.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
@@ -206,6 +207,7 @@ void partition_erase_g(partition& p, g_node& node) {
     }
     std::erase(p.request.nodes, &node);
     p.listed.clear();
+    if (p.core.first_partition->autodim_masks) p.core.first_partition->autodim_masks->forget(node);
     erase(p, node);
     p.identical.dirty = true;
 }

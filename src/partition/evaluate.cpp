@@ -20,9 +20,9 @@
 namespace rkn {
 namespace {
 
-void begin_full_evaluation(partition& p) {
+void begin_full_evaluation(partition& p, evaluation_kind kind = evaluation_kind::full) {
     p.invalidate();
-    p.kind = evaluation_kind::full;
+    p.kind = kind;
     set_position_mode(position_mode::solved);
     partition_sort_and_reset_nodes(p);
 }
@@ -233,8 +233,9 @@ bool run_real_pass(partition& p, position_mode mode, bool after_trial, bool keep
     return partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers});
 }
 
-bool run_full_evaluation(partition& p, node_span listed) {
-    begin_full_evaluation(p);
+bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = evaluation_kind::full,
+                         bool publish = true) {
+    begin_full_evaluation(p, kind);
     if (!plan(p, listed) || !run_trial_pass(p, position_mode::incremental_trial)) return false;
 
     // As in a real pass, moving the components back derives every chirality afresh.
@@ -243,6 +244,7 @@ bool run_full_evaluation(partition& p, node_span listed) {
     if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
 
     compute_partition_status(p);
+    if (!publish) return true;
     partition_reapply_transforms(p, {}, true);
     publish_partition_statuses(p, publication_mode::against_saved);
     return true;
@@ -339,6 +341,17 @@ void evaluate_partition(partition& p, node_span listed, solving_mode mode) {
     if (abort_requested() || !run_full_evaluation(p, listed)) return p.reset_evaluation();
     p.statuses_stale = false;
     partition_settle_changes(p, false);
+}
+
+bool solve_partition_for(partition& p, evaluation_kind kind, bool publish) {
+    p.identical.dirty = true;
+    partition_disable_curve_caches(p);
+    if (abort_requested() || !run_full_evaluation(p, {}, kind, publish)) {
+        p.reset_evaluation();
+        return false;
+    }
+    p.statuses_stale = false;
+    return true;
 }
 
 bool re_evaluate_partition(partition& p, node_span listed, bool want_statuses, solving_mode mode) {

@@ -19,6 +19,11 @@ using node_span = std::span<g_node* const>;
 // A failure or an abort leaves the partition reset.
 void evaluate_partition(partition& p, node_span listed, solving_mode mode);
 
+// A full evaluation on behalf of an automatic operation, which keeps `kind` as the partition's evaluation
+// kind throughout. Without `publish` the host is told neither statuses nor transforms, and its geometry stays
+// where it is. False when it failed or the host aborted; the partition is then reset.
+bool solve_partition_for(partition& p, evaluation_kind kind, bool publish = true);
+
 // Solves again by the plan of the last evaluation, where that still stands; the answer is whether it did.
 bool re_evaluate_partition(partition& p, node_span listed, bool want_statuses, solving_mode mode);
 // The same, always starting from the positions that the geometry had before the last full evaluation.

@@ -58,6 +58,8 @@ void fold_partition(partition& folded, partition& into) {
     folded.chirality_requests.move_members_to(&into.chirality_requests);
     into.constraint_counter = std::max(into.constraint_counter, folded.constraint_counter);
     into.holds_copies |= folded.holds_copies;
+    // What a deduction knew of the classes of `into` does not cover the nodes that join it.
+    into.identical.dirty = true;
     into.core.delete_partition(folded);
 }
 

@@ -1,5 +1,6 @@
 #include "partition/partition.h"
 
+#include "automation/dimensioning/dimension_masks.h"
 #include "automation/drag/changes.h"
 #include "geometry/internal_geometry.h"
 #include "graph/records/component_transforms.h"

@@ -25,6 +25,7 @@
 
 namespace rkn {
 
+class autodim_mask_tables;
 class chirality_request;
 class component_transform_record;
 class partitioned_model;
@@ -181,6 +182,8 @@ public:
     int internal_variable_counter = 1;
     bool bias_refreshed = false;
     d_node_base* automatic_candidate = nullptr; // offered to the host, which may add it from its callback
+    // What the next automatic dimensioning is to propose; kept by the first partition.
+    std::unique_ptr<autodim_mask_tables> autodim_masks;
 
     // The constraint balance; while `balance_accounting` holds, it is up to date.
     constraint_balance balance;

@@ -15,13 +15,13 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
-#include "host/extension.h"
 #include "partition/analysis/ordering.h"
 #include "partition/chirality.h"
 #include "partition/edit.h"
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
 #include "partition/split_walk.h"
+#include <rkn/extension.h>
 
 #include <algorithm>
 #include <optional>

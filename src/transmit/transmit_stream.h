@@ -3,8 +3,8 @@
 
 #include "foundation/vec2.h"
 #include "host/enum_names.h"
-#include "host/extension.h"
 #include "host/platform.h"
+#include <rkn/extension.h>
 
 #include <string>
 #include <string_view>

@@ -129,7 +129,7 @@ bool write_transmit_file(const char* file_name, const transmit_contents& content
 transmit_writer::transmit_writer(file_handle file, const transmit_contents& contents,
                                  transmit_settings settings)
     : transmit_stream(std::move(file)), contents(contents), settings(settings),
-      extension(current_context->extension) {
+      extension(settings.with_extension ? current_context->extension : nullptr) {
     int index = 0;
     for (const v_node* variable : contents.variables) variable_indices_[variable] = ++index;
 }

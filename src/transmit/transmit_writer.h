@@ -25,8 +25,9 @@ struct transmit_contents {
 };
 
 struct transmit_settings {
-    int samples = 0;       // intervals on each parametric curve
-    bool ask_host = false; // for the settings that the engine does not keep
+    int samples = 0;            // intervals on each parametric curve
+    bool ask_host = false;      // for the settings that the engine does not keep
+    bool with_extension = true; // the installed extension writes its own sections
 };
 
 // Of the dump in progress in the current context: the number of a node's record less 1, so -1 for a node

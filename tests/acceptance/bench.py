@@ -45,6 +45,20 @@ def dragged_grille():
     return script([*lines, "evaluate", f"drag {point} 0.5 0 {DRAG_STEPS}", "#= solved"])
 
 
+def loosened(text):
+    """The sketch without its dimensions, evaluated and dimensioned automatically."""
+    lines = text.split("\nevaluate")[0].splitlines()
+    kept = [line for line in lines if line.split()[:1] not in (["distance"], ["radius"])]
+    return script([*kept, "evaluate", "autodimension", "evaluate", "#= solved", "#= unmoved"])
+
+
+def autodimensioned(host, name, size):
+    """The time of `autodimension` on the loosened sketch, best of three, and the dimensions it added."""
+    text = loosened(SCALES[name][0](size))
+    runs = [judge(host, text, limit=300) for _ in range(3)]
+    return min(reports[1].seconds for reports in runs), len(runs[0][1].proposed)
+
+
 def timed(host, text):
     runs = [judge(host, text, limit=300) for _ in range(3)]
     return len(runs[0][0].statuses), *(min(reports[i].seconds for reports in runs) for i in (0, -1))
@@ -74,6 +88,9 @@ def main(host):
         peak = max(peak, peak_memory(host, text))
     print(f"one step of a drag on grille:n81: {timed(host, dragged_grille())[2] / DRAG_STEPS * 1e3:.2f} ms")
     print(f"peak memory of the host: {peak:.0f} MiB")
+    for name, size in ("holes", 100), ("grille", 9):
+        seconds, added = autodimensioned(host, name, size)
+        print(f"autodimension on loose {name}:n{size}: {seconds * 1e3:.2f} ms, {added} dimensions added")
 
 
 if __name__ == "__main__":

@@ -3,8 +3,11 @@
 #include "automation/deduction/deduction_tests.h"
 #include "graph/g_node.h"
 #include "graph/node_list.h"
+#include "partition/partition.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace rkn::test {
 namespace {
@@ -47,15 +50,29 @@ TEST(Deduction, FindsOneIdenticalClassOfThreeAndTheSameAgain) {
     EXPECT_TRUE(found_classes.empty());
 }
 
-TEST(Deduction, AnEvaluationBetweenDeductionsLeavesTheClassesAsMeasured) {
+// Each analysis numbers the classes afresh; the next deduction measures again.
+TEST(Deduction, AnAnalysisBetweenDeductionsLeavesTheClassesAsMeasured) {
     host h(std::string(three_close_points) + "coincident k a b \n evaluate");
     listen(h);
-    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
-    h.evaluate();
-    found_classes.clear();
-    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
-    ASSERT_EQ(found_classes.size(), 1u);
-    EXPECT_EQ(found_classes[0].count, 3);
+    const std::function<void()> analyses[] = {
+        [&] { h.evaluate(); },
+        [&] { h.run("drag c 0 0.0001 1"); },
+        [&] { h.solver().autodimension(); },
+        [&] {
+            h.solver().autoconstrain(1e-9, 1e-9, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+                                     0, nullptr, 0);
+        },
+    };
+    for (const auto& analyse : analyses) {
+        SCOPED_TRACE(&analyse - analyses);
+        h.evaluate();
+        EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
+        analyse();
+        found_classes.clear();
+        EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_IDENTICAL), 1);
+        ASSERT_EQ(found_classes.size(), 1u);
+        EXPECT_EQ(found_classes[0].count, 3);
+    }
 }
 
 TEST(Deduction, SetsKeepTheirMembers) {
@@ -67,6 +84,18 @@ TEST(Deduction, SetsKeepTheirMembers) {
     EXPECT_EQ(members->size(), 2);
     for (const char* name : {"a", "b"}) EXPECT_EQ(h.g(name)->parent_set(), h.g("s"));
     EXPECT_EQ(h.g("c")->parent_set(), nullptr);
+}
+
+// A deduction that finds nothing to do for its geometry has taken the sets apart all the same.
+TEST(Deduction, SetsAreWholeAgainOnEveryWayOut) {
+    host h("point a 0 0 \n point b 1 0 \n set s a b \n line l 0 0 0 1");
+    listen(h);
+    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_SYMMETRIC, h.g("a")), 0);
+    EXPECT_EQ(h.solver().deduce_constraints(0.001, 1e-6, RKN_MIDPOINT, h.g("l")), 0);
+    EXPECT_EQ(h.g("s")->member_list()->size(), 2);
+    for (const char* name : {"a", "b"}) EXPECT_EQ(h.g(name)->parent_set(), h.g("s"));
+    EXPECT_TRUE(h.g("a")->owner_partition()->identical.identical_list.empty());
+    EXPECT_TRUE(h.g("a")->owner_partition()->identical.dont_need_list.empty());
 }
 
 TEST(Deduction, PerpendicularPairsOnlyOneOfAParallelClass) {

@@ -1,5 +1,5 @@
 #include "support/host.h"
-#include "support/idle_extension.h"
+#include "support/install_extension.h"
 #include "support/near.h"
 #include "support/text_file.h"
 

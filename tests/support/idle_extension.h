@@ -1,9 +1,8 @@
 // An extension object that owns nothing and answers every question with nothing, for tests to derive from.
+// It needs nothing but the public headers.
 #pragma once
 
-#include "host/context.h"
-#include "host/extension.h"
-#include "support/host.h"
+#include <rkn/extension.h>
 
 namespace rkn::test {
 
@@ -119,20 +118,5 @@ public:
         return {};
     }
 };
-
-// The test host has no way to install an extension, so the first question about a geometry added afterwards
-// does it.
-inline void install_extension(host& h, extension& installed) {
-    static extension* pending;
-    static RKN_g_type (*identify)(void*);
-    pending = &installed;
-    h.replace_callbacks([](RKN_frustum_functions& table) {
-        identify = table.g_identify;
-        table.g_identify = [](void* g) {
-            current_context->extension = pending;
-            return identify(g);
-        };
-    });
-}
 
 } // namespace rkn::test

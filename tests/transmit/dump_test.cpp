@@ -1,7 +1,7 @@
 #include "graph/g_node.h"
 #include "host/context.h"
 #include "support/host.h"
-#include "support/idle_extension.h"
+#include "support/install_extension.h"
 #include "support/text_file.h"
 #include "transmit/transmit_writer.h"
 

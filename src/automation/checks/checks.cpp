@@ -10,7 +10,6 @@
 #include "graph/constraints/normal/normal.h"
 #include "graph/dimensions/value_holder.h"
 #include "graph/incident_queries.h"
-#include "host/context.h"
 #include "partition/evaluate.h"
 #include "partition/partition.h"
 #include "partition/solve_passes.h"
@@ -182,7 +181,10 @@ measurement trial_check::measure() const {
 
 RKN_check_result trial_check::run() {
     const auto& g = request_.nodes;
-    if (g.size() >= 2) trial_ = std::make_unique<detached_trial>(p_, request_, *g[0], *g[1]);
+    const bool by_relation_values = request_.type == d_type::symmetric || request_.type == d_type::midpoint ||
+                                    request_.type == d_type::equal_distance;
+    if (g.size() >= 2 && !by_relation_values)
+        trial_ = std::make_unique<detached_trial>(p_, request_, *g[0], *g[1]);
     const bool constraining = p_.kind == evaluation_kind::autoconstrain;
     const position_mode solved = constraining ? position_mode::solved : position_mode::original;
 
@@ -194,14 +196,10 @@ RKN_check_result trial_check::run() {
         set_mode(position_mode::incremental_trial);
         check_resolve_partition(p_);
     }
-    if (!constraining) set_mode(position_mode::trial_from_solved);
+    set_mode(constraining ? position_mode::trial : position_mode::trial_from_solved);
     const measurement jigged = measure();
-
-    std::optional<measurement> second;
-    if (constraining && !current_options().autocon_v49) {
-        set_mode(position_mode::second_trial);
-        second = measure();
-    }
+    // The solves of automatic constraining keep one jigged solution, as those of dimensioning do.
+    const std::optional<measurement> second;
     set_mode(position_mode::original);
     if (!jigged.m || (second && !second->m)) return RKN_CHECK_UNKNOWN;
 

@@ -3,11 +3,14 @@
 #include "automation/deduction/deduction_tests.h"
 #include "automation/deduction/identical_tracker.h"
 #include "curves/measure/kind_rules.h"
+#include "foundation/near_keys.h"
+#include "geometry/internal_geometry.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/class_ids.h"
 #include "partition/partition.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace rkn {
@@ -54,6 +57,8 @@ private:
 
     // The nodes of the list from the first, or from the one after `after`.
     std::vector<g_node*> list_from(g_node* after) const;
+    // Concentric geometry lies within the linear tolerance in x, equal radii within it in radius.
+    std::optional<near_keys> window_for(d_type type, const std::vector<g_node*>& nodes) const;
 
     partition& p_;
     deduction_tolerances tolerances_;
@@ -77,15 +82,30 @@ std::vector<g_node*> deduction::list_from(g_node* after) const {
     return nodes;
 }
 
+std::optional<near_keys> deduction::window_for(d_type type, const std::vector<g_node*>& nodes) const {
+    if (type != d_type::concentric && type != d_type::equal_radius) return std::nullopt;
+    std::vector<double> keys;
+    for (const g_node* node : nodes) {
+        const internal_geometry& g = node->geometry();
+        const bool round = node->is(geometry_kind::circle) || node->is(geometry_kind::circle_variant);
+        keys.push_back(type == d_type::concentric ? g.generic_point().x : round ? g.circle_radius() : 0.0);
+    }
+    return near_keys(std::move(keys), tolerances_.linear);
+}
+
 int deduction::classes(d_type type, bool report) {
     std::vector<deduction_candidate> found;
     for (g_node& node : p_.unknown_list) set_class_id_for_d_type(node, type, 0);
+    const std::vector<g_node*> nodes = list_from(nullptr);
+    const std::optional<near_keys> window = window_for(type, nodes);
     int k = 0;
-    for (g_node& a : p_.unknown_list) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        g_node& a = *nodes[i];
         if (!deduction_kind_allowed(type, a.kind()) || !takes_part(a)) continue;
         ++k;
         if (report) found.emplace_back(a);
-        for (g_node* b = p_.unknown_list.after(a); b; b = p_.unknown_list.after(*b)) {
+        for (std::size_t j : window ? window->later_near(i) : near_keys::all_after(i, nodes.size())) {
+            g_node* b = nodes[j];
             if (!takes_part(*b) || class_id_for_d_type(*b, type) != 0) continue;
             if (!deduction_pair_allowed(type, a.kind(), b->kind())) continue;
             if (deduce_pair(type, a, *b, tolerances_, false) == 0) continue;

@@ -73,7 +73,8 @@ verdict construct_pattern_member_edge(const node_construction& work, const link&
 // False for a conflict.
 bool solve_linear_pattern_locally(node_construction& work);
 void circular_pattern_centre_step(node_list& nodes, knowledge& so_far);
-// Constructs, in turn, every node that what the run knows may help to place.
-void known_geometry_worklist(node_list& nodes, construction_run& run);
+// Constructs, in turn, every node that what the run knows may help to place: at first those of `beside`
+// where it is given, then what their constructions lead to.
+void known_geometry_worklist(node_list& nodes, construction_run& run, const node_set* beside = nullptr);
 
 } // namespace rkn

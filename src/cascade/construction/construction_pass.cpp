@@ -150,9 +150,11 @@ void apply_rules_of_kind(g_node& node) {
 
 } // namespace
 
-void known_geometry_worklist(node_list& nodes, construction_run& run) {
+void known_geometry_worklist(node_list& nodes, construction_run& run, const node_set* beside) {
     node_set done;
-    for (std::vector<g_node*> waiting = first_worklist(nodes, run.trial_set); !waiting.empty();) {
+    std::vector<g_node*> listed = first_worklist(nodes, run.trial_set);
+    if (beside) std::erase_if(listed, [&](const g_node* node) { return !beside->is_set(*node); });
+    for (std::vector<g_node*> waiting = std::move(listed); !waiting.empty();) {
         // The worklist is taken from its back.
         node_fetch::in_stages([&](std::size_t steps) {
             return steps < waiting.size() ? waiting[waiting.size() - 1 - steps] : nullptr;

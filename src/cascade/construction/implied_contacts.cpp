@@ -249,9 +249,10 @@ void tangent_channel_rule(g_node& line) {
 void linear_pattern_spline_rule(g_node& pattern) {
     const pattern_geometry* step = pattern.geometry().as_pattern();
     if (!step || current_counts().splines < 2 || no_fixed_geometry()) return;
-    for (half_edge& edge : pattern.attached_edges()) {
+    // The pairs as they are now: what the rule prunes leaves the pattern's ring.
+    for (link member : own_links(pattern)) {
         const structure_node* pair =
-            edge.constraint().is(d_type::pattern_member) ? edge.constraint().structure() : nullptr;
+            member.is(d_type::pattern_member) ? member.constraint->structure() : nullptr;
         if (!pair || !pair->first().is_spline_node() || !pair->second().is_spline_node()) continue;
         const int steps = pair->reference_edge().pattern_multiplier(pair->first(), pair->second());
         for (link first : incidences(pair->first(), kinds::point)) {

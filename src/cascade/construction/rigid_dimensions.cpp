@@ -193,16 +193,29 @@ void trial_from(partition& part, g_node& node, const std::vector<g_node*>& also_
                 constraint_marks& used) {
     construction_run run;
     run.seed(part.unknown_list, knowledge::sources::fixed);
+    node_set known_before;
+    run.for_each_known([&](g_node& held) { known_before.set(held); });
     for (g_node* known_too : also_known) {
         run.add(*known_too, known::all);
         run.propagate_all_aspects(*known_too);
     }
     run.add(node, known::all);
     run.propagate_all_aspects(node);
+    // What fixed geometry alone places, the construction pass has placed; only the neighbours of what the
+    // trial has made known can learn anything new.
+    node_set beside;
+    run.for_each_known([&](g_node& learnt) {
+        if (known_before.is_set(learnt)) return;
+        beside.set(learnt);
+        for (link edge : all_links(learnt)) beside.set(edge->containing_set_or_self()), beside.set(*edge.to);
+    });
     // The trial takes the node as known because of its own constraints, so it cannot show them redundant.
     std::vector<d_node*> own;
     for (half_edge& edge : node.attached_edges()) own.push_back(&edge.constraint());
-    known_geometry_worklist(part.unknown_list, run);
+    // A symmetry, a pattern or a midpoint carries what is known further than to the neighbours.
+    const kind_counts& counts = part.counts;
+    const bool reaches_further = counts.symmetries + counts.patterned + counts.midpoint_constraints > 0;
+    known_geometry_worklist(part.unknown_list, run, reaches_further ? nullptr : &beside);
     for (d_node* constraint : own)
         if (!constraint->is_attached()) constraint->reattach();
     run.for_each_known([&](g_node& reached) { tried.add(reached); });

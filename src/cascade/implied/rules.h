@@ -32,6 +32,15 @@ bool rule_tangency_perpendiculars(node_list& nodes, constraint_ring& constraints
 bool rule_tangency_centres(node_list& nodes, constraint_ring* implied);
 void circle_ellipse_configuration_pass(node_list& nodes);
 void rule_redundant_incidences(node_list& nodes);
+bool rule_common_tangents(node_list& nodes, constraint_ring& implied);
+bool rule_radial_tangency(node_list& nodes, constraint_ring* implied);
+bool rule_zero_radius_circle(node_list& nodes, constraint_ring& implied);
+bool rule_tangent_line_pairs(node_list& nodes, constraint_ring& implied);
+void rule_common_contact_tangencies(node_list& nodes);
+void rule_shared_tangent_lines(node_list& nodes);
+bool rule_axis_aligned_lines(node_list& nodes, constraint_ring& implied);
+// Adds the mirror symmetries of touching circles that follow from their tangencies.
+bool rule_tangent_circle_symmetry(node_list& nodes, constraint_ring& implied);
 // The nodes of a partition by direction class, or else by location class: bucket `id` modulo their count
 // holds those of class `id`, last first, so that the buckets of negative classes come last.
 struct class_buckets {
@@ -49,6 +58,8 @@ void tangency_cycle_pass(const class_buckets& buckets);
 void rule_lines_circles(node_list& nodes);
 void rule_constraint_pass(constraint_ring& implied);
 void rule_fixed_contradictions(node_list& nodes);
+// Flags the nodes of such configurations for the numeric solve.
+bool rule_angle_coincident(node_list& nodes);
 
 // Ellipses.
 bool rule_ellipse_quadrants(node_list& nodes, constraint_ring* implied);

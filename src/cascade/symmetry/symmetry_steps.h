@@ -3,7 +3,6 @@
 #pragma once
 
 #include "graph/node_list.h"
-#include "pending/symmetry.h"
 
 namespace rkn {
 
@@ -22,6 +21,16 @@ bool symmetry_deduction_step(partition& part);
 void mirrored_circles_pass(partition& part);
 // Prunes the coincidences, tangencies and distances that mirrored pairs of points already imply.
 void symmetry_finishing_pass(partition& part);
+// Symmetries of points that fixed geometry, other symmetries or rigid sets state already, in whole or in
+// part.
+void point_symmetry_pass(partition& part);
+// Three points mirrored pairwise about three concurrent axes need only two of the symmetries.
+void symmetric_point_triangle_pass(partition& part);
+// Lines mirrored about parallel lines: images where the mirrors put them already, and periodic mirrors.
+void mirror_position_sequences_pass(partition& part);
+void mirror_direction_sequences_pass(partition& part);
+// Prunes a symmetry of each cycle of symmetries that leads a geometry back to itself.
+void symmetry_cycles_pass(partition& part);
 // Releases the symmetries that a pattern repeats.
 void pattern_symmetry_pass(partition& part);
 // Prunes the mirror images of constraints and of symmetries, starting from those of `ordering_ring`.

@@ -15,6 +15,9 @@ public:
     virtual ~status_record();
 
     bool is_live() const { return element_ != nullptr; }
+    // The internal statuses as they were recorded: the current one and the saved one.
+    node_status recorded_status() const { return status_; }
+    node_status recorded_saved_status() const { return saved_status_; }
     // The recorded statuses become those against which changes are reported.
     virtual void restore_status();
     // The recorded statuses become the current ones.

@@ -3,8 +3,8 @@
 #include "geometry/curved/parameter_interval.h"
 #include "geometry/relations/curve_length.h"
 #include "host/context.h"
-#include "host/extension.h"
 #include "host/routed_calls.h"
+#include <rkn/extension.h>
 
 #include <cmath>
 #include <utility>

@@ -9,9 +9,9 @@
 #include "graph/queries/collections.h"
 #include "graph/unknowns/v_node.h"
 #include "host/context.h"
-#include "host/extension.h"
 #include "partition/partition.h"
 #include "resolution/profile/profile_runs.h"
+#include <rkn/extension.h>
 
 #include <algorithm>
 #include <functional>

@@ -14,12 +14,14 @@
 #include "graph/unknowns/radius_carrier.h"
 #include "graph/walks/marking_walks.h"
 #include "host/context.h"
-#include "host/extension.h"
 #include "kinds/offsets/offset_node.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
+#include <rkn/extension.h>
+
+#include <rkn/extension.h>
 
 #include <algorithm>
 #include <initializer_list>

@@ -251,6 +251,11 @@ TEST(EqualDistanceFigures, CirclesAtALine) {
          "lines l k; points a b c d; circles m n; on l a b c d; on m a b; on n c d; touch m k; touch n k;"
          "parallel k l; equal_distance a b c d; *equal_radius m n",
          "prune on [cd] n"},
+        {"equal circles through equal chords, mirrored", pruning,
+         "lines l k x; points a b c d; circles m n; on l a b c d; on m a b; on n c d; touch m k; *touch n k;"
+         "parallel k l; perpendicular x l; symmetric m n x; symmetric a d x; symmetric b c x;"
+         "equal_distance a b c d",
+         "prune on [cd] n"},
         {"circles through equal chords between two parallels", pruning,
          "lines l k j; points a b c d; circles m n; on l a b c d; on m a b; on n c d; touch m k j; touch n k;"
          "parallel k l; parallel j l; equal_distance a b c d; *touch n j",

@@ -3,6 +3,8 @@
 #include "support/figure.h"
 #include "support/small_stack.h"
 
+#include "geometry/internal_geometry.h"
+
 #include <gtest/gtest.h>
 
 namespace rkn::test {
@@ -94,6 +96,32 @@ TEST(EqualDistance, ImpliesWhatEqualLengthsSayAroundACircle) {
     });
 }
 
+// The implied tangency starts from a contact on the side of the circle towards the circle through its centre,
+// unless that one is the smaller: then on the side away from it.
+TEST(EqualDistance, TouchesAtTheRadiusWhereTheDrawingSays) {
+    struct drawing {
+        const char* through_centre;
+        double contact_x;
+    };
+    for (const drawing& one : {drawing{"circle e 3 0 3", 2}, drawing{"circle e 0.25 0 0.25", -2}}) {
+        SCOPED_TRACE(one.through_centre);
+        figure drawn(std::string("circle c 0 0 2; point o 0 0; ") + one.through_centre +
+                     "; circle x 8 0 1; concentric o c; on o e; equal_distance o c e x");
+        around_circles(drawn.part());
+        const d_node* tangency = nullptr;
+        for (d_node& constraint : drawn.part().internal_constraint_list)
+            if (constraint.is(d_type::tangent)) tangency = &constraint;
+        ASSERT_NE(tangency, nullptr);
+        const std::optional<vec2> on_c = tangency->data()->help_point_if_defined(drawn["c"].geometry());
+        const std::optional<vec2> on_x = tangency->data()->help_point_if_defined(drawn["x"].geometry());
+        ASSERT_TRUE(on_c && on_x);
+        EXPECT_NEAR(on_c->x, one.contact_x, 1e-9);
+        EXPECT_NEAR(on_c->y, 0, 1e-9);
+        EXPECT_NEAR(on_x->x, 8 - 1, 1e-9);
+        EXPECT_NEAR(on_x->y, 0, 1e-9);
+    }
+}
+
 TEST(EqualDistance, PrunesLengthsThatChainsImply) {
     check_rule_cases({
         {"a second diameter between parallels", chained,
@@ -118,6 +146,10 @@ TEST(EqualDistance, PrunesLengthsThatChainsImply) {
          "line k2 0 3 1 0; on k a b z; on k2 a2 b2 w; parallel k k2; equal_distance a b a2 b2;"
          "equal_distance b z b2 w; *equal_distance a z a2 w",
          "prune span b2 w; prune span b z"},
+        {"lengths laid end to end between the same two points", aligned,
+         "point a 0 0; point b 2 0; point b2 2 0; point z 5 0; line k 0 0 1 0; on k a b b2 z;"
+         "equal_distance b a b2 a; *equal_distance b z b2 z",
+         "prune span b2 z; prune span b z"},
         {"a parallelogram of two lengths", ladders,
          "points x y x2 y2; lines m m2 n n2; on m x y; on m2 x2 y2; on n x x2; on n2 y y2; parallel m m2;"
          "*parallel n n2; equal_distance x y x2 y2; equal_distance x x2 y y2",

@@ -13,6 +13,12 @@ void equal_distances(partition& p) { step_pattern_equal_distances(p); }
 void rotations(partition& p) { step_rotation_from_angle(p); }
 void rectangles(partition& p) { step_linear_pattern_rectangles(p); }
 void turned_rows(partition& p) { step_linear_in_circular_patterns(p); }
+// The patterns make three instances in a turn.
+void three_fold(partition& p) {
+    for (g_node& node : p.unknown_list)
+        if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(3);
+    pattern_contact_rules(p);
+}
 void translated_symmetries(partition& p) { step_linear_pattern_symmetries(p); }
 // The patterns make four instances in a turn.
 void mirrored_patterns(partition& p) {
@@ -80,6 +86,15 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
          "q 2; "
          "*patterned a2 a3 r -3 ~ patterned a2 a3 r -2; patterned a3 a0 q -2",
          "add parallel w x; add patterned a2 a3; prune patterned a2 a3"},
+        // Only the contacts count here, so the figure is drawn anyhow.
+        {"three lines and five circles about a three-fold centre", three_fold,
+         "point o 0 0; fix o; pattern r o; point q 3 1; line m 0 0 3 1; on m o q; lines g1 g2 g3 g4 g5; "
+         "circles a1 "
+         "a2 a3 a4 a5; concentric q a1; patterned g1 g2 r 1; patterned g3 g4 r 1; patterned g4 g5 r 1; touch "
+         "g1 "
+         "a1 a2 a3; touch a1 g2 a5; touch a3 a2 m a4; *touch a3 g4; touch a4 a2 m g2 g3; touch a5 g2 g3 g5; "
+         "touch a2 g5",
+         "prune touch a3 a4"},
         {"a symmetry that a translation repeats", translated_symmetries,
          row + "line u 0 0 0 1; line w 4 0 0 1; *patterned u w t 2 ~ patterned u w t 1; point a -1 1; point "
                "c 1 "

@@ -3,7 +3,12 @@
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/mirror_queries.h"
 #include "foundation/resolutions.h"
+#include "geometry/internal_geometry.h"
+#include "graph/constraints/kinds/internal_edges.h"
 #include "graph/constraints/kinds/shared_value.h"
+#include "graph/dimensions/value_holder.h"
+
+#include <memory>
 
 namespace rkn {
 namespace {
@@ -69,13 +74,21 @@ void touch_circle_at_radius_from_centre(g_node& circle, g_node& centre, rule_con
         if (!is_a(other, kinds::circle) || touches(circle, other) || identical(other, circle) ||
             !may_be_joined(circle, other))
             continue;
-        d_node& tangency = *rule.imply(d_type::tangent, circle, other);
+        // The contact starts on the side of the circle towards the circle through its centre, unless that
+        // one is the smaller of the two: then on the side away from it.
         const vec2 towards = unit(position_of(circle) - position_of(through));
         const double side = radius_of(through) + res_linear() < radius_of(other) ? 1.0 : -1.0;
-        dimension_data& data = *tangency.data();
-        data.set_help_point_increment_on(circle.geometry(),
-                                         position_of(circle) + side * radius_of(circle) * towards);
-        data.set_help_point_increment_on(other->geometry(), position_of(other) + radius_of(other) * towards);
+        auto holder = std::make_unique<value_holder>(d_type::tangent);
+        holder->set_first_position(
+            position_like(position_record(position_of(circle) + side * radius_of(circle) * towards),
+                          circle.geometry()),
+            circle.geometry());
+        holder->set_second_position(
+            position_like(position_record(position_of(other) + radius_of(other) * towards),
+                          other->geometry()),
+            other->geometry());
+        (new d_node(d_type::tangent, circle, *other, rule.implied(), {std::move(holder)}))->reset();
+        rule.note();
     }
 }
 

@@ -9,6 +9,8 @@
 
 namespace rkn {
 
+class length_class_walk;
+
 // Around a circle and the circles concentric with it, itself included, last found first.
 void prune_concentric_tangent_pair(g_node& circle, const std::vector<g_node*>& concentric,
                                    rule_context& rule);
@@ -18,7 +20,9 @@ void prune_concentric_coincident_pair(g_node& circle, const std::vector<g_node*>
 // Two circles whose centres and points lie on parallels with equal spans between them have one radius.
 void parallel_circles_radius_rule(g_node& circle, rule_context& rule);
 // Two equal circles on one side of a common tangent: their centres are as far apart as their contacts.
-void equal_circles_common_tangent_rule(node_list& nodes, rule_context& rule);
+// Length classes that it merges while `classes` is walked are merged through it.
+void equal_circles_common_tangent_rule(node_list& nodes, rule_context& rule,
+                                       length_class_walk* classes = nullptr);
 
 // Around one point, given its incidences.
 void prune_rotated_mirror_distance(g_node& point, const link_list& on_point, rule_context& rule);

@@ -94,7 +94,7 @@ bool imply_from_equal_distances(node_list& nodes, constraint_ring& implied) {
                     [&](g_node& circle) { concentric_tangent_rule(circle, classes, rule); });
     each(kinds::point, collinear_equal_length_rule);
     each(kinds::circle, parallel_circles_radius_rule);
-    equal_circles_common_tangent_rule(nodes, rule);
+    equal_circles_common_tangent_rule(nodes, rule, &classes);
     each(kinds::circle | kinds::ellipse, equal_chord_rule);
     classes.for_each([&](g_node& length) { tangent_centre_rule(length, rule); });
     if (current_counts().circles > 0) each_bundle(kinds::circle, circle_span_rules);

@@ -8,7 +8,7 @@
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/class_ids.h"
 
-#include <optional>
+#include <unordered_map>
 
 namespace rkn {
 namespace {
@@ -83,28 +83,33 @@ bool compatible(const path_step& e, const path_step& f) {
     return e.node->cluster_id() < 1 || e.node->cluster_id() != f.node->cluster_id();
 }
 
+// Each path with those after it in the list of its class, the last first; only paths of one class pair up.
 std::vector<path_pair> pair_paths(std::vector<distance_path>& paths, const visited_nodes& origins) {
+    std::unordered_map<int, std::vector<std::size_t>> of_class;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        of_class[paths[i].constraint->shared_value_key()].push_back(i);
     std::vector<path_pair> pairs;
-    while (!paths.empty()) {
-        distance_path path = std::move(paths.back());
-        paths.pop_back();
+    for (std::size_t i = paths.size(); i-- > 0;) {
+        distance_path& path = paths[i];
         const int key = path.constraint->shared_value_key();
         if (!attached(path.constraint) || key == 0) continue;
         add_centre_substitutes(path);
-        for (std::size_t i = 0; i < path.steps.size(); ++i) {
-            const path_step& e = path.step(i);
+        const std::vector<std::size_t>& same_class = of_class[key];
+        for (std::size_t step = 0; step < path.steps.size(); ++step) {
+            const path_step& e = path.step(step);
             if (!admissible(path, e, origins)) continue;
-            for (auto other = paths.rbegin(); other != paths.rend(); ++other) {
-                if (!attached(other->constraint) || other->constraint->shared_value_key() != key ||
-                    other->constraint == path.constraint ||
-                    other->steps.back().node->kind() != path.steps.back().node->kind())
+            for (auto j = same_class.rbegin(); j != same_class.rend(); ++j) {
+                if (*j >= i) continue;
+                distance_path& other = paths[*j];
+                if (!attached(other.constraint) || other.constraint == path.constraint ||
+                    other.steps.back().node->kind() != path.steps.back().node->kind())
                     continue;
-                add_centre_substitutes(*other);
-                for (std::size_t j = 0; j < other->steps.size(); ++j) {
-                    const path_step& f = other->step(j);
-                    if (admissible(*other, f, origins) && compatible(e, f))
-                        pairs.push_back({path.origin.node, other->origin.node, e.node, f.node,
-                                         path.constraint, other->constraint});
+                add_centre_substitutes(other);
+                for (std::size_t other_step = 0; other_step < other.steps.size(); ++other_step) {
+                    const path_step& f = other.step(other_step);
+                    if (admissible(other, f, origins) && compatible(e, f))
+                        pairs.push_back({path.origin.node, other.origin.node, e.node, f.node, path.constraint,
+                                         other.constraint});
                 }
             }
         }

@@ -85,7 +85,7 @@ void settle_centred_chord_circles(centred_chord_records& records, rule_context& 
         if (!record->centre_on_line.attached()) continue;
         for (auto later = record + 1; later != records.rend(); ++later)
             if (later->length_key == record->length_key && same_radius(later->circle, record->circle)) {
-                rule.note(prune_and_rewalk(*record->centre_on_line.constraint));
+                rule.prune_with_images(record->centre_on_line, {later->centre_on_line});
                 break;
             }
     }
@@ -107,11 +107,17 @@ void prune_equal_chord_circle_coincidence(g_node& line, const link_list& on_line
                     for (link c : points.outside(a, b))
                         for (link d : index.among_after(c, spans(c))) {
                             if (identical_to_any(d, a, b, c) || !same_length(span(c, d), chord)) continue;
-                            for (link second : circles_through(c).outside(first))
-                                if (lies_on(d, second) && touches(second, other) &&
-                                    (same_radius(first, second) ||
-                                     has_second_parallel_common_tangent(first, second, other)))
-                                    rule.prune_with_images(second);
+                            for (link second : circles_through(c).outside(first)) {
+                                const link d_on_second = lies_on(d, second),
+                                           second_touches = touches(second, other);
+                                if (!d_on_second || !second_touches ||
+                                    (!same_radius(first, second) &&
+                                     !has_second_parallel_common_tangent(first, second, other)))
+                                    continue;
+                                // The rest of the figure stays, whatever its mirror images.
+                                rule.prune_with_images(
+                                    second, {first, lies_on(b, first), other, d_on_second, second_touches});
+                            }
                         }
             }
         }

@@ -169,15 +169,21 @@ void prune_rectangle_pair_distance(g_node& point, const link_list&, rule_context
     link_list from_point = spans(point);
     if (from_point.size() < 2) return;
     from_point.reverse();
+    // Without a perpendicular of the strip's edge through it, a corner has no span across.
+    const auto has_upright = [](node_ref corner, node_ref base) {
+        return !lines_through(corner).perpendicular_to(base).empty();
+    };
     for (link along : from_point) {
         if (!along->is_point()) continue;
         g_node* base = line_through(point, along);
-        if (!base) continue;
+        if (!base || !has_upright(along, base)) continue;
         for (link first : attached_members(along)) {
             g_node* f = first.attached() ? far_end_across(first, along, *base) : nullptr;
             if (!f) continue;
             for (link other : from_point) {
-                if (!other->is_point() || identical(other, along) || !lies_on(other, base)) continue;
+                if (!other->is_point() || identical(other, along) || !lies_on(other, base) ||
+                    !has_upright(other, base))
+                    continue;
                 for (link second : attached_members(other)) {
                     g_node* g = second.attached() ? far_end_across(second, other, *base) : nullptr;
                     if (g && perpendicular(line_through(f, g), base)) rule.prune(second);
@@ -218,7 +224,10 @@ void prune_fifth_equal_distance(g_node& p, const link_list&, rule_context& rule)
 // another, so spans that state one of those twice go.
 void prune_square_duplicate_values(g_node& p, const link_list&, rule_context& rule) {
     if (spans(p).empty()) return;
-    for (link l1 : lines_through(p))
+    const link_list through_p = lines_through(p);
+    for (link l1 : through_p) {
+        // The side from the fourth corner back to p is perpendicular to l1.
+        if (through_p.perpendicular_to(l1).empty()) continue;
         for (link b : points_on(l1).outside(p))
             for (link l2 : lines_through(b).perpendicular_to(l1))
                 for (link c : points_on(l2).outside(p, b)) {
@@ -238,6 +247,7 @@ void prune_square_duplicate_values(g_node& p, const link_list&, rule_context& ru
                             rule.note(prune_duplicate_spans(sides) + prune_duplicate_spans(diagonals) > 0);
                         }
                 }
+    }
 }
 
 } // namespace rkn

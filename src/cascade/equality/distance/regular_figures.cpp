@@ -305,6 +305,7 @@ void prune_pentagram_distances(g_node& circle, const link_list& on_circle, rule_
 // Two points of the line, each with a pair of equal tangent segments of one circle along the same two
 // directions: the second pair's span is implied by the first.
 void prune_second_tangent_segment_pair(g_node& line, const link_list& on_line, rule_context& rule) {
+    if (current_counts().tangents == 0) return;
     for (link first : on_line) {
         const tangent_segment_pair model = find_tangent_segment_pair(line, first);
         if (!model) continue;

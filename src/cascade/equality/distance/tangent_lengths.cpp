@@ -220,7 +220,7 @@ void prune_parallel_tangent_segment(g_node& circle, const link_list& on_circle, 
 
 // Two circles of one radius on one side of a common tangent: the span between their centres is as long as
 // the one between their contacts. Adding, the two become one length; pruning, the contacts' span goes.
-void equal_circles_common_tangent_rule(node_list& nodes, rule_context& rule) {
+void equal_circles_common_tangent_rule(node_list& nodes, rule_context& rule, length_class_walk* classes) {
     std::vector<tangent_contact> contacts;
     const contacts_wanted wanted = rule.pruning() ? contacts_wanted::with_spans : contacts_wanted::all;
     for (g_node* circle : nodes_of(nodes, kinds::circle)) collect_tangent_contacts(*circle, wanted, contacts);
@@ -255,6 +255,8 @@ void equal_circles_common_tangent_rule(node_list& nodes, rule_context& rule) {
                 rule.imply_length(a.centre, b.centre, *length_class(points));
             else if (!points)
                 rule.imply_length(a.point, b.point, *length_class(centres));
+            else if (classes)
+                classes->merge(*length_class(points), *length_class(centres));
             else
                 merge_length_classes(*length_class(points), *length_class(centres));
             rule.note();

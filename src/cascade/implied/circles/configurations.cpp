@@ -1,12 +1,12 @@
 // Classical constructions with circles state some incidences and tangencies twice. Each rule here knows one
 // such construction and prunes the constraint that follows from the others.
+#include "cascade/implied/circles/circle_constructions.h"
 #include "cascade/implied/constraint_fetch.h"
 #include "cascade/implied/ellipses/constructions.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/match.h"
 #include "geometry/internal_geometry.h"
-#include "pending/cascade_implied.h"
 
 #include <algorithm>
 #include <cstddef>

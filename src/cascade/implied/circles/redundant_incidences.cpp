@@ -1,12 +1,12 @@
 // Classical theorems by which one incidence of a figure follows from the others.
 #include "cascade/implied/circles/chords.h"
+#include "cascade/implied/lines/line_nets.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/centre_lines.h"
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/incidence_memo.h"
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
-#include "pending/cascade_implied.h"
 
 #include <algorithm>
 #include <set>
@@ -202,11 +202,13 @@ void rule_redundant_incidences(node_list& nodes) {
     incidence_memo asked;
     // The theorems about contacts have nothing to find while the partition counts no tangent.
     const bool any_tangent = current_counts().tangents > 0;
-    const kinds visited =
-        point_closures_awaited ? kinds::line | kinds::circle : kinds::point | kinds::line | kinds::circle;
-    for_each_bundle(nodes, visited, [&](g_node& node) {
+    // A net of lines has lines of one direction.
+    const bool any_parallel = current_counts().parallels > 0;
+    for_each_bundle(nodes, kinds::point | kinds::line | kinds::circle, [&](g_node& node) {
         if (node.is_line()) return any_tangent ? collinear_tangent_contacts(node, asked) : void();
         if (node.is_circle()) return prune_around_circle(node, centres, any_tangent);
+        // Both closures start from a point on three lines.
+        if (!any_parallel || incidences(node).size() < 3) return;
         hexagon_closure(node);
         lattice_closure(node);
     });

@@ -6,11 +6,11 @@
 #include "graph/unknowns/r_node.h"
 #include "graph/unknowns/v_node.h"
 #include "host/context.h"
-#include "host/extension.h"
 #include "host/routed_calls.h"
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
 #include "resolution/profile/profile_node.h"
+#include <rkn/extension.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,25 @@
+// What becomes of the candidates of a pass: all are tried together in one solve, those that come out well
+// defined are kept, and the others are tried again one at a time. Accepted constraints reach the host one by
+// one or, for the types that form classes, as classes at the end of the pass.
+#pragma once
+
+#include "automation/constraining/constraint_candidates.h"
+
+namespace rkn {
+
+// False when a solve failed or the host aborted. `unsolved_at_start` is what no accepted constraint may
+// raise.
+bool autocon_apply(autocon_pass& pass, int unsolved_at_start);
+
+// The classes that the kept trials form, reported to the host; the trials go.
+void autocon_report_classes(autocon_pass& pass);
+
+// The constraints that the host has not solved: each type counted where it is unresolved or over defined.
+int unsolved_constraint_count(partition& p);
+
+// The host accepts a proposed constraint among three geometries by adding one that says the same; null when
+// no such proposal stands.
+d_node* adopt_proposed_constraint(partition& p, void* item, d_type type, g_node& first, g_node& second,
+                                  g_node& third);
+
+} // namespace rkn

@@ -1,0 +1,172 @@
+#include "automation/dimensioning/autodimension.h"
+
+#include "automation/dimensioning/dimension_candidates.h"
+#include "automation/dimensioning/dimension_masks.h"
+#include "foundation/heap_sort.h"
+#include "foundation/scoped_value.h"
+#include "graph/constraints/d_node.h"
+#include "graph/constraints/d_status.h"
+#include "graph/unknowns/r_node.h"
+#include "host/context.h"
+#include "partition/evaluate.h"
+#include "partition/partition.h"
+
+#include <vector>
+
+namespace rkn {
+namespace {
+
+// The analysis options of a run, put back on every way out.
+class analysis_options_scope {
+public:
+    analysis_options_scope()
+        : unsolved_(current_options().analyse_unsolved, current_options().solve_non_algebraic),
+          overdefined_(current_options().analyse_overdefined, false) {}
+
+private:
+    scoped_value<bool> unsolved_;
+    scoped_value<bool> overdefined_;
+};
+
+// The geometry that dimensioning works on: the host's, in the order of creation. Sets stand for their
+// members, which the pairing visits.
+std::vector<g_node*> geometry_of(partition& p) {
+    std::vector<g_node*> geometry;
+    for (node_list* list : {&p.resolved_list, &p.unknown_list, &p.unresolved_list})
+        for (g_node& node : *list) {
+            if (node.is_variable() || node.not_application_owned()) continue;
+            if (node.is_set() && (!node.member_list() || node.member_list()->empty())) continue;
+            geometry.push_back(&node);
+        }
+    heap_sort(geometry, [](const g_node* a, const g_node* b) { return a->get_number() < b->get_number(); });
+    return geometry;
+}
+
+// The trial constraint of one candidate, which the host may adopt from its callback.
+class trial {
+public:
+    trial(partition& p, autodim_candidate& candidate) : p_(p) {
+        const d_type type = candidate.holder->kind;
+        value_source source{.holder = std::move(candidate.holder)};
+        if (candidate.second)
+            made_ = new d_node(type, *candidate.first, *candidate.second, p.autodim_constraint_list,
+                               std::move(source));
+        else
+            made_ = new r_node(type, *candidate.first, p.autodim_radius_list, std::move(source));
+        made_->reset();
+        made_->refresh();
+        p.automatic_candidate = made_;
+    }
+    // What was analysed with a refused trial goes with it.
+    ~trial() {
+        if (!adopted()) {
+            p_.clear_status_data();
+            made_->unlink();
+        }
+        p_.automatic_candidate = nullptr;
+    }
+    trial(const trial&) = delete;
+    trial& operator=(const trial&) = delete;
+
+    bool adopted() const { return p_.automatic_candidate != made_; }
+    d_node_base& constraint() const { return *made_; }
+
+    // Offers the dimension to the host; answers whether the host took it.
+    bool offer(autodim_candidate& candidate) {
+        made_->data()->holder()->report_automatic_dimension(*candidate.first, candidate.second);
+        return adopted();
+    }
+
+private:
+    partition& p_;
+    d_node_base* made_;
+};
+
+// Solved, and neither implied by the others nor in conflict with them.
+bool holds_as_a_new_dimension(const d_node_base& trial) {
+    return trial.is(node_status::resolved) || trial.is(node_status::well_defined);
+}
+
+void destroy_automatic_constraints(partition& p) {
+    while (d_node* constraint = p.autodim_constraint_list.first()) constraint->unlink();
+    while (r_node* radius = p.autodim_radius_list.first()) radius->unlink();
+}
+
+// Tries the candidates in order until the model is well defined. A trial that is refused leaves the model as
+// it was before it, which is solved again before anything reads its statuses; what the host adopted was
+// solved with it. A solve that fails ends the trials. The answer is false on abort.
+bool select(partition& p, std::vector<autodim_candidate>& candidates, int& solves) {
+    bool solved_as_it_stands = true;
+    const auto solve = [&] { return ++solves, solved_as_it_stands = autodim_solve(p); };
+    for (autodim_candidate& candidate : candidates) {
+        if (abort_requested()) return false;
+        if (!solved_as_it_stands && !solve()) return !abort_requested();
+        if (candidate_is_impossible(p, *candidate.holder, *candidate.first, candidate.second)) continue;
+        trial proposed(p, candidate);
+        if (!solve()) return !abort_requested();
+        solved_as_it_stands = false;
+        proposed.constraint().merge_status(public_d_status(proposed.constraint().status()));
+        if (!holds_as_a_new_dimension(proposed.constraint()) || !proposed.offer(candidate)) continue;
+        solved_as_it_stands = true;
+        proposed.constraint().notify_status(false);
+        if (autodim_is_complete(p)) break;
+    }
+    if (!abort_requested() && !solved_as_it_stands) solve();
+    return !abort_requested();
+}
+
+} // namespace
+
+bool autodimension_ready(const partition& p) {
+    return p.stage == solve_stage::published &&
+           (p.kind == evaluation_kind::full || p.kind == evaluation_kind::old_re_evaluation ||
+            p.kind == evaluation_kind::re_evaluation);
+}
+
+bool autodim_solve(partition& p) { return solve_partition_for(p, evaluation_kind::autodimension); }
+
+bool autodim_is_complete(const partition& p) {
+    if (!p.unresolved_list.empty()) return false;
+    bool under = false;
+    for (g_node& node : p.resolved_list.deep()) {
+        if (node.is_variable() || node.not_application_owned()) continue;
+        if (!status_is_resolved_or_defined(node.status())) return false;
+        under = under || node.is(node_status::under_defined);
+    }
+    const constraint_balance& balance = p.balance;
+    if (p.balance_accounting && balance.freedoms - balance.rigid_freedoms == balance.removed) return true;
+    return !under;
+}
+
+RKN_autodim_status autodimension_partition(partition& p) {
+    if (!autodimension_ready(p)) return RKN_AUTODIM_NOT_EVALUATED;
+    if (abort_requested()) return RKN_AUTODIM_ABORTED;
+    const analysis_options_scope options;
+
+    p.kind = evaluation_kind::autodimension;
+    p.automatic_candidate = nullptr;
+    const bool prepared = autodim_solve(p);
+    std::vector<autodim_candidate> candidates;
+    bool generated = false;
+    if (prepared) {
+        candidate_list list(p);
+        const std::vector<g_node*> geometry = geometry_of(p);
+        generated =
+            p.autodim_masks ? p.autodim_masks->generate(list, geometry) : list.generate_default(geometry);
+        candidates = list.take_in_order();
+    }
+    p.autodim_masks.reset();
+    int solves = 1;
+    const bool completed = generated && !abort_requested() && select(p, candidates, solves);
+    last_autodimension_solves = solves;
+    if (!completed) {
+        p.invalidate();
+        destroy_automatic_constraints(p);
+        p.kind = evaluation_kind::none;
+        return RKN_AUTODIM_ABORTED;
+    }
+    p.kind = evaluation_kind::full;
+    return RKN_AUTODIM_COMPLETED;
+}
+
+} // namespace rkn

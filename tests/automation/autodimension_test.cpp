@@ -1,0 +1,173 @@
+#include "support/host.h"
+
+#include "automation/dimensioning/dimension_masks.h"
+#include "partition/partition.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace rkn::test {
+namespace {
+
+const char* loose_triangle = R"(
+point a 0 0
+point b 10 0
+point c 3 7
+line ab 0 0 1 0
+line bc 10 0 -7 7
+line ca 3 7 -3 -7
+fix a ab
+coincident k1 a ab
+coincident k2 b ab
+coincident k3 b bc
+coincident k4 c bc
+coincident k5 c ca
+coincident k6 a ca
+evaluate
+)";
+
+struct offer {
+    RKN_d_type type;
+    void* first;
+    void* second;
+};
+
+// What the host is offered, and what it says of each candidate.
+struct listener {
+    std::vector<offer> offers;
+    std::function<double(RKN_d_type, void*, void*)> weight = [](RKN_d_type, void*, void*) { return 0.0; };
+    std::function<bool()> abort = [] { return false; };
+};
+listener* current = nullptr;
+
+// A host that weighs and hears the proposals, and accepts none.
+void listen(host& h, listener& l) {
+    current = &l;
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.autodim_weight = [](RKN_d_type type, double, void* g1, void* g2, const double*, const double*,
+                                  double, double) { return current->weight(type, g1, g2); };
+        table.automatic_dimension = [](RKN_d_type type, double, void*, void*, void* g1, void* g2,
+                                       const double*, const double*, double, double) {
+            current->offers.push_back({type, g1, g2});
+        };
+        table.abort = [] { return int(current->abort()); };
+    });
+}
+
+TEST(Autodimension, AHostThatAcceptsNothingKeepsItsModel) {
+    host h(loose_triangle);
+    listener l;
+    listen(h, l);
+    EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
+    EXPECT_GE(l.offers.size(), 3u);
+    EXPECT_EQ(h.g("b")->owner_partition()->autodim_constraint_list.size(), 0);
+    EXPECT_EQ(h.status("c"), "G_UNDER_DEFINED");
+    h.evaluate();
+    EXPECT_EQ(h.status("c"), "G_UNDER_DEFINED");
+}
+
+TEST(Autodimension, HonoursTheHostsWeights) {
+    host h(loose_triangle);
+    listener l;
+    // Angles are refused, and distances from c come first.
+    l.weight = [&](RKN_d_type type, void* g1, void* g2) {
+        if (type == RKN_ANGLE) return -1.0;
+        return g1 == &h["c"] || g2 == &h["c"] ? 2.0 : 1.0;
+    };
+    listen(h, l);
+    EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
+    ASSERT_FALSE(l.offers.empty());
+    for (const offer& o : l.offers) EXPECT_NE(o.type, RKN_ANGLE);
+    EXPECT_TRUE(l.offers.front().first == &h["c"] || l.offers.front().second == &h["c"]);
+}
+
+TEST(Autodimension, AnAbortBetweenCandidatesLeavesTheModelAsItWas) {
+    host h(loose_triangle);
+    h.solver().set_option(RKN_OP_ABORT_ON);
+    listener l;
+    l.abort = [&] { return !l.offers.empty(); };
+    listen(h, l);
+    EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_ABORTED);
+    EXPECT_EQ(l.offers.size(), 1u);
+    EXPECT_EQ(h.g("b")->owner_partition()->autodim_constraint_list.size(), 0);
+    l.abort = [] { return false; };
+    h.evaluate();
+    EXPECT_EQ(h.status("c"), "G_UNDER_DEFINED");
+    EXPECT_TRUE(h.unsolved().empty());
+}
+
+TEST(Autodimension, MasksChooseTheKindsOfDimension) {
+    host h(loose_triangle);
+    listener l;
+    listen(h, l);
+    h.solver().add_autodimension_mask(RKN_ADG_POINT, RKN_ADG_POINT, RKN_ADD_DISTANCE, RKN_ADM_ALL, 0, nullptr,
+                                      nullptr, nullptr, nullptr);
+    EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
+    ASSERT_FALSE(l.offers.empty());
+    for (const offer& o : l.offers) {
+        EXPECT_EQ(o.type, RKN_DISTANCE);
+        for (void* end : {o.first, o.second}) EXPECT_EQ(static_cast<item*>(end)->g_type, RKN_POINT);
+    }
+    // The masks served one run.
+    l.offers.clear();
+    EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
+    EXPECT_TRUE(
+        std::any_of(l.offers.begin(), l.offers.end(), [](const offer& o) { return o.type == RKN_ANGLE; }));
+}
+
+TEST(Autodimension, MaskTablesFollowTheirArguments) {
+    host h("point a 0 0 \n line l 0 0 1 0 \n circle c 0 0 1");
+    autodim_mask_tables masks;
+    constraint_ring& none = h.g("a")->owner_partition()->constraint_list;
+    const auto add = [&](RKN_autodim_g_type t1, RKN_autodim_g_type t2, RKN_autodim_d_type type,
+                         RKN_autodim_mask_option option, const double* values = nullptr,
+                         g_node* line = nullptr) {
+        masks.add({t1, t2, type, option, {}, {}, values, line}, none);
+    };
+    add(RKN_ADG_ALL, RKN_ADG_ALL, RKN_ADD_RADII, RKN_ADM_ALL);
+    for (int ring = 0; ring < 3; ++ring) EXPECT_EQ(masks.single_count(ring), 1);
+    EXPECT_FALSE(masks.has_pair_table());
+
+    add(RKN_ADG_ALL, RKN_ADG_ALL, RKN_ADD_ALL, RKN_ADM_ALL);
+    for (int a = 0; a < 6; ++a)
+        for (int b = a; b < 6; ++b) {
+            EXPECT_EQ(masks.pair_count(a, b, 0), 1);
+            const bool angled = (a == 1 || a >= 3) && (b == 1 || b >= 3);
+            EXPECT_EQ(masks.pair_count(a, b, 1), angled ? 1 : 0);
+        }
+
+    const double along_x[2] = {1, 0};
+    add(RKN_ADG_POINT, RKN_ADG_POINT, RKN_ADD_DIRECTED_PERPENDICULAR, RKN_ADM_ALL, along_x);
+    add(RKN_ADG_POINT, RKN_ADG_POINT, RKN_ADD_DIRECTED_PARALLEL, RKN_ADM_ALL, along_x);
+    ASSERT_EQ(masks.pair_count(0, 0, 0), 3);
+    EXPECT_EQ(masks.pair_mask(0, 0, 0, 1)->directed.direction, (vec2{1, 0}));
+    EXPECT_EQ(masks.pair_mask(0, 0, 0, 2)->directed.direction, (vec2{0, -1}));
+
+    // Neither values nor a line, both, or a line among the kinds: no mask.
+    add(RKN_ADG_POINT, RKN_ADG_POINT, RKN_ADD_DIRECTED_PARALLEL, RKN_ADM_ALL);
+    add(RKN_ADG_POINT, RKN_ADG_POINT, RKN_ADD_DIRECTED_PARALLEL, RKN_ADM_ALL, along_x, h.g("l"));
+    add(RKN_ADG_POINT, RKN_ADG_LINE, RKN_ADD_DIRECTED_PARALLEL, RKN_ADM_ALL, along_x);
+    EXPECT_EQ(masks.pair_count(0, 0, 0), 3);
+    EXPECT_EQ(masks.pair_count(0, 1, 0), 1);
+
+    // A geometry type outside the table makes no mask.
+    add(static_cast<RKN_autodim_g_type>(7), RKN_ADG_POINT, RKN_ADD_DISTANCE, RKN_ADM_ALL);
+    add(static_cast<RKN_autodim_g_type>(-1), RKN_ADG_POINT, RKN_ADD_DISTANCE, RKN_ADM_ALL);
+    EXPECT_EQ(masks.pair_count(0, 0, 0), 3);
+}
+
+TEST(Autodimension, AnErasedGeometryLeavesTheMasks) {
+    host h(loose_triangle);
+    listener l;
+    listen(h, l);
+    g_node* listed[] = {h.g("b"), h.g("c")};
+    h.solver().add_autodimension_mask(RKN_ADG_POINT, RKN_ADG_POINT, RKN_ADD_DISTANCE, RKN_ADM_INTER_G, 2,
+                                      listed, nullptr, nullptr, nullptr);
+    h.run("erase c \n evaluate");
+    EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
+    EXPECT_TRUE(l.offers.empty());
+}
+
+} // namespace
+} // namespace rkn::test
