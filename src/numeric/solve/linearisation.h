@@ -42,6 +42,9 @@ public:
     std::optional<std::vector<double>> rank_reduced_step(std::span<const double> residual) const;
 
     rank_result rank(rank_options options = {}) const { return rank_analysis(squared_up(), options); }
+    rank_result rank(rank_options options, rank_memo& memo) const {
+        return memo.analyse(squared_up(), options);
+    }
 
 private:
     bool has_column(int column) const { return column >= 0 && column < columns(); }
