@@ -4,13 +4,10 @@
 
 namespace rkn {
 
-jet jet::variable(int index, int count, derivative_order order) {
+jet jet::second_order_variable(int index, int count, derivative_order order) {
     jet result;
     if (order == derivative_order::none) return result;
     result.count_ = count;
-    result.gradient_[index] = 1.0;
-    result.used_ = std::uint32_t{1} << index;
-    if (order == derivative_order::first) return result;
     std::fill_n(result.gradient_, count, 0.0);
     result.gradient_[index] = 1.0;
     result.used_ = (std::uint32_t{1} << count) - 1;

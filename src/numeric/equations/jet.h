@@ -34,7 +34,27 @@ public:
     }
 
     // Variable `index` of `count`, at the value zero.
-    static jet variable(int index, int count, derivative_order order);
+    static jet variable(int index, int count, derivative_order order) {
+        if (order != derivative_order::first) return second_order_variable(index, count, order);
+        jet result;
+        result.count_ = count;
+        result.gradient_[index] = 1.0;
+        result.used_ = std::uint32_t{1} << index;
+        return result;
+    }
+
+    // A first-order jet of `count` variables whose derivatives are known: `derivatives[k]` by variable
+    // `indices[k]`, the others zero.
+    template <std::size_t n>
+    static jet first_order(double value, int count, const int (&indices)[n], const double (&derivatives)[n]) {
+        jet result(value);
+        result.count_ = count;
+        for (std::size_t k = 0; k < n; ++k) {
+            result.gradient_[indices[k]] = derivatives[k];
+            result.used_ |= std::uint32_t{1} << indices[k];
+        }
+        return result;
+    }
 
     // The partial derivatives of a function of two arguments.
     struct partials {
@@ -69,6 +89,7 @@ public:
     }
 
 private:
+    static jet second_order_variable(int index, int count, derivative_order order);
     void add_second_derivatives(const jet& a, const jet& b, const partials& f);
 
     double value_;

@@ -134,6 +134,20 @@ jet_vec moving_shape::carried(const jet_vec& point) const {
     return origin + growth() * turned(point - origin, turn()) + shift;
 }
 
+jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b) {
+    // Each point is its position plus a step at zero, so each axis of the difference has the derivative 1 by
+    // the first point's step along it and -1 by the second's; the rest is the chain rule of the length.
+    const vec2 p = a.geometry_.generic_point(), q = b.geometry_.generic_point();
+    const vec2 difference{(p.x + 0.0) - (q.x + 0.0), (p.y + 0.0) - (q.y + 0.0)};
+    const double size = length(difference);
+    if (size <= res_epsilon) return size;
+    const vec2 u = difference / size;
+    const int ax = a.first_variable_, bx = b.first_variable_;
+    return jet::first_order(
+        size, a.variables_, {ax, ax + 1, bx, bx + 1},
+        {u.x * 1.0 + u.y * 0.0, u.x * 0.0 + u.y * 1.0, u.x * -1.0 + u.y * 0.0, u.x * 0.0 + u.y * -1.0});
+}
+
 jet moving_shape::size(double value, int freedom) const {
     return set_ ? value * growth() : value + step(freedom);
 }
