@@ -5,22 +5,6 @@
 
 namespace rkn {
 
-double dot(std::span<const double> a, std::span<const double> b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-    return sum;
-}
-
-double sum_abs(std::span<const double> v) {
-    double sum = 0;
-    for (double value : v) sum += std::abs(value);
-    return sum;
-}
-
-void add_scaled(std::span<double> target, double factor, std::span<const double> v) {
-    for (std::size_t i = 0; i < v.size(); ++i) target[i] += factor * v[i];
-}
-
 dense_matrix::dense_matrix(std::initializer_list<std::initializer_list<double>> rows)
     : rows_(static_cast<int>(rows.size())) {
     for (const auto& row : rows) {
