@@ -793,7 +793,8 @@ TEST(OffTheSolution, DistanceOfPointsThatMeetHasNoEntries) {
 }
 
 // The distance of two points that move by their steps alone is written out, and must give what the chain rule
-// gives, to the bit: where they are apart, where they meet, and at coordinates of either sign of zero.
+// gives, to the bit, in a row of values as in one of derivatives: where they are apart, where they meet, and
+// at coordinates of either sign of zero.
 TEST(ShiftedDistance, IsTheChainRuleToTheBit) {
     const struct {
         vec2 a, b;
@@ -808,8 +809,10 @@ TEST(ShiftedDistance, IsTheChainRuleToTheBit) {
         whole_sketch sub(*h.d("k"));
         const solve_links links(sub);
         ASSERT_TRUE(sub.assemble());
-        for (const char* from : {"a", "c"}) {
-            row_shapes shapes({{{h.g(from)}, {h.g("b")}}}, derivative_order::first);
+        for (const auto& [from, order] : {std::pair{"a", derivative_order::first},
+                                          {"c", derivative_order::first},
+                                          {"a", derivative_order::none}}) {
+            row_shapes shapes({{{h.g(from)}, {h.g("b")}}}, order);
             ASSERT_TRUE(shapes[0].moves_by_shift() && shapes[1].moves_by_shift());
             const jet written = moving_shape::shifted_distance(shapes[0], shapes[1]);
             const jet chained = length(shapes[0].point() - shapes[1].point());

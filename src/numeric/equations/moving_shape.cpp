@@ -138,6 +138,7 @@ jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b)
     // Each point is its position plus a step at zero, so each axis of the difference has the derivative 1 by
     // the first point's step along it and -1 by the second's; the rest is the chain rule of the length.
     const vec2 p = a.geometry_.generic_point(), q = b.geometry_.generic_point();
+    if (a.order_ == derivative_order::none) return length(p - q);
     const vec2 difference{(p.x + 0.0) - (q.x + 0.0), (p.y + 0.0) - (q.y + 0.0)};
     const double size = length(difference);
     if (size <= res_epsilon) return size;
