@@ -6,6 +6,7 @@
 // solved (`subdiagram_solve`: move the geometry).
 #pragma once
 
+#include "foundation/algebra/rank.h"
 #include "foundation/vec2.h"
 #include "numeric/member_record.h"
 
@@ -107,6 +108,7 @@ public:
     std::vector<bool> independent_rows;
     // Dimensions and the constraints with which they repeat each other, though the rest is solved.
     std::vector<d_node_base*> repeating;
+    rank_memo last_rank; // the rank tests of the rows repeat themselves
 
     // The assembled system.
     std::list<member_record> carried_members;

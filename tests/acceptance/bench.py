@@ -1,4 +1,6 @@
-"""Times the host named on the command line on growing sketches, best of three, and checks every answer."""
+"""Times the host named on the command line on growing sketches, best of three, and checks every answer.
+With --peers first, times it instead warm beside the fastest open solver on small sketches, and counts the work of
+its numeric path."""
 import cmath
 import math
 import random
@@ -92,4 +94,9 @@ def main(host):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "--peers":
+        import side_by_side
+        side_by_side.compare(sys.argv[2])
+        side_by_side.numeric_work(sys.argv[2])
+    else:
+        main(sys.argv[1])

@@ -115,6 +115,20 @@ TEST(Rank, FlagsOnlyTheEquationsOfADependency) {
     EXPECT_EQ(x, (dense_vector{-1, 0}));
 }
 
+TEST(Rank, IsRememberedOnlyForTheVeryMatrixAndOptions) {
+    const sparse_matrix dependent(dense_matrix{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 2}, {1, 1, 0, 0}});
+    sparse_matrix regular = dependent;
+    regular.at(3, 3) = 1;
+    rank_memo memo;
+    EXPECT_EQ(memo.analyse(dependent, {}).rank, 3);
+    EXPECT_EQ(memo.analyse(dependent, {}).rank, 3);
+    EXPECT_EQ(memo.analyse(regular, {}).rank, 4);
+    EXPECT_EQ(memo.analyse(dependent, {.want_flags = true}).independent,
+              (std::vector{false, false, true, false}));
+    EXPECT_EQ(memo.analyse(sparse_matrix(4, 4), {.want_flags = true}).rank, 0);
+    EXPECT_EQ(memo.analyse(dependent, {.want_flags = true}).rank, 3);
+}
+
 TEST(Roots, OfAQuarticAreAllFound) {
     const struct {
         double a, b, c, d;

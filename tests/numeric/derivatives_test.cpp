@@ -1,11 +1,13 @@
 // Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
 #include "kinds/splines/spline_node.h"
+#include "numeric/equations/moving_shape.h"
 #include "numeric/solve/inequalities.h"
 #include "numeric/whole_sketch.h"
 #include "resolution/profile_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <set>
 
@@ -788,6 +790,39 @@ TEST(OffTheSolution, DistanceOfPointsThatMeetHasNoEntries) {
     });
     EXPECT_NEAR(at.row(0), -5, 1e-12);
     for (int freedom : {0, 1}) EXPECT_EQ(at.entry("b", freedom), 0) << freedom;
+}
+
+// The distance of two points that move by their steps alone is written out, and must give what the chain rule
+// gives, to the bit, in a row of values as in one of derivatives: where they are apart, where they meet, and
+// at coordinates of either sign of zero.
+TEST(ShiftedDistance, IsTheChainRuleToTheBit) {
+    const struct {
+        vec2 a, b;
+    } cases[] = {{{1, 2}, {4, 6}},           {{-3.25, 0.1}, {7.5, -2}}, {{1, 1}, {1, 1}},
+                 {{-0.0, 0.0}, {0.0, -0.0}}, {{-0.0, 3}, {0.0, -1}},    {{1e-17, 0}, {0, 0}}};
+    for (const auto& given : cases) {
+        host h("point a 1 2\npoint b 4 6\nfix a\ndistance k a b 5\ncircle c 9 9 1\ndistance j c b 3");
+        h.evaluate();
+        h.g("a")->geometry().move_point_to(given.a);
+        h.g("b")->geometry().move_point_to(given.b);
+        h.g("c")->geometry().move_point_to(given.a);
+        whole_sketch sub(*h.d("k"));
+        const solve_links links(sub);
+        ASSERT_TRUE(sub.assemble());
+        for (const auto& [from, order] : {std::pair{"a", derivative_order::first},
+                                          {"c", derivative_order::first},
+                                          {"a", derivative_order::none}}) {
+            row_shapes shapes({{{h.g(from)}, {h.g("b")}}}, order);
+            ASSERT_TRUE(shapes[0].moves_by_shift() && shapes[1].moves_by_shift());
+            const jet written = moving_shape::shifted_distance(shapes[0], shapes[1]);
+            const jet chained = length(shapes[0].point() - shapes[1].point());
+            const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+            EXPECT_EQ(bits(written.value()), bits(chained.value())) << from;
+            for (int i = 0; i < 2 * moving_shape::variable_count; ++i)
+                EXPECT_EQ(bits(written.derivative(i)), bits(chained.derivative(i)))
+                    << from << " variable " << i << " at " << given.a.x << ' ' << given.b.x;
+        }
+    }
 }
 
 } // namespace

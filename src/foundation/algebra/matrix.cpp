@@ -5,22 +5,6 @@
 
 namespace rkn {
 
-double dot(std::span<const double> a, std::span<const double> b) {
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-    return sum;
-}
-
-double sum_abs(std::span<const double> v) {
-    double sum = 0;
-    for (double value : v) sum += std::abs(value);
-    return sum;
-}
-
-void add_scaled(std::span<double> target, double factor, std::span<const double> v) {
-    for (std::size_t i = 0; i < v.size(); ++i) target[i] += factor * v[i];
-}
-
 dense_matrix::dense_matrix(std::initializer_list<std::initializer_list<double>> rows)
     : rows_(static_cast<int>(rows.size())) {
     for (const auto& row : rows) {
@@ -86,6 +70,10 @@ double sparse_matrix::get(int i, int j) const {
 
 double& sparse_matrix::at(int i, int j) {
     row_entries& entries = row(i);
+    if (entries.empty() || entries.back().col < j) {
+        entries.push_back({j, 0});
+        return entries.back().value;
+    }
     int place = entries.size();
     while (place > 0 && entries[place - 1].col >= j) --place;
     if (place == entries.size() || entries[place].col != j) {

@@ -3,6 +3,7 @@
 
 #include "foundation/small_vector.h"
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -10,11 +11,21 @@ namespace rkn {
 
 using dense_vector = std::vector<double>;
 
-double dot(std::span<const double> a, std::span<const double> b);
+inline double dot(std::span<const double> a, std::span<const double> b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
 inline double norm_squared(std::span<const double> v) { return dot(v, v); }
-double sum_abs(std::span<const double> v);
+inline double sum_abs(std::span<const double> v) {
+    double sum = 0;
+    for (double value : v) sum += std::abs(value);
+    return sum;
+}
 // target += factor * v
-void add_scaled(std::span<double> target, double factor, std::span<const double> v);
+inline void add_scaled(std::span<double> target, double factor, std::span<const double> v) {
+    for (std::size_t i = 0; i < v.size(); ++i) target[i] += factor * v[i];
+}
 
 // Stored row by row; `m[i][j]` is an entry. A new matrix is zero.
 class dense_matrix {

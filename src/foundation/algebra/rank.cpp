@@ -4,7 +4,9 @@
 #include "foundation/resolutions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace rkn {
@@ -116,7 +118,33 @@ void flag_dependent_rows(const block& part, double threshold, std::vector<bool>&
     }
 }
 
+// Entry for entry, to the bit, so that the analysis of one stands for the other.
+bool identical(const sparse_matrix& a, const sparse_matrix& b) {
+    if (a.rows() != b.rows() || a.cols() != b.cols()) return false;
+    for (int i = 0; i < a.rows(); ++i) {
+        const sparse_matrix::row_entries &x = a.row(i), &y = b.row(i);
+        if (x.size() != y.size()) return false;
+        for (int k = 0; k < x.size(); ++k)
+            if (x[k].col != y[k].col ||
+                std::bit_cast<std::uint64_t>(x[k].value) != std::bit_cast<std::uint64_t>(y[k].value))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
+
+rank_result rank_memo::analyse(const sparse_matrix& a, rank_options options) {
+    // The analysis calls angles below the model's resolution zero, so it holds only while that stands.
+    if (matrix_ && options == options_ && angular_ == res_angular() && identical(a, *matrix_)) return result_;
+    // One as good as zero is told at once, and would only push out a matrix that may come back.
+    if (a.max_abs() < res_epsilon) return rank_analysis(a, options);
+    result_ = rank_analysis(a, options);
+    matrix_ = a;
+    options_ = options;
+    angular_ = res_angular();
+    return result_;
+}
 
 rank_result rank_analysis(const sparse_matrix& a, rank_options options) {
     const int order = std::max(a.rows(), a.cols());

@@ -3,12 +3,16 @@
 
 #include "foundation/algebra/matrix.h"
 
+#include <optional>
+
 namespace rkn {
 
 struct rank_options {
     bool want_flags = false;
     bool strict = false;     // needs a wider gap between singular values to call the smaller ones zero
     bool cut_at_gap = false; // for the flags, cut at the lesser gap
+
+    bool operator==(const rank_options&) const = default;
 };
 
 struct rank_result {
@@ -23,6 +27,19 @@ rank_result rank_analysis(const sparse_matrix& a, rank_options options = {});
 inline rank_result rank_analysis(const dense_matrix& a, rank_options options = {}) {
     return rank_analysis(sparse_matrix(a), options);
 }
+
+// Remembers the analysis of the last matrix it was shown, and gives it again when the very same matrix comes
+// back with the same options, as when a solve leaves its rows where an earlier test found them.
+class rank_memo {
+public:
+    rank_result analyse(const sparse_matrix& a, rank_options options);
+
+private:
+    std::optional<sparse_matrix> matrix_;
+    rank_options options_;
+    double angular_ = 0;
+    rank_result result_;
+};
 
 // The least-squares solution of A x = -b with the insignificant singular values dropped; x has max(rows,
 // cols) entries.

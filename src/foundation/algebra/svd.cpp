@@ -32,10 +32,11 @@ public:
         }
     }
 
-    void apply_to_columns(dense_matrix& m, int first_col) const {
+    // `projections` is room for the work, kept from one call to the next.
+    void apply_to_columns(dense_matrix& m, int first_col, dense_vector& projections) const {
         if (h_ == 0) return;
         const int offset = m.rows() - static_cast<int>(v_.size());
-        dense_vector projections(m.cols() - first_col);
+        projections.assign(static_cast<std::size_t>(m.cols() - first_col), 0.0);
         for (int i = offset; i < m.rows(); ++i)
             add_scaled(projections, v_[i - offset], m[i].subspan(first_col));
         for (int i = offset; i < m.rows(); ++i)
@@ -156,18 +157,18 @@ public:
 
 private:
     void reduce_column(dense_matrix& a, int i) {
-        dense_vector column;
-        for (int k = i; k < n_; ++k) column.push_back(a[k][i]);
+        dense_vector column(static_cast<std::size_t>(n_ - i));
+        for (int k = i; k < n_; ++k) column[k - i] = a[k][i];
         const reflector mirror(std::move(column));
-        mirror.apply_to_columns(a, i + 1);
-        if (left_.rows() > 0) mirror.apply_to_columns(left_, 0);
+        mirror.apply_to_columns(a, i + 1, projections_);
+        if (left_.rows() > 0) mirror.apply_to_columns(left_, 0, projections_);
         w_[i] = mirror.image();
     }
 
     void reduce_row(dense_matrix& a, int i) {
         const reflector mirror(dense_vector(a[i].begin() + i + 1, a[i].end()));
         mirror.apply_to_rows(a, i + 1);
-        if (right_.rows() > 0) mirror.apply_to_columns(right_, 0);
+        if (right_.rows() > 0) mirror.apply_to_columns(right_, 0, projections_);
         e_[i + 1] = mirror.image();
     }
 
@@ -223,6 +224,7 @@ private:
     dense_matrix left_;
     dense_matrix right_;
     double norm_ = 0;
+    dense_vector projections_;
 };
 
 } // namespace

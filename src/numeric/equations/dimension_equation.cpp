@@ -79,6 +79,7 @@ private:
         if (a_.is_curve() || b_.is_curve()) return a_.is_curve() ? from_curve(a_, b_) : from_curve(b_, a_);
         if (a_.is_line()) return right_ * offset_from(a_, b_.point());
         if (b_.is_line()) return right_ * offset_from(b_, a_.point());
+        if (a_.moves_by_shift() && b_.moves_by_shift()) return moving_shape::shifted_distance(a_, b_);
         return length(a_.point() - b_.point());
     }
 

@@ -4,31 +4,27 @@
 
 namespace rkn {
 
-jet jet::variable(int index, int count, derivative_order order) {
+jet jet::second_order_variable(int index, int count, derivative_order order) {
     jet result;
     if (order == derivative_order::none) return result;
     result.count_ = count;
     std::fill_n(result.gradient_, count, 0.0);
     result.gradient_[index] = 1.0;
-    if (order == derivative_order::second) result.hessian_.assign(static_cast<std::size_t>(count * count), 0);
+    result.used_ = (std::uint32_t{1} << count) - 1;
+    result.hessian_.assign(static_cast<std::size_t>(count * count), 0);
     return result;
 }
 
-jet jet::apply(const jet& a, const jet& b, double value, const partials& f) {
-    jet result(value);
-    const int count = result.count_ = std::max(a.count_, b.count_);
-    for (int i = 0; i < count; ++i) result.gradient_[i] = f.a * a.derivative(i) + f.b * b.derivative(i);
-    if (a.hessian_.empty() && b.hessian_.empty()) return result;
-
-    result.hessian_.reserve(static_cast<std::size_t>(count * count));
+void jet::add_second_derivatives(const jet& a, const jet& b, const partials& f) {
+    const int count = count_;
+    hessian_.reserve(static_cast<std::size_t>(count * count));
     for (int i = 0; i < count; ++i) {
         const double along_a = f.aa * a.derivative(i) + f.ab * b.derivative(i);
         const double along_b = f.ab * a.derivative(i) + f.bb * b.derivative(i);
         for (int j = 0; j < count; ++j)
-            result.hessian_.push_back(f.a * a.second_derivative(i, j) + f.b * b.second_derivative(i, j) +
-                                      along_a * a.derivative(j) + along_b * b.derivative(j));
+            hessian_.push_back(f.a * a.second_derivative(i, j) + f.b * b.second_derivative(i, j) +
+                               along_a * a.derivative(j) + along_b * b.derivative(j));
     }
-    return result;
 }
 
 jet operator/(const jet& a, const jet& b) {

@@ -5,6 +5,8 @@
 #include "foundation/vec2.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace rkn {
@@ -15,19 +17,44 @@ class jet {
 public:
     // Three geometries, each with six freedoms and a curve parameter.
     static constexpr int max_variables = 21;
+    static_assert(max_variables <= 32, "the held variables are bits of one word");
 
     jet(double constant = 0.0) : value_(constant) {}
     jet(const jet& other) { *this = other; }
     jet& operator=(const jet& other) {
         value_ = other.value_;
         count_ = other.count_;
-        std::copy_n(other.gradient_, count_, gradient_);
-        hessian_ = other.hessian_;
+        used_ = other.used_;
+        for (std::uint32_t rest = used_; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            gradient_[i] = other.gradient_[i];
+        }
+        if (!hessian_.empty() || !other.hessian_.empty()) hessian_ = other.hessian_;
         return *this;
     }
 
     // Variable `index` of `count`, at the value zero.
-    static jet variable(int index, int count, derivative_order order);
+    static jet variable(int index, int count, derivative_order order) {
+        if (order != derivative_order::first) return second_order_variable(index, count, order);
+        jet result;
+        result.count_ = count;
+        result.gradient_[index] = 1.0;
+        result.used_ = std::uint32_t{1} << index;
+        return result;
+    }
+
+    // A first-order jet of `count` variables whose derivatives are known: `derivatives[k]` by variable
+    // `indices[k]`, the others zero.
+    template <std::size_t n>
+    static jet first_order(double value, int count, const int (&indices)[n], const double (&derivatives)[n]) {
+        jet result(value);
+        result.count_ = count;
+        for (std::size_t k = 0; k < n; ++k) {
+            result.gradient_[indices[k]] = derivatives[k];
+            result.used_ |= std::uint32_t{1} << indices[k];
+        }
+        return result;
+    }
 
     // The partial derivatives of a function of two arguments.
     struct partials {
@@ -35,11 +62,21 @@ public:
         double aa = 0, ab = 0, bb = 0;
     };
     // The chain rule: f(a, b), given its value and partial derivatives.
-    static jet apply(const jet& a, const jet& b, double value, const partials& f);
+    static jet apply(const jet& a, const jet& b, double value, const partials& f) {
+        jet result(value);
+        result.count_ = std::max(a.count_, b.count_);
+        result.used_ = a.used_ | b.used_;
+        for (std::uint32_t rest = result.used_; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            result.gradient_[i] = f.a * a.derivative(i) + f.b * b.derivative(i);
+        }
+        if (!a.hessian_.empty() || !b.hessian_.empty()) result.add_second_derivatives(a, b, f);
+        return result;
+    }
 
     double value() const { return value_; }
     bool is_constant() const { return count_ == 0; }
-    double derivative(int i) const { return i < count_ ? gradient_[i] : 0.0; }
+    double derivative(int i) const { return used_ >> i & 1 ? gradient_[i] : 0.0; }
     double second_derivative(int i, int j) const {
         return hessian_.empty() ? 0.0 : hessian_[static_cast<std::size_t>(i * count_ + j)];
     }
@@ -52,8 +89,14 @@ public:
     }
 
 private:
+    static jet second_order_variable(int index, int count, derivative_order order);
+    void add_second_derivatives(const jet& a, const jet& b, const partials& f);
+
     double value_;
     int count_ = 0;
+    // The variables whose derivatives are held; the others are zero. A first-order jet holds only those that
+    // its inputs reach, so that a row costs what its own freedoms cost; a second-order one holds them all.
+    std::uint32_t used_ = 0;
     double gradient_[max_variables];
     std::vector<double> hessian_;
 };

@@ -81,8 +81,8 @@ void add_geometry_derivatives(linearisation& jacobian, int row, const g_node& no
                               const derivative_record& record) {
     const member_record* member = unknowns_of(node);
     if (!member || !member->is_moving()) return;
-    scatter_derivatives(jacobian, row, *member,
-                        member == node.member ? record : scale_to_set(record, member->derivatives));
+    if (member == node.member) return scatter_derivatives(jacobian, row, *member, record);
+    scatter_derivatives(jacobian, row, *member, scale_to_set(record, member->derivatives));
 }
 
 void add_freedom_derivative(linearisation& jacobian, int row, const g_node& node, int freedom,
@@ -132,6 +132,21 @@ jet_vec moving_shape::carried(const jet_vec& point) const {
     if (!set_ && !is_line() && !is_curve()) return point + shift;
     const vec2 origin = set_ ? set_->origin : record.origin;
     return origin + growth() * turned(point - origin, turn()) + shift;
+}
+
+jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b) {
+    // Each point is its position plus a step at zero, so each axis of the difference has the derivative 1 by
+    // the first point's step along it and -1 by the second's; the rest is the chain rule of the length.
+    const vec2 p = a.geometry_.generic_point(), q = b.geometry_.generic_point();
+    if (a.order_ == derivative_order::none) return length(p - q);
+    const vec2 difference{(p.x + 0.0) - (q.x + 0.0), (p.y + 0.0) - (q.y + 0.0)};
+    const double size = length(difference);
+    if (size <= res_epsilon) return size;
+    const vec2 u = difference / size;
+    const int ax = a.first_variable_, bx = b.first_variable_;
+    return jet::first_order(
+        size, a.variables_, {ax, ax + 1, bx, bx + 1},
+        {u.x * 1.0 + u.y * 0.0, u.x * 0.0 + u.y * 1.0, u.x * -1.0 + u.y * 0.0, u.x * 0.0 + u.y * -1.0});
 }
 
 jet moving_shape::size(double value, int freedom) const {

@@ -32,6 +32,14 @@ public:
     // A point that moves rigidly with the geometry.
     jet_vec carried(const jet_vec& point) const;
 
+    // Whether its point is its position moved by the steps of its first two freedoms alone, in a row of
+    // values or of first derivatives.
+    bool moves_by_shift() const {
+        return order_ != derivative_order::second && !set_ && !is_line() && !is_curve();
+    }
+    // length(a.point() - b.point()) for two that move by a shift, in closed form, to the same bits.
+    static jet shifted_distance(const moving_shape& a, const moving_shape& b);
+
     jet radius() const;
     jet major_radius() const;
     jet minor_radius() const;

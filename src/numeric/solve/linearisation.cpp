@@ -16,14 +16,6 @@ std::optional<std::vector<double>> if_finite(std::vector<double> step) {
 
 } // namespace
 
-void linearisation::add(int row, int column, double value) {
-    if (row >= 0 && row < rows() && has_column(column)) matrix_.add(row, column, weight_ * value);
-}
-
-void linearisation::lower_limit(int column, double step_limit) {
-    if (has_column(column)) step_limits_[column] = std::min(step_limits_[column], step_limit);
-}
-
 void linearisation::set_limit(int column, double step_limit) {
     if (has_column(column)) step_limits_[column] = step_limit;
 }

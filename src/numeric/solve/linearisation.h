@@ -4,6 +4,7 @@
 
 #include "foundation/algebra/rank.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -21,8 +22,12 @@ public:
     // Multiplies all that is added from now on.
     void set_weight(double weight) { weight_ = weight; }
     // These ignore a row or column that does not exist.
-    void add(int row, int column, double value);
-    void lower_limit(int column, double step_limit);
+    void add(int row, int column, double value) {
+        if (row >= 0 && row < rows() && has_column(column)) matrix_.add(row, column, weight_ * value);
+    }
+    void lower_limit(int column, double step_limit) {
+        if (has_column(column)) step_limits_[column] = std::min(step_limits_[column], step_limit);
+    }
     void set_limit(int column, double step_limit);
 
     double at(int row, int column) const { return matrix_.get(row, column); }
@@ -37,6 +42,9 @@ public:
     std::optional<std::vector<double>> rank_reduced_step(std::span<const double> residual) const;
 
     rank_result rank(rank_options options = {}) const { return rank_analysis(squared_up(), options); }
+    rank_result rank(rank_options options, rank_memo& memo) const {
+        return memo.analyse(squared_up(), options);
+    }
 
 private:
     bool has_column(int column) const { return column >= 0 && column < columns(); }

@@ -71,7 +71,7 @@ linearisation subproblem_fill_jacobian(subproblem& sub) {
 }
 
 rank_result rank_of_rows(subproblem& sub, rank_options options) {
-    return subproblem_fill_jacobian(sub).rank(options);
+    return subproblem_fill_jacobian(sub).rank(options, sub.last_rank);
 }
 
 bool subdiagram_converged(subproblem& sub, std::span<const double> residual, accuracy wanted) {
