@@ -22,6 +22,10 @@ void tangent_pairs(partition& p) { rule_tangent_line_pairs(p.unknown_list, p.int
 void common_contacts(partition& p) { rule_common_contact_tangencies(p.unknown_list); }
 void shared_tangents(partition& p) { rule_shared_tangent_lines(p.unknown_list); }
 void axis_aligned(partition& p) { rule_axis_aligned_lines(p.unknown_list, p.internal_constraint_list); }
+void fixed_points(partition& p) {
+    rule_fixed_points_on_placed_line(p.unknown_list, p.internal_constraint_list);
+}
+void mirrored_incidences(partition& p) { rule_lines_through_fixed_points(p.unknown_list); }
 void circle_symmetry(partition& p) {
     rule_tangent_circle_symmetry(p.unknown_list, p.internal_constraint_list);
 }
@@ -94,6 +98,53 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
          "d;"
          "*perpendicular n m",
          "add equal_radius b d; add symmetric b d"},
+    });
+}
+
+// A free line drawn near y = 2, parallel to the fixed x axis and tangent to a fixed circle from above.
+const std::string placed_line = "line x 0 0 1 0; circle c 0 0 2; line l -1 2.4 1 0.05;";
+
+// Two fixed points on each of two free lines, drawn as mirror images across the fixed y axis.
+std::string mirrored_lines(const std::string& second_point, const std::string& fourth_point) {
+    return "points p q; point f1 -4 0; " + second_point + "; point f3 4 0; " + fourth_point +
+           "; line l -4 0 1 2; line m 4 0 -1 2; on l f1 f2 p; on m f3 f4 q; line x 0 -5 0 1; symmetric p q x;"
+           "fix x f1 f2 f3 f4";
+}
+
+// Two free lines along y = 1, each through fixed points of its own, and an axis held upright.
+std::string overlapping_lines(const std::string& fourth_point) {
+    return "points p q; point f1 -4 1; point f2 4 1; point f3 -2 1; " + fourth_point +
+           "; line x 0 0 0 1; line v 7 0 0 1; parallel x v; line l 0 1 1 0; line m 0 1 1 0; on l f1 f2 p;"
+           "on m f3 f4 q; symmetric p q x; fix v f1 f2 f3 f4";
+}
+
+TEST(PlacedLines, JoinOrPruneWhatTheirPlaceImplies) {
+    check_rule_cases({
+        {"a fixed point on a line placed by a parallel and a tangent", fixed_points,
+         placed_line + "touch l c; point p 5 2; fix x c p; *parallel l x ~ angle l x 0", "add on l p"},
+        {"each fixed point there", fixed_points,
+         placed_line +
+             "parallel l x; circle d 0 0 2; point p 5 2; point q -3 2; fix x c p q; *touch l c ~ touch l d",
+         "add on l p; add on l q"},
+        {"links to geometry identical to fixed geometry", fixed_points,
+         "line x 0 0 1 0; line k 0 0.1 1 0; on k x; circle c 0 0 2; circle d 0 0 2.1; circle e 9 9 1; on d c;"
+         "line l -1 2.4 1 0.05; parallel l k; point p 5 2; fix x c p; *touch l d ~ touch l e",
+         "add on l p"},
+        {"a line through a point held at a fixed centre", fixed_points,
+         "line x 10 0 0 1; circle c 0 0 2; circle e 9 9 1; line l 0.2 0 0.05 1; parallel l x; point r 0 0.3;"
+         "on l r; point p 0 5; fix x c p; *concentric r c ~ concentric r e",
+         "add on l p"},
+        {"not a point that a fixed line through its twin puts elsewhere", fixed_points,
+         placed_line +
+             "parallel l x; touch l c; point p 5 2; point r 5 2; on r p; line j 5 0 0 1; line k 6 0 0 1;"
+             "fix x c p j k; *on r j ~ on r k",
+         "add on l p"},
+        {"a mirror image on the mirror line", mirrored_incidences,
+         mirrored_lines("point f2 -2 4", "*point f4 2 4 ~ point f4 2 5"), "prune on [lm] [pq]"},
+        {"only on a line through points apart", mirrored_incidences,
+         mirrored_lines("*point f2 -2 4 ~ point f2 -4 0", "point f4 2 4"), "prune on [lm] [pq]"},
+        {"a mirror image on a line at the same place", mirrored_incidences,
+         overlapping_lines("*point f4 2 1 ~ point f4 2 1.5"), "prune on [lm] [pq]"},
     });
 }
 
