@@ -115,17 +115,16 @@ struct placing_links {
     }
 };
 
-// Every constraint of the line's bundle that holds it without a value, those to circles last.
-std::vector<half_edge*> candidate_links(g_node& line) {
-    edge_stack collected;
-    collect_incident_edges(line, collected);
-    std::vector<half_edge*> others, to_circles;
-    for (half_edge* edge : collected) {
-        if (is_dimension_d_type(edge->constraint().type()) || edge->far_node().is_parameter_like()) continue;
-        (edge->far_node().is_circle() ? to_circles : others).push_back(edge);
-    }
-    others.insert(others.end(), to_circles.begin(), to_circles.end());
-    return others;
+// A constraint of the line's bundle that may hold it: one without a value, to geometry.
+bool may_link(const half_edge& edge) {
+    return !is_dimension_d_type(edge.constraint().type()) && !edge.far_node().is_parameter_like();
+}
+
+// Whether a constraint of the line may hold its direction: most lines have none, and are left at once.
+bool may_hold_direction(const edge_stack& collected) {
+    for (const half_edge* edge : collected)
+        if (may_link(*edge) && edge->constraint().is_angular()) return true;
+    return false;
 }
 
 // The fixed geometry that stands where the far end of an offset link must be, if it is in no set.
@@ -136,28 +135,31 @@ g_node* offset_anchor(g_node& far) {
     return anchor && !set_of(anchor) ? anchor : nullptr;
 }
 
-void find_placing_links(g_node& line, anchor_index& directions, constraint_ring& owner,
-                        placing_links& found) {
-    for (half_edge* edge : candidate_links(line)) {
-        if (found.complete()) return;
-        d_node& constraint = edge->constraint();
-        g_node& far = edge->far_node();
-        if (!found.direction && constraint.is_angular()) {
-            if (g_node* anchor = directions.anchor(far)) {
-                found.direction = true;
-                found.take(*edge, line, *anchor, owner);
-                continue;
+// Those to circles are looked at after all others.
+void find_placing_links(g_node& line, const edge_stack& collected, anchor_index& directions,
+                        constraint_ring& owner, placing_links& found) {
+    for (const bool to_circles : {false, true})
+        for (half_edge* edge : collected) {
+            if (found.complete()) return;
+            if (!may_link(*edge) || edge->far_node().is_circle() != to_circles) continue;
+            d_node& constraint = edge->constraint();
+            g_node& far = edge->far_node();
+            if (!found.direction && constraint.is_angular()) {
+                if (g_node* anchor = directions.anchor(far)) {
+                    found.direction = true;
+                    found.take(*edge, line, *anchor, owner);
+                    continue;
+                }
             }
+            if (!is_offset_link(constraint)) continue;
+            g_node* anchor = offset_anchor(far);
+            if (!anchor) continue;
+            if (!found.offset) {
+                found.offset = true;
+                found.take(*edge, line, *anchor, owner);
+            }
+            if (anchor->is_point()) found.know(*anchor);
         }
-        if (!is_offset_link(constraint)) continue;
-        g_node* anchor = offset_anchor(far);
-        if (!anchor) continue;
-        if (!found.offset) {
-            found.offset = true;
-            found.take(*edge, line, *anchor, owner);
-        }
-        if (anchor->is_point()) found.know(*anchor);
-    }
 }
 
 // A tangency that was made at a line bundled with this one keeps its side on this line only while the
@@ -189,8 +191,11 @@ bool in_line_with_known(g_node& point, const placing_links& links, vec2 along) {
 
 void join_points_on_placed_line(g_node& line, const std::vector<g_node*>& fixed_points,
                                 anchor_index& directions, rule_context& rule) {
+    edge_stack collected;
+    collect_incident_edges(line, collected);
+    if (!may_hold_direction(collected) || anchor_of(line)) return;
     placing_links links;
-    find_placing_links(line, directions, rule.implied(), links);
+    find_placing_links(line, collected, directions, rule.implied(), links);
     if (!links.complete()) return;
     // The link found last is the first of the placement.
     const std::array<half_edge*, 2> edges{links.edges[1], links.edges[0]};
@@ -346,7 +351,7 @@ bool rule_fixed_points_on_placed_line(node_list& nodes, constraint_ring& implied
     anchor_index directions(relation_class::direction);
     rule_context rule(implied);
     for_each_bundle(nodes, kinds::line, [&](g_node& line) {
-        if (line.fixity != fixed_state::fixed && !anchor_of(line))
+        if (line.fixity != fixed_state::fixed)
             join_points_on_placed_line(line, fixed_points, directions, rule);
     });
     return rule.changed();
