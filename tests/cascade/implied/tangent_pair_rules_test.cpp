@@ -91,6 +91,13 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
          "line l4 -12 0 0.9860133 -0.1666667; touch l1 a b; touch l2 a d; touch l3 b e; parallel l3 l2;"
          "parallel l4 l1; touch l4 d; *touch l4 e",
          "add same a e; add symmetric l1 l3; add symmetric l2 l4"},
+        {"four equal circles around a circle in a square of tangents", circle_symmetry,
+         "circle o 0 0 1; circle a -1.4142136 1.4142136 1; circle b 1.4142136 1.4142136 1;"
+         "circle c 1.4142136 -1.4142136 1; circle d -1.4142136 -1.4142136 1; touch o a b c d;"
+         "equal_radius a b; equal_radius a c; equal_radius a d; line l1 0 2.4142136 1 0;"
+         "line l2 -2.4142136 0 0 1; line l3 2.4142136 0 0 1; line l4 0 -2.4142136 1 0; touch l1 a b;"
+         "touch l2 a d; touch l3 b c; touch l4 c d; parallel l2 l3; *parallel l1 l4",
+         "add symmetric (l1 l4|l4 l1); add symmetric (l2 l3|l3 l2)"},
         {"equal circles touching a circle on either side of a line through its centre", circle_symmetry,
          "circle a 0 0 2; circle b -1.8 2.4 1; circle d 1.8 2.4 1; points o pb pd; concentric o a; "
          "concentric pb b;"
@@ -245,6 +252,13 @@ TEST(CircleConstructions, PruneTheLastStepOfEachConstruction) {
         {"and sides a quarter turn apart in an octagon", around_circles<regular_polygon_rule>,
          inscribed_polygon(8, true),
          "prune on l0 p0; prune on l1 p1; prune on l4 p4; prune on l5 p5; prune on l6 p6; prune on l7 p7"},
+        // Read from k, the figure is the same construction again, which ends in r on e.
+        {"the ten steps of the pentagon's construction", around_circles<pentagon_construction_rule>,
+         "circle c 0 0 1; point m 0 0; concentric m c; line l 0 0 1 0; points p q r; on l m p q r; on p c;"
+         "circles d e f g; concentric d m; concentric e p; concentric f m; on q d e; on r e f; point s 0 1;"
+         "on s f; line k 0 0 0 1; on k m s; on s g; point h 0.5 0.8; concentric h g; on h c k; point t 0 2;"
+         "on t g k; *on t d",
+         "prune on (t g|e r)"},
         {"the hexagon drawn with the compass", around_circles<hexagon_construction_rule>,
          "circle c 0 0 1; point m 0 0; concentric m c; point n 1 0; point g -1 0; on c n g; circle d 1 0 1;"
          "circle e -1 0 1; concentric n d; concentric g e; on m d e; point a 0.5 0.8660254; point b 0.5 "
@@ -290,13 +304,14 @@ TEST(CircleConstructions, PruneTheLastStepOfEachConstruction) {
 }
 
 TEST(CircleConstructions, AChainOfEqualSidesThatClosesAwayFromItsStartIsNoPolygon) {
-    // From p5 the chain runs p0, p1, ..., p4 and back to p0.
+    // From p5 the chain runs to p0, round p1, ..., p4 and back to p0, where the side to p1 comes before the
+    // side back to p5: a walk that did not see p0 again would go round for ever.
     std::string statements = "circle c 0 0 1; point o 0 0; concentric o c;";
     for (int i = 0; i < 6; ++i)
         statements += "point p" + std::to_string(i) + " " + std::to_string(std::cos(i)) + " " +
                       std::to_string(std::sin(i)) + "; on c p" + std::to_string(i) + ";";
-    statements += "equal_distance p5 p0 p0 p1; equal_distance p0 p1 p1 p2; equal_distance p1 p2 p2 p3;"
-                  "equal_distance p2 p3 p3 p4; equal_distance p3 p4 p4 p0; equal_distance p0 p1 p2 p3";
+    statements += "equal_distance p0 p1 p1 p2; equal_distance p1 p2 p2 p3; equal_distance p2 p3 p3 p4;"
+                  "equal_distance p3 p4 p4 p0; equal_distance p4 p0 p5 p0; equal_distance p0 p1 p2 p3";
     figure sketch(statements);
     EXPECT_TRUE(sketch.changes_by(around_circles<regular_polygon_rule>).empty());
 }
