@@ -155,6 +155,9 @@ TEST(PlacedLines, JoinOrPruneWhatTheirPlaceImplies) {
     });
 }
 
+// An arch of a cubic spline.
+const std::string spline_arch = "point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d;";
+
 TEST(HardConfigurations, FlagTheFiguresOfAnglesAndIncidences) {
     struct flag_case {
         const char* name;
@@ -172,6 +175,14 @@ TEST(HardConfigurations, FlagTheFiguresOfAnglesAndIncidences) {
          "distance p1 p2 5; distance l c 4; angle c d 30; angle c e 60; on p3 d c; on p4 a d; on p5 c e;"
          "on p6 e b; distance p3 p5 5; *distance p4 p6 5",
          {"l", "a", "b", "c", "d", "e"}},
+        {"a circle through a fixed point touching a spline at a parameter that it shares",
+         spline_arch + "circle k 4 6 2; point f 4 8; fix f; on f k; slide_tangent k s 0.5; point p 4 4;"
+                       "slide p s 0.5; *same_parameter",
+         {"k"}},
+        {"twin ellipses, one touching a fixed spline through a tangent, the other a circle",
+         spline_arch + "fix s; ellipses e m; on e m; points f q; lines t; circles k; on f e t s; touch e t;"
+                       "touch t s; touch m k; on q m; *on q k",
+         {"e", "m"}},
     };
     for (const flag_case& one : cases) {
         SCOPED_TRACE(one.name);
