@@ -357,8 +357,9 @@ bool rule_fixed_points_on_placed_line(node_list& nodes, constraint_ring& implied
     return rule.changed();
 }
 
-// Free lines through two fixed points each have one place, and so do the mirror images of the points on
-// them.
+// A free line through two fixed points has one place. Where a free point on it has its mirror image on
+// another such line, and the mirror takes the one place onto the other, or leaves one line where it is, the
+// image's incidence follows from the symmetry.
 void rule_lines_through_fixed_points(node_list& nodes) {
     // Two fixed points for a line, and a symmetry to take a point on it to another line.
     if (current_counts().symmetries == 0 || current_counts().fixed_geometry < 2) return;
