@@ -2,7 +2,6 @@
 // any solve. Nothing in the graph changes: the positions that are borrowed for the placement are given back.
 #pragma once
 
-#include "foundation/stack.h"
 #include "geometry/geometry_copy.h"
 
 #include <span>
