@@ -4,6 +4,7 @@
 #include "graph/class_numbering.h"
 #include "graph/component_walk.h"
 #include "graph/walks/marking_walks.h"
+#include "graph/walks/relation_regions.h"
 #include "support/host.h"
 #include "support/row_of_points.h"
 #include "support/small_stack.h"
@@ -95,6 +96,35 @@ TEST(Walks, AHundredThousandNodesInARowNeedNoDeepStack) {
         EXPECT_FALSE(reaches_fixed_through_bundles(start));
         propagate_level(start, 1);
     });
+}
+
+// A square mesh of `kind` joined by `relation` between neighbours: it holds more paths than any search could
+// follow one by one.
+std::string mesh(const std::string& kind, const std::string& relation, int side) {
+    std::string script;
+    const auto name = [&](int i, int j) { return kind + std::to_string(i) + "_" + std::to_string(j); };
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            script += kind + " " + name(i, j) + " " + std::to_string(i) + " " + std::to_string(j) +
+                      (kind == "line" ? " 1 0\n" : "\n");
+            if (i > 0)
+                script += relation + " " + name(i, j) + "a " + name(i - 1, j) + " " + name(i, j) + "\n";
+            if (j > 0)
+                script += relation + " " + name(i, j) + "b " + name(i, j - 1) + " " + name(i, j) + "\n";
+        }
+    return script;
+}
+
+TEST(Walks, SearchesThatFindNothingInAMeshEnterEachNodeOnce) {
+    constexpr int side = 16;
+    host lines(mesh("line", "parallel", side));
+    EXPECT_EQ(find_fixed_through_mask(*lines.g("line0_0"), relation_class::direction), nullptr);
+
+    host points(mesh("point", "coincident", side) + "point elsewhere 40 40\n");
+    constraint_stack path;
+    EXPECT_FALSE(
+        find_relation_bit_path(*points.g("point0_0"), *points.g("elsewhere"), relation_class::bundle, path));
+    EXPECT_TRUE(path.empty());
 }
 
 } // namespace

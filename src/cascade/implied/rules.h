@@ -39,6 +39,8 @@ bool rule_tangent_line_pairs(node_list& nodes, constraint_ring& implied);
 void rule_common_contact_tangencies(node_list& nodes);
 void rule_shared_tangent_lines(node_list& nodes);
 bool rule_axis_aligned_lines(node_list& nodes, constraint_ring& implied);
+bool rule_fixed_points_on_placed_line(node_list& nodes, constraint_ring& implied);
+void rule_lines_through_fixed_points(node_list& nodes);
 // Adds the mirror symmetries of touching circles that follow from their tangencies.
 bool rule_tangent_circle_symmetry(node_list& nodes, constraint_ring& implied);
 // The nodes of a partition by direction class, or else by location class: bucket `id` modulo their count

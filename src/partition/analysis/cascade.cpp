@@ -20,7 +20,6 @@
 #include "partition/analysis/fixed_constraints.h"
 #include "partition/analysis/ordering.h"
 #include "partition/node_passes.h"
-#include "pending/cascade_implied.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -22,6 +22,10 @@ void tangent_pairs(partition& p) { rule_tangent_line_pairs(p.unknown_list, p.int
 void common_contacts(partition& p) { rule_common_contact_tangencies(p.unknown_list); }
 void shared_tangents(partition& p) { rule_shared_tangent_lines(p.unknown_list); }
 void axis_aligned(partition& p) { rule_axis_aligned_lines(p.unknown_list, p.internal_constraint_list); }
+void fixed_points(partition& p) {
+    rule_fixed_points_on_placed_line(p.unknown_list, p.internal_constraint_list);
+}
+void mirrored_incidences(partition& p) { rule_lines_through_fixed_points(p.unknown_list); }
 void circle_symmetry(partition& p) {
     rule_tangent_circle_symmetry(p.unknown_list, p.internal_constraint_list);
 }
@@ -87,6 +91,13 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
          "line l4 -12 0 0.9860133 -0.1666667; touch l1 a b; touch l2 a d; touch l3 b e; parallel l3 l2;"
          "parallel l4 l1; touch l4 d; *touch l4 e",
          "add same a e; add symmetric l1 l3; add symmetric l2 l4"},
+        {"four equal circles around a circle in a square of tangents", circle_symmetry,
+         "circle o 0 0 1; circle a -1.4142136 1.4142136 1; circle b 1.4142136 1.4142136 1;"
+         "circle c 1.4142136 -1.4142136 1; circle d -1.4142136 -1.4142136 1; touch o a b c d;"
+         "equal_radius a b; equal_radius a c; equal_radius a d; line l1 0 2.4142136 1 0;"
+         "line l2 -2.4142136 0 0 1; line l3 2.4142136 0 0 1; line l4 0 -2.4142136 1 0; touch l1 a b;"
+         "touch l2 a d; touch l3 b c; touch l4 c d; parallel l2 l3; *parallel l1 l4",
+         "add symmetric (l1 l4|l4 l1); add symmetric (l2 l3|l3 l2)"},
         {"equal circles touching a circle on either side of a line through its centre", circle_symmetry,
          "circle a 0 0 2; circle b -1.8 2.4 1; circle d 1.8 2.4 1; points o pb pd; concentric o a; "
          "concentric pb b;"
@@ -96,6 +107,56 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
          "add equal_radius b d; add symmetric b d"},
     });
 }
+
+// A free line drawn near y = 2, parallel to the fixed x axis and tangent to a fixed circle from above.
+const std::string placed_line = "line x 0 0 1 0; circle c 0 0 2; line l -1 2.4 1 0.05;";
+
+// Two fixed points on each of two free lines, drawn as mirror images across the fixed y axis.
+std::string mirrored_lines(const std::string& second_point, const std::string& fourth_point) {
+    return "points p q; point f1 -4 0; " + second_point + "; point f3 4 0; " + fourth_point +
+           "; line l -4 0 1 2; line m 4 0 -1 2; on l f1 f2 p; on m f3 f4 q; line x 0 -5 0 1; symmetric p q x;"
+           "fix x f1 f2 f3 f4";
+}
+
+// Two free lines along y = 1, each through fixed points of its own, and an axis held upright.
+std::string overlapping_lines(const std::string& fourth_point) {
+    return "points p q; point f1 -4 1; point f2 4 1; point f3 -2 1; " + fourth_point +
+           "; line x 0 0 0 1; line v 7 0 0 1; parallel x v; line l 0 1 1 0; line m 0 1 1 0; on l f1 f2 p;"
+           "on m f3 f4 q; symmetric p q x; fix v f1 f2 f3 f4";
+}
+
+TEST(PlacedLines, JoinOrPruneWhatTheirPlaceImplies) {
+    check_rule_cases({
+        {"a fixed point on a line placed by a parallel and a tangent", fixed_points,
+         placed_line + "touch l c; point p 5 2; fix x c p; *parallel l x ~ angle l x 0", "add on l p"},
+        {"each fixed point there", fixed_points,
+         placed_line +
+             "parallel l x; circle d 0 0 2; point p 5 2; point q -3 2; fix x c p q; *touch l c ~ touch l d",
+         "add on l p; add on l q"},
+        {"links to geometry identical to fixed geometry", fixed_points,
+         "line x 0 0 1 0; line k 0 0.1 1 0; on k x; circle c 0 0 2; circle d 0 0 2.1; circle e 9 9 1; on d c;"
+         "line l -1 2.4 1 0.05; parallel l k; point p 5 2; fix x c p; *touch l d ~ touch l e",
+         "add on l p"},
+        {"a line through a point held at a fixed centre", fixed_points,
+         "line x 10 0 0 1; circle c 0 0 2; circle e 9 9 1; line l 0.2 0 0.05 1; parallel l x; point r 0 0.3;"
+         "on l r; point p 0 5; fix x c p; *concentric r c ~ concentric r e",
+         "add on l p"},
+        {"not a point that a fixed line through its twin puts elsewhere", fixed_points,
+         placed_line +
+             "parallel l x; touch l c; point p 5 2; point r 5 2; on r p; line j 5 0 0 1; line k 6 0 0 1;"
+             "fix x c p j k; *on r j ~ on r k",
+         "add on l p"},
+        {"a mirror image on the mirror line", mirrored_incidences,
+         mirrored_lines("point f2 -2 4", "*point f4 2 4 ~ point f4 2 5"), "prune on [lm] [pq]"},
+        {"only on a line through points apart", mirrored_incidences,
+         mirrored_lines("*point f2 -2 4 ~ point f2 -4 0", "point f4 2 4"), "prune on [lm] [pq]"},
+        {"a mirror image on a line at the same place", mirrored_incidences,
+         overlapping_lines("*point f4 2 1 ~ point f4 2 1.5"), "prune on [lm] [pq]"},
+    });
+}
+
+// An arch of a cubic spline.
+const std::string spline_arch = "point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d;";
 
 TEST(HardConfigurations, FlagTheFiguresOfAnglesAndIncidences) {
     struct flag_case {
@@ -114,6 +175,14 @@ TEST(HardConfigurations, FlagTheFiguresOfAnglesAndIncidences) {
          "distance p1 p2 5; distance l c 4; angle c d 30; angle c e 60; on p3 d c; on p4 a d; on p5 c e;"
          "on p6 e b; distance p3 p5 5; *distance p4 p6 5",
          {"l", "a", "b", "c", "d", "e"}},
+        {"a circle through a fixed point touching a spline at a parameter that it shares",
+         spline_arch + "circle k 4 6 2; point f 4 8; fix f; on f k; slide_tangent k s 0.5; point p 4 4;"
+                       "slide p s 0.5; *same_parameter",
+         {"k"}},
+        {"twin ellipses, one touching a fixed spline through a tangent, the other a circle",
+         spline_arch + "fix s; ellipses e m; on e m; points f q; lines t; circles k; on f e t s; touch e t;"
+                       "touch t s; touch m k; on q m; *on q k",
+         {"e", "m"}},
     };
     for (const flag_case& one : cases) {
         SCOPED_TRACE(one.name);
@@ -194,6 +263,13 @@ TEST(CircleConstructions, PruneTheLastStepOfEachConstruction) {
         {"and sides a quarter turn apart in an octagon", around_circles<regular_polygon_rule>,
          inscribed_polygon(8, true),
          "prune on l0 p0; prune on l1 p1; prune on l4 p4; prune on l5 p5; prune on l6 p6; prune on l7 p7"},
+        // Read from k, the figure is the same construction again, which ends in r on e.
+        {"the ten steps of the pentagon's construction", around_circles<pentagon_construction_rule>,
+         "circle c 0 0 1; point m 0 0; concentric m c; line l 0 0 1 0; points p q r; on l m p q r; on p c;"
+         "circles d e f g; concentric d m; concentric e p; concentric f m; on q d e; on r e f; point s 0 1;"
+         "on s f; line k 0 0 0 1; on k m s; on s g; point h 0.5 0.8; concentric h g; on h c k; point t 0 2;"
+         "on t g k; *on t d",
+         "prune on (t g|e r)"},
         {"the hexagon drawn with the compass", around_circles<hexagon_construction_rule>,
          "circle c 0 0 1; point m 0 0; concentric m c; point n 1 0; point g -1 0; on c n g; circle d 1 0 1;"
          "circle e -1 0 1; concentric n d; concentric g e; on m d e; point a 0.5 0.8660254; point b 0.5 "
@@ -239,13 +315,14 @@ TEST(CircleConstructions, PruneTheLastStepOfEachConstruction) {
 }
 
 TEST(CircleConstructions, AChainOfEqualSidesThatClosesAwayFromItsStartIsNoPolygon) {
-    // From p5 the chain runs p0, p1, ..., p4 and back to p0.
+    // From p5 the chain runs to p0, round p1, ..., p4 and back to p0, where the side to p1 comes before the
+    // side back to p5: a walk that did not see p0 again would go round for ever.
     std::string statements = "circle c 0 0 1; point o 0 0; concentric o c;";
     for (int i = 0; i < 6; ++i)
         statements += "point p" + std::to_string(i) + " " + std::to_string(std::cos(i)) + " " +
                       std::to_string(std::sin(i)) + "; on c p" + std::to_string(i) + ";";
-    statements += "equal_distance p5 p0 p0 p1; equal_distance p0 p1 p1 p2; equal_distance p1 p2 p2 p3;"
-                  "equal_distance p2 p3 p3 p4; equal_distance p3 p4 p4 p0; equal_distance p0 p1 p2 p3";
+    statements += "equal_distance p0 p1 p1 p2; equal_distance p1 p2 p2 p3; equal_distance p2 p3 p3 p4;"
+                  "equal_distance p3 p4 p4 p0; equal_distance p4 p0 p5 p0; equal_distance p0 p1 p2 p3";
     figure sketch(statements);
     EXPECT_TRUE(sketch.changes_by(around_circles<regular_polygon_rule>).empty());
 }

@@ -4,6 +4,8 @@
 #include "cascade/match/image_pruning.h"
 #include "cascade/match/match.h"
 #include "cascade/match/pattern_paths.h"
+#include "cascade/match/placed_copy.h"
+#include "geometry/relations/identity_tests.h"
 #include "graph/walks/relation_regions.h"
 #include "support/figure.h"
 
@@ -72,6 +74,64 @@ TEST(AnchorIndex, FindsTheFixedGeometryOfEachComponent) {
     EXPECT_EQ(directions.anchor(f["l"]), &f["x"]);
     EXPECT_EQ(directions.anchor(f["k"]), &f["x"]);
     EXPECT_EQ(directions.anchor(f["m"]), nullptr);
+}
+
+// A free line drawn near y = 2, held parallel to the x axis and tangent to a circle about the origin, each
+// through geometry that is identical to fixed geometry.
+const std::string held_line =
+    "line x 0 0 1 0; line k 0 0.1 1 0; on k x; circle c 0 0 2; circle d 0.1 0 2.1; on d c;"
+    "fix x c; line l -1 2.4 1 0.05; parallel l k; touch l d";
+
+TEST(PlacedCopy, StandsWhereTheLinksPutTheNodeAndMovesNothing) {
+    figure f(held_line);
+    g_node &line = f["l"], &k = f["k"], &d = f["d"];
+    const std::array<half_edge*, 2> edges{touches(line, d).edge,
+                                          link_between(line, d_type::parallel, k).edge};
+    const geometry_copy line_before(line.geometry()), k_before(k.geometry()), d_before(d.geometry());
+    geometry_copy placed;
+    ASSERT_TRUE(place_from_constraints(line, edges, copy_sense::as_is, copy_sense::as_is, placed));
+    EXPECT_NEAR(cross(placed.line_direction(), {1, 0}), 0, 1e-12);
+    EXPECT_NEAR(placed.line_point().y, 2, 1e-12);
+    EXPECT_TRUE(geometries_identical(line.geometry(), line_before));
+    EXPECT_TRUE(geometries_identical(k.geometry(), k_before));
+    EXPECT_TRUE(geometries_identical(d.geometry(), d_before));
+
+    // With no link, or more than three, the copy stays where the line is.
+    for (std::size_t count : {0, 4}) {
+        const std::vector<half_edge*> many(count, edges[0]);
+        ASSERT_TRUE(place_from_constraints(line, many, copy_sense::as_is, copy_sense::as_is, placed));
+        EXPECT_TRUE(geometries_identical(placed, line.geometry()));
+    }
+}
+
+TEST(PlacedCopy, SeesAFarEndAtTheFixedGeometryThatHoldsIt) {
+    figure f("point o 3 4; fix o; circle c 3.2 4 1; concentric o c; point q 3.1 4.2; concentric q c; "
+             "line l 0 4 1 0; on q l; point p 5 5; point r 5.2 5; on r p; fix p; on r l");
+    g_node &q = f["q"], &r = f["r"], &circle = f["c"], &line = f["l"];
+    // Bundled with a fixed point.
+    EXPECT_TRUE(anchor_far_end(r, line, *lies_on(line, r).constraint));
+    EXPECT_NEAR(distance(r.geometry().point_point(), {5, 5}), 0, 1e-12);
+    // Held at a fixed point through the circle, but not when the circle is the node being placed.
+    EXPECT_FALSE(anchor_far_end(q, circle, *link_between(q, d_type::concentric, circle).constraint));
+    EXPECT_NEAR(distance(q.geometry().point_point(), {3.1, 4.2}), 0, 1e-12);
+    EXPECT_TRUE(anchor_far_end(q, line, *lies_on(line, q).constraint));
+    EXPECT_NEAR(distance(q.geometry().point_point(), {3, 4}), 0, 1e-12);
+}
+
+TEST(PlacedCopy, SeesAFarEndAtTheMirrorImageOfWhatHoldsItsPartner) {
+    // The axis is held upright, at a right angle to the line being placed.
+    figure f("line a 0 3 1 0; line x 1 0 0.1 1; line v 0 0 0 1; parallel x v; perpendicular x a; point p 4 1;"
+             "point b -2 1.1; symmetric b p x; on b a; fix v p");
+    g_node &point = f["b"], &line = f["a"];
+    EXPECT_TRUE(anchor_far_end(point, line, *lies_on(line, point).constraint));
+    EXPECT_NEAR(distance(point.geometry().point_point(), {-2, 1}), 0, 1e-12);
+}
+
+TEST(PlacedCopy, TurnsAFarEndThatOnlyItsDirectionHolds) {
+    figure f("line v 0 0 0 1; fix v; line k 3 0 0.2 1; perpendicular k v; line l 0 3 1 0.1; parallel l k");
+    g_node &far = f["k"], &line = f["l"];
+    EXPECT_TRUE(anchor_far_end(far, line, *link_between(line, d_type::parallel, far).constraint));
+    EXPECT_NEAR(dot(far.geometry().line_direction(), {0, 1}), 0, 1e-12);
 }
 
 } // namespace

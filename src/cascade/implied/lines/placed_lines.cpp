@@ -1,10 +1,25 @@
 // Lines whose place the fixed geometry already settles, and what follows from that place before any solve.
 #include "cascade/implied/rules.h"
+#include "cascade/match/anchor_index.h"
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/match.h"
+#include "cascade/match/mirror_queries.h"
+#include "cascade/match/placed_copy.h"
+#include "geometry/relations/identity_tests.h"
+#include "geometry/relations/symmetry_tests.h"
+#include "graph/implied_constraints.h"
+#include "graph/incident_queries.h"
+#include "graph/queries/configuration_tests.h"
+#include "graph/walks/marking_walks.h"
+#include "graph/walks/relation_regions.h"
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -54,7 +69,302 @@ void align_with_vertical(g_node& line, g_node& reference, rule_context& rule) {
     }
 }
 
+// ---- Fixed points on a line that its links place
+
+bool is_offset_link(d_node& constraint) {
+    return constraint.measure_kind() == d_type::distance && constraint.configuration() == 1;
+}
+
+// Curves are followed only as they are; a stand-in constraint is never made to one.
+bool is_curve_like(node_ref node) { return is_a(node, kinds::parametric | kinds::spline | kinds::offset); }
+
+struct unlinking {
+    void operator()(d_node* constraint) const { constraint->unlink(); }
+};
+
+// The two links that place a line: one holds its direction to fixed geometry, the other its offset.
+struct placing_links {
+    std::vector<half_edge*> edges; // in the order found
+    std::vector<std::unique_ptr<d_node, unlinking>> stand_ins;
+    bool direction = false, offset = false;
+    visited_nodes known;         // the fixed points known to lie on the line, with their bundles
+    std::vector<g_node*> points; // the same, in the order found
+
+    bool complete() const { return direction && offset; }
+    void know(g_node& point) {
+        if (known.contains(point)) return;
+        known.add_bundle(point);
+        points.push_back(&point);
+    }
+
+    // The link itself, or, where its far end only stands for fixed geometry of its own kind, the same
+    // constraint made straight to that geometry, so that the placement sees what is fixed.
+    void take(half_edge& edge, g_node& line, g_node& anchor, constraint_ring& owner) {
+        g_node& far = edge.far_node();
+        if (&far == &anchor || far.kind() != anchor.kind() || !identical(far, anchor) ||
+            is_curve_like(anchor)) {
+            edges.push_back(&edge);
+            return;
+        }
+        d_node& link = edge.constraint();
+        d_node* stand_in = new d_node(link.type(), line, anchor, owner);
+        stand_ins.emplace_back(stand_in);
+        stand_in->reset();
+        stand_in->sign_record().copy_signs_from(link.sign_record());
+        edges.push_back(&stand_in->first_edge());
+    }
+};
+
+// A constraint of the line's bundle that may hold it: one without a value, to geometry.
+bool may_link(const half_edge& edge) {
+    return !is_dimension_d_type(edge.constraint().type()) && !edge.far_node().is_parameter_like();
+}
+
+// Whether a constraint of the line may hold its direction: most lines have none, and are left at once.
+bool may_hold_direction(const edge_stack& collected) {
+    for (const half_edge* edge : collected)
+        if (may_link(*edge) && edge->constraint().is_angular()) return true;
+    return false;
+}
+
+// The fixed geometry that stands where the far end of an offset link must be, if it is in no set.
+g_node* offset_anchor(g_node& far) {
+    if (g_node* anchor = anchor_of(far); anchor && !set_of(anchor)) return anchor;
+    if (!far.is_point()) return nullptr;
+    g_node* anchor = find_fixed_through_mask(far, relation_class::location);
+    return anchor && !set_of(anchor) ? anchor : nullptr;
+}
+
+// Those to circles are looked at after all others.
+void find_placing_links(g_node& line, const edge_stack& collected, anchor_index& directions,
+                        constraint_ring& owner, placing_links& found) {
+    for (const bool to_circles : {false, true})
+        for (half_edge* edge : collected) {
+            if (found.complete()) return;
+            if (!may_link(*edge) || edge->far_node().is_circle() != to_circles) continue;
+            d_node& constraint = edge->constraint();
+            g_node& far = edge->far_node();
+            if (!found.direction && constraint.is_angular()) {
+                if (g_node* anchor = directions.anchor(far)) {
+                    found.direction = true;
+                    found.take(*edge, line, *anchor, owner);
+                    continue;
+                }
+            }
+            if (!is_offset_link(constraint)) continue;
+            g_node* anchor = offset_anchor(far);
+            if (!anchor) continue;
+            if (!found.offset) {
+                found.offset = true;
+                found.take(*edge, line, *anchor, owner);
+            }
+            if (anchor->is_point()) found.know(*anchor);
+        }
+}
+
+// A tangency that was made at a line bundled with this one keeps its side on this line only while the
+// bundle points the same way; one parity runs through both links.
+void choose_senses(std::span<half_edge* const> edges, g_node& line, std::span<copy_sense> senses) {
+    bool same = true;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const half_edge& edge = *edges[i];
+        if (!edge.is(d_type::tangent) || !edge.far_node().is_circle() || &edge.node() == &line) continue;
+        constraint_stack path;
+        if (!find_relation_bit_path(edge.node(), line, relation_class::bundle, path)) continue;
+        for (const d_node* step : path)
+            if (step->sign.get().value % 2 == 0) same = !same;
+        if (!same) senses[i] = copy_sense::turned;
+    }
+}
+
+// In line with the fixed points known on the line, where they stand apart from the point.
+bool in_line_with_known(g_node& point, const placing_links& links, vec2 along) {
+    const vec2 at = point.geometry().point_point();
+    for (g_node* known : links.points) {
+        if (set_of(known)) continue;
+        const vec2 to = known->geometry().point_point() - at;
+        if (length(to) < res_linear()) continue;
+        if (std::abs(cross(unit(to), along)) > res_angular()) return false;
+    }
+    return true;
+}
+
+void join_points_on_placed_line(g_node& line, const std::vector<g_node*>& fixed_points,
+                                anchor_index& directions, rule_context& rule) {
+    edge_stack collected;
+    collect_incident_edges(line, collected);
+    if (!may_hold_direction(collected) || anchor_of(line)) return;
+    placing_links links;
+    find_placing_links(line, collected, directions, rule.implied(), links);
+    if (!links.complete()) return;
+    // The link found last is the first of the placement.
+    const std::array<half_edge*, 2> edges{links.edges[1], links.edges[0]};
+    std::array<copy_sense, 2> senses{copy_sense::as_is, copy_sense::as_is};
+    choose_senses(edges, line, senses);
+    geometry_copy placed;
+    const bool found = place_from_constraints(line, edges, senses[0], senses[1], placed);
+    links.stand_ins.clear();
+    if (!found) return;
+    const vec2 along = unit(placed.line_direction());
+    for (g_node* point : fixed_points) {
+        if (links.known.contains(point) || active_link_between(line, d_type::coincident, point) ||
+            !point_coincides_with_g(point->geometry(), placed) || !in_line_with_known(*point, links, along) ||
+            !line_configuration_test(*point, line, placed) || !may_be_joined(line, point))
+            continue;
+        rule.note();
+        make_internal_d_node(line, *point, d_type::coincident, rule.implied());
+        links.know(*point);
+    }
+}
+
+// ---- Mirrored incidences on lines through fixed points
+
+// A free line through two distinct fixed points, and its incidences with them, at the line's end.
+struct line_through_fixed_points {
+    g_node* line;
+    std::array<half_edge*, 2> placing; // the incidence with the second point first
+    bool tried = false;
+    std::optional<geometry_copy> placed;
+};
+
+class lines_through_fixed_points {
+public:
+    explicit lines_through_fixed_points(node_list& nodes);
+
+    void prune_mirrored_incidences();
+
+private:
+    // The line of the list in the cluster of `line`, which has to have one; the last found first.
+    line_through_fixed_points* listed(const g_node& line);
+    // Where the line of the list in its cluster stands; none when there is no such line or no placement.
+    const geometry_copy* placed(const g_node& line);
+    // The incidences of the mirror partner with other lines of the list.
+    link_list listed_lines_through(g_node& partner, g_node& line) const;
+
+    void on_mirror_line(g_node& line);
+    void on_self_symmetric_line(g_node& line);
+
+    std::vector<line_through_fixed_points> lines_;
+    visited_nodes listed_;
+    rule_context rule_;
+};
+
+lines_through_fixed_points::lines_through_fixed_points(node_list& nodes) {
+    for (g_node* fixed : nodes_of(nodes, kinds::point)) {
+        if (!is_anchor(fixed)) continue;
+        for (link to_line : lines_through(fixed)) {
+            g_node& line = to_line;
+            if (line.fixity != fixed_state::free || listed_.contains(line)) continue;
+            const link second = points_on(line).first_where([&](link point) {
+                return is_anchor(point) && !identical(point, fixed) &&
+                       !point_coincides_with_g(fixed->geometry(), point->geometry());
+            });
+            if (!second) continue;
+            lines_.push_back({&line, {second.edge, to_line.reversed().edge}, false, std::nullopt});
+            listed_.add_bundle(line);
+        }
+    }
+}
+
+line_through_fixed_points* lines_through_fixed_points::listed(const g_node& line) {
+    for (auto found = lines_.rbegin(); found != lines_.rend(); ++found)
+        if (identical(found->line, const_cast<g_node*>(&line))) return &*found;
+    return nullptr;
+}
+
+// The placement depends on fixed points alone, so it is made once.
+const geometry_copy* lines_through_fixed_points::placed(const g_node& line) {
+    line_through_fixed_points* through = listed(line);
+    if (!through) return nullptr;
+    if (!std::exchange(through->tried, true) &&
+        !place_from_constraints(*through->line, through->placing, copy_sense::as_is, copy_sense::as_is,
+                                through->placed.emplace()))
+        through->placed.reset();
+    return through->placed ? &*through->placed : nullptr;
+}
+
+link_list lines_through_fixed_points::listed_lines_through(g_node& partner, g_node& line) const {
+    return incidences(partner).outside(line).where([&](link other) { return listed_.contains(other); });
+}
+
+// A free point on one such line whose mirror image lies on another, across a fixed axis that takes the first
+// line onto the second: the image's incidence follows.
+void lines_through_fixed_points::on_mirror_line(g_node& line) {
+    for (link point : points_on(line)) {
+        if (point->is_fixed()) continue;
+        for (link member : mirror_links(point)) {
+            g_node* partner = image_across(member);
+            g_node* axis = axis_of(member);
+            if (!partner || perpendicular(axis, line)) continue;
+            const g_node* fixed_axis = anchor_of(axis);
+            if (!fixed_axis) continue;
+            for (link on_other : listed_lines_through(*partner, line)) {
+                const geometry_copy* here = placed(line);
+                const geometry_copy* there = here ? placed(on_other) : nullptr;
+                if (!there || !is_mirror_image(*here, *there, fixed_axis->geometry())) continue;
+                rule_.prune(on_other);
+                break;
+            }
+        }
+    }
+}
+
+// A free point on such a line whose mirror image lies on another at the same place, across an axis at a
+// right angle to it or along it: the image's incidence follows.
+void lines_through_fixed_points::on_self_symmetric_line(g_node& line) {
+    for (link point : points_on(line)) {
+        if (point->is_fixed()) continue;
+        for (link member : mirror_links(point)) {
+            g_node* partner = image_across(member);
+            const g_node* reference = direction_anchor_of(axis_of(member));
+            const geometry_copy* here = reference ? placed(line) : nullptr;
+            if (!partner || !here ||
+                !(directions_perpendicular(*here, reference->geometry()) ||
+                  directions_parallel(*here, reference->geometry())))
+                continue;
+            for (link on_other : listed_lines_through(*partner, line)) {
+                const geometry_copy* there = placed(on_other);
+                if (there && geometries_identical(*here, *there)) rule_.prune_with_images(on_other, {point});
+            }
+        }
+    }
+}
+
+void lines_through_fixed_points::prune_mirrored_incidences() {
+    for (auto found = lines_.rbegin(); found != lines_.rend(); ++found) {
+        on_mirror_line(*found->line);
+        on_self_symmetric_line(*found->line);
+    }
+}
+
 } // namespace
+
+// A line held in direction by a parallel or perpendicular to fixed geometry, and in offset by an incidence,
+// tangency or normal to fixed geometry, has one place: every fixed point there lies on it.
+bool rule_fixed_points_on_placed_line(node_list& nodes, constraint_ring& implied) {
+    // A fixed direction and a fixed point to be found, besides what the offset link leads to.
+    if (current_counts().parallels == 0 || current_counts().fixed_geometry < 2) return false;
+    std::vector<g_node*> fixed_points;
+    for (g_node* point : nodes_of(nodes, kinds::point))
+        if (is_anchor(point) && !set_of(point)) fixed_points.push_back(point);
+    if (fixed_points.empty()) return false;
+    anchor_index directions(relation_class::direction);
+    rule_context rule(implied);
+    for_each_bundle(nodes, kinds::line, [&](g_node& line) {
+        if (line.fixity != fixed_state::fixed)
+            join_points_on_placed_line(line, fixed_points, directions, rule);
+    });
+    return rule.changed();
+}
+
+// A free line through two fixed points has one place. Where a free point on it has its mirror image on
+// another such line, and the mirror takes the one place onto the other, or leaves one line where it is, the
+// image's incidence follows from the symmetry.
+void rule_lines_through_fixed_points(node_list& nodes) {
+    // Two fixed points for a line, and a symmetry to take a point on it to another line.
+    if (current_counts().symmetries == 0 || current_counts().fixed_geometry < 2) return;
+    lines_through_fixed_points(nodes).prune_mirrored_incidences();
+}
 
 bool rule_axis_aligned_lines(node_list& nodes, constraint_ring& implied) {
     if (current_counts().fixed_geometry < 3) return false;
