@@ -163,6 +163,38 @@ const derivative_case cases[] = {
      "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\ncircle c 7 0 2\nellipse f 0 -5 1 0 4 2\ntangent k e l\n"
      "tangent t e c\ntangent s e f",
      {curve_contact}},
+    // Distances of a point, a line and another ellipse from an ellipse act where each meets its normal.
+    {"distances_to_curves",
+     "ellipse e 0 0 1 0 4 2\npoint p 0 5\nline l 0 -4 1 0\nellipse f 10 0 1 0 3 1\ndistance k p e 3\n"
+     "distance dl l e 2\ndistance de e f 3",
+     {curve_contact}},
+    // Tangencies whose sense the host keeps: circles outside each other, and a circle above a line.
+    {"kept_tangencies",
+     "circle a 0 0 2\ncircle b 3 4 3\nline l 0 -2 1 0\ntangent k a b\ntangent t a l",
+     {dimension},
+     {},
+     true,
+     [](host& h) {
+         for (const char* tangency : {"k", "t"}) h.d(tangency)->sign_record().tangent_kept = true;
+         h.d("t")->sign_record().aligned = true;
+     }},
+    // Mirrored ellipses have equal radii; that is looked for as rows when over-definition is.
+    {"mirrored_ellipses",
+     "ellipse e 0 0 1 0 5 3\nellipse f 12 0 1 0 4 2\nline m 6 0 0 1\nsymmetric k e f m",
+     {dimension},
+     {},
+     true,
+     {},
+     assembly_purpose::over_definition_analysis},
+    // A distance that the host holds rigid does not make its lines turn together, so when they turn apart
+    // they are measured apart.
+    {"rigid_line_pair",
+     "line l 0 0 1 0\nline m 5 4 1 0\npoint p 2 7\ndistance k l m 4\ndistance d p m 3",
+     {dimension},
+     {},
+     true,
+     [](host& h) { h.d("k")->rigid = true; },
+     assembly_purpose::over_definition_analysis},
     {"set_members",
      "point a 1 1\nline l 0 4 1 0\ncircle c 6 0 1\nset s a l c\npoint p 4 5\npoint q 9 4\ndistance k a p 5\n"
      "coincident on q l\ndistance d q c 4",
