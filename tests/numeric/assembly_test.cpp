@@ -50,6 +50,27 @@ TEST(Assembly, SharesOneRotationAlongALongChainOfParallelsOnASmallStack) {
     }
 }
 
+// A line turns by its unknown over the model's size, an ellipse over its radius: two that share a rotation
+// must turn by the same angle for the same step, whether the sub-problem is solved or only its ranks are
+// looked at.
+TEST(Assembly, ALineAndAnEllipseThatShareARotationStayParallelUnderAnyStep) {
+    for (const assembly_purpose purpose : {assembly_purpose::solve, assembly_purpose::rank_analysis}) {
+        host h("ellipse e 0 0 1 0 5 3 \n line l 0 8 1 0 \n point p 9 0 \n fix p \n parallel k e l \n"
+               "distance d p l 7 \n evaluate");
+        whole_sketch sub(*h.d("k"));
+        ASSERT_TRUE(sub.assemble(purpose));
+        const member_record &ellipse = *h.g("e")->member, &line = *h.g("l")->member;
+        const int turn = rotation_freedom_index(sub, *h.g("e"));
+        ASSERT_TRUE(ellipse.has_unknown(turn));
+        ASSERT_EQ(ellipse.column(turn), line.column(line_rotation_freedom));
+        jig_unknowns(sub, 4);
+        const vec2 axis = h.g("e")->geometry().ellipse_direction(),
+                   along = h.g("l")->geometry().line_direction();
+        EXPECT_GT(std::abs(cross(axis, vec2{1, 0})), 1e-3) << "the step turns them";
+        EXPECT_NEAR(cross(axis, along), 0, 1e-12) << int(purpose);
+    }
+}
+
 // An offset takes the unknowns of its base when the two are made one; its distance keeps a row of its own.
 TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) {
     host h("ellipse e 0 0 1 0 4 2 \n");
