@@ -195,6 +195,12 @@ const derivative_case cases[] = {
      true,
      [](host& h) { h.d("k")->rigid = true; },
      assembly_purpose::over_definition_analysis},
+    // Distances that share their values with others, from a circle's rim to its centre and between the rims
+    // of concentric circles, are measured along a radius.
+    {"radial_shared_distances",
+     "circle c 0 0 2\npoint p 0 0\nconcentric q p c\ncircle d 0 0 3\nconcentric r c d\npoint a 5 0\n"
+     "point b 7 0\npoint e 5 5\npoint f 6 5\nequal_distance k c p a b\nequal_distance m c d e f",
+     {dimension}},
     {"set_members",
      "point a 1 1\nline l 0 4 1 0\ncircle c 6 0 1\nset s a l c\npoint p 4 5\npoint q 9 4\ndistance k a p 5\n"
      "coincident on q l\ndistance d q c 4",
