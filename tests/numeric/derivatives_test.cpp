@@ -201,6 +201,12 @@ const derivative_case cases[] = {
      "circle c 0 0 2\npoint p 0 0\nconcentric q p c\ncircle d 0 0 3\nconcentric r c d\npoint a 5 0\n"
      "point b 7 0\npoint e 5 5\npoint f 6 5\nequal_distance k c p a b\nequal_distance m c d e f",
      {dimension}},
+    // A distance between the rims of concentric circles, or from a rim to its centre, is met only by their
+    // radii, and must keep driving them when they are away from it.
+    {"rims_about_one_centre",
+     "circle c 0 0 2\ncircle d 0 0 3\nconcentric q c d\ndistance k c d 1\ncircle e 10 0 1\npoint p 10 0\n"
+     "distance n e p 1",
+     {dimension}},
     {"set_members",
      "point a 1 1\nline l 0 4 1 0\ncircle c 6 0 1\nset s a l c\npoint p 4 5\npoint q 9 4\ndistance k a p 5\n"
      "coincident on q l\ndistance d q c 4",
