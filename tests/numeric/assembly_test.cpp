@@ -1,5 +1,6 @@
 // The system that a sub-problem assembles: which freedoms are shared, held or counted.
 #include "graph/implied_constraints.h"
+#include "graph/unknowns/radius_carrier.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/assembly/relations.h"
 #include "numeric/assembly/unknown_sharing.h"
@@ -118,6 +119,29 @@ TEST(Assembly, ARelationBetweenStandInsOfItsEndsRepeatsIt) {
         EXPECT_EQ(sub.entries[i].served_by, originals[i]) << i;
     }
     subproblem_reset_members(sub);
+}
+
+// A circle and its copy in one sub-problem are one record with one radius: the link of their radii holds
+// already, and a row for it would pin the radius where it is. Without the copy, the circle's link takes the
+// copy's radius as given and keeps its row.
+TEST(Assembly, CircleAndItsCopyHaveOneRadiusAndNoRowForTheirLink) {
+    for (const bool with_copy : {true, false}) {
+        host h("circle c 0 0 2 \n point p 5 0 \n distance k p c 3 \n evaluate");
+        g_node& circle = *h.g("c");
+        partition& part = *circle.owner_partition();
+        g_node& copy = make_piece_proxy(circle, part.unknown_list);
+        whole_sketch sub(*h.d("k"));
+        if (with_copy) sub.add_member(copy);
+        for (r_node& link : part.internal_radius_list)
+            if (with_copy || &link.node() == &circle) sub.add_entry(link);
+        ASSERT_TRUE(sub.assemble());
+        for (r_node& link : part.internal_radius_list) {
+            if (!link.entry) continue;
+            ASSERT_EQ(&link.carrier()->giver(), &copy) << with_copy;
+            EXPECT_EQ(link.entry->equation != nullptr, !with_copy) << with_copy;
+        }
+        EXPECT_TRUE(circle.member->has_unknown(2)) << with_copy;
+    }
 }
 
 // A set without items turns about where it was told to, not about the mean of nothing.

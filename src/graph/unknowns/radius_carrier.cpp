@@ -49,6 +49,10 @@ bool radius_carrier_node::radius_is_known() const {
     return false;
 }
 
+g_node& radius_carrier_node::giver() const {
+    return radius_at(*(is(node_status::unresolved) ? members.first() : members.last())).node();
+}
+
 resolution_level radius_carrier_node::update_solvability(g_node** representative, bool, bool) {
     if (representative) *representative = this;
     return members.attached_count() > 0 ? resolution_level::unresolvable : resolution_level::immediate;
@@ -127,9 +131,7 @@ void internal_r_node::forget_driver() {
 
 // The member that was resolved last is solved first, and gives the radius.
 std::optional<double> internal_r_node::target_value() {
-    const edge_ring& members = carrier()->members;
-    const half_edge& giver = *(carrier()->is(node_status::unresolved) ? members.first() : members.last());
-    return radius_dimension_value(type(), radius_at(giver).node().geometry());
+    return radius_dimension_value(type(), carrier()->giver().geometry());
 }
 
 mode_result internal_r_node::variable_mode() {

@@ -14,6 +14,9 @@ public:
 
     // The radius is held or dimensioned.
     bool radius_is_known() const;
+    // The geometry whose radius the carrier hands on: the member resolved last, or the first member while
+    // the carrier waits.
+    g_node& giver() const;
 
     void unlink() override;
     bool is_internal() const override { return true; }

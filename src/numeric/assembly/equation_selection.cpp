@@ -3,6 +3,7 @@
 #include "geometry/relations/identity_tests.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "graph/unknowns/radius_carrier.h"
 #include "graph/unknowns/v_node.h"
 #include "host/context.h"
 #include "numeric/assembly/freedom_layout.h"
@@ -29,6 +30,16 @@ equation_list* equation_list_for(subproblem& sub, d_node_base& node) {
     return objective ? &sub.objective_terms : &sub.equations;
 }
 
+// A circle's link to its radius carrier compares the circle's radius with the giver's. Where the two stand
+// for one record of the sub-problem, a circle and its own copy, they have one radius unknown: the link holds
+// already, and a row for it would only pin that radius where it is.
+bool links_within_one_record(const r_node& radius) {
+    const radius_carrier_node* carrier = radius.carrier();
+    if (!carrier || radius.node().parent_set()) return false;
+    const member_record* own = member_record_of(radius.node());
+    return own && own->is_moving() && own == member_record_of(carrier->giver());
+}
+
 class equation_selector {
 public:
     equation_selector(subproblem& sub, assembly_purpose purpose, traversal_mark& refreshed_curves)
@@ -49,7 +60,8 @@ public:
         } else if (entry.state != entry_state::to_solve || entry.without_equation) {
             return;
         } else if (r_node* radius = node.as_r_node()) {
-            if (!radius->profile_geometry()) add_radius_equation(site, *radius);
+            if (!radius->profile_geometry() && !links_within_one_record(*radius))
+                add_radius_equation(site, *radius);
         } else if (d_node& constraint = *node.as_d_node(); !needs_no_equation(constraint)) {
             if (!special_equation(site, constraint)) ordinary_equation(site, constraint);
         }
