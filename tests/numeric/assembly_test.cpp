@@ -1,7 +1,9 @@
 // The system that a sub-problem assembles: which freedoms are shared, held or counted.
+#include "graph/implied_constraints.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/assembly/relations.h"
+#include "numeric/assembly/unknown_sharing.h"
 #include "numeric/whole_sketch.h"
 #include "resolution/proxy/member_proxy.h"
 #include "support/near.h"
@@ -52,6 +54,27 @@ TEST(Assembly, SharesOneRotationAlongALongChainOfParallelsOnASmallStack) {
     }
 }
 
+// A line turns by its unknown over the model's size, an ellipse over its radius: two that share a rotation
+// must turn by the same angle for the same step, whether the sub-problem is solved or only its ranks are
+// looked at.
+TEST(Assembly, ALineAndAnEllipseThatShareARotationStayParallelUnderAnyStep) {
+    for (const assembly_purpose purpose : {assembly_purpose::solve, assembly_purpose::rank_analysis}) {
+        host h("ellipse e 0 0 1 0 5 3 \n line l 0 8 1 0 \n point p 9 0 \n fix p \n parallel k e l \n"
+               "distance d p l 7 \n evaluate");
+        whole_sketch sub(*h.d("k"));
+        ASSERT_TRUE(sub.assemble(purpose));
+        const member_record &ellipse = *h.g("e")->member, &line = *h.g("l")->member;
+        const int turn = rotation_freedom_index(sub, *h.g("e"));
+        ASSERT_TRUE(ellipse.has_unknown(turn));
+        ASSERT_EQ(ellipse.column(turn), line.column(line_rotation_freedom));
+        jig_unknowns(sub, 4);
+        const vec2 axis = h.g("e")->geometry().ellipse_direction(),
+                   along = h.g("l")->geometry().line_direction();
+        EXPECT_GT(std::abs(cross(axis, vec2{1, 0})), 1e-3) << "the step turns them";
+        EXPECT_NEAR(cross(axis, along), 0, 1e-12) << int(purpose);
+    }
+}
+
 // An offset takes the unknowns of its base when the two are made one; its distance keeps a row of its own.
 TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) {
     host h("ellipse e 0 0 1 0 4 2 \n");
@@ -68,6 +91,34 @@ TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) 
     EXPECT_GE(offset.column(base.freedom_count), 0);
     ASSERT_NE(h.d("k")->entry->equation, nullptr);
     EXPECT_EQ(h.d("k")->entry->equation->row_count, 1);
+}
+
+// Stand-ins for two concentric circles are made one with them, so the concentricity of the stand-ins repeats
+// theirs and gets no equation of its own. One between a stand-in and a circle itself repeats nothing.
+TEST(Assembly, ARelationBetweenStandInsOfItsEndsRepeatsIt) {
+    host h("circle c 0 0 2 \n circle d 0 0 3 \n concentric k c d");
+    partition& part = *h.g("c")->owner_partition();
+    const call_scope call(static_cast<engine_core&>(part.core));
+    const partition_scope entered(part);
+    g_node &c = *h.g("c"), &d = *h.g("d");
+    g_node &c2 = make_proxy_node(c, part.unknown_list), &d2 = make_proxy_node(d, part.unknown_list);
+    d_node& repeat = make_internal_d_node(c2, d2, d_type::concentric, part.internal_constraint_list);
+    d_node& half = make_internal_d_node(c2, d, d_type::concentric, part.internal_constraint_list);
+
+    subproblem sub(&c, gather_scope::component);
+    for (g_node* node : {&c, &d, &c2, &d2}) sub.add_member(*node);
+    for (d_node* constraint : {h.d("k"), &repeat, &half}) sub.add_entry(*constraint);
+    sub.setup_members();
+    merge_duplicate_members(sub);
+    EXPECT_EQ(c2.member->merged_into, c.member);
+    EXPECT_EQ(d2.member->merged_into, d.member);
+    const std::vector<bool> repeats = {false, true, false};
+    const std::vector<int> originals = {-1, 0, -1};
+    for (std::size_t i = 0; i < sub.entries.size(); ++i) {
+        EXPECT_EQ(sub.entries[i].without_equation, repeats[i]) << i;
+        EXPECT_EQ(sub.entries[i].served_by, originals[i]) << i;
+    }
+    subproblem_reset_members(sub);
 }
 
 // A circle and its copy in one sub-problem are one record with one radius: the link of their radii holds

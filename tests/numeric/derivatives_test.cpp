@@ -165,6 +165,50 @@ const derivative_case cases[] = {
      "ellipse e 0 0 1 0 5 3\nline l 0 3 1 0\ncircle c 7 0 2\nellipse f 0 -5 1 0 4 2\ntangent k e l\n"
      "tangent t e c\ntangent s e f",
      {curve_contact}},
+    // Distances of a point, a line and another ellipse from an ellipse act where each meets its normal.
+    {"distances_to_curves",
+     "ellipse e 0 0 1 0 4 2\npoint p 0 5\nline l 0 -4 1 0\nellipse f 10 0 1 0 3 1\ndistance k p e 3\n"
+     "distance dl l e 2\ndistance de e f 3",
+     {curve_contact}},
+    // Tangencies whose sense the host keeps: circles outside each other, and a circle above a line.
+    {"kept_tangencies",
+     "circle a 0 0 2\ncircle b 3 4 3\nline l 0 -2 1 0\ntangent k a b\ntangent t a l",
+     {dimension},
+     {},
+     true,
+     [](host& h) {
+         for (const char* tangency : {"k", "t"}) h.d(tangency)->sign_record().tangent_kept = true;
+         h.d("t")->sign_record().aligned = true;
+     }},
+    // Mirrored ellipses have equal radii; that is looked for as rows when over-definition is.
+    {"mirrored_ellipses",
+     "ellipse e 0 0 1 0 5 3\nellipse f 12 0 1 0 4 2\nline m 6 0 0 1\nsymmetric k e f m",
+     {dimension},
+     {},
+     true,
+     {},
+     assembly_purpose::over_definition_analysis},
+    // A distance that the host holds rigid does not make its lines turn together, so when they turn apart
+    // they are measured apart.
+    {"rigid_line_pair",
+     "line l 0 0 1 0\nline m 5 4 1 0\npoint p 2 7\ndistance k l m 4\ndistance d p m 3",
+     {dimension},
+     {},
+     true,
+     [](host& h) { h.d("k")->rigid = true; },
+     assembly_purpose::over_definition_analysis},
+    // Distances that share their values with others, from a circle's rim to its centre and between the rims
+    // of concentric circles, are measured along a radius.
+    {"radial_shared_distances",
+     "circle c 0 0 2\npoint p 0 0\nconcentric q p c\ncircle d 0 0 3\nconcentric r c d\npoint a 5 0\n"
+     "point b 7 0\npoint e 5 5\npoint f 6 5\nequal_distance k c p a b\nequal_distance m c d e f",
+     {dimension}},
+    // A distance between the rims of concentric circles, or from a rim to its centre, is met only by their
+    // radii, and must keep driving them when they are away from it.
+    {"rims_about_one_centre",
+     "circle c 0 0 2\ncircle d 0 0 3\nconcentric q c d\ndistance k c d 1\ncircle e 10 0 1\npoint p 10 0\n"
+     "distance n e p 1",
+     {dimension}},
     {"set_members",
      "point a 1 1\nline l 0 4 1 0\ncircle c 6 0 1\nset s a l c\npoint p 4 5\npoint q 9 4\ndistance k a p 5\n"
      "coincident on q l\ndistance d q c 4",

@@ -61,6 +61,35 @@ TEST(NumericSolve, LeavesItAloneWhenSwitchedOff) {
     expect_at(h, "a", {3.1, 4.1});
 }
 
+// A ring of given width through three fixed points: its inner circle through two of them, its outer one
+// through the third. The width is met only by the radii, and keeps driving them while they are away from it.
+TEST(NumericSolve, PlacesARingOfGivenWidthThroughThreePoints) {
+    host h(R"(
+        point A 0 0
+        point B 10 0
+        point C 5 9
+        fix A B C
+        circle inner 5 -1 5.2
+        circle outer 5 -1 6.1
+        concentric q inner outer
+        distance width inner outer 1
+        coincident ka A inner
+        coincident kb B inner
+        coincident kc C outer
+        evaluate
+    )");
+    EXPECT_EQ(h.unsolved(), none);
+    // sqrt(25 + y^2) + 1 = 9 - y
+    for (const char* circle : {"inner", "outer"}) expect_at(h, circle, {5, 39.0 / 16});
+    EXPECT_NEAR(h["inner"].radius, 89.0 / 16, 1e-8);
+    EXPECT_NEAR(h["outer"].radius, 105.0 / 16, 1e-8);
+
+    h.run("change width 1.5\nre_evaluate");
+    EXPECT_EQ(h.unsolved(), none);
+    expect_at(h, "inner", {5, 25.0 / 12});
+    EXPECT_NEAR(h["outer"].radius - h["inner"].radius, 1.5, 1e-8);
+}
+
 TEST(NumericSolve, WithoutSolutionTriesEveryAttemptAndReportsIt) {
     host h(hung_triangle);
     h.run("change hc 500\nevaluate");

@@ -158,7 +158,7 @@ private:
             return (rims.found ? rims.value : measure_pair_general(as_pair())) -
                    shared.value_or(sides().current_value());
         }
-        const double target = shared ? target_slope() * *shared : edge.target_value().value_or(0.0);
+        const double target = shared ? target_slope() * *shared : edge_equation::target();
         if (is_radial()) {
             const bool two_circles = edge.first().is_circle() && edge.second().is_circle();
             return (two_circles ? measure_pair_general(as_pair()) : formula(shapes, row).value()) - target;

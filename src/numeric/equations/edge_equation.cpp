@@ -1,6 +1,7 @@
 #include "numeric/equations/edge_equation.h"
 
 #include "curves/measure/dependence.h"
+#include "curves/measure/dimension_values.h"
 #include "graph/unknowns/v_node.h"
 #include "numeric/entries.h"
 #include "numeric/equations/curves/parameter_unknown.h"
@@ -121,6 +122,13 @@ bool edge_equation::touches_node(const g_node& node) const {
 
 std::optional<double> edge_equation::shared_distance() const {
     return is_shared_distance(edge) ? std::optional(edge.shared_unknown()->value) : std::nullopt;
+}
+
+double edge_equation::target() const {
+    if (const std::optional<double> given = edge.target_value()) return *given;
+    if (!edge.sign.is_table() || edge.value_link()) return 0.0;
+    return dimension_target_value(edge.sign, edge.first().geometry(), edge.second().geometry(), sides())
+        .value;
 }
 
 void edge_equation::add_value_columns(linearisation& jacobian, int row, double slope) const {

@@ -38,6 +38,10 @@ protected:
     }
     // The value of the unknown that it shares with other distances.
     std::optional<double> shared_distance() const;
+    // What the row drives its measurement to: the constraint's target, which a table code folds the radii
+    // into. Whether that code names the nearest pair of rims is a question for a solution, not for a row
+    // away from one, so the target stands without it.
+    double target() const;
     // For a value that is a variable or a shared unknown; `slope` is the row's derivative by that value.
     void add_value_columns(linearisation& jacobian, int row, double slope) const;
 

@@ -137,8 +137,7 @@ jet curve_contact_equation::formula(row_shapes& shapes, int row) const {
     if (!edge.sign.is_table() && (shapes[0].is_circle() || shapes[1].is_circle()))
         return sense * signed_distance(shapes) + rims - shared_distance().value_or(sides().current_value());
     // With a table code the radii are part of the target.
-    return signed_distance(shapes) + sense * rims.with_value(0) -
-           shared_distance().value_or(edge.target_value().value_or(0.0));
+    return signed_distance(shapes) + sense * rims.with_value(0) - shared_distance().value_or(target());
 }
 
 void curve_contact_equation::add_derivatives_of_row(linearisation& jacobian, int row) {

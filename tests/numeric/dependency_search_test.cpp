@@ -1,0 +1,165 @@
+// The partition's judgement of a sub-problem whose rows are dependent where it was drawn: which rows follow
+// from the others, and when it refuses to say.
+#include "numeric/solve/damped_solve.h"
+#include "numeric/solve/system.h"
+#include "numeric/whole_sketch.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+// A triangle hung on three bars, with its corner `c` held by `k` on a line on which the bars put it already.
+constexpr const char* braced_triangle = R"(
+    point F 0 0
+    point G 10 0
+    point H 7 12
+    line L 0 0 1 1
+    fix F G H L
+    point a 3 4
+    point b 7 4
+    point c 7 7
+    distance fa F a 5
+    distance gb G b 5
+    distance hc H c 5
+    distance ab a b 4
+    distance bc b c 3
+    distance ac a c 5
+    coincident k c L
+)";
+
+// A sub-problem of the named geometry and constraints as they were drawn, whatever an evaluation made of
+// them.
+class drawn_subproblem : public subproblem {
+public:
+    drawn_subproblem(host& h, const std::vector<std::string>& geometry,
+                     const std::vector<std::string>& constraints)
+        : subproblem(nullptr, gather_scope::component), part_(*h.g(geometry.front())->owner_partition()),
+          call_(static_cast<engine_core&>(part_.core)), entered_(part_), mode_(position_mode::solved) {
+        for (const std::string& name : geometry) {
+            g_node& node = *h.g(name);
+            node.terms.attach_all();
+            if (node.is_fixed_or_frozen())
+                add_fixed_member(node);
+            else
+                add_member(node);
+        }
+        for (const std::string& name : constraints) {
+            add_entry(*h.d(name));
+            h.d(name)->attach_halves();
+        }
+        owner = members.front().node;
+        subproblem_prepare(*this);
+    }
+    ~drawn_subproblem() override {
+        delete_equations(*this);
+        subproblem_reset_members(*this);
+    }
+    bool is_anchored() const override { return true; }
+
+private:
+    partition& part_;
+    call_scope call_;
+    partition_scope entered_;
+    position_mode_scope mode_;
+};
+
+// The braced triangle as one sub-problem, judged as the partition judges one whose rows are dependent.
+struct braced {
+    braced() : h(braced_triangle) {
+        h.evaluate();
+        // Held rigid, the bars are solved with the incidence from the start, and one row of them all is found
+        // dependent.
+        for (const char* bar : {"fa", "gb", "hc", "ab", "bc", "ac"}) h.d(bar)->rigid = true;
+        sub.emplace(h, std::vector<std::string>{"F", "G", "H", "L", "a", "b", "c"},
+                    std::vector<std::string>{"fa", "gb", "hc", "ab", "bc", "ac", "k"});
+        EXPECT_TRUE(subproblem_build_system(*sub, {.purpose = assembly_purpose::rank_analysis}).built);
+    }
+
+    damped_result judge() {
+        const rank_result ranks = rank_of_rows(*sub);
+        EXPECT_EQ(ranks.rank, sub->row_count - 1);
+        return partition_damped_solve(*sub, ranks);
+    }
+
+    partition& part() { return *h.g("a")->owner_partition(); }
+
+    host h;
+    std::optional<drawn_subproblem> sub;
+};
+
+TEST(DependencySearch, BindsTheRowThatTheOthersImply) {
+    braced at;
+    EXPECT_EQ(at.judge(), damped_result::solved_with_dependent_rows);
+    EXPECT_EQ(at.sub->row_count, 6); // the bound row is out of them
+    int bound = 0;
+    for (const auto& equation : at.sub->equations) bound += equation->state == row_state::value_bound;
+    EXPECT_EQ(bound, 1);
+}
+
+// Automatic constraining must not add a constraint that the others imply, so it learns of none.
+TEST(DependencySearch, IsRefusedWhileConstrainingAutomaticallyForTheFewestConstraints) {
+    for (const bool most : {false, true}) {
+        braced at;
+        if (most) at.h.solver().set_option(RKN_OP_AUTOCON_MAX_CONSTRAINTS);
+        at.part().kind = evaluation_kind::autoconstrain;
+        EXPECT_EQ(at.judge(), most ? damped_result::solved_with_dependent_rows : damped_result::not_solved)
+            << most;
+    }
+}
+
+// A row bound for following from the others must still follow from them once the host has moved what it
+// listed; if the move breaks it, the rows were not dependent after all.
+TEST(DependencySearch, ChecksTheBoundRowsAgainAfterTheHostsMove) {
+    struct moved_case {
+        vec2 by;
+        damped_result expected;
+    } cases[] = {{{0, 0}, damped_result::solved_with_dependent_rows}, {{0.5, 0}, damped_result::not_solved}};
+    for (const auto& [by, expected] : cases) {
+        braced at;
+        const vec2 before = at.h.g("F")->geometry().point_point();
+        at.part().kind = evaluation_kind::move;
+        at.part().listed.push_back(
+            {.node = at.h.g("F"), .kind = move_kind::translation, .motion = transform::translation_by(by)});
+        EXPECT_EQ(at.judge(), expected) << by.x;
+        EXPECT_LT(distance(at.h.g("F")->geometry().point_point(), before), 1e-12) << "the move is taken back";
+    }
+}
+
+// A strip of triangles hung on two fixed points: `moving` points, each a fixed distance from the two before.
+std::string strip_of_triangles(int moving) {
+    std::string script = "point p0 0 0.8\npoint p1 0.5 0\nfix p0 p1\n";
+    const auto name = [](int i) { return "p" + std::to_string(i); };
+    for (int i = 2; i < moving + 2; ++i) {
+        script += "point " + name(i) + " " + std::to_string(0.5 * i) + " " + (i % 2 ? "0" : "0.8") + "\n";
+        for (const int back : {1, 2})
+            script += "distance d" + std::to_string(i) + "_" + std::to_string(back) + " " + name(i - back) +
+                      " " + name(i) + " " + (back == 1 ? "0.943398113205660" : "1") + "\n";
+    }
+    return script;
+}
+
+// Above a couple of hundred unknowns a sub-problem is judged by its ranks alone, and above five hundred not
+// at all.
+TEST(DependencySearch, LargeSubproblemsAreClassifiedByTheirRanks) {
+    struct large_case {
+        int points;
+        int rank_short_by;
+        damped_result expected;
+    } cases[] = {{106, 0, damped_result::solved_with_dependent_rows},
+                 {106, 1, damped_result::undecided}, // and no logical row to blame
+                 {251, 0, damped_result::undecided}};
+    for (const auto& [points, rank_short_by, expected] : cases) {
+        host h(strip_of_triangles(points));
+        h.evaluate();
+        whole_sketch sub(*h.g("p1"));
+        ASSERT_TRUE(sub.assemble(assembly_purpose::rank_analysis));
+        ASSERT_GT(sub.unknown_count, 210);
+        rank_result first_look = rank_of_rows(sub);
+        first_look.rank -= rank_short_by;
+        EXPECT_EQ(partition_damped_solve(sub, first_look), expected) << points << ' ' << rank_short_by;
+    }
+}
+
+} // namespace
+} // namespace rkn::test
