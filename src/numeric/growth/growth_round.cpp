@@ -11,6 +11,7 @@
 #include "numeric/growth/growth_walks.h"
 #include "partition/partition.h"
 #include "resolution/internal/step_chain_node.h"
+#include "resolution/internal/structure_node.h"
 #include "resolution/proxy/internal_unknown.h"
 #include "resolution/proxy/split_marker.h"
 
@@ -99,10 +100,15 @@ growth_set::~growth_set() {
     for (d_node* link : seed_links_) link->unlink();
 }
 
+// All that a chain holds may be crossed: the constraints that place it, and those of its steps' structures,
+// so that a search around a failed chain takes in what it was placed from, and the axes of its reflections.
 void growth_set::mark_step_chains() {
     for (const g_node& node : part_.resolved_list)
-        if (const auto* chain = node_cast<step_chain_node>(node))
-            for (const half_edge* step : chain->steps()) chains.set(step->holder());
+        if (const auto* chain = node_cast<step_chain_node>(node)) {
+            for (const half_edge* edge : chain->placing_edges()) chains.set(edge->holder());
+            for (const half_edge* step : chain->steps())
+                for (d_node* constraint : step->constraint().structure()->edges()) chains.set(*constraint);
+        }
 }
 
 void growth_set::link_to_copy(g_node& node, g_node& copy) {

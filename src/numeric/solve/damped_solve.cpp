@@ -370,6 +370,25 @@ std::vector<d_node_base*> entries_in_dependency_with_bound(subproblem& sub) {
     return found;
 }
 
+// With the bound dimensions left to follow, whether the rest solve and leave rows of full rank; the host is
+// then told which dimensions repeat each other.
+bool solves_without_bound_dimensions(subproblem& sub) {
+    jig_unknowns(sub, 1.0);
+    if (!damped_correction(sub, std::nullopt).solve()) return false;
+    std::vector<d_node_base*> repeating = entries_in_dependency_with_bound(sub);
+    if (rank_of_rows(sub).rank != sub.row_count || rows_exceed_freedoms(sub) || !exclusions_survive_move(sub))
+        return false;
+    sub.repeating = std::move(repeating);
+    return true;
+}
+
+void unbind_dimensions(subproblem& sub) {
+    for (const auto& e : sub.equations)
+        if (e->state == row_state::value_bound && e->is_host_dimension())
+            e->bind_value(entry_state::to_solve);
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+}
+
 // Where the logical constraints are independent and only the host's dimensions repeat each other, as a length
 // given twice does, the dimensions that follow from the others are bound to what those give them, when they
 // have those values already; the host is told which repeat each other. An edit that gives one another value
@@ -381,22 +400,29 @@ bool bind_repeated_dimensions(subproblem& sub) {
     if (!part || !(part->kind == evaluation_kind::full || part->kind == evaluation_kind::re_evaluation ||
                    part->kind == evaluation_kind::old_re_evaluation))
         return false;
+    const std::vector<d_node_base*> in_loop = entries_in_dependency(sub);
     int repeats = 0;
     while (bind_a_dependent_row(sub, candidates::dimensions) > 0) ++repeats;
     if (repeats == 0) return false;
-    jig_unknowns(sub, 1.0);
-    if (damped_correction(sub, std::nullopt).solve()) {
-        std::vector<d_node_base*> repeating = entries_in_dependency_with_bound(sub);
-        if (rank_of_rows(sub).rank == sub.row_count && !rows_exceed_freedoms(sub) &&
-            exclusions_survive_move(sub)) {
-            sub.repeating = std::move(repeating);
-            return true;
-        }
-    }
+    std::vector<const equation*> tried;
     for (const auto& e : sub.equations)
-        if (e->state == row_state::value_bound && e->is_host_dimension())
-            e->bind_value(entry_state::to_solve);
-    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+        if (e->state == row_state::value_bound) tried.push_back(e.get());
+    if (solves_without_bound_dimensions(sub)) return true;
+    unbind_dimensions(sub);
+    if (repeats > 1) return false;
+
+    // Any dimension of the loop may be the one that follows, but the others may fix the one that the rank
+    // analysis named only where two families of solutions cross: with the heights of a rectangle given, one
+    // width follows from the other only where parallelograms and trapezia meet. Another of the loop is tried.
+    for (auto entry = in_loop.rbegin(); entry != in_loop.rend(); ++entry) {
+        const constraint_entry* record = (*entry)->solver_record();
+        equation* e = record ? record->equation : nullptr;
+        if (!e || std::find(tried.begin(), tried.end(), e) != tried.end()) continue;
+        e->bind_value(entry_state::value_bound);
+        number_rows_where(sub, [](const equation& other) { return !other.is_excluded(); });
+        if (rank_of_rows(sub).rank == sub.row_count && solves_without_bound_dimensions(sub)) return true;
+        unbind_dimensions(sub);
+    }
     return false;
 }
 

@@ -253,7 +253,9 @@ private:
             d_node& copy = is_internal_constraint(source) ? *new d_node(source.type(), a, b, internal_)
                                                           : *new d_node_copy(source, a, b, internal_);
             copy.reset();
-            if (a.is_line()) copy.add_implied_constraints(internal_, true);
+            // Outside a set the links that move to the copies tie their directions already, and a parallel
+            // of their own would say it again.
+            if (source.ends_in_same_set()) copy.add_implied_constraints(internal_, true);
         }
     }
 
