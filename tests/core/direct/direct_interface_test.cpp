@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -643,6 +644,41 @@ TEST_F(DirectInterface, StartsAPhaseAfreshOnlyWhenItMust) {
     bool pending = false;
     direct->any_partition_pending(0, &pending);
     EXPECT_TRUE(pending);
+}
+
+// A point at given distances from two fixed points has two places, one on each side of the line through them.
+TEST_F(DirectInterface, KeepsTheSideThatTheManagerMovedItsGeometryTo) {
+    g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+    g_node* b = add({.type = RKN_POINT, .x = 6, .y = 0});
+    g_node* p = add({.type = RKN_POINT, .x = 3, .y = 1});
+    model.fix(a);
+    model.fix(b);
+    d_node* from_a = add({.dimension = RKN_DISTANCE, .value = 5}, a, p);
+    add({.dimension = RKN_DISTANCE, .value = 5}, b, p);
+    re_evaluate();
+    EXPECT_NEAR(solved_point(p).y, 4, tolerance);
+
+    const double below[2] = {3, -1};
+    const auto moved_and_solved = [&](bool bring_values, std::optional<bool> refresh_with_orientations) {
+        EXPECT_EQ(direct->move_point(p, below, false), 0u);
+        if (refresh_with_orientations) direct->refresh_d_value(from_a, *refresh_with_orientations);
+        RKN_evaluation_type type = RKN_NOT_EVAL;
+        direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, !bring_values, false, &type, true);
+        const point q = solved_point(p);
+        EXPECT_NEAR(q.x, 3, tolerance);
+        return q.y;
+    };
+    // Evaluated as it stands, the point goes back to the side it was solved on.
+    EXPECT_NEAR(moved_and_solved(false, std::nullopt), 4, tolerance);
+    EXPECT_NEAR(moved_and_solved(false, false), 4, tolerance);
+    // The side is taken again from where the point is now: by one constraint's refresh, or by every
+    // evaluation that brings the manager's values in.
+    EXPECT_NEAR(moved_and_solved(false, true), -4, tolerance);
+    const double above[2] = {3, 1};
+    direct->move_point(p, above, false);
+    re_evaluate();
+    EXPECT_NEAR(solved_point(p).y, 4, tolerance);
+    EXPECT_NEAR(moved_and_solved(true, std::nullopt), -4, tolerance);
 }
 
 TEST_F(DirectInterface, SetsPositionModesByPublicCode) {
