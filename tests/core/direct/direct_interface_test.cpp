@@ -25,10 +25,11 @@ constexpr double tolerance = 1e-7;
 struct thing {
     RKN_g_type type = RKN_POINT;
     RKN_d_type dimension = RKN_DISTANCE;
-    double x = 0, y = 0;   // a point, a line's point or a centre
-    double dx = 1, dy = 0; // a direction
-    double r = 0, r2 = 0;  // radii
-    double value = 0;      // of a dimension
+    double x = 0, y = 0;                            // a point, a line's point or a centre
+    double dx = 1, dy = 0;                          // a direction
+    double r = 0, r2 = 0;                           // radii
+    double value = 0;                               // of a dimension
+    std::optional<std::array<double, 2>> help = {}; // where a dimension meets a curve, when the manager says
 };
 
 struct point {
@@ -118,6 +119,11 @@ public:
     void parametric_direction(double* d, void* g) override { own(g), d[0] = 1, d[1] = 0; }
     RKN_d_type dimension_type(void* d) override { return own(d).dimension; }
     bool dimension_value(void* d, double* value) override { return *value = own(d).value, true; }
+    bool dimension_point(double* p, void* d, void*) override {
+        const std::optional<std::array<double, 2>>& help = own(d).help;
+        if (help) p[0] = (*help)[0], p[1] = (*help)[1];
+        return help.has_value();
+    }
     bool write_transmit_section(extension_section section, const transmit_counters& before,
                                 transmit_counters& after) override {
         ++sections_written;
@@ -679,6 +685,30 @@ TEST_F(DirectInterface, KeepsTheSideThatTheManagerMovedItsGeometryTo) {
     re_evaluate();
     EXPECT_NEAR(solved_point(p).y, 4, tolerance);
     EXPECT_NEAR(moved_and_solved(true, std::nullopt), -4, tolerance);
+}
+
+TEST_F(DirectInterface, GivesADimensionsPlacesOnACurveToThoseBetweenTheSameGeometry) {
+    g_node* c = add({.type = RKN_CIRCLE, .r = 1});
+    g_node* p = add({.type = RKN_POINT, .x = 5});
+    const auto help_point = [&](d_node* d) {
+        point at{NAN, NAN};
+        EXPECT_TRUE(direct->enquire_help_point(c, d, &at.x));
+        return at;
+    };
+    d_node* d = add({.dimension = RKN_DISTANCE, .value = 4, .help = std::array{0.0, 1.0}}, p, c);
+    d_node* same = add({.dimension = RKN_DISTANCE, .value = 4, .help = std::array{-1.0, 0.0}}, p, c);
+    d_node* reversed = add({.dimension = RKN_DISTANCE, .value = 4, .help = std::array{0.0, -1.0}}, c, p);
+    d_node* on = add({.dimension = RKN_COINCIDENT, .help = std::array{-1.0, 0.0}}, p, c);
+    ASSERT_NEAR(help_point(same).x, -1, tolerance);
+
+    EXPECT_EQ(direct->share_help_positions(d), 0u);
+    for (d_node* related : {same, reversed}) {
+        const point at = help_point(related);
+        EXPECT_NEAR(at.x, 0, tolerance);
+        EXPECT_NEAR(at.y, 1, tolerance);
+    }
+    EXPECT_NEAR(help_point(on).x, -1, tolerance); // a constraint of another type keeps its own
+    EXPECT_EQ(direct->share_help_positions(nullptr), 2u);
 }
 
 TEST_F(DirectInterface, SetsPositionModesByPublicCode) {
