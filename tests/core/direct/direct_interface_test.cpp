@@ -280,6 +280,24 @@ TEST_F(DirectInterface, ReadsANewValueAfterARefresh) {
     EXPECT_EQ(host_questions_about_owned, 0);
 }
 
+TEST_F(DirectInterface, EvaluatesAgainWithoutCommittingWhileItTracksSnapshots) {
+    g_node* a = add({.type = RKN_POINT});
+    g_node* b = add({.type = RKN_POINT, .x = 0, .y = 2});
+    model.fix(a);
+    thing& length_item = owner.make({.dimension = RKN_DISTANCE, .value = 4});
+    d_node* d = nullptr;
+    direct->add_d(&length_item, a, b, &d);
+    EXPECT_EQ(direct->track_snapshots(true), 0u);
+    for (const double value : {4.0, 4.0, 7.0, 3.0}) {
+        length_item.value = value;
+        direct->refresh_d(d);
+        re_evaluate();
+        const point p = solved_point(b);
+        EXPECT_NEAR(p.x, 0, tolerance) << value;
+        EXPECT_NEAR(p.y, value, tolerance);
+    }
+}
+
 TEST_F(DirectInterface, ChecksAndRechecksWithoutEvaluating) {
     g_node* a = add({.type = RKN_POINT});
     g_node* b = add({.type = RKN_POINT, .x = 0, .y = 2});
