@@ -15,6 +15,7 @@
 #include "graph/node_predicates.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "numeric/circle_inversion.h"
 #include "partition/chirality.h"
 #include "partition/node_passes.h"
 #include "partition/notify.h"
@@ -208,8 +209,17 @@ void update_sign_codes(engine_core& core) {
     within_each_partition(core, [](partition& part) { partition_reset_dimension_flags(part); });
 }
 
+// A solved circle reports its inversion; any other comes out of it.
 void update_circle_inversions(engine_core& core) {
-    within_each_partition(core, [](partition& part) { partition_update_circle_inversions(part); });
+    within_each_partition(core, [](partition& part) {
+        for (g_node& node : part.resolved_list.deep()) {
+            if (!node.is_circle()) continue;
+            if (is_solved_circle(node))
+                circle_report_inversion(node);
+            else
+                circle_clear_inversion(node);
+        }
+    });
 }
 
 bool reset_evaluated_partitions(engine_core& core) {
@@ -217,16 +227,25 @@ bool reset_evaluated_partitions(engine_core& core) {
         if (part.stage != solve_stage::published) return;
         partition_reset_transforms(part);
         partition_free_geometry_buffers(part);
+        capture_initial_spline_records(part, true);
+        capture_previous_spline_records(part, true);
     });
     return true;
 }
 
+// The splines keep the control points that they have at their base.
 bool discard_positions(engine_core& core) {
-    within_each_partition(core, [](partition& part) { partition_reset_transforms(part); });
+    const snapshot_mode_scope hold(true);
+    within_each_partition(core, [](partition& part) {
+        partition_reset_transforms(part);
+        capture_initial_spline_records(part);
+        capture_previous_spline_records(part);
+    });
     return true;
 }
 
 void clear_statuses(engine_core& core) {
+    const snapshot_mode_scope hold(true);
     within_each_partition(core, [](partition& part) { partition_clear_public_statuses(part); });
 }
 
@@ -297,7 +316,7 @@ void notify_statuses_b(engine_core& core) {
             notify_dimension_values(p, *found);
             notify_geometry_transforms(p, *found++, to_read);
         });
-    within_each_partition(core, [](partition& part) { partition_update_circle_inversions(part); });
+    within_each_partition(core, [](partition& part) { partition_refresh_circle_inversions(part); });
 }
 
 bool any_partition_pending(engine_core& core, unsigned kind) {

@@ -1,0 +1,48 @@
+// The passes that the user of the direct interface runs over the whole model between its evaluations.
+#include "core/engine_core.h"
+#include "geometry/internal_geometry.h"
+#include "graph/g_node.h"
+#include "support/host.h"
+
+#include <rkn/direct.h>
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+int inverted_notices = 0;
+
+TEST(ModelPasses, ASolvedCircleReportsItsInversionAndAnotherComesOutOfIt) {
+    host h("circle c 0 0 2 \n circle k 5 0 1 \n point p 0 0 \n fix p \n concentric on p c \n radius r c 2 \n"
+           "concentric kon p k \n radius rk k 1 \n evaluate");
+    h.replace_callbacks(
+        [](RKN_frustum_functions& table) { table.circle_inverted = [](void*) { ++inverted_notices; }; });
+    direct_interface_base* direct = h.solver().get_direct_interface();
+    g_node &solved = *h.g("c"), &failed = *h.g("k");
+    ASSERT_EQ(solved.owner_partition(), failed.owner_partition());
+    ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+    {
+        const context_scope scope(static_cast<engine_core&>(solved.owner_partition()->core).context);
+        failed.set_status(node_status::not_consistent_unknown);
+    }
+    solved.geometry().inversion.now = failed.geometry().inversion.now = true;
+    failed.geometry().inversion.settled = true;
+
+    inverted_notices = 0;
+    EXPECT_EQ(direct->update_circle_inversions(), 0u);
+    EXPECT_EQ(inverted_notices, 1);
+    EXPECT_TRUE(solved.geometry().inversion.now);
+    EXPECT_FALSE(failed.geometry().inversion.now); // not what it had settled on: out of it
+
+    // The publication of transforms tells the host of solved circles, and leaves the others alone.
+    failed.geometry().inversion.now = true;
+    failed.geometry().inversion.settled = false;
+    inverted_notices = 0;
+    EXPECT_EQ(direct->notify_statuses_b(), 0u);
+    EXPECT_EQ(inverted_notices, 1);
+    EXPECT_TRUE(failed.geometry().inversion.now);
+}
+
+} // namespace
+} // namespace rkn::test
