@@ -13,6 +13,7 @@
 #include "graph/constraints/kinds/equal_distance.h"
 #include "graph/constraints/kinds/profile_constraint.h"
 #include "graph/node_predicates.h"
+#include "graph/records/tracking_records.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "numeric/circle_inversion.h"
@@ -167,6 +168,7 @@ bool begin_direct_evaluation(engine_core& core, unsigned kind) {
 
 void end_direct_evaluation(engine_core& core) {
     within_each_partition(core, mark_chirality_requests);
+    if (core.tracking) core.tracking->update_transforms();
     drop_status_registry(core, status_registry::first);
     drop_status_registry(core, status_registry::second);
     if (core.journal.has(RKN_JOU_OPT_ON) && core.journal.has(RKN_JOU_OPT_XMIT))

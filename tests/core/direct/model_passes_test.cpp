@@ -2,6 +2,7 @@
 #include "core/engine_core.h"
 #include "geometry/internal_geometry.h"
 #include "graph/g_node.h"
+#include "graph/records/tracking_records.h"
 #include "support/host.h"
 
 #include <rkn/direct.h>
@@ -42,6 +43,19 @@ TEST(ModelPasses, ASolvedCircleReportsItsInversionAndAnotherComesOutOfIt) {
     EXPECT_EQ(direct->notify_statuses_b(), 0u);
     EXPECT_EQ(inverted_notices, 1);
     EXPECT_TRUE(failed.geometry().inversion.now);
+}
+
+TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
+    host h("point a 1 1 \n point b 3 1 \n evaluate");
+    engine_core& core = static_cast<engine_core&>(h.g("a")->owner_partition()->core);
+    tracking_list tracked;
+    tracking_record& group = tracked.add();
+    group.nodes.push(h.g("a"));
+    group.nodes.push(h.g("b"));
+    core.tracking = &tracked;
+    EXPECT_EQ(h.solver().get_direct_interface()->end_direct_evaluation(false), 0u);
+    EXPECT_NE(group.outcome, tracking_outcome::none); // the groups were fitted again
+    core.tracking = nullptr;
 }
 
 } // namespace
