@@ -329,16 +329,30 @@ bool any_partition_pending(engine_core& core, unsigned kind) {
 
 void finish_statuses(engine_core& core, bool) { publish_results(all_partitions(core)); }
 
+// The records turn as an undo turns them: 0 inverts the present mode's records, and the help positions'
+// increments with them; 1 exchanges the first two records, inverted, and the help positions' offsets of the
+// two modes.
 void switch_transform_records(engine_core& core, unsigned kind) {
     if (kind > 1) return;
     within_each_partition(core, [&](partition& part) {
-        visit_all_geometry(part, [&](g_node& node) {
-            if (node.is_parameter_like()) return;
+        for_each_node(part, [&](g_node& node) {
             if (kind == 0)
-                node.geometry().invert_mode_record();
+                node.invert_mode_transform();
             else
-                node.geometry().swap_inverted_records();
+                node.swap_inverted_transforms();
         });
+        // A part that several constraints share turns once.
+        traversal_mark turned;
+        for (d_node& constraint : part.constraint_list) {
+            if (kind == 0)
+                constraint.flip_increments(turned);
+            else
+                constraint.swap_mode_offsets(turned);
+        }
+        for (d_node& constraint : part.constraint_list) {
+            constraint.unmark_parts(turned);
+            turned.clear(constraint);
+        }
     });
 }
 

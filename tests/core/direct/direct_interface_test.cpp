@@ -348,6 +348,25 @@ TEST_F(DirectInterface, MovesAndCommitsGeometry) {
     EXPECT_EQ(direct->move_point(nullptr, elsewhere, false), 2u);
 }
 
+TEST_F(DirectInterface, TurnsTheRecordsAsAnUndoWould) {
+    g_node* a = add({.type = RKN_POINT, .x = 1, .y = 1});
+    const double to[2] = {4, -2};
+    direct->move_point(a, to, false);
+    const auto at = [&](double x, double y) {
+        const point p = solved_point(a);
+        return std::abs(p.x - x) < tolerance && std::abs(p.y - y) < tolerance;
+    };
+    EXPECT_EQ(direct->switch_transform_records(0), 0u);
+    EXPECT_TRUE(at(-2, 4)); // the move taken back from the base
+    direct->switch_transform_records(0);
+    EXPECT_TRUE(at(4, -2));
+    direct->switch_transform_records(1);
+    direct->switch_transform_records(1);
+    EXPECT_TRUE(at(4, -2)); // an exchange twice is none
+    EXPECT_EQ(direct->switch_transform_records(2), 0u);
+    EXPECT_TRUE(at(4, -2));
+}
+
 TEST_F(DirectInterface, KeepsASnapshotAndGoesBackToIt) {
     g_node* a = add({.type = RKN_POINT, .x = 1, .y = 2});
     const double to[2] = {5, 5};
