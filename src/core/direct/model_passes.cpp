@@ -16,6 +16,7 @@
 #include "graph/records/tracking_records.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "kinds/splines/spline_node.h"
 #include "numeric/circle_inversion.h"
 #include "partition/chirality.h"
 #include "partition/node_passes.h"
@@ -356,15 +357,54 @@ void switch_transform_records(engine_core& core, unsigned kind) {
     });
 }
 
+namespace {
+
+// A node whose state flag is clear clears that of whatever stands for it or takes its shape from it: its
+// proxies, the node it copies, what its dependences drive, a spline's control points, its set and the members
+// of its own. Every node reached is marked and kept in `reached`.
+void spread_cleared_flag_from(g_node& start, traversal_mark& mark, node_stack& reached) {
+    node_stack to_visit;
+    const auto reach = [&](g_node* next) {
+        if (!next || !mark.set(*next)) return;
+        reached.push(next);
+        to_visit.push(next);
+    };
+    reach(&start);
+    while (!to_visit.empty()) {
+        g_node& node = *to_visit.pop();
+        node.refresh_geometry(false, false, false);
+        for (int i = 0; g_node* proxy = node.sub_node_at(i); ++i) reach(proxy);
+        if (&node.original_node() != &node) reach(&node.original_node());
+        for (half_edge& edge : node.all_edges())
+            if (edge.constraint().is(d_type::dependence) || edge.constraint().is(d_type::simple_dependence))
+                reach(&edge.far_node());
+        if (const auto* spline = node_cast<spline_g_node>(&node))
+            for (g_node* control_point : spline->control_point_nodes) reach(control_point);
+        reach(node.parent_set());
+        if (node_list* members = node.member_list())
+            for (g_node& member : *members)
+                if (!member.is_parameter_like()) reach(&member);
+    }
+}
+
+void list_spread_cleared_flags(node_list& list, traversal_mark& mark, node_stack& reached) {
+    for (g_node& node : list) {
+        if (node_list* members = node.member_list()) list_spread_cleared_flags(*members, mark, reached);
+        if (mark.is_set(node) || node.is_parameter_like() || node.geometry().state_flag()) continue;
+        spread_cleared_flag_from(node, mark, reached);
+    }
+}
+
+} // namespace
+
 bool spread_cleared_state_flags(engine_core& core) {
     within_each_partition(core, [](partition& part) {
-        visit_all_geometry(part, [](g_node& node) {
-            if (node.is_parameter_like() || node.geometry().state_flag()) return;
-            for (half_edge& edge : node.all_edges()) {
-                g_node* other = edge.constraint().other_end(node);
-                if (other && !other->is_parameter_like()) other->geometry().set_state_flag(false);
-            }
-        });
+        traversal_mark mark;
+        node_stack reached;
+        for (node_list* list :
+             {&part.resolved_list, &part.unknown_list, &part.unresolved_list, &part.level_1_list})
+            list_spread_cleared_flags(*list, mark, reached);
+        for (g_node* node : reached) mark.clear(*node);
     });
     return true;
 }

@@ -45,6 +45,15 @@ TEST(ModelPasses, ASolvedCircleReportsItsInversionAndAnotherComesOutOfIt) {
     EXPECT_TRUE(failed.geometry().inversion.now);
 }
 
+TEST(ModelPasses, AClearedStateFlagSpreadsThroughItsSetButNotAlongDimensions) {
+    host h("point a 1 1 \n point b 3 1 \n point c 5 5 \n set s a b \n distance d b c 2 \n evaluate");
+    for (const char* name : {"a", "b", "c", "s"}) h.g(name)->geometry().set_state_flag(true);
+    h.g("a")->geometry().set_state_flag(false);
+    EXPECT_EQ(h.solver().get_direct_interface()->spread_cleared_state_flags(), 0u);
+    for (const char* name : {"a", "b", "s"}) EXPECT_FALSE(h.g(name)->geometry().state_flag()) << name;
+    EXPECT_TRUE(h.g("c")->geometry().state_flag());
+}
+
 TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
     host h("point a 1 1 \n point b 3 1 \n evaluate");
     engine_core& core = static_cast<engine_core&>(h.g("a")->owner_partition()->core);
