@@ -12,6 +12,7 @@
 #include "graph/constraints/d_status.h"
 #include "graph/constraints/kinds/equal_distance.h"
 #include "graph/constraints/kinds/profile_constraint.h"
+#include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
 #include "graph/records/tracking_records.h"
 #include "graph/unknowns/e_node.h"
@@ -155,15 +156,44 @@ bool partitions_need_direct_reset(engine_core& core, unsigned phase) {
 
 } // namespace
 
+namespace {
+
+// Sets keep the statuses of their members and curves those of their parameter nodes, each before its own.
+void list_save_status_deep(node_list& list) {
+    for (g_node& node : list) {
+        if (node_list* members = node.member_list()) list_save_status_deep(*members);
+        for (p_node& parameter : node.p_nodes()) parameter.save_status();
+        node.save_status();
+    }
+}
+
+template <class Ring>
+void ring_save_status(Ring& ring) {
+    for (auto& member : ring) member.save_status();
+}
+
+void partition_save_all_statuses(partition& part) {
+    for (node_list* list :
+         {&part.unknown_list, &part.level_1_list, &part.resolved_list, &part.unresolved_list})
+        list_save_status_deep(*list);
+    ring_save_status(part.constraint_list);
+    ring_save_status(part.internal_constraint_list);
+    ring_save_status(part.internal_radius_list);
+    ring_save_status(part.radius_list);
+    ring_save_status(part.equation_list);
+    ring_save_status(part.internal_equation_list);
+    ring_save_status(part.extension_constraint_list);
+}
+
+} // namespace
+
 bool begin_direct_evaluation(engine_core& core, unsigned kind) {
     evaluate_partitions(core);
     if (!partitions_need_direct_reset(core, kind)) return false;
     core.drop_evaluation_requests();
-    within_each_partition(core, [](partition& part) {
-        part.forget_evaluation();
-        visit_all_elements(part, [](graph_element& node) { node.save_status(); });
-        drop_marked_chirality_requests(part);
-    });
+    within_each_partition(core, [](partition& part) { part.forget_evaluation(); });
+    within_each_partition(core, partition_save_all_statuses);
+    within_each_partition(core, drop_marked_chirality_requests);
     return true;
 }
 

@@ -54,6 +54,16 @@ TEST(ModelPasses, AClearedStateFlagSpreadsThroughItsSetButNotAlongDimensions) {
     EXPECT_TRUE(h.g("c")->geometry().state_flag());
 }
 
+TEST(ModelPasses, APhaseThatStartsAfreshKeepsTheStatusesOfSetsAndTheirMembers) {
+    host h("point a 1 1 \n point b 3 1 \n set s a b \n evaluate");
+    for (const char* name : {"a", "s"}) h.g(name)->statuses.previous = node_status::not_resolvable;
+    unsigned fresh = 9;
+    EXPECT_EQ(h.solver().get_direct_interface()->begin_direct_evaluation(1, &fresh), 0u);
+    EXPECT_EQ(fresh, 0u);
+    for (const char* name : {"a", "s"})
+        EXPECT_EQ(h.g(name)->statuses.previous, h.g(name)->statuses.current) << name;
+}
+
 TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
     host h("point a 1 1 \n point b 3 1 \n evaluate");
     engine_core& core = static_cast<engine_core&>(h.g("a")->owner_partition()->core);
