@@ -299,16 +299,43 @@ void recheck_constraint_statuses(engine_core& core) {
     over_all_partitions(core, recheck_partition_constraints);
 }
 
+namespace {
+
+// A member that has failed since the pending states were kept, as neither of its kept codes had.
+bool marked_as_failed_since_kept(graph_element& member) {
+    const status_record* kept = member.status_records[status_registry::first];
+    if (!kept || !status_is_unresolved(member.status())) return false;
+    if (status_is_unresolved(kept->recorded_status()) || status_is_unresolved(kept->recorded_saved_status()))
+        return false;
+    member.set_status(node_status::not_consistent_unknown);
+    return true;
+}
+
+// The members of a set are looked at only when the set itself has failed.
+void mark_failures_in_list(node_list& list) {
+    for (g_node& node : list)
+        if (marked_as_failed_since_kept(node))
+            if (node_list* members = node.member_list()) mark_failures_in_list(*members);
+}
+
+template <class Ring>
+void mark_failures_in_ring(Ring& ring) {
+    for (auto& member : ring) marked_as_failed_since_kept(member);
+}
+
+} // namespace
+
 void mark_new_failures(engine_core& core) {
     within_each_partition(core, [](partition& part) {
-        visit_all_elements(part, [](graph_element& node) {
-            const status_record* kept = node.status_records[status_registry::first];
-            if (!kept || !status_is_unresolved(node.status())) return;
-            if (status_is_unresolved(kept->recorded_status()) ||
-                status_is_unresolved(kept->recorded_saved_status()))
-                return;
-            node.set_status(node_status::not_consistent_unknown);
-        });
+        for (node_list* list :
+             {&part.resolved_list, &part.unknown_list, &part.unresolved_list, &part.level_1_list})
+            mark_failures_in_list(*list);
+        mark_failures_in_ring(part.constraint_list);
+        mark_failures_in_ring(part.internal_constraint_list);
+        mark_failures_in_ring(part.internal_radius_list);
+        mark_failures_in_ring(part.radius_list);
+        mark_failures_in_ring(part.equation_list);
+        mark_failures_in_ring(part.internal_equation_list);
     });
 }
 

@@ -64,6 +64,19 @@ TEST(ModelPasses, APhaseThatStartsAfreshKeepsTheStatusesOfSetsAndTheirMembers) {
         EXPECT_EQ(h.g(name)->statuses.previous, h.g(name)->statuses.current) << name;
 }
 
+TEST(ModelPasses, MarksWhatFailedSinceTheStatesWereKeptAndLooksIntoSetsThatDid) {
+    host h(
+        "point a 1 1 \n point b 3 1 \n point c 5 5 \n point d 6 5 \n point e 9 9 \n set s a b \n set t c d \n"
+        "evaluate");
+    direct_interface_base* direct = h.solver().get_direct_interface();
+    EXPECT_EQ(direct->track_snapshots(true), 0u); // keeps the present states
+    for (const char* name : {"s", "a", "c", "e"}) h.g(name)->statuses.current = node_status::unresolved;
+    EXPECT_EQ(direct->mark_new_failures(), 0u);
+    for (const char* name : {"s", "a", "e"})
+        EXPECT_EQ(h.g(name)->status(), node_status::not_consistent_unknown) << name;
+    EXPECT_EQ(h.g("c")->status(), node_status::unresolved); // its set did not fail
+}
+
 TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
     host h("point a 1 1 \n point b 3 1 \n evaluate");
     engine_core& core = static_cast<engine_core&>(h.g("a")->owner_partition()->core);
