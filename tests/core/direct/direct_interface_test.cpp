@@ -748,6 +748,37 @@ TEST_F(DirectInterface, GivesADimensionsPlacesOnACurveToThoseBetweenTheSameGeome
     EXPECT_EQ(direct->share_help_positions(nullptr), 2u);
 }
 
+// While snapshots are tracked, the host's geometry takes its side from the state that the snapshot saved, the
+// manager's from where it is now; asked to skip the saved state, every geometry takes it from where it is.
+TEST_F(DirectInterface, TakesTheHostsSidesFromTheSavedStateAndItsOwnFromThePresent) {
+    g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+    g_node* b = add({.type = RKN_POINT, .x = 6, .y = 0});
+    model.fix(a);
+    model.fix(b);
+    g_node* own = add({.type = RKN_POINT, .x = 3, .y = 1});
+    add({.dimension = RKN_DISTANCE, .value = 5}, a, own);
+    add({.dimension = RKN_DISTANCE, .value = 5}, b, own);
+    thing hosts_point{.type = RKN_POINT, .x = 3, .y = 2};
+    thing from_a{.dimension = RKN_DISTANCE, .value = 5}, from_b{.dimension = RKN_DISTANCE, .value = 5};
+    g_node* hosts = model.add_g(&hosts_point);
+    model.add_d(&from_a, a, hosts);
+    model.add_d(&from_b, b, hosts);
+    re_evaluate();
+    EXPECT_EQ(direct->track_snapshots(true), 0u);
+
+    const auto moved_and_solved = [&](bool skip_saved) {
+        const double below[2] = {3, -1};
+        for (g_node* g : {own, hosts}) direct->move_point(g, below, false);
+        RKN_evaluation_type type = RKN_NOT_EVAL;
+        direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, false, false, &type, skip_saved);
+        return std::pair(solved_point(own).y, solved_point(hosts).y);
+    };
+    const auto [own_side, hosts_side] = moved_and_solved(false);
+    EXPECT_NEAR(own_side, -4, tolerance);
+    EXPECT_NEAR(hosts_side, 4, tolerance);
+    EXPECT_NEAR(moved_and_solved(true).second, -4, tolerance);
+}
+
 TEST_F(DirectInterface, SetsPositionModesByPublicCode) {
     for (unsigned code : {0u, 1u, 2u, 3u, 4u}) {
         direct->set_position_mode(code);
