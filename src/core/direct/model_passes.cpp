@@ -206,10 +206,11 @@ void end_direct_evaluation(engine_core& core) {
         write_transmit_for_journal(core, dump_moment::end_re_eval);
 }
 
-// The flag is left clear afterwards, whatever it was before.
+// Every geometry is read again, and none gets a new snapshot record meanwhile. The flag is left clear
+// afterwards, whatever it was before.
 void evaluate_nodes_suspended(engine_core& core, int) {
     core.context.snapshots_suspended = true;
-    over_all_partitions(core, [](partition& part) { partition_notify_resolved(part); });
+    sync_geometry(all_partitions(core), !core.context.snapshot_mode);
     core.context.snapshots_suspended = false;
 }
 

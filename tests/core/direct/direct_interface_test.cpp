@@ -298,6 +298,19 @@ TEST_F(DirectInterface, EvaluatesAgainWithoutCommittingWhileItTracksSnapshots) {
     }
 }
 
+TEST_F(DirectInterface, ReadsEveryGeometryAgainOnRequest) {
+    thing& item = owner.make({.type = RKN_POINT, .x = 1, .y = 1});
+    g_node* g = nullptr;
+    direct->add_g(&item, &g);
+    item.x = 2, item.y = 3;
+    EXPECT_NEAR(solved_point(g).x, 1, tolerance);
+    EXPECT_EQ(direct->evaluate_nodes_suspended_1(), 0u);
+    const point p = solved_point(g);
+    EXPECT_NEAR(p.x, 2, tolerance);
+    EXPECT_NEAR(p.y, 3, tolerance);
+    EXPECT_EQ(host_questions_about_owned, 0);
+}
+
 TEST_F(DirectInterface, ChecksAndRechecksWithoutEvaluating) {
     g_node* a = add({.type = RKN_POINT});
     g_node* b = add({.type = RKN_POINT, .x = 0, .y = 2});
