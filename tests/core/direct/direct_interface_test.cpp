@@ -792,6 +792,26 @@ TEST_F(DirectInterface, TakesTheHostsSidesFromTheSavedStateAndItsOwnFromThePrese
     EXPECT_NEAR(moved_and_solved(true).second, -4, tolerance);
 }
 
+TEST_F(DirectInterface, TurnsADimensionToItsOtherSideWhenAskedAndKeepsItThere) {
+    for (const bool evaluated_before : {false, true}) {
+        SCOPED_TRACE(evaluated_before ? "evaluated before" : "not evaluated before");
+        g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+        g_node* b = add({.type = RKN_POINT, .x = 6, .y = 0});
+        g_node* p = add({.type = RKN_POINT, .x = 3, .y = 1});
+        model.fix(a);
+        model.fix(b);
+        d_node* from_a = add({.dimension = RKN_DISTANCE, .value = 5}, a, p);
+        add({.dimension = RKN_DISTANCE, .value = 5}, b, p);
+        if (evaluated_before) re_evaluate();
+        EXPECT_EQ(direct->change_chirality_direct(from_a, nullptr, nullptr), 0u);
+        re_evaluate();
+        EXPECT_NEAR(solved_point(p).y, -4, tolerance);
+        re_evaluate();
+        EXPECT_NEAR(solved_point(p).y, -4, tolerance);
+        for (g_node* g : {a, b, p}) direct->erase_g(g);
+    }
+}
+
 TEST_F(DirectInterface, SetsPositionModesByPublicCode) {
     for (unsigned code : {0u, 1u, 2u, 3u, 4u}) {
         direct->set_position_mode(code);
