@@ -146,6 +146,16 @@ private:
     std::vector<std::unique_ptr<thing>> things_;
 };
 
+// A manager that takes the solved positions that the publication tells it, as a host does.
+class applying_manager : public manager {
+public:
+    void transform(const double (*m)[3], void* g) override {
+        thing& t = *static_cast<thing*>(g);
+        const double x = t.x, y = t.y;
+        t.x = m[0][0] * x + m[0][1] * y + m[0][2], t.y = m[1][0] * x + m[1][1] * y + m[1][2];
+    }
+};
+
 class DirectInterface : public ::testing::Test {
 protected:
     DirectInterface() : model(nullptr, 1e-8, 1000, nullptr, ZEL_BUILT_IN_SOLVER) {
@@ -309,6 +319,35 @@ TEST_F(DirectInterface, ReadsEveryGeometryAgainOnRequest) {
     EXPECT_NEAR(p.x, 2, tolerance);
     EXPECT_NEAR(p.y, 3, tolerance);
     EXPECT_EQ(host_questions_about_owned, 0);
+}
+
+// Or the manager takes the solved positions as a host would, and the engine reads them again.
+TEST_F(DirectInterface, EvaluatesAgainAfterTheManagerTookThePublishedPositions) {
+    applying_manager taker;
+    direct->set_extension(&taker);
+    thing& a_item = taker.make({.type = RKN_POINT});
+    thing& b_item = taker.make({.type = RKN_POINT, .x = 0, .y = 2});
+    g_node *a = nullptr, *b = nullptr;
+    direct->add_g(&a_item, &a);
+    direct->add_g(&b_item, &b);
+    model.fix(a);
+    thing& length_item = taker.make({.dimension = RKN_DISTANCE, .value = 4});
+    d_node* d = nullptr;
+    direct->add_d(&length_item, a, b, &d);
+    for (const double value : {4.0, 4.0, 7.0, 3.0}) {
+        length_item.value = value;
+        direct->refresh_d(d);
+        re_evaluate();
+        EXPECT_NEAR(solved_point(b).y, value, tolerance);
+        direct->notify_statuses_b();
+        direct->notify_statuses_a();
+        EXPECT_NEAR(b_item.y, value, tolerance); // told
+        direct->evaluate_nodes_suspended_1();
+        EXPECT_NEAR(solved_point(b).x, 0, tolerance);
+        EXPECT_NEAR(solved_point(b).y, value, tolerance);
+    }
+    for (g_node* g : {a, b}) direct->erase_g(g); // before the items go
+    direct->set_extension(&owner);
 }
 
 TEST_F(DirectInterface, ChecksAndRechecksWithoutEvaluating) {
