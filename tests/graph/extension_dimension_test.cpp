@@ -57,8 +57,12 @@ TEST(ExtensionDimension, BetweenTwoCurvesChangesSideWhenExactlyOneHelpPositionHa
     EXPECT_FALSE(data.help_side_flipped()); // the host's curves
     EXPECT_TRUE(judge.asked.empty());
 
-    void* const a = first.application_pointer();
-    void* const b = second.application_pointer();
+    // The extension knows its curves by its own items; the host has none.
+    int first_item = 0, second_item = 0;
+    void* const a = &first_item;
+    void* const b = &second_item;
+    first.set_extension_item(a);
+    second.set_extension_item(b);
     second.set_made_for_extension(true);
     judge.passed[b] = true;
     EXPECT_TRUE(data.help_side_flipped());
@@ -73,6 +77,13 @@ TEST(ExtensionDimension, BetweenTwoCurvesChangesSideWhenExactlyOneHelpPositionHa
     judge.asked.clear();
     EXPECT_TRUE(data.help_side_flipped());
     EXPECT_EQ(judge.asked, (std::vector<void*>{b, a})); // the second end first
+
+    // With one help position, on a curve of the extension's, the extension's word is final.
+    internal_point point(vec2{0, 5});
+    dimension_data to_point(d_type::distance, nullptr, nullptr, &first, &point, help_ends::first);
+    judge.asked.clear();
+    EXPECT_TRUE(to_point.help_side_flipped());
+    EXPECT_EQ(judge.asked, std::vector<void*>{a});
 
     first.set_made_for_extension(false);
     second.set_made_for_extension(false);

@@ -251,8 +251,8 @@ bool dimension_data::help_side_flipped() const {
         }
         int flipped = 0;
         for (const asked& end : ends)
-            flipped += current_context->extension->help_parameter_notice(
-                end.help->geometry->application_pointer(), end.before, end.now);
+            flipped += current_context->extension->help_parameter_notice(end.help->geometry->extension_item(),
+                                                                         end.before, end.now);
         return flipped == 1;
     }
     help_position& help = *helps_[0];
@@ -263,7 +263,7 @@ bool dimension_data::help_side_flipped() const {
     position_mode_scope previous(position_mode::previous);
     const double before = help.record().parameter();
     previous.restore();
-    return current_context->extension->help_parameter_notice(curve->application_pointer(), before, now);
+    return current_context->extension->help_parameter_notice(curve->extension_item(), before, now);
 }
 
 void dimension_data::record_sign(sign_code code) {
