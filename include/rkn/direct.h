@@ -133,8 +133,10 @@ public:
     // the user publishes with the passes below.
 
     // Always 0; `result` receives the evaluation type. The solved positions stay in the engine until
-    // `commit_positions` makes them the geometry's own: commit them before the next evaluation starts from
-    // changed values.
+    // `commit_positions` makes them the geometry's own. Outside a snapshot phase (`track_snapshots`), the
+    // next evaluation takes the geometry's own values to hold the last solution, even with nothing changed,
+    // and geometry that is not fully defined moves, unless they do: commit the positions first, or take the
+    // transforms that `notify_statuses_b` tells and read the geometry again (`evaluate_nodes_suspended_1`).
     virtual unsigned re_evaluate_direct(int n, g_node** nodes, RKN_solving_mode mode, bool saved_state,
                                         bool finish, RKN_evaluation_type* result, bool skip_saved) = 0;
     // Always 0; `moved` (may be null) receives whether any geometry ended elsewhere than asked.

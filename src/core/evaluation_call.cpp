@@ -25,18 +25,18 @@ void run_pass(const partition_stack& partitions, std::vector<publication_finding
     for (partition* part : partitions) within(*part, [&](partition& p) { pass(p, *findings++); });
 }
 
-void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers) {
-    node_set refreshed;
-    run_pass(partitions,
-             [&](partition& part) { partition_sync_geometry(part, refreshed, forget_inversion_answers); });
-}
-
 bool all_statuses_computed(const engine_core& core) {
     return std::all_of(core.partition_ring.begin(), core.partition_ring.end(),
                        [](const partition& part) { return part.stage == solve_stage::published; });
 }
 
 } // namespace
+
+void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers) {
+    node_set refreshed;
+    run_pass(partitions,
+             [&](partition& part) { partition_sync_geometry(part, refreshed, forget_inversion_answers); });
+}
 
 partition_stack all_partitions(engine_core& core) {
     partition_stack partitions;

@@ -21,6 +21,8 @@ inline solving_mode engine_mode(RKN_solving_mode mode) { return static_cast<solv
 // Pushed in ring order.
 partition_stack all_partitions(engine_core& core);
 
+// Reads every geometry again from whoever owns it, a node with copies in other partitions once.
+void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers);
 void read_host_values(engine_core& core, const partition_stack& partitions, evaluation_flow flow);
 void publish_results(const partition_stack& partitions);
 

@@ -9,6 +9,8 @@
 #include "graph/records/component_transforms.h"
 #include "graph/records/tracking_records.h"
 #include "graph/unknowns/r_node.h"
+#include "host/context.h"
+#include "host/extension.h"
 #include "partition/edit.h"
 #include "partition/partition.h"
 #include "partition/partitioned_model.h"
@@ -285,6 +287,11 @@ void g_node::forget_host_item() {
     geometry_->forget_host_item();
     host_item_ = false;
 }
+bool g_node::is_extension_fixed_curve() const {
+    extension* ext = current_context->extension;
+    return ext && is(geometry_kind::parametric) && ext->is_fixed_curve(geometry().extension_item());
+}
+
 bool g_node::has_orientation() const { return is_oriented(kind()) || is_set(); }
 void* g_node::application_pointer() const { return geometry_->application_pointer(); }
 

@@ -214,6 +214,8 @@ public:
     bool is_fixed_geometry() const { return fixity == fixed_state::fixed && !is_parameter_like(); }
     bool is_frozen_geometry() const { return fixity == fixed_state::frozen && !is_parameter_like(); }
     bool is_held_geometry() const { return fixity != fixed_state::free && !is_parameter_like(); }
+    // A parametric curve of the extension's that the extension holds where it is.
+    bool is_extension_fixed_curve() const;
     // Fixes, freezes or frees the node by its own state; the only way to change `fixity`.
     void set_fixity(fixed_state state) {
         fixity = state;

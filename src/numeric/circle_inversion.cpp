@@ -32,6 +32,8 @@ bool circle_flip_inversion(g_node& circle) {
 
 void circle_refresh_inversion(g_node& circle) { set_inversion(circle, circle.geometry().inversion.settled); }
 
+void circle_clear_inversion(g_node& circle) { set_inversion(circle, false); }
+
 void circle_report_inversion(g_node& circle) {
     const internal_geometry& shape = circle.geometry();
     if (!shape.inversion.now || current_context->snapshot_mode) return;

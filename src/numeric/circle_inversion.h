@@ -13,6 +13,8 @@ bool circle_flip_inversion(g_node& circle);
 
 // Goes back to the inversion that the host knows.
 void circle_refresh_inversion(g_node& circle);
+// Takes the circle out of its inversion, and re-derives the sides of its constraints.
+void circle_clear_inversion(g_node& circle);
 
 // Tells the host when the circle is inverted.
 void circle_report_inversion(g_node& circle);

@@ -1,5 +1,6 @@
 #include "partition/chirality.h"
 
+#include "core/direct/extension_ownership.h"
 #include "core/snapshot/records.h"
 #include "foundation/scoped_value.h"
 #include "graph/class_ids.h"
@@ -10,7 +11,6 @@
 #include "host/context.h"
 #include "host/extension.h"
 #include "partition/partition.h"
-#include "pending/extension_tests.h"
 #include "resolution/internal/mirror_node.h"
 #include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/proxy/internal_unknown.h"

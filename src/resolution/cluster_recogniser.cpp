@@ -1,11 +1,14 @@
 #include "resolution/cluster_recogniser.h"
 
 #include "graph/class_ids.h"
+#include "graph/dimensions/dimension_data.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
+#include "graph/queries/configuration_tests.h"
 #include "graph/queries/relation_queries.h"
+#include "host/context.h"
+#include "host/extension.h"
 #include "kinds/offsets/offset_tree.h"
-#include "pending/extension_tests.h"
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
 
@@ -393,6 +396,31 @@ bool free_circle_cluster_test(g_node& node, cluster_relation relation) {
     }
     return rim_is_held;
 }
+
+namespace {
+
+// One constraint reaches a geometry of the extension's, the other one of the host's: the extension says
+// whether the host's geometry stands where the first constraint meets its own, at the parameter that the
+// constraint's dimension keeps there, and then both say the same.
+bool extension_pair_dependent(const half_edge& a, const half_edge& b) {
+    extension* ext = current_context->extension;
+    if (!ext) return false;
+    g_node* first = lowest_numbered_bundle_node(a.far_node().original_node());
+    g_node* second = lowest_numbered_bundle_node(b.far_node().original_node());
+    if (!first || !second) return false;
+    const bool first_is_extensions = first->geometry().is_extension_item();
+    if (first_is_extensions == second->geometry().is_extension_item()) return false;
+
+    const half_edge& to_extension = first_is_extensions ? a : b;
+    const internal_geometry& own = (first_is_extensions ? first : second)->geometry();
+    const internal_geometry& other = (first_is_extensions ? second : first)->geometry();
+    double parameter = 0;
+    if (const dimension_data* data = to_extension.constraint().data())
+        parameter = data->help_parameter_on(own).value_or(0.0);
+    return ext->accepts_parameter(other.application_pointer(), own.extension_item(), parameter);
+}
+
+} // namespace
 
 bool constraints_are_dependent(half_edge& a, half_edge& b) {
     if (extension_pair_dependent(a, b)) return true;

@@ -1,6 +1,9 @@
 // Sketches with curves that the host evaluates, solved through the facade and measured on the host's side.
+#include "core/engine_core.h"
+#include "partition/partition.h"
 #include "support/host.h"
 #include "support/host_curves.h"
+#include "support/idle_extension.h"
 #include "support/near.h"
 
 #include <gmock/gmock.h>
@@ -37,6 +40,33 @@ protected:
 
     host h;
 };
+
+// Says whether it holds a parametric curve where it is.
+class curve_holder : public idle_extension {
+public:
+    bool holds = true;
+    std::vector<void*> asked;
+    bool is_fixed_curve(void* curve) override { return asked.push_back(curve), holds; }
+};
+
+TEST_F(HostCurve, IsHeldWhereItIsWhenTheExtensionSaysSo) {
+    h.add_curve("c", parabola_shape());
+    h.run("point p 1 1");
+    const g_node &curve = *h.g("c"), &point = *h.g("p");
+    engine_context& context = static_cast<engine_core&>(curve.owner_partition()->core).context;
+    const context_scope scope(context);
+    EXPECT_FALSE(curve.is_extension_fixed_curve());
+
+    curve_holder holder;
+    context.extension = &holder;
+    EXPECT_TRUE(curve.is_extension_fixed_curve());
+    EXPECT_EQ(holder.asked, std::vector<void*>{curve.geometry().extension_item()});
+    EXPECT_FALSE(point.is_extension_fixed_curve()); // only curves are asked about
+    EXPECT_EQ(holder.asked.size(), 1u);
+    holder.holds = false;
+    EXPECT_FALSE(curve.is_extension_fixed_curve());
+    context.extension = nullptr;
+}
 
 TEST_F(HostCurve, APointSlidesAlongItToMeetADimension) {
     fixed_curve(parabola_shape());

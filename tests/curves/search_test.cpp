@@ -3,12 +3,14 @@
 #include "curves/search/ellipse_search.h"
 #include "curves/search/quantity_solves.h"
 #include "curves/search/windows.h"
+#include "curves/solve/corner.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/curvature.h"
 #include "geometry/curved/ellipse.h"
 #include "geometry/relations/curve_length.h"
 #include "geometry/relations/pairs.h"
 #include "support/bare_curves.h"
+#include "support/idle_extension.h"
 #include "support/near.h"
 
 #include <algorithm>
@@ -154,6 +156,47 @@ TEST_F(CurveSearch, ACornerCanBeTheNearestPointToAnotherCurve) {
         EXPECT_TRUE(record.bound_on(cornered));
         EXPECT_NEAR(dot(on_other.point() - vec2{1, 0}, other->tangent_at(on_other)), 0, 1e-8);
     }
+}
+
+// The extension says, with the parameters of the corner's two ends, whether a point belongs at it.
+class corner_judge : public idle_extension {
+public:
+    bool accepts = false;
+    std::vector<std::pair<double, double>> asked;
+    bool help_parameter_notice(void*, double first, double second) override {
+        asked.emplace_back(first, second);
+        return accepts;
+    }
+};
+
+TEST_F(CurveSearch, TheCornersOfACurveThatOnlyTheExtensionServesAreItsToJudge) {
+    double t = 0.5;
+    interval_piece piece;
+    ASSERT_TRUE(cornered.curve_parameter_interval()->locate(t, piece, true));
+    const interval_bound& bound = *piece.upper;
+    const corner at(bound, cornered);
+    // Up and to the left of the corner at (1, 0), a point is inside the turn, not outside it.
+    const vec2 inside{0, 1};
+    EXPECT_FALSE(at.takes_point(inside, corner_side::outside));
+
+    corner_judge judge;
+    current_context->extension = &judge;
+    judge.accepts = true;
+    EXPECT_FALSE(at.takes_point(inside, corner_side::outside)); // the host's curve: nobody asks
+    EXPECT_TRUE(judge.asked.empty());
+
+    cornered.set_made_for_extension(true);
+    EXPECT_TRUE(at.takes_point(inside, corner_side::outside));
+    ASSERT_EQ(judge.asked.size(), 1u);
+    EXPECT_EQ(judge.asked[0], std::pair(bound.upper_end_value(), bound.upper_end_value()));
+    judge.accepts = false;
+    judge.asked.clear();
+    EXPECT_FALSE(at.takes_point(inside, corner_side::outside)); // both ends asked, then the geometry decides
+    EXPECT_EQ(judge.asked.size(), 2u);
+    EXPECT_TRUE(at.takes_point({1.5, -1}, corner_side::outside));
+
+    cornered.set_made_for_extension(false);
+    current_context->extension = nullptr;
 }
 
 TEST_F(CurveSearch, AnEllipseGivesItsNearestFootFromAnywhere) {

@@ -4,7 +4,9 @@
 #include "graph/class_numbering.h"
 #include "partition/partition.h"
 #include "resolution/cluster_recogniser.h"
+#include "support/figure.h"
 #include "support/host.h"
+#include "support/idle_extension.h"
 
 namespace rkn::test {
 namespace {
@@ -98,6 +100,60 @@ TEST(RigidCluster, IsCollectedInTheOrderOfEachNodesConstraints) {
         const std::vector<const g_node*> collected(nodes.oldest_first().begin(), nodes.oldest_first().end());
         EXPECT_EQ(collected, expected);
     });
+}
+
+// The extension judges whether a geometry of the host's stands on a curve of its own at a parameter.
+class curve_judge : public idle_extension {
+public:
+    struct question {
+        void* other;
+        void* curve;
+        double parameter;
+    };
+    bool accepts = false;
+    std::vector<question> asked;
+    bool accepts_parameter(void* other, void* curve, double parameter) override {
+        asked.push_back({other, curve, parameter});
+        return accepts;
+    }
+};
+
+TEST(DependentPair, OfTheExtensionsCurveAndTheHostsGeometryIsTheExtensionsToJudge) {
+    figure f("ellipses e; points p b; slide p e 0.5; distance p b 4");
+    half_edge *to_curve = nullptr, *to_point = nullptr;
+    for (half_edge& edge : f["p"].attached_edges())
+        (&edge.far_node() == &f["e"] ? to_curve : to_point) = &edge;
+    ASSERT_TRUE(to_curve && to_point);
+    EXPECT_FALSE(constraints_are_dependent(*to_curve, *to_point));
+
+    curve_judge judge;
+    judge.accepts = true;
+    current_context->extension = &judge;
+    EXPECT_FALSE(constraints_are_dependent(*to_curve, *to_point)); // both are the host's
+    EXPECT_TRUE(judge.asked.empty());
+
+    int curve_item = 0;
+    internal_geometry& curve = f["e"].geometry();
+    curve.set_extension_item(&curve_item);
+    curve.set_extension_owned(true);
+    EXPECT_TRUE(constraints_are_dependent(*to_point, *to_curve));
+    ASSERT_EQ(judge.asked.size(), 1u);
+    EXPECT_EQ(judge.asked[0].other, f["b"].geometry().application_pointer());
+    EXPECT_EQ(judge.asked[0].curve, &curve_item);
+    EXPECT_DOUBLE_EQ(judge.asked[0].parameter, 0.5);
+    judge.accepts = false;
+    EXPECT_FALSE(constraints_are_dependent(*to_curve, *to_point));
+
+    // Two geometries of the extension's are not such a pair.
+    f["b"].geometry().set_extension_owned(true);
+    judge.accepts = true;
+    judge.asked.clear();
+    EXPECT_FALSE(constraints_are_dependent(*to_curve, *to_point));
+    EXPECT_TRUE(judge.asked.empty());
+
+    f["b"].geometry().set_extension_owned(false);
+    curve.set_extension_owned(false);
+    current_context->extension = nullptr;
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 #include "core/direct/evaluation_steps.h"
 
+#include "automation/drag/dynamic_evaluate.h"
 #include "core/direct/extension_ownership.h"
 #include "core/engine_core.h"
 #include "core/snapshot/records.h"
 #include "core/snapshot/saved_states.h"
 #include "curves/measure/dependence.h"
-#include "graph/constraints/kinds/equal_distance.h"
+#include "foundation/traversal_mark.h"
 #include "graph/constraints/sides.h"
+#include "graph/incident_queries.h"
+#include "graph/move_record.h"
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
+#include "resolution/internal/rigid_cluster_node.h"
 
 #include <rkn/extension.h>
 
@@ -31,19 +35,108 @@ bool list_refresh_constraint_values(constraint_ring& list, ownership which) {
     return true;
 }
 
+// The half-edges by which a node's placement is decided: those at the node, at the members of its sets and,
+// for a rigid cluster, those that leave it and those at their ends. The ones a cluster lists count however
+// they are attached.
+struct placing_edge {
+    half_edge* edge;
+    bool listed;
+};
+
+std::vector<placing_edge> placing_edges(g_node& node) {
+    std::vector<placing_edge> found;
+    const auto gather = [&](g_node& at) {
+        edge_stack edges;
+        collect_incident_edges(at, edges);
+        for (half_edge* edge : edges) found.push_back({edge, false});
+    };
+    gather(node);
+    if (node_list* members = node.member_list())
+        for (g_node& member : *members) gather(member);
+    if (const auto* cluster = node_cast<rigid_cluster_node>(&node))
+        for (half_edge* edge : cluster->leaving_edges()) {
+            found.push_back({edge, true});
+            gather(edge->node());
+        }
+    return found;
+}
+
+// Whether the constraints that place the node are all on the extension's side, and there is one.
+bool placed_by_extension_constraints(g_node& node) {
+    bool some = false;
+    for (const placing_edge& at : placing_edges(node)) {
+        half_edge& edge = *at.edge;
+        if (!(edge.is_attached() || at.listed) || !edge.has_partner() || edge.partner().is_attached())
+            continue;
+        if (!is_extension_side_constraint(edge.constraint())) return false;
+        some = true;
+    }
+    return some;
+}
+
+// A node is the extension's when the constraints that place it are, and its geometry (or, for a rigid
+// cluster, the geometry where one of its constraints leaves) carries an item of the extension's.
+bool owned_by_extension(g_node& node) {
+    if (!placed_by_extension_constraints(node)) return false;
+    if (const auto* cluster = node_cast<rigid_cluster_node>(&node)) {
+        for (half_edge* edge : cluster->leaving_edges())
+            if (component_has_extension_item(edge->node())) return true;
+        return false;
+    }
+    return component_has_extension_item(node);
+}
+
+// The closed-form solution that the node's present position is in, where it has one to choose.
+void refresh_orientation(g_node& node) {
+    if (node.orientation == no_orientation) return;
+    const int code = node.place(nullptr);
+    if (code != no_orientation) node.orientation = code;
+}
+
+void refresh_orientation_and_companion(g_node& node) {
+    refresh_orientation(node);
+    if (g_node* companion = node.move().anchor) refresh_orientation(*companion);
+}
+
+bool orientation_refreshable(const g_node& node) {
+    const bool cluster = node.is_a(node_class::rigid_cluster);
+    if (node.is_parameter_like() && !cluster) return false;
+    if (!node.is_parameter_like() && node.fixity == fixed_state::fixed) return false;
+    const node_status s = node.status();
+    if (s != node_status::resolved && s != node_status::well_defined && s != node_status::under_defined)
+        return false;
+    // Nodes placed as a whole by a wrapped constraint, a derived node, a numeric solve or a condition replay
+    // have no solution of their own to keep.
+    using enum internal_node_kind;
+    const internal_node_kind by = node.resolving_kind();
+    return by != scale_wrap && by != derived && by != subproblem && by != kept_subproblem &&
+           by != condition_replay;
+}
+
+void list_refresh_orientations(node_list& list, ownership which) {
+    for (g_node& node : list) {
+        if (!orientation_refreshable(node)) continue;
+        if (which != ownership::all && owned_by_extension(node) != (which == ownership::extension)) continue;
+        refresh_orientation_and_companion(node);
+    }
+}
+
 // Between `begin_values` and `end_values` the extension brings its own values into the partition.
 bool apply_values(partition& part, ownership which) {
     extension* active = current_context->extension;
     if (!active || !active->is_active()) return false;
     bool result = active->begin_values();
     result &= refresh_constraint_values(part, which);
+    list_refresh_orientations(part.resolved_list, which);
     return active->end_values() && result;
 }
 
 bool apply_values_in_saved_state(partition& part, ownership which) {
     bool result = partition_help_enter_base_state(part);
     result &= partition_nodes_enter_base_state(part);
+    jig_listed_nodes(part, false);
     result &= refresh_constraint_values(part, which);
+    list_refresh_orientations(part.resolved_list, which);
     result &= partition_help_leave_saved_state(part);
     return partition_nodes_leave_saved_state(part) && result;
 }
@@ -104,6 +197,8 @@ bool prepare_direct_evaluation(partition& part, bool skip_saved) {
     if (in_trial_mode(part)) return true;
     extension* installed = current_context->extension;
     if (!installed) return false;
+    // Constraints that carry a value node of their own stand out of the graph while the values come in.
+    for (g_node& node : part.resolved_list.deep()) node.detach_constraints();
     bool result;
     if (installed->evaluation_kind() == 6 && installed->evaluation_state(false) == 1) {
         result = apply_values_in_saved_state(part, ownership::all);
@@ -114,12 +209,24 @@ bool prepare_direct_evaluation(partition& part, bool skip_saved) {
         result = apply_values(part, ownership::all);
     }
     partition_reset_dimension_flags(part);
+    // The commit puts the constraints back into the graph and applies the chirality requests to the plan
+    // that stands. A partition without one applies them once it is planned, after the reset that would undo
+    // them.
+    if (holds_solution(part.stage))
+        partition_commit_evaluation(part);
+    else
+        for (g_node& node : part.resolved_list.deep()) node.attach_constraints();
     return result && installed->is_active() && installed->accept_evaluation();
 }
 
-bool refresh_d_value(d_node* constraint, bool) {
+bool refresh_d_value(d_node* constraint, bool with_orientations) {
     if (!constraint || !constraint->owner_partition()) return false;
-    within_owner_of(*constraint, [&](partition&) { refresh_constraint_value(*constraint); });
+    within_owner_of(*constraint, [&](partition&) {
+        refresh_constraint_value(*constraint);
+        if (!with_orientations) return;
+        for (g_node* end : {constraint->end_1(), constraint->end_2(), constraint->symmetry_axis()})
+            if (end) refresh_orientation_and_companion(*end);
+    });
     return true;
 }
 

@@ -12,9 +12,13 @@
 #include "graph/constraints/d_status.h"
 #include "graph/constraints/kinds/equal_distance.h"
 #include "graph/constraints/kinds/profile_constraint.h"
+#include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
+#include "graph/records/tracking_records.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "kinds/splines/spline_node.h"
+#include "numeric/circle_inversion.h"
 #include "partition/chirality.h"
 #include "partition/node_passes.h"
 #include "partition/notify.h"
@@ -152,30 +156,61 @@ bool partitions_need_direct_reset(engine_core& core, unsigned phase) {
 
 } // namespace
 
+namespace {
+
+// Sets keep the statuses of their members and curves those of their parameter nodes, each before its own.
+void list_save_status_deep(node_list& list) {
+    for (g_node& node : list) {
+        if (node_list* members = node.member_list()) list_save_status_deep(*members);
+        for (p_node& parameter : node.p_nodes()) parameter.save_status();
+        node.save_status();
+    }
+}
+
+template <class Ring>
+void ring_save_status(Ring& ring) {
+    for (auto& member : ring) member.save_status();
+}
+
+void partition_save_all_statuses(partition& part) {
+    for (node_list* list :
+         {&part.unknown_list, &part.level_1_list, &part.resolved_list, &part.unresolved_list})
+        list_save_status_deep(*list);
+    ring_save_status(part.constraint_list);
+    ring_save_status(part.internal_constraint_list);
+    ring_save_status(part.internal_radius_list);
+    ring_save_status(part.radius_list);
+    ring_save_status(part.equation_list);
+    ring_save_status(part.internal_equation_list);
+    ring_save_status(part.extension_constraint_list);
+}
+
+} // namespace
+
 bool begin_direct_evaluation(engine_core& core, unsigned kind) {
     evaluate_partitions(core);
     if (!partitions_need_direct_reset(core, kind)) return false;
     core.drop_evaluation_requests();
-    within_each_partition(core, [](partition& part) {
-        part.forget_evaluation();
-        visit_all_elements(part, [](graph_element& node) { node.save_status(); });
-        drop_marked_chirality_requests(part);
-    });
+    within_each_partition(core, [](partition& part) { part.forget_evaluation(); });
+    within_each_partition(core, partition_save_all_statuses);
+    within_each_partition(core, drop_marked_chirality_requests);
     return true;
 }
 
 void end_direct_evaluation(engine_core& core) {
     within_each_partition(core, mark_chirality_requests);
+    if (core.tracking) core.tracking->update_transforms();
     drop_status_registry(core, status_registry::first);
     drop_status_registry(core, status_registry::second);
     if (core.journal.has(RKN_JOU_OPT_ON) && core.journal.has(RKN_JOU_OPT_XMIT))
         write_transmit_for_journal(core, dump_moment::end_re_eval);
 }
 
-// The flag is left clear afterwards, whatever it was before.
+// Every geometry is read again, and none gets a new snapshot record meanwhile. The flag is left clear
+// afterwards, whatever it was before.
 void evaluate_nodes_suspended(engine_core& core, int) {
     core.context.snapshots_suspended = true;
-    over_all_partitions(core, [](partition& part) { partition_notify_resolved(part); });
+    sync_geometry(all_partitions(core), !core.context.snapshot_mode);
     core.context.snapshots_suspended = false;
 }
 
@@ -208,8 +243,17 @@ void update_sign_codes(engine_core& core) {
     within_each_partition(core, [](partition& part) { partition_reset_dimension_flags(part); });
 }
 
+// A solved circle reports its inversion; any other comes out of it.
 void update_circle_inversions(engine_core& core) {
-    within_each_partition(core, [](partition& part) { partition_update_circle_inversions(part); });
+    within_each_partition(core, [](partition& part) {
+        for (g_node& node : part.resolved_list.deep()) {
+            if (!node.is_circle()) continue;
+            if (is_solved_circle(node))
+                circle_report_inversion(node);
+            else
+                circle_clear_inversion(node);
+        }
+    });
 }
 
 bool reset_evaluated_partitions(engine_core& core) {
@@ -217,16 +261,25 @@ bool reset_evaluated_partitions(engine_core& core) {
         if (part.stage != solve_stage::published) return;
         partition_reset_transforms(part);
         partition_free_geometry_buffers(part);
+        capture_initial_spline_records(part, true);
+        capture_previous_spline_records(part, true);
     });
     return true;
 }
 
+// The splines keep the control points that they have at their base.
 bool discard_positions(engine_core& core) {
-    within_each_partition(core, [](partition& part) { partition_reset_transforms(part); });
+    const snapshot_mode_scope hold(true);
+    within_each_partition(core, [](partition& part) {
+        partition_reset_transforms(part);
+        capture_initial_spline_records(part);
+        capture_previous_spline_records(part);
+    });
     return true;
 }
 
 void clear_statuses(engine_core& core) {
+    const snapshot_mode_scope hold(true);
     within_each_partition(core, [](partition& part) { partition_clear_public_statuses(part); });
 }
 
@@ -247,16 +300,43 @@ void recheck_constraint_statuses(engine_core& core) {
     over_all_partitions(core, recheck_partition_constraints);
 }
 
+namespace {
+
+// A member that has failed since the pending states were kept, as neither of its kept codes had.
+bool marked_as_failed_since_kept(graph_element& member) {
+    const status_record* kept = member.status_records[status_registry::first];
+    if (!kept || !status_is_unresolved(member.status())) return false;
+    if (status_is_unresolved(kept->recorded_status()) || status_is_unresolved(kept->recorded_saved_status()))
+        return false;
+    member.set_status(node_status::not_consistent_unknown);
+    return true;
+}
+
+// The members of a set are looked at only when the set itself has failed.
+void mark_failures_in_list(node_list& list) {
+    for (g_node& node : list)
+        if (marked_as_failed_since_kept(node))
+            if (node_list* members = node.member_list()) mark_failures_in_list(*members);
+}
+
+template <class Ring>
+void mark_failures_in_ring(Ring& ring) {
+    for (auto& member : ring) marked_as_failed_since_kept(member);
+}
+
+} // namespace
+
 void mark_new_failures(engine_core& core) {
     within_each_partition(core, [](partition& part) {
-        visit_all_elements(part, [](graph_element& node) {
-            const status_record* kept = node.status_records[status_registry::first];
-            if (!kept || !status_is_unresolved(node.status())) return;
-            if (status_is_unresolved(kept->recorded_status()) ||
-                status_is_unresolved(kept->recorded_saved_status()))
-                return;
-            node.set_status(node_status::not_consistent_unknown);
-        });
+        for (node_list* list :
+             {&part.resolved_list, &part.unknown_list, &part.unresolved_list, &part.level_1_list})
+            mark_failures_in_list(*list);
+        mark_failures_in_ring(part.constraint_list);
+        mark_failures_in_ring(part.internal_constraint_list);
+        mark_failures_in_ring(part.internal_radius_list);
+        mark_failures_in_ring(part.radius_list);
+        mark_failures_in_ring(part.equation_list);
+        mark_failures_in_ring(part.internal_equation_list);
     });
 }
 
@@ -297,7 +377,7 @@ void notify_statuses_b(engine_core& core) {
             notify_dimension_values(p, *found);
             notify_geometry_transforms(p, *found++, to_read);
         });
-    within_each_partition(core, [](partition& part) { partition_update_circle_inversions(part); });
+    within_each_partition(core, [](partition& part) { partition_refresh_circle_inversions(part); });
 }
 
 bool any_partition_pending(engine_core& core, unsigned kind) {
@@ -308,28 +388,81 @@ bool any_partition_pending(engine_core& core, unsigned kind) {
 
 void finish_statuses(engine_core& core, bool) { publish_results(all_partitions(core)); }
 
+// The records turn as an undo turns them: 0 inverts the present mode's records, and the help positions'
+// increments with them; 1 exchanges the first two records, inverted, and the help positions' offsets of the
+// two modes.
 void switch_transform_records(engine_core& core, unsigned kind) {
     if (kind > 1) return;
     within_each_partition(core, [&](partition& part) {
-        visit_all_geometry(part, [&](g_node& node) {
-            if (node.is_parameter_like()) return;
+        for_each_node(part, [&](g_node& node) {
             if (kind == 0)
-                node.geometry().invert_mode_record();
+                node.invert_mode_transform();
             else
-                node.geometry().swap_inverted_records();
+                node.swap_inverted_transforms();
         });
+        // A part that several constraints share turns once.
+        traversal_mark turned;
+        for (d_node& constraint : part.constraint_list) {
+            if (kind == 0)
+                constraint.flip_increments(turned);
+            else
+                constraint.swap_mode_offsets(turned);
+        }
+        for (d_node& constraint : part.constraint_list) {
+            constraint.unmark_parts(turned);
+            turned.clear(constraint);
+        }
     });
 }
 
+namespace {
+
+// A node whose state flag is clear clears that of whatever stands for it or takes its shape from it: its
+// proxies, the node it copies, what its dependences drive, a spline's control points, its set and the members
+// of its own. Every node reached is marked and kept in `reached`.
+void spread_cleared_flag_from(g_node& start, traversal_mark& mark, node_stack& reached) {
+    node_stack to_visit;
+    const auto reach = [&](g_node* next) {
+        if (!next || !mark.set(*next)) return;
+        reached.push(next);
+        to_visit.push(next);
+    };
+    reach(&start);
+    while (!to_visit.empty()) {
+        g_node& node = *to_visit.pop();
+        node.refresh_geometry(false, false, false);
+        for (int i = 0; g_node* proxy = node.sub_node_at(i); ++i) reach(proxy);
+        if (&node.original_node() != &node) reach(&node.original_node());
+        for (half_edge& edge : node.all_edges())
+            if (edge.constraint().is(d_type::dependence) || edge.constraint().is(d_type::simple_dependence))
+                reach(&edge.far_node());
+        if (const auto* spline = node_cast<spline_g_node>(&node))
+            for (g_node* control_point : spline->control_point_nodes) reach(control_point);
+        reach(node.parent_set());
+        if (node_list* members = node.member_list())
+            for (g_node& member : *members)
+                if (!member.is_parameter_like()) reach(&member);
+    }
+}
+
+void list_spread_cleared_flags(node_list& list, traversal_mark& mark, node_stack& reached) {
+    for (g_node& node : list) {
+        if (node_list* members = node.member_list()) list_spread_cleared_flags(*members, mark, reached);
+        if (mark.is_set(node) || node.is_parameter_like() || node.geometry().state_flag()) continue;
+        spread_cleared_flag_from(node, mark, reached);
+    }
+}
+
+} // namespace
+
 bool spread_cleared_state_flags(engine_core& core) {
     within_each_partition(core, [](partition& part) {
-        visit_all_geometry(part, [](g_node& node) {
-            if (node.is_parameter_like() || node.geometry().state_flag()) return;
-            for (half_edge& edge : node.all_edges()) {
-                g_node* other = edge.constraint().other_end(node);
-                if (other && !other->is_parameter_like()) other->geometry().set_state_flag(false);
-            }
-        });
+        traversal_mark mark;
+        node_stack reached;
+        for (node_list* list :
+             {&part.resolved_list, &part.unknown_list, &part.unresolved_list, &part.level_1_list})
+            list_spread_cleared_flags(*list, mark, reached);
+        for (g_node* node : reached) mark.clear(*node);
     });
     return true;
 }

@@ -12,6 +12,7 @@
 #include "graph/enquiries.h"
 #include "graph/g_node_update.h"
 #include "graph/queries/collections.h"
+#include "graph/queries/configuration_tests.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/routed_calls.h"
@@ -187,8 +188,43 @@ bool wrap_help_parameter_at(d_node* constraint, g_node* geometry) {
     return true;
 }
 
+namespace {
+
+// A related dimension takes this one's place on the geometry, unless a parameter node of its own keeps it on
+// the first side of a discontinuity. False when it has no place on that geometry.
+bool take_help_position(d_node& related, dimension_data& theirs, g_node& at, help_position& own) {
+    help_position* their = theirs.help_on(at.geometry());
+    if (!their) return false;
+    const p_node* parameter = p_node_at_end(at, related);
+    if (parameter && parameter->side() == eval_side::above) return true;
+    their->record().reset_increments();
+    their->record().assign_from(own.record());
+    return true;
+}
+
+} // namespace
+
 bool share_help_positions(d_node* constraint) {
-    return constraint && constraint->data() && constraint->end_1() != constraint->end_2();
+    if (!constraint || !constraint->data() || !constraint->owner_partition()) return false;
+    g_node *first = constraint->end_1(), *second = constraint->end_2();
+    if (!first || !second || first == second) return false;
+    return within_owner_of(*constraint, [&](partition&) {
+        dimension_data& data = *constraint->data();
+        help_position* own[] = {data.help_on(first->geometry()), data.help_on(second->geometry())};
+        // Nothing is shared unless the dimension has a place on its second geometry.
+        if (!own[1]) return true;
+        constraint_stack same, reversed;
+        if (!parallel_constraints_between(*constraint, same, reversed)) return false;
+        for (const constraint_stack* group : {&same, &reversed})
+            for (d_node* related : group->oldest_first()) {
+                dimension_data* theirs = related->data();
+                if (!theirs) continue;
+                // Without a place on the first geometry, the related dimension keeps both of its own.
+                if (own[0] && !take_help_position(*related, *theirs, *first, *own[0])) continue;
+                take_help_position(*related, *theirs, *second, *own[1]);
+            }
+        return true;
+    });
 }
 
 d_node_status measured_node_status(d_node* constraint) {

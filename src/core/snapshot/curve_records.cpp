@@ -330,9 +330,13 @@ private:
         const position_mode_scope stored(position_mode::original);
         return points_of(spline(), where);
     }
+    // The spline's record of the present mode keeps each point where it now stands.
     void set_points(const std::vector<vec2>& points) {
         const int n = std::min(spline().control_point_count(), static_cast<int>(points.size()));
-        for (int i = 0; i < n; ++i) spline().set_control_point(i, points[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < n; ++i) {
+            spline().set_control_point(i, points[static_cast<std::size_t>(i)]);
+            spline().set_state_point(current_spline_slot(), i, spline().control_point(i));
+        }
     }
 
     // The similarity that carries the raw control points onto `copy` (the previous record), or `copy` onto

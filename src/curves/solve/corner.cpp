@@ -1,16 +1,22 @@
 #include "curves/solve/corner.h"
 
 #include "geometry/internal_geometry.h"
-#include "pending/extension_tests.h"
+#include "host/context.h"
+#include "host/extension.h"
 
 namespace rkn {
 namespace {
 
+// A curve that only the extension serves: the extension says whether a point belongs at one of its corners,
+// asked with the parameter of each end of the corner in turn.
 bool accepted_by_extension(const interval_bound& bound) {
     const internal_geometry* curve = bound.curve();
-    return curve && curve->is_extension_only() &&
-           (extension_accepts_discontinuity(*curve, bound.upper_end_value()) ||
-            extension_accepts_discontinuity(*curve, bound.lower_end_value()));
+    extension* ext = current_context->extension;
+    if (!curve || !ext || !curve->is_extension_only()) return false;
+    void* item = curve->extension_item();
+    for (const double end : {bound.upper_end_value(), bound.lower_end_value()})
+        if (ext->help_parameter_notice(item, end, end)) return true;
+    return false;
 }
 
 } // namespace

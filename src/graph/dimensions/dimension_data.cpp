@@ -173,6 +173,9 @@ void dimension_data::set_directed_record(const directed_distance_record& record)
 
 int dimension_data::ask_pattern_multiplier() const {
     if (has_holder_) return holder_->pattern_multiplier;
+    // The host knows nothing of an extension's item, and the extension gives no multipliers: the one kept
+    // stands.
+    if (extension_owned) return pattern_multiplier_;
     return frustum_pattern_multiplier(host_item, geometries_[0]->application_pointer(),
                                       geometries_[1]->application_pointer());
 }
@@ -231,6 +234,27 @@ sign_code dimension_data::sign_code_for_chirality() const {
 
 bool dimension_data::help_side_flipped() const {
     if (!helps_[0] || one_sided_ || !current_context->extension) return false;
+    if (helps_[1]) {
+        // Each end's own help position, the second end first; every present parameter is read before the
+        // previous ones.
+        struct asked {
+            help_position* help;
+            double now, before;
+        };
+        small_vector<asked, 2> ends;
+        for (help_position* help : {helps_[1].get(), helps_[0].get()})
+            if (may_flip_side(help->geometry)) ends.push_back({help, help->record().parameter(), 0});
+        if (ends.empty()) return false;
+        {
+            const position_mode_scope previous(position_mode::previous);
+            for (asked& end : ends) end.before = end.help->record().parameter();
+        }
+        int flipped = 0;
+        for (const asked& end : ends)
+            flipped += current_context->extension->help_parameter_notice(end.help->geometry->extension_item(),
+                                                                         end.before, end.now);
+        return flipped == 1;
+    }
     help_position& help = *helps_[0];
     const internal_geometry* curve = may_flip_side(help.geometry) ? help.geometry : help.other;
     if (!may_flip_side(curve)) return false;
@@ -239,7 +263,7 @@ bool dimension_data::help_side_flipped() const {
     position_mode_scope previous(position_mode::previous);
     const double before = help.record().parameter();
     previous.restore();
-    return current_context->extension->help_parameter_notice(curve->application_pointer(), before, now);
+    return current_context->extension->help_parameter_notice(curve->extension_item(), before, now);
 }
 
 void dimension_data::record_sign(sign_code code) {

@@ -153,6 +153,8 @@ public:
     sign_code mirrored_sign(sign_code code) const;
     // The current code, with 1 and 2 exchanged when the help position has passed to the curve's other side.
     sign_code sign_code_for_chirality() const;
+    // Whether the extension says so of its curve that carries the help position; with a help position on
+    // each end, whether it says so of exactly one of them.
     bool help_side_flipped() const;
     // Sets the initial code too.
     void record_sign(sign_code code);

@@ -19,9 +19,6 @@
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
-#include <rkn/extension.h>
-
-#include <rkn/extension.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -91,11 +88,6 @@ bool is_moved_with_open_offsets(const g_node& node) { return node.is_moved() && 
 template <class Test>
 bool any_member(const g_node& node, Test test) {
     return node.member_list() && std::any_of(node.member_list()->begin(), node.member_list()->end(), test);
-}
-
-bool is_held_by_extension(const g_node& node) {
-    return current_context->extension && node.geometry().is_extension_only() &&
-           current_context->extension->is_fixed_curve(node.geometry().extension_item());
 }
 
 // Lines that cross at a shallow angle fix a position badly.
@@ -248,7 +240,7 @@ bool component_is_held(g_node& node, bool strict) {
     const node_stack component = marked_component(node);
     return std::any_of(component.begin(), component.end(), [&](const g_node* member) {
         return member->move().hold >= enough || involves_profile_constraint(*member) ||
-               is_held_by_extension(*member);
+               member->is_extension_fixed_curve();
     });
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -24,10 +25,11 @@ constexpr double tolerance = 1e-7;
 struct thing {
     RKN_g_type type = RKN_POINT;
     RKN_d_type dimension = RKN_DISTANCE;
-    double x = 0, y = 0;   // a point, a line's point or a centre
-    double dx = 1, dy = 0; // a direction
-    double r = 0, r2 = 0;  // radii
-    double value = 0;      // of a dimension
+    double x = 0, y = 0;                            // a point, a line's point or a centre
+    double dx = 1, dy = 0;                          // a direction
+    double r = 0, r2 = 0;                           // radii
+    double value = 0;                               // of a dimension
+    std::optional<std::array<double, 2>> help = {}; // where a dimension meets a curve, when the manager says
 };
 
 struct point {
@@ -117,6 +119,11 @@ public:
     void parametric_direction(double* d, void* g) override { own(g), d[0] = 1, d[1] = 0; }
     RKN_d_type dimension_type(void* d) override { return own(d).dimension; }
     bool dimension_value(void* d, double* value) override { return *value = own(d).value, true; }
+    bool dimension_point(double* p, void* d, void*) override {
+        const std::optional<std::array<double, 2>>& help = own(d).help;
+        if (help) p[0] = (*help)[0], p[1] = (*help)[1];
+        return help.has_value();
+    }
     bool write_transmit_section(extension_section section, const transmit_counters& before,
                                 transmit_counters& after) override {
         ++sections_written;
@@ -137,6 +144,16 @@ private:
     }
 
     std::vector<std::unique_ptr<thing>> things_;
+};
+
+// A manager that takes the solved positions that the publication tells it, as a host does.
+class applying_manager : public manager {
+public:
+    void transform(const double (*m)[3], void* g) override {
+        thing& t = *static_cast<thing*>(g);
+        const double x = t.x, y = t.y;
+        t.x = m[0][0] * x + m[0][1] * y + m[0][2], t.y = m[1][0] * x + m[1][1] * y + m[1][2];
+    }
 };
 
 class DirectInterface : public ::testing::Test {
@@ -273,6 +290,66 @@ TEST_F(DirectInterface, ReadsANewValueAfterARefresh) {
     EXPECT_EQ(host_questions_about_owned, 0);
 }
 
+TEST_F(DirectInterface, EvaluatesAgainWithoutCommittingWhileItTracksSnapshots) {
+    g_node* a = add({.type = RKN_POINT});
+    g_node* b = add({.type = RKN_POINT, .x = 0, .y = 2});
+    model.fix(a);
+    thing& length_item = owner.make({.dimension = RKN_DISTANCE, .value = 4});
+    d_node* d = nullptr;
+    direct->add_d(&length_item, a, b, &d);
+    EXPECT_EQ(direct->track_snapshots(true), 0u);
+    for (const double value : {4.0, 4.0, 7.0, 3.0}) {
+        length_item.value = value;
+        direct->refresh_d(d);
+        re_evaluate();
+        const point p = solved_point(b);
+        EXPECT_NEAR(p.x, 0, tolerance) << value;
+        EXPECT_NEAR(p.y, value, tolerance);
+    }
+}
+
+TEST_F(DirectInterface, ReadsEveryGeometryAgainOnRequest) {
+    thing& item = owner.make({.type = RKN_POINT, .x = 1, .y = 1});
+    g_node* g = nullptr;
+    direct->add_g(&item, &g);
+    item.x = 2, item.y = 3;
+    EXPECT_NEAR(solved_point(g).x, 1, tolerance);
+    EXPECT_EQ(direct->evaluate_nodes_suspended_1(), 0u);
+    const point p = solved_point(g);
+    EXPECT_NEAR(p.x, 2, tolerance);
+    EXPECT_NEAR(p.y, 3, tolerance);
+    EXPECT_EQ(host_questions_about_owned, 0);
+}
+
+// Or the manager takes the solved positions as a host would, and the engine reads them again.
+TEST_F(DirectInterface, EvaluatesAgainAfterTheManagerTookThePublishedPositions) {
+    applying_manager taker;
+    direct->set_extension(&taker);
+    thing& a_item = taker.make({.type = RKN_POINT});
+    thing& b_item = taker.make({.type = RKN_POINT, .x = 0, .y = 2});
+    g_node *a = nullptr, *b = nullptr;
+    direct->add_g(&a_item, &a);
+    direct->add_g(&b_item, &b);
+    model.fix(a);
+    thing& length_item = taker.make({.dimension = RKN_DISTANCE, .value = 4});
+    d_node* d = nullptr;
+    direct->add_d(&length_item, a, b, &d);
+    for (const double value : {4.0, 4.0, 7.0, 3.0}) {
+        length_item.value = value;
+        direct->refresh_d(d);
+        re_evaluate();
+        EXPECT_NEAR(solved_point(b).y, value, tolerance);
+        direct->notify_statuses_b();
+        direct->notify_statuses_a();
+        EXPECT_NEAR(b_item.y, value, tolerance); // told
+        direct->evaluate_nodes_suspended_1();
+        EXPECT_NEAR(solved_point(b).x, 0, tolerance);
+        EXPECT_NEAR(solved_point(b).y, value, tolerance);
+    }
+    for (g_node* g : {a, b}) direct->erase_g(g); // before the items go
+    direct->set_extension(&owner);
+}
+
 TEST_F(DirectInterface, ChecksAndRechecksWithoutEvaluating) {
     g_node* a = add({.type = RKN_POINT});
     g_node* b = add({.type = RKN_POINT, .x = 0, .y = 2});
@@ -321,6 +398,25 @@ TEST_F(DirectInterface, MovesAndCommitsGeometry) {
     EXPECT_NEAR(solved_point(a).x, 4, tolerance);
     EXPECT_EQ(direct->move_circle(a, elsewhere, 1, false), 2u);
     EXPECT_EQ(direct->move_point(nullptr, elsewhere, false), 2u);
+}
+
+TEST_F(DirectInterface, TurnsTheRecordsAsAnUndoWould) {
+    g_node* a = add({.type = RKN_POINT, .x = 1, .y = 1});
+    const double to[2] = {4, -2};
+    direct->move_point(a, to, false);
+    const auto at = [&](double x, double y) {
+        const point p = solved_point(a);
+        return std::abs(p.x - x) < tolerance && std::abs(p.y - y) < tolerance;
+    };
+    EXPECT_EQ(direct->switch_transform_records(0), 0u);
+    EXPECT_TRUE(at(-2, 4)); // the move taken back from the base
+    direct->switch_transform_records(0);
+    EXPECT_TRUE(at(4, -2));
+    direct->switch_transform_records(1);
+    direct->switch_transform_records(1);
+    EXPECT_TRUE(at(4, -2)); // an exchange twice is none
+    EXPECT_EQ(direct->switch_transform_records(2), 0u);
+    EXPECT_TRUE(at(4, -2));
 }
 
 TEST_F(DirectInterface, KeepsASnapshotAndGoesBackToIt) {
@@ -643,6 +739,116 @@ TEST_F(DirectInterface, StartsAPhaseAfreshOnlyWhenItMust) {
     bool pending = false;
     direct->any_partition_pending(0, &pending);
     EXPECT_TRUE(pending);
+}
+
+// A point at given distances from two fixed points has two places, one on each side of the line through them.
+TEST_F(DirectInterface, KeepsTheSideThatTheManagerMovedItsGeometryTo) {
+    g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+    g_node* b = add({.type = RKN_POINT, .x = 6, .y = 0});
+    g_node* p = add({.type = RKN_POINT, .x = 3, .y = 1});
+    model.fix(a);
+    model.fix(b);
+    d_node* from_a = add({.dimension = RKN_DISTANCE, .value = 5}, a, p);
+    add({.dimension = RKN_DISTANCE, .value = 5}, b, p);
+    re_evaluate();
+    EXPECT_NEAR(solved_point(p).y, 4, tolerance);
+
+    const double below[2] = {3, -1};
+    const auto moved_and_solved = [&](bool bring_values, std::optional<bool> refresh_with_orientations) {
+        EXPECT_EQ(direct->move_point(p, below, false), 0u);
+        if (refresh_with_orientations) direct->refresh_d_value(from_a, *refresh_with_orientations);
+        RKN_evaluation_type type = RKN_NOT_EVAL;
+        direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, !bring_values, false, &type, true);
+        const point q = solved_point(p);
+        EXPECT_NEAR(q.x, 3, tolerance);
+        return q.y;
+    };
+    // Evaluated as it stands, the point goes back to the side it was solved on.
+    EXPECT_NEAR(moved_and_solved(false, std::nullopt), 4, tolerance);
+    EXPECT_NEAR(moved_and_solved(false, false), 4, tolerance);
+    // The side is taken again from where the point is now: by one constraint's refresh, or by every
+    // evaluation that brings the manager's values in.
+    EXPECT_NEAR(moved_and_solved(false, true), -4, tolerance);
+    const double above[2] = {3, 1};
+    direct->move_point(p, above, false);
+    re_evaluate();
+    EXPECT_NEAR(solved_point(p).y, 4, tolerance);
+    EXPECT_NEAR(moved_and_solved(true, std::nullopt), -4, tolerance);
+}
+
+TEST_F(DirectInterface, GivesADimensionsPlacesOnACurveToThoseBetweenTheSameGeometry) {
+    g_node* c = add({.type = RKN_CIRCLE, .r = 1});
+    g_node* p = add({.type = RKN_POINT, .x = 5});
+    const auto help_point = [&](d_node* d) {
+        point at{NAN, NAN};
+        EXPECT_TRUE(direct->enquire_help_point(c, d, &at.x));
+        return at;
+    };
+    d_node* d = add({.dimension = RKN_DISTANCE, .value = 4, .help = std::array{0.0, 1.0}}, p, c);
+    d_node* same = add({.dimension = RKN_DISTANCE, .value = 4, .help = std::array{-1.0, 0.0}}, p, c);
+    d_node* reversed = add({.dimension = RKN_DISTANCE, .value = 4, .help = std::array{0.0, -1.0}}, c, p);
+    d_node* on = add({.dimension = RKN_COINCIDENT, .help = std::array{-1.0, 0.0}}, p, c);
+    ASSERT_NEAR(help_point(same).x, -1, tolerance);
+
+    EXPECT_EQ(direct->share_help_positions(d), 0u);
+    for (d_node* related : {same, reversed}) {
+        const point at = help_point(related);
+        EXPECT_NEAR(at.x, 0, tolerance);
+        EXPECT_NEAR(at.y, 1, tolerance);
+    }
+    EXPECT_NEAR(help_point(on).x, -1, tolerance); // a constraint of another type keeps its own
+    EXPECT_EQ(direct->share_help_positions(nullptr), 2u);
+}
+
+// While snapshots are tracked, the host's geometry takes its side from the state that the snapshot saved, the
+// manager's from where it is now; asked to skip the saved state, every geometry takes it from where it is.
+TEST_F(DirectInterface, TakesTheHostsSidesFromTheSavedStateAndItsOwnFromThePresent) {
+    g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+    g_node* b = add({.type = RKN_POINT, .x = 6, .y = 0});
+    model.fix(a);
+    model.fix(b);
+    g_node* own = add({.type = RKN_POINT, .x = 3, .y = 1});
+    add({.dimension = RKN_DISTANCE, .value = 5}, a, own);
+    add({.dimension = RKN_DISTANCE, .value = 5}, b, own);
+    thing hosts_point{.type = RKN_POINT, .x = 3, .y = 2};
+    thing from_a{.dimension = RKN_DISTANCE, .value = 5}, from_b{.dimension = RKN_DISTANCE, .value = 5};
+    g_node* hosts = model.add_g(&hosts_point);
+    model.add_d(&from_a, a, hosts);
+    model.add_d(&from_b, b, hosts);
+    re_evaluate();
+    EXPECT_EQ(direct->track_snapshots(true), 0u);
+
+    const auto moved_and_solved = [&](bool skip_saved) {
+        const double below[2] = {3, -1};
+        for (g_node* g : {own, hosts}) direct->move_point(g, below, false);
+        RKN_evaluation_type type = RKN_NOT_EVAL;
+        direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, false, false, &type, skip_saved);
+        return std::pair(solved_point(own).y, solved_point(hosts).y);
+    };
+    const auto [own_side, hosts_side] = moved_and_solved(false);
+    EXPECT_NEAR(own_side, -4, tolerance);
+    EXPECT_NEAR(hosts_side, 4, tolerance);
+    EXPECT_NEAR(moved_and_solved(true).second, -4, tolerance);
+}
+
+TEST_F(DirectInterface, TurnsADimensionToItsOtherSideWhenAskedAndKeepsItThere) {
+    for (const bool evaluated_before : {false, true}) {
+        SCOPED_TRACE(evaluated_before ? "evaluated before" : "not evaluated before");
+        g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+        g_node* b = add({.type = RKN_POINT, .x = 6, .y = 0});
+        g_node* p = add({.type = RKN_POINT, .x = 3, .y = 1});
+        model.fix(a);
+        model.fix(b);
+        d_node* from_a = add({.dimension = RKN_DISTANCE, .value = 5}, a, p);
+        add({.dimension = RKN_DISTANCE, .value = 5}, b, p);
+        if (evaluated_before) re_evaluate();
+        EXPECT_EQ(direct->change_chirality_direct(from_a, nullptr, nullptr), 0u);
+        re_evaluate();
+        EXPECT_NEAR(solved_point(p).y, -4, tolerance);
+        re_evaluate();
+        EXPECT_NEAR(solved_point(p).y, -4, tolerance);
+        for (g_node* g : {a, b, p}) direct->erase_g(g);
+    }
 }
 
 TEST_F(DirectInterface, SetsPositionModesByPublicCode) {

@@ -184,8 +184,10 @@ TEST(SnapshotTracking, GivesSetsSplinesAndVariablesTheirOwnRecords) {
     curve.set_control_point(1, first + vec2{0, 1});
     EXPECT_TRUE(enter_base_state(spline));
     EXPECT_TRUE(lies_at(curve.control_point(1, coords::base), first));
+    EXPECT_TRUE(lies_at(curve.state(current_spline_slot()).points.at(1), curve.control_point(1)));
     EXPECT_TRUE(leave_saved_state(spline));
     EXPECT_TRUE(lies_at(curve.control_point(1, coords::base), first + vec2{0, 1}));
+    EXPECT_TRUE(lies_at(curve.state(current_spline_slot()).points.at(1), curve.control_point(1)));
 }
 
 } // namespace

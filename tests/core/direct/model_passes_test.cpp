@@ -1,0 +1,94 @@
+// The passes that the user of the direct interface runs over the whole model between its evaluations.
+#include "core/engine_core.h"
+#include "geometry/internal_geometry.h"
+#include "graph/g_node.h"
+#include "graph/records/tracking_records.h"
+#include "support/host.h"
+
+#include <rkn/direct.h>
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+int inverted_notices = 0;
+
+TEST(ModelPasses, ASolvedCircleReportsItsInversionAndAnotherComesOutOfIt) {
+    host h("circle c 0 0 2 \n circle k 5 0 1 \n point p 0 0 \n fix p \n concentric on p c \n radius r c 2 \n"
+           "concentric kon p k \n radius rk k 1 \n evaluate");
+    h.replace_callbacks(
+        [](RKN_frustum_functions& table) { table.circle_inverted = [](void*) { ++inverted_notices; }; });
+    direct_interface_base* direct = h.solver().get_direct_interface();
+    g_node &solved = *h.g("c"), &failed = *h.g("k");
+    ASSERT_EQ(solved.owner_partition(), failed.owner_partition());
+    ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
+    {
+        const context_scope scope(static_cast<engine_core&>(solved.owner_partition()->core).context);
+        failed.set_status(node_status::not_consistent_unknown);
+    }
+    solved.geometry().inversion.now = failed.geometry().inversion.now = true;
+    failed.geometry().inversion.settled = true;
+
+    inverted_notices = 0;
+    EXPECT_EQ(direct->update_circle_inversions(), 0u);
+    EXPECT_EQ(inverted_notices, 1);
+    EXPECT_TRUE(solved.geometry().inversion.now);
+    EXPECT_FALSE(failed.geometry().inversion.now); // not what it had settled on: out of it
+
+    // The publication of transforms tells the host of solved circles, and leaves the others alone.
+    failed.geometry().inversion.now = true;
+    failed.geometry().inversion.settled = false;
+    inverted_notices = 0;
+    EXPECT_EQ(direct->notify_statuses_b(), 0u);
+    EXPECT_EQ(inverted_notices, 1);
+    EXPECT_TRUE(failed.geometry().inversion.now);
+}
+
+TEST(ModelPasses, AClearedStateFlagSpreadsThroughItsSetButNotAlongDimensions) {
+    host h("point a 1 1 \n point b 3 1 \n point c 5 5 \n set s a b \n distance d b c 2 \n evaluate");
+    for (const char* name : {"a", "b", "c", "s"}) h.g(name)->geometry().set_state_flag(true);
+    h.g("a")->geometry().set_state_flag(false);
+    EXPECT_EQ(h.solver().get_direct_interface()->spread_cleared_state_flags(), 0u);
+    for (const char* name : {"a", "b", "s"}) EXPECT_FALSE(h.g(name)->geometry().state_flag()) << name;
+    EXPECT_TRUE(h.g("c")->geometry().state_flag());
+}
+
+TEST(ModelPasses, APhaseThatStartsAfreshKeepsTheStatusesOfSetsAndTheirMembers) {
+    host h("point a 1 1 \n point b 3 1 \n set s a b \n evaluate");
+    for (const char* name : {"a", "s"}) h.g(name)->statuses.previous = node_status::not_resolvable;
+    unsigned fresh = 9;
+    EXPECT_EQ(h.solver().get_direct_interface()->begin_direct_evaluation(1, &fresh), 0u);
+    EXPECT_EQ(fresh, 0u);
+    for (const char* name : {"a", "s"})
+        EXPECT_EQ(h.g(name)->statuses.previous, h.g(name)->statuses.current) << name;
+}
+
+TEST(ModelPasses, MarksWhatFailedSinceTheStatesWereKeptAndLooksIntoSetsThatDid) {
+    host h(
+        "point a 1 1 \n point b 3 1 \n point c 5 5 \n point d 6 5 \n point e 9 9 \n set s a b \n set t c d \n"
+        "evaluate");
+    direct_interface_base* direct = h.solver().get_direct_interface();
+    EXPECT_EQ(direct->track_snapshots(true), 0u); // keeps the present states
+    for (const char* name : {"s", "a", "c", "e"}) h.g(name)->statuses.current = node_status::unresolved;
+    EXPECT_EQ(direct->mark_new_failures(), 0u);
+    for (const char* name : {"s", "a", "e"})
+        EXPECT_EQ(h.g(name)->status(), node_status::not_consistent_unknown) << name;
+    EXPECT_EQ(h.g("c")->status(), node_status::unresolved); // its set did not fail
+}
+
+TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
+    host h("point a 1 1 \n point b 3 1 \n evaluate");
+    engine_core& core = static_cast<engine_core&>(h.g("a")->owner_partition()->core);
+    tracking_list tracked;
+    tracking_record& group = tracked.add();
+    group.nodes.push(h.g("a"));
+    group.nodes.push(h.g("b"));
+    core.tracking = &tracked;
+    EXPECT_EQ(h.solver().get_direct_interface()->end_direct_evaluation(false), 0u);
+    EXPECT_NE(group.outcome, tracking_outcome::none); // the groups were fitted again
+    core.tracking = nullptr;
+}
+
+} // namespace
+} // namespace rkn::test
