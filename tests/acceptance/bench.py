@@ -45,6 +45,39 @@ def dragged_grille():
     return script([*lines, "evaluate", f"drag {point} 0.5 0 {DRAG_STEPS}", "#= solved"])
 
 
+def coincident_chain(points):
+    """Twin points on one spot, each coincident with the next, evaluated and then dragged."""
+    lines = [f"point p{i} 3 4" for i in range(points)]
+    lines += [f"coincident k{i} p{i} p{i + 1}" for i in range(points - 1)]
+    return script([*Drawing().statements(), *lines, "evaluate", "#= solved", "drag p0 1 1 1", "#= solved"])
+
+
+def one_spot(points):
+    """Twin points on one spot, each coincident with the next and each as far from the origin: all but one of
+    the distances repeat the first."""
+    lines = [f"point p{i} 3 4" for i in range(points)]
+    lines += [f"coincident k{i} p{i} p{i + 1}" for i in range(points - 1)]
+    lines += [f"distance d{i} O p{i} 5" for i in range(points)]
+    return script([*Drawing().statements(), *lines, "evaluate"])
+
+
+# Sketches that are only long. The points on one spot are timed at fewer points, as their analysis is dense.
+LONG = {"coincident_chain": (coincident_chain, [1000, 4000, 20000]), "one_spot": (one_spot, [250, 500, 1000])}
+
+
+def long_sketches(host):
+    """The first action and the last, best of three, and the growth of each with the number of points."""
+    for name, (build, sizes) in LONG.items():
+        before = None
+        for size in sizes:
+            nodes, first, last = timed(host, build(size))
+            growth = (f"  growth n^{math.log(first / before[1]) / math.log(size / before[0]):.2f}, "
+                      f"n^{math.log(last / before[2]) / math.log(size / before[0]):.2f}") if before else ""
+            print(f"{f'{name}:n{size}':24}{nodes:7}  evaluate {first * 1e3:10.2f} ms  last action {last * 1e3:10.2f} ms"
+                  + growth)
+            before = size, first, last
+
+
 def loosened(text):
     """The sketch without its dimensions, evaluated and dimensioned automatically."""
     lines = text.split("\nevaluate")[0].splitlines()
@@ -91,6 +124,7 @@ def main(host):
     for name, size in ("holes", 100), ("grille", 9):
         seconds, added = autodimensioned(host, name, size)
         print(f"autodimension on loose {name}:n{size}: {seconds * 1e3:.2f} ms, {added} dimensions added")
+    long_sketches(host)
 
 
 if __name__ == "__main__":
