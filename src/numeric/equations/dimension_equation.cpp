@@ -182,6 +182,12 @@ private:
 
         const sign_code code = sides().mirrored_sign(edge.sign);
         const sign_triple signs = code.signs();
+        if (half_edge_circle_test(edge.first_edge()) && half_edge_circle_test(edge.second_edge())) {
+            // No rim moves: the rims are the constant that their jets would hold.
+            const double rims = signs.first * 0.0 - signs.second * 0.0;
+            return code.is_table() ? measure.row(row).plus(signs.third * rims)
+                                   : measure.row(row).times(signs.third).plus(rims);
+        }
         const jet rims =
             signs.first * rim_radius(a, edge.first_edge()) - signs.second * rim_radius(b, edge.second_edge());
         return code.is_table() ? measure.row(row) + signs.third * rims
