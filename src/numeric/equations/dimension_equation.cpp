@@ -121,7 +121,8 @@ public:
 
     void first_derivatives(linearisation& jacobian) override {
         constraint_equation::first_derivatives(jacobian);
-        add_value_columns(jacobian, 0, -target_slope());
+        // Only a value that is an unknown of its own has a column, and only then is its slope asked.
+        if (edge.variable() || is_shared_distance(edge)) add_value_columns(jacobian, 0, -target_slope());
     }
 
 private:

@@ -77,7 +77,9 @@ public:
     // *this + c and c * *this for a constant c: the same numbers as with a jet for the constant, without one.
     jet plus(double c) const {
         if (!hessian_.empty()) return apply(*this, jet(c), value_ + c, {1, 1});
-        jet result = with_value(value_ + c);
+        jet result(value_ + c);
+        result.count_ = count_;
+        result.used_ = used_;
         for (std::uint32_t rest = used_; rest; rest &= rest - 1) {
             const int i = std::countr_zero(rest);
             result.gradient_[i] = 1.0 * gradient_[i] + 1.0 * 0.0;
@@ -86,7 +88,9 @@ public:
     }
     jet times(double c) const {
         if (!hessian_.empty()) return apply(jet(c), *this, c * value_, {value_, c, 0, 1, 0});
-        jet result = with_value(c * value_);
+        jet result(c * value_);
+        result.count_ = count_;
+        result.used_ = used_;
         for (std::uint32_t rest = used_; rest; rest &= rest - 1) {
             const int i = std::countr_zero(rest);
             result.gradient_[i] = value_ * 0.0 + c * gradient_[i];
