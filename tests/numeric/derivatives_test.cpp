@@ -869,5 +869,29 @@ TEST(ShiftedDistance, IsTheChainRuleToTheBit) {
     }
 }
 
+// A constant added to a jet, or multiplying it, without a jet of its own must give the very numbers that a
+// jet of it gives, signs of zero included, to first and second order.
+TEST(JetConstants, AddAndScaleToTheBit) {
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    for (const derivative_order order : {derivative_order::first, derivative_order::second}) {
+        const jet u = jet::variable(0, 3, order), v = jet::variable(2, 3, order);
+        // The second has a derivative of -0 by v; the last a positive value.
+        const jet rows[] = {u * v + 3.0 * u, jet(-0.0) * (v - jet(1.0)), u * jet(-0.0), jet(4.0) - v * v};
+        for (const jet& row : rows)
+            for (const double c : {0.0, -0.0, -1.0, 2.5}) {
+                const jet sums[][2] = {{row.plus(c), row + jet(c)}, {row.times(c), jet(c) * row}};
+                for (const auto& [written, chained] : sums) {
+                    EXPECT_EQ(bits(written.value()), bits(chained.value()));
+                    for (int i = 0; i < 3; ++i) {
+                        EXPECT_EQ(bits(written.derivative(i)), bits(chained.derivative(i))) << c << ' ' << i;
+                        for (int j = 0; j < 3; ++j)
+                            EXPECT_EQ(bits(written.second_derivative(i, j)),
+                                      bits(chained.second_derivative(i, j)));
+                    }
+                }
+            }
+    }
+}
+
 } // namespace
 } // namespace rkn::test

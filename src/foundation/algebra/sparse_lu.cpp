@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <functional>
+#include <optional>
 
 namespace rkn {
 
@@ -11,24 +12,25 @@ namespace rkn {
 class sparse_lu::elimination {
 public:
     explicit elimination(sparse_lu& result)
-        : result_(result), a_(result.upper_), scales_(a_.rows()), rows_of_(a_.cols()) {
+        : result_(result), a_(result.upper_), scales_(a_.rows()), rows_of_(a_.cols()),
+          eliminated_(static_cast<std::size_t>(a_.cols())) {
         for (int i = 0; i < a_.rows(); ++i)
             for (const auto [j, value] : a_.row(i)) {
                 scales_[i] = std::max(scales_[i], std::abs(value));
                 rows_of_[j].push_back(i);
             }
-        for (int j = 0; j < a_.cols(); ++j) columns_.insert(key(j));
+        for (int j = 0; j < a_.cols(); ++j) columns_.push_back(key(j));
+        std::make_heap(columns_.begin(), columns_.end(), std::greater());
     }
 
     bool run(double tolerance) {
         const double largest = a_.max_abs();
         for (double scale : scales_)
             if (scale < tolerance || scale <= tolerance * largest) return false;
-        while (!columns_.empty()) {
-            const int col = columns_.extract(columns_.begin()).value().second;
-            const int row = choose_row(col, tolerance);
+        while (const std::optional<int> col = next_column()) {
+            const int row = choose_row(*col, tolerance);
             if (row < 0) return false;
-            eliminate({row, col, a_.get(row, col)});
+            eliminate({row, *col, a_.get(row, *col)});
         }
         return true;
     }
@@ -38,6 +40,21 @@ private:
     static constexpr double pivot_threshold = 0.5;
 
     std::pair<std::size_t, int> key(int col) const { return {rows_of_[col].size(), col}; }
+
+    // The column with the fewest entries left, the first of those, taken out; nothing when none is left. A
+    // column's count changes only where it is pushed again, so an entry whose count is no longer that of its
+    // column is passed by.
+    std::optional<int> next_column() {
+        while (!columns_.empty()) {
+            std::pop_heap(columns_.begin(), columns_.end(), std::greater());
+            const auto [count, col] = columns_.back();
+            columns_.pop_back();
+            if (eliminated_[col] || count != rows_of_[col].size()) continue;
+            eliminated_[col] = true;
+            return col;
+        }
+        return std::nullopt;
+    }
     double scaled(int row, int col) const { return std::abs(a_.get(row, col)) / scales_[row]; }
 
     int choose_row(int col, double tolerance) const {
@@ -54,14 +71,13 @@ private:
 
     void eliminate(pivot p) {
         result_.pivots_.push_back(p);
-        for (const auto& e : a_.row(p.row))
-            if (e.col != p.col) columns_.erase(key(e.col));
         for (int row : rows_of_[p.col])
             if (row != p.row) subtract_pivot_row(row, p);
         for (const auto& e : a_.row(p.row)) {
             if (e.col == p.col) continue;
             std::erase(rows_of_[e.col], p.row);
-            columns_.insert(key(e.col));
+            columns_.push_back(key(e.col));
+            std::push_heap(columns_.begin(), columns_.end(), std::greater());
         }
     }
 
@@ -86,7 +102,9 @@ private:
     sparse_matrix& a_;
     dense_vector scales_;
     std::vector<std::vector<int>> rows_of_; // by column, the rows with an entry that are not yet pivots
-    std::set<std::pair<std::size_t, int>> columns_;
+    // By their counts of entries, with entries left behind by counts that have changed since.
+    std::vector<std::pair<std::size_t, int>> columns_;
+    std::vector<bool> eliminated_;
     sparse_matrix::row_entries merged_;
 };
 

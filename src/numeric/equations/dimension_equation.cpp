@@ -121,7 +121,8 @@ public:
 
     void first_derivatives(linearisation& jacobian) override {
         constraint_equation::first_derivatives(jacobian);
-        add_value_columns(jacobian, 0, -target_slope());
+        // Only a value that is an unknown of its own has a column, and only then is its slope asked.
+        if (edge.variable() || is_shared_distance(edge)) add_value_columns(jacobian, 0, -target_slope());
     }
 
 private:
@@ -182,6 +183,12 @@ private:
 
         const sign_code code = sides().mirrored_sign(edge.sign);
         const sign_triple signs = code.signs();
+        if (half_edge_circle_test(edge.first_edge()) && half_edge_circle_test(edge.second_edge())) {
+            // No rim moves: the rims are the constant that their jets would hold.
+            const double rims = signs.first * 0.0 - signs.second * 0.0;
+            return code.is_table() ? measure.row(row).plus(signs.third * rims)
+                                   : measure.row(row).times(signs.third).plus(rims);
+        }
         const jet rims =
             signs.first * rim_radius(a, edge.first_edge()) - signs.second * rim_radius(b, edge.second_edge());
         return code.is_table() ? measure.row(row) + signs.third * rims

@@ -74,6 +74,30 @@ public:
         return result;
     }
 
+    // *this + c and c * *this for a constant c: the same numbers as with a jet for the constant, without one.
+    jet plus(double c) const {
+        if (!hessian_.empty()) return apply(*this, jet(c), value_ + c, {1, 1});
+        jet result(value_ + c);
+        result.count_ = count_;
+        result.used_ = used_;
+        for (std::uint32_t rest = used_; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            result.gradient_[i] = 1.0 * gradient_[i] + 1.0 * 0.0;
+        }
+        return result;
+    }
+    jet times(double c) const {
+        if (!hessian_.empty()) return apply(jet(c), *this, c * value_, {value_, c, 0, 1, 0});
+        jet result(c * value_);
+        result.count_ = count_;
+        result.used_ = used_;
+        for (std::uint32_t rest = used_; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            result.gradient_[i] = value_ * 0.0 + c * gradient_[i];
+        }
+        return result;
+    }
+
     double value() const { return value_; }
     bool is_constant() const { return count_ == 0; }
     double derivative(int i) const { return used_ >> i & 1 ? gradient_[i] : 0.0; }
