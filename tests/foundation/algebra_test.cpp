@@ -69,6 +69,14 @@ TEST(LinearSolve, RefusesASingularSystem) {
         EXPECT_FALSE(solve_linear_system(a, random_vector(n), x)) << n;
     }
     EXPECT_FALSE(inverse(dense_matrix{{1, 2}, {2, 4}}));
+
+    // A row below the rounding of one, in a matrix of small rows that are all independent, cannot be told
+    // from a zero row: it would be the pivot of its own column.
+    const dense_vector ones{1, 1, 1};
+    dense_vector x(3);
+    EXPECT_FALSE(solve_linear_system(dense_matrix{{1e-3, 0, 0}, {0, 1e-3, 0}, {0, 0, 1e-16}}, ones, x));
+    ASSERT_TRUE(solve_linear_system(dense_matrix{{1e-14, 0, 0}, {0, 2e-14, 0}, {0, 0, 1e-14}}, ones, x));
+    EXPECT_NEAR(x[1], -5e13, 1e-2);
 }
 
 TEST(BandedSolver, SolvesPlainAndWrappedBands) {
