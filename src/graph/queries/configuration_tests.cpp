@@ -253,19 +253,6 @@ std::optional<transform> node_local_configuration(g_node& node) {
     return motion;
 }
 
-bool parallel_constraints_between(const d_node& constraint, constraint_stack& same,
-                                  constraint_stack& reversed) {
-    const g_node& first = constraint.first();
-    if (&first == &constraint.second()) return true;
-    for (half_edge& edge : first.all_edges()) {
-        d_node& other = edge.constraint();
-        if (&other == &constraint || !other.is(constraint.type()) || &edge.far_node() != &constraint.second())
-            continue;
-        (&other.first() == &first ? same : reversed).push(&other);
-    }
-    return true;
-}
-
 bool centre_pinned_by_tangents(g_node& circle, g_node& point) {
     const std::vector<g_node*> tangents =
         well_defined_neighbours(circle, d_type::tangent, geometry_kind::line);

@@ -32,9 +32,6 @@ half_edge* point_on_curve_at_parameter(g_node& curve, double parameter);
 bool line_configuration_test(g_node& point, const g_node& line, const internal_geometry& position);
 // The transform that takes the node to where fixed geometry that is not being moved puts it.
 std::optional<transform> node_local_configuration(g_node& node);
-// Sorts the other constraints of the same type between the same ends by the order of their ends.
-bool parallel_constraints_between(const d_node& constraint, constraint_stack& same,
-                                  constraint_stack& reversed);
 
 // The centre point of a circle is determined although the point alone does not show it.
 bool centre_pinned_by_tangents(g_node& circle, g_node& point);
