@@ -132,7 +132,9 @@ public:
     // The geometry to drag, and where, comes from the last saved drag targets. The host learns nothing:
     // the user publishes with the passes below.
 
-    // Always 0; `result` receives the evaluation type.
+    // Always 0; `result` receives the evaluation type. The solved positions stay in the engine until
+    // `commit_positions` makes them the geometry's own: commit them before the next evaluation starts from
+    // changed values.
     virtual unsigned re_evaluate_direct(int n, g_node** nodes, RKN_solving_mode mode, bool saved_state,
                                         bool finish, RKN_evaluation_type* result, bool skip_saved) = 0;
     // Always 0; `moved` (may be null) receives whether any geometry ended elsewhere than asked.

@@ -43,7 +43,10 @@ public:
         for (const member_record& member : sub_.members) {
             g_node& node = *member.node;
             const int id = relation_ == relation_class::location ? node.location_id() : node.direction_id();
-            if (id != 0 && is_over_defined(node) && !reached_.is_set(node)) walk(node).run();
+            if (id == 0 || !is_over_defined(node)) continue;
+            // Each walk starts afresh, so a node that an earlier one reached still spreads its own.
+            reached_.clear_all();
+            walk(node).run();
         }
     }
 
@@ -90,12 +93,12 @@ private:
     std::size_t condemned_ = 0; // of the path, from its start
 };
 
+} // namespace
+
 void spread_over_definition(subproblem& sub) {
     over_definition_spread(sub, relation_class::location).run();
     over_definition_spread(sub, relation_class::direction).run();
 }
-
-} // namespace
 
 void subproblem_member_pass(subproblem& sub, node_status status, node_list* list) {
     const node_status capped = std::min(status, node_status::resolved);
@@ -165,6 +168,16 @@ bool subproblem_partial_solve(subproblem& sub) {
     const bool something_left = any_of(sub.members, is_sound) || any_of(sub.entries, is_sound);
     subproblem_member_pass(sub, node_status::unresolved);
     return something_left;
+}
+
+void subproblem_mark_repeating(subproblem& sub) {
+    for (d_node_base* node : sub.repeating) {
+        if (!node->check_satisfied({.pass = check_pass::shared_value_only})) continue;
+        node->set_status(node_status::over_defined);
+        if (const d_node* constraint = node->as_d_node())
+            for (const half_edge* end : ends_of(*constraint))
+                end->node().set_status(node_status::over_defined);
+    }
 }
 
 int subproblem_count_configurations(const subproblem& sub) {

@@ -18,6 +18,9 @@ void subproblem_return_members(subproblem& sub, node_list& list);
 // Marks everything not changed, and the dependent rows over-defined. With `spread`, over-definition also
 // runs along location and direction relations.
 void subproblem_mark_members(subproblem& sub, bool spread);
+// Over-defined members that share a location, or a direction, through a chain of relations make every
+// relation of the chain over defined, and what it joins.
+void spread_over_definition(subproblem& sub);
 
 void subproblem_return_and_mark(subproblem& sub, node_list& list);
 
@@ -26,6 +29,10 @@ void subproblem_mark_non_algebraic(subproblem& sub, node_list& unresolvable, nod
 
 // Marks the dependent rows of a failed analysis; true when something is left that is not over-defined.
 bool subproblem_partial_solve(subproblem& sub);
+
+// Reports over defined the constraints that repeat each other in a solved sub-problem, and their geometry,
+// while they hold; one that an edit broke is left to be found not consistent.
+void subproblem_mark_repeating(subproblem& sub);
 
 // The number of rows that were bound to a value instead of solved.
 int subproblem_count_configurations(const subproblem& sub);

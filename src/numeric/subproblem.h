@@ -105,6 +105,8 @@ public:
     bool inexact_data = false;    // what the solve relies on agrees only within the resolutions
     std::optional<bool> chirality_decided;
     std::vector<bool> independent_rows;
+    // Dimensions and the constraints with which they repeat each other, though the rest is solved.
+    std::vector<d_node_base*> repeating;
 
     // The assembled system.
     std::list<member_record> carried_members;

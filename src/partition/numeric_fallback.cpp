@@ -10,7 +10,7 @@ namespace {
 
 bool can_seed_subproblem(const g_node& node) {
     if (node.is_a(node_class::internal_unknown)) return false;
-    if (node.is_set()) return true;
+    if (node.parent_set()) return true;
     return !node.is_fixed_or_frozen() && !node.is(node_status::non_algebraic) && !node.is_resolved() &&
            (!node.is_parameter_like() || node.is_variable());
 }

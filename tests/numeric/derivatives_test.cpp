@@ -776,3 +776,19 @@ TEST(OffTheSolution, AngleIsMeasuredAcrossTheSeam) {
 
 } // namespace
 } // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// Where two points meet, their distance has no direction to move them in: the row has no entries, which
+// is what the difference of the two points, not made a unit, gives there as well.
+TEST(OffTheSolution, DistanceOfPointsThatMeetHasNoEntries) {
+    off_solution at("point a 1 1\nfix a\npoint b 4 5\ndistance k a b 5", [](host& h) {
+        h.g("b")->geometry().move_point_to({1, 1});
+    });
+    EXPECT_NEAR(at.row(0), -5, 1e-12);
+    for (int freedom : {0, 1}) EXPECT_EQ(at.entry("b", freedom), 0) << freedom;
+}
+
+} // namespace
+} // namespace rkn::test

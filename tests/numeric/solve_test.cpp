@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rkn::test {
@@ -77,6 +78,49 @@ TEST(NumericSolve, FindsTheDependentRowsOfAnOverDefinedFramework) {
     EXPECT_EQ(h.status("extra"), "D_OVER_DEFINED");
     EXPECT_EQ(h.status("ab"), "D_OVER_DEFINED");
     EXPECT_NE(h.status("tail"), "D_OVER_DEFINED");
+}
+
+// Three lengths along a line and their sum: one of the four follows from the others.
+constexpr const char* lengths_and_their_sum = R"(
+    point O 0 0
+    line X 0 0 1 0
+    fix O X
+    point p1 0 0
+    point p2 20 0
+    point p3 45 0
+    point p4 75 0
+    coincident k0 p1 O
+    coincident k1 p2 X
+    coincident k2 p3 X
+    coincident k3 p4 X
+    distance l1 p1 p2 20
+    distance l2 p2 p3 25
+    distance l3 p3 p4 30
+    distance total p1 p4 75
+)";
+
+TEST(NumericSolve, LengthsThatRepeatEachOtherAreNamedAndTheRestIsSolved) {
+    const std::vector<std::string> repeating = {"l1 D_OVER_DEFINED", "l2 D_OVER_DEFINED", "l3 D_OVER_DEFINED",
+                                                "total D_OVER_DEFINED"};
+    host h(lengths_and_their_sum);
+    h.evaluate();
+    EXPECT_EQ(h.unsolved(), repeating);
+
+    h.run("change l2 35\nchange total 85\nre_evaluate");
+    EXPECT_EQ(h.unsolved(), repeating);
+    expect_at(h, "p3", {55, 0});
+    expect_at(h, "p4", {85, 0});
+
+    h.run("change l2 30\nre_evaluate");
+    const std::vector<std::string> left = h.unsolved();
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& item) {
+        return item.find("NOT_CONSISTENT") != std::string::npos;
+    }));
+    expect_at(h, "p4", {85, 0});
+
+    h.run("change total 80\nevaluate");
+    EXPECT_EQ(h.unsolved(), repeating);
+    expect_at(h, "p3", {50, 0});
 }
 
 TEST(NumericSolve, BothOfTwoEqualRowsAreMarkedDependent) {

@@ -95,8 +95,9 @@ bool finish_direct_evaluation(partition& part, bool flag) {
 }
 
 bool refresh_constraint_values(partition& part, ownership which) {
-    return list_refresh_constraint_values(part.constraint_list, which) &
-           list_refresh_constraint_values(part.internal_constraint_list, which);
+    // Both lists are refreshed, whatever the first answers.
+    const bool constraints = list_refresh_constraint_values(part.constraint_list, which);
+    return list_refresh_constraint_values(part.internal_constraint_list, which) && constraints;
 }
 
 bool prepare_direct_evaluation(partition& part, bool skip_saved) {

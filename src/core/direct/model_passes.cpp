@@ -9,8 +9,10 @@
 #include "foundation/traversal_mark.h"
 #include "geometry/geometry_copy.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/constraints/d_status.h"
 #include "graph/constraints/kinds/equal_distance.h"
 #include "graph/constraints/kinds/profile_constraint.h"
+#include "graph/node_predicates.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/chirality.h"
@@ -21,6 +23,8 @@
 #include "partition/undo.h"
 
 #include <rkn/extension.h>
+
+#include <unordered_set>
 
 namespace rkn {
 namespace {
@@ -76,10 +80,45 @@ bool partition_all_satisfied(partition& part, unsigned mode) {
     return true;
 }
 
-void recheck_members(auto& ring) {
-    for (auto& member : ring)
-        if (status_is_solved(member.status()) && !member.check_satisfied())
-            member.lower_status(node_status::not_consistent_unknown);
+d_status present_status(const d_node_base& member) {
+    return worse_d_status(member.public_status, public_d_status(member.status()));
+}
+
+// A member that does not hold any more is not consistent; one between fixed and frozen geometry is set so
+// outright, the others only lowered to it. The geometry it moves is marked as changed.
+void recheck_member(d_node_base& member, g_node* moved_from, g_node* second, bool outright) {
+    if (member.check_satisfied()) return;
+    if (moved_from) moved_from->walk_parameters(true, second, true, nullptr);
+    if (outright)
+        member.set_status(node_status::not_consistent_unknown);
+    else
+        member.lower_status(node_status::not_consistent_unknown);
+}
+
+void recheck_partition_constraints(partition& p) {
+    // Members whose status is not solved are not checked.
+    std::unordered_set<const d_node_base*> unchecked, outright;
+    for (d_node& constraint : p.constraint_list) {
+        const bool between_held = constraint.ends_fixed_relation() == fixity::frozen;
+        const d_status s = present_status(constraint);
+        if (!between_held && s != d_status::solved) unchecked.insert(&constraint);
+        if (between_held && s != d_status::not_changed) outright.insert(&constraint);
+    }
+    const auto check = [&](d_node_base& member, g_node* moved_from, g_node* second) {
+        if (!unchecked.count(&member))
+            recheck_member(member, moved_from, second, outright.count(&member) != 0);
+    };
+    for (const bool attached : {false, true})
+        for (d_node& constraint : p.constraint_list)
+            if (constraint.is_fully_attached() == attached)
+                check(constraint, constraint.end_1(), constraint.end_2());
+    for (d_node& constraint : p.extension_constraint_list)
+        if (constraint.is_profile_constraint() && present_status(constraint) == d_status::solved)
+            check(constraint, nullptr, nullptr);
+    for (r_node& radius : p.radius_list)
+        if (present_status(radius) == d_status::solved) check(radius, &radius.node(), nullptr);
+    for (e_node& equation : p.equation_list)
+        if (present_status(equation) == d_status::solved) check(equation, nullptr, nullptr);
 }
 
 constexpr position_mode modes_by_code[] = {position_mode::original, position_mode::solved,
@@ -155,8 +194,14 @@ void notify_spline_updates(engine_core& core) {
     over_all_partitions(core, [](partition& part) { notify_spline_statuses(part); });
 }
 
-void prepare_constraint_statuses(engine_core& core, unsigned) {
-    over_all_partitions(core, [](partition& part) { partition_reset_unsolved(part, true); });
+// The codes name the phase of the user's evaluation, and choose how far the values are read again.
+void prepare_constraint_statuses(engine_core& core, unsigned code) {
+    const evaluation_flow flow = code == 2 || code == 3 ? evaluation_flow::old_re_evaluate
+                                 : code == 4            ? evaluation_flow::old_drag
+                                 : code == 5            ? evaluation_flow::drag
+                                 : code == 6            ? evaluation_flow::re_evaluate
+                                                        : evaluation_flow::evaluate;
+    over_all_partitions(core, [&](partition& part) { refresh_dimension_values(part, flow); });
 }
 
 void update_sign_codes(engine_core& core) {
@@ -199,11 +244,7 @@ bool check_all_satisfied(engine_core& core, unsigned mode) {
 }
 
 void recheck_constraint_statuses(engine_core& core) {
-    over_all_partitions(core, [](partition& part) {
-        recheck_members(part.constraint_list);
-        recheck_members(part.radius_list);
-        recheck_members(part.equation_list);
-    });
+    over_all_partitions(core, recheck_partition_constraints);
 }
 
 void mark_new_failures(engine_core& core) {

@@ -17,6 +17,7 @@ void evaluate_nodes_suspended(engine_core& core, int code);
 // Every pattern of the host's or the extension's reads its values again.
 bool refresh_owned_patterns(engine_core& core);
 void notify_spline_updates(engine_core& core);
+// Reads the dimension values again, as the evaluation that the code names would.
 void prepare_constraint_statuses(engine_core& core, unsigned code);
 void update_sign_codes(engine_core& core);
 void update_circle_inversions(engine_core& core);

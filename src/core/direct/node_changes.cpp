@@ -16,6 +16,8 @@
 #include "graph/unknowns/r_node.h"
 #include "host/routed_calls.h"
 
+#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace rkn {
@@ -48,6 +50,23 @@ void walk_list(node_list& list, bool move_back, bool strict) {
             node.walk_parameters(move_back, nullptr, strict, nullptr);
         if (node_list* members = node.member_list()) walk_list(*members, move_back, strict);
     }
+}
+
+// The geometry and everything that constraints join to it, through ends of every kind.
+std::unordered_set<const g_node*> connected_component(g_node& start) {
+    std::unordered_set<const g_node*> reached{&start};
+    std::vector<g_node*> to_visit{&start};
+    while (!to_visit.empty()) {
+        g_node& node = *to_visit.back();
+        to_visit.pop_back();
+        for (half_edge& edge : node.all_edges()) {
+            const d_node& constraint = edge.constraint();
+            for (g_node* end : {constraint.end_1(), constraint.end_2(), constraint.mid_geometry(),
+                                constraint.third_end(), constraint.fourth_end()})
+                if (end && reached.insert(end).second) to_visit.push_back(end);
+        }
+    }
+    return reached;
 }
 
 } // namespace
@@ -126,12 +145,16 @@ void refresh_g_geometry(g_node* geometry, unsigned flag) {
 }
 
 void set_first_flag(g_node& geometry, bool value, bool clear_constraints) {
-    geometry.refresh_geometry(value, clear_constraints, true);
+    if (!in_owner(&geometry, [&](g_node& g) { g.refresh_geometry(value, clear_constraints, true); }))
+        geometry.refresh_geometry(value, clear_constraints, true);
 }
 
 void reset_g_status(g_node* geometry, bool fixed) {
-    if (!geometry || geometry->is_fixed_geometry() != fixed) return;
-    in_owner(geometry, [](g_node& g) { g.reset_solving_state(); });
+    if (!geometry || geometry->is_fixed_geometry() == fixed) return;
+    in_owner(geometry, [](g_node& g) {
+        g.set_status(node_status::unknown);
+        g.reset_public_status();
+    });
 }
 
 void fix_p_direct(engine_core& core, p_node* parameter, bool fix) {
@@ -213,15 +236,10 @@ bool d_involves_g(d_node* constraint, g_node* geometry, bool component) {
     if (!constraint || !geometry) return false;
     return within_owner_of(*constraint, [&](partition&) {
         const std::vector<g_node*> ends = geometry_of_constraint(*constraint);
-        node_stack reached;
-        if (component)
-            collect_bundle_component(*geometry, reached);
-        else
-            reached.push(geometry);
-        for (g_node* end : ends)
-            for (g_node* node : reached)
-                if (end == node) return true;
-        return false;
+        const std::unordered_set<const g_node*> reached =
+            component ? connected_component(*geometry) : std::unordered_set<const g_node*>{geometry};
+        return std::any_of(ends.begin(), ends.end(),
+                           [&](const g_node* end) { return reached.count(end) != 0; });
     });
 }
 

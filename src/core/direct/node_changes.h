@@ -31,7 +31,8 @@ void walk_all_parameters(engine_core& core, bool move_back, bool strict);
 void refresh_g(engine_core& core, g_node* geometry);
 void refresh_g_geometry(g_node* geometry, unsigned flag);
 void set_first_flag(g_node& geometry, bool value, bool clear_constraints);
-// Unless the geometry's fixed state already agrees with `fixed`.
+// Forgets the geometry's statuses: with `fixed` only those of a geometry that is not fixed, without it only
+// those of a fixed one.
 void reset_g_status(g_node* geometry, bool fixed);
 void fix_p_direct(engine_core& core, p_node* parameter, bool fix);
 bool check_d_satisfied(d_node* constraint);

@@ -140,8 +140,9 @@ void dimension_data::refresh(bool full) {
 }
 
 void dimension_data::refresh_directed_record() {
+    // The host knows nothing of an extension's item, and the extension gives no directions.
     directed_distance_record record;
-    if (directable && host_item)
+    if (directable && host_item && !extension_owned)
         record = ask_direction(host_item);
     else if (directable && has_holder_)
         record = holder_->directed;
@@ -157,7 +158,7 @@ void dimension_data::refresh_directed_record() {
 }
 
 directed_distance_record dimension_data::directed_distance() const {
-    if (current_context->ask_host_values && host_item)
+    if (current_context->ask_host_values && host_item && !extension_owned)
         return directable ? ask_direction(host_item) : directed_distance_record{};
     return directed_recorded_ ? *directed_ : directed_distance_record{};
 }

@@ -93,6 +93,12 @@ bool edge_equation::removable() const {
     return edge_equation::joins_first();
 }
 
+bool edge_equation::is_host_dimension() const {
+    return edge.is_dimension() && !edge_equation::joins_first() &&
+           edge.first().fixed_level() != fixed_state::frozen &&
+           edge.second().fixed_level() != fixed_state::frozen;
+}
+
 void edge_equation::write_back(v_node& variable) {
     if (const std::optional<double> value = edge.measure()) variable.set_value(*value);
 }

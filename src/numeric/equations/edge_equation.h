@@ -17,6 +17,7 @@ public:
     bool joins_first() const override;
     bool waits_in_pass(admission_pass pass) const override;
     bool removable() const override;
+    bool is_host_dimension() const override;
     void bind_value(entry_state entry) override { set_entry_state(edge, entry); }
     void write_back(v_node& variable) override;
 

@@ -151,6 +151,9 @@ public:
     virtual bool joins_first() const { return false; }
     virtual bool waits_in_pass(admission_pass) const { return true; }
     virtual bool removable() const { return false; }
+    // A dimension or radius whose value is the host's own, and that may therefore repeat what the others
+    // give.
+    virtual bool is_host_dimension() const { return false; }
     // A dependent equation is bound to the value that the others give it, and can be set to be solved again.
     virtual void bind_value(entry_state) {}
     virtual void exclude(row_state reason) { state = reason; }

@@ -72,6 +72,7 @@ public:
         return !joins_first() || pass != admission_pass::relations;
     }
     bool removable() const override { return joins_first(); }
+    bool is_host_dimension() const override { return !joins_first(); }
     void bind_value(entry_state entry) override { set_entry_state(radius_, entry); }
     void write_back(v_node& variable) override {
         if (const std::optional<double> value = radius_.measure()) variable.set_value(*value);

@@ -60,39 +60,52 @@ const constraint_entry* first_unsatisfied_excluded_entry(const subproblem& sub) 
 
 // Two host curves with corners that touch or keep a distance can be singular on the way to a solution.
 bool has_coupled_curve_pair(const subproblem& sub) {
+    if (current_counts().parametric_curves < 2) return false;
     const auto is_plain_curve = [](const g_node& node) {
         return node.is(geometry_kind::parametric) && !is_dependent_curve(node);
     };
     return any_of(constraints_of(sub), [&](const d_node* constraint) {
-        const g_node &a = constraint->first(), &b = constraint->second();
-        return (constraint->is(d_type::tangent) || constraint->is(d_type::distance)) && is_plain_curve(a) &&
-               is_plain_curve(b) && !same_cluster(a, b) &&
-               a.geometry().discontinuity_count() + b.geometry().discontinuity_count() != 0;
+        if (!constraint->is(d_type::tangent) && !constraint->is(d_type::distance)) return false;
+        return any_of(ends_of(*constraint), [&](const half_edge* end) {
+            const g_node &curve = end->node(), &other = end->far_node();
+            return is_plain_curve(curve) && subproblem_has_member(sub, curve) && is_plain_curve(other) &&
+                   !same_cluster(curve, other) &&
+                   curve.geometry().discontinuity_count() + other.geometry().discontinuity_count() != 0;
+        });
     });
 }
 
+// Which equations the search for dependent rows may take out: logical constraints, or, once those are known
+// to be independent, the host's dimensions.
+enum class candidates { logical, dimensions };
+
+bool may_go(const equation& e, candidates among) {
+    return among == candidates::logical ? e.removable() : e.is_host_dimension();
+}
+
 // The last equation that may go and has only dependent rows, no more of them than `most_rows`.
-equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>& independent,
-                                  int most_rows) {
+equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>& independent, int most_rows,
+                                  candidates among) {
     equation* found = nullptr;
     for (const auto& e : sub.equations) {
         if (!e->has_rows() || e->readmitted || e->row_count < 1 || e->row_count > most_rows) continue;
         const auto rows = independent.begin() + e->first_row;
         if (std::find(rows, rows + e->row_count, true) != rows + e->row_count) continue;
-        if ((!found || e->first_row > found->first_row) && e->removable()) found = e.get();
+        if ((!found || e->first_row > found->first_row) && may_go(*e, among)) found = e.get();
     }
     return found;
 }
 
 // Takes one dependent equation out of the rows, for the given reason or else by binding its value. Answers
 // how many rows were dependent; 0 when none were, or none could go.
-int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::optional<row_state> reason) {
+int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::optional<row_state> reason,
+                          candidates among = candidates::logical) {
     if (sub.scope == gather_scope::restricted) return 0;
     const bool doubtful_too = reason.has_value();
-    const rank_result ranks = jacobian.rank({.want_flags = true, .cut_at_gap = doubtful_too});
+    const rank_result ranks = jacobian.rank({.want_flags = true});
     const int deficiency = sub.row_count - ranks.rank - (doubtful_too ? ranks.gap : 0);
     equation* dependent =
-        deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency) : nullptr;
+        deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency, among) : nullptr;
     if (!dependent) return 0;
 
     if (reason)
@@ -284,7 +297,8 @@ bool apply_listed_transforms(subproblem& sub, const partition& part, bool undo) 
         if (!concerned.is_set(node)) continue;
         any = true;
         if (listed.kind == move_kind::regenerate) {
-            if (!node.is(geometry_kind::spline)) node.regenerate(false, undo);
+            if (!node.is(geometry_kind::spline) && (undo || !node.flags.regenerates_once))
+                node.regenerate(false, undo);
             continue;
         }
         if (undo)
@@ -307,8 +321,8 @@ bool exclusions_survive_move(subproblem& sub) {
     return !broken;
 }
 
-int bind_a_dependent_row(subproblem& sub) {
-    return exclude_dependent_row(sub, subproblem_fill_jacobian(sub), std::nullopt);
+int bind_a_dependent_row(subproblem& sub, candidates among = candidates::logical) {
+    return exclude_dependent_row(sub, subproblem_fill_jacobian(sub), std::nullopt, among);
 }
 
 // Binds dependent equations one by one, and checks after each that the others still imply it.
@@ -326,6 +340,64 @@ bool bind_dependent_rows(subproblem& sub, int deficiency) {
         deficiency = deficiency == 1 ? 0 : bind_a_dependent_row(sub);
     }
     return true;
+}
+
+// The host's dimensions whose rows take part in a dependency of the numbered rows. The logical constraints
+// are known to be independent, so those that take part only carry the dimensions to each other.
+std::vector<d_node_base*> entries_in_dependency(subproblem& sub) {
+    const rank_result ranks = rank_of_rows(sub, {.want_flags = true});
+    std::vector<d_node_base*> found;
+    for (const constraint_entry& entry : sub.entries) {
+        const equation* e = entry.equation;
+        if (!e || !e->has_rows() || !e->is_host_dimension()) continue;
+        const auto rows = ranks.independent.begin() + e->first_row;
+        if (std::find(rows, rows + e->row_count, false) != rows + e->row_count) found.push_back(entry.node);
+    }
+    return found;
+}
+
+// The same, with the rows of the bound equations among them. Where every row holds, the dependency is exact,
+// and the rank analysis names no more than it.
+std::vector<d_node_base*> entries_in_dependency_with_bound(subproblem& sub) {
+    std::vector<equation*> bound;
+    for (const auto& e : sub.equations)
+        if (e->state == row_state::value_bound) bound.push_back(e.get());
+    number_rows_where(
+        sub, [](const equation& e) { return !e.is_excluded() || e.state == row_state::value_bound; });
+    std::vector<d_node_base*> found = entries_in_dependency(sub);
+    for (equation* e : bound) e->state = row_state::value_bound;
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+    return found;
+}
+
+// Where the logical constraints are independent and only the host's dimensions repeat each other, as a length
+// given twice does, the dimensions that follow from the others are bound to what those give them, when they
+// have those values already; the host is told which repeat each other. An edit that gives one another value
+// is then found not consistent when the solution is measured. Only an evaluation binds them: a drag or a move
+// keeps every value that the host gave. Answers whether that leaves rows of full rank; if not, every
+// dimension is to be solved again.
+bool bind_repeated_dimensions(subproblem& sub) {
+    const partition* part = partition_of(sub);
+    if (!part || !(part->kind == evaluation_kind::full || part->kind == evaluation_kind::re_evaluation ||
+                   part->kind == evaluation_kind::old_re_evaluation))
+        return false;
+    int repeats = 0;
+    while (bind_a_dependent_row(sub, candidates::dimensions) > 0) ++repeats;
+    if (repeats == 0) return false;
+    jig_unknowns(sub, 1.0);
+    if (damped_correction(sub, std::nullopt).solve()) {
+        std::vector<d_node_base*> repeating = entries_in_dependency_with_bound(sub);
+        if (rank_of_rows(sub).rank == sub.row_count && !rows_exceed_freedoms(sub) &&
+            exclusions_survive_move(sub)) {
+            sub.repeating = std::move(repeating);
+            return true;
+        }
+    }
+    for (const auto& e : sub.equations)
+        if (e->state == row_state::value_bound && e->is_host_dimension())
+            e->bind_value(entry_state::to_solve);
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+    return false;
 }
 
 damped_result search_dependent_rows(subproblem& sub) {
@@ -349,8 +421,11 @@ damped_result search_dependent_rows(subproblem& sub) {
     damped_result result =
         total_deficiency == 0 ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
     if (!bound) {
-        if (rows_exceed_freedoms(sub)) return damped_result::not_solved;
-        result = total_deficiency == logical_deficiency ? damped_result::solved : damped_result::undecided;
+        const bool dimensions_bound = total_deficiency != logical_deficiency && bind_repeated_dimensions(sub);
+        if (!dimensions_bound && rows_exceed_freedoms(sub)) return damped_result::not_solved;
+        result = total_deficiency == logical_deficiency ? damped_result::solved
+                 : dimensions_bound                     ? damped_result::solved_with_dependent_rows
+                                                        : damped_result::undecided;
     }
     const bool accepted = result >= damped_result::solved_with_dependent_rows;
     return deficiency > 0 && accepted && !exclusions_survive_move(sub) ? damped_result::not_solved : result;
@@ -377,21 +452,22 @@ damped_result partition_damped_solve(subproblem& sub, const rank_result& first_l
     const bool has_dimensions = number_logical_rows(sub);
     const pin_jig shaken(sub);
     const bool solved = sub.row_count == 0 || damped_correction(sub, std::nullopt).solve();
+    const partition* part = partition_of(sub);
+    const bool refuse_redundancy =
+        part && part->kind == evaluation_kind::autoconstrain && !current_options().autocon_max_constraints;
+    const bool may_search = !refuse_redundancy && sub.scope == gather_scope::component;
     if (solved) {
         rank_result ranks = rank_of_rows(sub);
         if (ranks.gap == 0 && ranks.rank == sub.row_count) {
             number_all_rows(sub);
             if (has_dimensions) ranks = rank_of_rows(sub);
             const bool full = ranks.rank + ranks.gap == sub.row_count ||
-                              (ranks.rank == sub.row_count && !rows_exceed_freedoms(sub));
+                              (ranks.rank == sub.row_count && !rows_exceed_freedoms(sub)) ||
+                              (may_search && ranks.rank < sub.row_count && bind_repeated_dimensions(sub));
             return full ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
         }
     }
-
-    const partition* part = partition_of(sub);
-    const bool refuse_redundancy =
-        part && part->kind == evaluation_kind::autoconstrain && !current_options().autocon_max_constraints;
-    if (!refuse_redundancy && sub.scope == gather_scope::component) return search_dependent_rows(sub);
+    if (may_search) return search_dependent_rows(sub);
     number_all_rows(sub);
     const bool full = !refuse_redundancy && solved && rank_of_rows(sub).rank == sub.row_count;
     return full ? damped_result::solved : damped_result::not_solved;

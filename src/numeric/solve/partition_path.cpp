@@ -103,14 +103,15 @@ verdict analyse_and_put_back(subproblem& sub, path_options options) {
                (node.is_ellipse() && ellipse_near_circle(node, sub.model_size));
     });
     const bool special = has_special_entries(sub);
-    const verdict found = special || options.analyse_unsolved ? analyse(sub, options, special) : verdict{};
+    const bool analysed = special || options.analyse_unsolved;
+    const verdict found = analysed ? analyse(sub, options, special) : verdict{};
 
     for (const member_record& member : sub.members) member.node->refresh_mode_transform(false);
     for (const auto& equation : sub.equations) {
         equation->notify_parameters();
         equation->update_chirality();
     }
-    subproblem_reset_members(sub);
+    if (analysed) subproblem_reset_members(sub);
     return found;
 }
 

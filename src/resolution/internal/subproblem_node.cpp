@@ -77,6 +77,7 @@ bool subproblem_node::apply_solution(const solve_request& request) {
 
 void subproblem_node::demote_resolved() {
     subproblem_member_pass(*problem_, node_status::under_defined);
+    subproblem_mark_repeating(*problem_);
     set_status(node_status::under_defined);
     notify_constraints();
 }

@@ -21,6 +21,8 @@
 #include "partition/partition.h"
 #include <rkn/extension.h>
 
+#include <rkn/extension.h>
+
 #include <algorithm>
 #include <initializer_list>
 #include <unordered_map>

@@ -35,6 +35,11 @@ void perpendicular_members(partition& p, rule_context& rule) {
 void offset_lines(partition& p, rule_context& rule) {
     offset_lines_symmetry_rule(p.internal_constraint_list, rule);
 }
+void coincidences(partition& p, rule_context& rule) {
+    coincidence_walk(p.constraint_list, rule);
+    coincidence_walk(p.internal_constraint_list, rule);
+}
+void axis_feet(partition& p, rule_context& rule) { axis_foot_walk(p.unknown_list, rule); }
 void circle_radius(partition& p, rule_context& rule) { mirrored_circle_radius_walk(p.unknown_list, rule); }
 
 const std::string axis = "line x 0 0 0 1; ";
@@ -72,6 +77,26 @@ TEST(MirroredFigures, AddWhatAPairAndItsNeighboursImply) {
          "1 ~ "
          "line l2 3 0 0 1; equal_distance a l1 b l2",
          "add symmetric (l1 l2|l2 l1)"},
+        {"lines through pairs mirrored about perpendiculars through one point", adding(coincidences),
+         "points o q q2 r r2; lines l0 m1 m2 l2 a b; on o l0 m1 m2 l2; perpendicular l0 m1; perpendicular m2 "
+         "l2; "
+         "on q l0; on r m2; symmetric q q2 m1; on q a; on r a; on q2 b; on r2 b; *symmetric r r2 l2",
+         "add parallel (a b|b a)"},
+        {"the lines of two mirrored pairs whose feet a circle joins", adding(axis_feet),
+         axis +
+             "point p -3 0; point p2 3 0; symmetric p p2 x; line m 0 0 1 0; on p m; on p2 m; point g 0 0; on "
+             "g m x; line l -3 0 0 1; on p l; perpendicular m l; point r -3 4; on r l; point r2 3 4; "
+             "symmetric "
+             "r r2 x; line lp 0 4 1 0; on r lp; on r2 lp; point h 0 4; on h lp x; line l2 3 0 0 1; on p2 l2; "
+             "on r2 l2; parallel l2 l; circle c 0 2 2; on g c; on h c; touch c m; *touch c lp",
+         "add parallel (m lp|lp m)"},
+        {"lines from a point to the images of another about two axes", adding(coincidences),
+         "points p0 q q2 r r2 r3 t; lines l0 l1 a1 a2 a3 m n u v; on p0 l0 l1 a1; on q l1 a2 m; on q2 l1 a3 "
+         "n; "
+         "symmetric q q2 a1; on r l0 m n; symmetric r r2 a2; symmetric r r3 a3; on r2 m u; on r3 n v; on t "
+         "l0 u "
+         "v; perpendicular m n; *perpendicular u v",
+         "add perpendicular (m u|u m)"},
         {"a circle on the centre line of mirrored circles", adding(circle_radius),
          mirrored_circles + "*parallel t m", "add equal_radius (d c2|c2 d)"},
     });
@@ -81,6 +106,21 @@ TEST(MirroredFigures, PruneWhatTheFigureRepeats) {
     check_rule_cases({
         {"one of the distances to the midpoint", pruning(shared_distances),
          points + "point f 0 4; on f k; equal_distance p f q f; *on f x", "prune span f p; prune span f q"},
+        {"the incidence that closes parallel lines through mirrored pairs", pruning(coincidences),
+         "points o q q2 r r2; lines l0 m1 m2 l2 a b; on o l0 m1 m2 l2; perpendicular l0 m1; perpendicular m2 "
+         "l2; "
+         "on q l0; on r m2; symmetric q q2 m1; on q a; on r a; on q2 b; on r2 b; parallel a b; *symmetric r "
+         "r2 "
+         "l2",
+         "prune on (r2 b|b r2|q2 b|b q2)"},
+        {"a circle through the feet of mirrored pairs whose lines are parallel already", pruning(axis_feet),
+         axis +
+             "point p -3 0; point p2 3 0; symmetric p p2 x; line m 0 0 1 0; on p m; on p2 m; point g 0 0; on "
+             "g m x; line l -3 0 0 1; on p l; perpendicular m l; point r -3 4; on r l; point r2 3 4; "
+             "symmetric "
+             "r r2 x; line lp 0 4 1 0; on r lp; on r2 lp; point h 0 4; on h lp x; line l2 3 0 0 1; on p2 l2; "
+             "on r2 l2; parallel l2 l; parallel m lp; circle c 0 2 2; on g c; on h c; touch c m; *touch c lp",
+         "prune on (c h|h c|c g|g c)"},
         {"the crossing already on the centre line", pruning(equal_circles),
          "circle d 3 -1 1; " + crossed_circles + "*on o m", "prune on (o m|m o)"},
     });
@@ -99,6 +139,32 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
                 "n2 3 "
                 "0 0 1; parallel n x; on o1 n; symmetric n n2 x; *on o2 n2",
          "prune on (o2 n2|n2 o2)"},
+        {"a point of a line through the crossing on the axis, mirrored about a second axis",
+         symmetry_finishing_pass,
+         axis + "point p -2 0; point p2 2 0; symmetric p p2 x; line l 0 0 1 0; on p l; on p2 l; point o 0 0; "
+                "on o "
+                "l x; line m 0 0 1 1; on o m; line n -2 0 1 1; on p n; parallel n m; point q -1 1; on q n; "
+                "point r "
+                "1 1; on r m; line b 1 0 0 1; on r b; point q2 3 1; symmetric q q2 b; line k 0 1 1 0; on r "
+                "k; on "
+                "q k; perpendicular k b; line j 2 0 1 1; on p2 j; on q2 j; *parallel j m",
+         "prune on (r m|m r)"},
+        {"a point on a parallel through two pairs mirrored about lines through the first pair",
+         symmetry_finishing_pass,
+         "lines x l l1 l2 m1 m2 n n2; points p p2 q q2 r r2; symmetric p p2 x; on p l l1 m1; on p2 l l2 m2; "
+         "symmetric q q2 l1; on q m1 n; on q2 m1 n2; symmetric r r2 l2; on r m2; on r2 m2 n; parallel n l; "
+         "parallel n2 l; *on r n2",
+         "prune on (r n2|n2 r)"},
+        {"a mirrored tangent of an ellipse centred above the crossing", symmetry_finishing_pass,
+         pair + "line l 0 0 1 0; on p l; on q l; point o 0 0; on o x l; ellipse e 0 5 1 0 3 2; point c 0 5; "
+                "concentric c e; line m 0 0 0 1; on c m; on o m; line t -3 0 0 1; line t2 3 0 0 1; on p t; "
+                "parallel t m; parallel t2 m; touch e t t2; *on q t2",
+         "prune touch (e t2|t2 e)"},
+        {"a point on the axis of lines mirrored through a mirrored pair", symmetry_finishing_pass,
+         "line l 0 0 1 0; line m -2 0 0 1; perpendicular m l; point x0 -2 0; line b -2 0 1 1; on x0 l m b; "
+         "point y 0 0; on y l; point y2 -4 0; symmetric y y2 m; line k 0 0 1 1; on y k; line k2 -4 0 1 1; "
+         "symmetric k k2 b; parallel k b; parallel k2 k; *on y2 k2",
+         "prune on (x0 b|b x0)"},
     });
 }
 
@@ -132,6 +198,33 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
              "u "
              "u2 x",
          "prune touch (t u2|u2 t)"},
+        {"a tangency of the axis to circles round which mirrored pairs of lines touch", member_rules,
+         "line a 0 0 0 1; line l -2 0 0 1; line l2 2 0 0 1; parallel l l2; symmetric l l2 a; circle c 0 0 2; "
+         "circle c2 0 0 2; circle c3 0 0 1; concentric c c2; concentric c c3; touch c l; touch c2 l2; touch "
+         "c3 a; "
+         "line n 0 2 1 0; line n2 0 -2 1 0; line b 0 0 1 0; parallel n n2; symmetric n n2 b; touch c n; "
+         "touch n2 "
+         "c2; *touch b c3",
+         "prune touch (a c3|c3 a)"},
+        {"the crossing's image about a second axis", member_rules,
+         "lines a l l2 k b; point o 0 0; on o l l2; symmetric l l2 a; symmetric l2 k b; perpendicular a k; "
+         "point "
+         "y 1 1; symmetric o y b; on y k; *perpendicular b l",
+         "prune on (y k|k y)"},
+        {"the centre of a circle touching the image of a parallel of the axis", member_rules,
+         "line a 0 0 0 1; line l -2 0 0 1; parallel l a; line l2 2 0 0 1; symmetric l l2 a; point x0 -2 0; "
+         "point "
+         "x1 2 0; symmetric x0 x1 a; on x0 l; on x1 l2; circle c -3 0 1; touch c l; on x0 c; point o -3 0; "
+         "concentric o c; line k 0 "
+         "0 1 0; on o k; perpendicular k a; circle c2 3 0 1; touch c2 l2; on x1 c2; point o2 3 0; concentric "
+         "o2 "
+         "c2; *on o2 k",
+         "prune on (o2 k|k o2)"},
+        {"the pair that a pattern along the axis copies", member_rules,
+         pair +
+             "line m 0 0 1 0; perpendicular m x; on p m; line g 0 0 0 1; parallel g x; pattern t g; point r "
+             "-3 2; point s 3 2; patterned p r t 1; patterned q s t 1; *symmetric r s x",
+         "prune symmetric (r s|s r)"},
         {"the image on a concentric circle of a mirrored tangent", member_rules,
          pair +
              "line t -3 0 0 1; line t2 3 0 0 1; symmetric t t2 x; parallel t t2; on p t; circle c -5 0 2; on "
@@ -163,6 +256,17 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
              "point a -3 0; point b 3 0; symmetric a b x; line l 0 0 1 0; perpendicular l x; on b l; "
              "point p 5 0; point q -5 0; symmetric p q x; on p l; *fix a q ~ fix a",
          "prune on (b l|l b|p l|l p)"},
+        {"a fixed line as far from the crossing on the axis as its mirror", point_symmetry_pass,
+         fixed_axis +
+             "point a -3 2; point b 3 2; symmetric a b x; line l1 0 2 1 0; perpendicular l1 x; on a l1; "
+             "on b l1; point q 0 2; on q l1 x; line r -3 0 0 1; *line s 3 0 0 1 ~ line s 4 0 0 1; fix q "
+             "r s; line g 0 0 0 1; parallel r g; parallel g s; on a r; on b s",
+         "prune on (b s|s b)"},
+        {"the direction of a pair whose images across a perpendicular are fixed", point_symmetry_pass,
+         fixed_axis +
+             "point a -3 2; point b 3 2; symmetric a b x; line k1 0 0 1 0; point a2 -3 -2; point b2 3 "
+             "-2; fix a2 b2; symmetric a a2 k1; symmetric b b2 k1; *perpendicular k1 x",
+         "undirect symmetric (a b|b a)"},
         {"the direction of a pair that a chain of parallel mirrors carries", point_symmetry_pass,
          fixed_axis + "point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; symmetric a b x; "
                       "symmetric b c k; *parallel k x",

@@ -11,9 +11,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <numbers>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace rkn::test {
@@ -108,7 +107,7 @@ public:
     }
     // A parametric curve is a circle of radius r about (x, y), one turn for each 2 pi.
     bool parametric_limits(double*, double*, void* g) override { return own(g), false; }
-    double parametric_period(void* g) override { return own(g), 2 * M_PI; }
+    double parametric_period(void* g) override { return own(g), 2 * std::numbers::pi; }
     void parametric_evaluator(double* p, double* first, double* second, void* g, double t) override {
         const thing& c = own(g);
         if (p) p[0] = c.x + c.r * std::cos(t), p[1] = c.y + c.r * std::sin(t);
@@ -183,6 +182,23 @@ TEST_F(DirectInterface, IsOneObjectForTheLifeOfTheModel) {
     EXPECT_EQ(direct->internal_status(nullptr), 15u);
     EXPECT_EQ(direct->transmit_index(nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(direct->g_kind(nullptr), 0u);
+
+    void* registry = &registry;
+    EXPECT_EQ(direct->get_journal_registry(&registry), 1u); // no journal
+    EXPECT_EQ(registry, &registry);
+    double linear = 0, angular = 0;
+    direct->get_resolutions(&linear, &angular);
+    EXPECT_DOUBLE_EQ(linear, 1e-8);
+    EXPECT_DOUBLE_EQ(angular, 1e-8 / 1000);
+}
+
+TEST_F(DirectInterface, LeavesTheCallInProgressAloneOutsideEveryCall) {
+    // These act on the model of a call in progress, and there is none.
+    direct->set_suppress_inverted_notice(1);
+    EXPECT_EQ(direct->get_suppress_inverted_notice(), 0);
+    direct->reset_statistics();
+    direct->freeze_statistics();
+    EXPECT_FALSE(direct->p_not_fixed(nullptr));
 }
 
 TEST_F(DirectInterface, SolvesTheManagersGeometryWithItsOwnValues) {
@@ -247,6 +263,13 @@ TEST_F(DirectInterface, ReadsANewValueAfterARefresh) {
     const point p = solved_point(b);
     EXPECT_NEAR(p.x, 0, tolerance);
     EXPECT_NEAR(p.y, 7, tolerance);
+
+    // The same for every dimension at once.
+    direct->commit_positions(true);
+    length_item.value = 3;
+    EXPECT_EQ(direct->prepare_constraint_statuses(0), 0u);
+    re_evaluate();
+    EXPECT_NEAR(solved_point(b).y, 3, tolerance);
     EXPECT_EQ(host_questions_about_owned, 0);
 }
 
@@ -459,12 +482,12 @@ TEST_F(DirectInterface, ReadsTheManagersCurveFromTheEngine) {
     g_node* curve = add({.type = RKN_PARAMETRIC, .x = 1, .y = 0, .r = 4});
     const int questions_before = host_questions_about_owned;
     double p[2], first[2], second[2];
-    direct->enquire_derivatives_at(p, first, second, curve, M_PI / 2);
+    direct->enquire_derivatives_at(p, first, second, curve, std::numbers::pi / 2);
     EXPECT_NEAR(p[0], 1, tolerance);
     EXPECT_NEAR(p[1], 4, tolerance);
     EXPECT_NEAR(first[0], -4, tolerance);
     EXPECT_NEAR(second[1], -4, tolerance);
-    EXPECT_NEAR(direct->enquire_parametric_period(curve), 2 * M_PI, tolerance);
+    EXPECT_NEAR(direct->enquire_parametric_period(curve), 2 * std::numbers::pi, tolerance);
     EXPECT_TRUE(direct->is_closed_curve(curve));
     EXPECT_FALSE(direct->enquire_parameter_limits(first, second, nullptr));
     EXPECT_EQ(direct->g_kind(curve), 4u);
@@ -540,6 +563,20 @@ TEST_F(DirectInterface, DumpsTheManagersSectionsWhenAsked) {
     std::remove(name.c_str());
 }
 
+TEST_F(DirectInterface, TellsWhetherAConstraintReachesAGeometry) {
+    g_node* a = add({.type = RKN_POINT});
+    g_node* b = add({.type = RKN_POINT, .x = 1});
+    g_node* c = add({.type = RKN_POINT, .x = 2});
+    g_node* apart = add({.type = RKN_POINT, .x = 9});
+    d_node* ab = add({.dimension = RKN_DISTANCE, .value = 1}, a, b);
+    add({.dimension = RKN_DISTANCE, .value = 1}, b, c);
+    EXPECT_TRUE(direct->d_involves_g(ab, a, false));
+    EXPECT_FALSE(direct->d_involves_g(ab, c, false));
+    EXPECT_TRUE(direct->d_involves_g(ab, c, true)); // through the other distance
+    EXPECT_FALSE(direct->d_involves_g(ab, apart, true));
+    EXPECT_FALSE(direct->d_involves_g(nullptr, a, true));
+}
+
 TEST_F(DirectInterface, TakesConstraintsOutAndPutsThemBack) {
     g_node* a = add({.type = RKN_POINT});
     g_node* b = add({.type = RKN_POINT, .x = 1});
@@ -550,6 +587,32 @@ TEST_F(DirectInterface, TakesConstraintsOutAndPutsThemBack) {
     EXPECT_EQ(direct->internal_status(d), 15u);
     EXPECT_EQ(direct->deactivate_d(nullptr), 2u);
     EXPECT_FALSE(direct->check_d_satisfied(nullptr));
+}
+
+TEST_F(DirectInterface, ForgetsStatusesOfGeometryWhoseFixingDisagrees) {
+    g_node* held = add({.type = RKN_POINT});
+    g_node* free = add({.type = RKN_POINT, .x = 1});
+    model.fix(held);
+    re_evaluate();
+    ASSERT_NE(direct->internal_status(free), 15u);
+    direct->reset_g_status(free, false); // only a fixed one
+    EXPECT_NE(direct->internal_status(free), 15u);
+    direct->reset_g_status(free, true);
+    EXPECT_EQ(direct->internal_status(free), 15u);
+    direct->reset_g_status(held, true); // only one that is not fixed
+    EXPECT_NE(direct->internal_status(held), 15u);
+}
+
+TEST_F(DirectInterface, SetsAndReadsTheFirstStateFlag) {
+    g_node* a = add({.type = RKN_POINT});
+    bool flag = false;
+    EXPECT_EQ(direct->set_g_flag(a, true, false), 0u);
+    EXPECT_EQ(direct->get_g_flag(a, &flag), 0u);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(direct->set_g_flag(a, false, false), 0u);
+    direct->get_g_flag(a, &flag);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(direct->get_g_flag(nullptr, &flag), 1u);
 }
 
 TEST_F(DirectInterface, KeepsAndRestoresNodeStates) {

@@ -121,5 +121,24 @@ TEST_F(ExtensionOwnership, WithoutAnyItemTheTypeDecides) {
     }
 }
 
+// The host is asked about its own items only: an extension's distance gets no direction from it.
+TEST_F(ExtensionOwnership, AnExtensionsDistanceIsNotTakenForTheHosts) {
+    static int asked_about_other_items;
+    static const std::set<void*>* others;
+    asked_about_other_items = 0;
+    others = &owner.owned;
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.directed_distance = [](void* d, double*, void**) {
+            asked_about_other_items += others->count(d) != 0;
+            return RKN_NOT_DIRECTED;
+        };
+    });
+    d_node* d = nullptr;
+    direct->add_d(places.front().get(), first, second, &d);
+    RKN_evaluation_type type;
+    direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, false, false, &type, true);
+    EXPECT_EQ(asked_about_other_items, 0);
+}
+
 } // namespace
 } // namespace rkn::test

@@ -103,7 +103,7 @@ bool symmetric_tangent_pair(node_ref p, node_ref q, node_ref r, node_ref s, cons
 // Four equal circles in a rectangle of common tangents: L1 on a and b, L2 on a and d, L3 on b and c parallel
 // to L2, L4 on c and d parallel to L1.
 void four_circle_tangent_lines(const std::array<link, 4>& circles, node_list& nodes, rule_context& rule) {
-    const auto& [a, b, c, d] = circles;
+    const link &a = circles[0], &b = circles[1], &c = circles[2], &d = circles[3];
     const link_list at_a = tangents_of(a, kinds::line);
     const link_list at_c = tangents_of(c, kinds::line);
     for (link l1 : at_a.where([&](link line) { return static_cast<bool>(touches(line, b)); }))

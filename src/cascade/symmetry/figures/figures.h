@@ -5,6 +5,8 @@
 
 #include "cascade/symmetry/symmetry_view.h"
 
+#include <unordered_map>
+
 namespace rkn {
 
 class partition;
@@ -16,13 +18,28 @@ link_list axis_parallel_orbit(g_node& start);
 junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b);
 inline link_list active_incidences(node_ref node) { return active_links(node, d_type::coincident); }
 inline link_list active_mirrors(node_ref node) { return active_links(node, d_type::symmetry_member); }
+// Whether a point of the line is mirrored across a perpendicular of it that an orbit could reach, as the
+// rules over orbits need before they walk one.
+bool mirrored_across_perpendicular(node_ref line);
+// The same, remembered line by line for the many incidences of one line. What a rule adds may make it so;
+// what it prunes cannot.
+class orbit_gate {
+public:
+    explicit orbit_gate(const rule_context& rule) : rule_(rule) {}
+    bool open(g_node& line);
+
+private:
+    const rule_context& rule_;
+    int changes_seen_ = 0;
+    std::unordered_map<const g_node*, bool> known_;
+};
 
 // ---- Pairs of points and the lines through them
 // A point of the line through a mirrored pair that lies equally far from both is their midpoint.
 void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule);
 // The lines through mirrored pairs about parallel axes, or about crossing ones, keep their angles.
 void coincidence_walk(constraint_ring& ring, rule_context& rule);
-void parallel_pairs_rule(d_node& incidence, rule_context& rule);
+void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate = nullptr);
 void perpendicular_pairs_rule(d_node& incidence, rule_context& rule);
 // The line through a pair meets the axis at a foot; two such lines tied by a circle keep their angle.
 void axis_foot_walk(node_list& nodes, rule_context& rule);

@@ -38,6 +38,8 @@ bool crossing_point_has_image(const point_pair& pair, link on_m, g_node& line_m,
 }
 
 bool axis_rule_crossing_lines(const point_pair& pair) {
+    // The crossing of the two lines must lie on the axis.
+    if (incidences(pair.axis).empty()) return false;
     g_node* line = line_through(pair.point, pair.image);
     if (!line) return false;
     bool pruned = false;
@@ -133,10 +135,10 @@ void axis_rule_tangent_ellipse(const point_pair& pair) {
 
 // A second point of the line is mirrored across a perpendicular of it, and a line through its image runs
 // parallel to a further axis: the images of the first point lie on that axis already.
-void coincident_rule_mirrored_lines(d_node& incidence) {
+void coincident_rule_mirrored_lines(d_node& incidence, orbit_gate& gate) {
     g_node& x = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& l = incidence.first().is_point() ? incidence.second() : incidence.first();
-    if (!x.is_point() || !l.is_line()) return;
+    if (!x.is_point() || !l.is_line() || !gate.open(l)) return;
     const link_list orbit = axis_parallel_orbit(x);
     if (orbit.size() < 3) return;
     for (link m : orbit.of_kind(kinds::line).perpendicular_to(l))
@@ -157,7 +159,7 @@ void coincident_rule_mirrored_lines(d_node& incidence) {
             }
 }
 
-void finish_constraint(d_node& constraint) {
+void finish_constraint(d_node& constraint, orbit_gate& gate) {
     if (!constraint.is_attached()) return;
     if (constraint.is(d_type::symmetry_axis)) {
         const symmetry pair(&constraint);
@@ -171,9 +173,9 @@ void finish_constraint(d_node& constraint) {
         axis_rule_tangent_ellipse(whole);
     } else if (constraint.is(d_type::coincident) && !constraint.bundle) {
         rule_context pruning;
-        parallel_pairs_rule(constraint, pruning);
+        parallel_pairs_rule(constraint, pruning, &gate);
         perpendicular_pairs_rule(constraint, pruning);
-        coincident_rule_mirrored_lines(constraint);
+        coincident_rule_mirrored_lines(constraint, gate);
     }
 }
 
@@ -182,10 +184,11 @@ void finish_constraint(d_node& constraint) {
 void symmetry_finishing_pass(partition& part) {
     if (part.counts.symmetries == 0) return;
     rule_context pruning;
+    orbit_gate gate(pruning);
     symmetry_structure_sub_driver(part.internal_constraint_list);
     equal_circle_tangent_walk(part.unknown_list, pruning);
     for (constraint_ring* list : {&part.constraint_list, &part.internal_constraint_list})
-        for (d_node* constraint : constraints_of(*list)) finish_constraint(*constraint);
+        for (d_node* constraint : constraints_of(*list)) finish_constraint(*constraint, gate);
     axis_foot_walk(part.unknown_list, pruning);
     prune_mirrored_spline_conditions(part.unknown_list);
     shared_distance_axis_rule(part.constraint_list, pruning);

@@ -6,6 +6,8 @@
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
 
+#include <optional>
+
 namespace rkn {
 namespace {
 
@@ -77,6 +79,23 @@ link_list axis_parallel_orbit(g_node& start) {
     }
     found.reverse();
     return found;
+}
+
+bool mirrored_across_perpendicular(node_ref line) {
+    for (link point : active_incidences(line))
+        if (active_mirrors(point).first_where([&](link member) {
+                g_node* axis = axis_of(member);
+                return perpendicular(axis, line) && !incidences(axis).empty();
+            }))
+            return true;
+    return false;
+}
+
+bool orbit_gate::open(g_node& line) {
+    if (rule_.adding() && rule_.changes() != changes_seen_) known_.clear(), changes_seen_ = rule_.changes();
+    const auto [entry, is_new] = known_.try_emplace(&line, false);
+    if (is_new) entry->second = mirrored_across_perpendicular(line);
+    return entry->second;
 }
 
 junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b) {
@@ -203,19 +222,22 @@ void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule) {
 }
 
 void coincidence_walk(constraint_ring& ring, rule_context& rule) {
+    orbit_gate gate(rule);
     for (d_node* incidence : constraints_of(ring, d_type::coincident))
         if (incidence->is_attached() && !incidence->bundle) {
-            parallel_pairs_rule(*incidence, rule);
+            parallel_pairs_rule(*incidence, rule, &gate);
             perpendicular_pairs_rule(*incidence, rule);
         }
 }
 
 // Two lines through mirror images about parallel axes, and two across them, make a figure that the
 // reflections carry over to the other pair of points.
-void parallel_pairs_rule(d_node& incidence, rule_context& rule) {
+void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate) {
     g_node& point = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& line = incidence.first().is_point() ? incidence.second() : incidence.first();
-    if (!point.is_point() || !line.is_line()) return;
+    if (!point.is_point() || !line.is_line() ||
+        !(gate ? gate->open(line) : mirrored_across_perpendicular(line)))
+        return;
     const link_list orbit = axis_parallel_orbit(point);
     if (orbit.size() < 4) return;
     const link_list on_line = active_incidences(line);
@@ -245,13 +267,16 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
     g_node& p0 = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& l0 = incidence.first().is_point() ? incidence.second() : incidence.first();
     if (!p0.is_point() || !l0.is_line()) return;
-    const link_list on_l0 = incidences(l0);
+    std::optional<link_list> on_l0_walked;
+    const auto on_l0 = [&]() -> const link_list& {
+        return on_l0_walked ? *on_l0_walked : on_l0_walked.emplace(incidences(l0));
+    };
     for (link l1 : lines_through(p0).outside(l0))
         for (link q : incidences(l1).of_kind(kinds::point).outside(p0))
             for (link member : mirror_links(q)) {
                 g_node* q_image = image_across(member);
                 if (!lies_on(p0, axis_of(member)) || identical(q_image, q) || !lies_on(q_image, l1)) continue;
-                for (link r : on_l0.of_kind(kinds::point).outside(p0))
+                for (link r : on_l0().of_kind(kinds::point).outside(p0))
                     for (link r_member : mirror_links(r)) {
                         g_node* a2 = axis_of(r_member);
                         g_node* r2 = image_across(r_member);
@@ -265,7 +290,7 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
                                 continue;
                             g_node* n = line_through(r, r3);
                             if (!n || !lies_on(q_image, n)) continue;
-                            for (link t : on_l0.of_kind(kinds::point).outside(p0, r)) {
+                            for (link t : on_l0().of_kind(kinds::point).outside(p0, r)) {
                                 g_node *u = line_through(r2, t), *v = line_through(r3, t);
                                 if (!u || !v || !perpendicular(m, n) || !perpendicular(u, v)) continue;
                                 if (rule.pruning()) {
@@ -285,7 +310,9 @@ void axis_foot_walk(node_list& nodes, rule_context& rule) {
         for (link member : mirror_links(point)) {
             g_node* image = image_across(member);
             g_node* line = line_of_pair(point, image, true, true).first.to;
-            if (g_node* foot = line ? meet(line, axis_of(member)) : nullptr)
+            g_node* axis = axis_of(member);
+            // An axis without incidences meets no line at a point.
+            if (g_node* foot = line && !incidences(axis).empty() ? meet(line, axis) : nullptr)
                 axis_foot_rule(*point, *foot, *image, *line, rule);
         }
 }

@@ -9,17 +9,41 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace rkn {
 namespace {
 
 // Where a line points, from the fixed geometry that its angles lead to.
-std::optional<vec2> known_direction(node_ref line) {
-    g_node* anchor = direction_anchor_of(line);
-    if (!anchor || !aligned(anchor, line)) return std::nullopt;
-    const vec2 d = direction_of(anchor);
-    return perpendicular(anchor, line) ? perp(d) : d;
-}
+// The pass prunes incidences of points on lines and gives up parts of symmetries, which leave the angles
+// alone: the directions that it finds hold for the whole pass.
+class known_directions {
+public:
+    known_directions() { current_ = this; }
+    ~known_directions() { current_ = nullptr; }
+    known_directions(const known_directions&) = delete;
+    known_directions& operator=(const known_directions&) = delete;
+
+    static std::optional<vec2> of(node_ref line) {
+        if (!current_ || !line) return find(line);
+        const auto [entry, is_new] = current_->found_.try_emplace(line.get());
+        if (is_new) entry->second = find(line);
+        return entry->second;
+    }
+
+private:
+    static std::optional<vec2> find(node_ref line) {
+        g_node* anchor = direction_anchor_of(line);
+        if (!anchor || !aligned(anchor, line)) return std::nullopt;
+        const vec2 d = direction_of(anchor);
+        return perpendicular(anchor, line) ? perp(d) : d;
+    }
+
+    static inline known_directions* current_ = nullptr;
+    std::unordered_map<const g_node*, std::optional<vec2>> found_;
+};
+
+std::optional<vec2> known_direction(node_ref line) { return known_directions::of(line); }
 
 bool both_parts(const structure_node& parts) {
     return parts.relates_positions() && parts.relates_directions();
@@ -30,14 +54,31 @@ link_list mirrors_about(node_ref node, node_ref axis) {
     return mirror_links(node).where([&](link member) { return identical(axis_of(member), axis); });
 }
 
+// Fixed geometry keeps the incidences that were taken out as lying between fixed nodes.
+bool stated_on(g_node& point, g_node& line) {
+    return lies_on(&point, &line) || own_links_with_detached(point).first_where([&](link edge) {
+        return edge.is(d_type::coincident) && identical(edge, &line);
+    });
+}
+
+// Whether any incidence, even one taken out between fixed nodes, holds something on the line.
+bool has_incidence(g_node& line) {
+    for (g_node* node : bundle_of(line))
+        if (own_links_with_detached(node).first_where([](link edge) { return edge.is(d_type::coincident); }))
+            return true;
+    return false;
+}
+
 void parallel_lines_through_pair_rule(const symmetry& pair) {
     const link_list at_a = active_links(pair.first, d_type::coincident);
+    if (!has_incidence(pair.axis)) return;
     for (link across : at_a.of_kind(kinds::line).perpendicular_to(&pair.axis)) {
+        if (!active_link_between(&pair.second, d_type::coincident, across)) continue;
         const link_list on_across = active_links(across, d_type::coincident);
         if (!on_across.first_to(&pair.second)) continue;
         for (link q_link : on_across) {
             g_node* q = anchor_of(q_link);
-            if (!q || !lies_on(q, &pair.axis)) continue;
+            if (!q || !stated_on(*q, pair.axis)) continue;
             for (link r_link : at_a) {
                 g_node* r = r_link.attached() ? anchor_of(r_link) : nullptr;
                 if (!r || identical(r, across)) continue;
@@ -292,6 +333,7 @@ void symmetric_triangle_rule(g_node& a) {
 
 void point_symmetry_pass(partition& part) {
     if (part.counts.symmetries == 0) return;
+    const known_directions directions;
     for_each_symmetry(part.internal_constraint_list, symmetries::active, [](const symmetry& pair) {
         if (!pair.first.is_point()) return;
         parallel_lines_through_pair_rule(pair);

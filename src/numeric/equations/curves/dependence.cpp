@@ -3,6 +3,7 @@
 #include "curves/measure/dependence.h"
 
 #include "foundation/scoped_value.h"
+#include "geometry/curved/extension.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
 #include "numeric/equations/curves/parameter_unknown.h"
@@ -158,17 +159,31 @@ private:
     // The range of a host's curve may change with its shape.
     bool contacts_stay_on(const g_node& curve) const {
         for (const matched_equation& match : matched_) {
-            if (!is_in_use(match)) continue;
-            match.equation->refresh_parameter();
-            parameter_unknown* contact = match.equation->unknown_of_node(curve);
-            const curve_range range = contact ? contact->curve.parameter_limits() : curve_range{};
+            if (is_in_use(match)) match.equation->refresh_parameter();
+        }
+        if (!curve.geometry().parameter_limits().bounded) return true;
+        for (const matched_equation& match : matched_) {
+            parameter_unknown* contact = is_in_use(match) ? match.equation->unknown_of_node(curve) : nullptr;
+            if (!contact) continue;
+            const internal_geometry& ranging = ranging_curve(*contact, curve.geometry());
+            const curve_range range = ranging.parameter_limits();
             if (!range.bounded) continue;
             if (contact->frozen)
                 contact->t = contact->limit == limit_reached::lower ? range.lower : range.upper;
-            if (std::abs(contact->t - range.clamp(contact->t)) > contact->curve.parameter_resolution())
-                return false;
+            if (std::abs(contact->t - range.clamp(contact->t)) > ranging.parameter_resolution()) return false;
         }
         return true;
+    }
+
+    // A contact on an offset keeps to the offset's range only where an extension at an end makes the two
+    // differ; otherwise the rebuilt curve's own range holds.
+    static const internal_geometry& ranging_curve(const parameter_unknown& contact,
+                                                  const internal_geometry& own) {
+        const auto extended = [](const internal_geometry& geometry) {
+            const curve_extensions* ends = geometry.extensions();
+            return ends && ends->any();
+        };
+        return &contact.curve != &own && (extended(contact.curve) || extended(own)) ? contact.curve : own;
     }
 
     void scatter(linearisation& jacobian) const {
