@@ -59,6 +59,17 @@ TEST(LinearSolve, AnswersMinusTheInverseAtEverySize) {
     dense_vector x(3);
     ASSERT_TRUE(solve_3x3(a, b, x));
     EXPECT_LT(residual(sparse_matrix(a), x, b), 1e-14);
+
+    // The first two rows tie for the first pivot. Either is as stable; the first takes it.
+    const dense_matrix tied{{2, 1, 0}, {2, 0, 1}, {0, 1, 3}};
+    const std::optional<dense_matrix> inverted = inverse(tied);
+    ASSERT_TRUE(inverted);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double product = 0;
+            for (int k = 0; k < 3; ++k) product += tied[i][k] * (*inverted)[k][j];
+            EXPECT_NEAR(product, i == j ? 1 : 0, 1e-15) << i << " " << j;
+        }
 }
 
 TEST(LinearSolve, RefusesASingularSystem) {
