@@ -170,6 +170,24 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
     });
 }
 
+void perpendicular_members(partition& p) { perpendicular_members_pass(p.internal_constraint_list); }
+
+// Lines a and b are perpendicular and mirrored about k, so k is at half a right angle to a. A second pair of
+// perpendicular lines, one along k, mirrored about a line along a, says the same about directions: one of the
+// two may go.
+const std::string perpendicular_pairs =
+    "line k 0 0 1 1; line a 0 -5 1 0; line b -5 0 0 1; perpendicular a b; "
+    "symmetric a b k; line c 3 3 1 1; line d 3 1 -1 1; line y 0 2 1 0; "
+    "parallel c k; parallel y a; symmetric c d y; ";
+
+TEST(SymmetryRules, ReleaseTheDirectionThatPerpendicularMembersGive) {
+    check_rule_cases({{"a second perpendicular pair", perpendicular_members,
+                       perpendicular_pairs + "*perpendicular c d", "undirect symmetric (a b|c d)"}});
+    // A pair that only fixed geometry holds may go itself, and then says nothing.
+    figure held(perpendicular_pairs + "perpendicular c d; fix a b k");
+    EXPECT_EQ(held.changes_by(perpendicular_members), std::vector<std::string>());
+}
+
 TEST(SymmetryRules, LeaveDuplicatesOfOtherShapesToTheirOwnPass) {
     for (const std::string& twice : {points + "symmetric p q x", circles + "symmetric c d x"}) {
         figure f(twice);
