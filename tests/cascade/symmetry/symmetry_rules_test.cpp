@@ -188,6 +188,20 @@ TEST(SymmetryRules, ReleaseTheDirectionThatPerpendicularMembersGive) {
     EXPECT_EQ(held.changes_by(perpendicular_members), std::vector<std::string>());
 }
 
+void mutual_symmetries(partition& p) { mutual_symmetries_passes(p.internal_constraint_list); }
+
+// Lines a and b are mirrored about x, and a is mirrored onto x about b: the three are sixty degrees apart, so
+// a pair along b and x mirrored about a line along a adds nothing about directions.
+TEST(SymmetryRules, ReleaseTheDirectionThatTwoMutualSymmetriesGive) {
+    check_rule_cases(
+        {{"a third pair along the same directions", mutual_symmetries,
+          "line x 0 0 1 0; line a 0 0 0.5 0.8660254037844386; line b 0 0 0.5 -0.8660254037844386; "
+          "symmetric a b x; line x2 0 5 1 0; line a2 0 5 0.5 0.8660254037844386; "
+          "line b2 0 5 0.5 -0.8660254037844386; parallel x x2; parallel a a2; parallel b b2; "
+          "symmetric b2 x2 a2; *symmetric a x b",
+          "undirect symmetric b2 x2"}});
+}
+
 TEST(SymmetryRules, LeaveDuplicatesOfOtherShapesToTheirOwnPass) {
     for (const std::string& twice : {points + "symmetric p q x", circles + "symmetric c d x"}) {
         figure f(twice);
