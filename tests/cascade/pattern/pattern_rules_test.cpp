@@ -133,6 +133,32 @@ const std::string inscribed_hexagon =
     " c e0 e1; on v2 c e1 e2; on v3 c e2 e3; on v4 c e3 e4; on v5 c e4 e5; patterned e0 e1 r 1; patterned"
     " e1 e2 r 1; patterned e2 e3 r 1; patterned e3 e4 r 1; patterned e4 e5 r 1; ";
 
+void fixed_members(partition& p) { step_pattern_fixed_members(p); }
+
+// What a pattern carries onto itself: a line along the translation, round geometry at the centre of a
+// rotation, and a point that whole turns bring back.
+TEST(PatternRules, SettleWhatThePatternLeavesInPlace) {
+    check_rule_cases({
+        {"a line along the translation", fixed_members,
+         row + "line l 0 2 1 0; line m 5 2 1 0; patterned l m t 5; *parallel l x",
+         "add same l m; drop patterned l m"},
+        {"a circle at the centre of the turn", fixed_members,
+         "point o 0 0; fix o; pattern r o; circle c 0 0 3; circle d 0 0 3; patterned c d r 1; *concentric c "
+         "o",
+         "add same c d; drop patterned c d"},
+        {"a point that whole turns bring back", fixed_members,
+         "point o 0 0; fix o; pattern r o; point a 5 0; point b 5 0; patterned a b r 6; *on a b",
+         "drop patterned a b"},
+        {"a point that stays at the centre", fixed_members,
+         "point o 0 0; fix o; pattern r o; point a 0 0; point b 0 0; patterned a b r 1; *on a b",
+         "add same a o; drop patterned a b"},
+        {"an ellipse turned about its own centre", fixed_members,
+         "point o 0 0; fix o; pattern r o; ellipse e 0 0 1 0 4 2; ellipse f 0 0 0 1 4 2; patterned e f r 1; "
+         "*concentric e f",
+         "add concentric e o"},
+    });
+}
+
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
     const auto on_circle = [](figure& f) {
         std::size_t pruned = 0;
