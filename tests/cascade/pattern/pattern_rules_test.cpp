@@ -159,6 +159,24 @@ TEST(PatternRules, SettleWhatThePatternLeavesInPlace) {
     });
 }
 
+void spokes(partition& p) { step_lines_through_pattern_centres(p); }
+void points_on_spokes(partition& p) { step_points_on_pattern_lines(p); }
+
+// Three lines sixty degrees apart, each turned onto the next about the origin.
+const std::string three_spokes =
+    "point o 0 0; fix o; pattern r o; line l0 0 0 1 0; line l1 0 0 0.5 0.8660254037844386; "
+    "line l2 0 0 -0.5 0.8660254037844386; patterned l0 l1 r 1; patterned l1 l2 r 1; ";
+
+TEST(PatternRules, KnowTheLinesThroughTheCentreOfATurn) {
+    check_rule_cases({
+        {"the turned copies of a line through the centre", spokes, three_spokes + "*on o l0",
+         "add on l1 o; add on l2 o"},
+        {"a point on three turned copies", points_on_spokes,
+         three_spokes + "point p 0 0; on p l0 l1; *on p l2",
+         "add concentric p r; prune on l0 p; prune on l1 p"},
+    });
+}
+
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
     const auto on_circle = [](figure& f) {
         std::size_t pruned = 0;
