@@ -202,6 +202,28 @@ TEST(SymmetryRules, ReleaseTheDirectionThatTwoMutualSymmetriesGive) {
           "undirect symmetric b2 x2"}});
 }
 
+void double_axes(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    double_axis_rule(p.unknown_list, rule);
+}
+void touching_images(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    for (g_node* circle : nodes_of(p.unknown_list, kinds::circle)) mirrored_circles_touching(*circle, rule);
+}
+void touching_images_pruned(partition& p) { mirrored_circles_pass(p); }
+
+TEST(SymmetryRules, SettleGeometryThatTwoAxesOrItsOwnImageHold) {
+    const std::string crossing =
+        "line l 0 0 1 0; line m 0 0 0 1; line x 0 0 1 1; line y 0 0 -1 1; symmetric l m x; ";
+    check_rule_cases({
+        {"a line mirrored onto one image about two axes", double_axes, crossing + "*symmetric l m y",
+         "add perpendicular x y"},
+        {"images that touch away from the axis", touching_images, circles + "*touch c d", "add touch [cd] x"},
+        {"images that touch on the axis", touching_images_pruned, circles + "touch c x; *touch c d",
+         "prune touch c d"},
+    });
+}
+
 TEST(SymmetryRules, LeaveDuplicatesOfOtherShapesToTheirOwnPass) {
     for (const std::string& twice : {points + "symmetric p q x", circles + "symmetric c d x"}) {
         figure f(twice);
