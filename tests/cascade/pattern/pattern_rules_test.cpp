@@ -177,6 +177,22 @@ TEST(PatternRules, KnowTheLinesThroughTheCentreOfATurn) {
     });
 }
 
+void propagation(partition& p) { step_pattern_propagation(p); }
+
+TEST(PatternRules, AlignWhatSeveralInstancesTouch) {
+    check_rule_cases({
+        {"a line that two translated circles touch", propagation,
+         row +
+             "circle c0 0 2 1; circle c1 5 2 1; patterned c0 c1 t 5; line l 0 3 1 0; touch l c0; *touch l c1",
+         "add parallel l x"},
+        {"a circle that three turned circles touch", propagation,
+         "point o 0 0; fix o; pattern r o; circle c0 5 0 1; circle c1 -2.5 4.330127018922193 1; "
+         "circle c2 -2.5 -4.330127018922193 1; patterned c0 c1 r 1; patterned c1 c2 r 1; circle k 0 0 6; "
+         "touch k c0 c1; *touch k c2",
+         "add concentric k o"},
+    });
+}
+
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
     const auto on_circle = [](figure& f) {
         std::size_t pruned = 0;
