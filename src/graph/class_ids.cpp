@@ -101,15 +101,6 @@ bool related_as_offset_family(const g_node& a, const g_node& b) {
     return same_cluster(a, b) || same_offset_family(a, b);
 }
 
-bool related_by_id_code(const g_node& a, const g_node& b, id_relation relation) {
-    switch (relation) {
-    case id_relation::location: return same_location_id(a, b);
-    case id_relation::cluster: return same_cluster(a, b);
-    case id_relation::direction: return same_direction_id(a, b);
-    default: return false;
-    }
-}
-
 bool same_position_by_ids(const g_node& a, const g_node& b) {
     if (!same_shape_class(a, b)) return false;
     return placed_by_point(a) ? same_location_id(a, b) : placed_by_direction(a) && same_direction_id(a, b);

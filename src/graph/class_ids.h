@@ -50,8 +50,6 @@ inline bool related_by_ids(const g_node& a, const g_node& b, cluster_relation re
     default: return false;
     }
 }
-enum class id_relation { none, location, cluster, direction };
-bool related_by_id_code(const g_node& a, const g_node& b, id_relation relation);
 // Concentric points and circles, or parallel lines.
 bool same_position_by_ids(const g_node& a, const g_node& b);
 // Concentric points and circles, identical lines and ellipses, or one and the same curve or set.

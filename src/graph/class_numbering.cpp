@@ -572,42 +572,8 @@ numbered_clusters number_and_keep_list_clusters(node_list& list) {
     return kept;
 }
 
-bool assign_location_class(g_node& node, int id, numbering_mode mode) {
-    return assign_class_by_d_type(node, d_type::concentric, id, mode);
-}
-
-bool assign_direction_class(g_node& node, int id, numbering_mode mode, bool* met_perpendicular) {
-    class_merge_scope::settle();
-    class_assigner directions(d_type::parallel, mode);
-    const bool assigned = directions.assign(node, id);
-    if (met_perpendicular && directions.met_perpendicular) *met_perpendicular = true;
-    return assigned;
-}
-
-bool assign_equal_radius_class(g_node& node, int id, numbering_mode mode) {
-    return assign_class_by_d_type(node, d_type::equal_radius, id, mode);
-}
-
-bool assign_class_by_d_type(g_node& node, d_type type, int id, numbering_mode mode) {
-    class_merge_scope::settle();
-    return class_assigner(type, mode).assign(node, id);
-}
-
 bool set_identity_cluster_id(g_node& node, int id, numbering_mode mode, d_node* arrived_by) {
     return id > 0 && class_assigner(d_type::identical, mode).assign(node, id, arrived_by);
-}
-
-void set_class_id_flood(g_node& node, d_type type, int id) {
-    class_assigner(type, numbering_mode::live).flood(node, id);
-}
-void set_location_id_flood(g_node& node, int id) { set_class_id_flood(node, d_type::concentric, id); }
-void set_direction_id_flood(g_node& node, int id) { set_class_id_flood(node, d_type::parallel, id); }
-void set_identity_cluster_id_flood(g_node& node, int id) { set_class_id_flood(node, d_type::identical, id); }
-void set_equal_radius_id_flood(g_node& node, int id) { set_class_id_flood(node, d_type::equal_radius, id); }
-
-void clear_list_class_ids(node_list& list, d_type type) {
-    for (g_node& node : list.deep())
-        set_class_id_for_d_type(node, type == d_type::perpendicular ? d_type::parallel : type, 0);
 }
 
 } // namespace rkn

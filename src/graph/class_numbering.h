@@ -41,24 +41,9 @@ struct numbered_clusters {
 };
 numbered_clusters number_and_keep_list_clusters(node_list& list);
 
-// Each puts a node that is in no class, and what is related to it, into the class, and says whether it did.
-bool assign_location_class(g_node& node, int id, numbering_mode mode = numbering_mode::live);
-bool assign_direction_class(g_node& node, int id, numbering_mode mode = numbering_mode::live,
-                            bool* met_perpendicular = nullptr);
-bool assign_equal_radius_class(g_node& node, int id, numbering_mode mode = numbering_mode::live);
-bool assign_class_by_d_type(g_node& node, d_type type, int id, numbering_mode mode = numbering_mode::live);
+// Puts a node that is in no cluster, and what is bound to it, into the cluster, and says whether it did.
 // Given the bundle edge that has just joined it to the cluster, a node leaves the cluster that it was in.
 bool set_identity_cluster_id(g_node& node, int id, numbering_mode mode = numbering_mode::live,
                              d_node* arrived_by = nullptr);
-
-// Each stores the id and spreads it over bundle edges and retired constraints, pruning nothing.
-void set_location_id_flood(g_node& node, int id);
-void set_direction_id_flood(g_node& node, int id);
-void set_identity_cluster_id_flood(g_node& node, int id);
-void set_equal_radius_id_flood(g_node& node, int id);
-void set_class_id_flood(g_node& node, d_type type, int id);
-
-// Clears the id that constraints of the type keep, in the list and its sets.
-void clear_list_class_ids(node_list& list, d_type type);
 
 } // namespace rkn

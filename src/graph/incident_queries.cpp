@@ -222,14 +222,6 @@ void collect_active_edges_of_two_types(g_node& node, d_type a, d_type b, edge_st
     collect<reach::active>(node, out, excluded, is_bundle, of_type(a, b));
 }
 
-void collect_active_edges_through_proxies(g_node& node, d_type type, edge_stack& out) {
-    const auto joins = [](const half_edge& edge) {
-        return edge.is_bundle() ||
-               (edge.is(d_type::parallel) && parallel_between_cluster_proxies(edge.constraint()));
-    };
-    collect<reach::active>(node, out, nullptr, joins, of_type(type));
-}
-
 edge_stack incident_edges(g_node& node) {
     edge_stack edges;
     collect_incident_edges(node, edges);

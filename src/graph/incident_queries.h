@@ -27,8 +27,6 @@ void collect_active_edges_of_type(g_node& node, d_type type, edge_stack& out,
                                   const d_node* excluded = nullptr);
 void collect_active_edges_of_two_types(g_node& node, d_type a, d_type b, edge_stack& out,
                                        const d_node* excluded = nullptr);
-// Also looks through the links to parallel proxies.
-void collect_active_edges_through_proxies(g_node& node, d_type type, edge_stack& out);
 bool is_between_fixed_or_redundant(const d_node& constraint);
 
 // The same by value: for (half_edge* edge : incident_edges(node, d_type::tangent)) ...

@@ -24,13 +24,6 @@ void leave_set(g_node& node) {
     if (g_node* set = std::exchange(node.dependants.set, nullptr)) set->release_node(node);
 }
 
-void forget_dependant_constraint(g_node& node, d_node& constraint) {
-    node.dependants.constraints.remove(constraint);
-    if (constraint.is(d_type::curve_parameter)) return;
-    for (const half_edge* end : {&constraint.first_edge(), &constraint.second_edge()})
-        if (p_node* parameter = &end->node() == &node ? p_node_at(*end) : nullptr) parameter->unlink();
-}
-
 void merge_node_into(g_node& a, g_node& b) {
     a.incident.move_edges_to(b.incident);
     const dependants_record links = std::exchange(a.dependants, {a.dependants.set, {}, {}});

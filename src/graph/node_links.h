@@ -12,8 +12,6 @@ namespace rkn {
 void put_in_set(g_node& node, g_node& set);
 void leave_set(g_node& node);
 
-// Also erases the parameter nodes that the constraint has on the node.
-void forget_dependant_constraint(g_node& node, d_node& constraint);
 // Gives b the half-edges, the dependants and the attached nodes of a.
 void merge_node_into(g_node& a, g_node& b);
 // The node itself if the partition holds it, else the first of its copies there; null when there is none.

@@ -131,19 +131,7 @@ bool is_known_node(const g_node& node) {
     return node.is(node_status::not_changed) || status_is_defined(node.status()) || node.is_fixed_geometry();
 }
 
-bool is_fixed_or_evaluated(const g_node& node) {
-    return node.is_fixed_geometry() || status_is_unresolved(node.status()) ||
-           status_is_resolved_or_defined(node.status());
-}
-
-bool status_not_consistent_or_defined(const g_node& node) {
-    return status_is_failed(node.status()) || status_is_defined(node.status());
-}
-
 bool status_open_unless_held(const g_node& node) { return !is_held_fixed(node) && is_open(node.status()); }
-bool held_moved_or_open(const g_node& node) {
-    return is_held_fixed(node) || node.is_moved() || is_open(node.status());
-}
 
 bool resolved_free_or_open(const g_node& node) {
     if (is_held_fixed(node)) return false;
@@ -204,10 +192,6 @@ bool is_extent_kind(const g_node& node) { return node.is_line() || node.is_circl
 int shape_radius_class(const g_node& node) {
     if (node.is_ellipse()) return 2;
     return node.is(geometry_kind::circle) || node.is(geometry_kind::scalable_set) || is_pattern(node.kind());
-}
-
-bool is_extension_geometry(const g_node& node) {
-    return !node.is_parameter_like() && !node.application_pointer() && node.geometry().extension_item();
 }
 
 bool is_point_like(const g_node& node) {

@@ -41,11 +41,8 @@ inline bool is_defined_or_held(const g_node& node) {
 }
 // Its position is final for this pass.
 bool is_known_node(const g_node& node);
-bool is_fixed_or_evaluated(const g_node& node);
-bool status_not_consistent_or_defined(const g_node& node);
 // "Open" is unresolved or failed.
 bool status_open_unless_held(const g_node& node);
-bool held_moved_or_open(const g_node& node);
 bool resolved_free_or_open(const g_node& node);
 bool public_status_is_defined(const g_node& node);
 bool public_statuses_all_unknown(const g_node& node);
@@ -70,7 +67,6 @@ bool is_simple_geometry(const g_node& node);
 bool is_extent_kind(const g_node& node);
 // How many of the freedoms are sizes.
 int shape_radius_class(const g_node& node);
-bool is_extension_geometry(const g_node& node);
 // A point, or a circle whose radius is no open freedom.
 bool is_point_like(const g_node& node);
 // A dependent curve, or a curve with such a proxy.

@@ -208,20 +208,6 @@ void partition_reset_dimension_flags(partition& p) {
     });
 }
 
-void partition_reset_unsolved(partition& p, bool by_internal_status) {
-    for_each_constraint(p, [&](d_node& constraint) {
-        const bool satisfied = by_internal_status ? status_is_solved(constraint.status())
-                                                  : d_status_is_satisfied(constraint.public_status);
-        if (!satisfied) constraint.commit_dimension_positions();
-    });
-    for (node_list* list :
-         {&p.resolved_list, &p.unknown_list, &p.unresolved_list, &p.unresolvable_list, &p.level_1_list})
-        for (g_node& node : list->deep())
-            if (!(by_internal_status ? status_is_resolved_or_defined(node.status())
-                                     : public_status_is_defined(node)))
-                node.refresh_mode_transform(false);
-}
-
 bool partition_prepare_profile_nodes(partition& p) {
     bool prepared = true;
     for_each_profile(p, [&](profile_node& profile) { prepared &= profile.prepare(); });

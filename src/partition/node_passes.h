@@ -26,8 +26,6 @@ void partition_refresh_change_kind(partition& p);
 // Forgets the flips that the host asked for.
 void partition_reset_dimension_flags(partition& p);
 
-// Moves unsolved geometry, and the help positions of unsatisfied constraints, back to where the pass began.
-void partition_reset_unsolved(partition& p, bool by_internal_status);
 // Before and after the profile nodes are solved. False when one of them could not be set up.
 bool partition_prepare_profile_nodes(partition& p);
 void partition_reset_profile_nodes(partition& p);

@@ -11,6 +11,7 @@
 #include "partition/partition.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -20,11 +21,25 @@ namespace {
 
 constexpr int no_level = std::numeric_limits<int>::max();
 
-// Near the peak of the control point's basis function.
+// The peak of the control point's basis function: the vertex of the parabola through the samples about the
+// first sample that rises above both its neighbours, or else the highest sample.
 double control_point_parameter(const spline_geometry& curve, int index) {
-    double sum = 0;
-    for (int j = 1; j < curve.order(); ++j) sum += curve.knot(index + j);
-    return sum / std::max(curve.order() - 1, 1);
+    constexpr int samples = 10;
+    const double margin = curve.parameter_resolution();
+    const double from = curve.knot(index) + margin, to = curve.knot(index + curve.order()) - margin;
+    const double step = (to - from) / (samples - 1);
+    std::array<double, samples> x{}, y{};
+    double best = 0.0, best_value = 0.0;
+    for (int i = 0; i < samples; ++i) {
+        x[i] = from + i * step;
+        y[i] = curve.basis_value(index, x[i]);
+        if (y[i] > best_value) best = x[i], best_value = y[i];
+        if (i < 2 || !(y[i - 1] > y[i] && y[i - 1] > y[i - 2])) continue;
+        const double left = x[i - 1] - x[i - 2], right = x[i - 1] - x[i];
+        const double fall = y[i - 1] - y[i], rise = y[i - 1] - y[i - 2];
+        return x[i - 1] - 0.5 * (left * left * fall - right * right * rise) / (fall * left - rise * right);
+    }
+    return best;
 }
 
 // The points that define a spline, numbered along it. Those at one parameter share a number.

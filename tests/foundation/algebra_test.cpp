@@ -59,6 +59,17 @@ TEST(LinearSolve, AnswersMinusTheInverseAtEverySize) {
     dense_vector x(3);
     ASSERT_TRUE(solve_3x3(a, b, x));
     EXPECT_LT(residual(sparse_matrix(a), x, b), 1e-14);
+
+    // The first two rows tie for the first pivot. Either is as stable; the first takes it.
+    const dense_matrix tied{{2, 1, 0}, {2, 0, 1}, {0, 1, 3}};
+    const std::optional<dense_matrix> inverted = inverse(tied);
+    ASSERT_TRUE(inverted);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double product = 0;
+            for (int k = 0; k < 3; ++k) product += tied[i][k] * (*inverted)[k][j];
+            EXPECT_NEAR(product, i == j ? 1 : 0, 1e-15) << i << " " << j;
+        }
 }
 
 TEST(LinearSolve, RefusesASingularSystem) {
@@ -69,6 +80,14 @@ TEST(LinearSolve, RefusesASingularSystem) {
         EXPECT_FALSE(solve_linear_system(a, random_vector(n), x)) << n;
     }
     EXPECT_FALSE(inverse(dense_matrix{{1, 2}, {2, 4}}));
+
+    // A row below the rounding of one, in a matrix of small rows that are all independent, cannot be told
+    // from a zero row: it would be the pivot of its own column.
+    const dense_vector ones{1, 1, 1};
+    dense_vector x(3);
+    EXPECT_FALSE(solve_linear_system(dense_matrix{{1e-3, 0, 0}, {0, 1e-3, 0}, {0, 0, 1e-16}}, ones, x));
+    ASSERT_TRUE(solve_linear_system(dense_matrix{{1e-14, 0, 0}, {0, 2e-14, 0}, {0, 0, 1e-14}}, ones, x));
+    EXPECT_NEAR(x[1], -5e13, 1e-2);
 }
 
 TEST(BandedSolver, SolvesPlainAndWrappedBands) {

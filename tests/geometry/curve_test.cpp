@@ -128,6 +128,19 @@ TEST_F(Curve, HasTheSameLengthByBothMethodsAndOverWholePeriods) {
     EXPECT_FALSE(curve_length_between(broken, 0, 1));
 }
 
+// A piece between a corner and the end of the stretch that is too thin to be halved adds nothing, and does
+// not fail the whole length: its own length is below the rounding of the curve's parameter.
+TEST_F(Curve, APieceTooThinToHalveAddsNothing) {
+    const bare_curve curve(elbow());
+    const double sliver = 1.5 * curve.parameter_resolution();
+    for (const length_method method : {length_method::quadrature, length_method::chords}) {
+        const std::optional<double> with_sliver = curve_length_between(curve, 1 - sliver, 2, method);
+        ASSERT_TRUE(with_sliver);
+        EXPECT_EQ(*with_sliver, *curve_length_between(curve, 1, 2, method));
+        EXPECT_EQ(smooth_piece_length(curve, 1 - sliver, 1, method, 6, coords::current), 0.0);
+    }
+}
+
 TEST_F(Curve, ARationalSplineMeasuresLikeTheArcItDraws) {
     spline_geometry quarter(nullptr);
     make_spline(quarter, 3, {{2, 0}, {2, 2}, {0, 2}}, {0, 0, 0, 1, 1, 1}, {1, std::sqrt(0.5), 1});

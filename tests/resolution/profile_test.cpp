@@ -66,6 +66,41 @@ TEST(Profile, ReshapesAnArcBetweenItsHeldEnds) {
     }
 }
 
+// An elliptical arc over a chord along its axis, centred on the chord's bisector: the two ends say the same
+// about the shape, so the radius along the chord is kept while the arc takes its length.
+TEST(Profile, ReshapesASymmetricEllipticalArcBetweenItsHeldEnds) {
+    const auto arc_length = [](vec2 centre, vec2 axis, double major, double minor, vec2 from, vec2 to) {
+        const auto parameter = [&](vec2 p) {
+            const vec2 local = p - centre;
+            return std::atan2(cross(axis, local) / minor, dot(axis, local) / major);
+        };
+        double start = parameter(from), end = parameter(to), sum = 0;
+        if (end < start) end += 2 * pi;
+        constexpr int steps = 20000;
+        for (int i = 0; i < steps; ++i) {
+            const double t = start + (i + 0.5) * (end - start) / steps;
+            sum += std::hypot(major * std::sin(t), minor * std::cos(t)) * (end - start) / steps;
+        }
+        return sum;
+    };
+    host h("point a -2 0 \n point b 2 0 \n fix a b \n ellipse e 0 -0.5 1 0 2.5 0.8333333333333334 \n"
+           "coincident ka a e \n coincident kb b e");
+    h.evaluate();
+    const double drawn =
+        arc_length(h.at("e"), h.direction("e"), h.radius("e"), h["e"].minor_radius, h.at("b"), h.at("a"));
+    add_profile(h, "profile", profile_measure::length, 1.2 * drawn,
+                {{.forward = true, .start = h.g("b"), .end = h.g("a"), .curve = h.g("e")}}, false);
+    h.evaluate();
+    const vec2 centre = h.at("e"), axis = h.direction("e");
+    const double major = h.radius("e"), minor = h["e"].minor_radius;
+    for (const char* end : {"a", "b"}) {
+        const vec2 local = h.at(end) - centre;
+        EXPECT_NEAR(std::hypot(dot(axis, local) / major, cross(axis, local) / minor), 1, 1e-9) << end;
+    }
+    EXPECT_NEAR(arc_length(centre, axis, major, minor, h.at("b"), h.at("a")), 1.2 * drawn, 1e-6);
+    EXPECT_NEAR(centre.x, 0, 1e-9);
+}
+
 // A chain that loses a curve or one of its points is no chain: the profile is erased with it.
 TEST(Profile, IsErasedWithACurveOrAPointOfItsChain) {
     for (const char* erased : {"d", "a"}) {

@@ -5,6 +5,7 @@
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
 #include "support/host.h"
+#include "support/near.h"
 
 namespace rkn::test {
 namespace {
@@ -46,6 +47,19 @@ TEST(Structure, SymmetricLinesGiveUpTheirDirectionsAndKeepTheirPositions) {
     EXPECT_TRUE(structure.all_edges_attached());
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(structure.edges()[i]->freedoms_removed, freedoms[i] - 1) << i;
+}
+
+// The structure is placed last, once no edge holds it: each edge was set resolved as the member at its far
+// end was placed, so the structure has no neighbour left to wake.
+TEST(Structure, ItsEdgesAreResolvedByTheMembersThatArePlacedBeforeIt) {
+    host h("line axis 0 0 0 1 \n point p -2 1 \n point q 2.5 1.5 \n fix axis p \n symmetric s p q axis \n "
+           "evaluate");
+    const structure_node* structure = h.d("s")->decomposition();
+    ASSERT_TRUE(structure);
+    for (const d_node* edge : structure->edges()) EXPECT_EQ(edge->status(), node_status::resolved);
+    EXPECT_EQ(h.status("q"), "G_WELL_DEFINED");
+    EXPECT_EQ(h.status("s"), "D_SOLVED");
+    EXPECT_TRUE(lies_at(h.at("q"), {2, 1}));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "partition/chirality.h"
 #include "partition/node_passes.h"
 #include "partition/resolution_loop.h"
+#include "partition/satisfaction.h"
 #include "partition/solve_passes.h"
 #include "partition/status.h"
 
@@ -139,7 +140,8 @@ bool solve_moved(partition& part, position_mode mode) {
     apply_listed_transforms(part);
     refresh_curve_dimension_records(part);
     if (trial) jig_partition(part);
-    return partition_solve_stepped(part, {.report_failures = !trial, .direct = true});
+    return partition_solve_stepped(part, {.report_failures = !trial, .direct = true}) &&
+           partition_satisfied(part, trial ? check_pass::first : check_pass::second);
 }
 
 bool run_move(partition& part, node_span nodes) {

@@ -8,12 +8,6 @@
 
 namespace rkn {
 
-link_list collinear_with(node_ref point) {
-    link_list found;
-    for (link line : lines_through(point)) found.append(incidences(line));
-    return found;
-}
-
 link through_centre(node_ref line, node_ref circle) {
     return incidences(line).first_where([&](link node) { return concentric(node, circle); });
 }

@@ -16,9 +16,6 @@ inline link_list tangents_of(node_ref node, kinds far_kinds = kinds::any) {
     return links(node, d_type::tangent, far_kinds);
 }
 
-// The incidences of every line through the point.
-link_list collinear_with(node_ref point);
-
 // Either node may be the point; the link runs from `a`.
 inline link lies_on(node_ref a, node_ref b) { return link_between(a, d_type::coincident, b); }
 inline link touches(node_ref a, node_ref b) { return link_between(a, d_type::tangent, b); }

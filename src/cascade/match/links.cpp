@@ -154,8 +154,6 @@ link_list active_links(node_ref node, d_type type, kinds far_kinds) {
     return node ? to_links(active_edges(*node, type), far_kinds) : link_list();
 }
 
-link_list all_active_links(node_ref node) { return node ? newest_first(active_edges(*node)) : link_list(); }
-
 link_list own_links(node_ref node) { return node ? to_links(node->attached_edges()) : link_list(); }
 link_list own_links_with_detached(node_ref node) { return node ? to_links(node->all_edges()) : link_list(); }
 

@@ -198,7 +198,6 @@ link_list all_links(node_ref node);
 // The same with the pruned constraints too, which remain true; without those found redundant or between fixed
 // geometry.
 link_list active_links(node_ref node, d_type type, kinds far_kinds = kinds::any);
-link_list all_active_links(node_ref node);
 
 // The node's own ring in ring order, bundle edges included and not crossed.
 link_list own_links(node_ref node);

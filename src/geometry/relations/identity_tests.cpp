@@ -96,8 +96,4 @@ bool point_on_line(const internal_geometry& line, vec2 point) {
     return std::abs(cross(point - line.line_point(), line.line_direction())) < res_linear();
 }
 
-bool vector_perpendicular_to_g(vec2 v, const internal_geometry& g) {
-    return std::abs(dot(v, g.generic_direction())) < res_angular();
-}
-
 } // namespace rkn

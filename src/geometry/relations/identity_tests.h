@@ -32,6 +32,5 @@ bool point_coincides_with_g(const internal_geometry& a, const internal_geometry&
 bool geometries_match_by_kind(const internal_geometry& a, const internal_geometry& b);
 
 bool point_on_line(const internal_geometry& line, vec2 point);
-bool vector_perpendicular_to_g(vec2 v, const internal_geometry& g);
 
 } // namespace rkn

@@ -152,10 +152,6 @@ void d_node_base::reset_help_increments() {
     if (data_) data_->reset_help_increments();
 }
 
-void d_node_base::commit_dimension_positions() {
-    if (data_) data_->commit_positions(false);
-}
-
 // ---- Variable
 
 v_node* d_node_base::variable() const {

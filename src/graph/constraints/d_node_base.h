@@ -174,7 +174,6 @@ public:
 
     virtual void set_position_state(bool state);
     virtual void reset_help_increments();
-    void commit_dimension_positions();
 
     // ---- Variable
 

@@ -47,10 +47,6 @@ bool is_zero(double x) { return std::abs(x) < res_zero; }
 
 bool is_angular_d_node(d_node_base& node) { return node.is_d_node() && node.as_d_node()->is_angular(); }
 
-bool is_parallel_or_coincident(const d_node& edge) {
-    return edge.is(d_type::parallel) || edge.is(d_type::coincident);
-}
-
 bool is_line_line_constraint(const d_node& edge) {
     return edge.measure_kind() == d_type::distance && edge.first().is_line() && edge.second().is_line();
 }

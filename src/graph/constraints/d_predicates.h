@@ -11,7 +11,6 @@ namespace rkn {
 // ---- What it is
 
 bool is_angular_d_node(d_node_base& node);
-bool is_parallel_or_coincident(const d_node& edge);
 // A distance, coincidence or tangency between two lines.
 bool is_line_line_constraint(const d_node& edge);
 // Has the given type and takes its value from a shared unknown.

@@ -200,7 +200,6 @@ public:
     // Takes back the move of the current mode, unless the position is held.
     void commit_position_on(const internal_geometry& geometry, bool force);
     void commit_position_of_end(which_end end, bool force);
-    void commit_positions(bool force);
     void reset_help_increments();
     void set_position_state(bool state);
     // Shakes the positions that are not held.

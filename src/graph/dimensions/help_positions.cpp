@@ -250,10 +250,6 @@ void dimension_data::commit_position_of_end(which_end end, bool force) {
     if (position && !position->is_held()) position->reset_mode_increment(force);
 }
 
-void dimension_data::commit_positions(bool force) {
-    for (help_position* help : helps()) help->record().reset_mode_increment(force);
-}
-
 void dimension_data::reset_help_increments() {
     for (help_position* help : helps()) help->record().reset_increments();
 }

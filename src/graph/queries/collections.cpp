@@ -112,17 +112,6 @@ void set_bundle_level(g_node& node, int value) {
     for (g_node* member : bundle_nodes(node)) member->number = value;
 }
 
-g_node* first_marked_in_bundle(g_node& node) {
-    const traversal_mark* solved = node.owner_partition()->solved_mark;
-    if (!solved) return nullptr;
-    if (solved->is_set(node)) return &node;
-    node_stack bundle;
-    collect_bundle_component(node, bundle);
-    for (g_node* member : bundle)
-        if (solved->is_set(*member)) return member;
-    return nullptr;
-}
-
 void collect_concentric_group(g_node& node, bool attached_only, node_stack& nodes) {
     node_set reached;
     node_stack waiting;
@@ -218,38 +207,6 @@ void collect_profile_neighbours(g_node& node, node_stack& profiles, bool attache
     if (node.is(geometry_kind::profile)) return;
     for (half_edge& edge : attached_only ? node.attached_edges() : node.all_edges())
         if (edge.holder().is(d_type::profile_tie)) profiles.push(&edge.far_node());
-}
-
-void refresh_closure(g_node& node, traversal_mark& mark, node_stack& reached) {
-    node_stack waiting;
-    for (waiting.push(&node); !waiting.empty();) {
-        g_node& next = *waiting.pop();
-        if (!mark.set(next)) continue;
-        if (next.is_variable() || !next.is_parameter_like()) next.geometry().set_state_flag(false);
-        reached.push(&next);
-
-        node_stack bound;
-        for (g_node* proxy : next.sub_nodes()) bound.push(proxy);
-        bound.push(&next.original_node());
-        for (half_edge& edge : next.attached_edges())
-            if (edge.constraint().is_dependence()) bound.push(&edge.far_node());
-        if (const auto* spline = node_cast<spline_g_node>(next))
-            for (int i = 0; i < spline_defining_count(*spline); ++i)
-                bound.push(spline_defining_node(*spline, i).node);
-        bound.push(next.move().anchor);
-        bound.push(next.parent_set());
-        if (next.member_list())
-            for (g_node& member : *next.member_list())
-                if (!member.is_parameter_like()) bound.push(&member);
-        for (g_node* other : bound)
-            if (other) waiting.push(other);
-    }
-}
-
-void refresh_list_closures(node_list& list, traversal_mark& mark, node_stack& reached) {
-    for (g_node& node : list.deep())
-        if ((node.is_variable() || !node.is_parameter_like()) && !node.geometry().state_flag())
-            refresh_closure(node, mark, reached);
 }
 
 void g_node::mark_drivers(traversal_mark& mark, bool with_bundles) {

@@ -22,8 +22,6 @@ void set_bundle_under_defined(g_node& node, int code);
 void set_bundle_well_defined(g_node& node);
 // Writes the scratch number of every node of the bundle.
 void set_bundle_level(g_node& node, int value);
-// The node, or else the first of its bundle, that the pass in progress has solved.
-g_node* first_marked_in_bundle(g_node& node);
 // One node for each bundle that concentric constraints lead to; detached ones count unless `attached_only`.
 void collect_concentric_group(g_node& node, bool attached_only, node_stack& nodes);
 
@@ -47,10 +45,5 @@ void collect_parent_sets(g_node& node, node_stack& sets);
 // The original of a set and its proxies; false as soon as one of them is no set.
 bool collect_set_objects(g_node& set, node_stack& sets);
 void collect_profile_neighbours(g_node& node, node_stack& profiles, bool attached_only);
-
-// Clears the state flag of the node and of everything that has to move with it; marks and pushes them.
-void refresh_closure(g_node& node, traversal_mark& mark, node_stack& reached);
-// The same from every node of the list whose flag is clear already.
-void refresh_list_closures(node_list& list, traversal_mark& mark, node_stack& reached);
 
 } // namespace rkn

@@ -114,12 +114,4 @@ void status_registry::reapply_all() {
         if (record->is_live()) record->reapply_status();
 }
 
-void save_statuses_of_ring(const element_ring& list) {
-    for_each_element(list, true, [](graph_element& element) { element.save_status(); });
-}
-
-void commit_statuses_of_ring(const element_ring& list, bool sync_records) {
-    for_each_element(list, false, [&](graph_element& element) { element.commit_status(sync_records); });
-}
-
 } // namespace rkn

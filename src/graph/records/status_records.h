@@ -52,8 +52,4 @@ private:
     std::vector<std::unique_ptr<status_record>> records_;
 };
 
-// For every node of the list and the members of its sets.
-void save_statuses_of_ring(const element_ring& list);
-void commit_statuses_of_ring(const element_ring& list, bool sync_records);
-
 } // namespace rkn

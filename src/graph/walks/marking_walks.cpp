@@ -130,10 +130,6 @@ void mark_marked_component(g_node& node, traversal_mark& mark, node_stack* nodes
     spread_by_test(node, is_clusterable, marking(mark, nodes));
 }
 
-void unmark_marked_component(g_node& node, traversal_mark& mark) {
-    spread_by_test(node, is_clusterable, unmarking(mark));
-}
-
 g_node* walk_linked_nodes(g_node& node) {
     if (node.is_point()) return &node;
     node_set entered;
@@ -180,9 +176,6 @@ linked_point_finder::found linked_point_finder::walk_group(g_node& start) {
 
 bool mark_direction_component(g_node& node, traversal_mark& mark) {
     return spread_over_directions(node, marking(mark, nullptr));
-}
-void unmark_direction_component(g_node& node, traversal_mark& mark) {
-    spread_over_directions(node, unmarking(mark));
 }
 
 void collect_rigid_group(g_node& node, traversal_mark& mark, node_stack& nodes, edge_stack& boundary) {

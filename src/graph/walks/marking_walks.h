@@ -21,7 +21,6 @@ void unmark_component(g_node& node, traversal_mark& mark, const half_edge* arriv
 // first.
 node_stack marked_component(g_node& node);
 void mark_marked_component(g_node& node, traversal_mark& mark, node_stack* nodes = nullptr);
-void unmark_marked_component(g_node& node, traversal_mark& mark);
 
 // The point that stands at the node's location, which may be the node itself.
 g_node* walk_linked_nodes(g_node& node);
@@ -50,7 +49,6 @@ private:
 // Marks what attached or retired parallels and perpendiculars lead to. True when it met a node marked
 // already.
 bool mark_direction_component(g_node& node, traversal_mark& mark);
-void unmark_direction_component(g_node& node, traversal_mark& mark);
 // The nodes at one location, with their proxies, and the attached half-edges that lead away from them.
 void collect_rigid_group(g_node& node, traversal_mark& mark, node_stack& nodes, edge_stack& boundary);
 // The parallels that the engine has added within the node's identity cluster.

@@ -179,18 +179,19 @@ private:
         return std::hypot(focal_error(x, ends_.start), focal_error(x, ends_.end), value_error(x));
     }
 
+    // The linear solve answers the step that cancels the residuals.
     std::optional<triple> newton_step() const {
         constexpr double nudge = 1e-6;
         dense_matrix jacobian(3, 3);
-        const triple right{-focal_error(x_, ends_.start, jacobian[0]),
-                           -focal_error(x_, ends_.end, jacobian[1]), -value_error(x_)};
+        const triple residual{focal_error(x_, ends_.start, jacobian[0]),
+                              focal_error(x_, ends_.end, jacobian[1]), value_error(x_)};
         for (std::size_t j = 0; j < 3; ++j) {
             triple nudged = x_;
             nudged[j] += nudge;
-            jacobian[2][j] = (value_error(nudged) + right[2]) / nudge;
+            jacobian[2][j] = (value_error(nudged) - residual[2]) / nudge;
         }
-        if (triple step{}; solve_3x3(jacobian, right, step)) return step;
-        return symmetric_step(jacobian, right);
+        if (triple step{}; solve_3x3(jacobian, residual, step)) return step;
+        return symmetric_step(jacobian, residual);
     }
 
     // On an arc that is symmetric about an axis the two points say the same, so the radius along the chord

@@ -56,6 +56,24 @@ TEST(CurveRules, KnowTheEndsOfAnEllipsesAxes) {
     });
 }
 
+// The four ends of the axes make a rhombus about the centre.
+TEST(CurveRules, PruneWhatTheRhombusOfTheAxisEndsRepeats) {
+    const std::string ends =
+        ellipse + "point p 6 0; point q 0 3; point r -6 0; point s 0 -3; pin p e 0; "
+                  "pin q e 1.5707963267948966; pin r e 3.141592653589793; pin s e 4.71238898038469; ";
+    check_rule_cases({
+        {"equal opposite sides", quadrant_pruning, ends + "*equal_distance p q r s",
+         "prune span p q; prune span r s"},
+        {"parallel opposite sides", quadrant_pruning,
+         ends + "line l 6 0 -2 1; line m -6 0 2 -1; on l p q; on m r s; *parallel l m", "prune parallel l m"},
+        {"a line through the middles of opposite sides", quadrant_pruning,
+         ends + "line l 6 0 -2 1; line m -6 0 2 -1; on l p q; on m r s; line k 3 1.5 1 2; "
+                "symmetric p q k; line n -3 -1.5 1 2; symmetric r s n; line d 0 0 1 0.5; "
+                "point a 3 1.5; point b -3 -1.5; on a d l k; on b d m n; *on o d",
+         "prune on d o"},
+    });
+}
+
 TEST(CurveRules, PruneWhatEllipseConstructionsRepeat) {
     check_rule_cases({
         {"a tangent across an axis", constructions,

@@ -85,6 +85,14 @@ TEST(ImpliedRules, FindGeometryThatMustCoincide) {
          "on q c e k;"
          "touch c e; on h k; *on n k",
          "add same c d"},
+        {"a circle turned onto itself about the centre", circle_identities,
+         "point o 0 0; fix o; pattern r o; circle c 0 0 3; circle d 0 0 3; patterned c d r 1; *concentric c "
+         "o",
+         "add same c d; prune patterned c d"},
+        {"a circle that whole turns bring back", circle_identities,
+         "point o 0 0; fix o; pattern r o; circle c 5 0 1; circle d 5 0 1; patterned c d r 6; *concentric c "
+         "d",
+         "add same c d; prune patterned c d"},
         {"a circle turned about its centre", rotated_circles,
          "circles c d; points o; pattern r o; patterned c d r 1; *concentric c o", "add concentric c d"},
         {"ellipses through the ends of both axes", ellipse_identities,

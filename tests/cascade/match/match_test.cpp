@@ -32,6 +32,28 @@ TEST(ImagePruning, FollowsMirrorsAndPatternsButSparesWitnesses) {
         }
 }
 
+// A line and a circle that touch, and a copy of both moved by one equal distance: the copies touch too.
+TEST(ImagePruning, FindsACopyAtAnEqualOffset) {
+    const std::string copies = "line l 0 0 1 0; circle c 0 2 2; touch l c; line m 0 5 1 0; circle d 0 7 2; "
+                               "touch m d; distance l m 5; distance c d 5; ";
+    for (bool equal : {false, true}) {
+        figure f(copies + (equal ? "equal_distance l m c d" : ""));
+        const link model = link_between(f["l"], d_type::tangent, f["c"]),
+                   copy = link_between(f["m"], d_type::tangent, f["d"]);
+        EXPECT_EQ(f.changes_by([&](partition&) { prune_offset_copies(*model.constraint); }),
+                  equal ? changes{"prune touch d m"} : changes{})
+            << equal;
+        EXPECT_TRUE(copy) << equal;
+    }
+    // A witness is spared.
+    figure spared(copies + "equal_distance l m c d");
+    const link kept = link_between(spared["m"], d_type::tangent, spared["d"]);
+    EXPECT_EQ(spared.changes_by([&](partition&) {
+        prune_offset_copies(*link_between(spared["l"], d_type::tangent, spared["c"]).constraint, {kept});
+    }),
+              changes{});
+}
+
 TEST(ContactSides, TellOuterTangentsFromCrossingOnes) {
     const auto sides = [](const std::string& lines) {
         figure f("circle p 0 0 1; circle q 10 0 1; " + lines + "; touch p l m; touch q l m");

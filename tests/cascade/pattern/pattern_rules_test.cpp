@@ -133,6 +133,66 @@ const std::string inscribed_hexagon =
     " c e0 e1; on v2 c e1 e2; on v3 c e2 e3; on v4 c e3 e4; on v5 c e4 e5; patterned e0 e1 r 1; patterned"
     " e1 e2 r 1; patterned e2 e3 r 1; patterned e3 e4 r 1; patterned e4 e5 r 1; ";
 
+void fixed_members(partition& p) { step_pattern_fixed_members(p); }
+
+// What a pattern carries onto itself: a line along the translation, round geometry at the centre of a
+// rotation, and a point that whole turns bring back.
+TEST(PatternRules, SettleWhatThePatternLeavesInPlace) {
+    check_rule_cases({
+        {"a line along the translation", fixed_members,
+         row + "line l 0 2 1 0; line m 5 2 1 0; patterned l m t 5; *parallel l x",
+         "add same l m; drop patterned l m"},
+        {"a circle at the centre of the turn", fixed_members,
+         "point o 0 0; fix o; pattern r o; circle c 0 0 3; circle d 0 0 3; patterned c d r 1; *concentric c "
+         "o",
+         "add same c d; drop patterned c d"},
+        {"a point that whole turns bring back", fixed_members,
+         "point o 0 0; fix o; pattern r o; point a 5 0; point b 5 0; patterned a b r 6; *on a b",
+         "drop patterned a b"},
+        {"a point that stays at the centre", fixed_members,
+         "point o 0 0; fix o; pattern r o; point a 0 0; point b 0 0; patterned a b r 1; *on a b",
+         "add same a o; drop patterned a b"},
+        {"an ellipse turned about its own centre", fixed_members,
+         "point o 0 0; fix o; pattern r o; ellipse e 0 0 1 0 4 2; ellipse f 0 0 0 1 4 2; patterned e f r 1; "
+         "*concentric e f",
+         "add concentric e o"},
+    });
+}
+
+void spokes(partition& p) { step_lines_through_pattern_centres(p); }
+void points_on_spokes(partition& p) { step_points_on_pattern_lines(p); }
+
+// Three lines sixty degrees apart, each turned onto the next about the origin.
+const std::string three_spokes =
+    "point o 0 0; fix o; pattern r o; line l0 0 0 1 0; line l1 0 0 0.5 0.8660254037844386; "
+    "line l2 0 0 -0.5 0.8660254037844386; patterned l0 l1 r 1; patterned l1 l2 r 1; ";
+
+TEST(PatternRules, KnowTheLinesThroughTheCentreOfATurn) {
+    check_rule_cases({
+        {"the turned copies of a line through the centre", spokes, three_spokes + "*on o l0",
+         "add on l1 o; add on l2 o"},
+        {"a point on three turned copies", points_on_spokes,
+         three_spokes + "point p 0 0; on p l0 l1; *on p l2",
+         "add concentric p r; prune on l0 p; prune on l1 p"},
+    });
+}
+
+void propagation(partition& p) { step_pattern_propagation(p); }
+
+TEST(PatternRules, AlignWhatSeveralInstancesTouch) {
+    check_rule_cases({
+        {"a line that two translated circles touch", propagation,
+         row +
+             "circle c0 0 2 1; circle c1 5 2 1; patterned c0 c1 t 5; line l 0 3 1 0; touch l c0; *touch l c1",
+         "add parallel l x"},
+        {"a circle that three turned circles touch", propagation,
+         "point o 0 0; fix o; pattern r o; circle c0 5 0 1; circle c1 -2.5 4.330127018922193 1; "
+         "circle c2 -2.5 -4.330127018922193 1; patterned c0 c1 r 1; patterned c1 c2 r 1; circle k 0 0 6; "
+         "touch k c0 c1; *touch k c2",
+         "add concentric k o"},
+    });
+}
+
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
     const auto on_circle = [](figure& f) {
         std::size_t pruned = 0;

@@ -170,6 +170,60 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
     });
 }
 
+void perpendicular_members(partition& p) { perpendicular_members_pass(p.internal_constraint_list); }
+
+// Lines a and b are perpendicular and mirrored about k, so k is at half a right angle to a. A second pair of
+// perpendicular lines, one along k, mirrored about a line along a, says the same about directions: one of the
+// two may go.
+const std::string perpendicular_pairs =
+    "line k 0 0 1 1; line a 0 -5 1 0; line b -5 0 0 1; perpendicular a b; "
+    "symmetric a b k; line c 3 3 1 1; line d 3 1 -1 1; line y 0 2 1 0; "
+    "parallel c k; parallel y a; symmetric c d y; ";
+
+TEST(SymmetryRules, ReleaseTheDirectionThatPerpendicularMembersGive) {
+    check_rule_cases({{"a second perpendicular pair", perpendicular_members,
+                       perpendicular_pairs + "*perpendicular c d", "undirect symmetric (a b|c d)"}});
+    // A pair that only fixed geometry holds may go itself, and then says nothing.
+    figure held(perpendicular_pairs + "perpendicular c d; fix a b k");
+    EXPECT_EQ(held.changes_by(perpendicular_members), std::vector<std::string>());
+}
+
+void mutual_symmetries(partition& p) { mutual_symmetries_passes(p.internal_constraint_list); }
+
+// Lines a and b are mirrored about x, and a is mirrored onto x about b: the three are sixty degrees apart, so
+// a pair along b and x mirrored about a line along a adds nothing about directions.
+TEST(SymmetryRules, ReleaseTheDirectionThatTwoMutualSymmetriesGive) {
+    check_rule_cases(
+        {{"a third pair along the same directions", mutual_symmetries,
+          "line x 0 0 1 0; line a 0 0 0.5 0.8660254037844386; line b 0 0 0.5 -0.8660254037844386; "
+          "symmetric a b x; line x2 0 5 1 0; line a2 0 5 0.5 0.8660254037844386; "
+          "line b2 0 5 0.5 -0.8660254037844386; parallel x x2; parallel a a2; parallel b b2; "
+          "symmetric b2 x2 a2; *symmetric a x b",
+          "undirect symmetric b2 x2"}});
+}
+
+void double_axes(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    double_axis_rule(p.unknown_list, rule);
+}
+void touching_images(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    for (g_node* circle : nodes_of(p.unknown_list, kinds::circle)) mirrored_circles_touching(*circle, rule);
+}
+void touching_images_pruned(partition& p) { mirrored_circles_pass(p); }
+
+TEST(SymmetryRules, SettleGeometryThatTwoAxesOrItsOwnImageHold) {
+    const std::string crossing =
+        "line l 0 0 1 0; line m 0 0 0 1; line x 0 0 1 1; line y 0 0 -1 1; symmetric l m x; ";
+    check_rule_cases({
+        {"a line mirrored onto one image about two axes", double_axes, crossing + "*symmetric l m y",
+         "add perpendicular x y"},
+        {"images that touch away from the axis", touching_images, circles + "*touch c d", "add touch [cd] x"},
+        {"images that touch on the axis", touching_images_pruned, circles + "touch c x; *touch c d",
+         "prune touch c d"},
+    });
+}
+
 TEST(SymmetryRules, LeaveDuplicatesOfOtherShapesToTheirOwnPass) {
     for (const std::string& twice : {points + "symmetric p q x", circles + "symmetric c d x"}) {
         figure f(twice);

@@ -78,8 +78,9 @@ const structure_node* best_of(const std::vector<mirrored_direction>& entries) {
 }
 
 template <class Rule>
-void for_each_direction_part(constraint_ring& implied, Rule&& rule) {
-    for_each_symmetry(implied, symmetries::attached, [&](const symmetry& pair) {
+void for_each_direction_part(constraint_ring& implied, Rule&& rule,
+                             symmetries wanted = symmetries::attached) {
+    for_each_symmetry(implied, wanted, [&](const symmetry& pair) {
         if (pair.parts.relates_directions() && pair.first.direction_id() != 0) rule(pair);
     });
 }
@@ -138,19 +139,23 @@ void mutual_symmetries_passes(constraint_ring& implied) {
     });
 }
 
-// Perpendicular members lie at half a right angle to their axis, and so it does to them.
+// Perpendicular members lie at half a right angle to their axis, and so it does to them. A pair that others
+// imply says so too; one that fixed geometry holds, or that others stand for, may itself go.
 void perpendicular_members_pass(constraint_ring& implied) {
     direction_index index(implied);
-    for_each_direction_part(implied, [&](const symmetry& pair) {
-        if (!shape_has_direction(pair.first, true) || !perpendicular(pair.first, pair.second)) return;
-        release_all(index.at(pair.axis.direction_id(),
-                             [&](const mirrored_direction& entry) {
-                                 return entry.image == -entry.own &&
-                                        related(entry.axis, pair.first.direction_id()) &&
-                                        entry.parts().relates_positions();
-                             }),
-                    &pair.parts);
-    });
+    for_each_direction_part(
+        implied,
+        [&](const symmetry& pair) {
+            if (!shape_has_direction(pair.first, true) || !perpendicular(pair.first, pair.second)) return;
+            release_all(index.at(pair.axis.direction_id(),
+                                 [&](const mirrored_direction& entry) {
+                                     return entry.image == -entry.own &&
+                                            related(entry.axis, pair.first.direction_id()) &&
+                                            entry.parts().relates_positions();
+                                 }),
+                        &pair.parts);
+        },
+        symmetries::active);
 }
 
 } // namespace rkn

@@ -1,6 +1,7 @@
 #include "graph/constraints/derivatives/equal_derivative.h"
 
 #include "curves/measure/curve_parameters.h"
+#include "curves/measure/kind_rules.h"
 #include "geometry/curved/curvature.h"
 #include "geometry/relations/curve_length.h"
 #include "graph/constraints/kinds/internal_edges.h"
@@ -223,15 +224,24 @@ void equal_derivative_link::set_position_state(bool state) {
     d_node::set_position_state(state);
 }
 
-// A link to a curve brings a parameter along, which takes back one freedom.
-int equal_derivative_link::configuration() {
-    const int equations = is_scalar_link(*this) ? 1 : 2;
-    return is_curve_node(first()) ? equations - 1 : equations;
+namespace {
+
+int equations_of(const d_node& link) {
+    return freedoms_removed_by_kind(link.first().geometry(), link.second().geometry(), link.type());
 }
 
+} // namespace
+
+// A link to a curve brings a parameter along, which takes back one freedom.
+int equal_derivative_link::configuration() {
+    const int equations = equations_of(*this);
+    return first().geometry().shape() == shape_class::curve ? equations - 1 : equations;
+}
+
+// Where both parameters are free and only links hold them, one link stands for the pair.
 void equal_derivative_link::prepare() {
     if (is_scalar_link(*this) && all_p_nodes_free_and_linked(*source))
-        freedoms_removed = end_of(source_end) == which_end::first ? 1 : 0;
+        freedoms_removed = end_of(source_end) == which_end::first ? equations_of(*this) : 0;
     else
         freedoms_removed = configuration();
 }
