@@ -158,9 +158,9 @@ void equal_circles_mirror(g_node& c0, rule_context& rule) {
     }
 }
 
-// Two equal circles that touch a third alike, centred on a line that is square to a line through its centre,
-// are as far from its centre, so they are mirror images in that line or lie one on the other; the contacts
-// say which.
+// Equal circles that touch a third alike are as far from its centre. Centred on a line square to `axis`,
+// which runs through that centre, they are mirror images in `axis` or lie one on the other; the contacts say
+// which.
 bool mirrored_around(const g_node& axis, const link& first, const link& second) {
     return same_radius(first, second) && contacts_across_line_same_facing(axis.geometry(), first, second);
 }
@@ -186,6 +186,7 @@ void tangent_chain_symmetry(g_node& c0, rule_context& rule) {
                 g_node* cp3 = centre_of(c3);
                 g_node* m03 = line_through(cp0, cp3);
                 if (!m03 || !perpendicular(m03, m12)) continue;
+                if (!same_radius(c1, c2) && !same_radius(c0, c3)) continue;
                 if (has_symmetry_link(c1, c2, m03) || has_symmetry_link(c0, c3, m12)) continue;
                 const bool on12 = linked_through_lines(*cp0, *m12) && linked_through_lines(*cp3, *m12);
                 const bool on03 = linked_through_lines(*cp1, *m03) && linked_through_lines(*cp2, *m03);

@@ -1,5 +1,5 @@
-// One of the symmetries of touching circles, on its own: each states, through `rule`, the mirror images that
-// it finds around `circle`.
+// A chain of touching circles, one of the configurations that `rule_tangent_circle_symmetry` looks for, seen
+// around one circle: the mirror images that it finds there it states through `rule`.
 #pragma once
 
 namespace rkn {
