@@ -1,4 +1,5 @@
 #include "cascade/implied/circles/circle_constructions.h"
+#include "cascade/implied/circles/tangent_symmetry.h"
 #include "cascade/implied/lines/line_nets.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/match.h"
@@ -29,12 +30,27 @@ void mirrored_incidences(partition& p) { rule_lines_through_fixed_points(p.unkno
 void circle_symmetry(partition& p) {
     rule_tangent_circle_symmetry(p.unknown_list, p.internal_constraint_list);
 }
+void chain_symmetry(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    for (g_node* circle : nodes_of(p.unknown_list, kinds::circle)) tangent_chain_symmetry(*circle, rule);
+}
 
 // Two equal circles on the x axis, their centres joined by m, with the common tangent l above them.
 const std::string two_equal_circles =
     "circle c 0 0 2; circle d 10 0 2; point o 0 0; point q 10 0; concentric o c;"
     "concentric q d; line m 0 0 1 0; on m o q; line l 0 2 1 0; parallel l m;"
     "touch l c d;";
+
+// A diamond of touching circles, with the centres t and b given on the upright n, and l and r on the level m.
+// Radii and distances from the lines come with it.
+std::string circle_diamond(const std::string& t_and_b, const std::string& l_and_r) {
+    return "line m 0 0 1 0; line n 0 0 0 1; perpendicular n m; " + t_and_b + "; " + l_and_r +
+           "; concentric pt t; concentric pb b; concentric pl l; concentric pr r; on n pt pb; on m pl pr;"
+           "touch t l r; touch b l r;";
+}
+const std::string upright_pair = "point pt 0 1; circle t 0 1 1; point pb 0 -1; circle b 0 -1 1";
+const std::string level_pair =
+    "point pl -2.2912878 0; circle l -2.2912878 0 1.5; point pr 2.2912878 0; circle r 2.2912878 0 1.5";
 
 // A circle a centred where t touches b, the normal n there, and a point p of a on n.
 const std::string radial_figure = "circle b 0 0 5; circle e 0 0 7; circle a 0 5 2; point o 0 5; point p 0 7;"
@@ -105,6 +121,20 @@ TEST(TangentRules, FindWhatCirclesAndTheirTangentsImply) {
          "d;"
          "*perpendicular n m",
          "add equal_radius b d; add symmetric b d"},
+        // The near miss has r larger, with b touching it still: equal l and r make the mirror images.
+        {"equal circles each side of a chain's upright line of centres", chain_symmetry,
+         circle_diamond(upright_pair, "point pl -2.2912878 0; circle l -2.2912878 0 1.5;"
+                                      "*point pr 2.2912878 0 ~ point pr 2.8284271 0;"
+                                      "*circle r 2.2912878 0 1.5 ~ circle r 2.8284271 0 2") +
+             "distance pt m 1; distance pb m 1; *equal_radius l r",
+         "add equal_radius l r; add symmetric l r"},
+        // The near miss draws b on t, which the figure allows as well.
+        {"equal circles above and below a chain's level line of centres", chain_symmetry,
+         circle_diamond("point pt 0 1; circle t 0 1 1; *point pb 0 -1 ~ point pb 0 1;"
+                        "*circle b 0 -1 1 ~ circle b 0 1 1",
+                        level_pair) +
+             "distance pl n 2.2912878; distance pr n 2.2912878; equal_radius t b",
+         "add equal_radius b t; add symmetric b t"},
     });
 }
 

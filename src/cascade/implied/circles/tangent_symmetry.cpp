@@ -2,6 +2,7 @@
 // on one line, four equal circles in a rectangle of tangents, two equal circles touching a third on either
 // side of a line through its centre, and a chain of four touching circles with perpendicular lines of
 // centres.
+#include "cascade/implied/circles/tangent_symmetry.h"
 #include "cascade/implied/rules.h"
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/match.h"
@@ -157,8 +158,19 @@ void equal_circles_mirror(g_node& c0, rule_context& rule) {
     }
 }
 
-// c0 touches c1 and c2, and c2 touches c3. When the line of centres of c0 and c3 is perpendicular to that of
-// c1 and c2, and passes through only one pair's centres, that pair is mirrored in it.
+// Equal circles that touch a third alike are as far from its centre. Centred on a line square to `axis`,
+// which runs through that centre, they are mirror images in `axis` or lie one on the other; the contacts say
+// which.
+bool mirrored_around(const g_node& axis, const link& first, const link& second) {
+    return same_radius(first, second) && contacts_across_line_same_facing(axis.geometry(), first, second);
+}
+
+} // namespace
+
+// c0 touches c1 and c2, c2 touches c3, and the line of centres of c0 and c3 is square to that of c1 and c2.
+// Then equal c1 and c2 touching c0 are mirrored in the first line, and equal c0 and c3 touching c2 in the
+// second. Of the two pairs, the one whose centres have no given distances from the other's line is taken,
+// when the other's have.
 void tangent_chain_symmetry(g_node& c0, rule_context& rule) {
     g_node* cp0 = centre_of(c0);
     const link_list touching = tangents_of(c0);
@@ -174,17 +186,18 @@ void tangent_chain_symmetry(g_node& c0, rule_context& rule) {
                 g_node* cp3 = centre_of(c3);
                 g_node* m03 = line_through(cp0, cp3);
                 if (!m03 || !perpendicular(m03, m12)) continue;
+                if (!same_radius(c1, c2) && !same_radius(c0, c3)) continue;
                 if (has_symmetry_link(c1, c2, m03) || has_symmetry_link(c0, c3, m12)) continue;
                 const bool on12 = linked_through_lines(*cp0, *m12) && linked_through_lines(*cp3, *m12);
                 const bool on03 = linked_through_lines(*cp1, *m03) && linked_through_lines(*cp2, *m03);
-                if (on12 && !on03 && !all_fixed(c1, c2, m03)) make_symmetric(c1, c2, m03, rule);
-                if (on03 && !on12 && !all_fixed(c0, c3, m12)) make_symmetric(c0, c3, m12, rule);
+                if (on12 && !on03 && mirrored_around(*m03, c1, c2) && !all_fixed(c1, c2, m03))
+                    make_symmetric(c1, c2, m03, rule);
+                if (on03 && !on12 && mirrored_around(*m12, c2.reversed(), c3) && !all_fixed(c0, c3, m12))
+                    make_symmetric(c0, c3, m12, rule);
             }
         }
     }
 }
-
-} // namespace
 
 bool rule_tangent_circle_symmetry(node_list& nodes, constraint_ring& implied) {
     const kind_counts& counts = current_counts();
