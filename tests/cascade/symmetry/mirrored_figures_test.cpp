@@ -295,6 +295,11 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
          fixed_axis + "point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; symmetric a b x; "
                       "symmetric b c k; *parallel k x",
          "undirect symmetric . ."},
+        {"the direction of a pair that a chain of parallel mirrors carries from its perpendicular",
+         point_symmetry_pass,
+         fixed_axis + "point a -3 2; point b 3 2; *point c 7 2 ~ point c 7 5; fix a c; line k 5 0 0 1; "
+                      "parallel k x; symmetric a b x; symmetric b c k",
+         "undirect symmetric . ."},
         {"a pair at the crossings of lines mirrored from one rigid set into another", point_symmetry_pass,
          rigid_sets + "symmetric l2 v2 x; *set sb b v1 v2 ~ scalable_set sb b v1 v2",
          "prune symmetric (a b|b a)"},
