@@ -1,5 +1,6 @@
 #include "cascade/symmetry/figures/figures.h"
 #include "cascade/symmetry/symmetry_steps.h"
+#include "graph/queries/relation_queries.h"
 #include "support/figure.h"
 #include "support/small_stack.h"
 
@@ -210,12 +211,6 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
              "on a s; on c s; on d t; on f t; symmetric a d x; symmetric c f x; line u -1.5 0 0 1; line u2 "
              "1.5 0 0 1; touch s u; touch t u2; symmetric u u2 x",
          "prune touch (t u2|u2 t)"},
-        {"a parallel of the axis touching a fixed circle where a curve touches it at the fixed point",
-         member_rules,
-         pair + "line t 3 0 0 1; parallel t x; on q t; circle c 0 0 3; point o 0 0; concentric o c; on o x; "
-                "line m 0 0 1 0; on p m; on o m; perpendicular m t; touch t c; on p c; fix p c; ellipse k -5 "
-                "0 0 1 4 2; pin p k 0.5; *pin_tangent c k 0.5 ~ pin_tangent c k 0.3",
-         "prune touch (t c|c t)"},
         {"a tangency of the axis to circles round which mirrored pairs of lines touch", member_rules,
          "line a 0 0 0 1; line l -2 0 0 1; line l2 2 0 0 1; parallel l l2; symmetric l l2 a; circle c 0 0 2; "
          "circle c2 0 0 2; circle c3 0 0 1; concentric c c2; concentric c c3; touch c l; touch c2 l2; touch "
@@ -249,6 +244,39 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
              "p c; touch t c; on q t2; circle e -5 0 8; concentric c e; on q e; *touch t2 e",
          "prune on (q e|e q)"},
     });
+}
+
+// An incidence that the cascade has taken out as implied may have been implied by the very tangency in
+// question, so only a curve that touches the circle where the point stands on it still places the point.
+TEST(MirroredFigures, PruneATangencyOnTheAxisWhereACurveTouchesTheCircleAtThePoint) {
+    const std::string pair = axis +
+                             "point p -3 0; point q 3 0; symmetric p q x; line t 3 0 0 1; parallel t x; "
+                             "on q t; circle c 0 0 3; point o 0 0; concentric o c; on o x; line m 0 0 1 0; "
+                             "on p m; on o m; perpendicular m t; touch t c; on p c; ";
+    const struct {
+        const char* name;
+        std::string statements;
+        std::vector<std::string> taken_out;
+    } cases[] = {
+        {"an ellipse",
+         pair + "ellipse k -5 0 0 1 4 2; pin p k 0.5; *pin_tangent c k 0.5 ~ pin_tangent c k 0.3",
+         {"c"}},
+        {"a spline that the point drives, its incidence taken out too",
+         pair +
+             "point r -3 2; point s -5 4; *spline k 2 p r s ~ spline k 2 o r s; pin p k 0; pin_tangent c k 0",
+         {"c", "k"}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        for (const drawn variant : {drawn::complete, drawn::near_miss}) {
+            figure f(one.statements, variant);
+            for (const std::string& holder : one.taken_out)
+                prune(find_coincident_in_cluster(f["p"], f[holder]));
+            EXPECT_EQ(f.changes_by(member_rules), variant == drawn::complete
+                                                      ? std::vector<std::string>{"prune touch c t"}
+                                                      : std::vector<std::string>{});
+        }
+    }
 }
 
 TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) {

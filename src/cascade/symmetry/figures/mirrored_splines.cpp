@@ -2,6 +2,7 @@
 #include "cascade/match/contact_places.h"
 #include "cascade/match/end_record.h"
 #include "cascade/symmetry/figures/figures.h"
+#include "graph/queries/relation_queries.h"
 #include "host/context.h"
 #include "kinds/splines/spline_node.h"
 #include "kinds/splines/spline_preparation.h"
@@ -108,7 +109,8 @@ void member_rule_mirrored_splines(const link& member) {
             if (!end_image) continue;
             for (link mirrored : active_links(end_image, d_type::coincident, kinds::spline)) {
                 spline_g_node* second = spline_of(mirrored);
-                if (!second || set_of(mirrored) != image_set || !all_links(mirrored).first_to(&image) ||
+                if (!second || set_of(mirrored) != image_set ||
+                    !find_coincident_preferring_attached(mirrored, image) ||
                     spline_end_index(&image, *second) != own_end ||
                     spline_end_index(end_image, *second) != far_end ||
                     same_spline_curve(*first, *second) != spline_match::same)
