@@ -299,9 +299,8 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
     // Incidences inside a rigid set stay for the rules only where the host froze an end.
     const std::string rigid_sets =
         "line x 0 0 0 1; point a -3 0; point b 3 0; line l1 -3 0 1 1; line l2 -3 0 1 -1; line v1 3 0 -1 1; "
-        "line v2 3 0 1 1; set sa a l1 l2; on a l1 l2; on b v1 v2; freeze a b; symmetric l1 v1 x; symmetric a "
-        "b "
-        "x; ";
+        "line v2 3 0 1 1; set sa a l1 l2; on a l1 l2; on b v1 v2; freeze a b; symmetric l1 v1 x; "
+        "symmetric a b x; ";
     check_rule_cases({
         {"a point on a line whose mirrored direction reaches a fixed image", point_symmetry_pass,
          fixed_axis +
@@ -340,12 +339,14 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
     });
 }
 
+// The fixed a and c are mirrored into b about parallel axes. A parallel of the axes through a, mirrored about
+// both, passes through c and so places k: the pair b c says nothing more. Without it, only its direction.
 TEST(MirroredFigures, PruneAPairWhoseChainOfParallelMirrorsCarriesALineThroughEachEnd) {
     const std::string chain =
-        "line x 0 0 0 1; fix x; point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; parallel k "
-        "x; symmetric a b x; symmetric b c k; line e1 -3 0 0 1; line e2 3 0 0 1; line e3 7 0 0 1; parallel "
-        "e1 "
-        "x; parallel e2 x; parallel e3 x; on a e1; symmetric e1 e2 x; symmetric e2 e3 k; *on c e3";
+        "line x 0 0 0 1; fix x; point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; "
+        "parallel k x; symmetric a b x; symmetric b c k; line e1 -3 0 0 1; line e2 3 0 0 1; "
+        "line e3 7 0 0 1; parallel e1 x; parallel e2 x; parallel e3 x; on a e1; symmetric e1 e2 x; "
+        "symmetric e2 e3 k; *on c e3";
     using changes = std::vector<std::string>;
     EXPECT_EQ(figure(chain).changes_by(point_symmetry_pass), changes{"prune symmetric b c"});
     EXPECT_EQ(figure(chain, drawn::near_miss).changes_by(point_symmetry_pass),
