@@ -58,6 +58,7 @@ const char* type_word(const d_node& constraint) {
     case d_type::curve_parameter: return "parameter";
     case d_type::control_point: return "control";
     case d_type::derivative_direction: return "direction";
+    case d_type::second_derivative: return "bend";
     case d_type::symmetry_axis: return "symmetric";
     case d_type::pattern_member:
         return &constraint == &constraint.structure()->reference_edge() ? "patterned" : nullptr;
@@ -70,6 +71,36 @@ const char* verb_for(node_status status) {
            : status == node_status::redundant      ? "drop "
            : status == node_status::not_resolvable ? "stuck "
                                                    : nullptr;
+}
+
+// A Bezier curve through its control points that has no bend at `t`.
+void add_flat_spline(host& h, const std::string& name, double t, const std::vector<std::string>& points) {
+    std::vector<g_node*> nodes;
+    for (const std::string& point : points) nodes.push_back(h.g(point));
+    const int count = static_cast<int>(nodes.size());
+    std::vector<double> knots(static_cast<std::size_t>(2 * count), 0.0);
+    std::fill(knots.begin() + count, knots.end(), 1.0);
+    double parameter = t, vector[2] = {0, 0};
+    RKN_bs_itype type = RKN_BS_ITYPE_DERIV2;
+    RKN_bs_data data{};
+    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEPENDENCE |
+                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES | RKN_BS_INTERP_N |
+                RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS;
+    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+    data.rationality = RKN_BS_RATIONALITY_NON_RAT;
+    data.dependence = RKN_BS_DEPENDENCE_CP;
+    data.degree = count - 1;
+    data.knot_vector = knots.data();
+    data.cp_n = count;
+    data.cp_g_nodes = nodes.data();
+    data.interp_n = 1;
+    data.interp_parameters = &parameter;
+    data.interp_types = &type;
+    data.interp_vectors = vector;
+    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+    h.add_spline(name, data, &status);
+    EXPECT_EQ(status, RKN_BS_STATUS_OK) << name;
 }
 
 } // namespace
@@ -127,6 +158,11 @@ void figure::read(const std::string& statement) {
                 host_.solver().parameter_node(nullptr, host_.g(words[end]), contact.as<d_node>()));
             if (verb.starts_with("pin")) host_.solver().fix(parameters_.back());
         }
+    } else if (verb == "flat_spline") {
+        add_flat_spline(host_, words[1], std::stod(words[2]), {words.begin() + 3, words.end()});
+    } else if (verb == "freeze") {
+        for (auto word = words.begin() + 1; word != words.end(); ++word)
+            host_.solver().freeze(host_.g(*word));
     } else if (verb == "same_parameter") {
         host_.solver().add_d(&host_.add_item({.name = name, .d_type = RKN_EQUAL_PARAMETER}),
                              parameters_.end()[-2], parameters_.back());

@@ -8,6 +8,10 @@
 //     slide p e 0.5, slide_tangent l e 0.5                the same at a free parameter
 //     same_parameter                                      of the last two of those
 //     offset o e 1                                        to the right of e
+//     flat_spline s 0.5 p q r                             a Bezier curve on its control points, with no bend
+//     at
+//                                                         the parameter
+//     freeze p q                                          held in place as the host freezes geometry
 // The statement marked '*' is the crux: the near miss leaves it out, or has what follows '~' in its place.
 #pragma once
 

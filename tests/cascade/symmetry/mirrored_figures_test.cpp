@@ -1,5 +1,6 @@
 #include "cascade/symmetry/figures/figures.h"
 #include "cascade/symmetry/symmetry_steps.h"
+#include "graph/queries/relation_queries.h"
 #include "support/figure.h"
 #include "support/small_stack.h"
 
@@ -165,6 +166,11 @@ TEST(MirroredFigures, FinishByPruningWhatMirroredPointsImply) {
          "point y 0 0; on y l; point y2 -4 0; symmetric y y2 m; line k 0 0 1 1; on y k; line k2 -4 0 1 1; "
          "symmetric k k2 b; parallel k b; parallel k2 k; *on y2 k2",
          "prune on (x0 b|b x0)"},
+        {"the flat point of a spline that its mirror image has at the same place", symmetry_finishing_pass,
+         axis + "point p0 -1 0; point p1 -2 1; point p2 -0.5 2; point p3 -1.5 3; point q0 1 0; point q1 2 1; "
+                "point q2 0.5 2; point q3 1.5 3; flat_spline s 0.5 p0 p1 p2 p3; *flat_spline t 0.5 q0 q1 q2 "
+                "q3 ~ flat_spline t 0.25 q0 q1 q2 q3; symmetric s t x",
+         "prune bend s s"},
     });
 }
 
@@ -197,6 +203,13 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
              "d x; symmetric c f x; line u -1.5 0 0 1; line u2 1.5 0 0 1; touch s u; touch t u2; *symmetric "
              "u "
              "u2 x",
+         "prune touch (t u2|u2 t)"},
+        {"a tangency of the image of a spline in another rigid set, at frozen ends", member_rules,
+         axis +
+             "point a -1 0; point b -2 2; point c -1 4; spline s 2 a b c; point d 1 0; point e 2 2; point f "
+             "1 4; spline t 2 d e f; *set l a b c s ~ set l a b c s d e f t; *set r d e f t; freeze a c d f; "
+             "on a s; on c s; on d t; on f t; symmetric a d x; symmetric c f x; line u -1.5 0 0 1; line u2 "
+             "1.5 0 0 1; touch s u; touch t u2; symmetric u u2 x",
          "prune touch (t u2|u2 t)"},
         {"a tangency of the axis to circles round which mirrored pairs of lines touch", member_rules,
          "line a 0 0 0 1; line l -2 0 0 1; line l2 2 0 0 1; parallel l l2; symmetric l l2 a; circle c 0 0 2; "
@@ -233,6 +246,39 @@ TEST(MirroredFigures, PruneWhatTheMembersOfASymmetryImply) {
     });
 }
 
+// An incidence that the cascade has taken out as implied may have been implied by the very tangency in
+// question, so only a curve that touches the circle where the point stands on it still places the point.
+TEST(MirroredFigures, PruneATangencyOnTheAxisWhereACurveTouchesTheCircleAtThePoint) {
+    const std::string pair = axis +
+                             "point p -3 0; point q 3 0; symmetric p q x; line t 3 0 0 1; parallel t x; "
+                             "on q t; circle c 0 0 3; point o 0 0; concentric o c; on o x; line m 0 0 1 0; "
+                             "on p m; on o m; perpendicular m t; touch t c; on p c; ";
+    const struct {
+        const char* name;
+        std::string statements;
+        std::vector<std::string> taken_out;
+    } cases[] = {
+        {"an ellipse",
+         pair + "ellipse k -5 0 0 1 4 2; pin p k 0.5; *pin_tangent c k 0.5 ~ pin_tangent c k 0.3",
+         {"c"}},
+        {"a spline that the point drives, its incidence taken out too",
+         pair +
+             "point r -3 2; point s -5 4; *spline k 2 p r s ~ spline k 2 o r s; pin p k 0; pin_tangent c k 0",
+         {"c", "k"}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        for (const drawn variant : {drawn::complete, drawn::near_miss}) {
+            figure f(one.statements, variant);
+            for (const std::string& holder : one.taken_out)
+                prune(find_coincident_in_cluster(f["p"], f[holder]));
+            EXPECT_EQ(f.changes_by(member_rules), variant == drawn::complete
+                                                      ? std::vector<std::string>{"prune touch c t"}
+                                                      : std::vector<std::string>{});
+        }
+    }
+}
+
 TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) {
     const std::string fixed_axis = "line x 0 0 0 1; fix x; ";
     const std::string triangle =
@@ -250,6 +296,11 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
         "on m2 "
         "c2; circle c3 -0.75 1.299 3.04; point o3 -0.75 1.299; concentric o3 c3; on o3 x3; on a c3; on d c3; "
         "point m3 -2.27 3.932; on m3 x3; ";
+    // Incidences inside a rigid set stay for the rules only where the host froze an end.
+    const std::string rigid_sets =
+        "line x 0 0 0 1; point a -3 0; point b 3 0; line l1 -3 0 1 1; line l2 -3 0 1 -1; line v1 3 0 -1 1; "
+        "line v2 3 0 1 1; set sa a l1 l2; on a l1 l2; on b v1 v2; freeze a b; symmetric l1 v1 x; "
+        "symmetric a b x; ";
     check_rule_cases({
         {"a point on a line whose mirrored direction reaches a fixed image", point_symmetry_pass,
          fixed_axis +
@@ -271,11 +322,35 @@ TEST(MirroredFigures, TakeOutWhatFixedGeometryAndOtherMirrorsStateOfAPointPair) 
          fixed_axis + "point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; symmetric a b x; "
                       "symmetric b c k; *parallel k x",
          "undirect symmetric . ."},
+        {"the direction of a pair that a chain of parallel mirrors carries from its perpendicular",
+         point_symmetry_pass,
+         fixed_axis + "point a -3 2; point b 3 2; *point c 7 2 ~ point c 7 5; fix a c; line k 5 0 0 1; "
+                      "parallel k x; symmetric a b x; symmetric b c k",
+         "undirect symmetric . ."},
+        {"a pair at the crossings of lines mirrored from one rigid set into another", point_symmetry_pass,
+         rigid_sets + "symmetric l2 v2 x; *set sb b v1 v2 ~ scalable_set sb b v1 v2",
+         "prune symmetric (a b|b a)"},
+        {"the place of a line mirrored from one rigid set into another through the pair", point_symmetry_pass,
+         rigid_sets + "*set sb b v1 v2 ~ scalable_set sb b v1 v2", "unplace symmetric (l1 v1|v1 l1)"},
         {"three points mirrored about three concurrent axes", symmetric_point_triangle_pass,
          triangle + "*on m3 c3",
          "prune on (d ld|ld d|b lb|lb b|a la|la a); prune symmetric . .; prune symmetric . .; prune "
          "symmetric . ."},
     });
+}
+
+// The fixed a and c are mirrored into b about parallel axes. A parallel of the axes through a, mirrored about
+// both, passes through c and so places k: the pair b c says nothing more. Without it, only its direction.
+TEST(MirroredFigures, PruneAPairWhoseChainOfParallelMirrorsCarriesALineThroughEachEnd) {
+    const std::string chain =
+        "line x 0 0 0 1; fix x; point a -3 2; point b 3 2; point c 7 2; fix a c; line k 5 0 0 1; "
+        "parallel k x; symmetric a b x; symmetric b c k; line e1 -3 0 0 1; line e2 3 0 0 1; "
+        "line e3 7 0 0 1; parallel e1 x; parallel e2 x; parallel e3 x; on a e1; symmetric e1 e2 x; "
+        "symmetric e2 e3 k; *on c e3";
+    using changes = std::vector<std::string>;
+    EXPECT_EQ(figure(chain).changes_by(point_symmetry_pass), changes{"prune symmetric b c"});
+    EXPECT_EQ(figure(chain, drawn::near_miss).changes_by(point_symmetry_pass),
+              changes{"undirect symmetric b c"});
 }
 
 TEST(MirroredFigures, PlaceMirrorsOfParallelsOnAScale) {

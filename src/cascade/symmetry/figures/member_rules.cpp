@@ -6,6 +6,7 @@
 #include "graph/constraints/kinds/shared_value.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
+#include "graph/queries/relation_queries.h"
 #include "graph/walks/marking_walks.h"
 #include "kinds/patterns/pattern_node.h"
 #include "resolution/internal/structure_node.h"
@@ -278,28 +279,24 @@ bool member_rule_mirrored_value_distances(const member_view& pair) {
     return pruned;
 }
 
-link shared_constraint(node_ref a, node_ref b) {
-    return own_links_with_detached(a).first_where([&](link edge) { return identical(edge, b); });
-}
-
-// With the circle's own tie to the point taken out, a curve that touches the circle at a parameter where
-// the point stands on it still places the point.
+// With the circle's own incidence of the point taken out, a curve that touches the circle at a parameter
+// where the point stands on it still places the point.
 bool touches_where_point_stands(g_node& circle, g_node& point) {
     const link_list contacts = tangents_of(circle);
     if (contacts.size() < 2) return false;
     return static_cast<bool>(contacts.first_where([&](link contact) {
         g_node& curve = contact;
         const p_node* at_contact = is_curve_node(curve) ? p_node_at(*contact.reversed().edge) : nullptr;
-        const link tie = at_contact ? shared_constraint(curve, point) : link();
-        if (!tie) return false;
-        if (!tie.attached()) {
+        const d_node* on_curve = at_contact ? find_coincident_preferring_attached(curve, point) : nullptr;
+        if (!on_curve) return false;
+        if (!on_curve->is_attached()) {
             node_set drivers;
             curve.mark_drivers(drivers, true);
             const bool driven = drivers.is_set(point);
             curve.unmark_drivers(drivers, true);
             if (!driven) return false;
         }
-        const p_node* at_point = p_node_at_end(curve, *tie.constraint);
+        const p_node* at_point = p_node_at_end(curve, *on_curve);
         return at_point && p_nodes_same_position(*at_contact, *at_point);
     }));
 }
@@ -313,8 +310,8 @@ bool member_rule_tangent_circle_on_axis(const member_view& pair) {
             g_node* radial = line_through(pair.own, centre);
             if (!radial) radial = line_through(pair.image, centre);
             if (!radial || !perpendicular(radial, tangent)) continue;
-            const link shared = shared_constraint(circle, pair.own);
-            if (shared && (shared.attached() || touches_where_point_stands(circle, pair.own)))
+            const d_node* on_circle = find_coincident_preferring_attached(circle, pair.own);
+            if (on_circle && (on_circle->is_attached() || touches_where_point_stands(circle, pair.own)))
                 pruned |= prune_with_images(circle);
         }
     return pruned;

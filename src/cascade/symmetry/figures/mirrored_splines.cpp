@@ -2,9 +2,10 @@
 #include "cascade/match/contact_places.h"
 #include "cascade/match/end_record.h"
 #include "cascade/symmetry/figures/figures.h"
+#include "graph/queries/relation_queries.h"
 #include "host/context.h"
-#include "kinds/splines/conditions/interpolation_condition.h"
 #include "kinds/splines/spline_node.h"
+#include "kinds/splines/spline_preparation.h"
 #include "kinds/splines/spline_queries.h"
 #include "partition/partition.h"
 
@@ -37,28 +38,6 @@ g_node* set_near(g_node& node, const g_node* not_this) {
     return nullptr;
 }
 
-bool zero_second_derivative(const interpolation_condition& condition) {
-    return condition.type == condition_type::second_derivative && length(condition.vector) <= res_zero;
-}
-
-bool still_stands(const interpolation_condition& condition) {
-    const d_node* constraint = condition.constraint();
-    return constraint && constraint->status() != node_status::pruned;
-}
-
-// The conditions of `b` that ask for no bend where one of `a` does already.
-void prune_duplicate_spline_conditions(const spline_g_node& a, const spline_g_node& b) {
-    for (const interpolation_condition* own : b.conditions()) {
-        if (!zero_second_derivative(*own) || !still_stands(*own)) continue;
-        for (const interpolation_condition* other : a.conditions())
-            if (zero_second_derivative(*other) && still_stands(*other) &&
-                std::abs(other->parameter - own->parameter) <= std::abs(own->parameter) * res_epsilon) {
-                prune(own->constraint());
-                break;
-            }
-    }
-}
-
 bool interpolating(node_ref node) {
     const spline_g_node* spline = spline_of(node);
     return spline && spline->is_interp_dependent();
@@ -83,7 +62,7 @@ void prune_mirrored_spline_conditions_from(spline_g_node& start, visited_nodes& 
                 g_node* other = image_across(member);
                 return !identical(other, top.spline) && !interpolating(other);
             });
-            if (giving) prune_duplicate_spline_conditions(*top.spline, image);
+            if (giving) spline_prune_matching_zero_deriv2(*top.spline, image);
         }
         if (top.next == top.mirrors.size()) {
             frames.pop_back();
@@ -130,7 +109,8 @@ void member_rule_mirrored_splines(const link& member) {
             if (!end_image) continue;
             for (link mirrored : active_links(end_image, d_type::coincident, kinds::spline)) {
                 spline_g_node* second = spline_of(mirrored);
-                if (!second || set_of(mirrored) != image_set || !all_links(mirrored).first_to(&image) ||
+                if (!second || set_of(mirrored) != image_set ||
+                    !find_coincident_preferring_attached(mirrored, image) ||
                     spline_end_index(&image, *second) != own_end ||
                     spline_end_index(end_image, *second) != far_end ||
                     same_spline_curve(*first, *second) != spline_match::same)

@@ -218,14 +218,20 @@ private:
         return d && std::abs(cross(*d, axis_direction_)) <= res_angular();
     }
 
+    // Mirrors about parallels of the axis keep a point on its perpendicular of the axis, so the fixed anchor
+    // that they lead to must lie on the first point's, wherever along the chain it is met.
+    bool found_square_to_axis(g_node& axis) const {
+        const vec2 apart = position_of(found_) - position_of(first_point_);
+        const vec2 dx = *known_direction(axis);
+        return std::abs(dot(unit(apart), dx)) < res_angular() ||
+               std::abs(cross(apart, perp(dx))) < res_linear();
+    }
+
     bool chain_reaches_perpendicular(g_node& start, g_node& axis) {
         marked_.add_bundle(start);
         if (g_node* anchor = anchor_of(start)) {
             found_ = anchor;
-            const vec2 apart = position_of(anchor) - position_of(first_point_);
-            const vec2 dx = *known_direction(axis);
-            return std::abs(dot(unit(apart), dx)) < res_angular() ||
-                   std::abs(cross(apart, perp(dx))) < res_linear();
+            return found_square_to_axis(axis);
         }
         link origin;
         origin.to = &start;
@@ -240,7 +246,7 @@ private:
             }
             return walk::descend;
         });
-        if (!path) return false;
+        if (!path || !found_square_to_axis(axis)) return false;
         for (link step : *path) marked_.add_bundle(*axis_of(step));
         return true;
     }
