@@ -66,8 +66,8 @@ TEST(Profile, ReshapesAnArcBetweenItsHeldEnds) {
     }
 }
 
-// An elliptical arc over a chord along its axis, centred on the chord's bisector: the two ends say the same
-// about the shape, so the radius along the chord is kept while the arc takes its length or its area.
+// An elliptical arc over a chord along its axis, centred on the chord's bisector, where the two ends say the
+// same about the shape: the arc takes the length or the area asked, and stays symmetric.
 TEST(Profile, ReshapesASymmetricEllipticalArcBetweenItsHeldEnds) {
     // The length of the arc from one point to the other, counter-clockwise, and the area between it and its
     // chord.
