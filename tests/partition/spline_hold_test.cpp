@@ -8,6 +8,7 @@
 #include "partition/spline_hold.h"
 #include "support/host.h"
 
+#include <gtest/gtest.h>
 #include <rkn/spline_data.h>
 
 #include <string>

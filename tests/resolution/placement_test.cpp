@@ -54,6 +54,10 @@ const configuration configurations[] = {
      "point a 6 0 \n point b 0 8 \n fix a b \n point p 2.5 4.5 \n equal_distance e1 p O p a \n "
      "equal_distance e2 p O p b",
      {3, 4}},
+    {"a circle through two points that touches an ellipse",
+     "ellipse e 0 0 1 0 6 3 \n point a -2 6 \n point b 2 6 \n fix e a b \n circle p 0.2 5 2 \n "
+     "coincident k1 a p \n coincident k2 b p \n tangent k3 p e",
+     {0, 31.0 / 6}},
     {"a radius that only another circle gives",
      "circle big 20 20 3 \n radius r big 3 \n circle p 3.5 2.5 2 \n equal_radius e p big \n tangent k1 p X "
      "\n tangent k2 p Y",

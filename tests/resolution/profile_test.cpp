@@ -66,39 +66,51 @@ TEST(Profile, ReshapesAnArcBetweenItsHeldEnds) {
     }
 }
 
-// An elliptical arc over a chord along its axis, centred on the chord's bisector: the two ends say the same
-// about the shape, so the radius along the chord is kept while the arc takes its length.
+// An elliptical arc over a chord along its axis, centred on the chord's bisector, where the two ends say the
+// same about the shape: the arc takes the length or the area asked, and stays symmetric.
 TEST(Profile, ReshapesASymmetricEllipticalArcBetweenItsHeldEnds) {
-    const auto arc_length = [](vec2 centre, vec2 axis, double major, double minor, vec2 from, vec2 to) {
+    // The length of the arc from one point to the other, counter-clockwise, and the area between it and its
+    // chord.
+    const auto measure = [](const host& h, profile_measure what) {
+        const vec2 centre = h.at("e"), axis = h.direction("e"), across{-axis.y, axis.x};
+        const double major = h.radius("e"), minor = h["e"].minor_radius;
+        const vec2 from = h.at("b"), to = h.at("a"), middle = (from + to) * 0.5;
         const auto parameter = [&](vec2 p) {
-            const vec2 local = p - centre;
-            return std::atan2(cross(axis, local) / minor, dot(axis, local) / major);
+            return std::atan2(dot(across, p - centre) / minor, dot(axis, p - centre) / major);
         };
         double start = parameter(from), end = parameter(to), sum = 0;
         if (end < start) end += 2 * pi;
         constexpr int steps = 20000;
+        const double dt = (end - start) / steps;
         for (int i = 0; i < steps; ++i) {
-            const double t = start + (i + 0.5) * (end - start) / steps;
-            sum += std::hypot(major * std::sin(t), minor * std::cos(t)) * (end - start) / steps;
+            const double t = start + (i + 0.5) * dt;
+            const vec2 point = centre + major * std::cos(t) * axis + minor * std::sin(t) * across;
+            const vec2 speed = -major * std::sin(t) * axis + minor * std::cos(t) * across;
+            sum +=
+                (what == profile_measure::length ? length(speed) : 0.5 * cross(point - middle, speed)) * dt;
         }
         return sum;
     };
-    host h("point a -2 0 \n point b 2 0 \n fix a b \n ellipse e 0 -0.5 1 0 2.5 0.8333333333333334 \n"
-           "coincident ka a e \n coincident kb b e");
-    h.evaluate();
-    const double drawn =
-        arc_length(h.at("e"), h.direction("e"), h.radius("e"), h["e"].minor_radius, h.at("b"), h.at("a"));
-    add_profile(h, "profile", profile_measure::length, 1.2 * drawn,
-                {{.forward = true, .start = h.g("b"), .end = h.g("a"), .curve = h.g("e")}}, false);
-    h.evaluate();
-    const vec2 centre = h.at("e"), axis = h.direction("e");
-    const double major = h.radius("e"), minor = h["e"].minor_radius;
-    for (const char* end : {"a", "b"}) {
-        const vec2 local = h.at(end) - centre;
-        EXPECT_NEAR(std::hypot(dot(axis, local) / major, cross(axis, local) / minor), 1, 1e-9) << end;
+    for (const profile_measure what : {profile_measure::length, profile_measure::area}) {
+        SCOPED_TRACE(what == profile_measure::length ? "length" : "area");
+        host h("point a -2 0 \n point b 2 0 \n fix a b \n ellipse e 0 -0.5 1 0 2.5 0.8333333333333334 \n"
+               "coincident ka a e \n coincident kb b e");
+        h.evaluate();
+        const double wanted = 1.2 * measure(h, what);
+        add_profile(h, "profile", what, wanted,
+                    {{.forward = true, .start = h.g("b"), .end = h.g("a"), .curve = h.g("e")}}, false);
+        h.evaluate();
+        const vec2 centre = h.at("e"), axis = h.direction("e");
+        for (const char* end : {"a", "b"}) {
+            const vec2 local = h.at(end) - centre;
+            EXPECT_NEAR(
+                std::hypot(dot(axis, local) / h.radius("e"), cross(axis, local) / h["e"].minor_radius), 1,
+                1e-9)
+                << end;
+        }
+        EXPECT_NEAR(measure(h, what), wanted, 1e-6);
+        EXPECT_NEAR(centre.x, 0, 1e-9);
     }
-    EXPECT_NEAR(arc_length(centre, axis, major, minor, h.at("b"), h.at("a")), 1.2 * drawn, 1e-6);
-    EXPECT_NEAR(centre.x, 0, 1e-9);
 }
 
 // A chain that loses a curve or one of its points is no chain: the profile is erased with it.

@@ -193,6 +193,14 @@ TEST(PatternRules, AlignWhatSeveralInstancesTouch) {
     });
 }
 
+void pattern_duplicates(partition& p) { step_pattern_duplicates(p); }
+
+TEST(PatternRules, SettleAPairThatOnePatternRelatesTwice) {
+    check_rule_cases(
+        {{"the same step said twice", pattern_duplicates,
+          row + "point a 0 0; point b 5 0; patterned a b t 1; *patterned a b t 1", "prune patterned a b"}});
+}
+
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
     const auto on_circle = [](figure& f) {
         std::size_t pruned = 0;
