@@ -23,9 +23,7 @@
 namespace rkn {
 namespace {
 
-// The solves of automatic constraining leave the host's geometry where it is: what they propose holds only
-// within the tolerances, until the host evaluates.
-bool solve(partition& p) { return solve_partition_for(p, evaluation_kind::autoconstrain, false); }
+bool solve(partition& p) { return autocon_solve(p); }
 
 d_node& make_trial(partition& p, autocon_candidate& c) {
     constraint_ring& list = p.autodim_constraint_list;
@@ -154,6 +152,11 @@ bool apply_one_by_one(autocon_pass& pass, std::vector<autocon_candidate>& retrie
 }
 
 } // namespace
+
+bool autocon_solve(partition& p) {
+    if (current_options().autocon_v49) return solve_partition_for(p, evaluation_kind::autoconstrain, false);
+    return solve_partition_with_two_jigs(p);
+}
 
 int unsolved_constraint_count(partition& p) {
     int count = 0;

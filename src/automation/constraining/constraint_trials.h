@@ -7,6 +7,11 @@
 
 namespace rkn {
 
+// The solves of automatic constraining leave the host's geometry where it is: what they propose holds only
+// within the tolerances, until the host evaluates. Unless the host asks for the older way, the partition
+// keeps two jigged solutions beside the solved one, and the checks compare each with it.
+bool autocon_solve(partition& p);
+
 // False when a solve failed or the host aborted. `unsolved_at_start` is what no accepted constraint may
 // raise.
 bool autocon_apply(autocon_pass& pass, int unsolved_at_start);
