@@ -139,6 +139,9 @@ public:
         constraint_->detach_halves();
         constraint_->activate();
         constraint_->refresh(true);
+        // A coincidence of two ends of one kind measures only whether they are one already; the check needs
+        // how far apart they are.
+        constraint_->bundle = false;
     }
     ~detached_trial() {
         if (lent_) static_cast<void>(constraint_->data()->take_holder().release());
