@@ -84,8 +84,10 @@ std::vector<g_node*> centred_geometry_first(const std::vector<g_node*>& geometry
     return ordered;
 }
 
+// The first geometries leave out splines as well from an identical pass.
 std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& given,
-                                     std::map<int, std::vector<g_node*>>& cluster_members) {
+                                     std::map<int, std::vector<g_node*>>& cluster_members,
+                                     bool first = false) {
     const std::vector<g_node*> geometry = type == d_type::concentric ? centred_geometry_first(given) : given;
     std::vector<g_node*> kept;
     std::set<int> clusters, classes_seen;
@@ -101,7 +103,8 @@ std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& gi
             if (id != 0 && !classes_seen.insert(id).second) continue;
         }
         if ((type == d_type::tangent && g->is_point()) ||
-            (type == d_type::identical && g->is(geometry_kind::parametric)))
+            (type == d_type::identical &&
+             (g->is(geometry_kind::parametric) || (first && g->is(geometry_kind::spline)))))
             continue;
         kept.push_back(g);
     }
@@ -155,7 +158,7 @@ bool run_pass(partition& p, const autoconstrain_request& request, d_type type, i
         std::map<int, std::vector<g_node*>> unused;
         pass.geometry = least ? representatives(type, geometry, pass.cluster_members) : std::move(geometry);
         if (least && !pass.first_geometry.empty())
-            pass.first_geometry = representatives(type, pass.first_geometry, unused);
+            pass.first_geometry = representatives(type, pass.first_geometry, unused, true);
     }
     set_position_mode(position_mode::original);
     autocon_search(pass);

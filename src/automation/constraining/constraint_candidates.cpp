@@ -13,6 +13,7 @@
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 #include "host/context.h"
+#include "kinds/splines/spline_node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,19 @@ std::pair<g_node*, g_node*> lower_kind_first(g_node& a, g_node& b) {
     return b.kind() < a.kind() ? std::pair{&b, &a} : std::pair{&a, &b};
 }
 
+bool keeps_its_shape(const g_node& g) {
+    const spline_g_node* spline = node_cast<spline_g_node>(g);
+    return spline && spline->is_rigid();
+}
+
 bool pair_allowed(d_type type, g_node& a, g_node& b) {
     if (in_one_set(a, b)) return false;
     const auto [first, second] = lower_kind_first(a, b);
-    return autocon_d_type_applies(type, first->geometry(), second->geometry());
+    if (!autocon_d_type_applies(type, first->geometry(), second->geometry())) return false;
+    // A spline that may change its shape is not the same curve as another for long.
+    if (type == d_type::identical && a.is(geometry_kind::spline) && b.is(geometry_kind::spline))
+        return keeps_its_shape(a) && keeps_its_shape(b);
+    return true;
 }
 
 // What the pass's holders say: an identical pass proposes coincidences.

@@ -53,17 +53,38 @@ void destroy_trial(autocon_candidate& c) {
     c.trial = nullptr;
 }
 
-void measure_deviation(autocon_candidate& c) {
+// How far apart two splines lie at most, sampled at eleven even steps over the first one's parameter range.
+double widest_gap(const internal_geometry& a, const internal_geometry& b) {
+    constexpr int steps = 10;
+    const curve_range range = a.parameter_range();
+    double widest = 0;
+    for (int k = 0; k <= steps; ++k) {
+        const double t = range.lower + range.width() * k / steps;
+        widest = std::max(widest, distance(a.point_at(t), b.point_at(t)));
+    }
+    return widest;
+}
+
+} // namespace
+
+void autocon_candidate_deviation(autocon_candidate& c) {
     const internal_geometry &a = c.nodes[0]->geometry(), &b = c.nodes[1]->geometry();
-    const d_type type = c.trial->type();
+    const d_type type = c.trial ? c.trial->type() : c.holder->kind;
+    // The samples order the candidates, but say nothing of the relation's value.
+    if (type == d_type::coincident && a.as_spline() && b.as_spline()) {
+        c.deviation = widest_gap(a, b);
+        return;
+    }
     if (c.arity() == 2 && relation_value_applies(a, b, type)) {
         c.deviation = std::abs(relation_value(a, b, type));
         c.deviation_known = true;
-    } else if (const std::optional<double> value = c.trial->measured_value()) {
+    } else if (const std::optional<double> value = c.trial ? c.trial->measured_value() : std::nullopt) {
         c.deviation = std::abs(*value);
         c.deviation_known = true;
     }
 }
+
+namespace {
 
 // Solved, and not implied by the others. A symmetric, equal-distance or normal constraint stands for the
 // parts that the analysis made of it, and is redundant itself once it has been taken apart.
@@ -180,7 +201,7 @@ bool autocon_apply(autocon_pass& pass, int unsolved_at_start) {
 
     for (autocon_candidate& c : kept) {
         make_trial(p, c);
-        measure_deviation(c);
+        autocon_candidate_deviation(c);
     }
     const auto destroy_all = [&] {
         p.clear_status_data();
