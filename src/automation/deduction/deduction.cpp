@@ -7,6 +7,7 @@
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/class_ids.h"
+#include "graph/g_node_update.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -29,6 +30,43 @@ bool* known_flag(identical_tracker& tracker, d_type type) {
     }
 }
 
+// Only the given geometry is read afresh. Meanwhile the partition says that its statuses serve a check, and
+// afterwards what it said before, unless the host's callbacks have changed that.
+class quick_preparation {
+public:
+    quick_preparation(partition& p, std::initializer_list<g_node*> nodes) : p_(p), kept_(p.stage) {
+        for (g_node* node : nodes) node->offset_root_node().propagate_geometry(true);
+        p.stage = solve_stage::checked;
+    }
+    ~quick_preparation() {
+        if (p_.stage == solve_stage::checked) p_.stage = kept_;
+    }
+    quick_preparation(const quick_preparation&) = delete;
+    quick_preparation& operator=(const quick_preparation&) = delete;
+
+private:
+    partition& p_;
+    solve_stage kept_;
+};
+
+// The evaluation cache of a host's curve, open for the length of a test.
+class open_curve_caches {
+public:
+    open_curve_caches(g_node& a, g_node& b) : a_(a), b_(b) {
+        set_curve_cache(a, true);
+        set_curve_cache(b, true);
+    }
+    ~open_curve_caches() {
+        set_curve_cache(a_, false);
+        set_curve_cache(b_, false);
+    }
+    open_curve_caches(const open_curve_caches&) = delete;
+    open_curve_caches& operator=(const open_curve_caches&) = delete;
+
+private:
+    g_node &a_, &b_;
+};
+
 class deduction {
 public:
     deduction(partition& p, double linear, double angular, d_type type)
@@ -41,10 +79,9 @@ public:
     int with_four(g_node& g1, g_node& g2, g_node& g3, g_node& g4);
 
 private:
-    // The partition is analysed afresh at the next evaluation, and its geometry laid out for pairing.
-    deduction_layout prepare_fully();
-    // Only the given geometry is read afresh.
-    void prepare_quickly(std::initializer_list<g_node*> nodes);
+    // The partition is analysed afresh at the next evaluation, and its geometry laid out for pairing. A
+    // deduction over the whole list reads all of the geometry afresh.
+    deduction_layout prepare_fully(bool whole_list);
 
     int class_relations(deduction_layout& layout, bool report);
     int classes(d_type type, bool report);
@@ -65,15 +102,12 @@ private:
     d_type type_;
 };
 
-deduction_layout deduction::prepare_fully() {
+deduction_layout deduction::prepare_fully(bool whole_list) {
     p_.clear_status_data();
+    p_.stage = solve_stage::extended;
     p_.kind = evaluation_kind::deduction;
     p_.identical.set_tolerances(tolerances_.linear, tolerances_.angular);
-    return deduction_layout(p_, true);
-}
-
-void deduction::prepare_quickly(std::initializer_list<g_node*> nodes) {
-    for (g_node* node : nodes) node->offset_root_node().propagate_geometry(true);
+    return deduction_layout(p_, true, whole_list);
 }
 
 std::vector<g_node*> deduction::list_from(g_node* after) const {
@@ -163,7 +197,7 @@ int deduction::all_pairs() {
     case d_type::equal_second_derivative: return 0;
     default: break;
     }
-    deduction_layout layout = prepare_fully();
+    deduction_layout layout = prepare_fully(true);
     const int classes_reported = class_relations(layout, true);
     if (known_flag(p_.identical, type_)) return classes_reported;
 
@@ -192,7 +226,7 @@ int deduction::with_one(g_node& g) {
     default: break;
     }
     if (!takes_part(g)) return 0;
-    deduction_layout layout = prepare_fully();
+    deduction_layout layout = prepare_fully(true);
     know_identical_classes(layout);
     int count = 0;
     const auto others = [&] {
@@ -226,7 +260,7 @@ int deduction::with_two(g_node& g1, g_node& g2) {
     };
     if (!accepted(g1) || !accepted(g2) || type_ == d_type::equal_parameter) return 0;
     const auto around_the_whole_list = [&](auto search) {
-        deduction_layout layout = prepare_fully();
+        deduction_layout layout = prepare_fully(false);
         know_identical_classes(layout);
         return search();
     };
@@ -244,14 +278,15 @@ int deduction::with_two(g_node& g1, g_node& g2) {
     }
     if (!deduction_kind_allowed(type_, g1.kind()) || !deduction_pair_allowed(type_, g1.kind(), g2.kind()))
         return 0;
-    prepare_quickly({&g1, &g2});
+    const quick_preparation prepared(p_, {&g1, &g2});
+    const open_curve_caches caches(g1, g2);
     return deduce_pair(type_, g1, g2, tolerances_, true);
 }
 
 int deduction::with_three(g_node& g1, g_node& g2, g_node& g3) {
     if (!takes_part(g1) || !takes_part(g2) || !takes_part(g3)) return 0;
     if (!symmetric_pair_allowed(type_, g2.geometry(), g3.geometry(), g1.geometry())) return 0;
-    prepare_quickly({&g1, &g2, &g3});
+    const quick_preparation prepared(p_, {&g1, &g2, &g3});
     bool holds = false;
     if (type_ == d_type::symmetric)
         holds = is_mirror_image(g2.geometry(), g3.geometry(), g1.geometry(), tolerances_.linear,
@@ -268,7 +303,7 @@ int deduction::with_four(g_node& g1, g_node& g2, g_node& g3, g_node& g4) {
         if (!takes_part(*node)) return 0;
     if (!equal_distance_pairs_valid(type_, g1.geometry(), g2.geometry(), g3.geometry(), g4.geometry()))
         return 0;
-    prepare_quickly({&g1, &g2, &g3, &g4});
+    const quick_preparation prepared(p_, {&g1, &g2, &g3, &g4});
     if (!pair_distances_equal(g1.geometry(), g2.geometry(), g3.geometry(), g4.geometry(), tolerances_.linear,
                               tolerances_.angular))
         return 0;
