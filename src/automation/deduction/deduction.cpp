@@ -2,8 +2,8 @@
 
 #include "automation/deduction/deduction_tests.h"
 #include "automation/deduction/identical_tracker.h"
+#include "automation/relation_windows.h"
 #include "curves/measure/kind_rules.h"
-#include "foundation/near_keys.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/class_ids.h"
@@ -94,7 +94,7 @@ private:
 
     // The nodes of the list from the first, or from the one after `after`.
     std::vector<g_node*> list_from(g_node* after) const;
-    // Concentric geometry lies within the linear tolerance in x, equal radii within it in radius.
+    // Where the relation holds only between geometry near in some number, the window of it.
     std::optional<near_keys> window_for(d_type type, const std::vector<g_node*>& nodes) const;
 
     partition& p_;
@@ -117,14 +117,7 @@ std::vector<g_node*> deduction::list_from(g_node* after) const {
 }
 
 std::optional<near_keys> deduction::window_for(d_type type, const std::vector<g_node*>& nodes) const {
-    if (type != d_type::concentric && type != d_type::equal_radius) return std::nullopt;
-    std::vector<double> keys;
-    for (const g_node* node : nodes) {
-        const internal_geometry& g = node->geometry();
-        const bool round = node->is(geometry_kind::circle) || node->is(geometry_kind::circle_variant);
-        keys.push_back(type == d_type::concentric ? g.generic_point().x : round ? g.circle_radius() : 0.0);
-    }
-    return near_keys(std::move(keys), tolerances_.linear);
+    return relation_window(type, nodes, {tolerances_.linear, tolerances_.angular});
 }
 
 int deduction::classes(d_type type, bool report) {
@@ -206,11 +199,16 @@ int deduction::all_pairs() {
         return takes_part(node) && (type_ != d_type::perpendicular || node.direction_id() < 1);
     };
     int count = 0;
-    for (g_node& a : p_.unknown_list) {
+    const std::vector<g_node*> nodes = list_from(nullptr);
+    const std::optional<near_keys> window = window_for(type_, nodes);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        g_node& a = *nodes[i];
         if (!pairable(a) || !deduction_kind_allowed(type_, a.kind())) continue;
-        for (g_node* b = p_.unknown_list.after(a); b; b = p_.unknown_list.after(*b))
-            if (pairable(*b) && deduction_pair_allowed(type_, a.kind(), b->kind()))
-                count += deduce_pair(type_, a, *b, tolerances_, true);
+        for (std::size_t j : window ? window->later_near(i) : near_keys::all_after(i, nodes.size())) {
+            g_node& b = *nodes[j];
+            if (pairable(b) && deduction_pair_allowed(type_, a.kind(), b.kind()))
+                count += deduce_pair(type_, a, b, tolerances_, true);
+        }
     }
     return classes_reported + count;
 }
