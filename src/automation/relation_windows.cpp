@@ -1,10 +1,13 @@
 #include "automation/relation_windows.h"
 
+#include "foundation/resolutions.h"
 #include "foundation/vec2.h"
 #include "geometry/internal_geometry.h"
 #include "graph/g_node.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace rkn {
@@ -57,29 +60,81 @@ double widened(double width, const std::vector<key>& keys) {
     return width * (1 + 1e-9) + 1e-12 * (1 + largest);
 }
 
-near_keys window_of(const std::vector<g_node*>& nodes, key (*key_of)(const g_node&), double width) {
+pair_window window_of(const std::vector<g_node*>& nodes, key (*key_of)(const g_node&), double width) {
     std::vector<key> keys;
     for (const g_node* node : nodes) keys.push_back(key_of(*node));
     const double wide = widened(width, keys);
-    return near_keys(std::move(keys), key_window{.width = wide});
+    return pair_window(near_keys(std::move(keys), key_window{.width = wide}));
+}
+
+// Where a node lies in x: all of it for a point, circle or ellipse; everywhere for the others.
+std::pair<double, double> x_span(const g_node& node) {
+    constexpr double everywhere = std::numeric_limits<double>::infinity();
+    const internal_geometry& g = node.geometry();
+    const double x = g.generic_point().x;
+    switch (node.kind()) {
+    case geometry_kind::point: return {x, x};
+    case geometry_kind::circle:
+    case geometry_kind::circle_variant: {
+        const double r = std::abs(g.circle_radius());
+        return {x - r, x + r};
+    }
+    case geometry_kind::ellipse: {
+        const double r = std::max(std::abs(g.ellipse_major_radius()), std::abs(g.ellipse_minor_radius()));
+        return {x - r, x + r};
+    }
+    default: return {-everywhere, everywhere};
+    }
+}
+
+// Geometry that touches, meets or crosses other geometry has a point within the tolerance of it, and so
+// spans in x that come as near.
+pair_window contact_window(const std::vector<g_node*>& nodes, double linear) {
+    std::vector<std::pair<double, double>> spans;
+    double largest = 0;
+    for (const g_node* node : nodes) {
+        spans.push_back(x_span(*node));
+        for (const double end : {spans.back().first, spans.back().second})
+            if (std::isfinite(end)) largest = std::max(largest, std::abs(end));
+    }
+    const double margin = 2 * std::max(linear, res_linear()) + 1e-12 * (1 + largest);
+    return pair_window(std::move(spans), margin);
 }
 
 // |sin| of the angle between two unit directions below the tolerance: their angles differ by less than its
 // arc sine, after whole half turns. A perpendicular pair differs by a quarter turn besides.
-std::optional<near_keys> direction_window(const std::vector<g_node*>& nodes, double angular, double offset) {
+std::optional<pair_window> direction_window(const std::vector<g_node*>& nodes, double angular,
+                                            double offset) {
     if (angular >= 1) return std::nullopt;
     std::vector<key> keys;
     for (const g_node* node : nodes) keys.push_back(direction_key(*node));
     const double width = std::asin(angular) * (1 + 1e-9) + 1e-12;
-    return near_keys(std::move(keys),
-                     key_window{.width = width, .period = std::numbers::pi, .offset = offset});
+    return pair_window(
+        near_keys(std::move(keys), key_window{.width = width, .period = std::numbers::pi, .offset = offset}));
 }
 
 } // namespace
 
-std::optional<near_keys> relation_window(d_type type, const std::vector<g_node*>& nodes,
-                                         relation_tolerances tolerances) {
+pair_window::pair_window(std::vector<std::pair<double, double>> spans, double margin)
+    : spans_(std::move(spans)), margin_(margin) {
+    for (std::size_t i = 0; i < spans_.size(); ++i) overlaps_.add(i, spans_[i].first, spans_[i].second);
+}
+
+std::vector<std::size_t> pair_window::later_near(std::size_t i) const {
+    if (keys_) return keys_->later_near(i);
+    std::vector<std::size_t> near;
+    const auto [lower, upper] = spans_[i];
+    if (!std::isfinite(lower) || !std::isfinite(upper)) return near_keys::all_after(i, spans_.size());
+    overlaps_.overlapping_above(i, lower - margin_, upper + margin_, near);
+    return near;
+}
+
+std::optional<pair_window> relation_window(d_type type, const std::vector<g_node*>& nodes,
+                                           relation_tolerances tolerances) {
     switch (type) {
+    case d_type::coincident:
+    case d_type::tangent:
+    case d_type::normal: return contact_window(nodes, tolerances.linear);
     case d_type::concentric: return window_of(nodes, position_key, tolerances.linear);
     case d_type::identical: return window_of(nodes, identity_key, tolerances.linear);
     case d_type::equal_radius: return window_of(nodes, radius_key, tolerances.linear);

@@ -1,5 +1,6 @@
 #include "support/host.h"
 
+#include "automation/deduction/deduction_tests.h"
 #include "automation/relation_windows.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/g_node.h"
@@ -21,7 +22,10 @@ bool holds(d_type type, const g_node& a, const g_node& b, relation_tolerances to
     case d_type::equal_radius: return a.is_circle() && b.is_circle() && same_radii(ga, gb, tolerances.linear);
     case d_type::parallel: return directions_parallel(ga, gb, tolerances.angular);
     case d_type::perpendicular: return directions_perpendicular(ga, gb, tolerances.angular);
-    default: return false;
+    default:
+        return deduction_pair_allowed(type, a.kind(), b.kind()) &&
+               deduce_pair(type, const_cast<g_node&>(a), const_cast<g_node&>(b),
+                           {tolerances.linear, tolerances.angular}, false) > 0;
     }
 }
 
@@ -58,11 +62,12 @@ TEST(RelationWindows, MissNoPairThatHolds) {
     for (const d_type type : {d_type::concentric, d_type::identical, d_type::equal_radius, d_type::parallel,
                               d_type::perpendicular}) {
         SCOPED_TRACE(static_cast<int>(type));
-        const std::optional<near_keys> window = relation_window(type, nodes, tolerances);
+        const std::optional<pair_window> window = relation_window(type, nodes, tolerances);
         ASSERT_TRUE(window);
-        int found = 0;
+        int found = 0, reached = 0;
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const std::vector<std::size_t> later = window->later_near(i);
+            reached += static_cast<int>(later.size());
             for (std::size_t j = i + 1; j < nodes.size(); ++j) {
                 if (!holds(type, *nodes[i], *nodes[j], tolerances)) continue;
                 ++found;
@@ -70,6 +75,7 @@ TEST(RelationWindows, MissNoPairThatHolds) {
             }
         }
         EXPECT_GT(found, 10);
+        EXPECT_LT(reached, 120 * 119 / 2);
     }
 }
 

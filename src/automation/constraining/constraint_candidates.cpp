@@ -218,14 +218,14 @@ bool is_class_type(d_type type) {
            type == d_type::equal_radius;
 }
 
-std::optional<near_keys> window_for(const autocon_pass& pass) {
+std::optional<pair_window> window_for(const autocon_pass& pass) {
     return relation_window(pass.type, pass.geometry, {pass.linear(), pass.angular()});
 }
 
 // Each class of geometry that already stands in the relation proposes a star from its first member.
 void star_candidates(autocon_pass& pass) {
     const std::vector<g_node*>& list = pass.geometry;
-    const std::optional<near_keys> window = window_for(pass);
+    const std::optional<pair_window> window = window_for(pass);
     std::vector<bool> classed(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (classed[i]) continue;
@@ -242,7 +242,7 @@ void star_candidates(autocon_pass& pass) {
 
 // Each first geometry with the others, or every pair: every pair near in the window, when one is given.
 template <class Visit>
-void for_each_pair(const autocon_pass& pass, Visit visit, const near_keys* window = nullptr) {
+void for_each_pair(const autocon_pass& pass, Visit visit, const pair_window* window = nullptr) {
     const std::vector<g_node*>& list = pass.geometry;
     if (pass.first_geometry.empty()) {
         for (std::size_t i = 0; i < list.size(); ++i)
@@ -356,7 +356,7 @@ void autocon_search(autocon_pass& pass) {
     if (pass.type == d_type::symmetric) return symmetric_candidates(pass);
     if (pass.first_geometry.empty() && is_class_type(pass.type) && !current_options().autocon_v49)
         return star_candidates(pass);
-    const std::optional<near_keys> window = window_for(pass);
+    const std::optional<pair_window> window = window_for(pass);
     for_each_pair(
         pass,
         [&](g_node& x, g_node& y) {

@@ -95,7 +95,7 @@ private:
     // The nodes of the list from the first, or from the one after `after`.
     std::vector<g_node*> list_from(g_node* after) const;
     // Where the relation holds only between geometry near in some number, the window of it.
-    std::optional<near_keys> window_for(d_type type, const std::vector<g_node*>& nodes) const;
+    std::optional<pair_window> window_for(d_type type, const std::vector<g_node*>& nodes) const;
 
     partition& p_;
     deduction_tolerances tolerances_;
@@ -116,7 +116,7 @@ std::vector<g_node*> deduction::list_from(g_node* after) const {
     return nodes;
 }
 
-std::optional<near_keys> deduction::window_for(d_type type, const std::vector<g_node*>& nodes) const {
+std::optional<pair_window> deduction::window_for(d_type type, const std::vector<g_node*>& nodes) const {
     return relation_window(type, nodes, {tolerances_.linear, tolerances_.angular});
 }
 
@@ -124,7 +124,7 @@ int deduction::classes(d_type type, bool report) {
     std::vector<deduction_candidate> found;
     for (g_node& node : p_.unknown_list) set_class_id_for_d_type(node, type, 0);
     const std::vector<g_node*> nodes = list_from(nullptr);
-    const std::optional<near_keys> window = window_for(type, nodes);
+    const std::optional<pair_window> window = window_for(type, nodes);
     int k = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         g_node& a = *nodes[i];
@@ -200,7 +200,7 @@ int deduction::all_pairs() {
     };
     int count = 0;
     const std::vector<g_node*> nodes = list_from(nullptr);
-    const std::optional<near_keys> window = window_for(type_, nodes);
+    const std::optional<pair_window> window = window_for(type_, nodes);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         g_node& a = *nodes[i];
         if (!pairable(a) || !deduction_kind_allowed(type_, a.kind())) continue;
