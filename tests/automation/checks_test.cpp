@@ -33,6 +33,25 @@ TEST(Check, LeavesTheSolvedModelAsItWas) {
     EXPECT_NEAR(h.at("p").y, 4, 1e-12);
 }
 
+// A check after an evaluation without statuses solves the jigged model first; the splines that follow their
+// control points come back to the solved shape.
+TEST(Check, ASplineKeepsItsSolvedShapeAfterTheJiggedSolveOfACheck) {
+    host h("point p0 0 0 \n point p1 5 5 \n point p2 10 0 \n spline s 2 p0 p1 p2 \n line l 0 0 1 0 \n "
+           "line m 0 0 0 1 \n coincident k p0 m \n fix p0 l \n evaluate");
+    ASSERT_EQ(h.solver().re_evaluate(0, nullptr, 0, RKN_STANDARD_SOLVE), RKN_FULLY_INCREMENTAL_EVAL);
+    EXPECT_EQ(h.solver().check(RKN_ANGLE, h.g("l"), h.g("m"), nullptr, nullptr), RKN_CHECK_POSSIBLE);
+    RKN_bs_data data{};
+    double xy[6];
+    data.mask = RKN_BS_CP_VECTORS;
+    data.cp_vectors = xy;
+    ASSERT_EQ(h.solver().enquire_spline(h.g("s"), &data), RKN_BS_STATUS_OK);
+    for (int i = 0; i < 3; ++i) {
+        const vec2 point = h.at("p" + std::to_string(i));
+        EXPECT_NEAR(xy[2 * i], point.x, 1e-12) << i;
+        EXPECT_NEAR(xy[2 * i + 1], point.y, 1e-12) << i;
+    }
+}
+
 // Inside the engine, as automatic constraining finds the partition after one of its solves.
 class constraining_solve {
 public:

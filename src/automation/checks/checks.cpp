@@ -15,6 +15,7 @@
 #include "kinds/splines/spline_node.h"
 #include "kinds/splines/spline_refresh.h"
 #include "partition/evaluate.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 #include "partition/solve_passes.h"
 
@@ -259,6 +260,10 @@ void check_resolve_partition(partition& p) {
     refresh_curve_dimension_records(p);
     jig_partition(p);
     partition_solve_stepped(p, {.report_failures = false});
+    // The jigged solve leaves the splines that follow other nodes in its own shape.
+    const position_mode_scope as_drawn(position_mode::original);
+    refresh_spline_data(p);
+    refresh_dependent_splines(p);
 }
 
 RKN_check_result check_single_geometry(partition& p, const check_request& request) {
