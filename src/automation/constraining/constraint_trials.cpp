@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <unordered_set>
 
 namespace rkn {
 namespace {
@@ -301,8 +303,9 @@ void autocon_report_classes(autocon_pass& pass) {
     solve(p);
     p.clear_status_data();
     std::vector<g_node*> collected;
+    std::unordered_set<const g_node*> seen;
     const auto collect = [&](g_node& g) {
-        if (std::find(collected.begin(), collected.end(), &g) == collected.end()) collected.push_back(&g);
+        if (seen.insert(&g).second) collected.push_back(&g);
     };
     const d_type sought = pass.type;
     while (d_node* constraint = p.autodim_constraint_list.first()) {
@@ -311,19 +314,20 @@ void autocon_report_classes(autocon_pass& pass) {
         constraint->unlink();
     }
     const d_type id_type = sought == d_type::perpendicular ? d_type::parallel : sought;
-    std::vector<bool> grouped(collected.size());
-    const RKN_d_type reported =
-        static_cast<RKN_d_type>(sought == d_type::identical ? d_type::coincident : sought);
+    // A class opens at its last collected member and takes the others from the last to the first.
+    std::map<int, std::vector<g_node*>> by_id;
+    std::vector<int> opening; // the ids, by their last members from the last to the first
     for (std::size_t i = collected.size(); i-- > 0;) {
         const int id = class_id_for_d_type(*collected[i], id_type);
-        if (grouped[i] || id == 0) continue;
-        grouped[i] = true;
-        std::vector<g_node*> members{collected[i]};
-        for (std::size_t j = i; j-- > 0;)
-            if (!grouped[j] && class_id_for_d_type(*collected[j], id_type) == id) {
-                grouped[j] = true;
-                members.push_back(collected[j]);
-            }
+        if (id == 0) continue;
+        std::vector<g_node*>& members = by_id[id];
+        if (members.empty()) opening.push_back(id);
+        members.push_back(collected[i]);
+    }
+    const RKN_d_type reported =
+        static_cast<RKN_d_type>(sought == d_type::identical ? d_type::coincident : sought);
+    for (const int id : opening) {
+        std::vector<g_node*>& members = by_id[id];
         if (members.size() < 2) continue;
         std::stable_sort(members.begin(), members.end(),
                          [&](g_node* a, g_node* b) { return pass.rank_of({a}) > pass.rank_of({b}); });
