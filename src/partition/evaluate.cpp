@@ -16,6 +16,8 @@
 #include "partition/stepping.h"
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -250,6 +252,52 @@ bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = 
     return true;
 }
 
+// The two jigs of automatic constraining take their amounts from different counts, so that they differ.
+constexpr int first_jig_limit = 37, second_jig_limit = 41;
+
+bool run_jigged_pass(partition& p, position_mode mode, int jig_limit) {
+    const geometry_followers followers = set_up_pass(p, mode, 1);
+    prepare_stepping(p);
+    jig_partition_limited(p, jig_limit, &followers);
+    return partition_solve_stepped(p,
+                                   {.report_failures = false, .next_pass_rederives_chirality = &followers});
+}
+
+// The start of the real pass makes the previous record of every geometry the step back from its solution,
+// which is where the second jigged solution is kept. The records are kept aside meanwhile.
+class kept_previous_records {
+public:
+    explicit kept_previous_records(partition& p) {
+        for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
+            for (g_node& node : list->deep())
+                if (!node.is_parameter_like())
+                    kept_.emplace_back(&node.geometry(),
+                                       std::as_const(node.geometry()).record(record_slot::previous));
+    }
+    void put_back() const {
+        for (const auto& [geometry, record] : kept_) geometry->record(record_slot::previous) = record;
+    }
+
+private:
+    std::vector<std::pair<internal_geometry*, transform>> kept_;
+};
+
+// The second jig goes first: the start of a pass in its mode sets out the trial values of variables and help
+// positions afresh, which the first jig then writes.
+bool run_evaluation_with_two_jigs(partition& p) {
+    begin_full_evaluation(p, evaluation_kind::autoconstrain);
+    if (!plan(p, {}) || !run_jigged_pass(p, position_mode::second_trial, second_jig_limit) ||
+        !run_jigged_pass(p, position_mode::trial, first_jig_limit))
+        return false;
+    const kept_previous_records second_solution(p);
+    const geometry_followers followers = set_up_pass(p, position_mode::incremental, 2);
+    for (g_node& node : p.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
+    if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
+    compute_partition_status(p);
+    second_solution.put_back();
+    return true;
+}
+
 bool replan_and_solve(partition& p, node_span listed, bool want_statuses) {
     begin_full_evaluation(p);
     if (!plan(p, listed)) return false;
@@ -347,6 +395,17 @@ bool solve_partition_for(partition& p, evaluation_kind kind, bool publish) {
     p.identical.dirty = true;
     partition_disable_curve_caches(p);
     if (abort_requested() || !run_full_evaluation(p, {}, kind, publish)) {
+        p.reset_evaluation();
+        return false;
+    }
+    p.statuses_stale = false;
+    return true;
+}
+
+bool solve_partition_with_two_jigs(partition& p) {
+    p.identical.dirty = true;
+    partition_disable_curve_caches(p);
+    if (abort_requested() || !run_evaluation_with_two_jigs(p)) {
         p.reset_evaluation();
         return false;
     }

@@ -24,6 +24,11 @@ void evaluate_partition(partition& p, node_span listed, solving_mode mode);
 // where it is. False when it failed or the host aborted; the partition is then reset.
 bool solve_partition_for(partition& p, evaluation_kind kind, bool publish = true);
 
+// The solve of automatic constraining: as `solve_partition_for` without publication, but with two jigged
+// solutions beside the solved one, from two different jigs: the trial record holds one, the previous record
+// the other. A value that the constraints leave free differs in one of them at least.
+bool solve_partition_with_two_jigs(partition& p);
+
 // Solves again by the plan of the last evaluation, where that still stands; the answer is whether it did.
 bool re_evaluate_partition(partition& p, node_span listed, bool want_statuses, solving_mode mode);
 // The same, always starting from the positions that the geometry had before the last full evaluation.

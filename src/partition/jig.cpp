@@ -101,11 +101,11 @@ void jig_partition(partition& p, const geometry_followers* followers) {
         update_partition_chirality_unless_dependent(p);
 }
 
-void jig_partition_limited(partition& p, int limit) {
+void jig_partition_limited(partition& p, int limit, const geometry_followers* followers) {
     iteration_limit& counter = p.core.jig_counter;
     const int usual = counter.limit();
     counter.reset(limit);
-    jig_partition(p);
+    jig_partition(p, followers);
     counter.reset(usual);
 }
 

@@ -33,7 +33,7 @@ bool partition_solve_node(partition& p, g_node& node, bool report_failures, bool
 // them from an update since which nothing but positions has changed.
 void jig_partition(partition& p, const geometry_followers* followers = nullptr);
 // The same, with `limit` different amounts in place of ten.
-void jig_partition_limited(partition& p, int limit);
+void jig_partition_limited(partition& p, int limit, const geometry_followers* followers = nullptr);
 // Only the resolved nodes, and of those only the marked ones when a mark is given.
 void jig_resolved(partition& p, double factor = 1, const traversal_mark* only = nullptr);
 

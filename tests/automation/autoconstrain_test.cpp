@@ -1,8 +1,11 @@
 #include "support/host.h"
 
+#include "automation/constraining/constraint_trials.h"
 #include "partition/partition.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -125,6 +128,58 @@ TEST(Autoconstrain, ProposesNothingBeyondTheTolerances) {
     autoconstrain(h, 1023, 1e-4, 1e-4);
     EXPECT_TRUE(constraints.empty());
     EXPECT_TRUE(classes.empty());
+}
+
+// A cubic through four control vectors, the last two lifted by `lift`.
+item& add_cubic(host& h, const std::string& name, RKN_bs_rigidity rigidity, double lift) {
+    static const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    std::vector<double> points = {0, 0, 1, 2, 2, 2 + lift, 3, lift};
+    RKN_bs_data data{};
+    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_VECTORS;
+    data.rigidity = rigidity;
+    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+    data.rationality = RKN_BS_RATIONALITY_NON_RAT;
+    data.degree = 3;
+    data.knot_vector = const_cast<double*>(knots);
+    data.cp_n = 4;
+    data.cp_vectors = points.data();
+    return h.add_spline(name, data);
+}
+
+constexpr int identical_class = 1;
+
+// Only splines that keep their shape can be one curve.
+TEST(Autoconstrain, IdenticalSplinesMustBothBeRigid) {
+    for (const RKN_bs_rigidity second : {RKN_BS_RIGIDITY_RIGID, RKN_BS_RIGIDITY_FLEXIBLE}) {
+        SCOPED_TRACE(second);
+        host h;
+        add_cubic(h, "s", RKN_BS_RIGIDITY_RIGID, 0);
+        add_cubic(h, "t", second, 1e-8);
+        add_cubic(h, "u", RKN_BS_RIGIDITY_RIGID, 0.5);
+        h.evaluate();
+        listen(h);
+        autoconstrain(h, identical_class, 1e-6, 1e-6);
+        if (second == RKN_BS_RIGIDITY_FLEXIBLE) {
+            EXPECT_TRUE(classes.empty());
+            continue;
+        }
+        ASSERT_EQ(classes.size(), 1u);
+        EXPECT_EQ(classes[0].type, RKN_COINCIDENT);
+        EXPECT_EQ(classes[0].count, 2);
+    }
+}
+
+// Two splines proposed coincident are as far apart as their widest gap along the first.
+TEST(Autoconstrain, SplinesAreSampledForTheirDeviation) {
+    host h;
+    add_cubic(h, "s", RKN_BS_RIGIDITY_RIGID, 0);
+    add_cubic(h, "t", RKN_BS_RIGIDITY_RIGID, 0.001);
+    autocon_candidate c{.holder = std::make_unique<value_holder>(d_type::coincident)};
+    c.nodes = {h.g("s"), h.g("t"), nullptr, nullptr};
+    autocon_candidate_deviation(c);
+    EXPECT_NEAR(c.deviation, 0.001, 1e-12); // at the end, where only the last control point counts
+    EXPECT_FALSE(c.deviation_known);
 }
 
 } // namespace

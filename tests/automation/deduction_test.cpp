@@ -126,5 +126,40 @@ TEST(Deduction, TangentCirclesAndAPointOnACircle) {
     EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_COINCIDENT), 1);
 }
 
+// A deduction reads the host's geometry as it is now, although its tolerances are those of the last one.
+TEST(Deduction, ReadsTheGeometryAfreshEachTime) {
+    host h("point p 3 4 \n line l 0 4 1 0 \n evaluate");
+    listen(h);
+    EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_COINCIDENT), 1);
+    h["p"].point = {3, 5};
+    EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_COINCIDENT), 0);
+}
+
+// A deduction about the geometry it is given leaves the evaluation as it found it, unless the host changed
+// the model from the report.
+TEST(Deduction, AQuickDeductionLeavesTheEvaluationAsItFoundIt) {
+    host h(
+        "point o 0 0 \n point p 3 4 \n line l 0 0 3 4 \n fix o \n coincident k o l \n coincident kp p l \n "
+        "evaluate");
+    static host* model;
+    static RKN_check_result inside;
+    static bool adds;
+    model = &h;
+    h.replace_callbacks([](RKN_frustum_functions& table) {
+        table.deduced_constraint = [](RKN_d_type, void*, void*, void*, void*, void*, void*, const double*,
+                                      const double*, double, double) {
+            inside = model->solver().check(RKN_DISTANCE, model->g("o"), model->g("p"), nullptr, nullptr);
+            if (adds) model->constrain("d", RKN_DISTANCE, {"o", "p"}, 5);
+        };
+    });
+    const auto check = [&] { return h.solver().check(RKN_DISTANCE, h.g("o"), h.g("p"), nullptr, nullptr); };
+    for (const bool adding : {false, true}) {
+        adds = adding;
+        EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_COINCIDENT, h.g("p"), h.g("l")), 1);
+        EXPECT_EQ(inside, RKN_CHECK_NOT_EVALUATED);
+        EXPECT_EQ(check(), adding ? RKN_CHECK_NOT_EVALUATED : RKN_CHECK_POSSIBLE);
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -1,5 +1,6 @@
 #include "automation/checks/checks.h"
 
+#include "curves/measure/dependence.h"
 #include "curves/measure/dimension_values.h"
 #include "curves/measure/kind_rules.h"
 #include "curves/measure/relation_values.h"
@@ -10,7 +11,11 @@
 #include "graph/constraints/normal/normal.h"
 #include "graph/dimensions/value_holder.h"
 #include "graph/incident_queries.h"
+#include "host/context.h"
+#include "kinds/splines/spline_node.h"
+#include "kinds/splines/spline_refresh.h"
 #include "partition/evaluate.h"
+#include "partition/node_passes.h"
 #include "partition/partition.h"
 #include "partition/solve_passes.h"
 
@@ -135,6 +140,9 @@ public:
         constraint_->detach_halves();
         constraint_->activate();
         constraint_->refresh(true);
+        // A coincidence of two ends of one kind measures only whether they are one already; the check needs
+        // how far apart they are.
+        constraint_->bundle = false;
     }
     ~detached_trial() {
         if (lent_) static_cast<void>(constraint_->data()->take_holder().release());
@@ -150,6 +158,14 @@ private:
     value_holder* lent_;
 };
 
+// A curve that other nodes drive takes the shape that they give it in the current mode: a spline from its
+// control points, any other curve by its own regeneration.
+void regenerate_in_mode(g_node& curve) {
+    spline_g_node* spline = node_cast<spline_g_node>(curve);
+    if (spline && !spline->is_interp_dependent()) return spline_write_control_points(*spline, true);
+    curve.regenerate(false, false);
+}
+
 class trial_check {
 public:
     trial_check(partition& p, const check_request& request) : p_(p), request_(request) {}
@@ -159,6 +175,10 @@ private:
     measurement measure() const;
     // Every measurement happens in a mode, and the check ends in the solved one.
     void set_mode(position_mode mode) const { set_position_mode(mode); }
+    // The curves among the nodes that other nodes drive, brought to the current mode.
+    void refresh_driven_curves() const {
+        for (g_node* node : request_.nodes) check_refresh_dependent_curve(*node);
+    }
 
     partition& p_;
     const check_request& request_;
@@ -197,11 +217,22 @@ RKN_check_result trial_check::run() {
         check_resolve_partition(p_);
     }
     set_mode(constraining ? position_mode::trial : position_mode::trial_from_solved);
+    refresh_driven_curves();
     const measurement jigged = measure();
-    // The solves of automatic constraining keep one jigged solution, as those of dimensioning do.
-    const std::optional<measurement> second;
     set_mode(position_mode::original);
-    if (!jigged.m || (second && !second->m)) return RKN_CHECK_UNKNOWN;
+    refresh_driven_curves();
+    if (!jigged.m) return RKN_CHECK_UNKNOWN;
+    // The solves of automatic constraining keep a second jigged solution, unless the host asks for the older
+    // way.
+    std::optional<measurement> second;
+    if (constraining && !current_options().autocon_v49) {
+        set_mode(position_mode::second_trial);
+        refresh_driven_curves();
+        second = measure();
+        set_mode(position_mode::original);
+        refresh_driven_curves();
+        if (!second->m) return RKN_CHECK_UNKNOWN;
+    }
 
     const tolerances tol = tolerances_for(p_, g);
     const bool free = changed(request_.type, before, jigged, tol) ||
@@ -215,11 +246,24 @@ RKN_check_result trial_check::run() {
 
 } // namespace
 
+void check_refresh_dependent_curve(g_node& node) {
+    g_node& root = node.offset_root_node();
+    if (is_dependent_curve(root)) return regenerate_in_mode(root);
+    for (g_node* below : node.sub_nodes()) {
+        g_node& below_root = below->offset_root_node();
+        if (is_dependent_curve(below_root)) return regenerate_in_mode(below_root);
+    }
+}
+
 void check_resolve_partition(partition& p) {
     partition_begin_solve_pass(p, 1);
     refresh_curve_dimension_records(p);
     jig_partition(p);
     partition_solve_stepped(p, {.report_failures = false});
+    // The jigged solve leaves the splines that follow other nodes in its own shape.
+    const position_mode_scope as_drawn(position_mode::original);
+    refresh_spline_data(p);
+    refresh_dependent_splines(p);
 }
 
 RKN_check_result check_single_geometry(partition& p, const check_request& request) {

@@ -29,6 +29,10 @@ struct check_request {
 // Solves the partition again from jigged positions, into the trial record.
 void check_resolve_partition(partition& p);
 
+// Brings a curve whose shape other nodes drive, or the first such curve below the node, up to date in the
+// current position mode.
+void check_refresh_dependent_curve(g_node& node);
+
 // A radius on one geometry, after the tests of its status.
 RKN_check_result check_single_geometry(partition& p, const check_request& request);
 

@@ -7,6 +7,7 @@
 #include "host/context.h"
 #include "partition/evaluate.h"
 #include "partition/partition.h"
+#include "partition/partitioned_model.h"
 
 #include <algorithm>
 #include <set>
@@ -27,6 +28,9 @@ constexpr constraint_class classes[] = {
     {512, d_type::equal_distance},
 };
 constexpr int all_classes = 1023;
+
+// The number of different amounts that the jigs of a model take.
+constexpr int usual_jig_count = 10;
 
 bool has_centre(const g_node& g) {
     using gk = geometry_kind;
@@ -80,8 +84,10 @@ std::vector<g_node*> centred_geometry_first(const std::vector<g_node*>& geometry
     return ordered;
 }
 
+// The first geometries leave out splines as well from an identical pass.
 std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& given,
-                                     std::map<int, std::vector<g_node*>>& cluster_members) {
+                                     std::map<int, std::vector<g_node*>>& cluster_members,
+                                     bool first = false) {
     const std::vector<g_node*> geometry = type == d_type::concentric ? centred_geometry_first(given) : given;
     std::vector<g_node*> kept;
     std::set<int> clusters, classes_seen;
@@ -97,7 +103,8 @@ std::vector<g_node*> representatives(d_type type, const std::vector<g_node*>& gi
             if (id != 0 && !classes_seen.insert(id).second) continue;
         }
         if ((type == d_type::tangent && g->is_point()) ||
-            (type == d_type::identical && g->is(geometry_kind::parametric)))
+            (type == d_type::identical &&
+             (g->is(geometry_kind::parametric) || (first && g->is(geometry_kind::spline)))))
             continue;
         kept.push_back(g);
     }
@@ -129,7 +136,7 @@ std::vector<g_node*> pass_geometry(partition& p, const autoconstrain_request& re
 }
 
 // One pass for one class of constraint; false when a solve failed, and the pass cleaned up after itself.
-bool run_pass(partition& p, const autoconstrain_request& request, d_type type) {
+bool run_pass(partition& p, const autoconstrain_request& request, d_type type, int pass_index) {
     autocon_pass pass{.p = p,
                       .request = request,
                       .type = type,
@@ -139,7 +146,9 @@ bool run_pass(partition& p, const autoconstrain_request& request, d_type type) {
                       .cluster_members = {}};
     p.kind = evaluation_kind::autoconstrain;
     p.automatic_candidate = nullptr;
-    if (!solve_partition_for(p, evaluation_kind::autoconstrain, false)) return false;
+    // The older way tells its two passes apart by their jigs.
+    if (current_options().autocon_v49) p.core.jig_counter.reset(pass_index + usual_jig_count);
+    if (!autocon_solve(p)) return false;
     const int unsolved_at_start = unsolved_constraint_count(p);
     if (type != d_type::equal_distance) {
         std::vector<g_node*> geometry = pass_geometry(p, request);
@@ -149,7 +158,7 @@ bool run_pass(partition& p, const autoconstrain_request& request, d_type type) {
         std::map<int, std::vector<g_node*>> unused;
         pass.geometry = least ? representatives(type, geometry, pass.cluster_members) : std::move(geometry);
         if (least && !pass.first_geometry.empty())
-            pass.first_geometry = representatives(type, pass.first_geometry, unused);
+            pass.first_geometry = representatives(type, pass.first_geometry, unused, true);
     }
     set_position_mode(position_mode::original);
     autocon_search(pass);
@@ -174,9 +183,10 @@ RKN_autocon_result autoconstrain_partition(partition& p, const autoconstrain_req
         if (each.type == d_type::symmetric && request.axes().empty()) continue;
         if (each.type == d_type::equal_distance && request.pairs().empty()) continue;
         for (int pass = 0; pass < (twice ? 2 : 1); ++pass)
-            if (!run_pass(p, request, each.type)) break;
+            if (!run_pass(p, request, each.type, pass)) break;
         if (abort_requested()) break;
     }
+    p.core.jig_counter.reset(usual_jig_count);
     p.kind = evaluation_kind::none;
     return abort_requested() ? RKN_AUTOCON_ABORTED : RKN_AUTOCON_SUCCEEDED;
 }

@@ -1,8 +1,8 @@
 #include "automation/constraining/constraint_candidates.h"
 
 #include "automation/checks/checks.h"
+#include "automation/relation_windows.h"
 #include "curves/measure/kind_rules.h"
-#include "foundation/near_keys.h"
 #include "foundation/resolutions.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/distances.h"
@@ -13,6 +13,7 @@
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 #include "host/context.h"
+#include "kinds/splines/spline_node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,19 @@ std::pair<g_node*, g_node*> lower_kind_first(g_node& a, g_node& b) {
     return b.kind() < a.kind() ? std::pair{&b, &a} : std::pair{&a, &b};
 }
 
+bool keeps_its_shape(const g_node& g) {
+    const spline_g_node* spline = node_cast<spline_g_node>(g);
+    return spline && spline->is_rigid();
+}
+
 bool pair_allowed(d_type type, g_node& a, g_node& b) {
     if (in_one_set(a, b)) return false;
     const auto [first, second] = lower_kind_first(a, b);
-    return autocon_d_type_applies(type, first->geometry(), second->geometry());
+    if (!autocon_d_type_applies(type, first->geometry(), second->geometry())) return false;
+    // A spline that may change its shape is not the same curve as another for long.
+    if (type == d_type::identical && a.is(geometry_kind::spline) && b.is(geometry_kind::spline))
+        return keeps_its_shape(a) && keeps_its_shape(b);
+    return true;
 }
 
 // What the pass's holders say: an identical pass proposes coincidences.
@@ -208,23 +218,14 @@ bool is_class_type(d_type type) {
            type == d_type::equal_radius;
 }
 
-// Concentric geometry lies within the linear tolerance in x, and circles of equal radius within it in radius.
-std::optional<near_keys> window_for(d_type type, const std::vector<g_node*>& list, double linear) {
-    if (type != d_type::concentric && type != d_type::equal_radius) return std::nullopt;
-    std::vector<double> keys;
-    for (const g_node* g : list) {
-        const bool round = g->is(geometry_kind::circle) || g->is(geometry_kind::circle_variant);
-        if (type == d_type::equal_radius && !round) return std::nullopt;
-        keys.push_back(type == d_type::concentric ? g->geometry().generic_point().x
-                                                  : g->geometry().circle_radius());
-    }
-    return near_keys(std::move(keys), linear);
+std::optional<pair_window> window_for(const autocon_pass& pass) {
+    return relation_window(pass.type, pass.geometry, {pass.linear(), pass.angular()});
 }
 
 // Each class of geometry that already stands in the relation proposes a star from its first member.
 void star_candidates(autocon_pass& pass) {
     const std::vector<g_node*>& list = pass.geometry;
-    const std::optional<near_keys> window = window_for(pass.type, list, pass.linear());
+    const std::optional<pair_window> window = window_for(pass);
     std::vector<bool> classed(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (classed[i]) continue;
@@ -239,13 +240,14 @@ void star_candidates(autocon_pass& pass) {
     }
 }
 
-// Each first geometry with the others, or every pair.
+// Each first geometry with the others, or every pair: every pair near in the window, when one is given.
 template <class Visit>
-void for_each_pair(const autocon_pass& pass, Visit visit) {
+void for_each_pair(const autocon_pass& pass, Visit visit, const pair_window* window = nullptr) {
     const std::vector<g_node*>& list = pass.geometry;
     if (pass.first_geometry.empty()) {
         for (std::size_t i = 0; i < list.size(); ++i)
-            for (std::size_t j = i + 1; j < list.size(); ++j) visit(*list[i], *list[j]);
+            for (std::size_t j : window ? window->later_near(i) : near_keys::all_after(i, list.size()))
+                visit(*list[i], *list[j]);
         return;
     }
     for (g_node* f : pass.first_geometry) {
@@ -354,9 +356,13 @@ void autocon_search(autocon_pass& pass) {
     if (pass.type == d_type::symmetric) return symmetric_candidates(pass);
     if (pass.first_geometry.empty() && is_class_type(pass.type) && !current_options().autocon_v49)
         return star_candidates(pass);
-    for_each_pair(pass, [&](g_node& x, g_node& y) {
-        if (is_open({&x, &y})) pair_candidates(pass, x, y);
-    });
+    const std::optional<pair_window> window = window_for(pass);
+    for_each_pair(
+        pass,
+        [&](g_node& x, g_node& y) {
+            if (is_open({&x, &y})) pair_candidates(pass, x, y);
+        },
+        window ? &*window : nullptr);
 }
 
 } // namespace rkn

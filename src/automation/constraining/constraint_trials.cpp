@@ -19,13 +19,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <unordered_set>
 
 namespace rkn {
 namespace {
 
-// The solves of automatic constraining leave the host's geometry where it is: what they propose holds only
-// within the tolerances, until the host evaluates.
-bool solve(partition& p) { return solve_partition_for(p, evaluation_kind::autoconstrain, false); }
+bool solve(partition& p) { return autocon_solve(p); }
 
 d_node& make_trial(partition& p, autocon_candidate& c) {
     constraint_ring& list = p.autodim_constraint_list;
@@ -55,17 +55,38 @@ void destroy_trial(autocon_candidate& c) {
     c.trial = nullptr;
 }
 
-void measure_deviation(autocon_candidate& c) {
+// How far apart two splines lie at most, sampled at eleven even steps over the first one's parameter range.
+double widest_gap(const internal_geometry& a, const internal_geometry& b) {
+    constexpr int steps = 10;
+    const curve_range range = a.parameter_range();
+    double widest = 0;
+    for (int k = 0; k <= steps; ++k) {
+        const double t = range.lower + range.width() * k / steps;
+        widest = std::max(widest, distance(a.point_at(t), b.point_at(t)));
+    }
+    return widest;
+}
+
+} // namespace
+
+void autocon_candidate_deviation(autocon_candidate& c) {
     const internal_geometry &a = c.nodes[0]->geometry(), &b = c.nodes[1]->geometry();
-    const d_type type = c.trial->type();
+    const d_type type = c.trial ? c.trial->type() : c.holder->kind;
+    // The samples order the candidates, but say nothing of the relation's value.
+    if (type == d_type::coincident && a.as_spline() && b.as_spline()) {
+        c.deviation = widest_gap(a, b);
+        return;
+    }
     if (c.arity() == 2 && relation_value_applies(a, b, type)) {
         c.deviation = std::abs(relation_value(a, b, type));
         c.deviation_known = true;
-    } else if (const std::optional<double> value = c.trial->measured_value()) {
+    } else if (const std::optional<double> value = c.trial ? c.trial->measured_value() : std::nullopt) {
         c.deviation = std::abs(*value);
         c.deviation_known = true;
     }
 }
+
+namespace {
 
 // Solved, and not implied by the others. A symmetric, equal-distance or normal constraint stands for the
 // parts that the analysis made of it, and is redundant itself once it has been taken apart.
@@ -155,6 +176,11 @@ bool apply_one_by_one(autocon_pass& pass, std::vector<autocon_candidate>& retrie
 
 } // namespace
 
+bool autocon_solve(partition& p) {
+    if (current_options().autocon_v49) return solve_partition_for(p, evaluation_kind::autoconstrain, false);
+    return solve_partition_with_two_jigs(p);
+}
+
 int unsolved_constraint_count(partition& p) {
     int count = 0;
     const auto add = [&](constraint_ring& list) {
@@ -177,7 +203,7 @@ bool autocon_apply(autocon_pass& pass, int unsolved_at_start) {
 
     for (autocon_candidate& c : kept) {
         make_trial(p, c);
-        measure_deviation(c);
+        autocon_candidate_deviation(c);
     }
     const auto destroy_all = [&] {
         p.clear_status_data();
@@ -277,8 +303,9 @@ void autocon_report_classes(autocon_pass& pass) {
     solve(p);
     p.clear_status_data();
     std::vector<g_node*> collected;
+    std::unordered_set<const g_node*> seen;
     const auto collect = [&](g_node& g) {
-        if (std::find(collected.begin(), collected.end(), &g) == collected.end()) collected.push_back(&g);
+        if (seen.insert(&g).second) collected.push_back(&g);
     };
     const d_type sought = pass.type;
     while (d_node* constraint = p.autodim_constraint_list.first()) {
@@ -287,19 +314,20 @@ void autocon_report_classes(autocon_pass& pass) {
         constraint->unlink();
     }
     const d_type id_type = sought == d_type::perpendicular ? d_type::parallel : sought;
-    std::vector<bool> grouped(collected.size());
-    const RKN_d_type reported =
-        static_cast<RKN_d_type>(sought == d_type::identical ? d_type::coincident : sought);
+    // A class opens at its last collected member and takes the others from the last to the first.
+    std::map<int, std::vector<g_node*>> by_id;
+    std::vector<int> opening; // the ids, by their last members from the last to the first
     for (std::size_t i = collected.size(); i-- > 0;) {
         const int id = class_id_for_d_type(*collected[i], id_type);
-        if (grouped[i] || id == 0) continue;
-        grouped[i] = true;
-        std::vector<g_node*> members{collected[i]};
-        for (std::size_t j = i; j-- > 0;)
-            if (!grouped[j] && class_id_for_d_type(*collected[j], id_type) == id) {
-                grouped[j] = true;
-                members.push_back(collected[j]);
-            }
+        if (id == 0) continue;
+        std::vector<g_node*>& members = by_id[id];
+        if (members.empty()) opening.push_back(id);
+        members.push_back(collected[i]);
+    }
+    const RKN_d_type reported =
+        static_cast<RKN_d_type>(sought == d_type::identical ? d_type::coincident : sought);
+    for (const int id : opening) {
+        std::vector<g_node*>& members = by_id[id];
         if (members.size() < 2) continue;
         std::stable_sort(members.begin(), members.end(),
                          [&](g_node* a, g_node* b) { return pass.rank_of({a}) > pass.rank_of({b}); });

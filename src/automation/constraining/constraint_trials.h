@@ -7,6 +7,16 @@
 
 namespace rkn {
 
+// The solves of automatic constraining leave the host's geometry where it is: what they propose holds only
+// within the tolerances, until the host evaluates. Unless the host asks for the older way, the partition
+// keeps two jigged solutions beside the solved one, and the checks compare each with it.
+bool autocon_solve(partition& p);
+
+// How far the geometry of a candidate is from its relation now: the relation's value where it has one, else
+// the value that its trial constraint measures. Two splines proposed coincident are sampled along their
+// length, which orders them among the others without giving a value.
+void autocon_candidate_deviation(autocon_candidate& c);
+
 // False when a solve failed or the host aborted. `unsolved_at_start` is what no accepted constraint may
 // raise.
 bool autocon_apply(autocon_pass& pass, int unsolved_at_start);

@@ -2,11 +2,12 @@
 
 #include "automation/deduction/deduction_tests.h"
 #include "automation/deduction/identical_tracker.h"
+#include "automation/relation_windows.h"
 #include "curves/measure/kind_rules.h"
-#include "foundation/near_keys.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/class_ids.h"
+#include "graph/g_node_update.h"
 #include "partition/partition.h"
 
 #include <algorithm>
@@ -29,6 +30,43 @@ bool* known_flag(identical_tracker& tracker, d_type type) {
     }
 }
 
+// Only the given geometry is read afresh. Meanwhile the partition says that its statuses serve a check, and
+// afterwards what it said before, unless the host's callbacks have changed that.
+class quick_preparation {
+public:
+    quick_preparation(partition& p, std::initializer_list<g_node*> nodes) : p_(p), kept_(p.stage) {
+        for (g_node* node : nodes) node->offset_root_node().propagate_geometry(true);
+        p.stage = solve_stage::checked;
+    }
+    ~quick_preparation() {
+        if (p_.stage == solve_stage::checked) p_.stage = kept_;
+    }
+    quick_preparation(const quick_preparation&) = delete;
+    quick_preparation& operator=(const quick_preparation&) = delete;
+
+private:
+    partition& p_;
+    solve_stage kept_;
+};
+
+// The evaluation cache of a host's curve, open for the length of a test.
+class open_curve_caches {
+public:
+    open_curve_caches(g_node& a, g_node& b) : a_(a), b_(b) {
+        set_curve_cache(a, true);
+        set_curve_cache(b, true);
+    }
+    ~open_curve_caches() {
+        set_curve_cache(a_, false);
+        set_curve_cache(b_, false);
+    }
+    open_curve_caches(const open_curve_caches&) = delete;
+    open_curve_caches& operator=(const open_curve_caches&) = delete;
+
+private:
+    g_node &a_, &b_;
+};
+
 class deduction {
 public:
     deduction(partition& p, double linear, double angular, d_type type)
@@ -41,10 +79,9 @@ public:
     int with_four(g_node& g1, g_node& g2, g_node& g3, g_node& g4);
 
 private:
-    // The partition is analysed afresh at the next evaluation, and its geometry laid out for pairing.
-    deduction_layout prepare_fully();
-    // Only the given geometry is read afresh.
-    void prepare_quickly(std::initializer_list<g_node*> nodes);
+    // The partition is analysed afresh at the next evaluation, and its geometry laid out for pairing. A
+    // deduction over the whole list reads all of the geometry afresh.
+    deduction_layout prepare_fully(bool whole_list);
 
     int class_relations(deduction_layout& layout, bool report);
     int classes(d_type type, bool report);
@@ -57,23 +94,20 @@ private:
 
     // The nodes of the list from the first, or from the one after `after`.
     std::vector<g_node*> list_from(g_node* after) const;
-    // Concentric geometry lies within the linear tolerance in x, equal radii within it in radius.
-    std::optional<near_keys> window_for(d_type type, const std::vector<g_node*>& nodes) const;
+    // Where the relation holds only between geometry near in some number, the window of it.
+    std::optional<pair_window> window_for(d_type type, const std::vector<g_node*>& nodes) const;
 
     partition& p_;
     deduction_tolerances tolerances_;
     d_type type_;
 };
 
-deduction_layout deduction::prepare_fully() {
+deduction_layout deduction::prepare_fully(bool whole_list) {
     p_.clear_status_data();
+    p_.stage = solve_stage::extended;
     p_.kind = evaluation_kind::deduction;
     p_.identical.set_tolerances(tolerances_.linear, tolerances_.angular);
-    return deduction_layout(p_, true);
-}
-
-void deduction::prepare_quickly(std::initializer_list<g_node*> nodes) {
-    for (g_node* node : nodes) node->offset_root_node().propagate_geometry(true);
+    return deduction_layout(p_, true, whole_list);
 }
 
 std::vector<g_node*> deduction::list_from(g_node* after) const {
@@ -82,22 +116,15 @@ std::vector<g_node*> deduction::list_from(g_node* after) const {
     return nodes;
 }
 
-std::optional<near_keys> deduction::window_for(d_type type, const std::vector<g_node*>& nodes) const {
-    if (type != d_type::concentric && type != d_type::equal_radius) return std::nullopt;
-    std::vector<double> keys;
-    for (const g_node* node : nodes) {
-        const internal_geometry& g = node->geometry();
-        const bool round = node->is(geometry_kind::circle) || node->is(geometry_kind::circle_variant);
-        keys.push_back(type == d_type::concentric ? g.generic_point().x : round ? g.circle_radius() : 0.0);
-    }
-    return near_keys(std::move(keys), tolerances_.linear);
+std::optional<pair_window> deduction::window_for(d_type type, const std::vector<g_node*>& nodes) const {
+    return relation_window(type, nodes, {tolerances_.linear, tolerances_.angular});
 }
 
 int deduction::classes(d_type type, bool report) {
     std::vector<deduction_candidate> found;
     for (g_node& node : p_.unknown_list) set_class_id_for_d_type(node, type, 0);
     const std::vector<g_node*> nodes = list_from(nullptr);
-    const std::optional<near_keys> window = window_for(type, nodes);
+    const std::optional<pair_window> window = window_for(type, nodes);
     int k = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         g_node& a = *nodes[i];
@@ -163,7 +190,7 @@ int deduction::all_pairs() {
     case d_type::equal_second_derivative: return 0;
     default: break;
     }
-    deduction_layout layout = prepare_fully();
+    deduction_layout layout = prepare_fully(true);
     const int classes_reported = class_relations(layout, true);
     if (known_flag(p_.identical, type_)) return classes_reported;
 
@@ -172,11 +199,16 @@ int deduction::all_pairs() {
         return takes_part(node) && (type_ != d_type::perpendicular || node.direction_id() < 1);
     };
     int count = 0;
-    for (g_node& a : p_.unknown_list) {
+    const std::vector<g_node*> nodes = list_from(nullptr);
+    const std::optional<pair_window> window = window_for(type_, nodes);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        g_node& a = *nodes[i];
         if (!pairable(a) || !deduction_kind_allowed(type_, a.kind())) continue;
-        for (g_node* b = p_.unknown_list.after(a); b; b = p_.unknown_list.after(*b))
-            if (pairable(*b) && deduction_pair_allowed(type_, a.kind(), b->kind()))
-                count += deduce_pair(type_, a, *b, tolerances_, true);
+        for (std::size_t j : window ? window->later_near(i) : near_keys::all_after(i, nodes.size())) {
+            g_node& b = *nodes[j];
+            if (pairable(b) && deduction_pair_allowed(type_, a.kind(), b.kind()))
+                count += deduce_pair(type_, a, b, tolerances_, true);
+        }
     }
     return classes_reported + count;
 }
@@ -192,7 +224,7 @@ int deduction::with_one(g_node& g) {
     default: break;
     }
     if (!takes_part(g)) return 0;
-    deduction_layout layout = prepare_fully();
+    deduction_layout layout = prepare_fully(true);
     know_identical_classes(layout);
     int count = 0;
     const auto others = [&] {
@@ -226,7 +258,7 @@ int deduction::with_two(g_node& g1, g_node& g2) {
     };
     if (!accepted(g1) || !accepted(g2) || type_ == d_type::equal_parameter) return 0;
     const auto around_the_whole_list = [&](auto search) {
-        deduction_layout layout = prepare_fully();
+        deduction_layout layout = prepare_fully(false);
         know_identical_classes(layout);
         return search();
     };
@@ -244,14 +276,15 @@ int deduction::with_two(g_node& g1, g_node& g2) {
     }
     if (!deduction_kind_allowed(type_, g1.kind()) || !deduction_pair_allowed(type_, g1.kind(), g2.kind()))
         return 0;
-    prepare_quickly({&g1, &g2});
+    const quick_preparation prepared(p_, {&g1, &g2});
+    const open_curve_caches caches(g1, g2);
     return deduce_pair(type_, g1, g2, tolerances_, true);
 }
 
 int deduction::with_three(g_node& g1, g_node& g2, g_node& g3) {
     if (!takes_part(g1) || !takes_part(g2) || !takes_part(g3)) return 0;
     if (!symmetric_pair_allowed(type_, g2.geometry(), g3.geometry(), g1.geometry())) return 0;
-    prepare_quickly({&g1, &g2, &g3});
+    const quick_preparation prepared(p_, {&g1, &g2, &g3});
     bool holds = false;
     if (type_ == d_type::symmetric)
         holds = is_mirror_image(g2.geometry(), g3.geometry(), g1.geometry(), tolerances_.linear,
@@ -268,7 +301,7 @@ int deduction::with_four(g_node& g1, g_node& g2, g_node& g3, g_node& g4) {
         if (!takes_part(*node)) return 0;
     if (!equal_distance_pairs_valid(type_, g1.geometry(), g2.geometry(), g3.geometry(), g4.geometry()))
         return 0;
-    prepare_quickly({&g1, &g2, &g3, &g4});
+    const quick_preparation prepared(p_, {&g1, &g2, &g3, &g4});
     if (!pair_distances_equal(g1.geometry(), g2.geometry(), g3.geometry(), g4.geometry(), tolerances_.linear,
                               tolerances_.angular))
         return 0;

@@ -9,6 +9,9 @@
 #include "partition/partition.h"
 
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -214,18 +217,25 @@ void deduction_candidate::report(d_type type) const {
 }
 
 int report_cached_classes(partition& p, d_type type) {
+    // The members of each class by its number, where they stand: in the list, or waiting apart.
+    std::map<int, std::vector<std::pair<std::size_t, g_node*>>> members;
+    const bool identical = type == d_type::identical;
+    std::size_t place = 0;
+    for (g_node& node : identical ? p.identical.identical_list : p.unknown_list) {
+        const int id = identical ? node.cluster_id() : class_id_for_d_type(node, type);
+        if (id > 0) members[id].emplace_back(place, &node);
+        ++place;
+    }
     int reports = 0;
+    place = 0;
     for (g_node& a : p.unknown_list) {
+        const std::size_t at = place++;
         const int id = class_id_for_d_type(a, type);
         if (id >= 0) continue;
         deduction_candidate found(a);
-        if (type == d_type::identical) {
-            for (g_node& member : p.identical.identical_list)
-                if (member.cluster_id() == -id) found.add(member);
-        } else {
-            for (g_node* b = p.unknown_list.after(a); b; b = p.unknown_list.after(*b))
-                if (class_id_for_d_type(*b, type) == -id) found.add(*b);
-        }
+        if (const auto known = members.find(-id); known != members.end())
+            for (const auto& [where, member] : known->second)
+                if (identical || where > at) found.add(*member);
         found.report(type);
         ++reports;
     }

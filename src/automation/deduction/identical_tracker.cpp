@@ -11,20 +11,24 @@ void clear_all_class_ids(node_list& list) {
 }
 
 void read_geometry_afresh(partition& p) {
-    for (g_node& node : p.unknown_list.deep()) node.refresh_geometry(true, false, true);
+    for (g_node& node : p.unknown_list.deep()) {
+        node.refresh_geometry(true, false, true);
+        node.propagate_geometry(false);
+    }
 }
 
 } // namespace
 
-deduction_layout::deduction_layout(partition& p, bool refresh) : p_(p), walking_(walk_flag, true) {
+deduction_layout::deduction_layout(partition& p, bool refresh, bool read_geometry)
+    : p_(p), walking_(walk_flag, true) {
     identical_tracker& tracker = p.identical;
     const bool dirty = refresh && tracker.dirty;
     if (dirty) {
         tracker.known = {};
         tracker.node_count = 0;
         clear_all_class_ids(p.unknown_list);
-        read_geometry_afresh(p);
     }
+    if (dirty || read_geometry) read_geometry_afresh(p);
     sort();
     if (dirty) {
         sort_by_number(p.unknown_list);

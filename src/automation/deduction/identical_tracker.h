@@ -15,8 +15,8 @@ class partition;
 class deduction_layout {
 public:
     // With `refresh`, the tracker first forgets its classes when they are out of date, and the geometry is
-    // read afresh.
-    deduction_layout(partition& p, bool refresh);
+    // read afresh; with `read_geometry`, the geometry is read afresh in any case.
+    deduction_layout(partition& p, bool refresh, bool read_geometry = false);
     ~deduction_layout();
     deduction_layout(const deduction_layout&) = delete;
     deduction_layout& operator=(const deduction_layout&) = delete;
