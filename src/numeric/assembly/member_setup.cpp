@@ -221,6 +221,7 @@ void link_equation_to_curves(const subproblem& sub, e_node& equation) {
 
 void subproblem::setup_members() {
     delete_equations(*this);
+    distance_lines.clear();
     forget_lookup();
     build_set_anchors(*this);
     if (use_extra_entries) merge_extra_entries(*this);
