@@ -1,12 +1,17 @@
 // The refreshes by which the direct interface brings the sides that the sketch now shows into its
 // constraints.
+#include "core/engine_core.h"
 #include "graph/constraints/d_node.h"
+#include "graph/dimensions/dimension_data.h"
 #include "graph/g_node.h"
 #include "support/host.h"
+#include "support/idle_extension.h"
 
 #include <rkn/direct.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace rkn::test {
 namespace {
@@ -54,6 +59,48 @@ TEST(EvaluationSteps, ADistanceSolvedAlongALineTakesTheOrderInWhichItsPointsNowL
     plain.solver().get_direct_interface()->refresh_g(plain.g("a"));
     EXPECT_EQ(plain.solver().get_direct_interface()->refresh_d_value(plain.d("k"), false), 0u);
     EXPECT_EQ(side_of(plain, "k"), before);
+}
+
+// Accepts every evaluation and brings no values of its own.
+class accepting_extension : public idle_extension {
+public:
+    bool is_active() override { return true; }
+    bool begin_values() override { return true; }
+    bool end_values() override { return true; }
+    bool accept_evaluation() override { return true; }
+};
+
+// A point on a spline, at a distance from a fixed point that it was not drawn at: a solve moves its help
+// position.
+TEST(EvaluationSteps, ASolveInTheSavedStateLeavesTheHelpPositionsWhereTheyWere) {
+    for (const bool saved_state : {false, true}) {
+        SCOPED_TRACE(saved_state ? "in the saved state" : "as it stands");
+        host h("point c0 0 0 \n point c1 3 5 \n point c2 7 5 \n point c3 10 0 \n spline s 3 c0 c1 c2 c3 \n"
+               "fix c0 c1 c2 c3 \n point p 3 2.7 \n coincident k p s at 0.25 \n point f 5 -1 \n fix f \n"
+               "evaluate");
+        accepting_extension manager;
+        direct_interface_base* direct = h.solver().get_direct_interface();
+        direct->set_extension(&manager);
+        engine_core& core = static_cast<engine_core&>(h.g("p")->owner_partition()->core);
+        ASSERT_EQ(direct->track_snapshots(true), 0u);
+        h.run("distance n p f 5");
+        const auto parameter = [&](position_mode mode) {
+            const call_scope call(core);
+            const position_mode_scope in(mode);
+            return h.d("k")->data()->helps()[0]->record().parameter();
+        };
+        const double before = parameter(position_mode::original);
+        RKN_evaluation_type type = RKN_NOT_EVAL;
+        EXPECT_EQ(direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, saved_state, false, &type, true),
+                  0u);
+        EXPECT_EQ(h.status("n"), "D_SOLVED");
+        const double after = parameter(position_mode::incremental);
+        if (saved_state)
+            EXPECT_NEAR(after, before, 1e-12);
+        else
+            EXPECT_GT(std::abs(after - before), 0.1); // where the solve put it
+        direct->set_extension(nullptr);
+    }
 }
 
 } // namespace
