@@ -41,6 +41,9 @@ struct engine_context {
     // placed. Set only by a `snapshot_mode_scope`, and only while `snapshots` exists.
     bool snapshot_mode = false;
     bool snapshots_suspended = false; // no new geometry record is made
+    // A phase of direct evaluations is open: a partition that is committed, reset or dropped keeps the
+    // chirality requests that wait for a later evaluation of the phase.
+    bool keep_chirality_requests = false;
     bool regeneration_suspended = false;
     bool suppress_inverted_notice = false; // nobody is told that a circle turned inside out
     bool help_points_as_stored = false;    // they are neither moved with their geometry nor projected onto it

@@ -121,6 +121,12 @@ bool subproblem_has_entry(const subproblem& sub, const d_node_base& constraint) 
     return sub.lookup().entries.contains(&constraint);
 }
 
+g_node* subproblem_distance_line(const subproblem& sub, const d_node& distance) {
+    for (const auto& [measured, line] : sub.distance_lines)
+        if (measured == &distance) return line;
+    return nullptr;
+}
+
 std::span<g_node* const> members_of_cluster(const subproblem& sub, const g_node& node) {
     return group_of(sub.lookup().clusters, node.cluster_id());
 }

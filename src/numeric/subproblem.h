@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -121,6 +122,9 @@ public:
     equation_list inequality_watches;
     equation_list objective_terms;
     equation_list gradient_terms; // dependences: no rows, only columns
+    // The lines along which the last assembly measures distances between two points, with those distances.
+    // They outlast the equations, so that the sides of the points can be taken again before the next solve.
+    std::vector<std::pair<const d_node*, g_node*>> distance_lines;
     int unknown_count = 0;
     int row_count = 0;
     int assembled_row_count = 0; // rows without those of inequalities
@@ -171,6 +175,8 @@ bool subproblem_has_member(const subproblem& sub, const g_node& node);
 bool subproblem_has_fixed_member(const subproblem& sub, const g_node& node);
 // Also true for an equal-derivative constraint one of whose links is an entry.
 bool subproblem_has_entry(const subproblem& sub, const d_node_base& constraint);
+// The line along which the last assembly measured the distance between two points, else null.
+g_node* subproblem_distance_line(const subproblem& sub, const d_node& distance);
 
 // The derivative record (scales and origin) of a node of the assembled sub-problem, else null.
 derivative_record* node_equation_data(const g_node& node);

@@ -118,7 +118,7 @@ void partition::forget_changes_and_request() {
 }
 
 void partition::drop_chirality_requests() {
-    if (!current_context->snapshot_mode) chirality_requests.delete_members();
+    if (!current_context->keep_chirality_requests) chirality_requests.delete_members();
 }
 
 void partition::clear_status_data() {

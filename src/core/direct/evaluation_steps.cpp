@@ -6,10 +6,12 @@
 #include "core/snapshot/records.h"
 #include "core/snapshot/saved_states.h"
 #include "curves/measure/dependence.h"
+#include "curves/pairs/pair_sides.h"
 #include "foundation/traversal_mark.h"
 #include "graph/constraints/sides.h"
 #include "graph/incident_queries.h"
 #include "graph/move_record.h"
+#include "numeric/subproblem.h"
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
 #include "resolution/internal/rigid_cluster_node.h"
@@ -24,14 +26,36 @@ bool belongs_to(const d_node& constraint, ownership which) {
     return is_extension_side_constraint(constraint) == (which == ownership::extension);
 }
 
-void refresh_constraint_value(d_node& constraint) {
-    refresh_sign_code(constraint);
+// The line along which the partition's numeric solve measures a distance between two points, where it does.
+g_node* line_of_solved_distance(partition& part, const d_node& distance) {
+    if (!distance.is(d_type::distance) || !distance.first().is_point() || !distance.second().is_point())
+        return nullptr;
+    for (g_node& node : part.resolved_list) {
+        const subproblem* sub = node.is_subproblem_node() ? node.subproblem_object() : nullptr;
+        if (sub && subproblem_has_entry(*sub, distance) && subproblem_has_member(*sub, distance.first()) &&
+            subproblem_has_member(*sub, distance.second()))
+            return subproblem_distance_line(*sub, distance);
+    }
+    return nullptr;
+}
+
+// A distance that a numeric solve measures along a line keeps the order in which its points now lie on it;
+// any other constraint records the sides that it now shows.
+void refresh_constraint_value(partition& part, d_node& constraint) {
+    if (g_node* line = line_of_solved_distance(part, constraint)) {
+        dimension_data& sides = constraint.sign_record();
+        store_side_code(constraint.first().geometry(), constraint.second().geometry(), line->geometry(),
+                        sides);
+        sides.record_sign(sides.current_sign());
+    } else {
+        refresh_sign_code(constraint);
+    }
     d_node_setup_flags(constraint);
 }
 
-bool list_refresh_constraint_values(constraint_ring& list, ownership which) {
+bool list_refresh_constraint_values(partition& part, constraint_ring& list, ownership which) {
     for (d_node& constraint : list)
-        if (constraint.data() && belongs_to(constraint, which)) refresh_constraint_value(constraint);
+        if (constraint.data() && belongs_to(constraint, which)) refresh_constraint_value(part, constraint);
     return true;
 }
 
@@ -189,8 +213,8 @@ bool finish_direct_evaluation(partition& part, bool flag) {
 
 bool refresh_constraint_values(partition& part, ownership which) {
     // Both lists are refreshed, whatever the first answers.
-    const bool constraints = list_refresh_constraint_values(part.constraint_list, which);
-    return list_refresh_constraint_values(part.internal_constraint_list, which) && constraints;
+    const bool constraints = list_refresh_constraint_values(part, part.constraint_list, which);
+    return list_refresh_constraint_values(part, part.internal_constraint_list, which) && constraints;
 }
 
 bool prepare_direct_evaluation(partition& part, bool skip_saved) {
@@ -221,8 +245,8 @@ bool prepare_direct_evaluation(partition& part, bool skip_saved) {
 
 bool refresh_d_value(d_node* constraint, bool with_orientations) {
     if (!constraint || !constraint->owner_partition()) return false;
-    within_owner_of(*constraint, [&](partition&) {
-        refresh_constraint_value(*constraint);
+    within_owner_of(*constraint, [&](partition& part) {
+        refresh_constraint_value(part, *constraint);
         if (!with_orientations) return;
         for (g_node* end : {constraint->end_1(), constraint->end_2(), constraint->symmetry_axis()})
             if (end) refresh_orientation_and_companion(*end);

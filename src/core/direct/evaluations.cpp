@@ -5,6 +5,7 @@
 #include "core/direct/drag_batch.h"
 #include "core/direct/evaluation_steps.h"
 #include "foundation/traversal_mark.h"
+#include "graph/dimensions/dimension_record.h"
 #include "partition/evaluate.h"
 #include "partition/selection.h"
 #include "partition/split.h"
@@ -100,6 +101,9 @@ bool moved_from_request(const drag_snapshot& item) {
 RKN_evaluation_type re_evaluate_direct(engine_core& core, node_span listed, RKN_solving_mode mode,
                                        direct_re_evaluation how) {
     direct_call call(core, !listed.empty());
+    // A solve in the saved state leaves the help positions where they were.
+    dimension_record_list* help_records = how.saved_state ? core.context.dimension_records : nullptr;
+    if (help_records) help_records->capture_second();
     core.dynamic_request.drop();
     evaluate_partitions(core);
 
@@ -121,6 +125,7 @@ RKN_evaluation_type re_evaluate_direct(engine_core& core, node_span listed, RKN_
         within(*part, [&](partition& p) {
             call.count(re_evaluate_partition_direct(p, selection.nodes(p), engine_mode(mode), how));
         });
+    if (help_records) help_records->apply_second();
     return core.last_evaluation_type = call.type();
 }
 

@@ -188,7 +188,9 @@ void partition_save_all_statuses(partition& part) {
 } // namespace
 
 bool begin_direct_evaluation(engine_core& core, unsigned kind) {
+    core.context.keep_chirality_requests = true;
     evaluate_partitions(core);
+    sync_geometry(all_partitions(core), !core.context.snapshot_mode);
     if (!partitions_need_direct_reset(core, kind)) return false;
     core.drop_evaluation_requests();
     within_each_partition(core, [](partition& part) { part.forget_evaluation(); });
@@ -200,6 +202,7 @@ bool begin_direct_evaluation(engine_core& core, unsigned kind) {
 void end_direct_evaluation(engine_core& core) {
     within_each_partition(core, mark_chirality_requests);
     if (core.tracking) core.tracking->update_transforms();
+    core.context.keep_chirality_requests = false;
     drop_status_registry(core, status_registry::first);
     drop_status_registry(core, status_registry::second);
     if (core.journal.has(RKN_JOU_OPT_ON) && core.journal.has(RKN_JOU_OPT_XMIT))
@@ -229,12 +232,12 @@ void notify_spline_updates(engine_core& core) {
     over_all_partitions(core, [](partition& part) { notify_spline_statuses(part); });
 }
 
-// The codes name the phase of the user's evaluation, and choose how far the values are read again.
+// The codes name the phase of the user's evaluation, and choose how far the values are read again. Code 6,
+// like the codes of no phase, reads every dimension in full, however its partition was last evaluated.
 void prepare_constraint_statuses(engine_core& core, unsigned code) {
     const evaluation_flow flow = code == 2 || code == 3 ? evaluation_flow::old_re_evaluate
                                  : code == 4            ? evaluation_flow::old_drag
                                  : code == 5            ? evaluation_flow::drag
-                                 : code == 6            ? evaluation_flow::re_evaluate
                                                         : evaluation_flow::evaluate;
     over_all_partitions(core, [&](partition& part) { refresh_dimension_values(part, flow); });
 }

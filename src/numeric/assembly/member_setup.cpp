@@ -221,6 +221,7 @@ void link_equation_to_curves(const subproblem& sub, e_node& equation) {
 
 void subproblem::setup_members() {
     delete_equations(*this);
+    distance_lines.clear();
     forget_lookup();
     build_set_anchors(*this);
     if (use_extra_entries) merge_extra_entries(*this);
@@ -279,7 +280,10 @@ void delete_equations(subproblem& sub) {
                                 &sub.objective_terms, &sub.gradient_terms})
         list->clear();
     for (constraint_entry& entry : sub.entries) entry.equation = nullptr;
-    if (sub.released_anchor_copies) sub.released_anchor_copies->unlink_members();
+    if (!sub.released_anchor_copies) return;
+    for (const g_node& copy : *sub.released_anchor_copies)
+        std::erase_if(sub.distance_lines, [&](const auto& measured) { return measured.second == &copy; });
+    sub.released_anchor_copies->unlink_members();
 }
 
 bool subproblem_build_extra_entries(subproblem& sub) {

@@ -62,6 +62,7 @@ class distance_along_line final : public edge_equation {
 public:
     distance_along_line(const equation_site& site, d_node& distance, g_node& line)
         : edge_equation(site, equation_form::distance_along_line, distance, 1), line_(line) {
+        sub.distance_lines.emplace_back(&distance, &line);
         if (sub.is_growth_search()) sides_before_.emplace(&sides());
         if (sub.solves_partition()) record_order();
     }

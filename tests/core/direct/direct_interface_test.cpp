@@ -2,6 +2,7 @@
 // headers: it owns its geometry and dimensions, answers their values itself, evaluates, moves, drags and
 // reads the solved values back. Every answer is checked by the test's own arithmetic.
 #include "support/idle_extension.h"
+#include "support/text_file.h"
 
 #include <rkn/direct.h>
 #include <rkn/rkn.h>
@@ -207,6 +208,24 @@ TEST_F(DirectInterface, IsOneObjectForTheLifeOfTheModel) {
     direct->get_resolutions(&linear, &angular);
     EXPECT_DOUBLE_EQ(linear, 1e-8);
     EXPECT_DOUBLE_EQ(angular, 1e-8 / 1000);
+}
+
+// The manager's evaluations are its own business: they leave no line in the host's journal, where the host's
+// evaluation of the same model leaves one.
+TEST_F(DirectInterface, ItsEvaluationsWriteNothingIntoTheJournal) {
+    const text_file file;
+    ASSERT_EQ(model.journal_by_name(file.name(), RKN_JOU_OPT_ON | RKN_JOU_OPT_FRU_OFF, 0), 1);
+    g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+    g_node* b = add({.type = RKN_POINT, .x = 3, .y = 4});
+    model.fix(a);
+    add({.dimension = RKN_DISTANCE, .value = 10}, a, b);
+    re_evaluate();
+    EXPECT_NEAR(length(solved_point(b)), 10, tolerance);
+    EXPECT_EQ(file.masked().find("evaluate"), std::string::npos);
+
+    owner.active = false;
+    model.re_evaluate(0, nullptr, 0, RKN_STANDARD_SOLVE);
+    EXPECT_NE(file.masked().find("RKN_re_evaluate"), std::string::npos);
 }
 
 TEST_F(DirectInterface, LeavesTheCallInProgressAloneOutsideEveryCall) {

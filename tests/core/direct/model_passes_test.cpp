@@ -1,8 +1,11 @@
 // The passes that the user of the direct interface runs over the whole model between its evaluations.
+#include "core/direct/model_passes.h"
 #include "core/engine_core.h"
 #include "geometry/internal_geometry.h"
+#include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 #include "graph/records/tracking_records.h"
+#include "partition/partition.h"
 #include "support/host.h"
 
 #include <rkn/direct.h>
@@ -88,6 +91,51 @@ TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
     EXPECT_EQ(h.solver().get_direct_interface()->end_direct_evaluation(false), 0u);
     EXPECT_NE(group.outcome, tracking_outcome::none); // the groups were fitted again
     core.tracking = nullptr;
+}
+
+engine_core& core_of(host& h, const std::string& node) {
+    return static_cast<engine_core&>(h.g(node)->owner_partition()->core);
+}
+
+TEST(ModelPasses, AStartingPhaseReadsTheGeometryAgainAndKeepsWaitingChiralityRequestsToItsEnd) {
+    host h("point a 0 0 \n point b 6 0 \n fix a b \n point p 3 1 \n distance k a p 5 \n distance j b p 5 \n"
+           "evaluate");
+    direct_interface_base* direct = h.solver().get_direct_interface();
+    partition& part = *h.g("p")->owner_partition();
+    const auto reset = [&] {
+        const context_scope call(core_of(h, "p").context);
+        const partition_scope scope(part);
+        part.reset_evaluation();
+    };
+    h["p"].point = {3, 2};
+    unsigned status = 9;
+    EXPECT_EQ(direct->begin_direct_evaluation(1, &status), 0u);
+    {
+        const context_scope call(core_of(h, "p").context);
+        const partition_scope scope(part);
+        EXPECT_EQ(h.g("p")->geometry().point_point(coords::base), (vec2{3, 2}));
+    }
+    EXPECT_EQ(direct->change_chirality_direct(h.d("k"), nullptr, nullptr), 0u);
+    ASSERT_FALSE(part.chirality_requests.empty());
+    reset();
+    EXPECT_FALSE(part.chirality_requests.empty()); // the phase may still apply it
+    EXPECT_EQ(direct->end_direct_evaluation(false), 0u);
+    reset();
+    EXPECT_TRUE(part.chirality_requests.empty());
+}
+
+TEST(ModelPasses, ConstraintStatusesOfCodeSixReadEveryDimensionInFull) {
+    host h("point a 0 0 \n fix a \n point b 3 1 \n distance k a b 4 along 1 0 \n evaluate");
+    direct_interface_base* direct = h.solver().get_direct_interface();
+    const auto direction = [&] {
+        const context_scope call(core_of(h, "a").context);
+        return h.d("k")->data()->directed_distance().direction;
+    };
+    h["k"].along = sketch::xy{0, 1};
+    EXPECT_EQ(direct->prepare_constraint_statuses(5), 0u); // a drag's keeps what the solved partition has
+    EXPECT_EQ(direction(), (vec2{1, 0}));
+    EXPECT_EQ(direct->prepare_constraint_statuses(6), 0u);
+    EXPECT_EQ(direction(), (vec2{0, 1}));
 }
 
 } // namespace
