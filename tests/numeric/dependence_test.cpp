@@ -1,0 +1,111 @@
+// The columns of a node that drives a curve, found by moving the node and having the curve rebuilt.
+#include "numeric/equations/curves/parameter_unknown.h"
+#include "numeric/whole_sketch.h"
+#include "support/driven_curve.h"
+#include "support/host_curves.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+// The parabola y = x² / 4 of the host, drawn from its vertex p and ending at q, which lies on it. How its
+// range narrows as p moves is the test's to say.
+class driven_contact {
+public:
+    explicit driven_contact(std::function<double(vec2)> narrowed_by = {}) : h("point p 0 0\npoint q 2 1") {
+        curve_shape shape = parabola_shape();
+        shape.limits = parameter_range{-8, 2};
+        curve = add_driven_curve(h, "u", "p", shape, "by");
+        h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        // So steep that the smallest move of p takes the end of the curve off q.
+        curve->narrowing = 1e4;
+        if (narrowed_by) curve->narrowed_by = std::move(narrowed_by);
+        sub.emplace(*h.d("k"));
+        links.emplace(*sub);
+        EXPECT_TRUE(sub->assemble());
+        sub->residual();
+        contact = h.d("k")->solver_record()->equation;
+    }
+
+    // The columns of p in the two rows of q on the curve; the host's rebuilds are counted from here.
+    std::array<vec2, 2> columns_of_driver() {
+        curve->rebuilt_at.clear();
+        const linearisation jacobian = subproblem_fill_jacobian(*sub);
+        const member_record& p = *h.g("p")->member;
+        std::array<vec2, 2> columns;
+        for (int freedom : {0, 1})
+            columns[freedom] = {jacobian.at(contact->first_row, p.column(freedom)),
+                                jacobian.at(contact->first_row + 1, p.column(freedom))};
+        return columns;
+    }
+
+    parameter_unknown& place() const { return *contact->unknown_of_node(*h.g("u")); }
+
+    host h;
+    std::shared_ptr<driven_curve> curve;
+    std::optional<whole_sketch> sub;
+    std::optional<solve_links> links;
+    constraint_equation* contact = nullptr;
+};
+
+// Where the point moved to, at each rebuild: along x, along y, or not at all.
+std::string moves_seen(const driven_curve& curve) {
+    std::string seen;
+    for (const vec2 at : curve.rebuilt_at) {
+        const vec2 move = at - curve.drawn_at;
+        seen += move.x > 0 ? "+x " : move.x < 0 ? "-x " : move.y > 0 ? "+y " : move.y < 0 ? "-y " : "0 ";
+    }
+    return seen;
+}
+
+// The curve moves with p, so the rows of q on it change by minus what p does, whichever way p is moved to
+// measure that.
+TEST(DrivenCurve, ColumnIsMeasuredBackwardsWhereTheCurveCannotBeRebuiltForwards) {
+    driven_contact free_end;
+    const std::array<vec2, 2> either_way = free_end.columns_of_driver();
+    EXPECT_EQ(moves_seen(*free_end.curve), "+x +y 0 ");
+
+    driven_contact narrowing([](vec2 moved) { return moved.x; });
+    const std::array<vec2, 2> backwards = narrowing.columns_of_driver();
+    EXPECT_EQ(moves_seen(*narrowing.curve), "+x -x +y 0 ");
+    for (int freedom : {0, 1}) {
+        EXPECT_NEAR(backwards[freedom].x, either_way[freedom].x, 1e-6) << freedom;
+        EXPECT_NEAR(backwards[freedom].y, either_way[freedom].y, 1e-6) << freedom;
+    }
+    EXPECT_NEAR(length(either_way[0] + either_way[1]), std::sqrt(2.0), 1e-6);
+}
+
+// A column that can be measured neither way is left out. Where none can, nothing is added, and the curve is
+// still rebuilt where p stands at the end.
+TEST(DrivenCurve, ColumnThatCannotBeMeasuredEitherWayIsLeftOut) {
+    driven_contact along_x([](vec2 moved) { return std::abs(moved.x); });
+    const std::array<vec2, 2> columns = along_x.columns_of_driver();
+    EXPECT_EQ(moves_seen(*along_x.curve), "+x -x +y 0 ");
+    EXPECT_EQ(columns[0], vec2{});
+    EXPECT_GT(length(columns[1]), 0.5);
+
+    driven_contact anyway([](vec2 moved) { return std::abs(moved.x) + std::abs(moved.y); });
+    const std::array<vec2, 2> none = anyway.columns_of_driver();
+    EXPECT_EQ(moves_seen(*anyway.curve), "+x -x +y -y 0 ");
+    EXPECT_EQ(none[0], vec2{});
+    EXPECT_EQ(none[1], vec2{});
+    EXPECT_EQ(anyway.curve->driver_at, anyway.curve->drawn_at);
+    EXPECT_EQ(anyway.h.more("u").curve.limits->upper, 2);
+}
+
+// A place parked at the end of the curve goes with the end, so the narrowing range cannot lose it.
+TEST(DrivenCurve, FrozenPlaceKeepsToTheEndOfTheRebuiltCurve) {
+    driven_contact narrowing([](vec2 moved) { return moved.x; });
+    parameter_unknown& place = narrowing.place();
+    place.frozen = true;
+    place.limit = limit_reached::upper;
+    narrowing.columns_of_driver();
+    EXPECT_EQ(moves_seen(*narrowing.curve), "+x +y 0 ");
+    EXPECT_EQ(place.t, 2);
+}
+
+} // namespace
+} // namespace rkn::test
