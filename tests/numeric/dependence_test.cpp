@@ -1,4 +1,5 @@
 // The columns of a node that drives a curve, found by moving the node and having the curve rebuilt.
+#include "geometry/curved/spline_geometry.h"
 #include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/whole_sketch.h"
 #include "support/driven_curve.h"
@@ -105,6 +106,89 @@ TEST(DrivenCurve, FrozenPlaceKeepsToTheEndOfTheRebuiltCurve) {
     narrowing.columns_of_driver();
     EXPECT_EQ(moves_seen(*narrowing.curve), "+x +y 0 ");
     EXPECT_EQ(place.t, 2);
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+int spline_updates = 0;
+
+// A quadratic through the free points a, m and c, which define it; q lies on it between a and m, and r at m.
+class spline_through_points {
+public:
+    spline_through_points() : h("point a 0 0\npoint m 4 4\npoint c 8 0\npoint q 2 3\npoint r 4 4") {
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.spline_update = [](void*, unsigned) { ++spline_updates; };
+        });
+        std::vector<g_node*> points{h.g("a"), h.g("m"), h.g("c")};
+        std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, 0.5, 1}, weights{1, 1, 1};
+        std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
+        std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
+        RKN_bs_data data{};
+        data.mask = RKN_BS_DEPENDENCE | RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY |
+                    RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES |
+                    RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
+                    RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
+        data.dependence = RKN_BS_DEPENDENCE_INTERP;
+        data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+        data.degree = 2;
+        data.knot_vector = knots.data();
+        data.interp_n = 3;
+        data.interp_g_nodes = points.data();
+        data.interp_vectors = vectors.data();
+        data.interp_parameters = parameters.data();
+        data.interp_types = types.data();
+        data.interp_weights = weights.data();
+        data.interp_durations = durations.data();
+        h.add_spline("s", data);
+        h.constrain("k", RKN_COINCIDENT, {"q", "s"}, 0, {.help_parameters = {{&h["s"], 0.25}}});
+        h.constrain("j", RKN_COINCIDENT, {"r", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        sub.emplace(*h.d("k"));
+        links.emplace(*sub);
+        EXPECT_TRUE(sub->assemble());
+        sub->residual();
+    }
+
+    std::vector<vec2> control_points() const {
+        std::vector<vec2> points;
+        const spline_geometry& curve = *h.g("s")->geometry().as_spline();
+        for (int i = 0; i < curve.control_point_count(); ++i) points.push_back(curve.control_point(i));
+        return points;
+    }
+
+    // The first row of the equation of constraint `name`.
+    int row_of(const std::string& name) const { return h.d(name)->solver_record()->equation->first_row; }
+
+    host h;
+    std::optional<whole_sketch> sub;
+    std::optional<solve_links> links;
+};
+
+// Moving a point that defines the curve moves the curve by what the factors of its last fit say, without
+// fitting it again, and the curve is put back as it was to the bit. The curve keeps to m whatever a does, so
+// the rows of r, which lies there, have no column of a.
+TEST(DrivenSpline, FollowsAMovedPointByItsLastFitAndIsPutBackExactly) {
+    spline_through_points at;
+    const std::vector<vec2> before = at.control_points();
+    spline_updates = 0;
+    const linearisation jacobian = subproblem_fill_jacobian(*at.sub);
+    EXPECT_EQ(spline_updates, 0);
+    EXPECT_EQ(at.control_points(), before);
+
+    const member_record& a = *at.h.g("a")->member;
+    const int q = at.row_of("k"), r = at.row_of("j");
+    // At t = 1/4 a quadratic through its points at 0, 1/2 and 1 takes 3/8 of the first.
+    for (int freedom : {0, 1}) {
+        const int column = a.column(freedom);
+        EXPECT_NEAR(length(vec2{jacobian.at(q, column), jacobian.at(q + 1, column)}), 0.375, 1e-6) << freedom;
+        EXPECT_EQ(jacobian.at(r, column), 0) << freedom;
+        EXPECT_EQ(jacobian.at(r + 1, column), 0) << freedom;
+    }
 }
 
 } // namespace
