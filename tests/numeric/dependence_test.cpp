@@ -116,6 +116,32 @@ namespace {
 
 int spline_updates = 0;
 
+// A quadratic `name` through three points, which define it, at 0, 1/2 and 1.
+void add_quadratic_through(host& h, const std::string& name, const std::vector<std::string>& through) {
+    std::vector<g_node*> points;
+    for (const std::string& point : through) points.push_back(h.g(point));
+    std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, 0.5, 1}, weights{1, 1, 1};
+    std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
+    std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
+    RKN_bs_data data{};
+    data.mask = RKN_BS_DEPENDENCE | RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY |
+                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES |
+                RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
+                RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
+    data.dependence = RKN_BS_DEPENDENCE_INTERP;
+    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+    data.degree = 2;
+    data.knot_vector = knots.data();
+    data.interp_n = 3;
+    data.interp_g_nodes = points.data();
+    data.interp_vectors = vectors.data();
+    data.interp_parameters = parameters.data();
+    data.interp_types = types.data();
+    data.interp_weights = weights.data();
+    data.interp_durations = durations.data();
+    h.add_spline(name, data);
+}
+
 // A quadratic through the free points a, m and c, which define it; q lies on it between a and m, and r at m.
 class spline_through_points {
 public:
@@ -123,27 +149,7 @@ public:
         h.replace_callbacks([](RKN_frustum_functions& table) {
             table.spline_update = [](void*, unsigned) { ++spline_updates; };
         });
-        std::vector<g_node*> points{h.g("a"), h.g("m"), h.g("c")};
-        std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, 0.5, 1}, weights{1, 1, 1};
-        std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
-        std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
-        RKN_bs_data data{};
-        data.mask = RKN_BS_DEPENDENCE | RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY |
-                    RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES |
-                    RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
-                    RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
-        data.dependence = RKN_BS_DEPENDENCE_INTERP;
-        data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
-        data.degree = 2;
-        data.knot_vector = knots.data();
-        data.interp_n = 3;
-        data.interp_g_nodes = points.data();
-        data.interp_vectors = vectors.data();
-        data.interp_parameters = parameters.data();
-        data.interp_types = types.data();
-        data.interp_weights = weights.data();
-        data.interp_durations = durations.data();
-        h.add_spline("s", data);
+        add_quadratic_through(h, "s", {"a", "m", "c"});
         h.constrain("k", RKN_COINCIDENT, {"q", "s"}, 0, {.help_parameters = {{&h["s"], 0.25}}});
         h.constrain("j", RKN_COINCIDENT, {"r", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
         h.evaluate();
@@ -189,6 +195,54 @@ TEST(DrivenSpline, FollowsAMovedPointByItsLastFitAndIsPutBackExactly) {
         EXPECT_EQ(jacobian.at(r, column), 0) << freedom;
         EXPECT_EQ(jacobian.at(r + 1, column), 0) << freedom;
     }
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The host draws a parabola u from where the quadratic s, through a, m and p, passes at t = 1/4. The point p
+// drives u itself as well as s, so s must be fitted to a moved p before u is drawn again.
+TEST(DrivenCurve, SplineBetweenTheDriverAndTheCurveIsFittedFirst) {
+    host h("point a 0 0\npoint m 4 4\npoint p 8 0\npoint q 4 4");
+    add_quadratic_through(h, "s", {"a", "m", "p"});
+    const auto vertex = [&h] {
+        vec2 at;
+        h.solver().get_direct_interface()->enquire_derivatives_at(&at.x, nullptr, nullptr, h.g("s"), 0.25);
+        return at;
+    };
+    const vec2 drawn_at{2, 3};
+    auto now = std::make_shared<vec2>(drawn_at);
+    curve_shape shape = parabola_shape();
+    shape.at = [now, drawn_at](double t, RKN_discontinuity_side side) {
+        curve_point at = parabola_shape().at(t, side);
+        at.point = at.point + *now - drawn_at;
+        return at;
+    };
+    shape.regenerate = [now, vertex] { *now = vertex(); };
+    h.add_curve("u", shape);
+    h.constrain("from", RKN_DEPENDENCE, {"u", "s"});
+    h.constrain("by", RKN_DEPENDENCE, {"u", "p"});
+    h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+
+    whole_sketch sub(*h.d("k"));
+    const solve_links links(sub);
+    ASSERT_TRUE(sub.assemble());
+    sub.residual();
+    const linearisation jacobian = subproblem_fill_jacobian(sub);
+    const int row = h.d("k")->solver_record()->equation->first_row;
+    const member_record& p = *h.g("p")->member;
+    // At t = 1/4 a quadratic through its points at 0, 1/2 and 1 takes -1/8 of the last.
+    for (int freedom : {0, 1})
+        EXPECT_NEAR(
+            length(vec2{jacobian.at(row, p.column(freedom)), jacobian.at(row + 1, p.column(freedom))}), 0.125,
+            1e-6)
+            << freedom;
+    EXPECT_EQ(*now, drawn_at);
 }
 
 } // namespace
