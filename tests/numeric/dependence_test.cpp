@@ -116,11 +116,12 @@ namespace {
 
 int spline_updates = 0;
 
-// A quadratic `name` through three points, which define it, at 0, 1/2 and 1.
-void add_quadratic_through(host& h, const std::string& name, const std::vector<std::string>& through) {
+// A quadratic `name` through three points, which define it, at 0, `middle` and 1.
+void add_quadratic_through(host& h, const std::string& name, const std::vector<std::string>& through,
+                           double middle = 0.5) {
     std::vector<g_node*> points;
     for (const std::string& point : through) points.push_back(h.g(point));
-    std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, 0.5, 1}, weights{1, 1, 1};
+    std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, middle, 1}, weights{1, 1, 1};
     std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
     std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
     RKN_bs_data data{};
@@ -142,16 +143,19 @@ void add_quadratic_through(host& h, const std::string& name, const std::vector<s
     h.add_spline(name, data);
 }
 
-// A quadratic through the free points a, m and c, which define it; q lies on it between a and m, and r at m.
+// A quadratic through the free points a, m and c, which define it at 0, 0.3 and 1; q lies on it between a and
+// m, and r at m.
 class spline_through_points {
 public:
-    spline_through_points() : h("point a 0 0\npoint m 4 4\npoint c 8 0\npoint q 2 3\npoint r 4 4") {
+    spline_through_points()
+        : h("point a 0 0\npoint m 4 4\npoint c 8 0\npoint q 3.4285714285714284 3.5714285714285716\npoint r 4 "
+            "4") {
         h.replace_callbacks([](RKN_frustum_functions& table) {
             table.spline_update = [](void*, unsigned) { ++spline_updates; };
         });
-        add_quadratic_through(h, "s", {"a", "m", "c"});
+        add_quadratic_through(h, "s", {"a", "m", "c"}, 0.3);
         h.constrain("k", RKN_COINCIDENT, {"q", "s"}, 0, {.help_parameters = {{&h["s"], 0.25}}});
-        h.constrain("j", RKN_COINCIDENT, {"r", "s"}, 0, {.help_parameters = {{&h["s"], 0.5}}});
+        h.constrain("j", RKN_COINCIDENT, {"r", "s"}, 0, {.help_parameters = {{&h["s"], 0.3}}});
         h.evaluate();
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
         sub.emplace(*h.d("k"));
@@ -177,7 +181,7 @@ public:
 
 // Moving a point that defines the curve moves the curve by what the factors of its last fit say, without
 // fitting it again, and the curve is put back as it was to the bit. The curve keeps to m whatever a does, so
-// the rows of r, which lies there, have no column of a.
+// the rows of r, which lies there, must show no change at all, not the rounding of the fit.
 TEST(DrivenSpline, FollowsAMovedPointByItsLastFitAndIsPutBackExactly) {
     spline_through_points at;
     const std::vector<vec2> before = at.control_points();
@@ -188,10 +192,10 @@ TEST(DrivenSpline, FollowsAMovedPointByItsLastFitAndIsPutBackExactly) {
 
     const member_record& a = *at.h.g("a")->member;
     const int q = at.row_of("k"), r = at.row_of("j");
-    // At t = 1/4 a quadratic through its points at 0, 1/2 and 1 takes 3/8 of the first.
+    // At t = 1/4 a quadratic through its points at 0, 0.3 and 1 takes 1/8 of the first.
     for (int freedom : {0, 1}) {
         const int column = a.column(freedom);
-        EXPECT_NEAR(length(vec2{jacobian.at(q, column), jacobian.at(q + 1, column)}), 0.375, 1e-6) << freedom;
+        EXPECT_NEAR(length(vec2{jacobian.at(q, column), jacobian.at(q + 1, column)}), 0.125, 1e-6) << freedom;
         EXPECT_EQ(jacobian.at(r, column), 0) << freedom;
         EXPECT_EQ(jacobian.at(r + 1, column), 0) << freedom;
     }
