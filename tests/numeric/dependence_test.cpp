@@ -97,6 +97,34 @@ TEST(DrivenCurve, ColumnThatCannotBeMeasuredEitherWayIsLeftOut) {
     EXPECT_EQ(anyway.h.more("u").curve.limits->upper, 2);
 }
 
+// A curve that follows u but has another driver as well is not drawn again for a move of p, which drives u.
+TEST(DrivenCurve, CurveWithTwoDriversIsNotRebuiltForEither) {
+    host h("point p 0 0\npoint q 2 1\npoint r 0 5\npoint z 2 6");
+    const auto u = add_driven_curve(h, "u", "p", parabola_shape(), "by");
+    const auto w = add_driven_curve(h, "w", "r", parabola_shape(), "with");
+    // Where u was drawn from, each time that w is drawn.
+    auto u_seen = std::make_shared<std::vector<vec2>>();
+    std::function<void()>& rebuild_w = h.more("w").curve.regenerate;
+    rebuild_w = [own = rebuild_w, u, u_seen] { own(), u_seen->push_back(u->driver_at); };
+    h.constrain("after", RKN_DEPENDENCE, {"w", "u"});
+    h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+    h.constrain("j", RKN_COINCIDENT, {"z", "w"}, 0, {.help_parameters = {{&h["w"], 2}}});
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+
+    whole_sketch sub(*h.d("k"));
+    const solve_links links(sub);
+    ASSERT_TRUE(sub.assemble());
+    sub.residual();
+    u->rebuilt_at.clear();
+    w->rebuilt_at.clear();
+    u_seen->clear();
+    subproblem_fill_jacobian(sub);
+    EXPECT_NE(moves_seen(*u).find("+x +y 0"), std::string::npos);
+    EXPECT_NE(moves_seen(*w).find("+x +y 0"), std::string::npos);
+    for (const vec2 at : *u_seen) EXPECT_EQ(at, u->drawn_at);
+}
+
 // A place parked at the end of the curve goes with the end, so the narrowing range cannot lose it.
 TEST(DrivenCurve, FrozenPlaceKeepsToTheEndOfTheRebuiltCurve) {
     driven_contact narrowing([](vec2 moved) { return moved.x; });

@@ -196,10 +196,11 @@ private:
     }
 
     // A spline that its conditions define follows the condition that the driver gives it by the factors of
-    // its last fit, where those can do it and no curve follows the spline in turn.
+    // its last fit, where those can do it, no other node moves with the driver and no curve follows the
+    // spline in turn.
     bool follow_condition() const {
         spline_g_node* spline = interpolated_spline();
-        if (!spline || spline->parent_set() || chain_.size() > 1) return false;
+        if (!spline || spline->parent_set() || moving_.size() > 1 || chain_.size() > 1) return false;
         const std::vector<interpolation_condition*>& conditions = spline->conditions();
         for (std::size_t i = 0; i < conditions.size(); ++i)
             if (conditions[i]->type != condition_type::tangent_length && is_given_by_driver(*conditions[i]))
