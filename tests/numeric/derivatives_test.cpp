@@ -4,6 +4,7 @@
 #include "numeric/solve/inequalities.h"
 #include "numeric/whole_sketch.h"
 #include "resolution/profile_fixture.h"
+#include "support/driven_curve.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +507,18 @@ const derivative_case cases[] = {
                  edge.constraint().set_status(node_status::resolved);
              }
      }},
+    // A curve of the host that it draws from a point. The point lies on the curve too, so the row that holds
+    // it there has the point's own columns as well as those through the curve, which must cancel.
+    {"curve_rebuilt_from_its_point",
+     "point p 0 0\npoint q 2 0.42",
+     {curve_contact, dependence},
+     [](host& h) {
+         add_driven_curve(h, "u", "p", cubic(0.1), "by");
+         h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+         h.constrain("on", RKN_COINCIDENT, {"p", "u"}, 0, {.help_parameters = {{&h["u"], 0}}});
+     },
+     false,
+     [](host& h) { h.d("on")->attach_halves(); }}, // which the analysis takes out, as it always holds
     {"offset",
      "ellipse e 0 0 1 0 5 3\npoint p 0 4\npoint q 5 0\ncoincident k q e",
      {curve_contact},

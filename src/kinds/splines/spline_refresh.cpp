@@ -10,6 +10,7 @@
 #include "host/context.h"
 #include "host/frustum_calls.h"
 #include "kinds/offsets/offset_tree.h"
+#include "kinds/splines/conditions/interpolation_condition.h"
 #include "kinds/splines/spline_node.h"
 #include "kinds/splines/spline_queries.h"
 #include "kinds/splines/spline_setup.h"
@@ -72,7 +73,9 @@ void drop_transforms(spline_g_node& spline) {
     if (current_position_mode() != position_mode::original) reset_node_tree_transforms(spline, true);
 }
 
-void settle_curve(spline_g_node& spline) {
+} // namespace
+
+void spline_settle_curve(spline_g_node& spline) {
     spline.propagate_geometry(false);
     if (&spline.original_node() != &spline) spline.original_node().propagate_geometry(false);
     node_stack family;
@@ -81,6 +84,8 @@ void settle_curve(spline_g_node& spline) {
         for (p_node& parameter : member->original_node().p_nodes())
             if (parameter.is_fixed()) parameter.place_on_curve();
 }
+
+namespace {
 
 bool has_changed(const spline_g_node& spline) {
     const auto has_moved = [](const g_node* node) {
@@ -114,7 +119,7 @@ bool spline_refresh_dependent(spline_g_node& spline, bool skip_refit, bool repor
     if (report) {
         spline_refresh_conditions(spline, false);
         spline_notify_if_changed(spline);
-        settle_curve(spline);
+        spline_settle_curve(spline);
     }
     return refreshed;
 }
@@ -126,7 +131,7 @@ bool spline_refit_after_solve(spline_g_node& spline) {
         if (!follow_conditions(spline)) return false;
     }
     drop_transforms(spline);
-    settle_curve(spline);
+    spline_settle_curve(spline);
     return true;
 }
 
@@ -157,11 +162,25 @@ void spline_pull_control_points(spline_g_node& spline) {
     }
 }
 
-void spline_fit_correct_condition(spline_g_node& spline, int index, vec2 displacement) {
-    const std::vector<vec2> moves = spline.original_spline().fitter.correction(index, displacement);
-    if (std::ssize(moves) != spline.control_point_count()) return;
+bool spline_follow_condition(spline_g_node& spline, int index) {
+    if (!node_is_unanchored(spline)) return true;
+    const interpolation_condition& condition = *spline.conditions().at(static_cast<std::size_t>(index));
+    vec2 target = condition.target_value();
+    condition_type type = condition.type;
+    if (condition.partner) {
+        if (type == condition_type::tangent_length) return false;
+        target = condition.partner->target_value().x * unit(target);
+        type = condition_type::first_derivative;
+    }
+    // Like a refit, this takes the spline where it is now, and leaves its motion in its control points.
+    const vec2 value = spline_value_by_type(type, condition.parameter, spline);
+    const std::vector<vec2> moves = spline.original_spline().fitter.correction(index, value - target);
+    if (std::ssize(moves) != spline.control_point_count()) return false;
     for (int i = 0; i < std::ssize(moves); ++i)
         spline.curve().set_control_point(i, spline.curve().control_point(i) + moves[i]);
+    drop_transforms(spline);
+    spline_settle_curve(spline);
+    return true;
 }
 
 void spline_request_host_update(spline_g_node& spline) {

@@ -13,12 +13,17 @@ bool spline_refresh_dependent(spline_g_node& spline, bool skip_refit, bool repor
 // The same in the course of a solve, for a spline whose shape is free; the host is not told.
 bool spline_refit_after_solve(spline_g_node& spline);
 
+// Tells the offsets of a spline, and the fixed places on it, that its shape has changed.
+void spline_settle_curve(spline_g_node& spline);
+
 // Copies the positions of the control-point nodes into the curve: the present ones when `mapped`.
 void spline_write_control_points(spline_g_node& spline, bool mapped);
 // The same for a spline of the model that lies in a rigid set, where a node has left its control point.
 void spline_pull_control_points(spline_g_node& spline);
-// Moves the control points so as to take `displacement` out of condition `index`, to first order.
-void spline_fit_correct_condition(spline_g_node& spline, int index, vec2 displacement);
+// Moves the control points of a spline that its conditions define until it meets condition `index`, a point
+// or a vector, as it now stands: where the last fit was square and linear, what a refit would give, without
+// one. False, and nothing moves, where the last fit kept no factors or the condition has no such rows.
+bool spline_follow_condition(spline_g_node& spline, int index);
 
 // Asks the host for the present vectors and weights of a flexible spline.
 void spline_request_host_update(spline_g_node& spline);

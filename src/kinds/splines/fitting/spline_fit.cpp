@@ -21,6 +21,7 @@ constexpr int max_iterations = 39;
 constexpr int max_line_search_trials = 10;
 // Up to this order, a periodic system that defeats the banded solver is tried as a dense one.
 constexpr int max_dense_order = 100;
+constexpr int no_row = -1;
 
 term_kind term_kind_of(condition_type type) {
     switch (type) {
@@ -47,11 +48,12 @@ struct band_widths {
 class fit_problem {
 public:
     fit_problem(const spline_shape& shape, std::span<const control_point_role> roles,
-                std::span<const fit_condition> conditions, std::vector<int>& columns)
+                std::span<const fit_condition> conditions, std::vector<int>& columns,
+                std::vector<int>& first_rows)
         : shape_(shape), columns_(columns) {
         curve_.set_knots(shape.order - 1, shape.knots);
         assign_columns(roles);
-        make_terms(conditions);
+        make_terms(conditions, first_rows);
     }
 
     int rows() const { return rows_; }
@@ -122,11 +124,14 @@ private:
         }
     }
 
-    void make_terms(std::span<const fit_condition> conditions) {
-        for (const fit_condition& condition : conditions) {
+    void make_terms(std::span<const fit_condition> conditions, std::vector<int>& first_rows) {
+        first_rows.assign(conditions.size(), no_row);
+        for (std::size_t i = 0; i < conditions.size(); ++i) {
+            const fit_condition& condition = conditions[i];
             if (condition.skip) continue;
             terms_.emplace_back(term_kind_of(condition.type), rows_, columns_, curve_, condition.parameter,
                                 condition.target);
+            if (terms_.back().row_count() == 2) first_rows[i] = rows_;
             rows_ += terms_.back().row_count();
         }
         residuals_.resize(rows_);
@@ -294,9 +299,10 @@ spline_fitter::~spline_fitter() = default;
 
 fit_result spline_fitter::fit(spline_shape& shape, std::span<const control_point_role> roles,
                               std::span<const fit_condition> conditions, bool direct) {
-    if (conditions.empty()) return fit_result::solved;
     solver_.reset();
-    fit_problem problem(shape, roles, conditions, columns_);
+    first_rows_.clear();
+    if (conditions.empty()) return fit_result::solved;
+    fit_problem problem(shape, roles, conditions, columns_, first_rows_);
     row_count_ = problem.rows();
     if (problem.rows() == 0) return fit_result::solved;
     if (problem.unknowns() < problem.rows()) return fit_result::over_defined;
@@ -306,10 +312,10 @@ fit_result spline_fitter::fit(spline_shape& shape, std::span<const control_point
 }
 
 std::vector<vec2> spline_fitter::correction(int index, vec2 displacement) const {
-    if (!solver_ || index < 0 || 2 * index + 1 >= row_count_) return {};
+    if (!solver_ || index < 0 || index >= std::ssize(first_rows_) || first_rows_[index] == no_row) return {};
     dense_vector step(row_count_);
-    step[2 * index] = displacement.x;
-    step[2 * index + 1] = displacement.y;
+    step[first_rows_[index]] = displacement.x;
+    step[first_rows_[index] + 1] = displacement.y;
     solver_->solve(step);
     std::vector<vec2> moves;
     for (int column : columns_)

@@ -58,12 +58,13 @@ public:
     fit_result fit(spline_shape& shape, std::span<const control_point_role> roles,
                    std::span<const fit_condition> conditions, bool direct);
 
-    // How far each control point must move to take `displacement` out of condition `index`.
-    // Empty when the last fit kept no factors.
+    // How far each control point must move to take `displacement` out of condition `index` of the last fit,
+    // a point or a vector. Empty when that fit kept no factors, or the condition had no such rows.
     std::vector<vec2> correction(int index, vec2 displacement) const;
 
 private:
     std::vector<int> columns_;
+    std::vector<int> first_rows_; // of each condition; none for one that was skipped or is a single row
     std::unique_ptr<banded_solver> solver_;
     int row_count_ = 0;
 };

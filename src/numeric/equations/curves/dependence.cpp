@@ -4,6 +4,11 @@
 
 #include "foundation/scoped_value.h"
 #include "geometry/curved/extension.h"
+#include "geometry/curved/spline_geometry.h"
+#include "graph/unknowns/v_node.h"
+#include "kinds/splines/conditions/interpolation_condition.h"
+#include "kinds/splines/spline_node.h"
+#include "kinds/splines/spline_refresh.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
 #include "numeric/equations/curves/parameter_unknown.h"
@@ -41,6 +46,52 @@ std::vector<g_node*> dependency_chain(g_node& curve) {
     return chain;
 }
 
+// What the differences change of a spline that its conditions define, kept so that it is put back exactly.
+class spline_snapshot {
+public:
+    explicit spline_snapshot(spline_g_node* spline) : spline_(spline) {
+        if (!spline) return;
+        const spline_geometry& shape = spline->curve();
+        for (int i = 0; i < shape.control_point_count(); ++i) {
+            points_.push_back(shape.control_point(i, coords::base));
+            weights_.push_back(shape.weight(i));
+        }
+        for (int j = 0; j < shape.knot_count(); ++j) knots_.push_back(shape.knot(j));
+        motion_ = spline->geometry().mode_record();
+        for (const interpolation_condition* condition : spline->conditions())
+            conditions_.push_back({condition->vector, condition->parameter});
+    }
+
+    // False where there is no such spline.
+    bool restore() const {
+        if (!spline_) return false;
+        spline_geometry& shape = spline_->curve();
+        shape.set_weights(weights_);
+        shape.set_knots(knots_);
+        for (int i = 0; i < std::ssize(points_); ++i) shape.set_control_point(i, points_[i]);
+        spline_->geometry().mode_record() = motion_;
+        const std::vector<interpolation_condition*>& conditions = spline_->conditions();
+        for (std::size_t i = 0; i < std::min(conditions.size(), conditions_.size()); ++i) {
+            conditions[i]->vector = conditions_[i].vector;
+            conditions[i]->parameter = conditions_[i].parameter;
+        }
+        spline_settle_curve(*spline_);
+        return true;
+    }
+
+private:
+    struct condition_values {
+        vec2 vector;
+        double parameter;
+    };
+
+    spline_g_node* spline_;
+    std::vector<vec2> points_;
+    std::vector<double> weights_, knots_;
+    transform motion_;
+    std::vector<condition_values> conditions_;
+};
+
 class dependence_equation final : public edge_equation {
 public:
     // `twins` drive the curve too and share all their unknowns with the driver.
@@ -69,6 +120,7 @@ public:
         const member_record* unknowns = member_record_of(driver_);
         if (!unknowns || !unknowns->is_moving() || !any_of(matched_, is_in_use)) return;
         sub.scratch_rows.resize(static_cast<std::size_t>(jacobian.rows()));
+        const spline_snapshot before(interpolated_spline());
 
         set_detach_flag(false);
         const std::vector<double> base = measure();
@@ -76,7 +128,9 @@ public:
         for (int i = 0; i < driver_.member->freedom_count; ++i)
             if (unknowns->node->is_set() || driver_.member->has_unknown(i)) any_column |= difference(i, base);
         set_detach_flag(true);
-        if (any_column && regenerate()) scatter(jacobian);
+        // The driver is back in place; so must the curves be, whether or not a column could be measured.
+        const bool restored = chain_.size() == 1 && before.restore();
+        if ((restored || rebuild()) && any_column) scatter(jacobian);
     }
 
     void set_detach_flag(bool detach) override {
@@ -113,7 +167,8 @@ private:
         for (g_node* node : moving_) node->add_step(std::span(steps).first(driver_.member->freedom_count));
     }
 
-    // Forwards or, when the curve cannot be rebuilt there, backwards.
+    // Forwards or, when the curve cannot be rebuilt there, backwards. A freedom that can be measured neither
+    // way keeps the column that it had.
     bool difference(int freedom, const std::vector<double>& base) {
         const bool turns =
             freedom ==
@@ -122,19 +177,49 @@ private:
             turns ? 10 * res_angular() * driver_.member->derivatives.rotation_scale : length_step();
         for (const double step : {size, -size}) {
             move_driver(freedom, step);
-            const bool rebuilt = regenerate();
+            const bool followed = follow_driver();
             // The rows are measured with the driver back in place: an equation that also holds the driver
             // has that part of the column already.
             move_driver(freedom, -step);
-            if (rebuilt) store_column(freedom, base, measure(), step);
-            if (rebuilt) return true;
+            if (followed) store_column(freedom, base, measure(), step);
+            if (followed) return true;
         }
         return false;
     }
 
+    // The curves as the moved driver makes them.
+    bool follow_driver() { return follow_condition() || rebuild(); }
+
+    spline_g_node* interpolated_spline() const {
+        spline_g_node* spline = node_cast<spline_g_node>(curve_);
+        return spline && spline->is_interp_dependent() ? spline : nullptr;
+    }
+
+    // A spline that its conditions define follows the condition that the driver gives it by the factors of
+    // its last fit, where those can do it, no other node moves with the driver and no curve follows the
+    // spline in turn.
+    bool follow_condition() const {
+        spline_g_node* spline = interpolated_spline();
+        if (!spline || spline->parent_set() || moving_.size() > 1 || chain_.size() > 1) return false;
+        const std::vector<interpolation_condition*>& conditions = spline->conditions();
+        for (std::size_t i = 0; i < conditions.size(); ++i)
+            if (conditions[i]->type != condition_type::tangent_length && is_given_by_driver(*conditions[i]))
+                return spline_follow_condition(*spline, static_cast<int>(i));
+        return false;
+    }
+
+    bool is_given_by_driver(const interpolation_condition& condition) const {
+        const auto gives = [&](const interpolation_condition* c) {
+            return c && (c->geometry() == &driver_ || c->point == &driver_ || c->variable_a() == &driver_ ||
+                         c->variable_b() == &driver_);
+        };
+        return gives(&condition) || gives(condition.partner);
+    }
+
     void store_column(int freedom, const std::vector<double>& base, const std::vector<double>& moved,
                       double step) {
-        const double noise = curve_.is_spline_node() ? sub.model_size * res_epsilon : 0;
+        // The rows on a spline that is fitted again carry the rounding of the fit.
+        const double noise = interpolated_spline() ? sub.model_size * res_epsilon : 0;
         std::size_t next = 0;
         for (matched_equation& match : matched_) {
             if (!is_in_use(match)) continue;
@@ -147,10 +232,10 @@ private:
         }
     }
 
-    bool regenerate() const {
+    bool rebuild() const {
         double& tolerance = current_settings().length_tolerance;
         const scoped_value finer(tolerance, std::min({tolerance, 0.1 * length_step(), angle_scale()}));
-        for (g_node* spline : driver_splines_) node_reevaluate(*spline, false);
+        for (g_node* spline : driver_splines_) node_reevaluate(*spline, true);
         return all_of(chain_, [&](g_node* curve) {
             return node_reevaluate(*curve, false) && contacts_stay_on(*curve);
         });
@@ -168,7 +253,7 @@ private:
             const internal_geometry& ranging = ranging_curve(*contact, curve.geometry());
             const curve_range range = ranging.parameter_limits();
             if (!range.bounded) continue;
-            if (contact->frozen)
+            if (contact->frozen && contact->limit != limit_reached::none)
                 contact->t = contact->limit == limit_reached::lower ? range.lower : range.upper;
             if (std::abs(contact->t - range.clamp(contact->t)) > ranging.parameter_resolution()) return false;
         }

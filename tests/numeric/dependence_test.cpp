@@ -1,0 +1,281 @@
+// The columns of a node that drives a curve, found by moving the node and having the curve rebuilt.
+#include "geometry/curved/spline_geometry.h"
+#include "numeric/equations/curves/parameter_unknown.h"
+#include "numeric/whole_sketch.h"
+#include "support/driven_curve.h"
+#include "support/host_curves.h"
+
+#include <gtest/gtest.h>
+
+namespace rkn::test {
+namespace {
+
+// The parabola y = x² / 4 of the host, drawn from its vertex p and ending at q, which lies on it. How its
+// range narrows as p moves is the test's to say.
+class driven_contact {
+public:
+    explicit driven_contact(std::function<double(vec2)> narrowed_by = {}) : h("point p 0 0\npoint q 2 1") {
+        curve_shape shape = parabola_shape();
+        shape.limits = parameter_range{-8, 2};
+        curve = add_driven_curve(h, "u", "p", shape, "by");
+        h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        // So steep that the smallest move of p takes the end of the curve off q.
+        curve->narrowing = 1e4;
+        if (narrowed_by) curve->narrowed_by = std::move(narrowed_by);
+        sub.emplace(*h.d("k"));
+        links.emplace(*sub);
+        EXPECT_TRUE(sub->assemble());
+        sub->residual();
+        contact = h.d("k")->solver_record()->equation;
+    }
+
+    // The columns of p in the two rows of q on the curve; the host's rebuilds are counted from here.
+    std::array<vec2, 2> columns_of_driver() {
+        curve->rebuilt_at.clear();
+        const linearisation jacobian = subproblem_fill_jacobian(*sub);
+        const member_record& p = *h.g("p")->member;
+        std::array<vec2, 2> columns;
+        for (int freedom : {0, 1})
+            columns[freedom] = {jacobian.at(contact->first_row, p.column(freedom)),
+                                jacobian.at(contact->first_row + 1, p.column(freedom))};
+        return columns;
+    }
+
+    parameter_unknown& place() const { return *contact->unknown_of_node(*h.g("u")); }
+
+    host h;
+    std::shared_ptr<driven_curve> curve;
+    std::optional<whole_sketch> sub;
+    std::optional<solve_links> links;
+    constraint_equation* contact = nullptr;
+};
+
+// Where the point moved to, at each rebuild: along x, along y, or not at all.
+std::string moves_seen(const driven_curve& curve) {
+    std::string seen;
+    for (const vec2 at : curve.rebuilt_at) {
+        const vec2 move = at - curve.drawn_at;
+        seen += move.x > 0 ? "+x " : move.x < 0 ? "-x " : move.y > 0 ? "+y " : move.y < 0 ? "-y " : "0 ";
+    }
+    return seen;
+}
+
+// The curve moves with p, so the rows of q on it change by minus what p does, whichever way p is moved to
+// measure that.
+TEST(DrivenCurve, ColumnIsMeasuredBackwardsWhereTheCurveCannotBeRebuiltForwards) {
+    driven_contact free_end;
+    const std::array<vec2, 2> either_way = free_end.columns_of_driver();
+    EXPECT_EQ(moves_seen(*free_end.curve), "+x +y 0 ");
+
+    driven_contact narrowing([](vec2 moved) { return moved.x; });
+    const std::array<vec2, 2> backwards = narrowing.columns_of_driver();
+    EXPECT_EQ(moves_seen(*narrowing.curve), "+x -x +y 0 ");
+    for (int freedom : {0, 1}) {
+        EXPECT_NEAR(backwards[freedom].x, either_way[freedom].x, 1e-6) << freedom;
+        EXPECT_NEAR(backwards[freedom].y, either_way[freedom].y, 1e-6) << freedom;
+    }
+    EXPECT_NEAR(length(either_way[0] + either_way[1]), std::sqrt(2.0), 1e-6);
+}
+
+// A column that can be measured neither way is left out. Where none can, nothing is added, and the curve is
+// still rebuilt where p stands at the end.
+TEST(DrivenCurve, ColumnThatCannotBeMeasuredEitherWayIsLeftOut) {
+    driven_contact along_x([](vec2 moved) { return std::abs(moved.x); });
+    const std::array<vec2, 2> columns = along_x.columns_of_driver();
+    EXPECT_EQ(moves_seen(*along_x.curve), "+x -x +y 0 ");
+    EXPECT_EQ(columns[0], vec2{});
+    EXPECT_GT(length(columns[1]), 0.5);
+
+    driven_contact anyway([](vec2 moved) { return std::abs(moved.x) + std::abs(moved.y); });
+    const std::array<vec2, 2> none = anyway.columns_of_driver();
+    EXPECT_EQ(moves_seen(*anyway.curve), "+x -x +y -y 0 ");
+    EXPECT_EQ(none[0], vec2{});
+    EXPECT_EQ(none[1], vec2{});
+    EXPECT_EQ(anyway.curve->driver_at, anyway.curve->drawn_at);
+    EXPECT_EQ(anyway.h.more("u").curve.limits->upper, 2);
+}
+
+// A curve that follows u but has another driver as well is not drawn again for a move of p, which drives u.
+TEST(DrivenCurve, CurveWithTwoDriversIsNotRebuiltForEither) {
+    host h("point p 0 0\npoint q 2 1\npoint r 0 5\npoint z 2 6");
+    const auto u = add_driven_curve(h, "u", "p", parabola_shape(), "by");
+    const auto w = add_driven_curve(h, "w", "r", parabola_shape(), "with");
+    // Where u was drawn from, each time that w is drawn.
+    auto u_seen = std::make_shared<std::vector<vec2>>();
+    std::function<void()>& rebuild_w = h.more("w").curve.regenerate;
+    rebuild_w = [own = rebuild_w, u, u_seen] { own(), u_seen->push_back(u->driver_at); };
+    h.constrain("after", RKN_DEPENDENCE, {"w", "u"});
+    h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+    h.constrain("j", RKN_COINCIDENT, {"z", "w"}, 0, {.help_parameters = {{&h["w"], 2}}});
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+
+    whole_sketch sub(*h.d("k"));
+    const solve_links links(sub);
+    ASSERT_TRUE(sub.assemble());
+    sub.residual();
+    u->rebuilt_at.clear();
+    w->rebuilt_at.clear();
+    u_seen->clear();
+    subproblem_fill_jacobian(sub);
+    EXPECT_NE(moves_seen(*u).find("+x +y 0"), std::string::npos);
+    EXPECT_NE(moves_seen(*w).find("+x +y 0"), std::string::npos);
+    for (const vec2 at : *u_seen) EXPECT_EQ(at, u->drawn_at);
+}
+
+// A place parked at the end of the curve goes with the end, so the narrowing range cannot lose it.
+TEST(DrivenCurve, FrozenPlaceKeepsToTheEndOfTheRebuiltCurve) {
+    driven_contact narrowing([](vec2 moved) { return moved.x; });
+    parameter_unknown& place = narrowing.place();
+    place.frozen = true;
+    place.limit = limit_reached::upper;
+    narrowing.columns_of_driver();
+    EXPECT_EQ(moves_seen(*narrowing.curve), "+x +y 0 ");
+    EXPECT_EQ(place.t, 2);
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+int spline_updates = 0;
+
+// A quadratic `name` through three points, which define it, at 0, `middle` and 1.
+void add_quadratic_through(host& h, const std::string& name, const std::vector<std::string>& through,
+                           double middle = 0.5) {
+    std::vector<g_node*> points;
+    for (const std::string& point : through) points.push_back(h.g(point));
+    std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, middle, 1}, weights{1, 1, 1};
+    std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
+    std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
+    RKN_bs_data data{};
+    data.mask = RKN_BS_DEPENDENCE | RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY |
+                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES |
+                RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
+                RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
+    data.dependence = RKN_BS_DEPENDENCE_INTERP;
+    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+    data.degree = 2;
+    data.knot_vector = knots.data();
+    data.interp_n = 3;
+    data.interp_g_nodes = points.data();
+    data.interp_vectors = vectors.data();
+    data.interp_parameters = parameters.data();
+    data.interp_types = types.data();
+    data.interp_weights = weights.data();
+    data.interp_durations = durations.data();
+    h.add_spline(name, data);
+}
+
+// A quadratic through the free points a, m and c, which define it at 0, 0.3 and 1; q lies on it between a and
+// m, and r at m.
+class spline_through_points {
+public:
+    spline_through_points()
+        : h("point a 0 0\npoint m 4 4\npoint c 8 0\npoint q 3.4285714285714284 3.5714285714285716\npoint r 4 "
+            "4") {
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.spline_update = [](void*, unsigned) { ++spline_updates; };
+        });
+        add_quadratic_through(h, "s", {"a", "m", "c"}, 0.3);
+        h.constrain("k", RKN_COINCIDENT, {"q", "s"}, 0, {.help_parameters = {{&h["s"], 0.25}}});
+        h.constrain("j", RKN_COINCIDENT, {"r", "s"}, 0, {.help_parameters = {{&h["s"], 0.3}}});
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        sub.emplace(*h.d("k"));
+        links.emplace(*sub);
+        EXPECT_TRUE(sub->assemble());
+        sub->residual();
+    }
+
+    std::vector<vec2> control_points() const {
+        std::vector<vec2> points;
+        const spline_geometry& curve = *h.g("s")->geometry().as_spline();
+        for (int i = 0; i < curve.control_point_count(); ++i) points.push_back(curve.control_point(i));
+        return points;
+    }
+
+    // The first row of the equation of constraint `name`.
+    int row_of(const std::string& name) const { return h.d(name)->solver_record()->equation->first_row; }
+
+    host h;
+    std::optional<whole_sketch> sub;
+    std::optional<solve_links> links;
+};
+
+// Moving a point that defines the curve moves the curve by what the factors of its last fit say, without
+// fitting it again, and the curve is put back as it was to the bit. The curve keeps to m whatever a does, so
+// the rows of r, which lies there, must show no change at all, not the rounding of the fit.
+TEST(DrivenSpline, FollowsAMovedPointByItsLastFitAndIsPutBackExactly) {
+    spline_through_points at;
+    const std::vector<vec2> before = at.control_points();
+    spline_updates = 0;
+    const linearisation jacobian = subproblem_fill_jacobian(*at.sub);
+    EXPECT_EQ(spline_updates, 0);
+    EXPECT_EQ(at.control_points(), before);
+
+    const member_record& a = *at.h.g("a")->member;
+    const int q = at.row_of("k"), r = at.row_of("j");
+    // At t = 1/4 a quadratic through its points at 0, 0.3 and 1 takes 1/8 of the first.
+    for (int freedom : {0, 1}) {
+        const int column = a.column(freedom);
+        EXPECT_NEAR(length(vec2{jacobian.at(q, column), jacobian.at(q + 1, column)}), 0.125, 1e-6) << freedom;
+        EXPECT_EQ(jacobian.at(r, column), 0) << freedom;
+        EXPECT_EQ(jacobian.at(r + 1, column), 0) << freedom;
+    }
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The host draws a parabola u from where the quadratic s, through a, m and p, passes at t = 1/4. The point p
+// drives u itself as well as s, so s must be fitted to a moved p before u is drawn again.
+TEST(DrivenCurve, SplineBetweenTheDriverAndTheCurveIsFittedFirst) {
+    host h("point a 0 0\npoint m 4 4\npoint p 8 0\npoint q 4 4");
+    add_quadratic_through(h, "s", {"a", "m", "p"});
+    const auto vertex = [&h] {
+        vec2 at;
+        h.solver().get_direct_interface()->enquire_derivatives_at(&at.x, nullptr, nullptr, h.g("s"), 0.25);
+        return at;
+    };
+    const vec2 drawn_at{2, 3};
+    auto now = std::make_shared<vec2>(drawn_at);
+    curve_shape shape = parabola_shape();
+    shape.at = [now, drawn_at](double t, RKN_discontinuity_side side) {
+        curve_point at = parabola_shape().at(t, side);
+        at.point = at.point + *now - drawn_at;
+        return at;
+    };
+    shape.regenerate = [now, vertex] { *now = vertex(); };
+    h.add_curve("u", shape);
+    h.constrain("from", RKN_DEPENDENCE, {"u", "s"});
+    h.constrain("by", RKN_DEPENDENCE, {"u", "p"});
+    h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+
+    whole_sketch sub(*h.d("k"));
+    const solve_links links(sub);
+    ASSERT_TRUE(sub.assemble());
+    sub.residual();
+    const linearisation jacobian = subproblem_fill_jacobian(sub);
+    const int row = h.d("k")->solver_record()->equation->first_row;
+    const member_record& p = *h.g("p")->member;
+    // At t = 1/4 a quadratic through its points at 0, 1/2 and 1 takes -1/8 of the last.
+    for (int freedom : {0, 1})
+        EXPECT_NEAR(
+            length(vec2{jacobian.at(row, p.column(freedom)), jacobian.at(row + 1, p.column(freedom))}), 0.125,
+            1e-6)
+            << freedom;
+    EXPECT_EQ(*now, drawn_at);
+}
+
+} // namespace
+} // namespace rkn::test
