@@ -222,6 +222,8 @@ int scalable_set_g_node::removed_freedoms() const {
 void scalable_set_g_node::mark_resolved_status(node_status s) {
     for (g_node& member : members) {
         if (scalable_set_relation(member)) continue;
+        // What a fixed member is constrained to is placed from it, for the member does not move.
+        if (member.is_fixed_geometry() && held_by_fixed_members()) continue;
         if (has_live_constraint(member)) member.mark_resolved_status(s);
         if (const edge_range radii = member.radius_edges.attached(); !radii.empty())
             radii.front().holder().set_status(node_status::resolved);
@@ -258,6 +260,7 @@ bool scalable_set_g_node::apply_solution(const solve_request& request) {
 }
 
 bool scalable_set_g_node::solve_directly(const solve_request& request) {
+    if (held_by_fixed_members()) return true;
     const scalable_ties ties(*this);
     if (ties.count == 0) return true;
     if (!ties.have_closed_form()) return solve_numerically(request);
