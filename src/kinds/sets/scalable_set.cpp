@@ -179,9 +179,11 @@ void scalable_set_g_node::prepare_direct_placement(node_list& unknown, constrain
     if (const int taken = fixed_freedoms().sum(); taken == 0 || taken == 4 || is_fixed_geometry()) return;
     distinct_fixed_members fixed(members);
     const auto replace = [&](g_node& member) -> g_node& { return *new cluster_proxy(member, unknown); };
-    const auto tie = [&](node_stack& from, d_type type) {
+    const auto tie = [&](node_stack& from, d_type type) -> g_node& {
         g_node& member = *from.pop();
-        add_internal_d_node(member, type, replace(member), internal);
+        g_node& proxy = replace(member);
+        add_internal_d_node(member, type, proxy, internal);
+        return proxy;
     };
 
     for (g_node* member : fixed.repeats.oldest_first()) replace(*member);
@@ -190,8 +192,15 @@ void scalable_set_g_node::prepare_direct_placement(node_list& unknown, constrain
     } else {
         const bool has_point = !fixed.points.empty();
         if (fixed.points.size() == 1) tie(fixed.points, d_type::identical);
+        // A fixed point holds the set and a line turns it. Without a point the first line holds the set
+        // across itself; the second must lie on its copy as well, or the set could still slide along the
+        // first line or scale between the two.
         if (!has_point && !fixed.lines.empty()) tie(fixed.lines, d_type::identical);
-        if (!fixed.lines.empty()) tie(fixed.lines, d_type::parallel);
+        if (!fixed.lines.empty()) {
+            g_node& line = *fixed.lines.top();
+            g_node& proxy = tie(fixed.lines, d_type::parallel);
+            if (!has_point) add_internal_d_node(line, d_type::coincident, proxy, internal);
+        }
     }
     for (const node_stack* rest : {&fixed.points, &fixed.lines, &fixed.circles})
         for (g_node* member : *rest) replace(*member);
@@ -213,6 +222,8 @@ int scalable_set_g_node::removed_freedoms() const {
 void scalable_set_g_node::mark_resolved_status(node_status s) {
     for (g_node& member : members) {
         if (scalable_set_relation(member)) continue;
+        // What a fixed member is constrained to is placed from it, for the member does not move.
+        if (member.is_fixed_geometry() && held_by_fixed_members()) continue;
         if (has_live_constraint(member)) member.mark_resolved_status(s);
         if (const edge_range radii = member.radius_edges.attached(); !radii.empty())
             radii.front().holder().set_status(node_status::resolved);
@@ -249,6 +260,7 @@ bool scalable_set_g_node::apply_solution(const solve_request& request) {
 }
 
 bool scalable_set_g_node::solve_directly(const solve_request& request) {
+    if (held_by_fixed_members()) return true;
     const scalable_ties ties(*this);
     if (ties.count == 0) return true;
     if (!ties.have_closed_form()) return solve_numerically(request);

@@ -90,6 +90,8 @@ public:
     body_freedoms total_freedoms() const;
     body_freedoms fixed_freedoms() const;
     body_freedoms remaining_freedoms() const;
+    // The fixed members take all four freedoms, and stay in the set.
+    bool held_by_fixed_members() const { return fixed_freedoms().sum() == 4; }
     // Members that are dependent curves follow their drivers instead of the set.
     void reevaluate_dependent_members();
 

@@ -46,10 +46,18 @@ void hand_over_proxies(g_node& proxy, g_node& target) {
     }
 }
 
+// The stand-in that a fixed member leaves in its set is tied to the member. When a split of the set is
+// merged, those ties go back to the member with the rest: they hold the set to it.
+bool is_stand_in_for_fixed_member(const g_node& node) {
+    return node.is_a(node_class::cluster_proxy) && node.parent_set() &&
+           node.original_node().is_fixed_geometry();
+}
+
 // The constraints that were made only to hold the copies together.
 bool is_scaffolding(const half_edge& edge) {
     const d_node& c = edge.constraint();
     if (!is_internal_constraint(c) || in_extra_constraint_list(c)) return false;
+    if (is_stand_in_for_fixed_member(edge.far_node())) return false;
     return (edge.is_attached() && d_node_clusterable(c)) ||
            (c.is(d_type::parallel) && same_cluster(c.first(), c.second()));
 }
