@@ -202,10 +202,19 @@ void resolve_shared_unknowns(const edge_stack& edges, node_list& resolved, node_
     }
 }
 
+// A radius that the placement left open, as a shared radius is for the member that gives it, lets go of the
+// node, so that the solve places the node with its radius open too.
 void resolve_own_dimensions(g_node& node) {
     if (!node.may_have_radius_edges_or_terms()) return;
-    for (const half_edge& edge : node.radius_edges.attached())
-        edge.constraint<r_node>().resolve_and_release_variable();
+    edge_stack radii;
+    for (half_edge& edge : node.radius_edges.attached()) radii.push(&edge);
+    for (const half_edge* edge : radii.oldest_first()) {
+        r_node& radius = edge->constraint<r_node>();
+        if (radius.removes_freedom())
+            radius.resolve_and_release_variable();
+        else
+            radius.resolve_and_detach();
+    }
 }
 
 void g_node::mark_resolved_status(node_status s) {
