@@ -228,8 +228,10 @@ void compute_partition_status(partition& p) {
     }
     for (g_node* circle : circles.oldest_first())
         if (recheck_circle_on_two_points(*circle)) candidates.needed = true;
-    if (candidates.analysis_needed())
+    if (candidates.analysis_needed()) {
+        const definedness_pass pass;
         for_each_member(solved, [](g_node& node) { node.analyse_definedness(); });
+    }
     if (has_parameters) for_each_member(solved, update_p_nodes_at_node);
     p.status_done = true;
 }

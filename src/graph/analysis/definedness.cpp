@@ -8,6 +8,7 @@
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/g_node_update.h"
+#include "graph/graph_revision.h"
 #include "graph/incident_queries.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
@@ -368,6 +369,72 @@ void for_each_counted_constraint(g_node& start, traversal_mark& mark, node_stack
     });
 }
 
+// The most that the constraint can remove from the node, whatever the statuses around them: what
+// `removed_freedoms_by` gives when every end is well defined. Nothing for an equation or a constraint on
+// curve parameters, whose share no such rule bounds.
+std::optional<int> most_removed_by(const g_node& node, d_node_base& constraint) {
+    if (constraint.is_r_node()) return 1;
+    if (constraint.is_e_node()) return std::nullopt;
+    const d_node& c = *as_constraint(constraint);
+    const int removed = std::max(0, static_cast<int>(c.freedoms_removed));
+    if (c.is_dimension()) return removed;
+    switch (c.type()) {
+    case d_type::curve_parameter: return std::nullopt;
+    case d_type::dependence:
+    case d_type::simple_dependence: return std::max(0, node.freedom_count);
+    case d_type::concentric: return std::max(removed, 1);
+    default: return removed;
+    }
+}
+
+// The same over the constraints that `count_bundle_constraints` weighs, without leaving out equivalents,
+// which only lowers the sum.
+std::optional<int> most_removable_by_bundle(g_node& start) {
+    node_set mark;
+    int most = 0;
+    bool bounded = true;
+    for_each_bundle_member<bundle_order::as_marked>(start, mark, [&](g_node& node) {
+        for (const edge_ring* ring : counted_rings(node))
+            for (half_edge& edge : ring->attached()) {
+                d_node_base& constraint = edge.holder();
+                if (!bounded || constraint_is_passive(constraint)) continue;
+                const std::optional<int> removed = most_removed_by(node, constraint);
+                bounded = removed.has_value();
+                most += removed.value_or(0);
+            }
+    });
+    return bounded ? std::optional<int>(most) : std::nullopt;
+}
+
+// The same from what the pass remembers: the node's own constraints, and the bundles of the nodes that its
+// bundle constraints reach, which together hold all that its own bundle does. Nothing when the node has
+// proxies, or reaches a node that the pass does not remember.
+std::optional<int> most_removable_by_remembered(g_node& node, definedness_pass& pass) {
+    if (node.has_sub_nodes()) return std::nullopt;
+    int most = 0;
+    for (const edge_ring* ring : counted_rings(node))
+        for (half_edge& edge : ring->attached()) {
+            d_node_base& constraint = edge.holder();
+            if (constraint_is_passive(constraint)) continue;
+            const std::optional<int> removed = most_removed_by(node, constraint);
+            if (!removed) return std::nullopt;
+            most += *removed;
+        }
+    for (half_edge& edge : node.attached_edges()) {
+        if (!edge.is_bundle()) continue;
+        const int* reached = pass.most_removable(edge.far_node());
+        if (!reached) return std::nullopt;
+        most += *reached;
+    }
+    return most;
+}
+
+// Whether constraints that remove at most `most` must leave the node free, as `is_determined` counts: too
+// few for its freedoms, and too few for two lines to hold a circle.
+bool too_few_to_hold(const g_node& node, int most) {
+    return most < node.freedom_count && !(node.is_circle() && most > 1);
+}
+
 class definedness_analysis {
 public:
     void run() {
@@ -388,6 +455,7 @@ private:
     // come in the order of `queue_neighbours`; a status takes no part in finding them, and none is analysed
     // before the last is queued. A node `alone` in its bundle is its whole bundle.
     void promote(g_node& node, bool alone) {
+        if (definedness_pass* pass = definedness_pass::current()) pass->forget();
         const int waiting_before = waiting_.size();
         const auto raise = [&](g_node& member) {
             member.set_status(node_status::well_defined);
@@ -455,11 +523,27 @@ private:
 
     // For an under-defined node: a lone one has no well-defined bundle to look for.
     static bool is_determined(g_node& node, bool alone) {
-        if (!alone) {
-            if (bundle_has_well_defined(node)) return true;
-        } else if (const std::optional<bool> verdict = lone_node_verdict(node)) {
-            return *verdict;
+        if (alone) {
+            if (const std::optional<bool> verdict = lone_node_verdict(node)) return *verdict;
+            return is_counted_determined(node);
         }
+        definedness_pass* pass = definedness_pass::current();
+        if (pass) {
+            const int* known = pass->most_removable(node);
+            const std::optional<int> most = known ? *known : most_removable_by_remembered(node, *pass);
+            if (most && !known) pass->remember(node, *most);
+            if (most && too_few_to_hold(node, *most)) return false;
+        }
+        const node_stack bundle = bundle_nodes(node);
+        if (std::any_of(bundle.begin(), bundle.end(), is_well_defined)) return true;
+        if (is_counted_determined(node)) return true;
+        if (pass) {
+            if (const std::optional<int> most = most_removable_by_bundle(node)) pass->remember(bundle, *most);
+        }
+        return false;
+    }
+
+    static bool is_counted_determined(g_node& node) {
         node_set mark;
         node_stack nodes;
         constraint_bases constraints;
@@ -604,6 +688,29 @@ private:
 };
 
 } // namespace
+
+definedness_pass::definedness_pass()
+    : outer_(current_), graph_revision_(graph_revision), freedoms_epoch_(constraint_freedoms_epoch) {
+    current_ = this;
+}
+
+definedness_pass::~definedness_pass() { current_ = outer_; }
+
+const int* definedness_pass::most_removable(const g_node& node) {
+    if (graph_revision_ != graph_revision || freedoms_epoch_ != constraint_freedoms_epoch) {
+        forget();
+        graph_revision_ = graph_revision;
+        freedoms_epoch_ = constraint_freedoms_epoch;
+    }
+    const auto found = most_removable_.find(&node);
+    return found == most_removable_.end() ? nullptr : &found->second;
+}
+
+void definedness_pass::remember(const g_node& node, int most) { most_removable_.try_emplace(&node, most); }
+
+void definedness_pass::remember(const node_stack& bundle, int most) {
+    for (const g_node* member : bundle) remember(*member, most);
+}
 
 void g_node::analyse_definedness() {
     // Most nodes are settled by their first verdict, and need no analysis to be set up.
