@@ -18,6 +18,7 @@ void partition_counts::count_constraint_kind(d_type type) {
     switch (type) {
     case d_type::tangent: ++tangents; break;
     case d_type::coincident: ++coincidences; break;
+    case d_type::angle: ++angles; break;
     case d_type::parallel:
     case d_type::perpendicular: ++parallels; break;
     case d_type::symmetric: ++symmetries; break;

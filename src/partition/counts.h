@@ -41,6 +41,7 @@ struct kind_counts {
     int rigid_sets = 0;
     int tangents = 0;
     int coincidences = 0;
+    int angles = 0;
     int parallels = 0; // and perpendiculars
     int symmetries = 0;
     int equal_radii = 0;
