@@ -15,8 +15,12 @@ partition_settings neutral_settings = [] {
 } // namespace
 
 void partition_counts::count_constraint_kind(d_type type) {
+    // The commonest type, which no count tallies, is let go before the table of the others.
+    if (type == d_type::distance) return;
     switch (type) {
     case d_type::tangent: ++tangents; break;
+    case d_type::coincident: ++coincidences; break;
+    case d_type::angle: ++angles; break;
     case d_type::parallel:
     case d_type::perpendicular: ++parallels; break;
     case d_type::symmetric: ++symmetries; break;

@@ -40,6 +40,8 @@ struct kind_counts {
     int offsets = 0;
     int rigid_sets = 0;
     int tangents = 0;
+    int coincidences = 0;
+    int angles = 0;
     int parallels = 0; // and perpendiculars
     int symmetries = 0;
     int equal_radii = 0;

@@ -188,10 +188,13 @@ bool rule_angle_coincident(node_list& nodes) {
     const kind_counts& counts = current_counts();
     const bool ellipse_chains = counts.ellipses >= 2 && counts.parametric_curves + counts.splines >= 1 &&
                                 counts.tangents >= 3 && counts.circles >= 1;
+    // Both figures of a line hold it at angles to two others.
+    const bool angle_figures = counts.angles >= 2;
     bool found = false;
     for (g_node* node : nodes_of(nodes, kinds::line | kinds::circle | kinds::ellipse)) {
         if (flagged(node)) continue;
         if (node->is_line()) {
+            if (!angle_figures) continue;
             found = line_two_angles_configuration(*node) | found;
             found = line_angle_distance_configuration(*node) | found;
         } else if (node->is_ellipse()) {

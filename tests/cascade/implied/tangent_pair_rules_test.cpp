@@ -377,6 +377,10 @@ TEST(LineNets, CloseTheHexagonOfAThreeDirectionNet) {
     check_rule_cases({
         {"the last side of the hexagon", around_points<hexagon_closure>, hexagon_net + "*parallel sp l2",
          "prune on l6 u"},
+        // Six corners on three lines each are all the incidences that the figure has.
+        {"the same from the pass, at the fewest incidences a hexagon has",
+         [](partition& p) { rule_redundant_incidences(p.unknown_list); }, hexagon_net + "*parallel sp l2",
+         "prune on l6 u"},
     });
 }
 

@@ -204,12 +204,16 @@ void rule_redundant_incidences(node_list& nodes) {
     const bool any_tangent = current_counts().tangents > 0;
     // A net of lines has lines of one direction.
     const bool any_parallel = current_counts().parallels > 0;
+    // A hexagon of a net has six corners in six identity clusters, each on three lines by incidences of its
+    // own: a coincidence of two lines joins them into one, so none serves two corners.
+    constexpr int hexagon_incidences = 6 * 3;
+    const bool any_hexagon = current_counts().coincidences >= hexagon_incidences;
     for_each_bundle(nodes, kinds::point | kinds::line | kinds::circle, [&](g_node& node) {
         if (node.is_line()) return any_tangent ? collinear_tangent_contacts(node, asked) : void();
         if (node.is_circle()) return prune_around_circle(node, centres, any_tangent);
         // Both closures start from a point on three lines.
         if (!any_parallel || incidences(node).size() < 3) return;
-        hexagon_closure(node);
+        if (any_hexagon) hexagon_closure(node);
         lattice_closure(node);
     });
 }
