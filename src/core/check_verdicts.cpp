@@ -3,6 +3,7 @@
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/incident_queries.h"
+#include "graph/node_predicates.h"
 #include "graph/queries/relation_queries.h"
 #include "graph/walks/marking_walks.h"
 #include "graph/walks/relation_regions.h"
@@ -27,10 +28,8 @@ bool unparallel_lines(const g_node& a, const g_node& b) {
 
 bool is_ready(const g_node& node) {
     const partition& part = *node.owner_partition();
-    const bool analysed =
-        node.status() >= node_status::unresolved && node.status() <= node_status::over_defined;
     return (part.stage == solve_stage::published || part.kind == evaluation_kind::autoconstrain) &&
-           (node.is_fixed_geometry() || analysed || status_is_resolved_or_defined(node.status()));
+           is_solvable_node_kind(node);
 }
 
 bool cannot_move(const g_node& node) { return node.is(node_status::well_defined) || node.is_fixed(); }

@@ -115,5 +115,24 @@ TEST(Check, DuringConstrainingEitherJiggedSolutionShowsAFreedom) {
     EXPECT_EQ(solve.check(o, p), RKN_CHECK_NOT_POSSIBLE);
 }
 
+// Geometry that the analysis has not given a status is in neither solution.
+TEST(Check, ATrialNeedsGeometryThatTheAnalysisPlaced) {
+    host h("point o 0 0 \n point p 3 4 \n fix o \n evaluate");
+    constraining_solve solve(h);
+    ASSERT_TRUE(solve.solved());
+    g_node &o = *h.g("o"), &p = *h.g("p");
+    EXPECT_EQ(solve.check(o, p), RKN_CHECK_POSSIBLE);
+    p.set_status(node_status::unknown);
+    EXPECT_EQ(solve.check(o, p), RKN_CHECK_NOT_EVALUATED);
+    EXPECT_EQ(solve.check(p, o), RKN_CHECK_NOT_EVALUATED);
+    // Fixed geometry is where the host put it, with a status or without.
+    p.set_status(node_status::under_defined);
+    o.set_status(node_status::unknown);
+    EXPECT_EQ(solve.check(o, p), RKN_CHECK_POSSIBLE);
+    o.set_fixity(fixed_state::free);
+    EXPECT_EQ(solve.check(o, p), RKN_CHECK_NOT_EVALUATED);
+    o.set_fixity(fixed_state::fixed);
+}
+
 } // namespace
 } // namespace rkn::test

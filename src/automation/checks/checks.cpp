@@ -11,6 +11,7 @@
 #include "graph/constraints/normal/normal.h"
 #include "graph/dimensions/value_holder.h"
 #include "graph/incident_queries.h"
+#include "graph/node_predicates.h"
 #include "host/context.h"
 #include "kinds/splines/spline_node.h"
 #include "kinds/splines/spline_refresh.h"
@@ -201,6 +202,11 @@ measurement trial_check::measure() const {
 
 RKN_check_result trial_check::run() {
     const auto& g = request_.nodes;
+    // What the analysis left without a status, the solutions do not place.
+    const auto solvable = [&] {
+        return g.size() < 2 || (is_solvable_node_kind(*g[0]) && is_solvable_node_kind(*g[1]));
+    };
+    if (!solvable()) return RKN_CHECK_NOT_EVALUATED;
     const bool by_relation_values = request_.type == d_type::symmetric || request_.type == d_type::midpoint ||
                                     request_.type == d_type::equal_distance;
     if (g.size() >= 2 && !by_relation_values)
@@ -215,6 +221,7 @@ RKN_check_result trial_check::run() {
     if (std::exchange(p_.statuses_stale, false)) {
         set_mode(position_mode::incremental_trial);
         check_resolve_partition(p_);
+        if (!solvable()) return set_mode(position_mode::original), RKN_CHECK_NOT_EVALUATED;
     }
     set_mode(constraining ? position_mode::trial : position_mode::trial_from_solved);
     refresh_driven_curves();
