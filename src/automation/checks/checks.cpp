@@ -288,4 +288,42 @@ RKN_check_result check_by_trial(partition& p, const check_request& request) {
     return trial_check(p, request).run();
 }
 
+namespace {
+
+bool constraining(const partition& p) { return p.kind == evaluation_kind::autoconstrain; }
+
+internal_geometry& shape(const check_request& request, int i) { return request.nodes[i]->geometry(); }
+
+} // namespace
+
+RKN_check_result check_pair(partition& p, check_request request) {
+    if (const std::optional<RKN_check_result> verdict = quick_verdict(request, constraining(p)))
+        return *verdict;
+    if (!d_type_applies(request.type, shape(request, 0), &shape(request, 1))) return RKN_CHECK_UNKNOWN;
+    return check_by_trial(p, request);
+}
+
+RKN_check_result check_symmetric_or_midpoint(partition& p, check_request request) {
+    const auto& g = request.nodes;
+    if (g[2] == g[0] || g[2] == g[1] ||
+        (request.type != d_type::symmetric && request.type != d_type::midpoint))
+        return RKN_CHECK_NOT_POSSIBLE;
+    if (const std::optional<RKN_check_result> verdict = quick_verdict(request, constraining(p)))
+        return *verdict;
+    if (!symmetric_pair_allowed(request.type, shape(request, 0), shape(request, 1), shape(request, 2)))
+        return RKN_CHECK_UNKNOWN;
+    return check_by_trial(p, request);
+}
+
+RKN_check_result check_equal_distance_pairs(partition& p, check_request request) {
+    const auto& g = request.nodes;
+    if (g[0] == g[1] || g[2] == g[3] || request.type != d_type::equal_distance) return RKN_CHECK_NOT_POSSIBLE;
+    if (const std::optional<RKN_check_result> verdict = quick_verdict(request, constraining(p)))
+        return *verdict;
+    if (!equal_distance_pairs_valid(request.type, shape(request, 0), shape(request, 1), shape(request, 2),
+                                    shape(request, 3)))
+        return RKN_CHECK_UNKNOWN;
+    return check_by_trial(p, request);
+}
+
 } // namespace rkn

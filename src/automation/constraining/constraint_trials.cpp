@@ -152,11 +152,9 @@ bool apply_one_by_one(autocon_pass& pass, std::vector<autocon_candidate>& retrie
               [](const autocon_candidate& a, const autocon_candidate& b) { return retry_order(b, a); });
     for (autocon_candidate& c : retries) {
         if (abort_requested()) return false;
-        if (!current_options().autocon_max_constraints) {
-            check_request request{.type = c.holder->kind, .holder = c.holder.get()};
-            for (int i = 0; i < c.arity(); ++i) request.nodes.push_back(c.nodes[static_cast<std::size_t>(i)]);
-            if (check_by_trial(p, request) == RKN_CHECK_NOT_POSSIBLE) continue;
-        }
+        if (!current_options().autocon_max_constraints &&
+            check_candidate(p, *c.holder, c.nodes) == RKN_CHECK_NOT_POSSIBLE)
+            continue;
         make_trial(p, c);
         if (!solve(p)) return destroy_trial(c), false;
         if (autocon_trial_accepted(*c.trial) && unsolved_constraint_count(p) <= unsolved_at_start) {

@@ -1,4 +1,4 @@
-#include "core/checks.h"
+#include "automation/checks/checks.h"
 
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
@@ -7,6 +7,7 @@
 #include "graph/queries/relation_queries.h"
 #include "graph/walks/marking_walks.h"
 #include "graph/walks/relation_regions.h"
+#include "partition/partition.h"
 
 #include <algorithm>
 
@@ -101,7 +102,7 @@ RKN_check_result impossible_if(bool certain) { return certain ? RKN_CHECK_NOT_PO
 
 } // namespace
 
-std::optional<RKN_check_result> quick_verdict(check_request& request) {
+std::optional<RKN_check_result> quick_verdict(check_request& request, bool automatic) {
     const auto& nodes = request.nodes;
     if (!std::all_of(nodes.begin(), nodes.end(), [](g_node* node) { return is_ready(*node); }))
         return RKN_CHECK_NOT_EVALUATED;
@@ -110,7 +111,8 @@ std::optional<RKN_check_result> quick_verdict(check_request& request) {
 
     g_node &a = *nodes[0], &b = *nodes[1];
     d_type& type = request.type;
-    if (!request.item && (needs_help_point(type, a) || needs_help_point(type, b))) return RKN_CHECK_UNKNOWN;
+    if (!request.item && !automatic && (needs_help_point(type, a) || needs_help_point(type, b)))
+        return RKN_CHECK_UNKNOWN;
     if (type == d_type::concentric) return impossible_if(related(a, b, same_location_id));
     if (type == d_type::coincident && (a.kind() == b.kind() || (is_curve(a.kind()) && is_curve(b.kind())))) {
         if (!a.is_line() || !already(d_type::parallel, a, b))
