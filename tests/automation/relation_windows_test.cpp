@@ -79,5 +79,19 @@ TEST(RelationWindows, MissNoPairThatHolds) {
     }
 }
 
+// A spline lies within the hull of its control points: geometry beyond it in x is not near, that within it
+// is.
+TEST(RelationWindows, BoundASplineByItsControlPoints) {
+    host h("point p0 0 0 \n point p1 5 5 \n point p2 10 0 \n spline s 2 p0 p1 p2 \n point top 5 2.5 \n "
+           "point beyond 10.01 0 \n evaluate");
+    const std::vector<g_node*> nodes = {h.g("s"), h.g("top"), h.g("beyond")};
+    for (const d_type type : {d_type::coincident, d_type::tangent, d_type::normal}) {
+        const std::optional<pair_window> window = relation_window(type, nodes, {1e-3, 1e-3});
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->later_near(0), std::vector<std::size_t>{1});
+    }
+    EXPECT_TRUE(holds(d_type::coincident, *nodes[0], *nodes[1], {1e-6, 1e-6}));
+}
+
 } // namespace
 } // namespace rkn::test
