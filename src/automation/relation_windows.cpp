@@ -2,6 +2,7 @@
 
 #include "foundation/resolutions.h"
 #include "foundation/vec2.h"
+#include "geometry/curved/extension.h"
 #include "geometry/curved/spline_geometry.h"
 #include "geometry/internal_geometry.h"
 #include "graph/g_node.h"
@@ -70,11 +71,13 @@ pair_window window_of(const std::vector<g_node*>& nodes, key (*key_of)(const g_n
 
 constexpr double everywhere = std::numeric_limits<double>::infinity();
 
-// A spline lies within the hull of its control points, where no weight is below zero.
+// A spline lies within the hull of its control points, where no weight is below zero; an extension may
+// take it beyond.
 std::pair<double, double> spline_x_span(const internal_geometry& g) {
     const spline_geometry* spline = g.as_spline();
     const int count = g.spline_control_point_count();
-    if (!spline || count == 0) return {-everywhere, everywhere};
+    const curve_extensions* extensions = g.extensions();
+    if (!spline || count == 0 || (extensions && extensions->any())) return {-everywhere, everywhere};
     double lower = everywhere, upper = -everywhere;
     for (int i = 0; i < count; ++i) {
         if (spline->is_rational() && !(spline->weight(i) > 0)) return {-everywhere, everywhere};

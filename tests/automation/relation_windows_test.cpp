@@ -2,6 +2,7 @@
 
 #include "automation/deduction/deduction_tests.h"
 #include "automation/relation_windows.h"
+#include "geometry/curved/extension.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/g_node.h"
 
@@ -91,6 +92,11 @@ TEST(RelationWindows, BoundASplineByItsControlPoints) {
         EXPECT_EQ(window->later_near(0), std::vector<std::size_t>{1});
     }
     EXPECT_TRUE(holds(d_type::coincident, *nodes[0], *nodes[1], {1e-6, 1e-6}));
+    // Extended past its end, it may reach anything.
+    nodes[0]->geometry().extensions()->upper = std::make_unique<parametric_extension>();
+    EXPECT_EQ(relation_window(d_type::coincident, nodes, {1e-3, 1e-3})->later_near(0),
+              (std::vector<std::size_t>{1, 2}));
+    nodes[0]->geometry().extensions()->upper.reset();
 }
 
 } // namespace
