@@ -2,6 +2,8 @@
 
 #include "foundation/resolutions.h"
 #include "foundation/vec2.h"
+#include "geometry/curved/extension.h"
+#include "geometry/curved/spline_geometry.h"
 #include "geometry/internal_geometry.h"
 #include "graph/g_node.h"
 
@@ -67,9 +69,27 @@ pair_window window_of(const std::vector<g_node*>& nodes, key (*key_of)(const g_n
     return pair_window(near_keys(std::move(keys), key_window{.width = wide}));
 }
 
-// Where a node lies in x: all of it for a point, circle or ellipse; everywhere for the others.
+constexpr double everywhere = std::numeric_limits<double>::infinity();
+
+// A spline lies within the hull of its control points, where no weight is below zero; an extension may
+// take it beyond.
+std::pair<double, double> spline_x_span(const internal_geometry& g) {
+    const spline_geometry* spline = g.as_spline();
+    const int count = g.spline_control_point_count();
+    const curve_extensions* extensions = g.extensions();
+    if (!spline || count == 0 || (extensions && extensions->any())) return {-everywhere, everywhere};
+    double lower = everywhere, upper = -everywhere;
+    for (int i = 0; i < count; ++i) {
+        if (spline->is_rational() && !(spline->weight(i) > 0)) return {-everywhere, everywhere};
+        const double x = g.spline_control_point(i).x;
+        lower = std::min(lower, x);
+        upper = std::max(upper, x);
+    }
+    return {lower, upper};
+}
+
+// Where a node lies in x: all of it for a point, circle, ellipse or spline; everywhere for the others.
 std::pair<double, double> x_span(const g_node& node) {
-    constexpr double everywhere = std::numeric_limits<double>::infinity();
     const internal_geometry& g = node.geometry();
     const double x = g.generic_point().x;
     switch (node.kind()) {
@@ -83,6 +103,7 @@ std::pair<double, double> x_span(const g_node& node) {
         const double r = std::max(std::abs(g.ellipse_major_radius()), std::abs(g.ellipse_minor_radius()));
         return {x - r, x + r};
     }
+    case geometry_kind::spline: return spline_x_span(g);
     default: return {-everywhere, everywhere};
     }
 }

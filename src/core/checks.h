@@ -10,8 +10,4 @@ namespace rkn {
 // of the host.
 RKN_check_result check_constraint(engine_core& core, check_request request);
 
-// What the classes and statuses say without a trial solve; nothing when only a trial can tell. A coincidence
-// of parallel lines is turned into a distance.
-std::optional<RKN_check_result> quick_verdict(check_request& request);
-
 } // namespace rkn

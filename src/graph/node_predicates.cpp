@@ -131,6 +131,11 @@ bool is_known_node(const g_node& node) {
     return node.is(node_status::not_changed) || status_is_defined(node.status()) || node.is_fixed_geometry();
 }
 
+bool is_solvable_node_kind(const g_node& node) {
+    return node.is_fixed_geometry() || status_is_unresolved(node.status()) ||
+           status_is_resolved_or_defined(node.status());
+}
+
 bool status_open_unless_held(const g_node& node) { return !is_held_fixed(node) && is_open(node.status()); }
 
 bool resolved_free_or_open(const g_node& node) {

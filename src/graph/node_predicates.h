@@ -41,6 +41,8 @@ inline bool is_defined_or_held(const g_node& node) {
 }
 // Its position is final for this pass.
 bool is_known_node(const g_node& node);
+// Fixed, or given a status by the analysis of its partition: a check can measure it in the solutions.
+bool is_solvable_node_kind(const g_node& node);
 // "Open" is unresolved or failed.
 bool status_open_unless_held(const g_node& node);
 bool resolved_free_or_open(const g_node& node);

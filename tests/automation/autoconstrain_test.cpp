@@ -1,6 +1,11 @@
 #include "support/host.h"
 
 #include "automation/constraining/constraint_trials.h"
+#include "core/engine_core.h"
+#include "graph/constraints/d_status.h"
+#include "graph/constraints/kinds/equal_distance.h"
+#include "graph/constraints/kinds/symmetric.h"
+#include "graph/constraints/normal/normal.h"
 #include "partition/partition.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +185,87 @@ TEST(Autoconstrain, SplinesAreSampledForTheirDeviation) {
     autocon_candidate_deviation(c);
     EXPECT_NEAR(c.deviation, 0.001, 1e-12); // at the end, where only the last control point counts
     EXPECT_FALSE(c.deviation_known);
+}
+
+// Trials made and solved inside the engine, as automatic constraining makes them.
+class trials {
+public:
+    explicit trials(host& h)
+        : part_(*h.g("a")->owner_partition()), context_(static_cast<engine_core&>(part_.core).context),
+          scope_(part_) {
+        part_.kind = evaluation_kind::autoconstrain;
+    }
+    ~trials() {
+        part_.clear_status_data();
+        while (d_node* left = part_.autodim_constraint_list.first()) left->unlink();
+        part_.invalidate();
+        set_position_mode(position_mode::original);
+        part_.kind = evaluation_kind::none;
+    }
+    template <class Node, class... Ends>
+    Node& make(Ends&... ends) {
+        value_source source{.holder = std::make_unique<value_holder>(d_type::coincident)};
+        Node* made = new Node(ends..., part_.autodim_constraint_list, std::move(source));
+        made->reset();
+        made->refresh();
+        return *made;
+    }
+    d_node& make(d_type type, g_node& a, g_node& b) {
+        d_node* made = new d_node(type, a, b, part_.autodim_constraint_list,
+                                  {.holder = std::make_unique<value_holder>(type)});
+        made->reset();
+        made->refresh();
+        return *made;
+    }
+    bool solve() { return autocon_solve(part_); }
+
+private:
+    partition& part_;
+    context_scope context_;
+    partition_scope scope_;
+};
+
+// Each kind of trial is refused for its own reason, and accepted once that reason is gone. The analysis gives
+// the reasons rarely on so small a sketch; where it does not, the test gives them.
+TEST(AutoconstrainTrial, IsRefusedForEachReasonOfItsKind) {
+    host h("point a -2 1 \n point b 2 1 \n point c 0 5 \n point d 4 5 \n line y 0 0 0 1 \n "
+           "line e 0 0 1 0 \n point g 9 9 \n point k 9 12 \n fix g k \n evaluate");
+    trials t(h);
+    g_node &a = *h.g("a"), &b = *h.g("b"), &c = *h.g("c"), &d = *h.g("d"), &y = *h.g("y");
+    // Solved in name alone, before the analysis has taken them apart.
+    for (d_node* unmade : {static_cast<d_node*>(&t.make<symmetric_d_node>(a, b, y)),
+                           static_cast<d_node*>(&t.make<equal_distance_d_node>(a, b, c, d))}) {
+        unmade->set_status(node_status::well_defined);
+        EXPECT_FALSE(autocon_trial_accepted(*unmade));
+        unmade->unlink();
+    }
+    symmetric_d_node& mirror = t.make<symmetric_d_node>(a, b, y);
+    equal_distance_d_node& equal = t.make<equal_distance_d_node>(a, b, c, d);
+    d_node& plain = t.make(d_type::distance, a, *h.g("e"));
+    d_node& between_fixed = t.make(d_type::distance, *h.g("g"), *h.g("k"));
+    ASSERT_TRUE(t.solve());
+    for (d_node* trial : {static_cast<d_node*>(&mirror), static_cast<d_node*>(&equal), &plain})
+        EXPECT_TRUE(autocon_trial_accepted(*trial)) << static_cast<int>(trial->type());
+    EXPECT_FALSE(autocon_trial_accepted(between_fixed));
+
+    plain.set_status(node_status::redundant);
+    EXPECT_FALSE(autocon_trial_accepted(plain));
+    h.solver().set_option(RKN_OP_AUTOCON_MAX_CONSTRAINTS);
+    EXPECT_TRUE(autocon_trial_accepted(plain));
+    h.solver().set_option(RKN_OP_AUTOCON_MIN_CONSTRAINTS);
+}
+
+// Of two normals that say the same, the one that leads stands for both.
+TEST(AutoconstrainTrial, ANormalStandsOnlyWhereItLeads) {
+    host h("point a 0 0 \n line x 0 0 1 0 \n circle y 0 0 2 \n evaluate");
+    trials t(h);
+    normal_d_node& normal = t.make<normal_d_node>(*h.g("x"), *h.g("y"));
+    normal.set_status(node_status::well_defined);
+    EXPECT_TRUE(autocon_trial_accepted(normal));
+    normal_d_node& other = t.make<normal_d_node>(*h.g("x"), *h.g("y"));
+    normal.leader = &other;
+    EXPECT_FALSE(autocon_trial_accepted(normal));
+    normal.leader = &normal;
 }
 
 } // namespace

@@ -71,6 +71,7 @@ public:
         const position_mode_scope in(mode);
         return node.geometry().generic_point();
     }
+    partition& part() const { return part_; }
     RKN_check_result check(g_node& a, g_node& b) {
         return check_by_trial(part_, {.type = d_type::distance, .nodes = {&a, &b}});
     }
@@ -113,6 +114,56 @@ TEST(Check, DuringConstrainingEitherJiggedSolutionShowsAFreedom) {
     h.solver().set_option(RKN_OP_AUTOCON_V49_OFF);
     solve.undo_second_jig(p);
     EXPECT_EQ(solve.check(o, p), RKN_CHECK_NOT_POSSIBLE);
+}
+
+// Geometry that the analysis has not given a status is in neither solution.
+TEST(Check, ATrialNeedsGeometryThatTheAnalysisPlaced) {
+    host h("point o 0 0 \n point p 3 4 \n fix o \n evaluate");
+    constraining_solve solve(h);
+    ASSERT_TRUE(solve.solved());
+    g_node &o = *h.g("o"), &p = *h.g("p");
+    EXPECT_EQ(solve.check(o, p), RKN_CHECK_POSSIBLE);
+    p.set_status(node_status::unknown);
+    EXPECT_EQ(solve.check(o, p), RKN_CHECK_NOT_EVALUATED);
+    EXPECT_EQ(solve.check(p, o), RKN_CHECK_NOT_EVALUATED);
+    // Fixed geometry is where the host put it, with a status or without.
+    p.set_status(node_status::under_defined);
+    o.set_status(node_status::unknown);
+    EXPECT_EQ(solve.check(o, p), RKN_CHECK_POSSIBLE);
+    o.set_fixity(fixed_state::free);
+    EXPECT_EQ(solve.check(o, p), RKN_CHECK_NOT_EVALUATED);
+    o.set_fixity(fixed_state::fixed);
+}
+
+// The checks of automatic constraining ask what the classes and statuses say, and whether the type fits the
+// kinds, before they try; they know the places of their contacts, so a curve does not wait for the host's.
+TEST(Check, OfAutomaticConstrainingTriesOnlyWhatTheRulesLeaveOpen) {
+    host h("point o 0 0 \n point p 3 4 \n fix o \n point q -3 4 \n line y 0 0 0 1 \n circle c 9 9 1 \n "
+           "evaluate");
+    constraining_solve solve(h);
+    ASSERT_TRUE(solve.solved());
+    g_node &o = *h.g("o"), &p = *h.g("p"), &q = *h.g("q"), &y = *h.g("y"), &c = *h.g("c");
+    partition& part = solve.part();
+    const auto request = [](d_type type, std::initializer_list<g_node*> nodes) {
+        check_request made{.type = type};
+        for (g_node* node : nodes) made.nodes.push_back(node);
+        return made;
+    };
+    EXPECT_EQ(check_pair(part, request(d_type::distance, {&p, &c})), RKN_CHECK_POSSIBLE);
+    check_request from_host = request(d_type::distance, {&p, &c});
+    EXPECT_EQ(quick_verdict(from_host), RKN_CHECK_UNKNOWN);
+    EXPECT_EQ(check_pair(part, request(d_type::parallel, {&o, &p})), RKN_CHECK_UNKNOWN);
+
+    EXPECT_EQ(check_by_trial(part, request(d_type::symmetric, {&p, &q, &y})), RKN_CHECK_POSSIBLE);
+    EXPECT_EQ(check_symmetric_or_midpoint(part, request(d_type::symmetric, {&p, &q, &y})), RKN_CHECK_UNKNOWN);
+    EXPECT_EQ(check_symmetric_or_midpoint(part, request(d_type::symmetric, {&p, &q, &p})),
+              RKN_CHECK_NOT_POSSIBLE);
+    EXPECT_EQ(check_symmetric_or_midpoint(part, request(d_type::distance, {&p, &q, &y})),
+              RKN_CHECK_NOT_POSSIBLE);
+    EXPECT_EQ(check_equal_distance_pairs(part, request(d_type::equal_distance, {&o, &p, &q, &q})),
+              RKN_CHECK_NOT_POSSIBLE);
+    EXPECT_EQ(check_equal_distance_pairs(part, request(d_type::equal_distance, {&o, &p, &q, &c})),
+              RKN_CHECK_POSSIBLE);
 }
 
 } // namespace

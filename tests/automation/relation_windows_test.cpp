@@ -2,6 +2,7 @@
 
 #include "automation/deduction/deduction_tests.h"
 #include "automation/relation_windows.h"
+#include "geometry/curved/extension.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/g_node.h"
 
@@ -77,6 +78,25 @@ TEST(RelationWindows, MissNoPairThatHolds) {
         EXPECT_GT(found, 10);
         EXPECT_LT(reached, 120 * 119 / 2);
     }
+}
+
+// A spline lies within the hull of its control points: geometry beyond it in x is not near, that within it
+// is.
+TEST(RelationWindows, BoundASplineByItsControlPoints) {
+    host h("point p0 0 0 \n point p1 5 5 \n point p2 10 0 \n spline s 2 p0 p1 p2 \n point top 5 2.5 \n "
+           "point beyond 10.01 0 \n evaluate");
+    const std::vector<g_node*> nodes = {h.g("s"), h.g("top"), h.g("beyond")};
+    for (const d_type type : {d_type::coincident, d_type::tangent, d_type::normal}) {
+        const std::optional<pair_window> window = relation_window(type, nodes, {1e-3, 1e-3});
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->later_near(0), std::vector<std::size_t>{1});
+    }
+    EXPECT_TRUE(holds(d_type::coincident, *nodes[0], *nodes[1], {1e-6, 1e-6}));
+    // Extended past its end, it may reach anything.
+    nodes[0]->geometry().extensions()->upper = std::make_unique<parametric_extension>();
+    EXPECT_EQ(relation_window(d_type::coincident, nodes, {1e-3, 1e-3})->later_near(0),
+              (std::vector<std::size_t>{1, 2}));
+    nodes[0]->geometry().extensions()->upper.reset();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "graph/constraints/normal/normal.h"
 #include "graph/dimensions/value_holder.h"
 #include "graph/incident_queries.h"
+#include "graph/node_predicates.h"
 #include "host/context.h"
 #include "kinds/splines/spline_node.h"
 #include "kinds/splines/spline_refresh.h"
@@ -201,6 +202,11 @@ measurement trial_check::measure() const {
 
 RKN_check_result trial_check::run() {
     const auto& g = request_.nodes;
+    // What the analysis left without a status, the solutions do not place.
+    const auto solvable = [&] {
+        return g.size() < 2 || (is_solvable_node_kind(*g[0]) && is_solvable_node_kind(*g[1]));
+    };
+    if (!solvable()) return RKN_CHECK_NOT_EVALUATED;
     const bool by_relation_values = request_.type == d_type::symmetric || request_.type == d_type::midpoint ||
                                     request_.type == d_type::equal_distance;
     if (g.size() >= 2 && !by_relation_values)
@@ -215,6 +221,7 @@ RKN_check_result trial_check::run() {
     if (std::exchange(p_.statuses_stale, false)) {
         set_mode(position_mode::incremental_trial);
         check_resolve_partition(p_);
+        if (!solvable()) return set_mode(position_mode::original), RKN_CHECK_NOT_EVALUATED;
     }
     set_mode(constraining ? position_mode::trial : position_mode::trial_from_solved);
     refresh_driven_curves();
@@ -279,6 +286,44 @@ RKN_check_result check_single_geometry(partition& p, const check_request& reques
 
 RKN_check_result check_by_trial(partition& p, const check_request& request) {
     return trial_check(p, request).run();
+}
+
+namespace {
+
+bool constraining(const partition& p) { return p.kind == evaluation_kind::autoconstrain; }
+
+internal_geometry& shape(const check_request& request, int i) { return request.nodes[i]->geometry(); }
+
+} // namespace
+
+RKN_check_result check_pair(partition& p, check_request request) {
+    if (const std::optional<RKN_check_result> verdict = quick_verdict(request, constraining(p)))
+        return *verdict;
+    if (!d_type_applies(request.type, shape(request, 0), &shape(request, 1))) return RKN_CHECK_UNKNOWN;
+    return check_by_trial(p, request);
+}
+
+RKN_check_result check_symmetric_or_midpoint(partition& p, check_request request) {
+    const auto& g = request.nodes;
+    if (g[2] == g[0] || g[2] == g[1] ||
+        (request.type != d_type::symmetric && request.type != d_type::midpoint))
+        return RKN_CHECK_NOT_POSSIBLE;
+    if (const std::optional<RKN_check_result> verdict = quick_verdict(request, constraining(p)))
+        return *verdict;
+    if (!symmetric_pair_allowed(request.type, shape(request, 0), shape(request, 1), shape(request, 2)))
+        return RKN_CHECK_UNKNOWN;
+    return check_by_trial(p, request);
+}
+
+RKN_check_result check_equal_distance_pairs(partition& p, check_request request) {
+    const auto& g = request.nodes;
+    if (g[0] == g[1] || g[2] == g[3] || request.type != d_type::equal_distance) return RKN_CHECK_NOT_POSSIBLE;
+    if (const std::optional<RKN_check_result> verdict = quick_verdict(request, constraining(p)))
+        return *verdict;
+    if (!equal_distance_pairs_valid(request.type, shape(request, 0), shape(request, 1), shape(request, 2),
+                                    shape(request, 3)))
+        return RKN_CHECK_UNKNOWN;
+    return check_by_trial(p, request);
 }
 
 } // namespace rkn

@@ -33,10 +33,21 @@ void check_resolve_partition(partition& p);
 // current position mode.
 void check_refresh_dependent_curve(g_node& node);
 
+// What the classes and statuses say without a trial solve; nothing when only a trial can tell. A coincidence
+// of parallel lines is turned into a distance. An automatic operation gives the places of its contacts, so
+// a contact with a curve need not wait for the host's.
+std::optional<RKN_check_result> quick_verdict(check_request& request, bool automatic = false);
+
 // A radius on one geometry, after the tests of its status.
 RKN_check_result check_single_geometry(partition& p, const check_request& request);
 
 // The trial alone, for one to four geometries.
 RKN_check_result check_by_trial(partition& p, const check_request& request);
+
+// The checks of automatic constraining: what the classes and statuses say, then whether the kinds fit, then
+// the trial. Between two geometries, three (a mirror image or a midpoint) and two pairs (an equal distance).
+RKN_check_result check_pair(partition& p, check_request request);
+RKN_check_result check_symmetric_or_midpoint(partition& p, check_request request);
+RKN_check_result check_equal_distance_pairs(partition& p, check_request request);
 
 } // namespace rkn

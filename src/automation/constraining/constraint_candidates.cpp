@@ -104,12 +104,7 @@ void push(autocon_pass& pass, std::unique_ptr<value_holder> holder, g_node& a, g
           g_node* d = nullptr) {
     const bool max = current_options().autocon_max_constraints;
     if (max && !d && constraint_exists(pass.type, a, b, c)) return;
-    if (!max) {
-        check_request request{.type = holder->kind, .nodes = {&a, &b}, .holder = holder.get()};
-        if (c) request.nodes.push_back(c);
-        if (d) request.nodes.push_back(d);
-        if (check_by_trial(pass.p, request) == RKN_CHECK_NOT_POSSIBLE) return;
-    }
+    if (!max && check_candidate(pass.p, *holder, {&a, &b, c, d}) == RKN_CHECK_NOT_POSSIBLE) return;
     g_node *first = &a, *second = &b;
     double weight = d ? 0.0 : weight_of(pass, *holder, a, b, c);
     // A contact that the host refuses may stand between other members of the two identity clusters.
@@ -337,6 +332,17 @@ void equal_distance_candidates(autocon_pass& pass) {
 }
 
 } // namespace
+
+RKN_check_result check_candidate(partition& p, value_holder& holder, const std::array<g_node*, 4>& nodes) {
+    check_request request{.type = holder.kind, .holder = &holder};
+    for (g_node* node : nodes)
+        if (node) request.nodes.push_back(node);
+    switch (request.nodes.size()) {
+    case 4: return check_equal_distance_pairs(p, std::move(request));
+    case 3: return check_symmetric_or_midpoint(p, std::move(request));
+    default: return check_pair(p, std::move(request));
+    }
+}
 
 bool autocon_pass::reports_each() const { return !is_class_type(type) && type != d_type::equal_distance; }
 

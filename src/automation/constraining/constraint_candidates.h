@@ -5,6 +5,8 @@
 #include "graph/constraints/d_type.h"
 #include "graph/dimensions/value_holder.h"
 
+#include <rkn/enums.h>
+
 #include <array>
 #include <map>
 #include <memory>
@@ -65,6 +67,9 @@ struct autocon_pass {
     bool reports_each() const;
     double rank_of(std::initializer_list<g_node*> nodes) const;
 };
+
+// The check of a candidate for its number of geometries, with its holder lent.
+RKN_check_result check_candidate(partition& p, value_holder& holder, const std::array<g_node*, 4>& nodes);
 
 // Every candidate of the pass, onto `pass.candidates`.
 void autocon_search(autocon_pass& pass);

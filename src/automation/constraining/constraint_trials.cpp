@@ -86,16 +86,20 @@ void autocon_candidate_deviation(autocon_candidate& c) {
     }
 }
 
-namespace {
-
-// Solved, and not implied by the others. A symmetric, equal-distance or normal constraint stands for the
-// parts that the analysis made of it, and is redundant itself once it has been taken apart.
-bool accepted(const d_node& trial) {
-    if (trial.is(d_type::symmetric) || trial.is(d_type::equal_distance) || trial.is(d_type::normal))
-        return status_is_solved(trial.status()) && !trial.is(node_status::pruned);
-    if (trial.is(node_status::redundant)) return current_options().autocon_max_constraints;
-    return trial.is(node_status::resolved) || trial.is(node_status::well_defined);
+bool autocon_trial_accepted(d_node& trial) {
+    bool stands;
+    if (trial.is(d_type::symmetric))
+        stands = trial.decomposition() != nullptr;
+    else if (trial.is(d_type::normal))
+        stands = static_cast<const normal_d_node&>(trial).leader == &trial;
+    else if (trial.is(d_type::equal_distance))
+        stands = trial.shared_unknown() != nullptr;
+    else
+        stands = current_options().autocon_max_constraints || !trial.is(node_status::redundant);
+    return stands && trial.worse_status(public_d_status(trial.status())) == d_status::solved;
 }
+
+namespace {
 
 int line_count(const autocon_candidate& c) { return int(c.nodes[0]->is_line()) + int(c.nodes[1]->is_line()); }
 
@@ -148,14 +152,12 @@ bool apply_one_by_one(autocon_pass& pass, std::vector<autocon_candidate>& retrie
               [](const autocon_candidate& a, const autocon_candidate& b) { return retry_order(b, a); });
     for (autocon_candidate& c : retries) {
         if (abort_requested()) return false;
-        if (!current_options().autocon_max_constraints) {
-            check_request request{.type = c.holder->kind, .holder = c.holder.get()};
-            for (int i = 0; i < c.arity(); ++i) request.nodes.push_back(c.nodes[static_cast<std::size_t>(i)]);
-            if (check_by_trial(p, request) == RKN_CHECK_NOT_POSSIBLE) continue;
-        }
+        if (!current_options().autocon_max_constraints &&
+            check_candidate(p, *c.holder, c.nodes) == RKN_CHECK_NOT_POSSIBLE)
+            continue;
         make_trial(p, c);
         if (!solve(p)) return destroy_trial(c), false;
-        if (accepted(*c.trial) && unsolved_constraint_count(p) <= unsolved_at_start) {
+        if (autocon_trial_accepted(*c.trial) && unsolved_constraint_count(p) <= unsolved_at_start) {
             if (!pass.reports_each()) {
                 c.trial = nullptr; // kept for the class report
             } else if (!offer(pass, c)) {
@@ -233,7 +235,7 @@ bool autocon_apply(autocon_pass& pass, int unsolved_at_start) {
         }
         return any;
     };
-    while (requeue_where([](const autocon_candidate& c) { return !accepted(*c.trial); }))
+    while (requeue_where([](const autocon_candidate& c) { return !autocon_trial_accepted(*c.trial); }))
         if (!solve(p)) return destroy_all(), false;
     // Together they leave more unsolved than before: each has to prove itself alone.
     bool changed = unsolved_constraint_count(p) > unsolved_at_start &&

@@ -17,6 +17,12 @@ bool autocon_solve(partition& p);
 // length, which orders them among the others without giving a value.
 void autocon_candidate_deviation(autocon_candidate& c);
 
+// A trial stands as a new constraint when the host would see it solved and it is not merely implied by the
+// others: a symmetric, normal or equal-distance one stands for the parts that the analysis made of it, so it
+// needs its structure node, must lead the normals that say the same, or must share its distance with the
+// other pair; any other, unless the host asks for every constraint, must not be redundant.
+bool autocon_trial_accepted(d_node& trial);
+
 // False when a solve failed or the host aborted. `unsolved_at_start` is what no accepted constraint may
 // raise.
 bool autocon_apply(autocon_pass& pass, int unsolved_at_start);

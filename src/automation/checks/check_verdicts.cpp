@@ -1,11 +1,13 @@
-#include "core/checks.h"
+#include "automation/checks/checks.h"
 
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/incident_queries.h"
+#include "graph/node_predicates.h"
 #include "graph/queries/relation_queries.h"
 #include "graph/walks/marking_walks.h"
 #include "graph/walks/relation_regions.h"
+#include "partition/partition.h"
 
 #include <algorithm>
 
@@ -27,10 +29,8 @@ bool unparallel_lines(const g_node& a, const g_node& b) {
 
 bool is_ready(const g_node& node) {
     const partition& part = *node.owner_partition();
-    const bool analysed =
-        node.status() >= node_status::unresolved && node.status() <= node_status::over_defined;
     return (part.stage == solve_stage::published || part.kind == evaluation_kind::autoconstrain) &&
-           (node.is_fixed_geometry() || analysed || status_is_resolved_or_defined(node.status()));
+           is_solvable_node_kind(node);
 }
 
 bool cannot_move(const g_node& node) { return node.is(node_status::well_defined) || node.is_fixed(); }
@@ -102,7 +102,7 @@ RKN_check_result impossible_if(bool certain) { return certain ? RKN_CHECK_NOT_PO
 
 } // namespace
 
-std::optional<RKN_check_result> quick_verdict(check_request& request) {
+std::optional<RKN_check_result> quick_verdict(check_request& request, bool automatic) {
     const auto& nodes = request.nodes;
     if (!std::all_of(nodes.begin(), nodes.end(), [](g_node* node) { return is_ready(*node); }))
         return RKN_CHECK_NOT_EVALUATED;
@@ -111,7 +111,8 @@ std::optional<RKN_check_result> quick_verdict(check_request& request) {
 
     g_node &a = *nodes[0], &b = *nodes[1];
     d_type& type = request.type;
-    if (!request.item && (needs_help_point(type, a) || needs_help_point(type, b))) return RKN_CHECK_UNKNOWN;
+    if (!request.item && !automatic && (needs_help_point(type, a) || needs_help_point(type, b)))
+        return RKN_CHECK_UNKNOWN;
     if (type == d_type::concentric) return impossible_if(related(a, b, same_location_id));
     if (type == d_type::coincident && (a.kind() == b.kind() || (is_curve(a.kind()) && is_curve(b.kind())))) {
         if (!a.is_line() || !already(d_type::parallel, a, b))
