@@ -18,6 +18,7 @@ void equal_parameters(partition& p) {
     equal_parameter_coincidence_rule(p.internal_constraint_list, made);
 }
 void parameters(partition& p) { curve_parameter_pass(p.unknown_list, p.internal_constraint_list); }
+void tangency_points(partition& p) { rule_curve_tangency_points(p.unknown_list); }
 void attachments(partition& p) { rule_curve_attachments(p.unknown_list, p.internal_constraint_list); }
 void offset_normals(partition& p) {
     rule_offset_family(p.unknown_list, p.internal_constraint_list, rule_mode::add);
@@ -131,6 +132,11 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          ellipse + "point p 0 3; point m 0 4; circle k 0 4 1; line r 0 0 0 1; line n 0 3 1 0; pin p e 1.57; "
                    "pin_tangent k e 1.57; concentric m k; on r p m; touch k n; on p n; *perpendicular n r",
          "prune touch k n"},
+        {"one point at the contact of two curves", tangency_points,
+         ellipse +
+             "ellipse g 0 4 1 0 2 1; points a b; pin_tangent g e 1.57 4.71; pin a e 1.57; pin b g 4.71; "
+             "*on a b",
+         "prune same a b"},
         {"a fixed point at a fixed contact", attachments,
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
          "prune on p t"},
@@ -174,6 +180,12 @@ TEST(CurveRules, JoinWhatTwoOffsetsEquallyFarOutRepeat) {
     check_rule_cases({
         {"a point on both", offset_normals_pruned, twins + "points m; on m f h; *equal_distance e f e h",
          "drop on [fh] m"},
+        {"a second circle across both", offset_normals_pruned,
+         ellipse + "offset f e 1; offset h e -1; point a 6 0; point b 0 3; circle k 6 0 1; circle j 0 3 1; "
+                   "concentric a k; concentric b j; pin a e 0; pin b e 1.5707963267948966; point p 7 0; "
+                   "point q 5 0; point r 0 4; point s 0 2; pin p f 0; pin q h 0; pin r f 1.5707963267948966; "
+                   "pin s h 1.5707963267948966; on k p q; on j r; *on j s",
+         "prune on k p"},
         {"a circle through both at one parameter", offset_pruning,
          twins + "point a 6 0; point p 7 0; point q 7 0; circle c 6 0 1; concentric a c; pin a e 0; "
                  "pin p f 0; pin q h 0; on c p q; *equal_distance e f e h",
