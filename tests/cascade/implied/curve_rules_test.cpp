@@ -137,6 +137,10 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
              "ellipse g 0 4 1 0 2 1; points a b; pin_tangent g e 1.57 4.71; pin a e 1.57; pin b g 4.71; "
              "*on a b",
          "prune same a b"},
+        {"a point of two curves where they touch", attachments,
+         arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
+         "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "
+         "parameter a g"},
         {"a fixed point at a fixed contact", attachments,
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
          "prune on p t"},
