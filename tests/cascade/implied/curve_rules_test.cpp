@@ -208,6 +208,8 @@ TEST(CurveRules, FollowASplinesControlPolygon) {
         {"then their coincidence says nothing more", one_spline,
          arch + "points e f g h; spline r 3 e f g h; *on r s",
          "add same a e; add same b f; add same c g; add same d h; prune same r s"},
+        {"fixed splines that are one", same_splines,
+         arch + "points e f g h; spline r 3 e f g h; fix s r; *on r s", "add same a e"},
         {"splines that cannot be one", same_splines, arch + "points e f g; spline r 2 e f g; *on r s",
          "stuck r; stuck s; stuck same r s"},
     });
