@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace rkn::test {
 namespace {
 
@@ -15,16 +18,27 @@ void equal_parameters(partition& p) {
     equal_parameter_coincidence_rule(p.internal_constraint_list, made);
 }
 void parameters(partition& p) { curve_parameter_pass(p.unknown_list, p.internal_constraint_list); }
+void tangency_points(partition& p) { rule_curve_tangency_points(p.unknown_list); }
 void attachments(partition& p) { rule_curve_attachments(p.unknown_list, p.internal_constraint_list); }
 void offset_normals(partition& p) {
     rule_offset_family(p.unknown_list, p.internal_constraint_list, rule_mode::add);
+}
+void offset_normals_pruned(partition& p) {
+    rule_offset_family(p.unknown_list, p.internal_constraint_list, rule_mode::prune);
 }
 void offset_pruning(partition& p) {
     rule_offset_prune(p.unknown_list, p.constraint_list, p.internal_constraint_list);
 }
 void offset_points(partition& p) { offset_coincidence_pass(p.unknown_list, p.internal_constraint_list); }
 void knots(partition& p) { rule_spline_knots(p.unknown_list, p.internal_constraint_list, rule_mode::add); }
+void knot_pruning(partition& p) {
+    rule_spline_knots(p.unknown_list, p.internal_constraint_list, rule_mode::prune);
+}
 void same_splines(partition& p) { rule_coincident_splines(p.constraint_list, p.internal_constraint_list); }
+void one_spline(partition& p) {
+    same_splines(p);
+    rule_same_curve_splines(p.constraint_list, p.unknown_list, p.internal_constraint_list);
+}
 void glued_sets(partition& p) {
     current_options().solve_all_over_rigid = true;
     rigid_set_rule(p.unknown_list, p.internal_constraint_list);
@@ -98,9 +112,35 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          "add same p q"},
         {"a point and a tangent", equal_parameters,
          ellipse + "points p; lines t; slide p e 1; slide_tangent t e 1; *same_parameter", "add on p t"},
+        {"a point and a touching curve", equal_parameters,
+         ellipse + arch + "slide_tangent s e 1 0.5; points p; slide p e 1; *same_parameter", "add on p s"},
+        {"a point of a curve at the place where it touches", parameters,
+         ellipse + arch + "slide_tangent s e 1 0.5; points p; on p s; slide p e 1; *same_parameter",
+         "prune on p s"},
         {"a point drawn at the contact", parameters,
          ellipse + "point p 0 3; line t 0 3 1 0; slide p e 1.57; slide_tangent t e 1.57; *on p t",
          "add parameter e p; add parameter e t; prune on p t"},
+        {"a second point of the tangent at its contact", parameters,
+         arch + "point p 4 3; point q 4 3; line t 4 3 1 0; pin p s 0.5; pin_tangent t s 0.5; on p t; "
+                "slide q s 0.45; *on q t",
+         "add same p q; prune on q s"},
+        {"a line through the contact of a circle touches the curve", parameters,
+         ellipse + "point p 0 3; circle k 0 4 1; line x 0 3 1 0; slide p e 1.57; slide_tangent k e 1.57; "
+                   "same_parameter; on x p; *touch k x",
+         "add touch e x; add parameter e x; prune on p x; prune touch k x"},
+        {"a tangent of a circle square to the radius at its contact", attachments,
+         ellipse + "point p 0 3; point m 0 4; circle k 0 4 1; line r 0 0 0 1; line n 0 3 1 0; pin p e 1.57; "
+                   "pin_tangent k e 1.57; concentric m k; on r p m; touch k n; on p n; *perpendicular n r",
+         "prune touch k n"},
+        {"one point at the contact of two curves", tangency_points,
+         ellipse +
+             "ellipse g 0 4 1 0 2 1; points a b; pin_tangent g e 1.57 4.71; pin a e 1.57; pin b g 4.71; "
+             "*on a b",
+         "prune same a b"},
+        {"a point of two curves where they touch", attachments,
+         arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
+         "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "
+         "parameter a g"},
         {"a fixed point at a fixed contact", attachments,
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
          "prune on p t"},
@@ -120,6 +160,40 @@ TEST(CurveRules, ShareNormalsWithOffsets) {
         {"a point as far out as the offset", offset_points,
          family + "slide p e 0; slide q f 0; *equal_distance e f p q",
          "add parameter e p; add parameter f q; prune span p q; prune span e f"},
+        {"the normal meets the offset elsewhere", offset_pruning,
+         family + "pin p e 0; pin q f 1; pin_tangent t e 0; *perpendicular n t", "stuck n; stuck q"},
+        {"a circle as far from the curve as the offset", offset_pruning,
+         ellipse + "offset f e 1; point p 6 0; point q 7 0; circle c 6 0 1; pin p e 0; pin q f 0; on q c; "
+                   "touch f c; *equal_distance e f p c",
+         "prune on c q; prune touch c f"},
+        {"a radius at the contact runs to the offset", offset_pruning,
+         ellipse + "offset f e 1; point p 6 0; point q 7 0; point m 5 0; circle c 5 0 1; concentric m c; "
+                   "line n 0 0 1 0; pin p e 0; pin q f 0; on n p m q; *pin_tangent c e 0",
+         "prune on n q"},
+        {"and the tangent at the contact is square to it", offset_pruning,
+         ellipse + "offset f e 1; point p 6 0; point q 7 0; point m 5 0; circle c 5 0 1; concentric m c; "
+                   "line n 0 0 1 0; line t 6 0 0 1; pin p e 0; pin q f 0; on n p m q; touch c t; on p t; "
+                   "perpendicular n t; *pin_tangent c e 0",
+         "prune on n q; prune on n p"},
+    });
+}
+
+// Offsets equally far out lie on one another, and so do their points at one parameter.
+TEST(CurveRules, JoinWhatTwoOffsetsEquallyFarOutRepeat) {
+    const std::string twins = ellipse + "offset f e 1; offset h e 1; ";
+    check_rule_cases({
+        {"a point on both", offset_normals_pruned, twins + "points m; on m f h; *equal_distance e f e h",
+         "drop on [fh] m"},
+        {"a second circle across both", offset_normals_pruned,
+         ellipse + "offset f e 1; offset h e -1; point a 6 0; point b 0 3; circle k 6 0 1; circle j 0 3 1; "
+                   "concentric a k; concentric b j; pin a e 0; pin b e 1.5707963267948966; point p 7 0; "
+                   "point q 5 0; point r 0 4; point s 0 2; pin p f 0; pin q h 0; pin r f 1.5707963267948966; "
+                   "pin s h 1.5707963267948966; on k p q; on j r; *on j s",
+         "prune on k p"},
+        {"a circle through both at one parameter", offset_pruning,
+         twins + "point a 6 0; point p 7 0; point q 7 0; circle c 6 0 1; concentric a c; pin a e 0; "
+                 "pin p f 0; pin q h 0; on c p q; *equal_distance e f e h",
+         "prune on c [pq]"},
     });
 }
 
@@ -131,7 +205,42 @@ TEST(CurveRules, FollowASplinesControlPolygon) {
          "add on b t"},
         {"two splines that are one", same_splines, arch + "points e f g h; spline r 3 e f g h; *on r s",
          "add same a e; add same b f; add same c g; add same d h"},
+        {"then their coincidence says nothing more", one_spline,
+         arch + "points e f g h; spline r 3 e f g h; *on r s",
+         "add same a e; add same b f; add same c g; add same d h; prune same r s"},
+        {"fixed splines that are one", same_splines,
+         arch + "points e f g h; spline r 3 e f g h; fix s r; *on r s", "add same a e"},
+        {"splines that cannot be one", same_splines, arch + "points e f g; spline r 2 e f g; *on r s",
+         "stuck r; stuck s; stuck same r s"},
     });
+}
+
+// The second phase takes out the ends' incidences whatever else is drawn, so what the tangent makes it do is
+// what it does beyond its near miss.
+TEST(CurveRules, ReplaceATangentAtTheStartByThePolygon) {
+    const struct {
+        const char* name;
+        std::string statements;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the tangent along the polygon",
+         arch + "line t 0 0 1 2; on b t; *pin_tangent t s 0",
+         {"add on a t", "prune parameter s t", "prune touch s t"}},
+        {"a free point of it at the start",
+         arch + "line t 0 0 1 2; point p 0 0; on b t; on p t; slide p s 0; *pin_tangent t s 0",
+         {"add on a t", "add same a p", "prune on p s", "prune on p t", "prune parameter s t",
+          "prune touch s t"}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        const std::vector<std::string> drawn = figure(one.statements).changes_by(knot_pruning);
+        const std::vector<std::string> missed =
+            figure(one.statements, drawn::near_miss).changes_by(knot_pruning);
+        std::vector<std::string> beyond;
+        std::set_difference(drawn.begin(), drawn.end(), missed.begin(), missed.end(),
+                            std::back_inserter(beyond));
+        EXPECT_EQ(beyond, one.expected);
+    }
 }
 
 TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {

@@ -340,6 +340,12 @@ TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
         {"a centre and a point of the rim", diamonds, on_rim, lines},
         {"points whose images are at a distance", diamonds, mirrored, lines},
         {"lines at an angle", diamonds, at_angle, points},
+        {"tangents of concentric circles meet in the point", diamonds,
+         shallow + "; circle c 5 5 2; circle d 5 5 3; concentric c d; radius c 2; radius d 3; touch c l; "
+                   "touch d m",
+         points},
+        {"fixed lines meet in the point", diamonds,
+         crossing + "*line m 0 0 1.732 1 ~ line m 0 1 1 0; on p m; on q m; fix l m", points},
         {"both distinct", diamonds, contradictory,
          "stuck l; stuck m; stuck p; stuck q; stuck on l p; stuck on l q; stuck on m p; stuck on m q; stuck "
          "distance p q;"
