@@ -193,9 +193,13 @@ void scalable_set_g_node::prepare_direct_placement(node_list& unknown, constrain
         const bool has_point = !fixed.points.empty();
         if (fixed.points.size() == 1) tie(fixed.points, d_type::identical);
         // A fixed point holds the set and a line turns it. Without a point the first line holds the set
-        // across itself; the second must lie on its copy as well, or the set could still slide along the
-        // first line or scale between the two.
-        if (!has_point && !fixed.lines.empty()) tie(fixed.lines, d_type::identical);
+        // across itself and turns it, for two identical lines share no direction in a numeric solve; the
+        // second must lie on its copy as well, or the set could still slide along the first line or scale
+        // between the two.
+        if (!has_point && !fixed.lines.empty()) {
+            g_node& line = *fixed.lines.top();
+            add_internal_d_node(line, d_type::parallel, tie(fixed.lines, d_type::identical), internal);
+        }
         if (!fixed.lines.empty()) {
             g_node& line = *fixed.lines.top();
             g_node& proxy = tie(fixed.lines, d_type::parallel);

@@ -78,16 +78,20 @@ private:
         return rotation == no_freedom || !node.member ? nullptr : node.member->freedoms[rotation].owner;
     }
 
-    // Only a set can be left turning apart from what it should be parallel or perpendicular to.
+    static bool directions_agree(const d_node& constraint) {
+        const internal_geometry &a = constraint.first().geometry(), &b = constraint.second().geometry();
+        return constraint.is(d_type::parallel) ? directions_parallel(a, b) : directions_perpendicular(a, b);
+    }
+
+    // Only a set can be left turning apart from what it should be parallel or perpendicular to. Nor can
+    // one rotation that it shares with fixed lines turn it onto all of them: where two of its lines are
+    // held by fixed lines, turning it onto one may turn it away from the other.
     bool direction_is_shared(const d_node& constraint, const g_node& first, const g_node& second) const {
-        if (!solving()) {
-            const internal_geometry &a = constraint.first().geometry(), &b = constraint.second().geometry();
-            return constraint.is(d_type::parallel) ? directions_parallel(a, b)
-                                                   : directions_perpendicular(a, b);
-        }
+        if (!solving()) return directions_agree(constraint);
         const member_record *a = rotation_owner(first), *b = rotation_owner(second);
-        return !a || !b || a == b || !current_options().solve_all_over_rigid ||
-               !(first.is_set() || second.is_set());
+        const bool turns_a_set = first.is_set() || second.is_set();
+        if (!a || !b || !current_options().solve_all_over_rigid || !turns_a_set) return true;
+        return a == b && directions_agree(constraint);
     }
 
     bool needs_no_equation(d_node& constraint) const {
