@@ -432,10 +432,12 @@ bool bind_repeated_dimensions(subproblem& sub) {
             if (solves_with_bound(sub, {e}, bound_values::hold)) return true;
         }
 
-    // Where none of them comes out at its value, the host's values contradict each other, as after an edit of
-    // one of two lengths that repeat each other. The rest is solved with the named ones left to follow, and
-    // measuring the solution finds those not consistent; the drawing is not over defined for it.
-    return solves_with_bound(sub, named, bound_values::may_differ);
+    // Where none of them comes out at its value and the loop holds other dimensions, the host's values
+    // contradict each other, as after an edit of one of two lengths that repeat each other. The rest is
+    // solved with the named ones left to follow, and measuring the solution finds those not consistent; the
+    // drawing is not over defined for it. A dimension that contradicts logical constraints alone is left to
+    // the search.
+    return in_loop.size() > named.size() && solves_with_bound(sub, named, bound_values::may_differ);
 }
 
 damped_result search_dependent_rows(subproblem& sub) {
