@@ -370,11 +370,14 @@ std::vector<d_node_base*> entries_in_dependency_with_bound(subproblem& sub) {
     return found;
 }
 
+// Whether a dimension left to follow must come out at the value that the host gave it.
+enum class bound_values { hold, may_differ };
+
 // With the bound dimensions left to follow, whether the rest solve and leave rows of full rank; the host is
 // then told which dimensions repeat each other.
-bool solves_without_bound_dimensions(subproblem& sub) {
+bool solves_without_bound_dimensions(subproblem& sub, bound_values bound = bound_values::hold) {
     jig_unknowns(sub, 1.0);
-    if (!damped_correction(sub, std::nullopt).solve()) return false;
+    if (!damped_correction(sub, std::nullopt, bound == bound_values::hold).solve()) return false;
     std::vector<d_node_base*> repeating = entries_in_dependency_with_bound(sub);
     if (rank_of_rows(sub).rank != sub.row_count || rows_exceed_freedoms(sub) || !exclusions_survive_move(sub))
         return false;
@@ -387,6 +390,14 @@ void unbind_dimensions(subproblem& sub) {
         if (e->state == row_state::value_bound && e->is_host_dimension())
             e->bind_value(entry_state::to_solve);
     number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+}
+
+bool solves_with_bound(subproblem& sub, const std::vector<equation*>& bound, bound_values values) {
+    for (equation* e : bound) e->bind_value(entry_state::value_bound);
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+    if (rank_of_rows(sub).rank == sub.row_count && solves_without_bound_dimensions(sub, values)) return true;
+    unbind_dimensions(sub);
+    return false;
 }
 
 // Where the logical constraints are independent and only the host's dimensions repeat each other, as a length
@@ -404,26 +415,29 @@ bool bind_repeated_dimensions(subproblem& sub) {
     int repeats = 0;
     while (bind_a_dependent_row(sub, candidates::dimensions) > 0) ++repeats;
     if (repeats == 0) return false;
-    std::vector<const equation*> tried;
+    std::vector<equation*> named;
     for (const auto& e : sub.equations)
-        if (e->state == row_state::value_bound) tried.push_back(e.get());
+        if (e->state == row_state::value_bound) named.push_back(e.get());
     if (solves_without_bound_dimensions(sub)) return true;
     unbind_dimensions(sub);
-    if (repeats > 1) return false;
 
     // Any dimension of the loop may be the one that follows, but the others may fix the one that the rank
     // analysis named only where two families of solutions cross: with the heights of a rectangle given, one
     // width follows from the other only where parallelograms and trapezia meet. Another of the loop is tried.
-    for (auto entry = in_loop.rbegin(); entry != in_loop.rend(); ++entry) {
-        const constraint_entry* record = (*entry)->solver_record();
-        equation* e = record ? record->equation : nullptr;
-        if (!e || std::find(tried.begin(), tried.end(), e) != tried.end()) continue;
-        e->bind_value(entry_state::value_bound);
-        number_rows_where(sub, [](const equation& other) { return !other.is_excluded(); });
-        if (rank_of_rows(sub).rank == sub.row_count && solves_without_bound_dimensions(sub)) return true;
-        unbind_dimensions(sub);
-    }
-    return false;
+    if (repeats == 1)
+        for (auto entry = in_loop.rbegin(); entry != in_loop.rend(); ++entry) {
+            const constraint_entry* record = (*entry)->solver_record();
+            equation* e = record ? record->equation : nullptr;
+            if (!e || std::find(named.begin(), named.end(), e) != named.end()) continue;
+            if (solves_with_bound(sub, {e}, bound_values::hold)) return true;
+        }
+
+    // Where none of them comes out at its value and the loop holds other dimensions, the host's values
+    // contradict each other, as after an edit of one of two lengths that repeat each other. The rest is
+    // solved with the named ones left to follow, and measuring the solution finds those not consistent; the
+    // drawing is not over defined for it. A dimension that contradicts logical constraints alone is left to
+    // the search.
+    return in_loop.size() > named.size() && solves_with_bound(sub, named, bound_values::may_differ);
 }
 
 damped_result search_dependent_rows(subproblem& sub) {
