@@ -1,11 +1,16 @@
 #include "support/host.h"
 
+#include "automation/dimensioning/autodimension.h"
+#include "automation/dimensioning/dimension_candidates.h"
 #include "automation/dimensioning/dimension_masks.h"
+#include "core/engine_core.h"
+#include "graph/dimensions/value_holder.h"
 #include "partition/partition.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace rkn::test {
 namespace {
@@ -95,6 +100,49 @@ TEST(Autodimension, AnAbortBetweenCandidatesLeavesTheModelAsItWas) {
     h.evaluate();
     EXPECT_EQ(h.status("c"), "G_UNDER_DEFINED");
     EXPECT_TRUE(h.unsolved().empty());
+}
+
+// A candidate is kept for a trial unless the trial check finds its value fixed already, or, for a radius, the
+// analysis left the circle below well defined; the host's checks ask the rules of classes and statuses first,
+// the candidates only the trial.
+TEST(Autodimension, KeepsTheCandidatesWhoseValueTheTrialFindsFree) {
+    host h("point o 0 0 \n point p 3 4 \n circle c 0 0 2 \n circle e 5 0 1 \n fix o e \n evaluate");
+    partition& part = *h.g("c")->owner_partition();
+    const context_scope context(static_cast<engine_core&>(part.core).context);
+    const partition_scope scope(part);
+    part.kind = evaluation_kind::autodimension;
+    ASSERT_TRUE(autodim_solve(part));
+    ASSERT_EQ(h.g("c")->status(), node_status::under_defined);
+    ASSERT_EQ(h.g("e")->status(), node_status::well_defined);
+
+    struct row {
+        d_type type;
+        const char* first;
+        const char* second;
+        std::optional<node_status> status_of_first;
+        bool impossible;
+    };
+    const row rows[] = {
+        {d_type::radius, "c", nullptr, {}, false},
+        {d_type::radius, "c", nullptr, node_status::resolved, true},
+        {d_type::radius, "e", nullptr, {}, true},
+        {d_type::distance, "p", "o", {}, false},
+        {d_type::distance, "c", "o", {}, false},
+        {d_type::distance, "e", "o", {}, true},
+        {d_type::distance, "e", "o", node_status::under_defined, true},
+    };
+    for (const row& r : rows) {
+        g_node& first = *h.g(r.first);
+        g_node* second = r.second ? h.g(r.second) : nullptr;
+        const node_status analysed = first.status();
+        if (r.status_of_first) first.set_status(*r.status_of_first);
+        value_holder holder(r.type, 1.0);
+        EXPECT_EQ(candidate_is_impossible(part, holder, first, second), r.impossible)
+            << int(r.type) << " " << r.first << " " << (r.second ? r.second : "") << " "
+            << (r.status_of_first ? int(*r.status_of_first) : -1);
+        first.set_status(analysed);
+    }
+    part.kind = evaluation_kind::full;
 }
 
 TEST(Autodimension, MasksChooseTheKindsOfDimension) {

@@ -223,6 +223,9 @@ RKN_check_result trial_check::run() {
         check_resolve_partition(p_);
         if (!solvable()) return set_mode(position_mode::original), RKN_CHECK_NOT_EVALUATED;
     }
+    // A radius of geometry that the analysis left below well defined is not free to be given.
+    if (g.size() == 1 && g[0]->status() < node_status::well_defined)
+        return set_mode(position_mode::original), RKN_CHECK_NOT_POSSIBLE;
     set_mode(constraining ? position_mode::trial : position_mode::trial_from_solved);
     refresh_driven_curves();
     const measurement jigged = measure();

@@ -41,7 +41,8 @@ std::optional<RKN_check_result> quick_verdict(check_request& request, bool autom
 // A radius on one geometry, after the tests of its status.
 RKN_check_result check_single_geometry(partition& p, const check_request& request);
 
-// The trial alone, for one to four geometries.
+// The trial alone, for one to four geometries. Automatic dimensioning asks it of each candidate as it
+// stands, without the rules of classes and statuses that the host's checks ask first.
 RKN_check_result check_by_trial(partition& p, const check_request& request);
 
 // The checks of automatic constraining: what the classes and statuses say, then whether the kinds fit, then

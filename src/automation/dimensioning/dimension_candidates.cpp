@@ -76,7 +76,6 @@ std::pair<const g_node*, const g_node*> in_own_order(const autodim_candidate& c)
 bool candidate_is_impossible(partition& p, value_holder& holder, g_node& first, g_node* second) {
     check_request request{.type = holder.kind, .nodes = {&first}, .holder = &holder};
     if (second) request.nodes.push_back(second);
-    if (!second && first.status() < node_status::well_defined) return true;
     return check_by_trial(p, request) == RKN_CHECK_NOT_POSSIBLE;
 }
 
