@@ -117,6 +117,9 @@ TEST(CallbackBase, ReachesTheRegisteredObjectUntilItGoes) {
     EXPECT_EQ(parameters[1], 0);
     EXPECT_EQ(ZELSolverPlugCallBackBase::evaluate_length(nullptr, 0, 1), 0.0);
     EXPECT_EQ(ZELSolverPlugCallBackBase::application_name(nullptr), nullptr);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::dimension_align(nullptr), 0);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::dimension_half_space(nullptr, nullptr), 0);
+    EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_get_curve_type(nullptr), 0);
 
     registered.reset();
     EXPECT_EQ(ZELSolverPlugCallBackBase::RKN_g_identify(nullptr), -1);

@@ -200,6 +200,79 @@ public:
     bool renumbered = false;
 };
 
+// A rational quadratic with the middle control point weighted 2 and held, and one derivative condition of
+// weight 0.25; its control points are the host's points a, b and c, or plain positions.
+void add_rational_arc(host& h, bool on_host_points, RKN_bs_iduration duration) {
+    g_node* points[3] = {h.g("a"), h.g("b"), h.g("c")};
+    double knots[6] = {0, 0, 0, 1, 1, 1}, positions[6] = {0, 0, 1, 1, 2, 0}, weights[3] = {1, 2, 1};
+    RKN_bs_cp_freedom freedoms[3] = {RKN_BS_CP_FREEDOM_FREE, RKN_BS_CP_FREEDOM_FIXED, RKN_BS_CP_FREEDOM_FREE};
+    double parameter = 0.5, vector[2] = {2, 0}, condition_weight = 0.25;
+    RKN_bs_itype type = RKN_BS_ITYPE_DERIV1;
+    RKN_bs_data data{};
+    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEPENDENCE |
+                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_WEIGHTS | RKN_BS_CP_FREEDOMS |
+                RKN_BS_INTERP_N | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS |
+                RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS |
+                (on_host_points ? RKN_BS_CP_G_NODES : RKN_BS_CP_VECTORS);
+    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+    data.rationality = RKN_BS_RATIONALITY_RAT;
+    data.dependence = RKN_BS_DEPENDENCE_CP;
+    data.degree = 2;
+    data.knot_vector = knots;
+    data.cp_n = 3;
+    data.cp_g_nodes = points;
+    data.cp_vectors = positions;
+    data.cp_weights = weights;
+    data.cp_freedoms = freedoms;
+    data.interp_n = 1;
+    data.interp_parameters = &parameter;
+    data.interp_types = &type;
+    data.interp_vectors = vector;
+    data.interp_weights = &condition_weight;
+    data.interp_durations = &duration;
+    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+    h.add_spline("s", data, &status);
+    EXPECT_EQ(status, RKN_BS_STATUS_OK);
+}
+
+std::size_t count_of(const std::string& text, const std::string& dump) {
+    std::size_t found = 0;
+    for (std::size_t at = dump.find(text); at != std::string::npos; at = dump.find(text, at + 1)) ++found;
+    return found;
+}
+
+TEST(Dump, WritesASplinesConditionsWeightsAndHeldControlPoints) {
+    host h("point a 0 0 \n point b 1 1 \n point c 2 0");
+    add_rational_arc(h, true, RKN_BS_IDURATION_ALWAYS);
+    const std::string dump = dump_of(h);
+    expect_lines(dump, {"CP_WEIGHTS 1 2 1\nCP_FREEDOMS RKN_BS_CP_FREEDOM_FREE RKN_BS_CP_FREEDOM_FIXED "
+                        "RKN_BS_CP_FREEDOM_FREE\nN_IPOINTS 1\nINTERP_VECTORS 2 0\nINTERP_PARAMETERS 0.5\n"
+                        "INTERP_TYPES RKN_BS_ITYPE_DERIV1\nINTERP_WEIGHTS 0.25\nINTERP_DURATIONS "
+                        "RKN_BS_IDURATION_ALWAYS\nINTERP_STATUSES RKN_BS_ISTATUS_SOLVED\nINTERP_D_STATUSES "
+                        "D_UNKNOWN\n#\nCLASS SPLINE_DERIV1 8",
+                        "CONTROL VERTICES 6 4 2\nSPLINE_CONSTRAINTS 8",
+                        // b, the middle point, is number 4: it has the weight 2 and is the one held.
+                        "WEIGHT 1\nMY CONTROL VERTEX TAG 6\nMY SPLINE TAG 9\nOFFSET 0 -10",
+                        "WEIGHT 2\nMY CONTROL VERTEX TAG 4\nMY SPLINE TAG 9\nOFFSET 0 -10",
+                        "WEIGHT 1\nMY CONTROL VERTEX TAG 2\nMY SPLINE TAG 9\nOFFSET 0 -10",
+                        "FREEDOM RKN_BS_CP_FREEDOM_FIXED\nVERTEX_TAG 4\nSPLINE_TAG 9"});
+    EXPECT_EQ(count_of("CLASS SPLINE_WEIGHT", dump), 3u);
+    EXPECT_EQ(count_of("CLASS SPLINE_FREEDOM", dump), 1u);
+}
+
+// Weight and freedom records belong to the host's points: plain control positions get neither.
+TEST(Dump, WritesNoWeightOrFreedomRecordsForPlainControlPositions) {
+    host h("point a 0 0 \n point b 1 1 \n point c 2 0");
+    add_rational_arc(h, false, RKN_BS_IDURATION_CREATION_ONLY);
+    const std::string dump = dump_of(h);
+    expect_lines(
+        dump, {"CP_WEIGHTS 1 2 1", "INTERP_VECTORS 2 0", "INTERP_DURATIONS RKN_BS_IDURATION_CREATION_ONLY"});
+    EXPECT_EQ(count_of("CLASS SPLINE_WEIGHT", dump), 0u);
+    EXPECT_EQ(count_of("CLASS SPLINE_FREEDOM", dump), 0u);
+    EXPECT_EQ(count_of("CONTROL VERTICES", dump), 0u);
+}
+
 TEST(Dump, TellsTheExtensionTheNumbersOfItsRecordsOnlyWhileItIsWritten) {
     numbering_extension own;
     host h;
