@@ -7,8 +7,10 @@
 #include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"
 
+#include "geometry/geometry_copy.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/carry.h"
+#include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
 #include "graph/class_ids.h"
 
@@ -16,6 +18,7 @@
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
 #include "graph/unknowns/r_node.h"
+#include "kinds/sets/set_node.h"
 #include "partition/partition.h"
 
 namespace rkn {
@@ -40,9 +43,24 @@ node_stack move_component(g_node& node) {
     return alone;
 }
 
-bool moves_along(const g_node& node, bool direct) {
+// A fixed member that has left its scalable set for the drag, where the set's other fixed members keep it
+// from following: moved alone, the member would break the set's shape.
+bool kept_by_its_set(const g_node& node, const transform& t) {
+    for (const g_node* stand_in : node.sub_nodes()) {
+        const g_node* set = stand_in->parent_set();
+        if (!set || !set->is_a(node_class::scalable_set)) continue;
+        geometry_copy moved(node.geometry()), carried(stand_in->geometry());
+        moved.apply_transform(t);
+        carried.apply_transform(static_cast<const scalable_set_g_node*>(set)->followed_motion(t));
+        if (!geometries_identical(moved, carried)) return true;
+    }
+    return false;
+}
+
+bool moves_along(const g_node& node, const transform& t, bool direct) {
     if (node.is_parameter_like()) return false;
-    if (node.is_fixed_or_frozen()) return node.move().state == move_state::released;
+    if (node.is_fixed_or_frozen())
+        return node.move().state == move_state::released && !kept_by_its_set(node, t);
     return node.is_resolved() && !node.parent_set() && (direct || node.orientation != no_orientation);
 }
 
@@ -85,7 +103,7 @@ void apply_position(g_node& node, move_kind kind, const transform& t, bool direc
         move_anchor_with_node(node, kind, t);
     } else {
         for (g_node* member : move_component(node)) {
-            if (!moves_along(*member, direct)) continue;
+            if (!moves_along(*member, t, direct)) continue;
             apply_transform_to_geometry(*member, t);
             member->mark_changed();
         }

@@ -33,12 +33,13 @@ bool lines_concurrent(const shapes& lines, std::optional<vec2> point) {
                                  [&](const internal_geometry* line) { return point_on_line(*line, *point); });
 }
 
-body_freedoms freedoms_of(const node_list& members, bool fixed_only) {
+template <class Counts>
+body_freedoms freedoms_of(const node_list& members, Counts counts) {
     constexpr body_freedoms all{.scale = 1, .rotation = 1, .translation = 2};
     shapes centres, lines;
     bool has_radius = false;
     for (const g_node& member : members) {
-        if (fixed_only && !member.is_fixed_geometry()) continue;
+        if (!counts(member)) continue;
         if (!member.is_line() && !is_point_or_circle(member.kind())) return all;
         (member.is_line() ? lines : centres).push_back(&member.geometry());
         has_radius = has_radius || (member.is_circle() && member.geometry().circle_radius() >= res_linear());
@@ -54,12 +55,26 @@ body_freedoms freedoms_of(const node_list& members, bool fixed_only) {
     return {.scale = !lines_concurrent(lines, point), .rotation = 1, .translation = can_slide ? 1 : 2};
 }
 
+bool any_member(const g_node&) { return true; }
+
 } // namespace
 
-body_freedoms scalable_set_g_node::total_freedoms() const { return freedoms_of(members, false); }
+bool holds_its_set(const g_node& member) {
+    if (member.is_fixed_geometry()) return true;
+    const g_node& original = member.original_node();
+    return member.proxied_node() && original.is_fixed_geometry() && !original.is_moved();
+}
+
+body_freedoms scalable_set_g_node::total_freedoms() const { return freedoms_of(members, any_member); }
 
 body_freedoms scalable_set_g_node::fixed_freedoms() const {
-    return freedoms_of(members, !is_fixed_geometry());
+    if (is_fixed_geometry()) return total_freedoms();
+    return freedoms_of(members, [](const g_node& member) { return member.is_fixed_geometry(); });
+}
+
+body_freedoms scalable_set_g_node::holding_freedoms() const {
+    if (is_fixed_geometry()) return total_freedoms();
+    return freedoms_of(members, holds_its_set);
 }
 
 body_freedoms scalable_set_g_node::remaining_freedoms() const {

@@ -42,21 +42,21 @@ void limit_scale_step(const g_node& set, transform& t) {
     if (recorded >= res_angular() && recorded * asked < least) t.scale = least / recorded;
 }
 
-const internal_geometry* first_fixed_member(const set_g_node& set, bool line_only) {
+const internal_geometry* first_holding_member(const set_g_node& set, bool line_only) {
     for (const g_node& member : set.members)
-        if (member.is_fixed_geometry() && (!line_only || member.is_line())) return &member.geometry();
+        if (holds_its_set(member) && (!line_only || member.is_line())) return &member.geometry();
     return nullptr;
 }
 
 // Takes from t the translation that would carry the other members away from the fixed ones.
 void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t) {
-    const body_freedoms fixed = set.fixed_freedoms();
+    const body_freedoms fixed = set.holding_freedoms();
     if (fixed.sum() == 0) return;
     const body_freedoms total = set.total_freedoms();
     if (total == fixed) return void(t = {});
 
     const bool slides = fixed.translation == 1 && total.translation == 2;
-    const internal_geometry* held = first_fixed_member(set, slides);
+    const internal_geometry* held = first_holding_member(set, slides);
     if (!held) return;
     const vec2 drift = t.apply_point(held->generic_point()) - held->generic_point();
     if (slides) {
@@ -171,10 +171,15 @@ void set_g_node::share_pivot_with(g_node& node) const {
     if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
 }
 
-void scalable_set_g_node::compose_transform(const transform& asked, bool account) {
+transform scalable_set_g_node::followed_motion(const transform& asked) const {
     transform t = asked;
     limit_scale_step(*this, t);
     restrict_to_fixed_members(*this, t);
+    return t;
+}
+
+void scalable_set_g_node::compose_transform(const transform& asked, bool account) {
+    const transform t = followed_motion(asked);
     for (g_node& node : members) {
         if (!follows_scaling(node)) continue;
         node_apply_mode_transform_record(node, t, account);

@@ -89,7 +89,12 @@ public:
     // Those of all members, and those that the fixed members take away.
     body_freedoms total_freedoms() const;
     body_freedoms fixed_freedoms() const;
+    // Those that the fixed members take away, or the members that stand in for fixed ones left unmoved.
+    body_freedoms holding_freedoms() const;
     body_freedoms remaining_freedoms() const;
+    // What the set can make of a motion asked of it: no step shrinks it to nothing, and its fixed members
+    // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
+    transform followed_motion(const transform& asked) const;
     // The fixed members take all four freedoms, and stay in the set.
     bool held_by_fixed_members() const { return fixed_freedoms().sum() == 4; }
     // Members that are dependent curves follow their drivers instead of the set.
@@ -117,6 +122,9 @@ private:
     bool solve_numerically(const solve_request& request);
     void set_member_transforms(const transform& t);
 };
+
+// A fixed member, or while the set is split the stand-in of a fixed member that the drag leaves in place.
+bool holds_its_set(const g_node& member);
 
 // Prunes the constraints inside every set of the list, and says whether there was any.
 bool prune_set_member_constraints(node_list& list);
