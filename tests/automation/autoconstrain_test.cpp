@@ -7,6 +7,7 @@
 #include "graph/constraints/kinds/symmetric.h"
 #include "graph/constraints/normal/normal.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 
 #include <gtest/gtest.h>
 
@@ -191,8 +192,7 @@ TEST(Autoconstrain, SplinesAreSampledForTheirDeviation) {
 class trials {
 public:
     explicit trials(host& h)
-        : part_(*h.g("a")->owner_partition()), context_(static_cast<engine_core&>(part_.core).context),
-          scope_(part_) {
+        : part_(*h.g("a")->owner_partition()), context_(core_of(part_).context), scope_(part_) {
         part_.kind = evaluation_kind::autoconstrain;
     }
     ~trials() {

@@ -6,6 +6,7 @@
 #include "core/engine_core.h"
 #include "graph/dimensions/value_holder.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST(Autodimension, AnAbortBetweenCandidatesLeavesTheModelAsItWas) {
 TEST(Autodimension, KeepsTheCandidatesWhoseValueTheTrialFindsFree) {
     host h("point o 0 0 \n point p 3 4 \n circle c 0 0 2 \n circle e 5 0 1 \n fix o e \n evaluate");
     partition& part = *h.g("c")->owner_partition();
-    const context_scope context(static_cast<engine_core&>(part.core).context);
+    const context_scope context(core_of(part).context);
     const partition_scope scope(part);
     part.kind = evaluation_kind::autodimension;
     ASSERT_TRUE(autodim_solve(part));

@@ -5,6 +5,7 @@
 #include "core/engine_core.h"
 #include "geometry/internal_geometry.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,7 @@ TEST(Check, ASplineKeepsItsSolvedShapeAfterTheJiggedSolveOfACheck) {
 class constraining_solve {
 public:
     explicit constraining_solve(host& h)
-        : part_(*h.g("p")->owner_partition()), context_(static_cast<engine_core&>(part_.core).context),
-          scope_(part_) {
+        : part_(*h.g("p")->owner_partition()), context_(core_of(part_).context), scope_(part_) {
         part_.kind = evaluation_kind::autoconstrain;
         solved_ = autocon_solve(part_);
     }

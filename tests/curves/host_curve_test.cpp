@@ -1,6 +1,7 @@
 // Sketches with curves that the host evaluates, solved through the facade and measured on the host's side.
 #include "core/engine_core.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/host_curves.h"
 #include "support/idle_extension.h"
@@ -53,7 +54,7 @@ TEST_F(HostCurve, IsHeldWhereItIsWhenTheExtensionSaysSo) {
     h.add_curve("c", parabola_shape());
     h.run("point p 1 1");
     const g_node &curve = *h.g("c"), &point = *h.g("p");
-    engine_context& context = static_cast<engine_core&>(curve.owner_partition()->core).context;
+    engine_context& context = core_of(curve).context;
     const context_scope scope(context);
     EXPECT_FALSE(curve.is_extension_fixed_curve());
 

@@ -11,6 +11,7 @@
 #include "partition/list_sort.h"
 #include "partition/node_passes.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 #include <gtest/gtest.h>
@@ -350,7 +351,7 @@ TEST(NodeOrder, ARingWithAConstraintOutsideTheListSortsAsTheQueue) {
     host h{plain};
     g_node &l = *h.g("l"), &k = *h.g("k");
     partition& p = *l.owner_partition();
-    const call_scope scope(static_cast<engine_core&>(p.core));
+    const call_scope scope(core_of(p));
     within(p, [&](partition&) {
         make_internal_d_node(l, k, d_type::parallel, p.internal_constraint_list, nullptr, false);
     });

@@ -8,6 +8,7 @@
 #include "graph/dimensions/dimension_data.h"
 #include "host/context.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@ namespace {
 // Within the engine of the constraint's partition, reading the geometry where the host put it.
 struct inside {
     explicit inside(d_node& constraint)
-        : in_context(static_cast<engine_core&>(constraint.owner_partition()->core).context),
-          in_partition(*constraint.owner_partition()) {}
+        : in_context(core_of(constraint).context), in_partition(*constraint.owner_partition()) {}
     const context_scope in_context;
     const partition_scope in_partition;
     const position_mode_scope as_placed{position_mode::original};

@@ -6,6 +6,7 @@
 #include "numeric/assembly/unknown_sharing.h"
 #include "numeric/whole_sketch.h"
 #include "resolution/proxy/member_proxy.h"
+#include "support/engine_of.h"
 #include "support/near.h"
 #include "support/small_stack.h"
 
@@ -98,7 +99,7 @@ TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) 
 TEST(Assembly, ARelationBetweenStandInsOfItsEndsRepeatsIt) {
     host h("circle c 0 0 2 \n circle d 0 0 3 \n concentric k c d");
     partition& part = *h.g("c")->owner_partition();
-    const call_scope call(static_cast<engine_core&>(part.core));
+    const call_scope call(core_of(part));
     const partition_scope entered(part);
     g_node &c = *h.g("c"), &d = *h.g("d");
     g_node &c2 = make_proxy_node(c, part.unknown_list), &d2 = make_proxy_node(d, part.unknown_list);
@@ -162,7 +163,7 @@ TEST(Assembly, DirectionsFollowTheFirstPathOfADepthFirstSearch) {
     h.d("ab")->sign = h.d("bc")->sign = sign_code{1}; // the same way
     h.d("ac")->sign = sign_code{2};                   // the other way
     partition& part = *h.g("a")->owner_partition();
-    const call_scope call(static_cast<engine_core&>(part.core));
+    const call_scope call(core_of(part));
     const partition_scope entered(part);
     subproblem sub(h.g("a"), gather_scope::component);
     for (const char* line : {"a", "b", "c"}) sub.add_member(*h.g(line));

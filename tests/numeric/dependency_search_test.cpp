@@ -3,6 +3,7 @@
 #include "numeric/solve/damped_solve.h"
 #include "numeric/solve/system.h"
 #include "numeric/whole_sketch.h"
+#include "support/engine_of.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ public:
     drawn_subproblem(host& h, const std::vector<std::string>& geometry,
                      const std::vector<std::string>& constraints)
         : subproblem(nullptr, gather_scope::component), part_(*h.g(geometry.front())->owner_partition()),
-          call_(static_cast<engine_core&>(part_.core)), entered_(part_), mode_(position_mode::solved) {
+          call_(core_of(part_)), entered_(part_), mode_(position_mode::solved) {
         for (const std::string& name : geometry) {
             g_node& node = *h.g(name);
             node.terms.attach_all();

@@ -1,6 +1,7 @@
 #include "numeric/solve/linearisation.h"
 #include "numeric/solve/radius_guard.h"
 #include "numeric/whole_sketch.h"
+#include "support/engine_of.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,8 @@ constexpr const char* hung_triangle = R"(
     distance ac a c 5
 )";
 
-partitioned_model& core_of(host& h, const std::string& geometry) {
-    return h.g(geometry)->owner_partition()->core;
-}
-
 int count_of(host& h, const std::string& geometry, counter key) {
-    const call_scope call(static_cast<engine_core&>(core_of(h, geometry)));
+    const call_scope call(core_of(h, geometry));
     return current_statistics().get(key);
 }
 

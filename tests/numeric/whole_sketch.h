@@ -10,6 +10,7 @@
 #include "numeric/solve/system.h"
 #include "partition/node_passes.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 namespace rkn::test {
@@ -18,7 +19,7 @@ class whole_sketch : public subproblem {
 public:
     explicit whole_sketch(const graph_element& any_node)
         : subproblem(nullptr, gather_scope::component), part_(*any_node.owner_partition()),
-          call_(static_cast<engine_core&>(part_.core)), entered_(part_), mode_(position_mode::solved) {
+          call_(core_of(part_)), entered_(part_), mode_(position_mode::solved) {
         for (g_node& node : part_.resolved_list) add(node);
         for (constraint_ring* list : {&part_.constraint_list, &part_.internal_constraint_list})
             for (d_node& constraint : *list)

@@ -3,6 +3,7 @@
 #include "host/context.h"
 #include "partition/counts.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/host_curves.h"
 #include "support/near.h"
@@ -205,7 +206,7 @@ TEST(Evaluation, AsksAgainWhetherACircleMayTurnInsideOut) {
         f.circle_allow_inversion = [](void*) { return ++asked, RKN_ALLOW_CIRCLE_INVERSION_ON; };
     });
     h.evaluate();
-    engine_core& core = static_cast<engine_core&>(h.g("c")->owner_partition()->core);
+    engine_core& core = core_of(*h.g("c"));
     const auto questions = [&] {
         const context_scope scope(core.context);
         asked = 0;

@@ -6,6 +6,7 @@
 #include "partition/node_passes.h"
 #include "partition/partition.h"
 #include "partition/spline_hold.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(SplineHold, ReleasesThePointsNearestToTheChangeFirst) {
         SCOPED_TRACE(c.measure);
         local_spline sketch(c.measure);
         partition& part = *sketch.h.g("c0")->owner_partition();
-        const call_scope scope(static_cast<engine_core&>(part.core));
+        const call_scope scope(core_of(part));
         within(part, [&](partition&) {
             partition& p = sketch.analysed();
             spline_hold hold(p);
@@ -103,7 +104,7 @@ TEST(SplineHold, ReleasesThePointsNearestToTheChangeFirst) {
 TEST(SplineHold, ReleasesEveryPointAtOnceWhenNothingChanged) {
     local_spline sketch("distance k f c0 4");
     partition& part = *sketch.h.g("c0")->owner_partition();
-    const call_scope scope(static_cast<engine_core&>(part.core));
+    const call_scope scope(core_of(part));
     within(part, [&](partition&) {
         partition& p = sketch.analysed();
         spline_hold hold(p);
@@ -117,7 +118,7 @@ TEST(SplineHold, ReleasesEveryPointAtOnceWhenNothingChanged) {
 TEST(SplineHold, LeavesAPointCoincidentWithFixedGeometryFree) {
     local_spline sketch("distance k f c0 5 \n point g 5 4 \n fix g \n coincident on g c2");
     partition& part = *sketch.h.g("c0")->owner_partition();
-    const call_scope scope(static_cast<engine_core&>(part.core));
+    const call_scope scope(core_of(part));
     within(part, [&](partition&) {
         partition& p = sketch.analysed();
         spline_hold hold(p);

@@ -5,6 +5,7 @@
 #include "partition/counts.h"
 #include "partition/partition.h"
 #include "partition/status.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 namespace rkn::test {
@@ -13,8 +14,7 @@ namespace {
 
 // Within the partition's engine, reading solved positions, as the status analysis does after a solve.
 struct inside_solved {
-    explicit inside_solved(partition& p)
-        : in_context(static_cast<engine_core&>(p.core).context), in_partition(p) {}
+    explicit inside_solved(partition& p) : in_context(core_of(p).context), in_partition(p) {}
     const context_scope in_context;
     const partition_scope in_partition;
     const position_mode_scope solved{position_mode::solved};

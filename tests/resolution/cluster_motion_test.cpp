@@ -5,6 +5,7 @@
 #include "graph/class_numbering.h"
 #include "partition/partition.h"
 #include "resolution/internal/cluster_motion.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ constexpr cluster_relation relations[] = {cluster_relation::concentric, cluster_
 // the shorter walk served and found more than one node.
 int compare_walks(host& h) {
     g_node& origin = *h.g("O");
-    const call_scope scope(static_cast<engine_core&>(origin.owner_partition()->core));
+    const call_scope scope(core_of(origin));
     return within_owner_of(origin, [&](partition&) {
         number_list_classes(*origin.list(), false);
         int served = 0;

@@ -4,6 +4,7 @@
 #include "graph/class_numbering.h"
 #include "partition/partition.h"
 #include "resolution/cluster_recogniser.h"
+#include "support/engine_of.h"
 #include "support/figure.h"
 #include "support/host.h"
 #include "support/idle_extension.h"
@@ -36,7 +37,7 @@ std::string row_of_lines(int points_at_ends) {
 // The representative that each line of the row finds, or null.
 std::vector<const g_node*> representatives(host& h) {
     g_node& first = *h.g(line_name(0));
-    const call_scope scope(static_cast<engine_core&>(first.owner_partition()->core));
+    const call_scope scope(core_of(first));
     return within_owner_of(first, [&](partition&) {
         number_list_classes(*first.list(), false);
         std::vector<const g_node*> found;
@@ -86,7 +87,7 @@ TEST(RigidCluster, IsCollectedInTheOrderOfEachNodesConstraints) {
     host h("point a 0 0\n point b 0 0\n point c 0 0\n point d 0 0\n point e 0 0\n"
            "coincident ab a b\n coincident ac a c\n coincident ad a d\n coincident ce c e\n");
     g_node& hub = *h.g("a");
-    const call_scope scope(static_cast<engine_core&>(hub.owner_partition()->core));
+    const call_scope scope(core_of(hub));
     within_owner_of(hub, [&](partition&) {
         number_list_classes(*hub.list(), false);
         std::vector<const g_node*> expected{&hub};

@@ -6,6 +6,7 @@
 #include "partition/partition.h"
 #include "resolution/order/far_ends.h"
 #include "resolution/solvability/solvability_memo.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 namespace rkn::test {
@@ -32,7 +33,7 @@ std::string ladder() {
 
 TEST(FarEnds, AnswerALargeGroupAsAWalkFromTheFarEndWouldAndFollowEdits) {
     host h(ladder());
-    const call_scope scope(static_cast<engine_core&>(h.g("P")->owner_partition()->core));
+    const call_scope scope(core_of(*h.g("P")));
     const auto link_from = [&](const char* on, const char* towards) {
         return far_end_link(h.d(on)->first_edge(), h.d(towards)->first_edge());
     };
@@ -84,7 +85,7 @@ std::string linked_groups() {
 // The links between two groups come from the index from the second ask on; they must be those of the walk.
 TEST(FarEnds, TheLinksBetweenTwoLargeGroupsAreThoseTheWalkFinds) {
     host h(linked_groups());
-    const call_scope scope(static_cast<engine_core&>(h.g("ab_")->owner_partition()->core));
+    const call_scope scope(core_of(*h.g("ab_")));
     const struct {
         const char* placed;
         int links;
@@ -131,7 +132,7 @@ std::string held_ladder() {
 
 TEST(FarEnds, AWalkKeptInARoundServesOnlyTheAsksThatWouldWalkAlike) {
     host h(held_ladder());
-    const call_scope scope(static_cast<engine_core&>(h.g("P")->owner_partition()->core));
+    const call_scope scope(core_of(*h.g("P")));
     const solvability_memo_scope round;
     const auto placing_p = [&] { return far_end_link(h.d("pa")->first_edge(), h.d("pq")->first_edge()); };
 
@@ -146,7 +147,7 @@ TEST(FarEnds, AWalkKeptInARoundServesOnlyTheAsksThatWouldWalkAlike) {
 
 TEST(FarEnds, AWalkKeptBeforeTheGraphChangedIsNotServedAfterOthersAreKept) {
     host h(held_ladder());
-    const call_scope scope(static_cast<engine_core&>(h.g("P")->owner_partition()->core));
+    const call_scope scope(core_of(*h.g("P")));
     const solvability_memo_scope round;
     const auto placing = [&](const std::string& rung_edge, const std::string& q_edge) {
         return far_end_link(h.d(rung_edge)->first_edge(), h.d(q_edge)->first_edge());
@@ -187,7 +188,7 @@ void hold_rigidly(d_node& concentricity, bool holds) {
 // here the concentricity that holds C to H stops holding it rigidly.
 TEST(FarEnds, AWalkKeptInARoundIsNotServedAfterAPauseOrInTheNextRound) {
     host h(circle_held_at_its_centre());
-    const call_scope scope(static_cast<engine_core&>(h.g("N")->owner_partition()->core));
+    const call_scope scope(core_of(*h.g("N")));
     const auto placing_n = [&] { return far_end_link(h.d("nc")->first_edge(), h.d("nq")->first_edge()); };
     // A circle whose radius is free counts only the nodes of its own cluster.
     h.g("C")->set_cluster_id(5);

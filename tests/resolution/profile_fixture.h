@@ -6,6 +6,7 @@
 #include "core/engine_core.h"
 #include "graph/constraints/kinds/profile_constraint.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 namespace rkn::test {
@@ -15,7 +16,7 @@ inline profile_constraint& add_profile(host& h, const std::string& name, profile
                                        std::vector<profile_segment> segments, bool closed) {
     item& wanted = h.add_item({.name = name, .value = value}, sketch::role::variable);
     partition& part = *segments.front().curve->owner_partition();
-    const call_scope scope(static_cast<engine_core&>(part.core));
+    const call_scope scope(core_of(part));
     return *within(part, [&](partition& in) {
         profile_constraint* made = &make_profile_constraint(in, what, nullptr);
         made->answer = &wanted;

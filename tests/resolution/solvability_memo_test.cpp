@@ -5,6 +5,7 @@
 #include "graph/class_numbering.h"
 #include "partition/partition.h"
 #include "resolution/solvability/solvability_memo.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 namespace rkn::test {
@@ -14,7 +15,7 @@ TEST(SolvabilityMemo, AnswersAfreshOnceAConstraintLetsGo) {
     host h("point p 1 1\n line a 0 0 1 0\n line b 0 0 0 1\n line c 0 0 1 1\n"
            "coincident pa p a\n coincident pb p b\n coincident pc p c\n");
     g_node& point = *h.g("p");
-    const call_scope scope(static_cast<engine_core&>(point.owner_partition()->core));
+    const call_scope scope(core_of(point));
     within_owner_of(point, [&](partition&) {
         number_list_classes(*point.list(), false);
         const solvability_memo_scope answers;

@@ -4,6 +4,7 @@
 #include "core/engine_core.h"
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/near.h"
 
@@ -13,7 +14,7 @@ namespace {
 structure_node& decompose(host& h, const std::string& constraint, const std::string& first,
                           const std::string& second, const std::string& reference) {
     partition& part = *h.g(first)->owner_partition();
-    const call_scope scope(static_cast<engine_core&>(part.core));
+    const call_scope scope(core_of(part));
     return *within(part, [&](partition& in) {
         return &structure_node::make(*h.d(constraint), *h.g(first), *h.g(second), *h.g(reference),
                                      in.unknown_list, in.internal_constraint_list);

@@ -7,6 +7,7 @@
 #include "partition/list_sort.h"
 #include "partition/node_passes.h"
 #include "resolution/internal/structure_node.h"
+#include "support/engine_of.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ figure::figure(const std::string& statements, drawn variant) {
         if (!statement.empty()) read(statement);
     }
     part_ = host_.items().front().as<g_node>()->owner_partition();
-    in_context_ = std::make_unique<context_scope>(static_cast<engine_core&>(part_->core).context);
+    in_context_ = std::make_unique<context_scope>(core_of(*part_).context);
     in_partition_ = std::make_unique<partition_scope>(*part_);
     set_position_mode(position_mode::solved);
     for (d_node& constraint : part_->constraint_list) constraint.refresh();

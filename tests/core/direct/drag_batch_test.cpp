@@ -2,6 +2,7 @@
 
 #include "core/engine_core.h"
 #include "graph/unknowns/v_node.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ protected:
 
     // Built with the model current, as the direct interface builds it.
     std::unique_ptr<drag_snapshot_batch> build(drag_targets targets) {
-        const call_scope scope(static_cast<engine_core&>(h.g("p")->owner_partition()->core));
+        const call_scope scope(core_of(*h.g("p")));
         return build_drag_batch(targets);
     }
 

@@ -4,6 +4,7 @@
 #include "graph/constraints/d_node.h"
 #include "graph/dimensions/dimension_data.h"
 #include "graph/g_node.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/idle_extension.h"
 
@@ -81,7 +82,7 @@ TEST(EvaluationSteps, ASolveInTheSavedStateLeavesTheHelpPositionsWhereTheyWere) 
         accepting_extension manager;
         direct_interface_base* direct = h.solver().get_direct_interface();
         direct->set_extension(&manager);
-        engine_core& core = static_cast<engine_core&>(h.g("p")->owner_partition()->core);
+        engine_core& core = core_of(*h.g("p"));
         ASSERT_EQ(direct->track_snapshots(true), 0u);
         h.run("distance n p f 5");
         const auto parameter = [&](position_mode mode) {

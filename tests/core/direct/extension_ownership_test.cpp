@@ -3,6 +3,7 @@
 #include "core/engine_core.h"
 #include "graph/constraints/d_node.h"
 #include "graph/dimensions/dimension_data.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/idle_extension.h"
 
@@ -61,7 +62,7 @@ protected:
     // The model is current, as inside any call.
     template <class Test>
     bool asked(Test&& test) {
-        const call_scope scope(static_cast<engine_core&>(first->owner_partition()->core));
+        const call_scope scope(core_of(*first));
         return test();
     }
 

@@ -6,6 +6,7 @@
 #include "graph/g_node.h"
 #include "graph/records/tracking_records.h"
 #include "partition/partition.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 
 #include <rkn/direct.h>
@@ -27,7 +28,7 @@ TEST(ModelPasses, ASolvedCircleReportsItsInversionAndAnotherComesOutOfIt) {
     ASSERT_EQ(solved.owner_partition(), failed.owner_partition());
     ASSERT_EQ(h.status("c"), "G_WELL_DEFINED");
     {
-        const context_scope scope(static_cast<engine_core&>(solved.owner_partition()->core).context);
+        const context_scope scope(core_of(solved).context);
         failed.set_status(node_status::not_consistent_unknown);
     }
     solved.geometry().inversion.now = failed.geometry().inversion.now = true;
@@ -82,7 +83,7 @@ TEST(ModelPasses, MarksWhatFailedSinceTheStatesWereKeptAndLooksIntoSetsThatDid) 
 
 TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
     host h("point a 1 1 \n point b 3 1 \n evaluate");
-    engine_core& core = static_cast<engine_core&>(h.g("a")->owner_partition()->core);
+    engine_core& core = core_of(*h.g("a"));
     tracking_list tracked;
     tracking_record& group = tracked.add();
     group.nodes.push(h.g("a"));
@@ -91,10 +92,6 @@ TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
     EXPECT_EQ(h.solver().get_direct_interface()->end_direct_evaluation(false), 0u);
     EXPECT_NE(group.outcome, tracking_outcome::none); // the groups were fitted again
     core.tracking = nullptr;
-}
-
-engine_core& core_of(host& h, const std::string& node) {
-    return static_cast<engine_core&>(h.g(node)->owner_partition()->core);
 }
 
 TEST(ModelPasses, AStartingPhaseReadsTheGeometryAgainAndKeepsWaitingChiralityRequestsToItsEnd) {

@@ -12,6 +12,7 @@
 #include "graph/g_node.h"
 #include "graph/unknowns/v_node.h"
 #include "partition/undo.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/near.h"
 
@@ -24,7 +25,7 @@ constexpr const char* sketch_script = "point p 1 1 \n point q 4 5 \n line l 0 0 
                                       "distance d p q 5 \n fix p \n evaluate";
 
 struct tracked_model {
-    tracked_model() : h(sketch_script), core(static_cast<engine_core&>(h.g("p")->owner_partition()->core)) {}
+    tracked_model() : h(sketch_script), core(core_of(*h.g("p"))) {}
 
     host h;
     engine_core& core;
@@ -136,18 +137,12 @@ TEST(SnapshotTracking, AnswersTheTransformEnquirySinceTheCapture) {
     EXPECT_TRUE(lies_at(answer->motion.translation(), {3, -1}));
 }
 
-} // namespace
-} // namespace rkn::test
-
-namespace rkn::test {
-namespace {
-
 // Sets, splines and variables: a set's record fits one motion to its members, a spline's keeps its control
 // points, and a variable's keeps its value.
 TEST(SnapshotTracking, GivesSetsSplinesAndVariablesTheirOwnRecords) {
     host h("point a 1 0 \n point b 5 0 \n circle k 3 2 1 \n set s a b k \n point c0 0 0 \n point c1 3 5 \n "
            "point c2 7 5 \n point c3 10 0 \n spline t 3 c0 c1 c2 c3 \n variable v 2 \n evaluate");
-    engine_core& core = static_cast<engine_core&>(h.g("a")->owner_partition()->core);
+    engine_core& core = core_of(*h.g("a"));
     const call_scope scope(core);
     track_snapshots(core, true);
     g_node& set = *h.g("s");
@@ -190,18 +185,12 @@ TEST(SnapshotTracking, GivesSetsSplinesAndVariablesTheirOwnRecords) {
     EXPECT_TRUE(lies_at(curve.state(current_spline_slot()).points.at(1), curve.control_point(1)));
 }
 
-} // namespace
-} // namespace rkn::test
-
-namespace rkn::test {
-namespace {
-
 // A copy of a geometry in a list takes its source's records; with `parametric_only` only a curve's copy does.
 TEST(SnapshotSavedStates, BringCopiesInStepWithTheirSources) {
     host h("point a 1 0 \n evaluate");
     g_node& a = *h.g("a");
     partition& part = *a.owner_partition();
-    engine_core& core = static_cast<engine_core&>(part.core);
+    engine_core& core = core_of(part);
     const call_scope scope(core);
     // The model owns the node and erases it with the rest.
     auto* copy_node = new g_node(part.unknown_list, std::make_unique<geometry_copy>(a.geometry()));
@@ -214,18 +203,12 @@ TEST(SnapshotSavedStates, BringCopiesInStepWithTheirSources) {
     EXPECT_TRUE(lies_at(copy.point_point(), {1, 0}));
 }
 
-} // namespace
-} // namespace rkn::test
-
-namespace rkn::test {
-namespace {
-
 // A set that no longer moves rigidly fails the rebase, and the copies are brought in step all the same.
 TEST(SnapshotSavedStates, SyncCopiesEvenWhenTheRebaseFails) {
     host h("point a 1 0 \n point b 5 0 \n set s a b \n point e 9 9 \n evaluate");
     g_node& e = *h.g("e");
     partition& part = *e.owner_partition();
-    engine_core& core = static_cast<engine_core&>(part.core);
+    engine_core& core = core_of(part);
     const call_scope scope(core);
     track_snapshots(core, true);
     EXPECT_TRUE(rebase_snapshots(core, true, false)) << "while the set is rigid";
@@ -241,7 +224,7 @@ TEST(SnapshotSavedStates, SyncCopiesEvenWhenTheRebaseFails) {
 TEST(SnapshotSavedStates, TakeHelpPositionsAlong) {
     host h("point c0 0 0 \n point c1 3 5 \n point c2 7 5 \n point c3 10 0 \n spline s 3 c0 c1 c2 c3 \n "
            "fix c0 c1 c2 c3 \n point p 5 3 \n coincident k p s at 0.25 \n evaluate");
-    engine_core& core = static_cast<engine_core&>(h.g("p")->owner_partition()->core);
+    engine_core& core = core_of(*h.g("p"));
     const call_scope scope(core);
     dimension_data& data = *h.d("k")->data();
     ASSERT_FALSE(data.helps().empty());
