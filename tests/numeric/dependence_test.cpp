@@ -4,6 +4,7 @@
 #include "numeric/whole_sketch.h"
 #include "support/driven_curve.h"
 #include "support/host_curves.h"
+#include "support/near.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,44 @@ TEST(DrivenSpline, FollowsAMovedPointByItsLastFitAndIsPutBackExactly) {
     }
 }
 
+// A spline with a curve that follows it is fitted again for each move of a point that defines it: the
+// factors of its last fit would move the spline alone and leave the curve where it was.
+TEST(DrivenSpline, IsFittedAgainWhereACurveFollowsIt) {
+    spline_through_points at;
+    const auto vertex = [](host& h, g_node* spline) {
+        vec2 point;
+        h.solver().get_direct_interface()->enquire_derivatives_at(&point.x, nullptr, nullptr, spline, 0.25);
+        return point;
+    };
+    at.h.run("point z 0 0");
+    const auto u = add_driven_curve(at.h, "u", "s", parabola_shape(), "from", vertex);
+    at.h.constrain("on", RKN_COINCIDENT, {"z", "u"}, 0, {.help_parameters = {{&at.h["u"], 2}}});
+    at.h.evaluate();
+    ASSERT_EQ(at.h.unsolved(), std::vector<std::string>{});
+    const vec2 z = at.h.at("z");
+
+    at.sub.emplace(*at.h.d("k"));
+    at.links.emplace(*at.sub);
+    ASSERT_TRUE(at.sub->assemble());
+    at.sub->residual();
+    const std::vector<vec2> before = at.control_points();
+    spline_updates = 0;
+    u->rebuilt_at.clear();
+    const linearisation jacobian = subproblem_fill_jacobian(*at.sub);
+    EXPECT_GT(spline_updates, 0);
+    EXPECT_FALSE(u->rebuilt_at.empty());
+    const member_record& a = *at.h.g("a")->member;
+    const int row = at.row_of("on");
+    for (int freedom : {0, 1}) {
+        const int column = a.column(freedom);
+        EXPECT_NEAR(length(vec2{jacobian.at(row, column), jacobian.at(row + 1, column)}), 0.125, 1e-6)
+            << freedom;
+    }
+    const std::vector<vec2> after = at.control_points();
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(lies_at(after[i], before[i], 1e-12)) << i;
+    EXPECT_EQ(at.h.at("z"), z);
+}
+
 } // namespace
 } // namespace rkn::test
 
@@ -275,6 +314,60 @@ TEST(DrivenCurve, SplineBetweenTheDriverAndTheCurveIsFittedFirst) {
             1e-6)
             << freedom;
     EXPECT_EQ(*now, drawn_at);
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The host draws u from where the offset o, one outside the ellipse e of radii 4 and 2, starts: (5, 0). The
+// offset has the freedoms of its ellipse and its distance, and each moves that start as it moves the offset.
+TEST(DrivenCurve, FollowsAnOffsetThatDrivesIt) {
+    host h("ellipse e 0 0 1 0 4 2\npoint q 7 1");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    const auto start_of = [](host& at, g_node* offset) {
+        vec2 point;
+        at.solver().get_direct_interface()->enquire_derivatives_at(&point.x, nullptr, nullptr, offset, 0);
+        return point;
+    };
+    const auto u = add_driven_curve(h, "u", "o", parabola_shape(), "by", start_of);
+    h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    ASSERT_EQ(u->drawn_at, (vec2{5, 0}));
+
+    whole_sketch sub(*h.d("k"));
+    const solve_links links(sub);
+    ASSERT_TRUE(sub.assemble());
+    sub.residual();
+    u->rebuilt_at.clear();
+    const linearisation jacobian = subproblem_fill_jacobian(sub);
+    const int row = h.d("k")->solver_record()->equation->first_row;
+    const member_record& o = *h.g("o")->member;
+    ASSERT_EQ(o.freedom_count, 6);
+    std::array<vec2, 6> columns;
+    for (int freedom = 0; freedom < 6; ++freedom) {
+        ASSERT_TRUE(o.has_unknown(freedom)) << freedom;
+        columns[freedom] = {jacobian.at(row, o.column(freedom)), jacobian.at(row + 1, o.column(freedom))};
+    }
+    // The rows of q on u turn what u does into two orthogonal units: x and y are a frame for the rest.
+    const vec2 along_x = columns[0], along_y = columns[1];
+    EXPECT_NEAR(length(along_x), 1, 1e-6);
+    EXPECT_NEAR(length(along_y), 1, 1e-6);
+    EXPECT_NEAR(dot(along_x, along_y), 0, 1e-6);
+    const auto as_motion = [&](vec2 column) { return vec2{dot(column, along_x), dot(column, along_y)}; };
+    // A turn of the ellipse about its centre, the unknown being the arc at 4 / pi, carries (5, 0) clockwise;
+    // the major radius and the distance push it along x, and the minor radius does nothing there.
+    const vec2 expected[] = {{1, 0}, {0, 1}, {0, -5 * pi / 4}, {1, 0}, {0, 0}, {1, 0}};
+    for (int freedom = 0; freedom < 6; ++freedom) {
+        EXPECT_NEAR(as_motion(columns[freedom]).x, expected[freedom].x, 1e-5) << freedom;
+        EXPECT_NEAR(as_motion(columns[freedom]).y, expected[freedom].y, 1e-5) << freedom;
+    }
+    // The curve is drawn last where the offset started.
+    ASSERT_FALSE(u->rebuilt_at.empty());
+    EXPECT_EQ(u->rebuilt_at.back(), u->drawn_at);
 }
 
 } // namespace

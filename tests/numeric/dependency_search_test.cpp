@@ -4,6 +4,9 @@
 #include "numeric/solve/system.h"
 #include "numeric/whole_sketch.h"
 #include "support/engine_of.h"
+#include "support/host_curves.h"
+
+#include "support/near.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +37,10 @@ constexpr const char* braced_triangle = R"(
 class drawn_subproblem : public subproblem {
 public:
     drawn_subproblem(host& h, const std::vector<std::string>& geometry,
-                     const std::vector<std::string>& constraints)
-        : subproblem(nullptr, gather_scope::component), part_(*h.g(geometry.front())->owner_partition()),
-          call_(core_of(part_)), entered_(part_), mode_(position_mode::solved) {
+                     const std::vector<std::string>& constraints,
+                     gather_scope scope = gather_scope::component)
+        : subproblem(nullptr, scope), part_(*h.g(geometry.front())->owner_partition()), call_(core_of(part_)),
+          entered_(part_), mode_(position_mode::solved) {
         for (const std::string& name : geometry) {
             g_node& node = *h.g(name);
             node.terms.attach_all();
@@ -160,6 +164,43 @@ TEST(DependencySearch, LargeSubproblemsAreClassifiedByTheirRanks) {
         first_look.rank -= rank_short_by;
         EXPECT_EQ(partition_damped_solve(sub, first_look), expected) << points << ' ' << rank_short_by;
     }
+}
+
+// Two host curves, one with a corner, that touch or keep a distance can be singular on the way, so where the
+// rows have no Newton step the least step that they allow is taken. The same tangency twice between a free
+// parabola and a fixed elbow 3 below it has no Newton step at the start: the parabola is brought down onto
+// the elbow all the same, and with only its own graph gathered no search for the dependent row follows, so
+// the rows stay in and are judged dependent.
+TEST(DependencySearch, CurvesWithACornerTakeTheLeastStepWhereTheRowsHaveNoNewtonStep) {
+    host h("point z 0 0");
+    h.add_curve("u", parabola_shape());
+    curve_shape elbow = elbow_shape(); // along y = -3 from x = -5 to a corner at (5, -3), then down
+    elbow.at = [](double t, RKN_discontinuity_side side) {
+        curve_point at = elbow_shape().at(t, side);
+        at.point = {at.point.x - 5, -3 - at.point.y};
+        at.first.y = -at.first.y;
+        return at;
+    };
+    h.add_curve("w", elbow);
+    h.run("fix w");
+    for (const char* tangency : {"d1", "d2"})
+        h.constrain(tangency, RKN_TANGENT, {"u", "w"}, 0, {.help_parameters = {{&h["u"], 0}, {&h["w"], 5}}});
+    // As the analysis of an evaluation counts them.
+    h.g("u")->owner_partition()->counts.parametric_curves = 2;
+    drawn_subproblem sub(h, {"u", "w"}, {"d1", "d2"}, gather_scope::restricted);
+    ASSERT_TRUE(subproblem_build_system(sub, {.purpose = assembly_purpose::rank_analysis}).built);
+    const int rows = sub.row_count;
+    const rank_result ranks = rank_of_rows(sub);
+    ASSERT_EQ(ranks.rank, rows - 1);
+
+    EXPECT_EQ(partition_damped_solve(sub, ranks), damped_result::not_solved);
+    EXPECT_EQ(sub.row_count, rows);
+    std::vector<double> residual;
+    EXPECT_LT(residual_norm2(sub, residual), 1e-14);
+    // Turned or not, the parabola now reaches down to the elbow's line and no further.
+    double lowest = 0;
+    for (double t = -8; t <= 8; t += 1e-3) lowest = std::min(lowest, h.g("u")->geometry().point_at(t).y);
+    EXPECT_NEAR(lowest, -3, 1e-6);
 }
 
 } // namespace
