@@ -229,7 +229,7 @@ void g_node::reevaluate_dependants(bool) {
         if (edge.constraint().is_dependence()) owner_partition()->node_stack.push(&edge.far_node());
 }
 
-bool node_reevaluate(g_node& node, bool deep, bool undo) {
+bool node_reevaluate(g_node& node, bool deep, bool undo, const subproblem* solved) {
     const scoped_value regenerating(current_context->regeneration_suspended, true);
     partition& p = *node.owner_partition();
     node.reevaluate_dependants(true);
@@ -239,7 +239,7 @@ bool node_reevaluate(g_node& node, bool deep, bool undo) {
 
     reset_node_tree_transforms(node, true);
     if (deep && p.step_index < 2 && !node.geometry().as_spline())
-        reload_help_positions_around(node.original_node());
+        reload_help_positions_around(node.original_node(), solved);
     return true;
 }
 

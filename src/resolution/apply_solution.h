@@ -6,8 +6,11 @@
 
 namespace rkn {
 
-// Has a dependent curve rebuilt from its drivers. With `deep`, the help positions on it are read again.
-bool node_reevaluate(g_node& node, bool deep, bool undo = false);
+class subproblem;
+
+// Has a dependent curve rebuilt from its drivers. With `deep`, the help positions on it are read again, but
+// for those of the constraints of `solved`, which hold what its solve found.
+bool node_reevaluate(g_node& node, bool deep, bool undo = false, const subproblem* solved = nullptr);
 
 // Makes the transforms of the node the identity, and with `recurse` those of its proxies and what it stands
 // for.

@@ -372,3 +372,47 @@ TEST(DrivenCurve, FollowsAnOffsetThatDrivesIt) {
 
 } // namespace
 } // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The host draws u from where the offset o of the fixed ellipse e starts, (4 + d, 0) for a distance d, and
+// the fixed point q must lie on u: u(t) = (t + d - 1, t² / 4) = (7, 1.5) at t = √6, so d = 8 - √6. Only a
+// numeric solve finds it, and the place on u that it finds must be kept when u is drawn for the last time.
+TEST(DrivenCurve, MovesWithAnOffsetThatASolveMoves) {
+    host h("ellipse e 0 0 1 0 4 2\nfix e\npoint q 7 1.5\nfix q");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    const auto start_of = [](host& at, g_node* offset) {
+        vec2 point;
+        at.solver().get_direct_interface()->enquire_derivatives_at(&point.x, nullptr, nullptr, offset, 0);
+        return point;
+    };
+    const auto u = add_driven_curve(h, "u", "o", parabola_shape(), "by", start_of);
+    h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+    h.evaluate();
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    const double d = 8 - std::sqrt(6.0);
+    EXPECT_NEAR(h["o"].value, d, 1e-7);
+    EXPECT_TRUE(lies_at(u->driver_at, {4 + d, 0}, 1e-7));
+    EXPECT_NEAR(h.more("k").help_parameters[&h["u"]], std::sqrt(6.0), 1e-7);
+}
+
+// The same for a point that drives the curve from a fixed ellipse x² / 25 + y² / 4 = 1: q lies on u where u
+// was drawn from (0, 2), at t = 2.5, and the solve finds another place of the point on the ellipse from which
+// u passes through q.
+TEST(DrivenCurve, KeepsThePlaceOnItThatASolveFinds) {
+    host h("point p 1 1.9595917942265424\npoint q -2.5 3.5625\nfix q\nellipse l 0 0 1 0 5 2\nfix l\n"
+           "coincident pl p l");
+    const auto u = add_driven_curve(h, "u", "p", parabola_shape(), "by");
+    h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
+    h.evaluate();
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+    const vec2 p = h.at("p");
+    EXPECT_NEAR(p.x * p.x / 25 + p.y * p.y / 4, 1, 1e-9);
+    EXPECT_EQ(u->driver_at, p);
+    const double t = h.more("k").help_parameters[&h["u"]];
+    EXPECT_TRUE(lies_at(vec2{t, t * t / 4} + p - u->drawn_at, h.at("q"), 1e-7));
+}
+
+} // namespace
+} // namespace rkn::test

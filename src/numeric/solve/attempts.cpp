@@ -228,7 +228,9 @@ solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
     const solve_result result = sequence.run();
     links.reset();
     if (!is_solved(result)) sequence.restore();
-    return update_dependent_members(sub, true) ? result : solve_result::failed;
+    // The curves are rebuilt where the solve left their drivers, and the places found on them are kept.
+    const subproblem* found = is_solved(result) ? &sub : nullptr;
+    return update_dependent_members(sub, true, found) ? result : solve_result::failed;
 }
 
 } // namespace rkn

@@ -26,7 +26,8 @@ void step_member(const subproblem& sub, const member_record& member, std::span<c
     member.node->add_step(std::span(own).first(member.freedom_count));
 }
 
-deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& succeeded) {
+deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& succeeded,
+                       const subproblem* solved) {
     if (!done.set(curve)) co_return;
     node_stack copies;
     collect_sub_node_tree(curve.original_node(), copies);
@@ -35,10 +36,10 @@ deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& suc
             const d_node& dependence = edge.constraint();
             if (!dependence.is_dependence() || &dependence.first() != copy) continue;
             g_node& driver = dependence.second().offset_root_node();
-            if (is_dependence_first_end(driver)) co_await update_curve(driver, deep, done, succeeded);
+            if (is_dependence_first_end(driver)) co_await update_curve(driver, deep, done, succeeded, solved);
         }
     }
-    succeeded &= node_reevaluate(curve, deep);
+    succeeded &= node_reevaluate(curve, deep, false, solved);
 }
 
 } // namespace
@@ -138,18 +139,18 @@ void abandon_positions(subproblem& sub) {
     for (const member_record& member : sub.members) member.node->refresh_mode_transform(true);
 }
 
-bool update_dependent_members(subproblem& sub, bool deep) {
+bool update_dependent_members(subproblem& sub, bool deep, const subproblem* solved) {
     node_set done;
     bool succeeded = true;
     for (const member_record& member : sub.members)
         if (is_dependence_first_end(*member.node))
-            succeeded &= subproblem_member_update(*member.node, deep, done);
+            succeeded &= subproblem_member_update(*member.node, deep, done, solved);
     return succeeded;
 }
 
-bool subproblem_member_update(g_node& curve, bool deep, traversal_mark& done) {
+bool subproblem_member_update(g_node& curve, bool deep, traversal_mark& done, const subproblem* solved) {
     bool succeeded = true;
-    update_curve(curve, deep, done, succeeded).run();
+    update_curve(curve, deep, done, succeeded, solved).run();
     return succeeded;
 }
 

@@ -35,7 +35,9 @@ void abandon_positions(subproblem& sub);
 
 // Re-evaluates the members that depend on other geometry, each after those that it depends on. With `deep`,
 // the help positions on them are read again.
-bool update_dependent_members(subproblem& sub, bool deep);
-bool subproblem_member_update(g_node& curve, bool deep, traversal_mark& done);
+// After a solve, `solved` keeps the help positions that it found.
+bool update_dependent_members(subproblem& sub, bool deep, const subproblem* solved = nullptr);
+bool subproblem_member_update(g_node& curve, bool deep, traversal_mark& done,
+                              const subproblem* solved = nullptr);
 
 } // namespace rkn
