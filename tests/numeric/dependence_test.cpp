@@ -1,5 +1,6 @@
 // The columns of a node that drives a curve, found by moving the node and having the curve rebuilt.
 #include "geometry/curved/spline_geometry.h"
+#include "numeric/drawn_subproblem.h"
 #include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/whole_sketch.h"
 #include "support/driven_curve.h"
@@ -412,6 +413,63 @@ TEST(DrivenCurve, KeepsThePlaceOnItThatASolveFinds) {
     EXPECT_EQ(u->driver_at, p);
     const double t = h.more("k").help_parameters[&h["u"]];
     EXPECT_TRUE(lies_at(vec2{t, t * t / 4} + p - u->drawn_at, h.at("q"), 1e-7));
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The segment x from a to b, which drive it, and the segment y that the host draws one to its left and that
+// follows x; q is held at the start of y, and r at `r_at` along it.
+class segment_beside_segment {
+public:
+    explicit segment_beside_segment(double r_at)
+        : h("point a 0 0\npoint b 10 0\npoint q 0 1\npoint r " + std::to_string(r_at) + " 1\nfix q r") {
+        curve_shape x{[this](double t, auto) { return along(from_, to_, t); }, parameter_range{0, 10}};
+        x.regenerate = [this] {
+            h.solver().get_direct_interface()->enquire_point_point(&from_.x, h.g("a"));
+            h.solver().get_direct_interface()->enquire_point_point(&to_.x, h.g("b"));
+        };
+        const curve_shape y{[this](double t, auto) { return along(from_ + left(), to_ + left(), t); },
+                            parameter_range{0, 10}};
+        h.add_curve("x", x);
+        h.add_curve("y", y);
+        h.constrain("xa", RKN_DEPENDENCE, {"x", "a"});
+        h.constrain("xb", RKN_DEPENDENCE, {"x", "b"});
+        h.constrain("yx", RKN_DEPENDENCE, {"y", "x"});
+        h.constrain("k", RKN_COINCIDENT, {"q", "y"}, 0, {.help_parameters = {{&h["y"], 0}}});
+        h.constrain("j", RKN_COINCIDENT, {"r", "y"}, 0, {.help_parameters = {{&h["y"], r_at}}});
+    }
+
+    host h;
+
+private:
+    static curve_point along(vec2 start, vec2 end, double t) {
+        return {start + t / 10 * (end - start), (end - start) / 10, {}};
+    }
+    vec2 left() const { return -1.0 * perp(unit(to_ - from_)); }
+
+    vec2 from_{0, 0}, to_{10, 0};
+};
+
+// A curve that runs beside the curve it follows and is held only at its two ends can follow whatever the
+// points that drive the other do: the path takes it as solved without a look at its rows. Held short of an
+// end, it is judged by its rows, which are of full rank.
+TEST(DrivenCurve, BesideItsDriverAndHeldAtItsEndsIsSolvedAtOnce) {
+    for (const double r_at : {10.0, 9.0}) {
+        segment_beside_segment pair(r_at);
+        drawn_subproblem sub(pair.h, {"a", "b", "x", "y", "q", "r"}, {"xa", "xb", "yx", "k", "j"});
+        double conditioning = -1;
+        EXPECT_EQ(subproblem_solve_partition(sub, &conditioning, {}), path_result::solved) << r_at;
+        const bool at_once = r_at == 10;
+        EXPECT_EQ(sub.pre_solved, at_once) << r_at;
+        if (at_once)
+            EXPECT_EQ(conditioning, 0);
+        else
+            EXPECT_GT(conditioning, 0);
+    }
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // The partition's judgement of a sub-problem whose rows are dependent where it was drawn: which rows follow
 // from the others, and when it refuses to say.
+#include "numeric/drawn_subproblem.h"
 #include "numeric/solve/damped_solve.h"
 #include "numeric/solve/system.h"
 #include "numeric/whole_sketch.h"
 #include "support/engine_of.h"
 #include "support/host_curves.h"
-
 #include "support/near.h"
 
 #include <gtest/gtest.h>
@@ -31,43 +31,6 @@ constexpr const char* braced_triangle = R"(
     distance ac a c 5
     coincident k c L
 )";
-
-// A sub-problem of the named geometry and constraints as they were drawn, whatever an evaluation made of
-// them.
-class drawn_subproblem : public subproblem {
-public:
-    drawn_subproblem(host& h, const std::vector<std::string>& geometry,
-                     const std::vector<std::string>& constraints,
-                     gather_scope scope = gather_scope::component)
-        : subproblem(nullptr, scope), part_(*h.g(geometry.front())->owner_partition()), call_(core_of(part_)),
-          entered_(part_), mode_(position_mode::solved) {
-        for (const std::string& name : geometry) {
-            g_node& node = *h.g(name);
-            node.terms.attach_all();
-            if (node.is_fixed_or_frozen())
-                add_fixed_member(node);
-            else
-                add_member(node);
-        }
-        for (const std::string& name : constraints) {
-            add_entry(*h.d(name));
-            h.d(name)->attach_halves();
-        }
-        owner = members.front().node;
-        subproblem_prepare(*this);
-    }
-    ~drawn_subproblem() override {
-        delete_equations(*this);
-        subproblem_reset_members(*this);
-    }
-    bool is_anchored() const override { return true; }
-
-private:
-    partition& part_;
-    call_scope call_;
-    partition_scope entered_;
-    position_mode_scope mode_;
-};
 
 // The braced triangle as one sub-problem, judged as the partition judges one whose rows are dependent.
 struct braced {
