@@ -113,7 +113,7 @@ private:
         if (acts) remember_places();
         sketch::run_line(host_, said.line);
         note_grouping(said.line);
-        if (acts) judge_action(dragged);
+        if (acts) judge_action(dragged, said.line.starts_with(" undo"));
     }
 
     // ---- Judging what an action did
@@ -170,7 +170,9 @@ private:
         std::abort();
     }
 
-    void judge_action(const item* dragged) {
+    // An undo puts back the geometry and the statuses of an earlier evaluation: what it restores was
+    // solved for the values and the sets of that time, which later edits may have changed.
+    void judge_action(const item* dragged, bool undone) {
         if (!judge_) return;
         constexpr double tolerance = 1e-6; // as the acceptance judge
         for (const item& one : host_.items()) {
@@ -192,6 +194,7 @@ private:
             if ((slid_along ? off_line : moved) > tolerance || (slid_along && turned > tolerance))
                 fault(*one, "is fixed and moved");
         }
+        if (undone) return;
         judge_constraints();
         judge_sets();
     }
@@ -387,7 +390,7 @@ private:
         double matrix[3][3] = {{1, 0, 1.0 * dx}, {0, 1, 1.0 * dy}, {0, 0, 1}}, no_change = 0;
         double(*matrices[])[3] = {matrix};
         solver().move_and_evaluate(1, &node, matrices, &no_change, &no_change, RKN_STANDARD_SOLVE);
-        judge_action(dragged);
+        judge_action(dragged, false);
     }
 
     void enquire() {
