@@ -1,5 +1,6 @@
 #include "cascade/pattern/pattern_steps.h"
 #include "kinds/patterns/pattern_node.h"
+#include "resolution/internal/structure_node.h"
 #include "support/figure.h"
 #include "support/small_stack.h"
 
@@ -134,6 +135,12 @@ const std::string inscribed_hexagon =
     " e1 e2 r 1; patterned e2 e3 r 1; patterned e3 e4 r 1; patterned e4 e5 r 1; ";
 
 void fixed_members(partition& p) { step_pattern_fixed_members(p); }
+// The patterns make six instances in a turn.
+void six_fold_members(partition& p) {
+    for (g_node& node : p.unknown_list)
+        if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(6);
+    step_pattern_fixed_members(p);
+}
 
 // What a pattern carries onto itself: a line along the translation, round geometry at the centre of a
 // rotation, and a point that whole turns bring back.
@@ -152,10 +159,63 @@ TEST(PatternRules, SettleWhatThePatternLeavesInPlace) {
         {"a point that stays at the centre", fixed_members,
          "point o 0 0; fix o; pattern r o; point a 0 0; point b 0 0; patterned a b r 1; *on a b",
          "add same a o; drop patterned a b"},
+        {"a line that is its own image, not yet along the translation", fixed_members,
+         row + "line l 0 2 1 0.2; line m 0 2 1 0.2; *on l m; patterned l m t 5",
+         "add parallel l x; drop patterned l m"},
+        {"a point that a part of a turn brings back", six_fold_members,
+         "point o 0 0; fix o; pattern r o; point a 5 0; point b 5 0; on a b; *patterned a b r 3 ~ patterned "
+         "a b r 6",
+         "add same a o; prune patterned a b"},
         {"an ellipse turned about its own centre", fixed_members,
          "point o 0 0; fix o; pattern r o; ellipse e 0 0 1 0 4 2; ellipse f 0 0 0 1 4 2; patterned e f r 1; "
          "*concentric e f",
          "add concentric e o"},
+    });
+}
+
+// As the identity rules call it, for the member edges of each patterned geometry.
+void reference_identities(partition& p) {
+    std::vector<d_node*> members;
+    for (d_node& edge : p.internal_constraint_list)
+        if (edge.is(d_type::pattern_member) && edge.is_attached() &&
+            &edge != &edge.structure()->reference_edge())
+            members.push_back(&edge);
+    for (d_node* edge : members)
+        if (edge->is_attached()) pattern_reference_identity(*edge, p.internal_constraint_list);
+}
+
+TEST(PatternRules, SettleAPairThatLiesOnTheReference) {
+    check_rule_cases({
+        {"a line along the translation", reference_identities,
+         row + "line l 0 2 1 0; line m 0 5 1 0; patterned l m t 3; *parallel l x",
+         "add same l m; drop patterned l m"},
+        {"a point at the centre of the turn", reference_identities,
+         "point o 0 0; fix o; pattern r o; point a 0 0; point b 0 0; patterned a b r 1; *on a o",
+         "add same a b; drop patterned a b"},
+    });
+    // Already one, the pair only loses its patterned constraint.
+    figure same(row + "line l 0 2 1 0; line m 0 2 1 0; on l m; parallel l x; patterned l m t 3");
+    EXPECT_EQ(same.changes_by(reference_identities), std::vector<std::string>{"drop patterned l m"});
+}
+
+TEST(PatternRules, APatternWithoutAStepMakesEachPairOne) {
+    figure f(
+        "point o 0 0; fix o; pattern r o; point a 5 0; point b 5 0; point c 5 0; on a b; patterned a b r "
+        "1; patterned b c r 1");
+    EXPECT_EQ(
+        f.changes_by([&](partition& p) { prune_pattern_member_edges(f["r"], p.internal_constraint_list); }),
+        (std::vector<std::string>{"add same b c", "prune patterned a b", "prune patterned b c"}));
+    EXPECT_TRUE(node_cast<pattern_node>(f["r"])->step_given);
+}
+
+void structure_parts(partition& p) { step_pattern_structure_parts(p); }
+
+TEST(PatternRules, ReleaseWhatAPatternedPairCannotSay) {
+    check_rule_cases({
+        {"an ellipse turned about its own centre keeps only its direction", structure_parts,
+         "point o 0 0; fix o; pattern r o; ellipse e 0 0 1 0 4 2; ellipse f 0 0 0 1 4 2; patterned e f r 1; "
+         "*concentric e o",
+         "unplace patterned e f"},
     });
 }
 
@@ -171,6 +231,8 @@ TEST(PatternRules, KnowTheLinesThroughTheCentreOfATurn) {
     check_rule_cases({
         {"the turned copies of a line through the centre", spokes, three_spokes + "*on o l0",
          "add on l1 o; add on l2 o"},
+        {"the centre on two turned copies", points_on_spokes,
+         three_spokes + "point p 0 0; *on o l0 l1 ~ on p l0 l1", "prune on l. o"},
         {"a point on three turned copies", points_on_spokes,
          three_spokes + "point p 0 0; on p l0 l1; *on p l2",
          "add concentric p r; prune on l0 p; prune on l1 p"},
@@ -190,6 +252,32 @@ TEST(PatternRules, AlignWhatSeveralInstancesTouch) {
          "circle c2 -2.5 -4.330127018922193 1; patterned c0 c1 r 1; patterned c1 c2 r 1; circle k 0 0 6; "
          "touch k c0 c1; *touch k c2",
          "add concentric k o"},
+    });
+}
+
+void centre_points(partition& p) { step_prune_pattern_circle_centres(p); }
+
+// Two circles half a turn apart, each about a point of its own.
+const std::string centred_circles = "point o 0 0; fix o; pattern r o; circle c0 5 0 1; circle c1 -5 0 1; "
+                                    "point p0 5 0; point p1 -5 0; concentric c0 p0; ";
+
+TEST(PatternRules, CarryTheCentresOfPatternedCircles) {
+    check_rule_cases({
+        {"the centres of two turned circles", propagation,
+         centred_circles + "*concentric c1 p1; patterned c0 c1 r 1", "add patterned p0 p1"},
+        {"circles whose centres the pattern carries already", centre_points,
+         centred_circles + "concentric c1 p1; patterned c0 c1 r 1; *patterned p0 p1 r 1",
+         "prune patterned c0 c1"},
+        {"three circles that the pattern relates around a cycle", centre_points,
+         "point o 0 0; fix o; pattern r o; circle c0 5 0 1; circle c1 -2.5 4.330127018922193 1; circle c2 "
+         "-2.5 -4.330127018922193 1; patterned c0 c1 r 1; patterned c1 c2 r 1; *patterned c0 c2 r 2",
+         "prune patterned c. c."},
+        {"the control points of two translated splines", propagation,
+         row +
+             "point p0 0 1; point p1 1 2; point p2 2 1; point q0 5 1; point q1 6 2; point q2 7 1; point q3 "
+             "8 1; flat_spline s 0.5 p0 p1 p2; *flat_spline u 0.5 q0 q1 q2 ~ flat_spline u 0.5 q0 q1 q2 q3; "
+             "patterned s u t 5",
+         "add patterned p0 q0; add patterned p1 q1; add patterned p2 q2"},
     });
 }
 

@@ -211,6 +211,14 @@ void touching_images(partition& p) {
     for (g_node* circle : nodes_of(p.unknown_list, kinds::circle)) mirrored_circles_touching(*circle, rule);
 }
 void touching_images_pruned(partition& p) { mirrored_circles_pass(p); }
+void mirrored_parallels_pruned(partition& p) {
+    rule_context pruning;
+    symmetric_parallel_pass(p.internal_constraint_list, pruning);
+}
+void tangents_across(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    for (g_node* circle : nodes_of(p.unknown_list, kinds::circle)) tangent_line_crossing_rule(*circle, rule);
+}
 
 TEST(SymmetryRules, SettleGeometryThatTwoAxesOrItsOwnImageHold) {
     const std::string crossing =
@@ -218,7 +226,26 @@ TEST(SymmetryRules, SettleGeometryThatTwoAxesOrItsOwnImageHold) {
     check_rule_cases({
         {"a line mirrored onto one image about two axes", double_axes, crossing + "*symmetric l m y",
          "add perpendicular x y"},
+        {"a line mirrored onto one image about two parallel axes", double_axes,
+         "line l 0 1 1 0; line m 0 -1 1 0; line x 0 0 1 0; line y 0 0.1 1 0; parallel x y; symmetric l m x; "
+         "*symmetric l m y",
+         "add same x y"},
+        {"a point at the crossing of two axes", double_axes,
+         "point p 0 0; point q 0 0; line x 0 0 1 1; line y 0 0 -1 1; symmetric p q x; *symmetric p q y",
+         "add same p q"},
         {"images that touch away from the axis", touching_images, circles + "*touch c d", "add touch [cd] x"},
+        {"images that touch from inside", touching_images,
+         axis + "circle c -0.5 0 5; circle d 0.5 0 5; symmetric c d x; *touch c d", "add same c d"},
+        {"a parallel that a second, parallel axis already gives", mirrored_parallels_pruned,
+         axis +
+             "line y 5 0 0 1; parallel x y; line l -1 0 1 1; line m 1 0 -1 1; line n 11 0 -1 1; symmetric l "
+             "m x; symmetric l n y; *parallel m n",
+         "undirect symmetric l [mn]"},
+        {"a tangent across the axis through a point and its image", tangents_across,
+         circles +
+             "line t 0 3 1 0; touch t c; perpendicular t x; point f 0 3; on f t x; point a -3 3; point b "
+             "3 3; on a t; symmetric a b x; line u 0 3 1 0; on f u; *on b u",
+         "add parallel t u; add same t u"},
         {"images that touch on the axis", touching_images_pruned, circles + "touch c x; *touch c d",
          "prune touch c d"},
     });
