@@ -1,7 +1,9 @@
 #include "cascade/match/cluster_index.h"
+#include "cascade/symmetry/image_walks.h"
 #include "cascade/symmetry/implying/rules.h"
 #include "cascade/symmetry/pruning/passes.h"
 #include "cascade/symmetry/symmetry_steps.h"
+#include "kinds/patterns/pattern_node.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +169,57 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
         {"three points round one centre", axis_edge_pass,
          points + "lines y z; points o r; symmetric p r y; symmetric q r z; on o x y; *on o z",
          "prune on o ."},
+    });
+}
+
+void mirrored_images(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    node_set walked;
+    for_each_symmetry(rule.implied(), symmetries::attached, [&](const symmetry& pair) {
+        if (walked.set(pair.parts)) mirrored_triple_walk(pair, walked, rule);
+    });
+}
+
+// Points a and b are mirrored about x, and both again about f, onto c and d.
+const std::string mirrored_twice =
+    "point a -1 2; point b 1 2; symmetric a b x; symmetric a c f; symmetric b d f; ";
+
+TEST(SymmetryRules, RelateTheAxesOfImagesMirroredAgain) {
+    check_rule_cases({
+        {"the images mirrored about the same axis", mirrored_images,
+         "line x 0 0 0 1; line f 0 0 1 0; point c -1 -2; point d 1 -2; " + mirrored_twice +
+             "*symmetric c d x",
+         "add perpendicular f x"},
+        {"the images mirrored about a third axis", mirrored_images,
+         "line x 0 0 0 1; line f 5 0 0 1; line g 10 0 0 1; parallel x f; point c 11 2; point d 9 2; " +
+             mirrored_twice + "*symmetric c d g",
+         "add symmetric g x; add parallel g x"},
+    });
+}
+
+// The circular patterns make four instances in a turn.
+void patterned_symmetries(partition& p) {
+    for (g_node& node : p.unknown_list)
+        if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(4);
+    pattern_symmetry_pass(p);
+}
+
+TEST(SymmetryRules, GiveUpWhatAPatternRepeats) {
+    check_rule_cases({
+        // A line and its image about the x axis, and the same turned a quarter about the origin.
+        {"the place of a turned copy of a symmetry", patterned_symmetries,
+         "point o 0 0; fix o; pattern r o; line a 0 0 1 0; line b 0 0 0 1; point x 5 0; point y 0 5; line l "
+         "5 "
+         "0 1 1; line k 5 0 1 -1; line m 0 5 -1 1; line n 0 5 1 1; on x l a; on y m b; symmetric l k a; "
+         "symmetric m n b; patterned l m r 1; patterned k n r 1; perpendicular l m; *patterned x y r 1",
+         "unplace symmetric (k l|m n)"},
+        // Up one step, across, down one step and back across lead from p's image to p.
+        {"a symmetry that closes a rectangle of translations", patterned_symmetries,
+         "line a 0 0 0 1; line v 7 0 0 1; line w 0 7 1 0; parallel a v; perpendicular v w; pattern g v; "
+         "pattern h w; point p -1 0; point q 1 0; point u 1 2; point e -1 2; point r -3 2; point s -3 0; "
+         "symmetric p q a; patterned q u g 1; symmetric u e a; patterned e r h 1; patterned r s g -1; "
+         "*patterned s p h -1 ~ patterned s p h -2",
+         "prune symmetric (e u|p q)"},
     });
 }
 
