@@ -113,6 +113,10 @@ TEST(Construction, PrunesWhatASetAlreadySatisfies) {
          "line k 0 0 1 0; line l 0 0 0 1; line m 0 0 1 1; *line n 0 0 -1 1 ~ line n 0 0 -1 2; set s k l; set "
          "t m n; parallel k m; parallel l n",
          "prune parallel . ."},
+        {"an axis between two points of a set that a parallel has turned", orientations,
+         "line x 0 0 0 1; line f 0 -5 1 0; fix f; point p -3 1; *point q 3 1 ~ point q 3 2; line k 0 1 1 0; "
+         "set s p q k; parallel f k; symmetric p q x",
+         "undirect symmetric p q"},
     });
 }
 

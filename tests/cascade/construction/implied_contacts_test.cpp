@@ -141,6 +141,11 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "50; "
          "perpendicular l n",
          "prune angle l m"},
+        {"an angle that closes a path of angles", with_rigid_angles,
+         "line l 0 0 1 0; line m 0 0 0.866025 0.5; line n 0 0 0 1; angle l m 30; angle m n 60; *angle l n 90 "
+         "~ "
+         "angle l n 80",
+         "prune angle . ."},
         {"what a line through a rigidly held point places", with_rigid_angles,
          "point f 0 -3; line y 4 0 0 1; *circle k 4 0 4 ~ circle k 4 0 5; fix f y k; point p 0 0; distance f "
          "p 3; "
