@@ -219,6 +219,24 @@ TEST(PatternRules, ReleaseWhatAPatternedPairCannotSay) {
     });
 }
 
+// The patterns make so many instances in a turn.
+template <int instances>
+void half_turns(partition& p) {
+    for (g_node& node : p.unknown_list)
+        if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(instances);
+    step_circular_half_turns(p);
+}
+
+TEST(PatternRules, AlignImagesAQuarterOrAHalfTurnApart) {
+    const std::string turned =
+        "point o 0 0; fix o; pattern r o; line l 5 0 0 1; line m 0 5 1 0; line n -5 0 0 1; ";
+    check_rule_cases({
+        {"a quarter turn", half_turns<4>, turned + "*patterned l m r 1 ~ patterned l m r 4",
+         "add perpendicular l m"},
+        {"a half turn", half_turns<2>, turned + "*patterned l n r 1 ~ patterned l n r 2", "add parallel l n"},
+    });
+}
+
 void spokes(partition& p) { step_lines_through_pattern_centres(p); }
 void points_on_spokes(partition& p) { step_points_on_pattern_lines(p); }
 
@@ -237,6 +255,18 @@ TEST(PatternRules, KnowTheLinesThroughTheCentreOfATurn) {
          three_spokes + "point p 0 0; on p l0 l1; *on p l2",
          "add concentric p r; prune on l0 p; prune on l1 p"},
     });
+}
+
+// An analysis has found both incidences of the centre implied already, so a step of the way between the two
+// lines is what goes.
+TEST(PatternRules, OfTwoHeldCopiesThroughTheCentreDropTheStepBetweenThem) {
+    const auto with_held_incidences = [](partition& p) {
+        for (d_node& constraint : p.constraint_list)
+            if (constraint.is(d_type::coincident) && constraint.first().is_point()) constraint.retired = true;
+        step_points_on_pattern_lines(p);
+    };
+    EXPECT_EQ(figure(three_spokes + "on o l0 l1").changes_by(with_held_incidences),
+              std::vector<std::string>{"prune patterned l0 l1"});
 }
 
 void propagation(partition& p) { step_pattern_propagation(p); }
