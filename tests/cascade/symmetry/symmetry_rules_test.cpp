@@ -80,6 +80,16 @@ TEST(SymmetryRules, SettleGeometryWithTwoImages) {
         {"one image in two parallels", driver, points + "line y 0.1 0 0 1; parallel x y; *symmetric p q y",
          "add same x y"},
         {"circles that touch", anchored_pairs_axis_step, circles + "*touch c d", "add touch [cd] x"},
+        {"an axis between fixed points along a fixed line", anchored_pairs_axis_step,
+         "point a -3 1; point b 3 1; fix a b; line x 0.5 0 0.1 1; symmetric a b x; *line r 7 0 0 1 ~ line r "
+         "7 "
+         "0 1 1; fix r",
+         "add parallel r x"},
+        {"an axis between fixed points across a fixed line", anchored_pairs_axis_step,
+         "point a -3 1; point b 3 1; fix a b; line x 0.5 0 0.1 1; symmetric a b x; *line r 0 7 1 0 ~ line r "
+         "7 "
+         "0 1 1; fix r",
+         "add perpendicular r x"},
         {"and touch the axis", mirrored_circles_pass, circles + "touch c d; *touch c x", "prune touch c d"},
         {"two axes between fixed pairs", anchored_pairs_axis_step,
          points + "point r -1 0; *point s 1 0 ~ point s 2 0; line y 0.1 0 0 1; symmetric r s y; distance x y "
@@ -88,8 +98,16 @@ TEST(SymmetryRules, SettleGeometryWithTwoImages) {
     });
 }
 
+void mirrored_classes(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    mirrored_class_walk(p.internal_constraint_list, rule);
+}
+
 TEST(SymmetryRules, CarryRelationsToTheImages) {
     check_rule_cases({
+        {"a centre of one circle mirrored onto the other's place", mirrored_classes,
+         circles + "point o -3 0; point o2 3 0; concentric o c; *symmetric o o2 x", "add concentric d o2"},
+
         {"an incidence", driver, points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; *on p l",
          "add on m q"},
         {"a right angle", driver,
@@ -103,6 +121,16 @@ TEST(SymmetryRules, CarryRelationsToTheImages) {
                   "*symmetric q s y",
          "add symmetric r s"},
     });
+}
+
+// Two mirrored splines that share a control point: the point lies on the axis.
+TEST(SymmetryRules, PutAControlPointOfBothMirroredSplinesOnTheAxis) {
+    check_rule_cases(
+        {{"a shared control point", on_each(spline_symmetry_rule),
+          axis + "point p0 -3 0; point m 0 2; point n 0 2; point p1 -1 4; point q0 3 0; point q1 "
+                 "1 4; symmetric p0 q0 x; symmetric p1 q1 x; symmetric m n x; flat_spline s 0.5 "
+                 "p0 m p1; *flat_spline t 0.5 q0 m q1 ~ flat_spline t 0.5 q0 n q1; symmetric s t x",
+          "add on m x"}});
 }
 
 TEST(SymmetryRules, FindFurtherPairs) {
