@@ -47,6 +47,12 @@ const std::string corners =
     points +
     "line y 0 0 1 0; perpendicular x y; point r -3 -4; point s 3 -4; symmetric p r y; symmetric q s y; ";
 
+// Splines on a, b and c, mirrored about x onto splines on d, e and f.
+const std::string mirrored_splines =
+    axis +
+    "point a -3 0; point b -1 2; point c -2 4; point d 3 0; point e 1 2; point f 2 4; symmetric a d x; "
+    "symmetric b e x; symmetric c f x; flat_spline s 0.5 a b c; flat_spline t 0.5 d e f; symmetric s t x; ";
+
 TEST(SymmetryRules, FindGeometryThatIsItsOwnImage) {
     check_rule_cases({
         {"a circle through both points", driver, points + "circle c 0.2 0 5; on p c; *on q c",
@@ -133,6 +139,29 @@ TEST(SymmetryRules, PutAControlPointOfBothMirroredSplinesOnTheAxis) {
           "add on m x"}});
 }
 
+std::function<void(partition&)> on_each_pair(void (*each)(const symmetry&)) {
+    return
+        [each](partition& p) { for_each_symmetry(p.internal_constraint_list, symmetries::attached, each); };
+}
+
+TEST(SymmetryRules, PruneWhatMirroredSplinesRepeat) {
+    // The four splines of a rectangle of mirrors: the last pair follows from the other three.
+    std::string four = mirrored_splines + "line y 0 0 1 0; *perpendicular x y; ";
+    for (const char* point : {"a", "b", "c", "d", "e", "f"})
+        four += std::string("point ") + point + "2 0 0; symmetric " + point + " " + point + "2 y; ";
+    four +=
+        "flat_spline u 0.5 a2 b2 c2; flat_spline w 0.5 d2 e2 f2; symmetric s u y; symmetric t w y; symmetric "
+        "a2 d2 x; symmetric b2 e2 x; symmetric c2 f2 x; symmetric u w x";
+    check_rule_cases({
+        {"a point at one parameter of both", on_each_pair(prune_mirrored_spline_contacts),
+         mirrored_splines +
+             "point p -1 2; point q 1 2; symmetric p q x; pin p s 0.3; *pin q t 0.3 ~ pin q t 0.4",
+         "prune on q t; prune parameter q t"},
+        {"the points of the splines mirrored twice", on_each_pair(prune_second_mirror_pair), four,
+         "prune symmetric [a-f]2? [a-f]2; prune symmetric [a-f]2? [a-f]2; prune symmetric [a-f]2? [a-f]2"},
+    });
+}
+
 TEST(SymmetryRules, FindFurtherPairs) {
     const std::string chord =
         axis + "fix x; circle c 0 0 5; point o 0 0; concentric o c; on o x; line k 0 3 1 0; point q 4 3; ";
@@ -180,6 +209,12 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
          points +
              "point r -3 6; point s 3 6; pattern t x; patterned p r t 1; patterned q s t 1; *symmetric r s x",
          "prune patterned . ."},
+        {"one of two incidences pinned at mirrored places of ellipses", images,
+         axis +
+             "ellipse e -5 0 1 0 2 1; ellipse f 5 0 -1 0 2 1; symmetric e f x; point p -3.2448348762192147 "
+             "0.479425538604203; point q 3.2448348762192147 0.479425538604203; symmetric p q x; pin p e 0.5; "
+             "*pin q f 0.5 ~ pin q f -0.5",
+         "prune on (e p|f q); prune parameter (e p|f q)"},
         {"a pair declared twice", point_positions, points + "*symmetric p q x", "prune symmetric p q"},
         {"circles declared twice", point_positions, circles + "*symmetric d c x", "prune symmetric c d"},
         {"the direction of parallel images", axis_edge_pass,
@@ -198,6 +233,20 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
          points + "lines y z; points o r; symmetric p r y; symmetric q r z; on o x y; *on o z",
          "prune on o ."},
     });
+    // So with mirrored splines, where the ends of each lie on it at fixed parameters as well.
+    const auto pinned_images = [](const char* image_pin) {
+        std::vector<std::string> pruned;
+        for (const std::string& change :
+             figure(mirrored_splines + "point p -1 2; point q 1 2; symmetric p q x; pin p s 0.3; " +
+                    image_pin)
+                 .changes_by(images))
+            if (change.find(" p ") != std::string::npos || change.find(" q ") != std::string::npos)
+                pruned.push_back(change);
+        return pruned;
+    };
+    EXPECT_EQ(pinned_images("pin q t 0.3"),
+              (std::vector<std::string>{"prune on q t", "prune parameter q t"}));
+    EXPECT_EQ(pinned_images("pin q t 0.4"), std::vector<std::string>{});
 }
 
 void mirrored_images(partition& p) {
