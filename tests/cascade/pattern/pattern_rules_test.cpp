@@ -62,6 +62,14 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
          "l; "
          "on o k l; angle k l 120",
          "add patterned a q; add patterned k l; prune on a k; prune patterned a m; prune on k o"},
+        {"a rotation written out with an angle, with equal circles about the first two", rotations,
+         "point o 0 0; fix o; pattern r o; point a 10 0; point m 5 8.660254; *point q -5 8.660254 ~ point q "
+         "-10 0.5; patterned a m r 1; patterned m q r 1; line k 0 0 1 0; line l 0 0 -0.5 0.866025; on a k; "
+         "on q "
+         "l; on o k l; angle k l 120; circle ca 10 0 1; circle cm 5 8.660254 1; circle cq -5 8.660254 1; "
+         "concentric a ca; concentric m cm; concentric q cq; equal_radius ca cm",
+         "add patterned a q; add patterned k l; prune on a k; prune patterned a m; prune on k o; prune "
+         "equal_radius ca cm; add equal_radius ca cq"},
         {"the far side of a rectangle of translations", rectangles,
          "line x 0 0 1 0; line y 0 0 0 1; perpendicular x y; line w 0 5 1 0; parallel x w; line v 7 0 0 1; "
          "parallel y v; pattern p x; pattern q y; pattern r w; pattern s v; point a0 0 0; point a1 3 0; "
@@ -103,6 +111,10 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
                "symmetric b d "
                "w",
          "prune symmetric b d"},
+        {"a symmetry that a translation repeats about a parallel of its own", translated_symmetries,
+         row + "line u 0 0 0 1; line w 4 0 0 1; *parallel u w; point a -1 1; point c 1 1; point b 3 1; point "
+               "d 5 1; patterned a b t 2; patterned c d t 2; symmetric a c u; symmetric b d w",
+         "undirect symmetric b d"},
         {"a pair that another translation carries across an axis", translated_symmetries,
          row + "line y 0 0 0 1; fix y; pattern u y; line z 2 0 0 1; *perpendicular x z; point a 0 0; point b "
                "4 0; "
@@ -122,6 +134,22 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
          "symmetric a1 b1 y; symmetric a2 b2 y",
          "prune symmetric a. b.; prune symmetric a. b."},
     });
+}
+
+// A row of lines along x turned a quarter onto a row along y: the turn of x onto y adds nothing about
+// directions that the rows do not say.
+TEST(PatternRules, TurnedRowsOfLinesSayHowTheirDirectionsTurn) {
+    const std::string rows =
+        "point o 0 0; line x 0 0 1 0; line y 0 0 0 1; fix o x y; pattern c o; pattern t x; pattern v y; line "
+        "l0 "
+        "10 0 0 1; line l1 15 0 0 1; line l2 20 0 0 1; line m0 0 10 1 0; line m1 0 15 1 0; line m2 0 20 1 0; "
+        "patterned l0 m0 c 1; patterned l1 m1 c 1; patterned l2 m2 c 1; patterned l0 l1 t 1; patterned l1 l2 "
+        "t "
+        "1; patterned m0 m1 v 1; patterned m1 m2 v 1; ";
+    using changes = std::vector<std::string>;
+    EXPECT_EQ(figure(rows + "patterned x y c 1").changes_by(turned_rows),
+              (changes{"prune patterned l1 m1", "undirect patterned x y"}));
+    EXPECT_EQ(figure(rows).changes_by(turned_rows), changes{"prune patterned l1 m1"});
 }
 
 // A hexagon inscribed in a circle about the centre of the pattern that turns its sides.
