@@ -1,4 +1,5 @@
 #include "cascade/pattern/pattern_steps.h"
+#include "cascade/pattern/pattern_view.h"
 #include "kinds/patterns/pattern_node.h"
 #include "resolution/internal/structure_node.h"
 #include "support/figure.h"
@@ -337,6 +338,17 @@ TEST(PatternRules, CarryTheCentresOfPatternedCircles) {
              "patterned s u t 5",
          "add patterned p0 q0; add patterned p1 q1; add patterned p2 q2"},
     });
+}
+
+void spline_points(partition& p) { prune_patterns_of_spline_points(p); }
+
+TEST(PatternRules, PruneAPatternOfPointsThatPatternedSplinesPassThrough) {
+    check_rule_cases(
+        {{"points at one parameter of two translated splines", spline_points,
+          row + "point p0 0 1; point p1 1 2; point p2 2 1; point q0 5 1; point q1 6 2; point q2 7 "
+                "1; point g 1 1.5; point h 6 1.5; spline_through s g 0.5 p0 p1 p2; spline_through u "
+                "h 0.5 q0 q1 q2; patterned s u t 5; *patterned g h t 5 ~ patterned g h t 4",
+          "prune patterned g h"}});
 }
 
 void pattern_duplicates(partition& p) { step_pattern_duplicates(p); }
