@@ -267,6 +267,13 @@ TEST(SymmetryRules, RelateTheAxesOfImagesMirroredAgain) {
          "line x 0 0 0 1; line f 0 0 1 0; point c -1 -2; point d 1 -2; " + mirrored_twice +
              "*symmetric c d x",
          "add perpendicular f x"},
+        // a is square to f and so its own image; b runs along f.
+        {"a line square to the further axis and one along it", mirrored_images,
+         "line f 0 0 1 0; line a 2 0 0 1; line b 0 3 1 0; line bb 0 -3 1 0; line x 2 3 1 1; line g 2 -3 1 "
+         "-1; "
+         "perpendicular a f; parallel b f; parallel bb f; symmetric a b x; symmetric b bb f; *symmetric a bb "
+         "g",
+         "add perpendicular g x; add symmetric g x"},
         {"the images mirrored about a third axis", mirrored_images,
          "line x 0 0 0 1; line f 5 0 0 1; line g 10 0 0 1; parallel x f; point c 11 2; point d 9 2; " +
              mirrored_twice + "*symmetric c d g",
@@ -298,6 +305,28 @@ TEST(SymmetryRules, GiveUpWhatAPatternRepeats) {
          "*patterned s p h -1 ~ patterned s p h -2",
          "prune symmetric (e u|p q)"},
     });
+}
+
+// Lines a and b, a third of a turn apart, cross the axis x at o; of two symmetries between them about x, one
+// is left with their places only. Then b mirrors a onto the perpendicular y of x at o, and that symmetry says
+// nothing more.
+TEST(SymmetryRules, DropTheMirrorOntoThePerpendicularOfAPairMirroredInPlaceOnly) {
+    const std::string crossing =
+        "line x 0 0 0 1; line y 0 0 1 0; perpendicular x y; line a 0 0 -0.5 "
+        "0.8660254037844386; line b 0 0 0.5 0.8660254037844386; point o 0 0; on o a x y; "
+        "symmetric a b x; symmetric a b x; ";
+    const auto in_place_only = [](partition& p) {
+        bool released = false;
+        for_each_symmetry(p.internal_constraint_list, symmetries::attached, [&](const symmetry& pair) {
+            if (!released && pair.axis.geometry().line_direction().x == 0)
+                released = pair.parts.release_direction();
+        });
+        for_each_symmetry(p.internal_constraint_list, symmetries::active, position_only_line_rule);
+    };
+    using changes = std::vector<std::string>;
+    EXPECT_EQ(figure(crossing + "symmetric a y b").changes_by(in_place_only),
+              (changes{"prune symmetric a y", "undirect symmetric a b"}));
+    EXPECT_EQ(figure(crossing).changes_by(in_place_only), changes{"undirect symmetric a b"});
 }
 
 void perpendicular_members(partition& p) { perpendicular_members_pass(p.internal_constraint_list); }
