@@ -359,6 +359,35 @@ TEST(PatternRules, SettleAPairThatOnePatternRelatesTwice) {
           row + "point a 0 0; point b 5 0; patterned a b t 1; *patterned a b t 1", "prune patterned a b"}});
 }
 
+void matching_patterns(partition& p) { step_merge_matching_patterns(p); }
+void linked_patterns(partition& p) { step_merge_linked_patterns(p); }
+
+// The pairs of the pattern merged away go over to the one kept, which takes its direction.
+TEST(PatternRules, MergePatternsThatDescribeOneTranslation) {
+    check_rule_cases({
+        {"a pair under two patterns along one line", pattern_duplicates,
+         row +
+             "pattern u x; point a 0 0; point b 5 0; patterned a b t 1; *patterned a b u 1 ~ patterned a b u "
+             "2",
+         "add patterned a b; prune patterned a b; prune patterned a b"},
+        {"two pairs that two patterns step alike", matching_patterns,
+         row +
+             "line y 0 1 1 0; pattern u y; points a b c; patterned a b t 1; patterned b c t 1; patterned a b "
+             "u 1; *patterned b c u 1",
+         "add parallel u x; add patterned a b; add patterned b c; prune patterned a b; prune patterned b c"},
+        {"two pairs that two turns about one centre step alike", matching_patterns,
+         "point o 0 0; fix o; pattern r o; pattern s o; points a b c; patterned a b r 1; patterned b c r 1; "
+         "patterned a b s 1; *patterned b c s 1",
+         "add patterned a b; add patterned b c; prune patterned a b; prune patterned b c"},
+        {"pairs on two parallel lines across the direction", linked_patterns,
+         row +
+             "line y 0 3 1 0; parallel x y; pattern u y; point p 0 0; point p2 5 0; patterned p p2 t 1; line "
+             "l 0 0 0 1; point q 0 2; on p l; on q l; point q2 5 2; patterned q q2 u 1; line l2 5 0 0 1; on "
+             "p2 l2; on q2 l2; *parallel l l2",
+         "add patterned q q2; prune patterned q q2"},
+    });
+}
+
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
     const auto on_circle = [](figure& f) {
         std::size_t pruned = 0;
