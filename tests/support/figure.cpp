@@ -74,15 +74,16 @@ const char* verb_for(node_status status) {
                                                    : nullptr;
 }
 
-// A Bezier curve through its control points that has no bend at `t`.
-void add_flat_spline(host& h, const std::string& name, double t, const std::vector<std::string>& points) {
+// A Bezier curve on its control points that has no bend at `t`, or that passes there through `through`.
+void add_flat_spline(host& h, const std::string& name, double t, const std::vector<std::string>& points,
+                     g_node* through = nullptr) {
     std::vector<g_node*> nodes;
     for (const std::string& point : points) nodes.push_back(h.g(point));
     const int count = static_cast<int>(nodes.size());
     std::vector<double> knots(static_cast<std::size_t>(2 * count), 0.0);
     std::fill(knots.begin() + count, knots.end(), 1.0);
     double parameter = t, vector[2] = {0, 0};
-    RKN_bs_itype type = RKN_BS_ITYPE_DERIV2;
+    RKN_bs_itype type = through ? RKN_BS_ITYPE_G_COI : RKN_BS_ITYPE_DERIV2;
     RKN_bs_data data{};
     data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEPENDENCE |
                 RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES | RKN_BS_INTERP_N |
@@ -99,6 +100,7 @@ void add_flat_spline(host& h, const std::string& name, double t, const std::vect
     data.interp_parameters = &parameter;
     data.interp_types = &type;
     data.interp_vectors = vector;
+    if (through) data.mask |= RKN_BS_INTERP_G_NODES, data.interp_g_nodes = &through;
     RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
     h.add_spline(name, data, &status);
     EXPECT_EQ(status, RKN_BS_STATUS_OK) << name;
@@ -161,6 +163,9 @@ void figure::read(const std::string& statement) {
         }
     } else if (verb == "flat_spline") {
         add_flat_spline(host_, words[1], std::stod(words[2]), {words.begin() + 3, words.end()});
+    } else if (verb == "spline_through") {
+        add_flat_spline(host_, words[1], std::stod(words[3]), {words.begin() + 4, words.end()},
+                        host_.g(words[2]));
     } else if (verb == "freeze") {
         for (auto word = words.begin() + 1; word != words.end(); ++word)
             host_.solver().freeze(host_.g(*word));

@@ -11,6 +11,7 @@
 //     flat_spline s 0.5 p q r                             a Bezier curve on its control points, with no bend
 //     at
 //                                                         the parameter
+//     spline_through s x 0.5 p q r                        the same, through the point x at the parameter
 //     freeze p q                                          held in place as the host freezes geometry
 // The statement marked '*' is the crux: the near miss leaves it out, or has what follows '~' in its place.
 #pragma once

@@ -18,6 +18,13 @@ void orientations(partition& p) {
     rigid_set_orientation_step(p);
 }
 
+// The angles are held at their values as drawn.
+void with_rigid_angles(partition& p) {
+    for (d_node& constraint : p.constraint_list)
+        if (constraint.is(d_type::angle)) constraint.rigid = true, ++p.counts.rigid_dimensions;
+    construction_pass(p);
+}
+
 const std::string base = "point a 0 0; point b 10 0; fix a b; ";
 
 // On the near miss the last constraint contradicts the others, and so must stay.
@@ -46,6 +53,33 @@ TEST(Construction, PrunesWhatFixedGeometryAlreadySatisfies) {
         {"an ellipse through both vertices", construction_pass,
          base + "line x 0 0 1 0; *point c -10 0 ~ point c -9 0; fix x c; ellipse e 0.1 0 1 0.1 9 3; "
                 "concentric a e; parallel e x; on e b c",
+         "prune on [bc] e"},
+        {"a parallel through two points", construction_pass,
+         "line k 0 0 1 0; point c 0 5; *point d 7 5 ~ point d 7 6; fix k c d; line l 0 4 1 0.1; parallel l "
+         "k; "
+         "on l c d",
+         "prune on . l"},
+        {"a perpendicular through two points", construction_pass,
+         "line k 0 0 1 0; point c 3 5; *point d 3 9 ~ point d 4 9; fix k c d; line l 2 0 0.1 1; "
+         "perpendicular l k; on l c d",
+         "prune on . l"},
+        {"a line at an angle through two points", with_rigid_angles,
+         "line k 0 0 1 0; point c 0 5; *point d 8.660254037844386 10 ~ point d 8.660254037844386 11; fix k c "
+         "d; line l 0 5 1 0.6; angle k l 30; on l c d",
+         "prune on . l"},
+        {"an ellipse through both ends of its minor axis", construction_pass,
+         base + "line x 0 0 1 0; point c 0 3; *point d 0 -3 ~ point d 0 -2; fix x c d; ellipse e 0.1 0 1 0.1 "
+                "9 3; concentric a e; parallel e x; on e c d",
+         "prune on [cd] e"},
+        {"an ellipse through a point and its opposite", construction_pass,
+         base +
+             "line x 0 0 1 0; point c 6.363961030678928 2.1213203435596424; *point d -6.363961030678928 "
+             "-2.1213203435596424 ~ point d -6.363961030678928 2.1213203435596424; fix x c d; ellipse e 0.1 "
+             "0 1 0.1 9 3; concentric a e; parallel e x; on e c d",
+         "prune on [cd] e"},
+        {"an ellipse through a vertex on its axis line", construction_pass,
+         base + "line x 0 0 1 0; *point c -10 0 ~ point c -9 0; fix x c; ellipse e 0.1 0 1 0.1 9 3; "
+                "concentric a e; parallel e x; on x a b c; on e b c",
          "prune on [bc] e"},
         {"equal fixed lengths", construction_pass,
          base + "points c; *point d 10 10 ~ point d 10 9; fix d; on c d; points p; equal_distance a b b c; "
@@ -79,6 +113,10 @@ TEST(Construction, PrunesWhatASetAlreadySatisfies) {
          "line k 0 0 1 0; line l 0 0 0 1; line m 0 0 1 1; *line n 0 0 -1 1 ~ line n 0 0 -1 2; set s k l; set "
          "t m n; parallel k m; parallel l n",
          "prune parallel . ."},
+        {"an axis between two points of a set that a parallel has turned", orientations,
+         "line x 0 0 0 1; line f 0 -5 1 0; fix f; point p -3 1; *point q 3 1 ~ point q 3 2; line k 0 1 1 0; "
+         "set s p q k; parallel f k; symmetric p q x",
+         "undirect symmetric p q"},
     });
 }
 

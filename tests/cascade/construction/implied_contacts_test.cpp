@@ -36,6 +36,24 @@ void with_rigid_angles(partition& p) {
     rigid_dimension_pass(p);
 }
 
+// With no relation left to tie the pattern to its direction, the contact of the second point goes instead.
+TEST(ImpliedContacts, PruneTheSecondContactOfPatternedSplinesWhenNothingTiesThePatternsDirection) {
+    const auto without_parallels = [](partition& p) {
+        for (d_node& constraint : p.internal_constraint_list)
+            if (constraint.is(d_type::parallel)) constraint.set_status_and_detach(node_status::redundant);
+        on_patterns(p);
+    };
+    const std::string splines = "line x 0 0 1 0; fix x; pattern t x; point a 0 0; point b 1 1; point c 2 1; "
+                                "point d 3 0; spline u 3 a b "
+                                "c d; points e f g h; spline v 3 e f g h; patterned u v t 1; point p 1.5 "
+                                "0.75; point q 6.5 0.75; fix p "
+                                "q; pin p u 0.5; ";
+    using changes = std::vector<std::string>;
+    EXPECT_EQ(figure(splines + "pin q v 0.5").changes_by(without_parallels),
+              (changes{"drop parallel t x", "prune on q v", "prune parameter q v"}));
+    EXPECT_EQ(figure(splines + "pin q v 0.6").changes_by(without_parallels), changes{"drop parallel t x"});
+}
+
 // On the near miss the geometry no longer implies the crux, which must then stay.
 TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
     const std::string ring = "circle k 0.2 0.1 4.8; ";
@@ -141,6 +159,11 @@ TEST(ImpliedContacts, PruneWhatFixedGeometryImplies) {
          "50; "
          "perpendicular l n",
          "prune angle l m"},
+        {"an angle that closes a path of angles", with_rigid_angles,
+         "line l 0 0 1 0; line m 0 0 0.866025 0.5; line n 0 0 0 1; angle l m 30; angle m n 60; *angle l n 90 "
+         "~ "
+         "angle l n 80",
+         "prune angle . ."},
         {"what a line through a rigidly held point places", with_rigid_angles,
          "point f 0 -3; line y 4 0 0 1; *circle k 4 0 4 ~ circle k 4 0 5; fix f y k; point p 0 0; distance f "
          "p 3; "

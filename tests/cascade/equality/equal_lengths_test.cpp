@@ -1,3 +1,4 @@
+#include "cascade/equality/distance/figure_rules.h"
 #include "cascade/equality/distance/span_rules.h"
 #include "cascade/equality/steps.h"
 #include "support/figure.h"
@@ -19,6 +20,15 @@ void right_angle_two(partition& p) { each_bundle<right_angle_rule_for_two_classe
 void right_angle_one(partition& p) { each_bundle<right_angle_rule_for_one_class>(p, kinds::point); }
 void chords(partition& p) { each_bundle<equal_chord_rule>(p, kinds::circle | kinds::ellipse); }
 void around_circles(partition& p) { each_bundle<circle_span_rules>(p, kinds::circle); }
+void from_lines(partition& p) {
+    rule_context rule;
+    for (g_node* line : nodes_of(p.unknown_list, kinds::line))
+        prune_equal_distances_from_line(*line, incidences(line), rule);
+}
+void common_tangents(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    equal_circles_common_tangent_rule(p.unknown_list, rule, nullptr);
+}
 
 template <class Rule>
 void each_span(partition& p, Rule&& rule) {
@@ -85,6 +95,12 @@ TEST(EqualDistance, ImpliesWhatEqualLengthsSayAroundACircle) {
          "circle c 0 0 2; point o 0 0; circle e 3 0 3; circle x 8 0 1; concentric o c; *on o e;"
          "equal_distance o c e x",
          "add touch c x"},
+        {"equal circles whose contacts with a common tangent are a length apart", common_tangents,
+         "circle c 0 1 1; circle d 5 1 1; equal_radius c d; point o 0 1; point o2 5 1; concentric o c; "
+         "concentric o2 d; line t 0 0 1 0; touch c t; touch d t; point p 0 0; point q 5 0; on p c t; on q d "
+         "t; "
+         "points u v; *equal_distance p q u v",
+         "add span o o2"},
         {"mirrored circles with mirrored touching circles", around_circles,
          "circle c -3 0 1; circle c2 3 0 1; circle c4 -1 0 1; circle c5 1 0 1; point p -3 1; point p2 3 1;"
          "point q -2 0; point q2 0 0; point q3 2 0; point o4 -1 0; point o5 1 0; line a 0 0 0 1;"
@@ -120,6 +136,17 @@ TEST(EqualDistance, TouchesAtTheRadiusWhereTheDrawingSays) {
         EXPECT_NEAR(on_x->x, 8 - 1, 1e-9);
         EXPECT_NEAR(on_x->y, 0, 1e-9);
     }
+}
+
+// Points a and b lie on lines mirrored in the line through o and o2, and each of those is as far from a as
+// from b: of two such pairs of lengths one is enough, and the other class goes with the span pruned from it.
+TEST(EqualDistance, PrunesEqualLengthsFromALineToMirroredPoints) {
+    check_rule_cases(
+        {{"two points of the line as far from both", from_lines,
+          "line m 0 0 1 0; point o 0 0; point o2 3 0; on m o o2; point a 1 2; point b 1 -2; line la 1 "
+          "2 1 1; line lb 1 -2 1 -1; on la a; on lb b; symmetric la lb m; equal_distance o a o b; "
+          "*equal_distance o2 a o2 b",
+          "prune span a o2?; prune span b o2?"}});
 }
 
 TEST(EqualDistance, PrunesLengthsThatChainsImply) {

@@ -32,6 +32,23 @@ TEST(ImagePruning, FollowsMirrorsAndPatternsButSparesWitnesses) {
         }
 }
 
+// A point pinned on an ellipse and its image pinned on the mirrored ellipse: the image goes with its pin when
+// the pins are at mirrored places.
+TEST(ImagePruning, ReleasesTheImagePinnedAtTheMirroredPlaceOfAnEllipse) {
+    const std::string mirrored =
+        "line x 0 0 0 1; ellipse e -5 0 1 0 2 1; ellipse f 5 0 -1 0 2 1; symmetric e f x; point p "
+        "-3.2448348762192147 0.479425538604203; point q 3.2448348762192147 0.479425538604203; symmetric p q "
+        "x; "
+        "pin p e 0.5; ";
+    for (const bool at_image : {true, false}) {
+        figure f(mirrored + (at_image ? "pin q f 0.5" : "pin q f -0.5"));
+        const link model = link_between(f["p"], d_type::coincident, f["e"]);
+        EXPECT_EQ(f.changes_by([&](partition&) { prune_images(*model.constraint); }),
+                  at_image ? (changes{"prune on f q", "prune parameter f q"}) : changes{})
+            << at_image;
+    }
+}
+
 // A line and a circle that touch, and a copy of both moved by one equal distance: the copies touch too.
 TEST(ImagePruning, FindsACopyAtAnEqualOffset) {
     const std::string copies = "line l 0 0 1 0; circle c 0 2 2; touch l c; line m 0 5 1 0; circle d 0 7 2; "

@@ -1,5 +1,7 @@
 #include "cascade/pattern/pattern_steps.h"
+#include "cascade/pattern/pattern_view.h"
 #include "kinds/patterns/pattern_node.h"
+#include "resolution/internal/structure_node.h"
 #include "support/figure.h"
 #include "support/small_stack.h"
 
@@ -61,6 +63,14 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
          "l; "
          "on o k l; angle k l 120",
          "add patterned a q; add patterned k l; prune on a k; prune patterned a m; prune on k o"},
+        {"a rotation written out with an angle, with equal circles about the first two", rotations,
+         "point o 0 0; fix o; pattern r o; point a 10 0; point m 5 8.660254; *point q -5 8.660254 ~ point q "
+         "-10 0.5; patterned a m r 1; patterned m q r 1; line k 0 0 1 0; line l 0 0 -0.5 0.866025; on a k; "
+         "on q "
+         "l; on o k l; angle k l 120; circle ca 10 0 1; circle cm 5 8.660254 1; circle cq -5 8.660254 1; "
+         "concentric a ca; concentric m cm; concentric q cq; equal_radius ca cm",
+         "add patterned a q; add patterned k l; prune on a k; prune patterned a m; prune on k o; prune "
+         "equal_radius ca cm; add equal_radius ca cq"},
         {"the far side of a rectangle of translations", rectangles,
          "line x 0 0 1 0; line y 0 0 0 1; perpendicular x y; line w 0 5 1 0; parallel x w; line v 7 0 0 1; "
          "parallel y v; pattern p x; pattern q y; pattern r w; pattern s v; point a0 0 0; point a1 3 0; "
@@ -102,6 +112,10 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
                "symmetric b d "
                "w",
          "prune symmetric b d"},
+        {"a symmetry that a translation repeats about a parallel of its own", translated_symmetries,
+         row + "line u 0 0 0 1; line w 4 0 0 1; *parallel u w; point a -1 1; point c 1 1; point b 3 1; point "
+               "d 5 1; patterned a b t 2; patterned c d t 2; symmetric a c u; symmetric b d w",
+         "undirect symmetric b d"},
         {"a pair that another translation carries across an axis", translated_symmetries,
          row + "line y 0 0 0 1; fix y; pattern u y; line z 2 0 0 1; *perpendicular x z; point a 0 0; point b "
                "4 0; "
@@ -123,6 +137,22 @@ TEST(PatternRules, PruneWhatTheInstancesRepeat) {
     });
 }
 
+// A row of lines along x turned a quarter onto a row along y: the turn of x onto y adds nothing about
+// directions that the rows do not say.
+TEST(PatternRules, TurnedRowsOfLinesSayHowTheirDirectionsTurn) {
+    const std::string rows =
+        "point o 0 0; line x 0 0 1 0; line y 0 0 0 1; fix o x y; pattern c o; pattern t x; pattern v y; line "
+        "l0 "
+        "10 0 0 1; line l1 15 0 0 1; line l2 20 0 0 1; line m0 0 10 1 0; line m1 0 15 1 0; line m2 0 20 1 0; "
+        "patterned l0 m0 c 1; patterned l1 m1 c 1; patterned l2 m2 c 1; patterned l0 l1 t 1; patterned l1 l2 "
+        "t "
+        "1; patterned m0 m1 v 1; patterned m1 m2 v 1; ";
+    using changes = std::vector<std::string>;
+    EXPECT_EQ(figure(rows + "patterned x y c 1").changes_by(turned_rows),
+              (changes{"prune patterned l1 m1", "undirect patterned x y"}));
+    EXPECT_EQ(figure(rows).changes_by(turned_rows), changes{"prune patterned l1 m1"});
+}
+
 // A hexagon inscribed in a circle about the centre of the pattern that turns its sides.
 const std::string inscribed_hexagon =
     "point o 0 0; fix o; pattern r o; circle c 0 0 10; concentric c o; point v0 10 0; point v1 5 8.660254"
@@ -134,6 +164,12 @@ const std::string inscribed_hexagon =
     " e1 e2 r 1; patterned e2 e3 r 1; patterned e3 e4 r 1; patterned e4 e5 r 1; ";
 
 void fixed_members(partition& p) { step_pattern_fixed_members(p); }
+// The patterns make six instances in a turn.
+void six_fold_members(partition& p) {
+    for (g_node& node : p.unknown_list)
+        if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(6);
+    step_pattern_fixed_members(p);
+}
 
 // What a pattern carries onto itself: a line along the translation, round geometry at the centre of a
 // rotation, and a point that whole turns bring back.
@@ -152,10 +188,81 @@ TEST(PatternRules, SettleWhatThePatternLeavesInPlace) {
         {"a point that stays at the centre", fixed_members,
          "point o 0 0; fix o; pattern r o; point a 0 0; point b 0 0; patterned a b r 1; *on a b",
          "add same a o; drop patterned a b"},
+        {"a line that is its own image, not yet along the translation", fixed_members,
+         row + "line l 0 2 1 0.2; line m 0 2 1 0.2; *on l m; patterned l m t 5",
+         "add parallel l x; drop patterned l m"},
+        {"a point that a part of a turn brings back", six_fold_members,
+         "point o 0 0; fix o; pattern r o; point a 5 0; point b 5 0; on a b; *patterned a b r 3 ~ patterned "
+         "a b r 6",
+         "add same a o; prune patterned a b"},
         {"an ellipse turned about its own centre", fixed_members,
          "point o 0 0; fix o; pattern r o; ellipse e 0 0 1 0 4 2; ellipse f 0 0 0 1 4 2; patterned e f r 1; "
          "*concentric e f",
          "add concentric e o"},
+    });
+}
+
+// As the identity rules call it, for the member edges of each patterned geometry.
+void reference_identities(partition& p) {
+    std::vector<d_node*> members;
+    for (d_node& edge : p.internal_constraint_list)
+        if (edge.is(d_type::pattern_member) && edge.is_attached() &&
+            &edge != &edge.structure()->reference_edge())
+            members.push_back(&edge);
+    for (d_node* edge : members)
+        if (edge->is_attached()) pattern_reference_identity(*edge, p.internal_constraint_list);
+}
+
+TEST(PatternRules, SettleAPairThatLiesOnTheReference) {
+    check_rule_cases({
+        {"a line along the translation", reference_identities,
+         row + "line l 0 2 1 0; line m 0 5 1 0; patterned l m t 3; *parallel l x",
+         "add same l m; drop patterned l m"},
+        {"a point at the centre of the turn", reference_identities,
+         "point o 0 0; fix o; pattern r o; point a 0 0; point b 0 0; patterned a b r 1; *on a o",
+         "add same a b; drop patterned a b"},
+    });
+    // Already one, the pair only loses its patterned constraint.
+    figure same(row + "line l 0 2 1 0; line m 0 2 1 0; on l m; parallel l x; patterned l m t 3");
+    EXPECT_EQ(same.changes_by(reference_identities), std::vector<std::string>{"drop patterned l m"});
+}
+
+TEST(PatternRules, APatternWithoutAStepMakesEachPairOne) {
+    figure f(
+        "point o 0 0; fix o; pattern r o; point a 5 0; point b 5 0; point c 5 0; on a b; patterned a b r "
+        "1; patterned b c r 1");
+    EXPECT_EQ(
+        f.changes_by([&](partition& p) { prune_pattern_member_edges(f["r"], p.internal_constraint_list); }),
+        (std::vector<std::string>{"add same b c", "prune patterned a b", "prune patterned b c"}));
+    EXPECT_TRUE(node_cast<pattern_node>(f["r"])->step_given);
+}
+
+void structure_parts(partition& p) { step_pattern_structure_parts(p); }
+
+TEST(PatternRules, ReleaseWhatAPatternedPairCannotSay) {
+    check_rule_cases({
+        {"an ellipse turned about its own centre keeps only its direction", structure_parts,
+         "point o 0 0; fix o; pattern r o; ellipse e 0 0 1 0 4 2; ellipse f 0 0 0 1 4 2; patterned e f r 1; "
+         "*concentric e o",
+         "unplace patterned e f"},
+    });
+}
+
+// The patterns make so many instances in a turn.
+template <int instances>
+void half_turns(partition& p) {
+    for (g_node& node : p.unknown_list)
+        if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(instances);
+    step_circular_half_turns(p);
+}
+
+TEST(PatternRules, AlignImagesAQuarterOrAHalfTurnApart) {
+    const std::string turned =
+        "point o 0 0; fix o; pattern r o; line l 5 0 0 1; line m 0 5 1 0; line n -5 0 0 1; ";
+    check_rule_cases({
+        {"a quarter turn", half_turns<4>, turned + "*patterned l m r 1 ~ patterned l m r 4",
+         "add perpendicular l m"},
+        {"a half turn", half_turns<2>, turned + "*patterned l n r 1 ~ patterned l n r 2", "add parallel l n"},
     });
 }
 
@@ -171,10 +278,24 @@ TEST(PatternRules, KnowTheLinesThroughTheCentreOfATurn) {
     check_rule_cases({
         {"the turned copies of a line through the centre", spokes, three_spokes + "*on o l0",
          "add on l1 o; add on l2 o"},
+        {"the centre on two turned copies", points_on_spokes,
+         three_spokes + "point p 0 0; *on o l0 l1 ~ on p l0 l1", "prune on l. o"},
         {"a point on three turned copies", points_on_spokes,
          three_spokes + "point p 0 0; on p l0 l1; *on p l2",
          "add concentric p r; prune on l0 p; prune on l1 p"},
     });
+}
+
+// An analysis has found both incidences of the centre implied already, so a step of the way between the two
+// lines is what goes.
+TEST(PatternRules, OfTwoHeldCopiesThroughTheCentreDropTheStepBetweenThem) {
+    const auto with_held_incidences = [](partition& p) {
+        for (d_node& constraint : p.constraint_list)
+            if (constraint.is(d_type::coincident) && constraint.first().is_point()) constraint.retired = true;
+        step_points_on_pattern_lines(p);
+    };
+    EXPECT_EQ(figure(three_spokes + "on o l0 l1").changes_by(with_held_incidences),
+              std::vector<std::string>{"prune patterned l0 l1"});
 }
 
 void propagation(partition& p) { step_pattern_propagation(p); }
@@ -193,12 +314,78 @@ TEST(PatternRules, AlignWhatSeveralInstancesTouch) {
     });
 }
 
+void centre_points(partition& p) { step_prune_pattern_circle_centres(p); }
+
+// Two circles half a turn apart, each about a point of its own.
+const std::string centred_circles = "point o 0 0; fix o; pattern r o; circle c0 5 0 1; circle c1 -5 0 1; "
+                                    "point p0 5 0; point p1 -5 0; concentric c0 p0; ";
+
+TEST(PatternRules, CarryTheCentresOfPatternedCircles) {
+    check_rule_cases({
+        {"the centres of two turned circles", propagation,
+         centred_circles + "*concentric c1 p1; patterned c0 c1 r 1", "add patterned p0 p1"},
+        {"circles whose centres the pattern carries already", centre_points,
+         centred_circles + "concentric c1 p1; patterned c0 c1 r 1; *patterned p0 p1 r 1",
+         "prune patterned c0 c1"},
+        {"three circles that the pattern relates around a cycle", centre_points,
+         "point o 0 0; fix o; pattern r o; circle c0 5 0 1; circle c1 -2.5 4.330127018922193 1; circle c2 "
+         "-2.5 -4.330127018922193 1; patterned c0 c1 r 1; patterned c1 c2 r 1; *patterned c0 c2 r 2",
+         "prune patterned c. c."},
+        {"the control points of two translated splines", propagation,
+         row +
+             "point p0 0 1; point p1 1 2; point p2 2 1; point q0 5 1; point q1 6 2; point q2 7 1; point q3 "
+             "8 1; flat_spline s 0.5 p0 p1 p2; *flat_spline u 0.5 q0 q1 q2 ~ flat_spline u 0.5 q0 q1 q2 q3; "
+             "patterned s u t 5",
+         "add patterned p0 q0; add patterned p1 q1; add patterned p2 q2"},
+    });
+}
+
+void spline_points(partition& p) { prune_patterns_of_spline_points(p); }
+
+TEST(PatternRules, PruneAPatternOfPointsThatPatternedSplinesPassThrough) {
+    check_rule_cases(
+        {{"points at one parameter of two translated splines", spline_points,
+          row + "point p0 0 1; point p1 1 2; point p2 2 1; point q0 5 1; point q1 6 2; point q2 7 "
+                "1; point g 1 1.5; point h 6 1.5; spline_through s g 0.5 p0 p1 p2; spline_through u "
+                "h 0.5 q0 q1 q2; patterned s u t 5; *patterned g h t 5 ~ patterned g h t 4",
+          "prune patterned g h"}});
+}
+
 void pattern_duplicates(partition& p) { step_pattern_duplicates(p); }
 
 TEST(PatternRules, SettleAPairThatOnePatternRelatesTwice) {
     check_rule_cases(
         {{"the same step said twice", pattern_duplicates,
           row + "point a 0 0; point b 5 0; patterned a b t 1; *patterned a b t 1", "prune patterned a b"}});
+}
+
+void matching_patterns(partition& p) { step_merge_matching_patterns(p); }
+void linked_patterns(partition& p) { step_merge_linked_patterns(p); }
+
+// The pairs of the pattern merged away go over to the one kept, which takes its direction.
+TEST(PatternRules, MergePatternsThatDescribeOneTranslation) {
+    check_rule_cases({
+        {"a pair under two patterns along one line", pattern_duplicates,
+         row +
+             "pattern u x; point a 0 0; point b 5 0; patterned a b t 1; *patterned a b u 1 ~ patterned a b u "
+             "2",
+         "add patterned a b; prune patterned a b; prune patterned a b"},
+        {"two pairs that two patterns step alike", matching_patterns,
+         row +
+             "line y 0 1 1 0; pattern u y; points a b c; patterned a b t 1; patterned b c t 1; patterned a b "
+             "u 1; *patterned b c u 1",
+         "add parallel u x; add patterned a b; add patterned b c; prune patterned a b; prune patterned b c"},
+        {"two pairs that two turns about one centre step alike", matching_patterns,
+         "point o 0 0; fix o; pattern r o; pattern s o; points a b c; patterned a b r 1; patterned b c r 1; "
+         "patterned a b s 1; *patterned b c s 1",
+         "add patterned a b; add patterned b c; prune patterned a b; prune patterned b c"},
+        {"pairs on two parallel lines across the direction", linked_patterns,
+         row +
+             "line y 0 3 1 0; parallel x y; pattern u y; point p 0 0; point p2 5 0; patterned p p2 t 1; line "
+             "l 0 0 0 1; point q 0 2; on p l; on q l; point q2 5 2; patterned q q2 u 1; line l2 5 0 0 1; on "
+             "p2 l2; on q2 l2; *parallel l l2",
+         "add patterned q q2; prune patterned q q2"},
+    });
 }
 
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {

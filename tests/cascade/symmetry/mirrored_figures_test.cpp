@@ -98,6 +98,15 @@ TEST(MirroredFigures, AddWhatAPairAndItsNeighboursImply) {
          "l0 u "
          "v; perpendicular m n; *perpendicular u v",
          "add perpendicular (m u|u m)"},
+        {"the lines of two mirrored pairs whose feet a circle joins, the lines parallel", adding(axis_feet),
+         axis +
+             "point p -3 0; point p2 3 0; symmetric p p2 x; line m 0 0 1 0; on p m; on p2 m; point g 0 0; on "
+             "g m x; line l -3 0 0 1; on p l; point r -3 4; on r l; point r2 3 4; symmetric r r2 x; line lp "
+             "0 4 "
+             "1 0; on r lp; on r2 lp; point h 0 4; on h lp x; line l2 3 0 0 1; on p2 l2; on r2 l2; parallel "
+             "l2 "
+             "l; parallel m lp; circle c 0 2 2; on g c; on h c; touch c m; *touch c lp",
+         "add perpendicular (m l|l m|l2 lp|lp l2)"},
         {"a circle on the centre line of mirrored circles", adding(circle_radius),
          mirrored_circles + "*parallel t m", "add equal_radius (d c2|c2 d)"},
     });
@@ -122,6 +131,13 @@ TEST(MirroredFigures, PruneWhatTheFigureRepeats) {
              "r r2 x; line lp 0 4 1 0; on r lp; on r2 lp; point h 0 4; on h lp x; line l2 3 0 0 1; on p2 l2; "
              "on r2 l2; parallel l2 l; parallel m lp; circle c 0 2 2; on g c; on h c; touch c m; *touch c lp",
          "prune on (c h|h c|c g|g c)"},
+        {"the line through a point and an image, square to another already", pruning(coincidences),
+         "points p0 q q2 r r2 r3 t; lines l0 l1 a1 a2 a3 m n u v; on p0 l0 l1 a1; on q l1 a2 m; on q2 l1 a3 "
+         "n; "
+         "symmetric q q2 a1; on r l0 m n; symmetric r r2 a2; symmetric r r3 a3; on r2 m u; on r3 n v; on t "
+         "l0 "
+         "u v; perpendicular m n; perpendicular u v; *perpendicular m u",
+         "prune on (q m|m q)"},
         {"the crossing already on the centre line", pruning(equal_circles),
          "circle d 3 -1 1; " + crossed_circles + "*on o m", "prune on (o m|m o)"},
     });
@@ -359,12 +375,21 @@ TEST(MirroredFigures, PlaceMirrorsOfParallelsOnAScale) {
          "line l -1 0 0 1; line x 0 0 0 1; line m 1 0 0 1; line y 2 0 0 1; line z 3 0 0 1; symmetric l m x; "
          "symmetric x y m; symmetric m z y; *symmetric l z m",
          "prune symmetric . ."},
+        // Lines that mirror each other both ways can only lie on one another.
+        {"an image on the wrong side", mirror_position_sequences_pass,
+         "line l 0 0 0 1; line x 0 0 0 1; line m 0 0 0 1; symmetric l m x; *symmetric l x m",
+         "unplace symmetric l x"},
         {"two right angles a period apart", mirror_direction_sequences_pass,
          "line x 0 0 0 1; line l 0 0 1 1; line m 0 0 -1 1; symmetric l m x; perpendicular l m; line y 0 0 1 "
          "0; "
          "symmetric x y m; *perpendicular x y",
          "undirect symmetric . ."},
     });
+    // A second image a period away repeats the first.
+    EXPECT_EQ(figure("line l 0 0 0 1; line x 0 0 0 1; line m 0 0 0 1; symmetric l m x; symmetric l x m; "
+                     "symmetric m x l")
+                  .changes_by(mirror_position_sequences_pass),
+              (std::vector<std::string>{"prune symmetric m x", "unplace symmetric l x"}));
 }
 
 // The cascade's own symmetries are the ones a cycle gives up; the host's stay. This one closes the cycle of

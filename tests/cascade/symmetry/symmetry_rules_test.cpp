@@ -1,7 +1,9 @@
 #include "cascade/match/cluster_index.h"
+#include "cascade/symmetry/image_walks.h"
 #include "cascade/symmetry/implying/rules.h"
 #include "cascade/symmetry/pruning/passes.h"
 #include "cascade/symmetry/symmetry_steps.h"
+#include "kinds/patterns/pattern_node.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,12 @@ const std::string corners =
     points +
     "line y 0 0 1 0; perpendicular x y; point r -3 -4; point s 3 -4; symmetric p r y; symmetric q s y; ";
 
+// Splines on a, b and c, mirrored about x onto splines on d, e and f.
+const std::string mirrored_splines =
+    axis +
+    "point a -3 0; point b -1 2; point c -2 4; point d 3 0; point e 1 2; point f 2 4; symmetric a d x; "
+    "symmetric b e x; symmetric c f x; flat_spline s 0.5 a b c; flat_spline t 0.5 d e f; symmetric s t x; ";
+
 TEST(SymmetryRules, FindGeometryThatIsItsOwnImage) {
     check_rule_cases({
         {"a circle through both points", driver, points + "circle c 0.2 0 5; on p c; *on q c",
@@ -78,6 +86,16 @@ TEST(SymmetryRules, SettleGeometryWithTwoImages) {
         {"one image in two parallels", driver, points + "line y 0.1 0 0 1; parallel x y; *symmetric p q y",
          "add same x y"},
         {"circles that touch", anchored_pairs_axis_step, circles + "*touch c d", "add touch [cd] x"},
+        {"an axis between fixed points along a fixed line", anchored_pairs_axis_step,
+         "point a -3 1; point b 3 1; fix a b; line x 0.5 0 0.1 1; symmetric a b x; *line r 7 0 0 1 ~ line r "
+         "7 "
+         "0 1 1; fix r",
+         "add parallel r x"},
+        {"an axis between fixed points across a fixed line", anchored_pairs_axis_step,
+         "point a -3 1; point b 3 1; fix a b; line x 0.5 0 0.1 1; symmetric a b x; *line r 0 7 1 0 ~ line r "
+         "7 "
+         "0 1 1; fix r",
+         "add perpendicular r x"},
         {"and touch the axis", mirrored_circles_pass, circles + "touch c d; *touch c x", "prune touch c d"},
         {"two axes between fixed pairs", anchored_pairs_axis_step,
          points + "point r -1 0; *point s 1 0 ~ point s 2 0; line y 0.1 0 0 1; symmetric r s y; distance x y "
@@ -86,8 +104,16 @@ TEST(SymmetryRules, SettleGeometryWithTwoImages) {
     });
 }
 
+void mirrored_classes(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    mirrored_class_walk(p.internal_constraint_list, rule);
+}
+
 TEST(SymmetryRules, CarryRelationsToTheImages) {
     check_rule_cases({
+        {"a centre of one circle mirrored onto the other's place", mirrored_classes,
+         circles + "point o -3 0; point o2 3 0; concentric o c; *symmetric o o2 x", "add concentric d o2"},
+
         {"an incidence", driver, points + "line l 0 7 1 1; line m 0 7 -1 1; symmetric l m x; *on p l",
          "add on m q"},
         {"a right angle", driver,
@@ -100,6 +126,39 @@ TEST(SymmetryRules, CarryRelationsToTheImages) {
          points + "line y 0 0 1 0; perpendicular x y; point r -3 -4; point s 3 -4; symmetric p r y; "
                   "*symmetric q s y",
          "add symmetric r s"},
+    });
+}
+
+// Two mirrored splines that share a control point: the point lies on the axis.
+TEST(SymmetryRules, PutAControlPointOfBothMirroredSplinesOnTheAxis) {
+    check_rule_cases(
+        {{"a shared control point", on_each(spline_symmetry_rule),
+          axis + "point p0 -3 0; point m 0 2; point n 0 2; point p1 -1 4; point q0 3 0; point q1 "
+                 "1 4; symmetric p0 q0 x; symmetric p1 q1 x; symmetric m n x; flat_spline s 0.5 "
+                 "p0 m p1; *flat_spline t 0.5 q0 m q1 ~ flat_spline t 0.5 q0 n q1; symmetric s t x",
+          "add on m x"}});
+}
+
+std::function<void(partition&)> on_each_pair(void (*each)(const symmetry&)) {
+    return
+        [each](partition& p) { for_each_symmetry(p.internal_constraint_list, symmetries::attached, each); };
+}
+
+TEST(SymmetryRules, PruneWhatMirroredSplinesRepeat) {
+    // The four splines of a rectangle of mirrors: the last pair follows from the other three.
+    std::string four = mirrored_splines + "line y 0 0 1 0; *perpendicular x y; ";
+    for (const char* point : {"a", "b", "c", "d", "e", "f"})
+        four += std::string("point ") + point + "2 0 0; symmetric " + point + " " + point + "2 y; ";
+    four +=
+        "flat_spline u 0.5 a2 b2 c2; flat_spline w 0.5 d2 e2 f2; symmetric s u y; symmetric t w y; symmetric "
+        "a2 d2 x; symmetric b2 e2 x; symmetric c2 f2 x; symmetric u w x";
+    check_rule_cases({
+        {"a point at one parameter of both", on_each_pair(prune_mirrored_spline_contacts),
+         mirrored_splines +
+             "point p -1 2; point q 1 2; symmetric p q x; pin p s 0.3; *pin q t 0.3 ~ pin q t 0.4",
+         "prune on q t; prune parameter q t"},
+        {"the points of the splines mirrored twice", on_each_pair(prune_second_mirror_pair), four,
+         "prune symmetric [a-f]2? [a-f]2; prune symmetric [a-f]2? [a-f]2; prune symmetric [a-f]2? [a-f]2"},
     });
 }
 
@@ -150,6 +209,12 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
          points +
              "point r -3 6; point s 3 6; pattern t x; patterned p r t 1; patterned q s t 1; *symmetric r s x",
          "prune patterned . ."},
+        {"one of two incidences pinned at mirrored places of ellipses", images,
+         axis +
+             "ellipse e -5 0 1 0 2 1; ellipse f 5 0 -1 0 2 1; symmetric e f x; point p -3.2448348762192147 "
+             "0.479425538604203; point q 3.2448348762192147 0.479425538604203; symmetric p q x; pin p e 0.5; "
+             "*pin q f 0.5 ~ pin q f -0.5",
+         "prune on (e p|f q); prune parameter (e p|f q)"},
         {"a pair declared twice", point_positions, points + "*symmetric p q x", "prune symmetric p q"},
         {"circles declared twice", point_positions, circles + "*symmetric d c x", "prune symmetric c d"},
         {"the direction of parallel images", axis_edge_pass,
@@ -168,6 +233,100 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
          points + "lines y z; points o r; symmetric p r y; symmetric q r z; on o x y; *on o z",
          "prune on o ."},
     });
+    // So with mirrored splines, where the ends of each lie on it at fixed parameters as well.
+    const auto pinned_images = [](const char* image_pin) {
+        std::vector<std::string> pruned;
+        for (const std::string& change :
+             figure(mirrored_splines + "point p -1 2; point q 1 2; symmetric p q x; pin p s 0.3; " +
+                    image_pin)
+                 .changes_by(images))
+            if (change.find(" p ") != std::string::npos || change.find(" q ") != std::string::npos)
+                pruned.push_back(change);
+        return pruned;
+    };
+    EXPECT_EQ(pinned_images("pin q t 0.3"),
+              (std::vector<std::string>{"prune on q t", "prune parameter q t"}));
+    EXPECT_EQ(pinned_images("pin q t 0.4"), std::vector<std::string>{});
+}
+
+void mirrored_images(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    node_set walked;
+    for_each_symmetry(rule.implied(), symmetries::attached, [&](const symmetry& pair) {
+        if (walked.set(pair.parts)) mirrored_triple_walk(pair, walked, rule);
+    });
+}
+
+// Points a and b are mirrored about x, and both again about f, onto c and d.
+const std::string mirrored_twice =
+    "point a -1 2; point b 1 2; symmetric a b x; symmetric a c f; symmetric b d f; ";
+
+TEST(SymmetryRules, RelateTheAxesOfImagesMirroredAgain) {
+    check_rule_cases({
+        {"the images mirrored about the same axis", mirrored_images,
+         "line x 0 0 0 1; line f 0 0 1 0; point c -1 -2; point d 1 -2; " + mirrored_twice +
+             "*symmetric c d x",
+         "add perpendicular f x"},
+        // a is square to f and so its own image; b runs along f.
+        {"a line square to the further axis and one along it", mirrored_images,
+         "line f 0 0 1 0; line a 2 0 0 1; line b 0 3 1 0; line bb 0 -3 1 0; line x 2 3 1 1; line g 2 -3 1 "
+         "-1; "
+         "perpendicular a f; parallel b f; parallel bb f; symmetric a b x; symmetric b bb f; *symmetric a bb "
+         "g",
+         "add perpendicular g x; add symmetric g x"},
+        {"the images mirrored about a third axis", mirrored_images,
+         "line x 0 0 0 1; line f 5 0 0 1; line g 10 0 0 1; parallel x f; point c 11 2; point d 9 2; " +
+             mirrored_twice + "*symmetric c d g",
+         "add symmetric g x; add parallel g x"},
+    });
+}
+
+// The circular patterns make four instances in a turn.
+void patterned_symmetries(partition& p) {
+    for (g_node& node : p.unknown_list)
+        if (auto* pattern = node_cast<circular_pattern_node>(node)) pattern->set_step_divisor(4);
+    pattern_symmetry_pass(p);
+}
+
+TEST(SymmetryRules, GiveUpWhatAPatternRepeats) {
+    check_rule_cases({
+        // A line and its image about the x axis, and the same turned a quarter about the origin.
+        {"the place of a turned copy of a symmetry", patterned_symmetries,
+         "point o 0 0; fix o; pattern r o; line a 0 0 1 0; line b 0 0 0 1; point x 5 0; point y 0 5; line l "
+         "5 "
+         "0 1 1; line k 5 0 1 -1; line m 0 5 -1 1; line n 0 5 1 1; on x l a; on y m b; symmetric l k a; "
+         "symmetric m n b; patterned l m r 1; patterned k n r 1; perpendicular l m; *patterned x y r 1",
+         "unplace symmetric (k l|m n)"},
+        // Up one step, across, down one step and back across lead from p's image to p.
+        {"a symmetry that closes a rectangle of translations", patterned_symmetries,
+         "line a 0 0 0 1; line v 7 0 0 1; line w 0 7 1 0; parallel a v; perpendicular v w; pattern g v; "
+         "pattern h w; point p -1 0; point q 1 0; point u 1 2; point e -1 2; point r -3 2; point s -3 0; "
+         "symmetric p q a; patterned q u g 1; symmetric u e a; patterned e r h 1; patterned r s g -1; "
+         "*patterned s p h -1 ~ patterned s p h -2",
+         "prune symmetric (e u|p q)"},
+    });
+}
+
+// Lines a and b, a third of a turn apart, cross the axis x at o; of two symmetries between them about x, one
+// is left with their places only. Then b mirrors a onto the perpendicular y of x at o, and that symmetry says
+// nothing more.
+TEST(SymmetryRules, DropTheMirrorOntoThePerpendicularOfAPairMirroredInPlaceOnly) {
+    const std::string crossing =
+        "line x 0 0 0 1; line y 0 0 1 0; perpendicular x y; line a 0 0 -0.5 "
+        "0.8660254037844386; line b 0 0 0.5 0.8660254037844386; point o 0 0; on o a x y; "
+        "symmetric a b x; symmetric a b x; ";
+    const auto in_place_only = [](partition& p) {
+        bool released = false;
+        for_each_symmetry(p.internal_constraint_list, symmetries::attached, [&](const symmetry& pair) {
+            if (!released && pair.axis.geometry().line_direction().x == 0)
+                released = pair.parts.release_direction();
+        });
+        for_each_symmetry(p.internal_constraint_list, symmetries::active, position_only_line_rule);
+    };
+    using changes = std::vector<std::string>;
+    EXPECT_EQ(figure(crossing + "symmetric a y b").changes_by(in_place_only),
+              (changes{"prune symmetric a y", "undirect symmetric a b"}));
+    EXPECT_EQ(figure(crossing).changes_by(in_place_only), changes{"undirect symmetric a b"});
 }
 
 void perpendicular_members(partition& p) { perpendicular_members_pass(p.internal_constraint_list); }
@@ -211,6 +370,14 @@ void touching_images(partition& p) {
     for (g_node* circle : nodes_of(p.unknown_list, kinds::circle)) mirrored_circles_touching(*circle, rule);
 }
 void touching_images_pruned(partition& p) { mirrored_circles_pass(p); }
+void mirrored_parallels_pruned(partition& p) {
+    rule_context pruning;
+    symmetric_parallel_pass(p.internal_constraint_list, pruning);
+}
+void tangents_across(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    for (g_node* circle : nodes_of(p.unknown_list, kinds::circle)) tangent_line_crossing_rule(*circle, rule);
+}
 
 TEST(SymmetryRules, SettleGeometryThatTwoAxesOrItsOwnImageHold) {
     const std::string crossing =
@@ -218,7 +385,26 @@ TEST(SymmetryRules, SettleGeometryThatTwoAxesOrItsOwnImageHold) {
     check_rule_cases({
         {"a line mirrored onto one image about two axes", double_axes, crossing + "*symmetric l m y",
          "add perpendicular x y"},
+        {"a line mirrored onto one image about two parallel axes", double_axes,
+         "line l 0 1 1 0; line m 0 -1 1 0; line x 0 0 1 0; line y 0 0.1 1 0; parallel x y; symmetric l m x; "
+         "*symmetric l m y",
+         "add same x y"},
+        {"a point at the crossing of two axes", double_axes,
+         "point p 0 0; point q 0 0; line x 0 0 1 1; line y 0 0 -1 1; symmetric p q x; *symmetric p q y",
+         "add same p q"},
         {"images that touch away from the axis", touching_images, circles + "*touch c d", "add touch [cd] x"},
+        {"images that touch from inside", touching_images,
+         axis + "circle c -0.5 0 5; circle d 0.5 0 5; symmetric c d x; *touch c d", "add same c d"},
+        {"a parallel that a second, parallel axis already gives", mirrored_parallels_pruned,
+         axis +
+             "line y 5 0 0 1; parallel x y; line l -1 0 1 1; line m 1 0 -1 1; line n 11 0 -1 1; symmetric l "
+             "m x; symmetric l n y; *parallel m n",
+         "undirect symmetric l [mn]"},
+        {"a tangent across the axis through a point and its image", tangents_across,
+         circles +
+             "line t 0 3 1 0; touch t c; perpendicular t x; point f 0 3; on f t x; point a -3 3; point b "
+             "3 3; on a t; symmetric a b x; line u 0 3 1 0; on f u; *on b u",
+         "add parallel t u; add same t u"},
         {"images that touch on the axis", touching_images_pruned, circles + "touch c x; *touch c d",
          "prune touch c d"},
     });
