@@ -45,6 +45,9 @@ void glued_sets(partition& p) {
 }
 void set_circles(partition& p) { rigid_set_circle_pass(p.unknown_list); }
 void set_splines(partition& p) { set_spline_rule(p.unknown_list, p.internal_constraint_list); }
+void scaled_tangents(partition& p) {
+    rule_scalable_spline_tangents(p.unknown_list, p.internal_constraint_list);
+}
 
 const std::string ellipse = "ellipse e 0 0 1 0 6 3; point o 0 0; concentric o e; ";
 const std::string arch = "point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; ";
@@ -123,6 +126,11 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
         {"a second point of the tangent at its contact", parameters,
          arch + "point p 4 3; point q 4 3; line t 4 3 1 0; pin p s 0.5; pin_tangent t s 0.5; on p t; "
                 "slide q s 0.45; *on q t",
+         "add same p q; prune on q s"},
+        // Its place would go with its incidence, so a point held at a parameter of its own stays apart.
+        {"a second point of the tangent that slides to the contact", parameters,
+         arch + "point p 4 3; point q 4 3; line t 4 3 1 0; pin p s 0.5; pin_tangent t s 0.5; on p t; on q t; "
+                "*slide q s 0.45 ~ pin q s 0.45",
          "add same p q; prune on q s"},
         {"a line through the contact of a circle touches the curve", parameters,
          ellipse + "point p 0 3; circle k 0 4 1; line x 0 3 1 0; slide p e 1.57; slide_tangent k e 1.57; "
@@ -244,6 +252,11 @@ TEST(CurveRules, ReplaceATangentAtTheStartByThePolygon) {
 }
 
 TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {
+    // Its tangents at the ends are parallel, with points there.
+    const std::string wave =
+        "point a 0 0; point b 2 2; point c 6 0; point d 8 2; spline s 3 a b c d; "
+        "line l 0 0 1 1; line m 8 2 1 1; parallel l m; points p q; pin p s 0; pin q s 1; ";
+    const char* touching_m = "prune touch m s; prune parameter m s; add on m q";
     check_rule_cases({
         {"two common points", glued_sets,
          "point a 0 0; point b 5 0; point c 0 0; *point d 5 0 ~ point d 6 0; set s a b; set t c d; on a c; "
@@ -260,6 +273,12 @@ TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {
         {"a fixed place of a rigid spline", set_splines,
          arch + "points p; set g a b c d s; *pin p s 0.5 ~ slide p s 0.5",
          "add same new p; prune on p s; prune parameter p s"},
+        {"parallel tangents of a spline that scales", scaled_tangents,
+         wave + "*scalable_set g a b c d s ~ set g a b c d s; pin_tangent l s 0; pin_tangent m s 1",
+         touching_m},
+        {"a tangent without a point at its contact", scaled_tangents,
+         wave + "scalable_set g a b c d s; pin_tangent l s 0; *pin_tangent m s 1 ~ pin_tangent m s 0.6",
+         touching_m},
     });
 }
 
