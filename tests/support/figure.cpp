@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -74,20 +75,22 @@ const char* verb_for(node_status status) {
                                                    : nullptr;
 }
 
-// A Bezier curve through its control points that has no bend at `t`.
-void add_flat_spline(host& h, const std::string& name, double t, const std::vector<std::string>& points) {
+// A Bezier curve on its control points, of the given rigidity, with no bend at `flat_at` when it is given.
+void add_bezier(host& h, const std::string& name, const std::vector<std::string>& points,
+                RKN_bs_rigidity rigidity, std::optional<double> flat_at = std::nullopt) {
     std::vector<g_node*> nodes;
     for (const std::string& point : points) nodes.push_back(h.g(point));
     const int count = static_cast<int>(nodes.size());
     std::vector<double> knots(static_cast<std::size_t>(2 * count), 0.0);
     std::fill(knots.begin() + count, knots.end(), 1.0);
-    double parameter = t, vector[2] = {0, 0};
+    double parameter = flat_at.value_or(0), vector[2] = {0, 0};
     RKN_bs_itype type = RKN_BS_ITYPE_DERIV2;
     RKN_bs_data data{};
     data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEPENDENCE |
-                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES | RKN_BS_INTERP_N |
-                RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS;
-    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES;
+    if (flat_at)
+        data.mask |= RKN_BS_INTERP_N | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS;
+    data.rigidity = rigidity;
     data.periodicity = RKN_BS_PERIODICITY_NON_PER;
     data.rationality = RKN_BS_RATIONALITY_NON_RAT;
     data.dependence = RKN_BS_DEPENDENCE_CP;
@@ -95,7 +98,7 @@ void add_flat_spline(host& h, const std::string& name, double t, const std::vect
     data.knot_vector = knots.data();
     data.cp_n = count;
     data.cp_g_nodes = nodes.data();
-    data.interp_n = 1;
+    data.interp_n = flat_at ? 1 : 0;
     data.interp_parameters = &parameter;
     data.interp_types = &type;
     data.interp_vectors = vector;
@@ -160,7 +163,11 @@ void figure::read(const std::string& statement) {
             if (verb.starts_with("pin")) host_.solver().fix(parameters_.back());
         }
     } else if (verb == "flat_spline") {
-        add_flat_spline(host_, words[1], std::stod(words[2]), {words.begin() + 3, words.end()});
+        add_bezier(host_, words[1], {words.begin() + 3, words.end()}, RKN_BS_RIGIDITY_FLEXIBLE,
+                   std::stod(words[2]));
+    } else if (verb == "rigid_spline" || verb == "scalable_spline") {
+        add_bezier(host_, words[1], {words.begin() + 2, words.end()},
+                   verb == "rigid_spline" ? RKN_BS_RIGIDITY_RIGID : RKN_BS_RIGIDITY_SCALABLE);
     } else if (verb == "freeze") {
         for (auto word = words.begin() + 1; word != words.end(); ++word)
             host_.solver().freeze(host_.g(*word));

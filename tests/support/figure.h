@@ -9,8 +9,8 @@
 //     same_parameter                                      of the last two of those
 //     offset o e 1                                        to the right of e
 //     flat_spline s 0.5 p q r                             a Bezier curve on its control points, with no bend
-//     at
-//                                                         the parameter
+//                                                         at the parameter
+//     rigid_spline s p q r, scalable_spline s p q r       a Bezier curve of that rigidity
 //     freeze p q                                          held in place as the host freezes geometry
 // The statement marked '*' is the crux: the near miss leaves it out, or has what follows '~' in its place.
 #pragma once

@@ -1,5 +1,7 @@
 #include "cascade/implied/rules.h"
 #include "host/context.h"
+#include "partition/analysis/dependent_edges.h"
+#include "resolution/internal/structure_node.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,7 @@ void glued_sets(partition& p) {
 }
 void set_circles(partition& p) { rigid_set_circle_pass(p.unknown_list); }
 void set_splines(partition& p) { set_spline_rule(p.unknown_list, p.internal_constraint_list); }
+void mirrored_splines(partition& p) { rule_symmetric_set_splines(p.unknown_list); }
 void scaled_tangents(partition& p) {
     rule_scalable_spline_tangents(p.unknown_list, p.internal_constraint_list);
 }
@@ -220,6 +223,12 @@ TEST(CurveRules, FollowASplinesControlPolygon) {
          arch + "points e f g h; spline r 3 e f g h; fix s r; *on r s", "add same a e"},
         {"splines that cannot be one", same_splines, arch + "points e f g; spline r 2 e f g; *on r s",
          "stuck r; stuck s; stuck same r s"},
+        {"rigid splines that are one keep their direction", one_spline,
+         "points a b c d e f g h; rigid_spline s a b c d; rigid_spline r e f g h; *on r s",
+         "add same a e; prune same r s; add parallel r s"},
+        {"flat at the start, once for the curve", one_spline,
+         "points a b c d e f g h; flat_spline s 0 a b c d; flat_spline r 0 e f g h; *on r s",
+         "add same a e; add same b f; add same c g; add same d h; prune same r s; prune bend . ."},
     });
 }
 
@@ -273,6 +282,12 @@ TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {
         {"a fixed place of a rigid spline", set_splines,
          arch + "points p; set g a b c d s; *pin p s 0.5 ~ slide p s 0.5",
          "add same new p; prune on p s; prune parameter p s"},
+        {"a fixed spline of a set and its mirror image along the axis", mirrored_splines,
+         "point a 0 1; point b 2 3; point c 6 3; point d 8 1; spline s 3 a b c d; point e 0 -1; "
+         "point f 2 -3; point g 6 -3; point h 8 -1; rigid_spline t e f g h; line x 0 0 1 0; set k a b c d s; "
+         "fix s; symmetric a e x; symmetric b f x; symmetric c g x; symmetric d h x; symmetric s t x; "
+         "parallel x s; *parallel x t",
+         "prune parallel t x"},
         {"parallel tangents of a spline that scales", scaled_tangents,
          wave + "*scalable_set g a b c d s ~ set g a b c d s; pin_tangent l s 0; pin_tangent m s 1",
          touching_m},
@@ -280,6 +295,27 @@ TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {
          wave + "scalable_set g a b c d s; pin_tangent l s 0; *pin_tangent m s 1 ~ pin_tangent m s 0.6",
          touching_m},
     });
+}
+
+// A scalable spline follows its mirror image once two of its points do, so the symmetries of its other
+// members go. Splines that sets hold rigid keep theirs.
+TEST(SetRules, AMirroredPairOfScalableSplinesKeepsTwoMirroredPoints) {
+    const std::string pair =
+        "point a 0 1; point b 2 3; point c 6 3; point d 8 1; spline s 3 a b c d; point e 0 -1; "
+        "point f 2 -3; point g 6 -3; point h 8 -1; spline t 3 e f g h; line x 0 0 1 0; symmetric a e x; "
+        "symmetric b f x; symmetric c g x; symmetric d h x; symmetric s t x; ";
+    const auto checked = [](partition& p) {
+        check_dependent_edges(p.constraint_list);
+        check_dependent_edges(p.internal_constraint_list);
+    };
+    for (const bool scalable : {true, false}) {
+        SCOPED_TRACE(scalable);
+        figure drawn(pair + (scalable ? "scalable_set l a b c d s; scalable_set r e f g h t"
+                                      : "set l a b c d s; set r e f g h t"));
+        const std::vector<std::string> expected = {"prune symmetric c g", "prune symmetric d h",
+                                                   "prune symmetric s t"};
+        EXPECT_EQ(drawn.changes_by(checked), scalable ? expected : std::vector<std::string>());
+    }
 }
 
 } // namespace
