@@ -109,7 +109,9 @@ void add_bezier(host& h, const std::string& name, const std::vector<std::string>
 
 } // namespace
 
-figure::figure(const std::string& statements, drawn variant) {
+figure::figure(const std::string& statements, drawn variant) : figure(statements, variant, {}) {}
+
+figure::figure(const std::string& statements, drawn variant, const std::function<void(host&)>& also) {
     for (std::string statement : split(statements, ';')) {
         if (statement.starts_with('*')) {
             const std::vector<std::string> forms = split(statement.substr(1), '~');
@@ -117,6 +119,7 @@ figure::figure(const std::string& statements, drawn variant) {
         }
         if (!statement.empty()) read(statement);
     }
+    if (also) also(host_);
     part_ = host_.items().front().as<g_node>()->owner_partition();
     in_context_ = std::make_unique<context_scope>(core_of(*part_).context);
     in_partition_ = std::make_unique<partition_scope>(*part_);
@@ -155,8 +158,10 @@ void figure::read(const std::string& statement) {
         extras details;
         details.help_parameters[&host_[words[2]]] = std::stod(words[3]);
         if (words.size() > 4) details.help_parameters[&host_[words[1]]] = std::stod(words[4]);
-        item& contact = host_.constrain(name, verb.ends_with("tangent") ? RKN_TANGENT : RKN_COINCIDENT,
-                                        {words[1], words[2]}, 0, details);
+        const RKN_d_type type = verb.ends_with("tangent")     ? RKN_TANGENT
+                                : verb.ends_with("direction") ? RKN_EQUAL_DIRECTION
+                                                              : RKN_COINCIDENT;
+        item& contact = host_.constrain(name, type, {words[1], words[2]}, 0, details);
         for (std::size_t end = words.size() > 4 ? 1 : 2; end <= 2; ++end) {
             parameters_.push_back(
                 host_.solver().parameter_node(nullptr, host_.g(words[end]), contact.as<d_node>()));
@@ -238,7 +243,7 @@ void check_rule_cases(const std::vector<rule_case>& cases) {
     for (const rule_case& one : cases) {
         SCOPED_TRACE(one.name);
         {
-            figure complete(one.statements);
+            figure complete(one.statements, drawn::complete, one.also);
             std::vector<std::string> changes = complete.changes_by(one.rule);
             const std::string made = joined(changes);
             bool all_found = true;
@@ -256,7 +261,7 @@ void check_rule_cases(const std::vector<rule_case>& cases) {
                 EXPECT_EQ(joined(complete.changes_by(one.rule)), "") << "when run again";
             }
         }
-        EXPECT_EQ(joined(figure(one.statements, drawn::near_miss).changes_by(one.rule)), "")
+        EXPECT_EQ(joined(figure(one.statements, drawn::near_miss, one.also).changes_by(one.rule)), "")
             << "on the near miss";
     }
 }

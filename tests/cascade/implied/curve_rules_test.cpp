@@ -1,8 +1,11 @@
 #include "cascade/implied/rules.h"
+#include "graph/constraints/parameters/p_node.h"
 #include "host/context.h"
 #include "partition/analysis/dependent_edges.h"
 #include "resolution/internal/structure_node.h"
+#include "support/driven_curve.h"
 #include "support/figure.h"
+#include "support/host_curves.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,10 @@ void constructions(partition& p) { circle_ellipse_configuration_pass(p.unknown_l
 void equal_parameters(partition& p) {
     parameter_coincidences made;
     equal_parameter_coincidence_rule(p.internal_constraint_list, made);
+}
+void end_points(partition& p) { rule_parametric_end_points(p.unknown_list, p.internal_constraint_list); }
+void tangent_directions(partition& p) {
+    rule_equal_direction_tangent(p.internal_constraint_list, rule_mode::prune);
 }
 void parameters(partition& p) { curve_parameter_pass(p.unknown_list, p.internal_constraint_list); }
 void tangency_points(partition& p) { rule_curve_tangency_points(p.unknown_list); }
@@ -152,10 +159,43 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
          "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "
          "parameter a g"},
+        {"equal directions where the host has the curves touch", tangent_directions,
+         ellipse +
+             "ellipse g 0 4 1 0 2 1; point a 0 3; pin_direction g e 1.5707963267948966 4.71238898038469; "
+             "pin a e 1.5707963267948966; pin a g 4.71238898038469; "
+             "*pin_tangent g e 1.5707963267948966 4.71238898038469",
+         "prune direction e g; prune direction e g; prune parameter e g; prune parameter e g",
+         [](host& h) {
+             h.replace_callbacks([](RKN_frustum_functions& table) {
+                 table.tangent_alignment = [](void*) { return RKN_TAN_ALIGNMENT_CURRENT; };
+             });
+         }},
         {"a fixed point at a fixed contact", attachments,
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
          "prune on p t"},
     });
+}
+
+// The start of a parabola that its point drives follows the point, so the point is held there by a fixed
+// parameter. A second point that drives it too is at the start only as drawn.
+TEST(CurveRules, HoldAPointThatDrivesACurveAtTheEndWhereItStays) {
+    for (const bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        figure drawn("point d -8 16; point e 3 3", drawn::complete, [&](host& h) {
+            add_driven_curve(h, "k", follows ? "d" : "e", parabola_shape(), "drives");
+            if (!follows) h.constrain("also drives", RKN_DEPENDENCE, {"k", "d"});
+        });
+        const std::vector<std::string> held = {"add on d k", "add parameter d k", "prune on d k",
+                                               "prune parameter d k"};
+        EXPECT_EQ(drawn.changes_by(end_points), follows ? held : std::vector<std::string>());
+        const p_node* end = drawn["k"].p_nodes().empty() ? nullptr : &*drawn["k"].p_nodes().begin();
+        ASSERT_EQ(end != nullptr, follows);
+        if (follows) {
+            EXPECT_EQ(end->at_end, curve_end::lower);
+            EXPECT_TRUE(end->is_fixed());
+            EXPECT_EQ(end->parameter(), -8);
+        }
+    }
 }
 
 TEST(CurveRules, ShareNormalsWithOffsets) {
