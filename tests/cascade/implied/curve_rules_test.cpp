@@ -198,6 +198,28 @@ TEST(CurveRules, HoldAPointThatDrivesACurveAtTheEndWhereItStays) {
     }
 }
 
+// Two fixed lines touch a fixed curve at its corner, one on the side that arrives and one on the side that
+// leaves: the rule prunes an identity between them.
+TEST(CurveRules, PartLinesAttachedToACornerFromEitherSide) {
+    const auto at_corner = [](host& h) {
+        h.add_curve("k", elbow_shape());
+        h.run("fix k l m");
+        for (const char* line : {"l", "m"}) {
+            const std::string name = std::string("on_") + line;
+            h.constrain(name, RKN_TANGENT, {line, "k"}, 0, {.help_parameters = {{&h["k"], 10.0}}});
+            item& named = h.add_item({.name = std::string("at_") + line}, sketch::role::variable);
+            h.solver().fix(h.solver().parameter_node(&named, h.g("k"), h.d(name)));
+        }
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.p_node_discon_side = [](void* p) {
+                return static_cast<item*>(p)->name == "at_l" ? RKN_PN_LOWER : RKN_PN_UPPER;
+            };
+        });
+    };
+    check_rule_cases({{"identical lines", attachments, "line l 10 0 1 0; line m 10 0 1 0; *on l m",
+                       "prune same l m", at_corner}});
+}
+
 TEST(CurveRules, ShareNormalsWithOffsets) {
     const std::string family =
         ellipse +
