@@ -17,6 +17,7 @@ void ellipse_identities(partition& p) { ellipse_identity_rule(p.unknown_list, p.
 void rotated_circles(partition& p) {
     pattern_circle_concentric_rule(p.unknown_list, &p.internal_constraint_list);
 }
+void rotated_circle_hubs(partition& p) { pattern_circle_concentric_rule(p.unknown_list, nullptr); }
 void identical_lines(partition& p) {
     constraint_ring none;
     deduce_identical_lines(p.constraint_list, p.internal_constraint_list, none);
@@ -95,6 +96,11 @@ TEST(ImpliedRules, FindGeometryThatMustCoincide) {
          "add same c d; prune patterned c d"},
         {"a circle turned about its centre", rotated_circles,
          "circles c d; points o; pattern r o; patterned c d r 1; *concentric c o", "add concentric c d"},
+        {"then its centre on the turn's says nothing more", rotated_circle_hubs,
+         "circles c d; points o; pattern r o; patterned c d r 1; *concentric c o", "prune concentric c o"},
+        {"concentric circles that a turn about their centre takes one to the other", circle_identities,
+         "point o 0 0; pattern r o; circle c 0 0 3; circle d 0 0 3; patterned c d r 1; *concentric c d",
+         "add same c d; add concentric [cd] r; prune patterned c d"},
         {"ellipses through the ends of both axes", ellipse_identities,
          "ellipses e f; points o p q; lines x y; concentric o e; concentric o f; parallel e f; parallel x e;"
          "perpendicular y e; on o x y; on p x e f; on q y e; *on q f",
