@@ -3,6 +3,7 @@
 #include "graph/implied_constraints.h"
 #include "partition/counts.h"
 #include "support/figure.h"
+#include "support/idle_extension.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,15 @@ TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
          "circle c 0 0 1; circle d 10 0 1; line l 0 1 1 0; *line m 0 1.1 1 0 ~ line m 5 0 1 0.204; touch c l "
          "m; touch d l m",
          "add same l m; add parallel l m; prune touch c .; prune touch d ."},
+        {"lines through fixed points of their own meet in the point", diamonds,
+         "point a 0 0; point b 10 0; point c 0 5; point d 10 -5; fix a b c d; points p q; line l 0 0 1 0; "
+         "line m 0 5 1 -1; on l a b; on m c d; on p l m; on q l; *on q m",
+         points},
+        {"fixed points on both make the lines one", diamonds,
+         "point p 0 0; point q 10 0; fix p q; line l 0 0 1 0; line m 0 0 1 0.1; on p l m; on q l; *on q m",
+         lines},
+        {"a mirror image along the axis gives the lines one direction", diamonds,
+         shallow + "; lines x a b; symmetric a b x; parallel b x; parallel l x; parallel m a", lines},
         {"one intersection of two circles", diamonds,
          "circle c 0 0 5; circle d 8 0 5; point p 4 3; *point q 4 2.9 ~ point q 4 -3; on p c d; on q c d",
          "add same p q; prune on c .; prune on d ."},
@@ -383,6 +393,44 @@ TEST(ZeroDiamond, TheHostMayDecide) {
         };
     });
     EXPECT_EQ(shallow.changes_by(diamonds).front(), "add same p q");
+}
+
+// Answers for the geometry that it owns, and notes what it was asked.
+class deciding_extension : public idle_extension {
+public:
+    int resolve_zero_diamond(void* x, void* p, void* y, void* q, RKN_diamond_type hint) override {
+        asked.push_back({x, p, y, q});
+        hints.push_back(hint);
+        return answer;
+    }
+
+    int answer = 0;
+    std::vector<std::vector<void*>> asked;
+    std::vector<RKN_diamond_type> hints;
+};
+
+// The extension is asked first, with no proposal, for the lines and points in the order line, point, line,
+// point. An answer other than 0 (the lines are one) or 1 (the points are) leaves the engine to judge.
+TEST(ZeroDiamond, AnExtensionMayDecideForGeometryItOwns) {
+    const struct {
+        int answer;
+        const char* first_change;
+    } cases[] = {{0, "add parallel l m"}, {1, "add same p q"}, {2, "add same p q"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        deciding_extension decider;
+        decider.answer = c.answer;
+        figure steep("points p q; line l 0 0 1 0; line m 0 0 1 1.732; on p l m; on q l m");
+        int items[4];
+        const char* names[] = {"l", "p", "m", "q"};
+        for (int i = 0; i < 4; ++i) steep[names[i]].geometry().set_extension_item(&items[i]);
+        current_context->extension = &decider;
+        EXPECT_EQ(steep.changes_by(diamonds).front(), c.first_change);
+        current_context->extension = nullptr;
+        ASSERT_FALSE(decider.asked.empty());
+        EXPECT_EQ(decider.asked.front(), (std::vector<void*>{&items[0], &items[1], &items[2], &items[3]}));
+        EXPECT_EQ(decider.hints.front(), RKN_ZD_DEFAULT);
+    }
 }
 
 TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
