@@ -78,6 +78,9 @@ TEST(CurveRules, KnowTheEndsOfAnEllipsesAxes) {
         {"ellipses with one vertex", quadrants,
          ellipse + "ellipse f 0 0 1 0 6 2; point p 6 0; pin p e 0; pin p f 0; *concentric o f",
          "add parallel e f; add equal_major e f"},
+        {"then the tangent there says nothing more", quadrant_pruning,
+         ellipse + "point p 6 0; line t 6 0 0 1; on p t; touch e t; pin p e 0; *perpendicular t e",
+         "prune touch e t"},
         {"an axis through its vertex", quadrant_pruning,
          ellipse + "point p 6 0; lines l; pin p e 0; on l o p; *parallel l e", "prune on l p"},
     });
@@ -113,6 +116,12 @@ TEST(CurveRules, PruneWhatEllipseConstructionsRepeat) {
         {"a concentric circle", constructions,
          ellipse + "circles c; points p q; lines d; on p e c d; on q e c d; on o d; *concentric o c",
          "prune on d [pq]"},
+        {"tangents of fixed directions at the ends of both axes", constructions,
+         ellipse +
+             "line f 0 9 1 0; line g 9 0 0 1; fix f g; line t 0 3 1 0; point q 0 3; line y 0 0 0 1; "
+             "parallel t f; touch e t; on q e t y; on o y; perpendicular y e; line u 6 0 0 1; point p 6 0; "
+             "line x 0 0 1 0; touch e u; on p e u x; on o x; parallel x e; *parallel u g",
+         "prune on (p x|q y)"},
         {"concentric ellipses", constructions,
          ellipse + "ellipses f; points p q; lines d; on p e f d; on q e f d; on o d; *concentric o f",
          "prune on [ef] [pq]"},
