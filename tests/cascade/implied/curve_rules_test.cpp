@@ -101,6 +101,15 @@ TEST(CurveRules, PruneWhatTheRhombusOfTheAxisEndsRepeats) {
                 "symmetric p q k; line n -3 -1.5 1 2; symmetric r s n; line d 0 0 1 0.5; "
                 "point a 3 1.5; point b -3 -1.5; on a d l k; on b d m n; *on o d",
          "prune on d o"},
+        {"a diameter cutting opposite sides in mirror images", quadrant_pruning,
+         ends + "line l 6 0 -2 1; line m -6 0 2 -1; on l p q; on m r s; line d 0 0 1 0.5; point a 3 1.5; "
+                "point b -3 -1.5; on a d; on b d m; line k 0 0 -1 2; on o d k; symmetric a b k; *on a l",
+         "prune on a l"},
+        {"a length along the vertex tangent, carried across to the axis", quadrant_pruning,
+         ellipse + "point q 0 3; pin q e 1.5707963267948966; line t 0 3 1 0; on q t; parallel t e; "
+                   "line x 0 0 1 0; on o x; parallel x t; point w 4 3; on w t; point c 4 0; on c x; "
+                   "line n 4 0 0 1; on n w c; perpendicular n t; *equal_distance q w o c",
+         "prune span c o; prune span q w"},
     });
 }
 
