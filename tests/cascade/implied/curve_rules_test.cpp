@@ -160,6 +160,10 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          arch + "point p 4 3; point q 4 3; line t 4 3 1 0; pin p s 0.5; pin_tangent t s 0.5; on p t; on q t; "
                 "*slide q s 0.45 ~ pin q s 0.45",
          "add same p q; prune on q s"},
+        {"a point whose mirror image lies on a tangent square to the axis", parameters,
+         ellipse + "point p 0 3; point q 0 3; line t 0 3 1 0; line x 0 0 0 1; slide p e 1.5707963267948966; "
+                   "slide_tangent t e 1.5707963267948966; perpendicular t x; symmetric p q x; *on q t",
+         "add parameter e p; add parameter e t; undirect symmetric p q"},
         {"a line through the contact of a circle touches the curve", parameters,
          ellipse + "point p 0 3; circle k 0 4 1; line x 0 3 1 0; slide p e 1.57; slide_tangent k e 1.57; "
                    "same_parameter; on x p; *touch k x",
