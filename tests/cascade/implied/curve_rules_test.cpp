@@ -131,6 +131,18 @@ TEST(CurveRules, PruneWhatEllipseConstructionsRepeat) {
              "parallel t f; touch e t; on q e t y; on o y; perpendicular y e; line u 6 0 0 1; point p 6 0; "
              "line x 0 0 1 0; touch e u; on p e u x; on o x; parallel x e; *parallel u g",
          "prune on (p x|q y)"},
+        {"concentric ellipses touching a vertex tangent and its mirror image", constructions,
+         ellipse + "ellipse f 0 0 1 0 6 2; concentric o f; touch e f; line t 6 0 0 1; line u -6 0 0 1; "
+                   "line y 0 0 0 1; on o y; parallel y t; touch e t; touch f u; perpendicular t e; "
+                   "symmetric t u y; point p 6 0; point q -6 0; on p e t; symmetric p q y; *on q f",
+         "prune touch e f"},
+        {"a line midway between parallel tangents, through the contact of the tangent across", constructions,
+         ellipse +
+             "line g 6 0 0 1; touch e g; point w 6 0; on w g e; line h 0 0 1 0; on w h; line a 0 3 1 0; "
+             "line b 0 -3 1 0; parallel a h; parallel b h; touch e a b; point x 0 -3; point y 0 3; "
+             "on x b e; on y a e; line k 0 0 1 0; perpendicular k g; symmetric x y k; line v 0 0 0 1; "
+             "on y v; parallel v g; *on x v",
+         "prune on g w"},
         {"concentric ellipses", constructions,
          ellipse + "ellipses f; points p q; lines d; on p e f d; on q e f d; on o d; *concentric o f",
          "prune on [ef] [pq]"},
