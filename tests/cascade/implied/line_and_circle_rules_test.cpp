@@ -247,6 +247,11 @@ TEST(ImpliedRules, PruneWhatCircleConstructionsRepeat) {
          "circles c; points o p; lines t n; concentric o c; touch c t; on p c t n; on o n; *perpendicular t "
          "n",
          "prune on n p"},
+        {"the centre of a second circle touching the line there", configurations,
+         "circle c 0 0 3; circle d 0 5 2; point p 0 3; line l 0 3 1 0; point o 0 0; point m 0 5; "
+         "line n 0 0 0 1; concentric o c; concentric m d; on p c d l; touch c l; touch d l; on o n; "
+         "perpendicular n l; *on m n",
+         "prune on m n"},
         {"the mirrored centre on the circle", configurations,
          "circles c; points o p; lines x t; concentric o c; symmetric o p x; on p c t; touch c t; *parallel "
          "t x",
