@@ -26,6 +26,7 @@ void end_points(partition& p) { rule_parametric_end_points(p.unknown_list, p.int
 void tangent_directions(partition& p) {
     rule_equal_direction_tangent(p.internal_constraint_list, rule_mode::prune);
 }
+void fixed_curves(partition& p) { fixed_curve_pass(p.unknown_list, p.internal_constraint_list); }
 void parameters(partition& p) { curve_parameter_pass(p.unknown_list, p.internal_constraint_list); }
 void tangency_points(partition& p) { rule_curve_tangency_points(p.unknown_list); }
 void attachments(partition& p) { rule_curve_attachments(p.unknown_list, p.internal_constraint_list); }
@@ -176,6 +177,10 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          ellipse + "point p 0 3; point q 0 3; line t 0 3 1 0; line x 0 0 0 1; slide p e 1.5707963267948966; "
                    "slide_tangent t e 1.5707963267948966; perpendicular t x; symmetric p q x; *on q t",
          "add parameter e p; add parameter e t; undirect symmetric p q"},
+        {"a fixed point on the normal at the start of a fixed curve", fixed_curves,
+         arch + "fix s; line t 0 0 1 2; points x; slide_tangent t s 0; slide x s 0; same_parameter; "
+                "line y 0 0 2 -1; on x y; perpendicular y t; point w 4 -2; fix w; *on w y",
+         "add distance s w; add parameter s w; prune distance s w; prune on w y"},
         {"a line through the contact of a circle touches the curve", parameters,
          ellipse + "point p 0 3; circle k 0 4 1; line x 0 3 1 0; slide p e 1.57; slide_tangent k e 1.57; "
                    "same_parameter; on x p; *touch k x",
