@@ -2,6 +2,7 @@
 #include "graph/implied_constraints.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "numeric/assembly/freedom_layout.h"
+#include "numeric/assembly/gauge.h"
 #include "numeric/assembly/relations.h"
 #include "numeric/assembly/unknown_sharing.h"
 #include "numeric/whole_sketch.h"
@@ -16,6 +17,30 @@
 
 namespace rkn::test {
 namespace {
+
+// A radius that a variable carries gives no length, so a sub-problem that nothing else sizes holds its scale
+// at the circle; a radius of the host's own gives the scale, and nothing is held.
+TEST(Assembly, HoldsTheScaleAtACircleWhoseRadiusAVariableCarries) {
+    for (const bool carried : {true, false}) {
+        host h(std::string("circle c 0 0 2 \n radius r c 2 \n point p 2 0 \n coincident k p c") +
+               (carried ? " \n variable v of r" : ""));
+        partition& part = *h.g("c")->owner_partition();
+        const call_scope call(core_of(part));
+        const partition_scope entered(part);
+        for (const gather_scope scope : {gather_scope::component, gather_scope::restricted}) {
+            SCOPED_TRACE(testing::Message() << carried << int(scope));
+            subproblem sub(h.g("c"), scope);
+            sub.add_member(*h.g("c"));
+            sub.add_member(*h.g("p"));
+            sub.add_entry(*h["r"].as<r_node>());
+            sub.add_entry(*h.d("k"));
+            sub.setup_members();
+            EXPECT_TRUE(pin_scale(sub));
+            EXPECT_EQ(h.g("c")->member->freedoms[circle_radius_freedom].state,
+                      carried ? freedom_state::gauge : freedom_state::free);
+        }
+    }
+}
 
 // An attempt assembles the same sub-problem again, and its counts must not carry over from the one before.
 TEST(Assembly, CountsTheSameOnEveryAttempt) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -74,21 +75,24 @@ const char* verb_for(node_status status) {
                                                    : nullptr;
 }
 
-// A Bezier curve on its control points that has no bend at `t`, or that passes there through `through`.
-void add_flat_spline(host& h, const std::string& name, double t, const std::vector<std::string>& points,
-                     g_node* through = nullptr) {
+// A Bezier curve on its control points, of the given rigidity, with no bend at `flat_at` when it is given,
+// or passing there through `through`.
+void add_bezier(host& h, const std::string& name, const std::vector<std::string>& points,
+                RKN_bs_rigidity rigidity, std::optional<double> flat_at = std::nullopt,
+                g_node* through = nullptr) {
     std::vector<g_node*> nodes;
     for (const std::string& point : points) nodes.push_back(h.g(point));
     const int count = static_cast<int>(nodes.size());
     std::vector<double> knots(static_cast<std::size_t>(2 * count), 0.0);
     std::fill(knots.begin() + count, knots.end(), 1.0);
-    double parameter = t, vector[2] = {0, 0};
+    double parameter = flat_at.value_or(0), vector[2] = {0, 0};
     RKN_bs_itype type = through ? RKN_BS_ITYPE_G_COI : RKN_BS_ITYPE_DERIV2;
     RKN_bs_data data{};
     data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEPENDENCE |
-                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES | RKN_BS_INTERP_N |
-                RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS;
-    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_G_NODES;
+    if (flat_at)
+        data.mask |= RKN_BS_INTERP_N | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS;
+    data.rigidity = rigidity;
     data.periodicity = RKN_BS_PERIODICITY_NON_PER;
     data.rationality = RKN_BS_RATIONALITY_NON_RAT;
     data.dependence = RKN_BS_DEPENDENCE_CP;
@@ -96,7 +100,7 @@ void add_flat_spline(host& h, const std::string& name, double t, const std::vect
     data.knot_vector = knots.data();
     data.cp_n = count;
     data.cp_g_nodes = nodes.data();
-    data.interp_n = 1;
+    data.interp_n = flat_at ? 1 : 0;
     data.interp_parameters = &parameter;
     data.interp_types = &type;
     data.interp_vectors = vector;
@@ -108,7 +112,9 @@ void add_flat_spline(host& h, const std::string& name, double t, const std::vect
 
 } // namespace
 
-figure::figure(const std::string& statements, drawn variant) {
+figure::figure(const std::string& statements, drawn variant) : figure(statements, variant, {}) {}
+
+figure::figure(const std::string& statements, drawn variant, const std::function<void(host&)>& also) {
     for (std::string statement : split(statements, ';')) {
         if (statement.starts_with('*')) {
             const std::vector<std::string> forms = split(statement.substr(1), '~');
@@ -116,6 +122,7 @@ figure::figure(const std::string& statements, drawn variant) {
         }
         if (!statement.empty()) read(statement);
     }
+    if (also) also(host_);
     part_ = host_.items().front().as<g_node>()->owner_partition();
     in_context_ = std::make_unique<context_scope>(core_of(*part_).context);
     in_partition_ = std::make_unique<partition_scope>(*part_);
@@ -154,18 +161,24 @@ void figure::read(const std::string& statement) {
         extras details;
         details.help_parameters[&host_[words[2]]] = std::stod(words[3]);
         if (words.size() > 4) details.help_parameters[&host_[words[1]]] = std::stod(words[4]);
-        item& contact = host_.constrain(name, verb.ends_with("tangent") ? RKN_TANGENT : RKN_COINCIDENT,
-                                        {words[1], words[2]}, 0, details);
+        const RKN_d_type type = verb.ends_with("tangent")     ? RKN_TANGENT
+                                : verb.ends_with("direction") ? RKN_EQUAL_DIRECTION
+                                                              : RKN_COINCIDENT;
+        item& contact = host_.constrain(name, type, {words[1], words[2]}, 0, details);
         for (std::size_t end = words.size() > 4 ? 1 : 2; end <= 2; ++end) {
             parameters_.push_back(
                 host_.solver().parameter_node(nullptr, host_.g(words[end]), contact.as<d_node>()));
             if (verb.starts_with("pin")) host_.solver().fix(parameters_.back());
         }
     } else if (verb == "flat_spline") {
-        add_flat_spline(host_, words[1], std::stod(words[2]), {words.begin() + 3, words.end()});
+        add_bezier(host_, words[1], {words.begin() + 3, words.end()}, RKN_BS_RIGIDITY_FLEXIBLE,
+                   std::stod(words[2]));
     } else if (verb == "spline_through") {
-        add_flat_spline(host_, words[1], std::stod(words[3]), {words.begin() + 4, words.end()},
-                        host_.g(words[2]));
+        add_bezier(host_, words[1], {words.begin() + 4, words.end()}, RKN_BS_RIGIDITY_FLEXIBLE,
+                   std::stod(words[3]), host_.g(words[2]));
+    } else if (verb == "rigid_spline" || verb == "scalable_spline") {
+        add_bezier(host_, words[1], {words.begin() + 2, words.end()},
+                   verb == "rigid_spline" ? RKN_BS_RIGIDITY_RIGID : RKN_BS_RIGIDITY_SCALABLE);
     } else if (verb == "freeze") {
         for (auto word = words.begin() + 1; word != words.end(); ++word)
             host_.solver().freeze(host_.g(*word));
@@ -236,7 +249,7 @@ void check_rule_cases(const std::vector<rule_case>& cases) {
     for (const rule_case& one : cases) {
         SCOPED_TRACE(one.name);
         {
-            figure complete(one.statements);
+            figure complete(one.statements, drawn::complete, one.also);
             std::vector<std::string> changes = complete.changes_by(one.rule);
             const std::string made = joined(changes);
             bool all_found = true;
@@ -254,7 +267,7 @@ void check_rule_cases(const std::vector<rule_case>& cases) {
                 EXPECT_EQ(joined(complete.changes_by(one.rule)), "") << "when run again";
             }
         }
-        EXPECT_EQ(joined(figure(one.statements, drawn::near_miss).changes_by(one.rule)), "")
+        EXPECT_EQ(joined(figure(one.statements, drawn::near_miss, one.also).changes_by(one.rule)), "")
             << "on the near miss";
     }
 }

@@ -5,13 +5,14 @@
 //     points p q, lines l m, circles c d, ellipses e      geometry in general position
 //     on p l c, touch c l m                               the first with each of the others
 //     pin p e 0.5, pin_tangent l e 0.5                    on or tangent to the curve at a fixed parameter
+//     pin_direction c e 0.5 0.2                           of equal direction there, on c at 0.2
 //     slide p e 0.5, slide_tangent l e 0.5                the same at a free parameter
 //     same_parameter                                      of the last two of those
 //     offset o e 1                                        to the right of e
 //     flat_spline s 0.5 p q r                             a Bezier curve on its control points, with no bend
-//     at
-//                                                         the parameter
+//                                                         at the parameter
 //     spline_through s x 0.5 p q r                        the same, through the point x at the parameter
+//     rigid_spline s p q r, scalable_spline s p q r       a Bezier curve of that rigidity
 //     freeze p q                                          held in place as the host freezes geometry
 // The statement marked '*' is the crux: the near miss leaves it out, or has what follows '~' in its place.
 #pragma once
@@ -33,6 +34,8 @@ enum class drawn { complete, near_miss };
 class figure {
 public:
     explicit figure(const std::string& statements, drawn variant = drawn::complete);
+    // With what a script cannot say drawn on the host after the statements.
+    figure(const std::string& statements, drawn variant, const std::function<void(host&)>& also);
     ~figure();
 
     host& sketch() { return host_; }
@@ -64,6 +67,7 @@ struct rule_case {
     std::string statements;
     // Regular expressions, one for each change, with ';' between them.
     const char* expected;
+    std::function<void(host&)> also{};
 };
 
 // The rule makes the expected changes and then rests; on the near miss it changes nothing.

@@ -202,9 +202,14 @@ void pin_rotation(subproblem& sub) {
 
 bool pin_scale(subproblem& sub) {
     if (!scale_is_free(sub)) return true;
+    // A circle gives the scale while no known radius holds it. A radius that a variable carries is not
+    // known; a shared radius is known once it takes a freedom within the owner's own graph, and otherwise
+    // when a dimension or fixed geometry of the share gives it.
+    const bool own_graph = sub.scope == gather_scope::restricted;
     for (member_record& member : sub.members) {
         const g_node& node = *member.node;
-        if (!node.is_ellipse() && !(node.is_circle() && open_freedoms(node) == 3)) continue;
+        if (!node.is_ellipse() && !(node.is_circle() && open_freedoms_against(node, own_graph) == 3))
+            continue;
         for (int i = 0; i < member.freedom_count; ++i)
             if (is_size_freedom(node, i) && member.has_unknown(i)) return hold(member, i), true;
     }

@@ -1,6 +1,11 @@
 #include "cascade/implied/rules.h"
+#include "graph/constraints/parameters/p_node.h"
 #include "host/context.h"
+#include "partition/analysis/dependent_edges.h"
+#include "resolution/internal/structure_node.h"
+#include "support/driven_curve.h"
 #include "support/figure.h"
+#include "support/host_curves.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,11 @@ void equal_parameters(partition& p) {
     parameter_coincidences made;
     equal_parameter_coincidence_rule(p.internal_constraint_list, made);
 }
+void end_points(partition& p) { rule_parametric_end_points(p.unknown_list, p.internal_constraint_list); }
+void tangent_directions(partition& p) {
+    rule_equal_direction_tangent(p.internal_constraint_list, rule_mode::prune);
+}
+void fixed_curves(partition& p) { fixed_curve_pass(p.unknown_list, p.internal_constraint_list); }
 void parameters(partition& p) { curve_parameter_pass(p.unknown_list, p.internal_constraint_list); }
 void tangency_points(partition& p) { rule_curve_tangency_points(p.unknown_list); }
 void attachments(partition& p) { rule_curve_attachments(p.unknown_list, p.internal_constraint_list); }
@@ -45,6 +55,10 @@ void glued_sets(partition& p) {
 }
 void set_circles(partition& p) { rigid_set_circle_pass(p.unknown_list); }
 void set_splines(partition& p) { set_spline_rule(p.unknown_list, p.internal_constraint_list); }
+void mirrored_splines(partition& p) { rule_symmetric_set_splines(p.unknown_list); }
+void scaled_tangents(partition& p) {
+    rule_scalable_spline_tangents(p.unknown_list, p.internal_constraint_list);
+}
 
 const std::string ellipse = "ellipse e 0 0 1 0 6 3; point o 0 0; concentric o e; ";
 const std::string arch = "point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; ";
@@ -65,6 +79,9 @@ TEST(CurveRules, KnowTheEndsOfAnEllipsesAxes) {
         {"ellipses with one vertex", quadrants,
          ellipse + "ellipse f 0 0 1 0 6 2; point p 6 0; pin p e 0; pin p f 0; *concentric o f",
          "add parallel e f; add equal_major e f"},
+        {"then the tangent there says nothing more", quadrant_pruning,
+         ellipse + "point p 6 0; line t 6 0 0 1; on p t; touch e t; pin p e 0; *perpendicular t e",
+         "prune touch e t"},
         {"an axis through its vertex", quadrant_pruning,
          ellipse + "point p 6 0; lines l; pin p e 0; on l o p; *parallel l e", "prune on l p"},
     });
@@ -85,6 +102,15 @@ TEST(CurveRules, PruneWhatTheRhombusOfTheAxisEndsRepeats) {
                 "symmetric p q k; line n -3 -1.5 1 2; symmetric r s n; line d 0 0 1 0.5; "
                 "point a 3 1.5; point b -3 -1.5; on a d l k; on b d m n; *on o d",
          "prune on d o"},
+        {"a diameter cutting opposite sides in mirror images", quadrant_pruning,
+         ends + "line l 6 0 -2 1; line m -6 0 2 -1; on l p q; on m r s; line d 0 0 1 0.5; point a 3 1.5; "
+                "point b -3 -1.5; on a d; on b d m; line k 0 0 -1 2; on o d k; symmetric a b k; *on a l",
+         "prune on a l"},
+        {"a length along the vertex tangent, carried across to the axis", quadrant_pruning,
+         ellipse + "point q 0 3; pin q e 1.5707963267948966; line t 0 3 1 0; on q t; parallel t e; "
+                   "line x 0 0 1 0; on o x; parallel x t; point w 4 3; on w t; point c 4 0; on c x; "
+                   "line n 4 0 0 1; on n w c; perpendicular n t; *equal_distance q w o c",
+         "prune span c o; prune span q w"},
     });
 }
 
@@ -100,6 +126,24 @@ TEST(CurveRules, PruneWhatEllipseConstructionsRepeat) {
         {"a concentric circle", constructions,
          ellipse + "circles c; points p q; lines d; on p e c d; on q e c d; on o d; *concentric o c",
          "prune on d [pq]"},
+        {"tangents of fixed directions at the ends of both axes", constructions,
+         ellipse +
+             "line f 0 9 1 0; line g 9 0 0 1; fix f g; line t 0 3 1 0; point q 0 3; line y 0 0 0 1; "
+             "parallel t f; touch e t; on q e t y; on o y; perpendicular y e; line u 6 0 0 1; point p 6 0; "
+             "line x 0 0 1 0; touch e u; on p e u x; on o x; parallel x e; *parallel u g",
+         "prune on (p x|q y)"},
+        {"concentric ellipses touching a vertex tangent and its mirror image", constructions,
+         ellipse + "ellipse f 0 0 1 0 6 2; concentric o f; touch e f; line t 6 0 0 1; line u -6 0 0 1; "
+                   "line y 0 0 0 1; on o y; parallel y t; touch e t; touch f u; perpendicular t e; "
+                   "symmetric t u y; point p 6 0; point q -6 0; on p e t; symmetric p q y; *on q f",
+         "prune touch e f"},
+        {"a line midway between parallel tangents, through the contact of the tangent across", constructions,
+         ellipse +
+             "line g 6 0 0 1; touch e g; point w 6 0; on w g e; line h 0 0 1 0; on w h; line a 0 3 1 0; "
+             "line b 0 -3 1 0; parallel a h; parallel b h; touch e a b; point x 0 -3; point y 0 3; "
+             "on x b e; on y a e; line k 0 0 1 0; perpendicular k g; symmetric x y k; line v 0 0 0 1; "
+             "on y v; parallel v g; *on x v",
+         "prune on g w"},
         {"concentric ellipses", constructions,
          ellipse + "ellipses f; points p q; lines d; on p e f d; on q e f d; on o d; *concentric o f",
          "prune on [ef] [pq]"},
@@ -124,6 +168,19 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          arch + "point p 4 3; point q 4 3; line t 4 3 1 0; pin p s 0.5; pin_tangent t s 0.5; on p t; "
                 "slide q s 0.45; *on q t",
          "add same p q; prune on q s"},
+        // Its place would go with its incidence, so a point held at a parameter of its own stays apart.
+        {"a second point of the tangent that slides to the contact", parameters,
+         arch + "point p 4 3; point q 4 3; line t 4 3 1 0; pin p s 0.5; pin_tangent t s 0.5; on p t; on q t; "
+                "*slide q s 0.45 ~ pin q s 0.45",
+         "add same p q; prune on q s"},
+        {"a point whose mirror image lies on a tangent square to the axis", parameters,
+         ellipse + "point p 0 3; point q 0 3; line t 0 3 1 0; line x 0 0 0 1; slide p e 1.5707963267948966; "
+                   "slide_tangent t e 1.5707963267948966; perpendicular t x; symmetric p q x; *on q t",
+         "add parameter e p; add parameter e t; undirect symmetric p q"},
+        {"a fixed point on the normal at the start of a fixed curve", fixed_curves,
+         arch + "fix s; line t 0 0 1 2; points x; slide_tangent t s 0; slide x s 0; same_parameter; "
+                "line y 0 0 2 -1; on x y; perpendicular y t; point w 4 -2; fix w; *on w y",
+         "add distance s w; add parameter s w; prune distance s w; prune on w y"},
         {"a line through the contact of a circle touches the curve", parameters,
          ellipse + "point p 0 3; circle k 0 4 1; line x 0 3 1 0; slide p e 1.57; slide_tangent k e 1.57; "
                    "same_parameter; on x p; *touch k x",
@@ -141,10 +198,65 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
          "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "
          "parameter a g"},
+        {"equal directions where the host has the curves touch", tangent_directions,
+         ellipse +
+             "ellipse g 0 4 1 0 2 1; point a 0 3; pin_direction g e 1.5707963267948966 4.71238898038469; "
+             "pin a e 1.5707963267948966; pin a g 4.71238898038469; "
+             "*pin_tangent g e 1.5707963267948966 4.71238898038469",
+         "prune direction e g; prune direction e g; prune parameter e g; prune parameter e g",
+         [](host& h) {
+             h.replace_callbacks([](RKN_frustum_functions& table) {
+                 table.tangent_alignment = [](void*) { return RKN_TAN_ALIGNMENT_CURRENT; };
+             });
+         }},
         {"a fixed point at a fixed contact", attachments,
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
          "prune on p t"},
     });
+}
+
+// The start of a parabola that its point drives follows the point, so the point is held there by a fixed
+// parameter. A second point that drives it too is at the start only as drawn.
+TEST(CurveRules, HoldAPointThatDrivesACurveAtTheEndWhereItStays) {
+    for (const bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        figure drawn("point d -8 16; point e 3 3", drawn::complete, [&](host& h) {
+            add_driven_curve(h, "k", follows ? "d" : "e", parabola_shape(), "drives");
+            if (!follows) h.constrain("also drives", RKN_DEPENDENCE, {"k", "d"});
+        });
+        const std::vector<std::string> held = {"add on d k", "add parameter d k", "prune on d k",
+                                               "prune parameter d k"};
+        EXPECT_EQ(drawn.changes_by(end_points), follows ? held : std::vector<std::string>());
+        const p_node* end = drawn["k"].p_nodes().empty() ? nullptr : &*drawn["k"].p_nodes().begin();
+        ASSERT_EQ(end != nullptr, follows);
+        if (follows) {
+            EXPECT_EQ(end->at_end, curve_end::lower);
+            EXPECT_TRUE(end->is_fixed());
+            EXPECT_EQ(end->parameter(), -8);
+        }
+    }
+}
+
+// Two fixed lines touch a fixed curve at its corner, one on the side that arrives and one on the side that
+// leaves: the rule prunes an identity between them.
+TEST(CurveRules, PartLinesAttachedToACornerFromEitherSide) {
+    const auto at_corner = [](host& h) {
+        h.add_curve("k", elbow_shape());
+        h.run("fix k l m");
+        for (const char* line : {"l", "m"}) {
+            const std::string name = std::string("on_") + line;
+            h.constrain(name, RKN_TANGENT, {line, "k"}, 0, {.help_parameters = {{&h["k"], 10.0}}});
+            item& named = h.add_item({.name = std::string("at_") + line}, sketch::role::variable);
+            h.solver().fix(h.solver().parameter_node(&named, h.g("k"), h.d(name)));
+        }
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.p_node_discon_side = [](void* p) {
+                return static_cast<item*>(p)->name == "at_l" ? RKN_PN_LOWER : RKN_PN_UPPER;
+            };
+        });
+    };
+    check_rule_cases({{"identical lines", attachments, "line l 10 0 1 0; line m 10 0 1 0; *on l m",
+                       "prune same l m", at_corner}});
 }
 
 TEST(CurveRules, ShareNormalsWithOffsets) {
@@ -212,6 +324,12 @@ TEST(CurveRules, FollowASplinesControlPolygon) {
          arch + "points e f g h; spline r 3 e f g h; fix s r; *on r s", "add same a e"},
         {"splines that cannot be one", same_splines, arch + "points e f g; spline r 2 e f g; *on r s",
          "stuck r; stuck s; stuck same r s"},
+        {"rigid splines that are one keep their direction", one_spline,
+         "points a b c d e f g h; rigid_spline s a b c d; rigid_spline r e f g h; *on r s",
+         "add same a e; prune same r s; add parallel r s"},
+        {"flat at the start, once for the curve", one_spline,
+         "points a b c d e f g h; flat_spline s 0 a b c d; flat_spline r 0 e f g h; *on r s",
+         "add same a e; add same b f; add same c g; add same d h; prune same r s; prune bend . ."},
     });
 }
 
@@ -244,6 +362,11 @@ TEST(CurveRules, ReplaceATangentAtTheStartByThePolygon) {
 }
 
 TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {
+    // Its tangents at the ends are parallel, with points there.
+    const std::string wave =
+        "point a 0 0; point b 2 2; point c 6 0; point d 8 2; spline s 3 a b c d; "
+        "line l 0 0 1 1; line m 8 2 1 1; parallel l m; points p q; pin p s 0; pin q s 1; ";
+    const char* touching_m = "prune touch m s; prune parameter m s; add on m q";
     check_rule_cases({
         {"two common points", glued_sets,
          "point a 0 0; point b 5 0; point c 0 0; *point d 5 0 ~ point d 6 0; set s a b; set t c d; on a c; "
@@ -260,7 +383,40 @@ TEST(SetRules, GlueBodiesNoMoreFirmlyThanNeeded) {
         {"a fixed place of a rigid spline", set_splines,
          arch + "points p; set g a b c d s; *pin p s 0.5 ~ slide p s 0.5",
          "add same new p; prune on p s; prune parameter p s"},
+        {"a fixed spline of a set and its mirror image along the axis", mirrored_splines,
+         "point a 0 1; point b 2 3; point c 6 3; point d 8 1; spline s 3 a b c d; point e 0 -1; "
+         "point f 2 -3; point g 6 -3; point h 8 -1; rigid_spline t e f g h; line x 0 0 1 0; set k a b c d s; "
+         "fix s; symmetric a e x; symmetric b f x; symmetric c g x; symmetric d h x; symmetric s t x; "
+         "parallel x s; *parallel x t",
+         "prune parallel t x"},
+        {"parallel tangents of a spline that scales", scaled_tangents,
+         wave + "*scalable_set g a b c d s ~ set g a b c d s; pin_tangent l s 0; pin_tangent m s 1",
+         touching_m},
+        {"a tangent without a point at its contact", scaled_tangents,
+         wave + "scalable_set g a b c d s; pin_tangent l s 0; *pin_tangent m s 1 ~ pin_tangent m s 0.6",
+         touching_m},
     });
+}
+
+// A scalable spline follows its mirror image once two of its points do, so the symmetries of its other
+// members go. Splines that sets hold rigid keep theirs.
+TEST(SetRules, AMirroredPairOfScalableSplinesKeepsTwoMirroredPoints) {
+    const std::string pair =
+        "point a 0 1; point b 2 3; point c 6 3; point d 8 1; spline s 3 a b c d; point e 0 -1; "
+        "point f 2 -3; point g 6 -3; point h 8 -1; spline t 3 e f g h; line x 0 0 1 0; symmetric a e x; "
+        "symmetric b f x; symmetric c g x; symmetric d h x; symmetric s t x; ";
+    const auto checked = [](partition& p) {
+        check_dependent_edges(p.constraint_list);
+        check_dependent_edges(p.internal_constraint_list);
+    };
+    for (const bool scalable : {true, false}) {
+        SCOPED_TRACE(scalable);
+        figure drawn(pair + (scalable ? "scalable_set l a b c d s; scalable_set r e f g h t"
+                                      : "set l a b c d s; set r e f g h t"));
+        const std::vector<std::string> expected = {"prune symmetric c g", "prune symmetric d h",
+                                                   "prune symmetric s t"};
+        EXPECT_EQ(drawn.changes_by(checked), scalable ? expected : std::vector<std::string>());
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "graph/implied_constraints.h"
 #include "partition/counts.h"
 #include "support/figure.h"
+#include "support/idle_extension.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ void ellipse_identities(partition& p) { ellipse_identity_rule(p.unknown_list, p.
 void rotated_circles(partition& p) {
     pattern_circle_concentric_rule(p.unknown_list, &p.internal_constraint_list);
 }
+void rotated_circle_hubs(partition& p) { pattern_circle_concentric_rule(p.unknown_list, nullptr); }
 void identical_lines(partition& p) {
     constraint_ring none;
     deduce_identical_lines(p.constraint_list, p.internal_constraint_list, none);
@@ -95,6 +97,11 @@ TEST(ImpliedRules, FindGeometryThatMustCoincide) {
          "add same c d; prune patterned c d"},
         {"a circle turned about its centre", rotated_circles,
          "circles c d; points o; pattern r o; patterned c d r 1; *concentric c o", "add concentric c d"},
+        {"then its centre on the turn's says nothing more", rotated_circle_hubs,
+         "circles c d; points o; pattern r o; patterned c d r 1; *concentric c o", "prune concentric c o"},
+        {"concentric circles that a turn about their centre takes one to the other", circle_identities,
+         "point o 0 0; pattern r o; circle c 0 0 3; circle d 0 0 3; patterned c d r 1; *concentric c d",
+         "add same c d; add concentric [cd] r; prune patterned c d"},
         {"ellipses through the ends of both axes", ellipse_identities,
          "ellipses e f; points o p q; lines x y; concentric o e; concentric o f; parallel e f; parallel x e;"
          "perpendicular y e; on o x y; on p x e f; on q y e; *on q f",
@@ -240,6 +247,11 @@ TEST(ImpliedRules, PruneWhatCircleConstructionsRepeat) {
          "circles c; points o p; lines t n; concentric o c; touch c t; on p c t n; on o n; *perpendicular t "
          "n",
          "prune on n p"},
+        {"the centre of a second circle touching the line there", configurations,
+         "circle c 0 0 3; circle d 0 5 2; point p 0 3; line l 0 3 1 0; point o 0 0; point m 0 5; "
+         "line n 0 0 0 1; concentric o c; concentric m d; on p c d l; touch c l; touch d l; on o n; "
+         "perpendicular n l; *on m n",
+         "prune on m n"},
         {"the mirrored centre on the circle", configurations,
          "circles c; points o p; lines x t; concentric o c; symmetric o p x; on p c t; touch c t; *parallel "
          "t x",
@@ -358,6 +370,15 @@ TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
          "circle c 0 0 1; circle d 10 0 1; line l 0 1 1 0; *line m 0 1.1 1 0 ~ line m 5 0 1 0.204; touch c l "
          "m; touch d l m",
          "add same l m; add parallel l m; prune touch c .; prune touch d ."},
+        {"lines through fixed points of their own meet in the point", diamonds,
+         "point a 0 0; point b 10 0; point c 0 5; point d 10 -5; fix a b c d; points p q; line l 0 0 1 0; "
+         "line m 0 5 1 -1; on l a b; on m c d; on p l m; on q l; *on q m",
+         points},
+        {"fixed points on both make the lines one", diamonds,
+         "point p 0 0; point q 10 0; fix p q; line l 0 0 1 0; line m 0 0 1 0.1; on p l m; on q l; *on q m",
+         lines},
+        {"a mirror image along the axis gives the lines one direction", diamonds,
+         shallow + "; lines x a b; symmetric a b x; parallel b x; parallel l x; parallel m a", lines},
         {"one intersection of two circles", diamonds,
          "circle c 0 0 5; circle d 8 0 5; point p 4 3; *point q 4 2.9 ~ point q 4 -3; on p c d; on q c d",
          "add same p q; prune on c .; prune on d ."},
@@ -377,6 +398,44 @@ TEST(ZeroDiamond, TheHostMayDecide) {
         };
     });
     EXPECT_EQ(shallow.changes_by(diamonds).front(), "add same p q");
+}
+
+// Answers for the geometry that it owns, and notes what it was asked.
+class deciding_extension : public idle_extension {
+public:
+    int resolve_zero_diamond(void* x, void* p, void* y, void* q, RKN_diamond_type hint) override {
+        asked.push_back({x, p, y, q});
+        hints.push_back(hint);
+        return answer;
+    }
+
+    int answer = 0;
+    std::vector<std::vector<void*>> asked;
+    std::vector<RKN_diamond_type> hints;
+};
+
+// The extension is asked first, with no proposal, for the lines and points in the order line, point, line,
+// point. An answer other than 0 (the lines are one) or 1 (the points are) leaves the engine to judge.
+TEST(ZeroDiamond, AnExtensionMayDecideForGeometryItOwns) {
+    const struct {
+        int answer;
+        const char* first_change;
+    } cases[] = {{0, "add parallel l m"}, {1, "add same p q"}, {2, "add same p q"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        deciding_extension decider;
+        decider.answer = c.answer;
+        figure steep("points p q; line l 0 0 1 0; line m 0 0 1 1.732; on p l m; on q l m");
+        int items[4];
+        const char* names[] = {"l", "p", "m", "q"};
+        for (int i = 0; i < 4; ++i) steep[names[i]].geometry().set_extension_item(&items[i]);
+        current_context->extension = &decider;
+        EXPECT_EQ(steep.changes_by(diamonds).front(), c.first_change);
+        current_context->extension = nullptr;
+        ASSERT_FALSE(decider.asked.empty());
+        EXPECT_EQ(decider.asked.front(), (std::vector<void*>{&items[0], &items[1], &items[2], &items[3]}));
+        EXPECT_EQ(decider.hints.front(), RKN_ZD_DEFAULT);
+    }
 }
 
 TEST(ImpliedRules, MarkWhatCannotBeConstructed) {

@@ -308,6 +308,13 @@ TEST(CircleConstructions, PruneTheLastStepOfEachConstruction) {
          "0.8660254 1 0;"
          "line u 0 -0.8660254 1 0; on t a h; on u b k; *parallel t u",
          "prune on h t"},
+        {"and its sides through the arcs' centres", around_circles<hexagon_construction_rule>,
+         "circle c 0 0 1; point m 0 0; concentric m c; point n 1 0; point g -1 0; on c n g; circle d 1 0 1;"
+         "circle e -1 0 1; concentric n d; concentric g e; on m d e; point a 0.5 0.8660254; point b 0.5 "
+         "-0.8660254; point h -0.5 0.8660254; point k -0.5 -0.8660254; on c a b h k; on d a b; on e h k;"
+         "line i 1 0 -0.5 0.8660254; line j -1 0 0.5 -0.8660254; line l 1 0 -0.5 -0.8660254; "
+         "line o -1 0 0.5 0.8660254; on i a n; on j k g; on l b n; on o h g; parallel i j; *parallel l o",
+         "prune on b l"},
         {"a circle through the centre, centred at a contact", around_circles<tangent_point_circle_rule>,
          "circle c 0 0 2; point m 0 0; concentric m c; line l 0 2 1 0; point p 0 2; touch c l; on p c l;"
          "circle d 0 2 2; concentric p d; on m d; line n 0 0 1 0; on m n; touch d n; *parallel n l",

@@ -51,13 +51,10 @@ bool centred_on_pattern(circular_pattern_node& pattern, g_node& circle, g_node& 
     return concentric(pattern.reference(), circle) || concentric(pattern.reference(), image);
 }
 
+// The circle is already concentric with the reference by now, so only their centre points can be apart.
 void tie_centres(g_node& circle, g_node& image, g_node& reference, rule_context& rule) {
     g_node *centre = centre_of(circle) ? centre_of(circle) : centre_of(image), *hub = centre_of(reference);
-    if (centre && hub) {
-        if (!identical(centre, hub)) rule.imply(d_type::identical, centre, hub);
-    } else if (!concentric(circle, reference)) {
-        rule.imply(d_type::concentric, centre ? centre : &circle, hub ? hub : &reference);
-    }
+    if (centre && hub && !identical(centre, hub)) rule.imply(d_type::identical, centre, hub);
 }
 
 // A circle that a rotation takes to a concentric one is centred on the rotation, or the rotation is a whole
