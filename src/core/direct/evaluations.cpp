@@ -295,7 +295,10 @@ bool move_evaluate_partition_direct(partition& part, const move_request& request
         return false;
     };
     if (!in_saved_state && !partition_resolve(part, request.nodes)) return failed();
-    if (!partition_incremental_check(part, request.nodes)) return failed();
+    // The components follow the listed nodes by the motions that the listing took.
+    std::vector<transform> motions;
+    for (const listed_node& entry : part.listed) motions.push_back(entry.motion);
+    if (!partition_incremental_check(part, request.nodes, motions)) return failed();
     if (!in_saved_state && !prepare_direct_evaluation(part, skip_saved)) return failed();
 
     const direct_pass_mode pass_mode(in_saved_state);

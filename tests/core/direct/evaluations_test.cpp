@@ -176,5 +176,32 @@ TEST_F(DirectEvaluations, ADraggedPointLeftUnsolvedHasMovedWhereverItWasAsked) {
     }
 }
 
+// A quarter turn about the fixed point keeps the distance. Moved afresh the point goes there; in the saved
+// state the plan that stands solves it there beside the solution, which stays.
+TEST_F(DirectEvaluations, AMoveGoesWhereTheBatchAsksAfreshOrBesideTheSolution) {
+    for (const bool in_saved_state : {false, true}) {
+        SCOPED_TRACE(in_saved_state ? "in the saved state" : "afresh");
+        start("point a 0 0 \n fix a \n point b 3 4 \n distance k a b 5");
+        ASSERT_EQ(direct->track_snapshots(true), 0u);
+        re_evaluate();
+        g_node* nodes[1] = {h->g("b")};
+        double turn[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+        double(*matrices[1])[3] = {turn};
+        ASSERT_EQ(direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, 0, 0), 0u);
+        unsigned outcome = 9;
+        EXPECT_EQ(direct->move_evaluate_direct(RKN_STANDARD_SOLVE, in_saved_state, &outcome, true), 0u);
+        EXPECT_EQ(outcome, 0u);
+        const vec2 turned{4, -3}, solution = in_saved_state ? vec2{3, 4} : turned;
+        EXPECT_NEAR(solved("b").x, solution.x, tolerance);
+        EXPECT_NEAR(solved("b").y, solution.y, tolerance);
+        if (in_saved_state) { // from a jigged start, which the free point keeps
+            const vec2 trial = in_mode("b", position_mode::incremental_trial);
+            EXPECT_NEAR(length(trial), 5, tolerance);
+            EXPECT_LT(length(trial - turned), 0.01);
+        }
+        direct->set_extension(nullptr);
+    }
+}
+
 } // namespace
 } // namespace rkn::test
