@@ -136,6 +136,8 @@ bool solve_direct_pass(partition& part, node_span listed, bool fresh, bool saved
             partition_reapply_transforms(part, {}, true);
         else
             partition_reapply_transforms(part, listed, false);
+        // No trial pass has told well from under defined geometry for this solution.
+        part.statuses_stale = true;
     }
     finish_partition_statuses(part, saved_state);
     return true;
@@ -311,6 +313,7 @@ bool move_evaluate_partition_direct(partition& part, const move_request& request
     if (!in_saved_state) {
         partition_reapply_transforms(part, {}, true);
         reset_spline_mode_records(part);
+        part.statuses_stale = true;
     }
     finish_partition_statuses(part, false);
     return true;
