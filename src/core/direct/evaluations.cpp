@@ -321,8 +321,8 @@ bool move_evaluate_partition_direct(partition& part, const move_request& request
 
 bool away_from(double value, double asked) { return std::abs(value - asked) > res_linear(); }
 
-// Whether the item's geometry is away from where the record asked: its place (a line may have slid along
-// itself), or the radius that it was given.
+// Whether the item's geometry is away from where the record asked: its place before the drag moved by the
+// record's motion (a line may have slid along itself), or the radius that it was given.
 bool away_from_request(const drag_snapshot& item, const internal_geometry& geometry) {
     const drag_code code = item.code;
     if (geometry.is_circle() && (code == drag_code::radius || code == drag_code::motion_and_radius) &&
@@ -334,12 +334,23 @@ bool away_from_request(const drag_snapshot& item, const internal_geometry& geome
     if (geometry.is_ellipse() && code == drag_code::minor_radius &&
         away_from(geometry.ellipse_minor_radius(), item.second_value))
         return true;
-    if (!item.has_motion) return false;
-    if (geometry.is_point()) return distance(geometry.point_point(), item.target_point) > res_linear();
-    if (!geometry.is_line()) return false;
+    const bool placed =
+        code == drag_code::general || code == drag_code::motion_and_radius || code == drag_code::translation;
+    if (!item.has_motion || !placed || !(geometry.is_point() || geometry.is_line())) return false;
+    const auto before = [&](auto read) {
+        const position_mode_scope base(position_mode::original);
+        return read();
+    };
+    if (geometry.is_point()) {
+        const vec2 target = item.motion.apply_point(before([&] { return geometry.point_point(); }));
+        return distance(geometry.point_point(), target) > res_linear();
+    }
+    const vec2 target = item.motion.apply_point(before([&] { return geometry.line_point(); }));
+    const vec2 target_direction =
+        item.motion.apply_direction(before([&] { return geometry.line_direction(); }));
     const vec2 direction = unit(geometry.line_direction());
-    return std::abs(cross(direction, item.target_direction)) > res_angular() ||
-           std::abs(cross(geometry.line_point() - item.target_point, direction)) > res_linear();
+    return std::abs(cross(direction, unit(target_direction))) > res_angular() ||
+           std::abs(cross(geometry.line_point() - target, direction)) > res_linear();
 }
 
 // Whether a dragged geometry ended elsewhere than its record asked: it, or what stands for it or carries its

@@ -147,6 +147,56 @@ TEST_F(DirectEvaluations, ADraggedEllipseThatKeepsItsRadiusSaysSo) {
     }
 }
 
+// The same for a circle's radius.
+TEST_F(DirectEvaluations, ADraggedCircleThatKeepsItsRadiusSaysSo) {
+    const struct {
+        const char* held;
+        unsigned moved;
+        double radius;
+    } cases[] = {{"", 0, 3}, {"radius r c 2", 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        start(
+            (std::string("point O 0 0 \n fix O \n circle c 0 0 2 \n concentric k c O \n") + c.held).c_str());
+        re_evaluate();
+        g_node* nodes[1] = {h->g("c")};
+        double values[1] = {3};
+        RKN_dragging_transformation codes[1] = {RKN_DT_RADIUS};
+        ASSERT_EQ(direct->save_drag_targets_coded(1, nodes, nullptr, values, codes, RKN_DRAG_SPECIFIC, 0),
+                  0u);
+        unsigned moved = 9;
+        direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, nullptr, &moved, false);
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_NEAR(direct->enquire_circle_radius(h->g("c")), c.radius, tolerance);
+        direct->set_extension(nullptr);
+    }
+}
+
+// A drag goes on by its plan while the batch stays the same; another batch begins a new drag.
+TEST_F(DirectEvaluations, ADragGoesOnByItsPlanUntilTheBatchChanges) {
+    start("point a 0 0 \n fix a \n point b 3 4 \n distance k a b 5");
+    re_evaluate();
+    g_node* nodes[1] = {h->g("b")};
+    double turn[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, back[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    double(*matrices[1])[3] = {turn};
+    const auto drag = [&] {
+        RKN_evaluation_type type = RKN_NOT_EVAL;
+        unsigned moved = 9;
+        EXPECT_EQ(direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, &type, &moved, false), 0u);
+        EXPECT_EQ(moved, 0u);
+        return type;
+    };
+    ASSERT_EQ(direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, RKN_DRAG_SPECIFIC, 0), 0u);
+    EXPECT_EQ(drag(), RKN_FULL_EVAL);
+    EXPECT_EQ(drag(), RKN_FULLY_INCREMENTAL_EVAL);
+    EXPECT_NEAR(solved("b").x, 4, tolerance); // turned a quarter clockwise
+    EXPECT_NEAR(solved("b").y, -3, tolerance);
+    matrices[0] = back;
+    ASSERT_EQ(direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, RKN_DRAG_SPECIFIC, 0), 0u);
+    EXPECT_EQ(drag(), RKN_FULL_EVAL);
+    EXPECT_NEAR(length(solved("b")), 5, tolerance);
+}
+
 // Where any place will do, a dragged point has moved only where it was left unsolved: its distances from two
 // fixed points that are too far apart cannot both hold.
 TEST_F(DirectEvaluations, ADraggedPointLeftUnsolvedHasMovedWhereverItWasAsked) {
