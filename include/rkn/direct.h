@@ -139,8 +139,8 @@ public:
     // and geometry that is not fully defined moves, unless they do: commit the positions first, or take the
     // transforms that `notify_statuses_b` tells and read the geometry again (`evaluate_nodes_suspended_1`).
     // Each evaluation solves once. With `saved_state` (and `in_saved_state` below) that is a pass from
-    // slightly displaced positions beside the solution, which stays, and no status is stored; the status
-    // passes below compare the two.
+    // slightly displaced positions beside the solution, which stays, and no status is stored; run after the
+    // real pass, it lets `compute_statuses` tell well from under defined geometry by comparing the two.
     virtual unsigned re_evaluate_direct(int n, g_node** nodes, RKN_solving_mode mode, bool saved_state,
                                         bool finish, RKN_evaluation_type* result, bool skip_saved) = 0;
     // Always 0; `moved` (may be null) receives whether any dragged geometry ended elsewhere than asked, or a

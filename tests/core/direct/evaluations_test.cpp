@@ -110,6 +110,29 @@ TEST_F(DirectEvaluations, APassInTheSavedStateSolvesBesideTheSolution) {
     EXPECT_NEAR(length(solved("b") - a), 7, tolerance);
 }
 
+// The user tells well from under defined geometry as an evaluation of the API does: a pass in the saved
+// state, the real pass, and the status analysis that compares the two.
+TEST_F(DirectEvaluations, TheStatusAnalysisComparesTheRealPassWithOneInTheSavedState) {
+    const struct {
+        const char* second_distance;
+        const char* status;
+    } cases[] = {{"", "G_UNDER_DEFINED"}, {"distance m c b 5", "G_WELL_DEFINED"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        start((std::string("point a 0 0 \n point c 6 0 \n fix a c \n point b 3 4.5 \n distance k a b 5 \n") +
+               c.second_distance)
+                  .c_str());
+        ASSERT_EQ(direct->track_snapshots(true), 0u);
+        re_evaluate();
+        re_evaluate(/*saved_state=*/true);
+        EXPECT_EQ(direct->compute_statuses(), 0u);
+        EXPECT_EQ(direct->publish_statuses(), 0u);
+        EXPECT_EQ(h->status("b"), c.status);
+        EXPECT_NEAR(length(solved("b")), 5, tolerance);
+        direct->set_extension(nullptr);
+    }
+}
+
 // An ellipse asked for a new radius, free or held by a dimension. With the very targets asked for, one that
 // keeps its radius has not got there.
 TEST_F(DirectEvaluations, ADraggedEllipseThatKeepsItsRadiusSaysSo) {
