@@ -233,18 +233,17 @@ void continue_direct_drag(partition& part) {
 bool dynamic_evaluate_partition_direct(partition& part, const direct_drag& drag, bool& changed) {
     drag_request request = request_of(drag);
     const bool goes_on = is_drag(part.kind) && holds_solution(part.stage) && request == part.drag;
-    if (!goes_on) part.drag = std::move(request);
-    part.common_transform = drag.common_transform;
-    part.order_mode = drag.step.mode;
-    part.identical.dirty = true;
     changed = true;
-
     part.status_done = false;
-    partition_enable_curve_caches(part);
     if (goes_on)
         continue_direct_drag(part);
     else
         begin_drag(part, drag.kind5 ? evaluation_kind::dynamic_drag : evaluation_kind::transform_drag);
+    partition_enable_curve_caches(part);
+    part.drag = std::move(request);
+    part.common_transform = drag.common_transform;
+    part.order_mode = drag.step.mode;
+    part.identical.dirty = true;
     list_dragged_nodes(part, drag.step, drag.kinds);
 
     const auto failed = [&] {
