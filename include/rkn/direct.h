@@ -103,7 +103,8 @@ public:
     virtual unsigned track_snapshots(bool fresh) = 0;
     // Where geometry is to go in the next dragging evaluation: for each node a motion (a matrix as the
     // `transform` callback takes it, or null), new values and a dragging code. The batch stays until the
-    // next of these four replaces it.
+    // next of these four replaces it. With `mode` RKN_DRAG_SPECIFIC a dragging evaluation reports as moved
+    // the geometry that is away from its very target; otherwise only what it left unsolved.
     virtual unsigned save_drag_targets_coded(int n, g_node** nodes, double (**matrices)[3], double* values,
                                              RKN_dragging_transformation* codes, unsigned mode, int last) = 0;
     virtual unsigned save_drag_targets(int n, g_node** nodes, double (**matrices)[3], double* first_values,
@@ -137,9 +138,13 @@ public:
     // next evaluation takes the geometry's own values to hold the last solution, even with nothing changed,
     // and geometry that is not fully defined moves, unless they do: commit the positions first, or take the
     // transforms that `notify_statuses_b` tells and read the geometry again (`evaluate_nodes_suspended_1`).
+    // Each evaluation solves once. With `saved_state` (and `in_saved_state` below) that is a pass from
+    // slightly displaced positions beside the solution, which stays, and no status is stored; run after the
+    // real pass, it lets `compute_statuses` tell well from under defined geometry by comparing the two.
     virtual unsigned re_evaluate_direct(int n, g_node** nodes, RKN_solving_mode mode, bool saved_state,
                                         bool finish, RKN_evaluation_type* result, bool skip_saved) = 0;
-    // Always 0; `moved` (may be null) receives whether any geometry ended elsewhere than asked.
+    // Always 0; `moved` (may be null) receives whether any dragged geometry ended elsewhere than asked, or a
+    // status changed when the solution was checked.
     virtual unsigned dynamic_evaluate_direct(RKN_solving_mode mode, RKN_evaluation_type* result,
                                              unsigned* moved, bool no_apply) = 0;
     // Always 0; `result` receives 0, or 3 when no drag targets were saved.

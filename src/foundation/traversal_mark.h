@@ -64,4 +64,11 @@ private:
 // A flag that a walk raises for its caller. Every call into the library starts with it down.
 inline bool walk_flag = false;
 
+// Every mark is free again and the walk flag is down: the start of a piece of work that no walk encloses,
+// after which a bit that a mark kept by mistake is used again.
+inline void marks_reset() {
+    held_mark_bits = 0;
+    walk_flag = false;
+}
+
 } // namespace rkn

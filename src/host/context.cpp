@@ -27,6 +27,8 @@ void context_scope::forget(const engine_context& context) {
     make_current();
 }
 
+bool context_scope::is_outermost() { return innermost && !innermost->outer_; }
+
 void context_scope::make_current() {
     current_context = innermost ? innermost->entered_ : &idle_context;
     current_resolutions = &current_context->resolutions;

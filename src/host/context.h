@@ -69,6 +69,8 @@ public:
 
     // No open scope refers to this context any more; it is about to be freed.
     static void forget(const engine_context& context);
+    // Whether the innermost scope is the only one: the call in progress is made by no callback of another.
+    static bool is_outermost();
 
 private:
     static void make_current();

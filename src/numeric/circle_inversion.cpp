@@ -45,6 +45,13 @@ void circle_report_if_solved(g_node& node) {
     if (is_solved_circle(node)) circle_report_inversion(node);
 }
 
+void circle_report_or_clear(g_node& node) {
+    if (is_solved_circle(node))
+        circle_report_inversion(node);
+    else if (node.is_circle())
+        circle_clear_inversion(node);
+}
+
 void circle_report_or_refresh(g_node& node) {
     if (is_solved_circle(node))
         circle_report_inversion(node);

@@ -22,6 +22,8 @@ void circle_report_inversion(g_node& circle);
 // For walks over node lists; both ignore nodes that are no circles.
 void circle_report_if_solved(g_node& node);
 void circle_report_or_refresh(g_node& node);
+// A circle that is not solved comes out of its inversion.
+void circle_report_or_clear(g_node& node);
 
 // Rewrites a constraint's sign code in table form, unless a help position depends on the flagged form.
 void dimension_table_sign_code(d_node& constraint);

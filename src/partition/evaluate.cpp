@@ -1,4 +1,5 @@
 #include "partition/evaluate.h"
+#include "partition/evaluation_steps.h"
 
 #include "automation/drag/changes.h"
 #include "geometry/internal_geometry.h"
@@ -20,14 +21,21 @@
 #include <vector>
 
 namespace rkn {
-namespace {
 
-void begin_full_evaluation(partition& p, evaluation_kind kind = evaluation_kind::full) {
+void begin_full_evaluation(partition& p, evaluation_kind kind, bool keep_help_positions) {
     p.invalidate();
     p.kind = kind;
     set_position_mode(position_mode::solved);
-    partition_sort_and_reset_nodes(p);
+    partition_sort_and_reset_nodes(p, keep_help_positions);
 }
+
+bool has_reusable_plan(const partition& p) {
+    return holds_solution(p.stage) &&
+           (p.kind == evaluation_kind::full || p.kind == evaluation_kind::re_evaluation ||
+            p.kind == evaluation_kind::old_re_evaluation);
+}
+
+namespace {
 
 // The plan stands. The statuses and spline shapes of the last evaluation become the previous ones, and the
 // curve caches go off. With `keeps_previous_state`, the nodes and the host's constraints keep their statuses
@@ -140,12 +148,6 @@ void attach_resolved_constraints(partition& p) {
         if (const node_list* members = node->member_list())
             for (g_node& member : *members) attach_if_shapeless(member);
     }
-}
-
-bool has_reusable_plan(const partition& p) {
-    return holds_solution(p.stage) &&
-           (p.kind == evaluation_kind::full || p.kind == evaluation_kind::re_evaluation ||
-            p.kind == evaluation_kind::old_re_evaluation);
 }
 
 bool plan(partition& p, node_span listed) {

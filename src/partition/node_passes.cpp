@@ -139,7 +139,7 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
 
 void partition_reset_nodes(partition& p, bool keep_data) { reset_nodes(p, keep_data, transforms::to_reset); }
 
-void partition_sort_and_reset_nodes(partition& p) {
+void partition_sort_and_reset_nodes(partition& p, bool keep_data) {
     // The sort's walk clears the inversions of the unknown nodes, since no key reads one; the others' go
     // first.
     for (node_list* list : {&p.resolved_list, &p.unresolved_list})
@@ -149,7 +149,7 @@ void partition_sort_and_reset_nodes(partition& p) {
     // variables live, the reset of the nodes resets the transforms again, so that the stores are those of
     // the two calls one after the other.
     const bool repeats_stores = live_nodes_of_kind(geometry_kind::scalar_unknown) > 0;
-    reset_nodes(p, false, repeats_stores ? transforms::to_reset : transforms::reset_already);
+    reset_nodes(p, keep_data, repeats_stores ? transforms::to_reset : transforms::reset_already);
 }
 
 void partition_reset_transforms(partition& p) {

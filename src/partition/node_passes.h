@@ -15,7 +15,7 @@ namespace rkn {
 void partition_reset_nodes(partition& p, bool keep_data = false);
 // The start of a full evaluation: `clear_inversions`, `partition_sort_lists` (list_sort.h) and the reset, in
 // that order. The sort leaves the transforms reset, and the reset of the nodes need not reset them again.
-void partition_sort_and_reset_nodes(partition& p);
+void partition_sort_and_reset_nodes(partition& p, bool keep_data = false);
 void partition_reset_transforms(partition& p);
 void partition_free_geometry_buffers(partition& p);
 void partition_mark_all_nodes(partition& p);

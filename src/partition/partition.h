@@ -66,6 +66,8 @@ struct drag_request {
     solving_mode mode = solving_mode::standard;
     bool common_transform = true;
     bool dynamic = false;
+    // A drag of the direct interface also asks for the same motions and values, number by number.
+    std::vector<double> targets;
 };
 
 // A node waiting for its turn in the resolution loop.

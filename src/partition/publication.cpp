@@ -347,4 +347,27 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
 
 void publish_and_recheck_statuses(partition& p) { recheck(p, false, publish_once(p)); }
 
+bool finish_partition_statuses(partition& p, bool saved_state) {
+    findings_for_recheck published;
+    if (!saved_state) published = publish_once(p);
+    const constraint_stack internal_with_help_positions = update_sign_codes(p);
+    bool changed = false;
+    constraint_stack with_help_positions;
+    if (saved_state) {
+        for (d_node& constraint : p.constraint_list)
+            if (constraint.has_help_positions()) with_help_positions.push(&constraint);
+    } else {
+        recheck_outcome outcome = recheck(p, false, published, /*finds_help_positions=*/true);
+        changed = outcome.result.republished;
+        with_help_positions = std::move(outcome.with_help_positions);
+    }
+    for (g_node& node : p.resolved_list.deep()) circle_report_or_clear(node);
+    for (d_node* constraint : with_help_positions.oldest_first()) constraint->update_help_points();
+    for (d_node* constraint : internal_with_help_positions.oldest_first()) constraint->update_help_points();
+    p.previous_stage = std::exchange(p.stage, solve_stage::published);
+    p.listed.clear();
+    partition_disable_curve_caches(p);
+    return changed;
+}
+
 } // namespace rkn

@@ -23,6 +23,11 @@ publication_result publish_partition_statuses(partition& p, publication_mode mod
 // The publication alone, without the updates of splines, sign codes and circles.
 void publish_and_recheck_statuses(partition& p);
 
+// The publication of a direct evaluation, which leaves splines and parametric curves as they are and takes a
+// circle that is not solved out of its inversion. In the saved state only the sign codes, circles and help
+// positions follow the geometry, and the statuses stay. Answers whether the re-check changed a status.
+bool finish_partition_statuses(partition& p, bool saved_state);
+
 // Every node of `unresolved_list` is given its own status once more, so that proxies hand it on.
 void reapply_unresolved_statuses(partition& p);
 

@@ -63,15 +63,6 @@ publication_mode continue_drag(partition& part) {
     return from_initial ? publication_mode::against_saved : publication_mode::against_previous;
 }
 
-void begin_drag(partition& part, evaluation_kind kind) {
-    part.forget_evaluation();
-    part.kind = kind;
-    set_position_mode(position_mode::solved);
-    if (current_options().drag_consistent_behaviour) partition_sort_lists(part);
-    partition_reset_nodes(part);
-    clear_inversions(part);
-}
-
 move_kind effective_kind(const g_node& node, move_kind kind) {
     if (kind == move_kind::transform_and_radius && in_plain_set(node)) return move_kind::general;
     if (kind != move_kind::general || !node.is_set() || node.is_fixed_or_frozen()) return kind;
@@ -99,7 +90,7 @@ void substitute_offset_roots(partition& part) {
     }
 }
 
-void list_nodes(partition& part, const drag_step& step, const kind_list& kinds) {
+void list_nodes(partition& part, const drag_step& step, std::span<const move_kind> kinds) {
     part.listed.clear();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         g_node& node = *step.nodes[i];
@@ -113,15 +104,7 @@ void list_nodes(partition& part, const drag_step& step, const kind_list& kinds) 
 }
 
 bool plan_drag(partition& part) {
-    std::vector<g_node*> nodes;
-    for (const listed_node& entry : part.listed) nodes.push_back(entry.node);
-    const bool planned =
-        partition_resolve(part, nodes, {.held_count = static_cast<int>(nodes.size()), .jig_listed = true});
-    for (const listed_node& entry : part.listed) {
-        if (!planned) undo_change_preparation(*entry.node, entry.kind);
-        // Whatever holds were used, the host's node must not stay fixed.
-        if (entry.node->move().state == move_state::to_move) entry.node->set_fixity(fixed_state::free);
-    }
+    const bool planned = resolve_drag(part);
     if (planned) partition_reset_transforms(part);
     return planned;
 }
@@ -148,25 +131,13 @@ bool find_affected_nodes(partition& part) {
     return true;
 }
 
-void apply_listed_changes(partition& part) {
-    for (auto entry = part.listed.rbegin(); entry != part.listed.rend(); ++entry)
-        reevaluate_first_dependent_curve(*entry->node);
-    for (auto entry = part.listed.rbegin(); entry != part.listed.rend(); ++entry)
-        if (entry->node->is_resolved() || entry->node->is_fixed_or_frozen())
-            entry->node->apply_transform(entry->kind, &entry->motion, &entry->value, true);
-}
-
 bool solve_step(partition& part) {
-    const bool needs_trial = part.value_state == changed_values::idle;
-    if (needs_trial && !find_affected_nodes(part)) return false;
-    set_position_mode(part.kind == evaluation_kind::dynamic_drag ? position_mode::incremental
-                                                                 : position_mode::solved);
-    if (!partition_commit_drag_step(part, needs_trial ? 2 : 1)) return false;
-    with_links_attached(part, [&] { apply_listed_changes(part); });
-    refresh_curve_dimension_records(part);
-    update_partition_chirality_unless_dependent(part);
-    for (g_node& node : part.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
-    return partition_solve_changed_nodes(part);
+    if (!begin_drag_solve(part)) return false;
+    with_links_attached(part, [&] {
+        mark_dependent_curves(part);
+        apply_listed_motions(part);
+    });
+    return finish_drag_solve(part);
 }
 
 bool reached_position(const g_node& node, const transform& wanted) {
@@ -196,7 +167,7 @@ bool request_met(const partition& part, RKN_dragging_option option) {
 drag_outcome drag_partition(partition& part, const drag_step& step, const kind_list& kinds,
                             bool common_transform, bool dynamic) {
     if (abort_requested()) return {};
-    drag_request request{{}, step.option, step.mode, common_transform, dynamic};
+    drag_request request{{}, step.option, step.mode, common_transform, dynamic, {}};
     for (std::size_t i = 0; i < kinds.size(); ++i)
         request.entries.push_back({step.nodes[i], step.nodes[i]->get_number(), kinds[i]});
     const bool goes_on = is_drag(part.kind) && holds_solution(part.stage) && request == part.drag;
@@ -229,6 +200,58 @@ drag_outcome drag_partition(partition& part, const drag_step& step, const kind_l
 }
 
 } // namespace
+
+void begin_drag(partition& part, evaluation_kind kind) {
+    part.forget_evaluation();
+    part.kind = kind;
+    set_position_mode(position_mode::solved);
+    if (current_options().drag_consistent_behaviour) partition_sort_lists(part);
+    partition_reset_nodes(part);
+    clear_inversions(part);
+}
+
+void list_dragged_nodes(partition& part, const drag_step& step, std::span<const move_kind> kinds) {
+    list_nodes(part, step, kinds);
+}
+
+bool resolve_drag(partition& part) {
+    std::vector<g_node*> nodes;
+    for (const listed_node& entry : part.listed) nodes.push_back(entry.node);
+    const bool planned =
+        partition_resolve(part, nodes, {.held_count = static_cast<int>(nodes.size()), .jig_listed = true});
+    for (const listed_node& entry : part.listed) {
+        if (!planned) undo_change_preparation(*entry.node, entry.kind);
+        // Whatever holds were used, the host's node must not stay fixed.
+        if (entry.node->move().state == move_state::to_move) entry.node->set_fixity(fixed_state::free);
+    }
+    return planned;
+}
+
+bool begin_drag_solve(partition& part) {
+    const bool needs_trial = part.value_state == changed_values::idle;
+    if (needs_trial && !find_affected_nodes(part)) return false;
+    set_position_mode(part.kind == evaluation_kind::dynamic_drag ? position_mode::incremental
+                                                                 : position_mode::solved);
+    return partition_commit_drag_step(part, needs_trial ? 2 : 1);
+}
+
+void mark_dependent_curves(partition& part) {
+    for (auto entry = part.listed.rbegin(); entry != part.listed.rend(); ++entry)
+        reevaluate_first_dependent_curve(*entry->node);
+}
+
+void apply_listed_motions(partition& part) {
+    for (auto entry = part.listed.rbegin(); entry != part.listed.rend(); ++entry)
+        if (entry->node->is_resolved() || entry->node->is_fixed_or_frozen())
+            entry->node->apply_transform(entry->kind, &entry->motion, &entry->value, true);
+}
+
+bool finish_drag_solve(partition& part) {
+    refresh_curve_dimension_records(part);
+    update_partition_chirality_unless_dependent(part);
+    for (g_node& node : part.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
+    return partition_solve_changed_nodes(part);
+}
 
 drag_outcome dynamic_evaluate_partition(partition& part, const drag_step& step) {
     return drag_partition(part, step, given_kinds(step), false, part.stage != solve_stage::at_initial);

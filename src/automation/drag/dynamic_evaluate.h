@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "graph/move_record.h"
 #include "partition/evaluate.h"
 
 #include <rkn/enums.h>
@@ -36,6 +37,26 @@ drag_outcome dynamic_evaluate_partition(partition& part, const drag_step& step);
 drag_outcome transform_and_evaluate_partition(partition& part, const drag_step& step);
 drag_outcome transform_and_evaluate_value_codes(partition& part, const drag_step& step);
 drag_outcome transform_and_evaluate_common_transform(partition& part, const drag_step& step);
+
+// The pieces of a drag step, for the flows that run them in an order of their own. A drag step begins a drag
+// (`begin_drag`, then the listing and `resolve_drag`) or goes on with one, and then solves:
+// `begin_drag_solve`, the dependent curves and the motions with the constraints in the graph, and
+// `finish_drag_solve`.
+void begin_drag(partition& part, evaluation_kind kind);
+// Lists the step's nodes in the partition, each with its kind of move.
+void list_dragged_nodes(partition& part, const drag_step& step, std::span<const move_kind> kinds);
+// Plans the drag with the listed nodes held, and lets every node that was fixed to hold it go again. False
+// when the host aborts; what was done to hold the nodes is then taken back.
+bool resolve_drag(partition& part);
+// Finds what follows from the listed nodes, by a trial pass where a step before has not found it, and sets up
+// the real pass. False when the host aborts.
+bool begin_drag_solve(partition& part);
+// The curves that depend on a listed node follow it; the nodes are taken from the last to the first.
+void mark_dependent_curves(partition& part);
+// Every listed node that is resolved, fixed or frozen takes its motion, from the last to the first.
+void apply_listed_motions(partition& part);
+// Solves what follows from the motions. False when that fails or the host aborts.
+bool finish_drag_solve(partition& part);
 
 // Sets up a solve pass of a drag; see `partition_begin_solve_pass`. False when the host aborts.
 bool partition_commit_drag_step(partition& part, int pass, bool keep_data = false);

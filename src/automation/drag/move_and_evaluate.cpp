@@ -45,23 +45,6 @@ bool take_size_changes(const g_node& node, const move_request& request, std::siz
     return given(request.first_values) || given(request.second_values);
 }
 
-void list_moved_nodes(partition& part, const move_request& request) {
-    part.listed.clear();
-    for (std::size_t i = 0; i < request.nodes.size(); ++i) {
-        g_node& node = *request.nodes[i];
-        const host_matrix matrix = request.matrices.empty() ? nullptr : request.matrices[i];
-        listed_node entry{&node, move_kind::general, transform::from_matrix(matrix)};
-        node.flags.moved = true;
-        if (take_size_changes(node, request, i, entry.motion)) {
-            entry.kind = matrix ? move_kind::transform_and_radius : move_kind::radius;
-        } else if (!matrix && node.is_parametric_or_spline()) {
-            entry.kind = move_kind::regenerate;
-            node.flags.regenerates_once = !node.is_spline_node() && !node.regenerate(false, true);
-        }
-        part.listed.push_back(entry);
-    }
-}
-
 // Puts the listed nodes, and what belongs with them, where the host asks, or else back.
 class listed_placement {
 public:
@@ -180,6 +163,23 @@ move_outcome move_and_evaluate_partition(partition& part, const move_request& re
                       : move_outcome::solved;
     part.listed.clear();
     return outcome;
+}
+
+void list_moved_nodes(partition& part, const move_request& request) {
+    part.listed.clear();
+    for (std::size_t i = 0; i < request.nodes.size(); ++i) {
+        g_node& node = *request.nodes[i];
+        const host_matrix matrix = request.matrices.empty() ? nullptr : request.matrices[i];
+        listed_node entry{&node, move_kind::general, transform::from_matrix(matrix)};
+        node.flags.moved = true;
+        if (take_size_changes(node, request, i, entry.motion)) {
+            entry.kind = matrix ? move_kind::transform_and_radius : move_kind::radius;
+        } else if (!matrix && node.is_parametric_or_spline()) {
+            entry.kind = move_kind::regenerate;
+            node.flags.regenerates_once = !node.is_spline_node() && !node.regenerate(false, true);
+        }
+        part.listed.push_back(entry);
+    }
 }
 
 bool apply_listed_transforms(partition& part) {

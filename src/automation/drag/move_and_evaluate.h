@@ -16,6 +16,10 @@ struct move_request {
 
 move_outcome move_and_evaluate_partition(partition& part, const move_request& request);
 
+// Lists the moved nodes in the partition: each with its motion, and with the changes of its radii as the
+// motion's offsets, or as a curve to regenerate where it has neither.
+void list_moved_nodes(partition& part, const move_request& request);
+
 // The cascade runs some rules with the listed nodes moved and others with them where they were. The first
 // returns false, and does nothing, outside a move.
 bool apply_listed_transforms(partition& part);

@@ -54,16 +54,6 @@ bool capture(drag_snapshot& record, const double* first, const double* second) {
     return within_owner_of(node, [&](partition&) {
         const internal_geometry& geometry = node.geometry();
         const bool moves = record.code == drag_code::motion_and_radius || record.code == drag_code::general;
-        const auto place = [&](vec2 p) {
-            if (record.code == drag_code::translation) return p + record.motion.translation();
-            return moves ? record.motion.apply_point(p) : p;
-        };
-        if (geometry.is_point()) record.target_point = place(geometry.point_point());
-        if (geometry.is_line()) {
-            record.target_point = place(geometry.line_point());
-            record.target_direction = moves ? record.motion.apply_direction(geometry.line_direction())
-                                            : unit(geometry.line_direction());
-        }
         if (geometry.is_circle()) {
             const bool resized = record.code == drag_code::radius || moves;
             record.value = resized ? new_size(first, geometry.circle_radius()) : geometry.circle_radius();

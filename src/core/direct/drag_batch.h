@@ -36,9 +36,6 @@ struct drag_snapshot {
     // As the record was captured, with the requested values applied; 0 when the capture was refused.
     double value = 0.0;
     double second_value = 0.0;
-    // Where the request puts a point, or a line's point and direction.
-    vec2 target_point{};
-    vec2 target_direction{1, 0};
     bool captured = false;
 };
 

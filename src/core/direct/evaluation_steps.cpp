@@ -233,13 +233,9 @@ bool prepare_direct_evaluation(partition& part, bool skip_saved) {
         result = apply_values(part, ownership::all);
     }
     partition_reset_dimension_flags(part);
-    // The commit puts the constraints back into the graph and applies the chirality requests to the plan
-    // that stands. A partition without one applies them once it is planned, after the reset that would undo
-    // them.
-    if (holds_solution(part.stage))
-        partition_commit_evaluation(part);
-    else
-        for (g_node& node : part.resolved_list.deep()) node.attach_constraints();
+    // The plan stands or has just been made: the commit puts the constraints back into the graph and applies
+    // the chirality requests to it.
+    partition_commit_evaluation(part);
     return result && installed->is_active() && installed->accept_evaluation();
 }
 

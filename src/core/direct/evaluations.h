@@ -1,7 +1,8 @@
-// The evaluations of the direct interface. They solve partition by partition as the API's evaluations do,
-// but bring the extension's values into each partition first, keep the geometry's snapshot mode on while they
-// run, and tell the host nothing: the user publishes through the direct interface's passes. The dragging ones
-// move what the last saved drag targets name.
+// The evaluations of the direct interface. They go partition by partition as the API's evaluations do, but
+// bring the extension's values into each partition once its plan stands, solve it in one pass, keep the
+// geometry's snapshot mode on while they run, and tell the host nothing: the user analyses the statuses and
+// publishes through the direct interface's passes. In the saved state the pass is a trial beside the
+// solution. The dragging ones move what the last saved drag targets name.
 #pragma once
 
 #include "core/evaluation_call.h"

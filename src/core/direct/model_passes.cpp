@@ -187,8 +187,13 @@ void partition_save_all_statuses(partition& part) {
 
 } // namespace
 
+void reset_marks_of_a_new_phase() {
+    if (context_scope::is_outermost()) marks_reset();
+}
+
 bool begin_direct_evaluation(engine_core& core, unsigned kind) {
     core.context.keep_chirality_requests = true;
+    reset_marks_of_a_new_phase();
     evaluate_partitions(core);
     sync_geometry(all_partitions(core), !core.context.snapshot_mode);
     if (!partitions_need_direct_reset(core, kind)) return false;
@@ -249,13 +254,7 @@ void update_sign_codes(engine_core& core) {
 // A solved circle reports its inversion; any other comes out of it.
 void update_circle_inversions(engine_core& core) {
     within_each_partition(core, [](partition& part) {
-        for (g_node& node : part.resolved_list.deep()) {
-            if (!node.is_circle()) continue;
-            if (is_solved_circle(node))
-                circle_report_inversion(node);
-            else
-                circle_clear_inversion(node);
-        }
+        for (g_node& node : part.resolved_list.deep()) circle_report_or_clear(node);
     });
 }
 

@@ -530,7 +530,7 @@ TEST_F(DirectInterface, DragsThroughSavedTargets) {
     double turn[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
     double(*matrices[1])[3] = {turn};
     g_node* nodes[1] = {b};
-    EXPECT_EQ(direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, 0, 0), 0u);
+    EXPECT_EQ(direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, RKN_DRAG_SPECIFIC, 0), 0u);
     RKN_evaluation_type type = RKN_NOT_EVAL;
     unsigned moved = 7;
     EXPECT_EQ(direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, &type, &moved, false), 0u);
@@ -545,7 +545,7 @@ TEST_F(DirectInterface, DragsThroughSavedTargets) {
     // Out of reach: the point stays on its circle, and says that it did not get there.
     double far[3][3] = {{1, 0, 20}, {0, 1, 0}, {0, 0, 1}};
     matrices[0] = far;
-    direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, 0, 0);
+    direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, RKN_DRAG_SPECIFIC, 0);
     direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, &type, &moved, false);
     EXPECT_NEAR(length(solved_point(b)), 5, 1e-6);
     EXPECT_EQ(moved, 1u);
@@ -567,7 +567,7 @@ TEST_F(DirectInterface, ALineThatSlidesAlongItselfCountsAsWhereItWasAsked) {
     for (const auto& [matrix, expected] : cases) {
         double(*matrices[1])[3] = {matrix};
         g_node* nodes[1] = {line};
-        direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, 0, 0);
+        direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, RKN_DRAG_SPECIFIC, 0);
         unsigned moved = 9;
         direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, nullptr, &moved, false);
         EXPECT_EQ(moved, expected);
@@ -769,30 +769,28 @@ TEST_F(DirectInterface, KeepsTheSideThatTheManagerMovedItsGeometryTo) {
     model.fix(b);
     d_node* from_a = add({.dimension = RKN_DISTANCE, .value = 5}, a, p);
     add({.dimension = RKN_DISTANCE, .value = 5}, b, p);
+    EXPECT_EQ(direct->track_snapshots(true), 0u);
     re_evaluate();
     EXPECT_NEAR(solved_point(p).y, 4, tolerance);
 
-    const double below[2] = {3, -1};
-    const auto moved_and_solved = [&](bool bring_values, std::optional<bool> refresh_with_orientations) {
-        EXPECT_EQ(direct->move_point(p, below, false), 0u);
-        if (refresh_with_orientations) direct->refresh_d_value(from_a, *refresh_with_orientations);
-        RKN_evaluation_type type = RKN_NOT_EVAL;
-        direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, !bring_values, false, &type, true);
-        const point q = solved_point(p);
-        EXPECT_NEAR(q.x, 3, tolerance);
-        return q.y;
-    };
-    // Evaluated as it stands, the point goes back to the side it was solved on.
-    EXPECT_NEAR(moved_and_solved(false, std::nullopt), 4, tolerance);
-    EXPECT_NEAR(moved_and_solved(false, false), 4, tolerance);
-    // The side is taken again from where the point is now: by one constraint's refresh, or by every
-    // evaluation that brings the manager's values in.
-    EXPECT_NEAR(moved_and_solved(false, true), -4, tolerance);
-    const double above[2] = {3, 1};
-    direct->move_point(p, above, false);
-    re_evaluate();
-    EXPECT_NEAR(solved_point(p).y, 4, tolerance);
-    EXPECT_NEAR(moved_and_solved(true, std::nullopt), -4, tolerance);
+    const double below[2] = {3, -1}, above[2] = {3, 1};
+    // A pass in the saved state solves beside the solution: the point stays where the manager put it.
+    EXPECT_EQ(direct->move_point(p, below, false), 0u);
+    RKN_evaluation_type type = RKN_NOT_EVAL;
+    direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, true, false, &type, true);
+    EXPECT_NEAR(solved_point(p).y, -1, tolerance);
+    // An evaluation that brings the manager's values in takes the side from where the point is now, with or
+    // without one constraint's refresh before it.
+    for (const std::optional<bool> refresh_with_orientations : {std::optional<bool>{}, std::optional(true)}) {
+        for (const auto& [to, side] : {std::pair{below, -4.0}, std::pair{above, 4.0}}) {
+            EXPECT_EQ(direct->move_point(p, to, false), 0u);
+            if (refresh_with_orientations) direct->refresh_d_value(from_a, *refresh_with_orientations);
+            re_evaluate();
+            const point q = solved_point(p);
+            EXPECT_NEAR(q.x, 3, tolerance);
+            EXPECT_NEAR(q.y, side, tolerance);
+        }
+    }
 }
 
 TEST_F(DirectInterface, GivesADimensionsPlacesOnACurveToThoseBetweenTheSameGeometry) {

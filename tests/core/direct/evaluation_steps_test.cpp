@@ -94,7 +94,8 @@ TEST(EvaluationSteps, ASolveInTheSavedStateLeavesTheHelpPositionsWhereTheyWere) 
         RKN_evaluation_type type = RKN_NOT_EVAL;
         EXPECT_EQ(direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, saved_state, false, &type, true),
                   0u);
-        EXPECT_EQ(h.status("n"), "D_SOLVED");
+        // A pass in the saved state publishes no status.
+        EXPECT_EQ(h.status("n"), saved_state ? "D_UNKNOWN" : "D_SOLVED");
         const double after = parameter(position_mode::incremental);
         if (saved_state)
             EXPECT_NEAR(after, before, 1e-12);

@@ -1,6 +1,7 @@
 // The passes that the user of the direct interface runs over the whole model between its evaluations.
 #include "core/direct/model_passes.h"
 #include "core/engine_core.h"
+#include "foundation/traversal_mark.h"
 #include "geometry/internal_geometry.h"
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
@@ -12,6 +13,8 @@
 #include <rkn/direct.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace rkn::test {
 namespace {
@@ -133,6 +136,37 @@ TEST(ModelPasses, ConstraintStatusesOfCodeSixReadEveryDimensionInFull) {
     EXPECT_EQ(direction(), (vec2{1, 0}));
     EXPECT_EQ(direct->prepare_constraint_statuses(6), 0u);
     EXPECT_EQ(direction(), (vec2{0, 1}));
+}
+
+// A mark that a walk kept past its end holds its bit until a phase starts; a phase started from within
+// another call leaves the marks of that call's walks alone.
+TEST(ModelPasses, APhaseStartsWithEveryTraversalMarkFree) {
+    host h("point a 0 0 \n evaluate");
+    direct_interface_base* direct = h.solver().get_direct_interface();
+    unsigned status = 9;
+    for (const bool nested : {true, false}) {
+        SCOPED_TRACE(nested ? "from within a call" : "on its own");
+        const std::uint64_t outside = held_mark_bits;
+        std::optional<traversal_mark> kept;
+        kept.emplace();
+        const std::uint64_t kept_bits = held_mark_bits;
+        ASSERT_NE(kept_bits, outside);
+        {
+            std::optional<call_scope> outer;
+            if (nested) outer.emplace(core_of(h, "a"));
+            EXPECT_EQ(direct->begin_direct_evaluation(1, &status), 0u);
+        }
+        EXPECT_EQ(held_mark_bits, nested ? kept_bits : 0u);
+        {
+            const std::uint64_t before_next = held_mark_bits;
+            const traversal_mark next;
+            const bool reuses_kept_bit = (held_mark_bits & ~before_next) == (kept_bits & ~outside);
+            EXPECT_EQ(reuses_kept_bit, !nested);
+        }
+        kept.reset();
+        EXPECT_EQ(held_mark_bits, outside);
+        EXPECT_EQ(direct->end_direct_evaluation(false), 0u);
+    }
 }
 
 } // namespace
