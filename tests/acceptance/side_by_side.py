@@ -143,7 +143,9 @@ def numeric_work(host):
     print(f"\n{'numeric path':20}{'rows':>8}{'instructions a row':>20}{'rank analyses':>15}")
     for name, text in ("crossed rectangle", CROSSED_RECTANGLE), ("coupled:50", coupled(50)), ("coupled:200", coupled(200)):
         inclusive, calls = callgrind_counts(host, text)
-        rows = find(calls, "rkn::row_shapes::add_gradient")
+        # A row goes through the shapes of its formula, or, for a distance between two points, adds the
+        # derivatives of each point in closed form.
+        rows = find(calls, "rkn::row_shapes::add_gradient") + find(calls, "rkn::add_point_shift_derivatives") // 2
         per_row = f"{find(inclusive, 'rkn::subproblem_fill_jacobian') / rows:20,.0f}" if rows else f"{'-':>20}"
         ranks = find(calls, "rkn::rank_analysis(rkn::sparse_matrix const&") / find(calls, "rkn::evaluate(rkn::engine_core&")
         print(f"{name:20}{rows:8}{per_row}{ranks:15.1f}")

@@ -882,6 +882,45 @@ TEST(ShiftedDistance, IsTheChainRuleToTheBit) {
     }
 }
 
+// The row of a distance between two points is added without jets, and must add what the shapes of its formula
+// add, entry for entry and step limit for step limit, to the bit: for free points and a member of a set,
+// apart, where they meet, and at coordinates of either sign of zero.
+TEST(PointDistanceRow, IsTheRowOfItsShapesToTheBit) {
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    const struct {
+        vec2 a, b;
+    } places[] = {{{1, 2}, {4, 6}}, {{-3.25, 0.1}, {7.5, -2}}, {{1, 1}, {1, 1}}, {{-0.0, 3}, {0.0, -1}}};
+    for (const char* script : {"point a 1 2\npoint b 4 6\ndistance k a b 5",
+                               "point a 1 2\nline l 0 4 1 0\ncircle c 6 0 1\nset s a l c\npoint b 4 6\n"
+                               "distance k a b 5"}) {
+        for (const auto& at : places) {
+            host h(script);
+            h.evaluate();
+            h.g("a")->geometry().move_point_to(at.a);
+            h.g("b")->geometry().move_point_to(at.b);
+            whole_sketch sub(*h.d("k"));
+            const solve_links links(sub);
+            ASSERT_TRUE(sub.assemble());
+            constraint_equation& equation = *h.d("k")->solver_record()->equation;
+            linearisation written(sub.row_count, sub.unknown_count, 1e300), shaped = written;
+            equation.first_derivatives(written);
+            equation.constraint_equation::first_derivatives(shaped);
+            const int row = equation.first_row;
+            ASSERT_EQ(written.row(row).size(), shaped.row(row).size()) << script;
+            for (int i = 0; i < written.row(row).size(); ++i) {
+                EXPECT_EQ(written.row(row)[i].col, shaped.row(row)[i].col);
+                EXPECT_EQ(bits(written.row(row)[i].value), bits(shaped.row(row)[i].value))
+                    << script << ' ' << i;
+            }
+            for (int column = 0; column < sub.unknown_count; ++column) {
+                std::vector<double> step(static_cast<std::size_t>(sub.unknown_count));
+                step[static_cast<std::size_t>(column)] = 1e300;
+                EXPECT_EQ(bits(written.limit_ratio(step)), bits(shaped.limit_ratio(step))) << column;
+            }
+        }
+    }
+}
+
 // A constant added to a jet, or multiplying it, without a jet of its own must give the very numbers that a
 // jet of it gives, signs of zero included, to first and second order.
 TEST(JetConstants, AddAndScaleToTheBit) {
@@ -892,7 +931,13 @@ TEST(JetConstants, AddAndScaleToTheBit) {
         const jet rows[] = {u * v + 3.0 * u, jet(-0.0) * (v - jet(1.0)), u * jet(-0.0), jet(4.0) - v * v};
         for (const jet& row : rows)
             for (const double c : {0.0, -0.0, -1.0, 2.5}) {
-                const jet sums[][2] = {{row.plus(c), row + jet(c)}, {row.times(c), jet(c) * row}};
+                jet added = row, scaled = row;
+                added.add_constant(c);
+                scaled.scale_by(c);
+                const jet sums[][2] = {{row.plus(c), row + jet(c)},
+                                       {row.times(c), jet(c) * row},
+                                       {added, row + jet(c)},
+                                       {scaled, jet(c) * row}};
                 for (const auto& [written, chained] : sums) {
                     EXPECT_EQ(bits(written.value()), bits(chained.value()));
                     for (int i = 0; i < 3; ++i) {

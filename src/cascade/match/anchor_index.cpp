@@ -1,22 +1,29 @@
 #include "cascade/match/anchor_index.h"
 
 #include "cascade/match/match.h"
+#include "graph/edge_walk.h"
 
 namespace rkn {
 
 g_node* anchor_index::anchor(g_node& node) {
     if (const auto known = anchors_.find(&node); known != anchors_.end()) return known->second;
     std::vector<const g_node*> passed{&node};
-    g_node* found = is_anchor(node) ? &node : nullptr;
-    const auto joins = [&](link step) { return step.constraint->merges(joined_by_); };
-    if (!found)
-        find_path(node, joins, [&](g_node& reached) {
-            passed.push_back(&reached);
-            found = is_anchor(reached) ? &reached : nullptr;
-            return found != nullptr;
-        });
+    g_node* found = is_anchor(node) ? &node : first_anchor_reached(node, passed);
     for (const g_node* member : passed) anchors_[member] = found;
     return found;
+}
+
+g_node* anchor_index::first_anchor_reached(g_node& start, std::vector<const g_node*>& passed) const {
+    visited_nodes entered;
+    entered.add(start);
+    for (edge_walk walk(start.attached_edges()); half_edge* edge = walk.next();) {
+        if (!edge->constraint().merges(joined_by_) || !entered.add(edge->far_node())) continue;
+        g_node& reached = edge->far_node();
+        passed.push_back(&reached);
+        if (is_anchor(reached)) return &reached;
+        walk.descend(reached.attached_edges());
+    }
+    return nullptr;
 }
 
 } // namespace rkn

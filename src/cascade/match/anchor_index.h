@@ -2,6 +2,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 namespace rkn {
 
@@ -16,6 +17,10 @@ public:
     g_node* anchor(g_node& node);
 
 private:
+    // Depth first in ring order along the constraints that join the relation, as `find_path` walks: the first
+    // fixed geometry reached, and every node reached until then.
+    g_node* first_anchor_reached(g_node& start, std::vector<const g_node*>& passed) const;
+
     relation_class joined_by_;
     std::unordered_map<const g_node*, g_node*> anchors_;
 };

@@ -120,7 +120,7 @@ public:
     }
 
     void first_derivatives(linearisation& jacobian) override {
-        constraint_equation::first_derivatives(jacobian);
+        if (!adds_point_distance_row(jacobian)) constraint_equation::first_derivatives(jacobian);
         // Only a value that is an unknown of its own has a column, and only then is its slope asked.
         if (edge.variable() || is_shared_distance(edge)) add_value_columns(jacobian, 0, -target_slope());
     }
@@ -186,13 +186,61 @@ private:
         if (half_edge_circle_test(edge.first_edge()) && half_edge_circle_test(edge.second_edge())) {
             // No rim moves: the rims are the constant that their jets would hold.
             const double rims = signs.first * 0.0 - signs.second * 0.0;
-            return code.is_table() ? measure.row(row).plus(signs.third * rims)
-                                   : measure.row(row).times(signs.third).plus(rims);
+            jet measured = measure.row(row);
+            if (code.is_table()) {
+                measured.add_constant(signs.third * rims);
+            } else {
+                measured.scale_by(signs.third);
+                measured.add_constant(rims);
+            }
+            return measured;
         }
         const jet rims =
             signs.first * rim_radius(a, edge.first_edge()) - signs.second * rim_radius(b, edge.second_edge());
         return code.is_table() ? measure.row(row) + signs.third * rims
                                : signs.third * measure.row(row) + rims;
+    }
+
+    // Whether `formula` measures the one row as the distance between two points that move by their shifts,
+    // with no rim.
+    bool is_point_distance_row() const {
+        if (row_count != 1 || !edge.first().geometry().is_point() || !edge.second().geometry().is_point())
+            return false;
+        if (is_objective() || sides().tangent_kept || is_radial() || edge.is_angular()) return false;
+        const bool placement =
+            edge.is(d_type::concentric) || edge.is(d_type::relative_position) || edge.is(d_type::coincident);
+        const bool of_radii = edge.is(d_type::equal_radius) || edge.is(d_type::equal_major_radius) ||
+                              edge.is(d_type::equal_minor_radius);
+        return !placement && !of_radii && edge.measure_kind() == d_type::distance &&
+               half_edge_circle_test(edge.first_edge()) && half_edge_circle_test(edge.second_edge());
+    }
+
+    // Such a row's derivatives, as `formula` gives them through its jets: the same numbers, added in the same
+    // order, without the jets.
+    bool adds_point_distance_row(linearisation& jacobian) const {
+        if (!is_point_distance_row()) return false;
+        g_node &a = edge.first(), &b = edge.second();
+        const std::optional<moving_shape::shift_derivatives> by = moving_shape::shifted_distance_derivatives(
+            a.geometry().generic_point(), b.geometry().generic_point());
+        if (!by) {
+            add_point_shift_derivatives(jacobian, first_row, a, {});
+            add_point_shift_derivatives(jacobian, first_row, b, {});
+            return true;
+        }
+        // As `formula` takes the measured jet on: scaled by the third sign unless the code is a table's, and
+        // then raised by the rims, which are none.
+        const sign_code code = sides().mirrored_sign(edge.sign);
+        const double third = code.signs().third;
+        const auto finished = [&](vec2 derivative) {
+            const auto one = [&](double d) {
+                const double scaled = code.is_table() ? d : by->distance * 0.0 + third * d;
+                return 1.0 * scaled + 1.0 * 0.0;
+            };
+            return vec2{one(derivative.x), one(derivative.y)};
+        };
+        add_point_shift_derivatives(jacobian, first_row, a, finished(by->a));
+        add_point_shift_derivatives(jacobian, first_row, b, finished(by->b));
+        return true;
     }
 
     static jet rim_radius(const moving_shape& shape, const half_edge& end) {

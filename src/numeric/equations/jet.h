@@ -98,6 +98,31 @@ public:
         return result;
     }
 
+    // The same in place, which spares a row the copy of its derivatives.
+    void add_constant(double c) {
+        if (!hessian_.empty()) {
+            *this = plus(c);
+            return;
+        }
+        value_ = value_ + c;
+        for (std::uint32_t rest = used_; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            gradient_[i] = 1.0 * gradient_[i] + 1.0 * 0.0;
+        }
+    }
+    void scale_by(double c) {
+        if (!hessian_.empty()) {
+            *this = times(c);
+            return;
+        }
+        const double before = value_;
+        value_ = c * before;
+        for (std::uint32_t rest = used_; rest; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            gradient_[i] = before * 0.0 + c * gradient_[i];
+        }
+    }
+
     double value() const { return value_; }
     bool is_constant() const { return count_ == 0; }
     double derivative(int i) const { return used_ >> i & 1 ? gradient_[i] : 0.0; }

@@ -134,19 +134,36 @@ jet_vec moving_shape::carried(const jet_vec& point) const {
     return origin + growth() * turned(point - origin, turn()) + shift;
 }
 
-jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b) {
+std::optional<moving_shape::shift_derivatives> moving_shape::shifted_distance_derivatives(vec2 p, vec2 q) {
     // Each point is its position plus a step at zero, so each axis of the difference has the derivative 1 by
     // the first point's step along it and -1 by the second's; the rest is the chain rule of the length.
-    const vec2 p = a.geometry_.generic_point(), q = b.geometry_.generic_point();
-    if (a.order_ == derivative_order::none) return length(p - q);
     const vec2 difference{(p.x + 0.0) - (q.x + 0.0), (p.y + 0.0) - (q.y + 0.0)};
     const double size = length(difference);
-    if (size <= res_epsilon) return size;
+    if (size <= res_epsilon) return std::nullopt;
     const vec2 u = difference / size;
+    return shift_derivatives{{u.x * 1.0 + u.y * 0.0, u.x * 0.0 + u.y * 1.0},
+                             {u.x * -1.0 + u.y * 0.0, u.x * 0.0 + u.y * -1.0},
+                             size};
+}
+
+jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b) {
+    const vec2 p = a.geometry_.generic_point(), q = b.geometry_.generic_point();
+    if (a.order_ == derivative_order::none) return length(p - q);
+    const std::optional<shift_derivatives> by = shifted_distance_derivatives(p, q);
+    if (!by) return length(vec2{(p.x + 0.0) - (q.x + 0.0), (p.y + 0.0) - (q.y + 0.0)});
     const int ax = a.first_variable_, bx = b.first_variable_;
-    return jet::first_order(
-        size, a.variables_, {ax, ax + 1, bx, bx + 1},
-        {u.x * 1.0 + u.y * 0.0, u.x * 0.0 + u.y * 1.0, u.x * -1.0 + u.y * 0.0, u.x * 0.0 + u.y * -1.0});
+    return jet::first_order(by->distance, a.variables_, {ax, ax + 1, bx, bx + 1},
+                            {by->a.x, by->a.y, by->b.x, by->b.y});
+}
+
+void add_point_shift_derivatives(linearisation& jacobian, int row, const g_node& point, vec2 derivative) {
+    if (!point.member) return;
+    derivative_record record = point.member->derivatives;
+    record.reset();
+    if (const member_record* root = point.offset_root_node().member) record.origin = root->derivatives.origin;
+    record.derivatives[0] = derivative.x;
+    record.derivatives[1] = derivative.y;
+    add_geometry_derivatives(jacobian, row, point, record);
 }
 
 jet moving_shape::size(double value, int freedom) const {

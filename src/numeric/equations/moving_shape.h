@@ -39,6 +39,12 @@ public:
     }
     // length(a.point() - b.point()) for two that move by a shift, in closed form, to the same bits.
     static jet shifted_distance(const moving_shape& a, const moving_shape& b);
+    // Its derivatives by the shifts of a and of b, as that jet holds them, or none where a and b meet.
+    struct shift_derivatives {
+        vec2 a, b;
+        double distance = 0;
+    };
+    static std::optional<shift_derivatives> shifted_distance_derivatives(vec2 a, vec2 b);
 
     jet radius() const;
     jet major_radius() const;
@@ -112,6 +118,10 @@ private:
 // Adds a geometry's derivatives to a row, at the columns of its own unknowns or of its set's.
 void add_geometry_derivatives(linearisation& jacobian, int row, const g_node& node,
                               const derivative_record& record);
+
+// What a row adds for a point that moves by its shift alone, whose derivatives by the steps of its two
+// freedoms are given: the same as a moving shape of the point adds for those derivatives, without one.
+void add_point_shift_derivatives(linearisation& jacobian, int row, const g_node& point, vec2 derivative);
 
 // The same for one derivative.
 void add_freedom_derivative(linearisation& jacobian, int row, const g_node& node, int freedom,
