@@ -43,18 +43,26 @@ node_stack move_component(g_node& node) {
     return alone;
 }
 
-// A fixed member that has left its scalable set for the drag, where the set's other fixed members keep it
-// from following: moved alone, the member would break the set's shape.
+// A fixed member that has left its set for the drag, where the set's other fixed members keep it from
+// following: moved alone, the member would break the set's shape. Its stand-ins in the set are its proxies,
+// or the copy that holds the set in its place.
 bool kept_by_its_set(const g_node& node, const transform& t) {
-    for (const g_node* stand_in : node.sub_nodes()) {
-        const g_node* set = stand_in->parent_set();
-        if (!set || !set->is_a(node_class::scalable_set)) continue;
-        geometry_copy moved(node.geometry()), carried(stand_in->geometry());
+    const auto kept_by = [&](const g_node& stand_in) {
+        const auto* set = node_cast<set_g_node>(stand_in.parent_set());
+        if (!set) return false;
+        geometry_copy moved(node.geometry()), carried(stand_in.geometry());
         moved.apply_transform(t);
-        carried.apply_transform(static_cast<const scalable_set_g_node*>(set)->followed_motion(t));
-        if (!geometries_identical(moved, carried)) return true;
-    }
-    return false;
+        carried.apply_transform(set->followed_motion(t));
+        return !geometries_identical(moved, carried);
+    };
+    for (const g_node* stand_in : node.sub_nodes())
+        if (kept_by(*stand_in)) return true;
+    const g_node* set = node.dependants.set;
+    if (!set || node.parent_set() || !set->member_list()) return false;
+    const node_list& members = *set->member_list();
+    return std::any_of(members.begin(), members.end(), [&](const g_node& member) {
+        return member.is_a(node_class::cluster_proxy) && &member.original_node() == &node && kept_by(member);
+    });
 }
 
 bool moves_along(const g_node& node, const transform& t, bool direct) {
