@@ -23,6 +23,17 @@
 
 namespace rkn {
 
+std::vector<const g_node*> stand_ins_in_set(const g_node& member) {
+    std::vector<const g_node*> found;
+    for (const g_node* proxy : member.sub_nodes())
+        if (node_cast<set_g_node>(proxy->parent_set())) found.push_back(proxy);
+    const g_node* set = member.dependants.set;
+    if (!set || member.parent_set() || !set->member_list()) return found;
+    for (const g_node& copy : *set->member_list())
+        if (copy.is_a(node_class::cluster_proxy) && &copy.original_node() == &member) found.push_back(&copy);
+    return found;
+}
+
 void store_dragged_transform(g_node& node, const transform& t) {
     node.geometry().apply_transform(t, current_partition().kind != evaluation_kind::transform_drag);
 }
@@ -44,25 +55,15 @@ node_stack move_component(g_node& node) {
 }
 
 // A fixed member that has left its set for the drag, where the set's other fixed members keep it from
-// following: moved alone, the member would break the set's shape. Its stand-ins in the set are its proxies,
-// or the copy that holds the set in its place.
+// following: moved alone, the member would break the set's shape.
 bool kept_by_its_set(const g_node& node, const transform& t) {
-    const auto kept_by = [&](const g_node& stand_in) {
-        const auto* set = node_cast<set_g_node>(stand_in.parent_set());
-        if (!set) return false;
-        geometry_copy moved(node.geometry()), carried(stand_in.geometry());
+    for (const g_node* stand_in : stand_ins_in_set(node)) {
+        geometry_copy moved(node.geometry()), carried(stand_in->geometry());
         moved.apply_transform(t);
-        carried.apply_transform(set->followed_motion(t));
-        return !geometries_identical(moved, carried);
-    };
-    for (const g_node* stand_in : node.sub_nodes())
-        if (kept_by(*stand_in)) return true;
-    const g_node* set = node.dependants.set;
-    if (!set || node.parent_set() || !set->member_list()) return false;
-    const node_list& members = *set->member_list();
-    return std::any_of(members.begin(), members.end(), [&](const g_node& member) {
-        return member.is_a(node_class::cluster_proxy) && &member.original_node() == &node && kept_by(member);
-    });
+        carried.apply_transform(node_cast<set_g_node>(stand_in->parent_set())->followed_motion(t));
+        if (!geometries_identical(moved, carried)) return true;
+    }
+    return false;
 }
 
 bool moves_along(const g_node& node, const transform& t, bool direct) {

@@ -8,6 +8,7 @@
 #include "curves/measure/dependence.h"
 #include "foundation/traversal_mark.h"
 #include "geometry/internal_geometry.h"
+#include "geometry/relations/identity_tests.h"
 #include "graph/node_predicates.h"
 #include "host/context.h"
 #include "partition/chirality.h"
@@ -156,17 +157,53 @@ void apply_listed_changes(partition& part) {
             entry->node->apply_transform(entry->kind, &entry->motion, &entry->value, true);
 }
 
+// A fixed member that the drag has taken out of its set moves only with the set: where the set did not come
+// after it, the member goes back to where it was.
+class fixed_members_with_sets {
+public:
+    explicit fixed_members_with_sets(const partition& part) {
+        for (const listed_node& entry : part.listed) {
+            g_node& node = *entry.node;
+            if (is_position_move(entry.kind) && node.is_fixed_geometry() && !node.parent_set() &&
+                node.dependants.set)
+                kept_.push_back({&node, node.geometry().mode_record()});
+        }
+    }
+
+    void return_those_left_behind() const {
+        for (const kept_member& kept : kept_) {
+            const internal_geometry& place = kept.node->geometry();
+            const std::vector<const g_node*> stand_ins = stand_ins_in_set(*kept.node);
+            const auto behind = [&](const g_node* stand_in) {
+                return !geometries_identical(stand_in->geometry(), place);
+            };
+            if (std::any_of(stand_ins.begin(), stand_ins.end(), behind))
+                kept.node->geometry().mode_record() = kept.before;
+        }
+    }
+
+private:
+    struct kept_member {
+        g_node* node;
+        transform before;
+    };
+    std::vector<kept_member> kept_;
+};
+
 bool solve_step(partition& part) {
     const bool needs_trial = part.value_state == changed_values::idle;
     if (needs_trial && !find_affected_nodes(part)) return false;
     set_position_mode(part.kind == evaluation_kind::dynamic_drag ? position_mode::incremental
                                                                  : position_mode::solved);
     if (!partition_commit_drag_step(part, needs_trial ? 2 : 1)) return false;
+    const fixed_members_with_sets fixed_members(part);
     with_links_attached(part, [&] { apply_listed_changes(part); });
     refresh_curve_dimension_records(part);
     update_partition_chirality_unless_dependent(part);
     for (g_node& node : part.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
-    return partition_solve_changed_nodes(part);
+    const bool solved = partition_solve_changed_nodes(part);
+    fixed_members.return_those_left_behind();
+    return solved;
 }
 
 bool reached_position(const g_node& node, const transform& wanted) {
