@@ -25,12 +25,11 @@ namespace rkn {
 
 std::vector<const g_node*> stand_ins_in_set(const g_node& member) {
     std::vector<const g_node*> found;
-    for (const g_node* proxy : member.sub_nodes())
-        if (node_cast<set_g_node>(proxy->parent_set())) found.push_back(proxy);
-    const g_node* set = member.dependants.set;
+    const g_node& original = member.original_node();
+    const g_node* set = original.dependants.set;
     if (!set || member.parent_set() || !set->member_list()) return found;
     for (const g_node& copy : *set->member_list())
-        if (copy.is_a(node_class::cluster_proxy) && &copy.original_node() == &member) found.push_back(&copy);
+        if (&copy != &member && &copy.original_node() == &original) found.push_back(&copy);
     return found;
 }
 

@@ -40,8 +40,8 @@ bool parent_set_holds_fixed_spline(const g_node& node);
 // The node, or something that stands for a part of it, was not solved.
 bool drag_left_unsolved(g_node& node, move_kind kind);
 
-// What stands for a fixed member in its set while the member has left it: its proxies there, or the copy
-// that holds the set in the member's place.
+// What stands for a member in its set while the member has left it: a proxy of it or of its proxies, or the
+// copy that holds the set in a fixed member's place.
 std::vector<const g_node*> stand_ins_in_set(const g_node& member);
 
 // The node's record becomes the host's transform. The second leaves alone a node that a wrapper places.
