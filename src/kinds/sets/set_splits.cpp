@@ -3,6 +3,7 @@
 #include "curves/measure/dependence.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/edge_walk.h"
 #include "graph/implied_constraints.h"
@@ -93,8 +94,8 @@ bool stays_with_set(half_edge& edge) {
 // members: with its proxy, not across the split, where it would hold the member to its twin inside.
 bool ties_to_member_left_inside(const half_edge& edge, const set_g_node& set) {
     const d_node& constraint = edge.constraint();
-    return constraint.retired && constraint.is(node_status::between_set_members) &&
-           edge.far_node().parent_set() == &set;
+    return constraint.retired && is_internal_constraint(constraint) && edge.far_node().parent_set() == &set &&
+           same_cluster(edge.node(), edge.far_node());
 }
 
 // The constraints that the set made needless go over to the proxies. Contacts across the split stay with the
