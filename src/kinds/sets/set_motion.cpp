@@ -48,13 +48,22 @@ const internal_geometry* first_holding_member(const set_g_node& set, bool line_o
     return nullptr;
 }
 
-// Takes from t the translation that would carry the other members away from the fixed ones.
+// Takes from t what would carry the other members away from the fixed ones.
 void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t) {
     const body_freedoms fixed = set.holding_freedoms();
     if (fixed.sum() == 0) return;
     const body_freedoms total = set.total_freedoms();
     if (total == fixed) return void(t = {});
 
+    // A turn or a size that the holding members keep is kept for the whole set, about a point of theirs that
+    // goes where the motion takes it; what is left of the motion is then made to leave them in place.
+    if (const internal_geometry* any = first_holding_member(set, false);
+        any && (fixed.rotation > 0 || fixed.scale > 0)) {
+        const vec2 at = any->generic_point(), taken_to = t.apply_point(at);
+        if (fixed.rotation > 0) t.cos = 1, t.sin = 0;
+        if (fixed.scale > 0) t.scale = 1;
+        t.translate(taken_to - t.apply_point(at));
+    }
     const bool slides = fixed.translation == 1 && total.translation == 2;
     const internal_geometry* held = first_holding_member(set, slides);
     if (!held) return;
