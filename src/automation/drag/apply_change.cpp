@@ -23,6 +23,16 @@
 
 namespace rkn {
 
+std::vector<const g_node*> stand_ins_in_set(const g_node& member) {
+    std::vector<const g_node*> found;
+    const g_node& original = member.original_node();
+    const g_node* set = original.dependants.set;
+    if (!set || member.parent_set() || !set->member_list()) return found;
+    for (const g_node& copy : *set->member_list())
+        if (&copy != &member && &copy.original_node() == &original) found.push_back(&copy);
+    return found;
+}
+
 void store_dragged_transform(g_node& node, const transform& t) {
     node.geometry().apply_transform(t, current_partition().kind != evaluation_kind::transform_drag);
 }
@@ -43,15 +53,13 @@ node_stack move_component(g_node& node) {
     return alone;
 }
 
-// A fixed member that has left its scalable set for the drag, where the set's other fixed members keep it
-// from following: moved alone, the member would break the set's shape.
+// A fixed member that has left its set for the drag, where the set's other fixed members keep it from
+// following: moved alone, the member would break the set's shape.
 bool kept_by_its_set(const g_node& node, const transform& t) {
-    for (const g_node* stand_in : node.sub_nodes()) {
-        const g_node* set = stand_in->parent_set();
-        if (!set || !set->is_a(node_class::scalable_set)) continue;
+    for (const g_node* stand_in : stand_ins_in_set(node)) {
         geometry_copy moved(node.geometry()), carried(stand_in->geometry());
         moved.apply_transform(t);
-        carried.apply_transform(static_cast<const scalable_set_g_node*>(set)->followed_motion(t));
+        carried.apply_transform(node_cast<set_g_node>(stand_in->parent_set())->followed_motion(t));
         if (!geometries_identical(moved, carried)) return true;
     }
     return false;

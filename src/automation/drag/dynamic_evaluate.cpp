@@ -8,6 +8,7 @@
 #include "curves/measure/dependence.h"
 #include "foundation/traversal_mark.h"
 #include "geometry/internal_geometry.h"
+#include "geometry/relations/identity_tests.h"
 #include "graph/node_predicates.h"
 #include "host/context.h"
 #include "partition/chirality.h"
@@ -131,13 +132,63 @@ bool find_affected_nodes(partition& part) {
     return true;
 }
 
+// A fixed member that the drag has taken out of its set moves only with the set: where the set did not come
+// after it, the member goes back to where it was, and so do its proxies outside the set, which moved with it.
+class fixed_members_with_sets {
+public:
+    explicit fixed_members_with_sets(const partition& part) {
+        for (const listed_node& entry : part.listed) {
+            g_node& node = *entry.node;
+            if (!is_position_move(entry.kind) || !node.is_fixed_geometry() || node.parent_set() ||
+                !node.dependants.set)
+                continue;
+            members_.push_back({&node, {}});
+            keep_places(node, members_.back().places);
+        }
+    }
+
+    void return_those_left_behind() const {
+        for (const member& kept : members_) {
+            const internal_geometry& place = kept.node->geometry();
+            const std::vector<const g_node*> stand_ins = stand_ins_in_set(*kept.node);
+            const auto behind = [&](const g_node* stand_in) {
+                return !geometries_identical(stand_in->geometry(), place);
+            };
+            if (!std::any_of(stand_ins.begin(), stand_ins.end(), behind)) continue;
+            for (const kept_place& earlier : kept.places)
+                earlier.node->geometry().mode_record() = earlier.record;
+        }
+    }
+
+private:
+    struct kept_place {
+        g_node* node;
+        transform record;
+    };
+    struct member {
+        g_node* node;
+        std::vector<kept_place> places;
+    };
+
+    static void keep_places(g_node& node, std::vector<kept_place>& places) {
+        places.push_back({&node, node.geometry().mode_record()});
+        for (g_node* proxy : node.sub_nodes())
+            if (!proxy->parent_set()) keep_places(*proxy, places);
+    }
+
+    std::vector<member> members_;
+};
+
 bool solve_step(partition& part) {
     if (!begin_drag_solve(part)) return false;
+    const fixed_members_with_sets fixed_members(part);
     with_links_attached(part, [&] {
         mark_dependent_curves(part);
         apply_listed_motions(part);
     });
-    return finish_drag_solve(part);
+    const bool solved = finish_drag_solve(part);
+    fixed_members.return_those_left_behind();
+    return solved;
 }
 
 bool reached_position(const g_node& node, const transform& wanted) {

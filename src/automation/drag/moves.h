@@ -4,6 +4,8 @@
 #include "graph/constraints/d_node.h"
 #include "graph/move_record.h"
 
+#include <vector>
+
 namespace rkn {
 
 // A transform is applied.
@@ -37,6 +39,10 @@ bool tied_to_fixed_unmoved_node(g_node& node, relation_class through);
 bool parent_set_holds_fixed_spline(const g_node& node);
 // The node, or something that stands for a part of it, was not solved.
 bool drag_left_unsolved(g_node& node, move_kind kind);
+
+// What stands for a member in its set while the member has left it: a proxy of it or of its proxies, or the
+// copy that holds the set in a fixed member's place.
+std::vector<const g_node*> stand_ins_in_set(const g_node& member);
 
 // The node's record becomes the host's transform. The second leaves alone a node that a wrapper places.
 void store_dragged_transform(g_node& node, const transform& t);

@@ -62,7 +62,8 @@ bool any_member(const g_node&) { return true; }
 bool holds_its_set(const g_node& member) {
     if (member.is_fixed_geometry()) return true;
     const g_node& original = member.original_node();
-    return member.proxied_node() && original.is_fixed_geometry() && !original.is_moved();
+    const bool stands_in = member.proxied_node() || member.is_a(node_class::cluster_proxy);
+    return stands_in && original.is_fixed_geometry() && !original.is_moved();
 }
 
 body_freedoms scalable_set_g_node::total_freedoms() const { return freedoms_of(members, any_member); }

@@ -196,7 +196,9 @@ private:
         }
         if (anchors_.count == 1) return by_one_anchor();
         if (anchors_.count == 2) return by_two_anchors();
-        return code_if(anchors_.lines_only && all_tied_members_coincide(set_),
+        // Members at one place with parallel lines leave the set a slide along them, which a set that its
+        // fixed members hold does not have.
+        return code_if(anchors_.lines_only && !set_.is_fixed_or_frozen() && all_tied_members_coincide(set_),
                        solve_code::set_coincident_members);
     }
 

@@ -48,13 +48,22 @@ const internal_geometry* first_holding_member(const set_g_node& set, bool line_o
     return nullptr;
 }
 
-// Takes from t the translation that would carry the other members away from the fixed ones.
+// Takes from t what would carry the other members away from the fixed ones.
 void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t) {
     const body_freedoms fixed = set.holding_freedoms();
     if (fixed.sum() == 0) return;
     const body_freedoms total = set.total_freedoms();
     if (total == fixed) return void(t = {});
 
+    // A turn or a size that the holding members keep is kept for the whole set, about a point of theirs that
+    // goes where the motion takes it; what is left of the motion is then made to leave them in place.
+    if (const internal_geometry* any = first_holding_member(set, false);
+        any && (fixed.rotation > 0 || fixed.scale > 0)) {
+        const vec2 at = any->generic_point(), taken_to = t.apply_point(at);
+        if (fixed.rotation > 0) t.cos = 1, t.sin = 0;
+        if (fixed.scale > 0) t.scale = 1;
+        t.translate(taken_to - t.apply_point(at));
+    }
     const bool slides = fixed.translation == 1 && total.translation == 2;
     const internal_geometry* held = first_holding_member(set, slides);
     if (!held) return;
@@ -67,20 +76,25 @@ void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t) {
     }
 }
 
-// Takes from t what would carry a rigid set's fixed members away: one fixed point or circle leaves the set a
-// turn about it, one fixed line a slide along it, and any other fixed member, or more than one, nothing.
-void hold_fixed_members(const set_g_node& set, transform& t) {
-    if (set.fixed_member_count == 0) return;
-    const g_node* only = set.single_fixed_member;
-    if (!only || (!only->is_line() && !is_point_or_circle(only->kind()))) return void(t = {});
-    const internal_geometry& held = only->geometry();
+// Takes from t what would carry the one member that holds a rigid set away: a point or circle leaves the set
+// a turn about it, a line a slide along it, and any other member nothing.
+void hold_member(const g_node& only, transform& t) {
+    if (!only.is_line() && !is_point_or_circle(only.kind())) return void(t = {});
+    const internal_geometry& held = only.geometry();
     const vec2 drift = t.apply_point(held.generic_point()) - held.generic_point();
-    if (only->is_line()) {
+    if (only.is_line()) {
         const vec2 along = held.line_direction();
         t = transform::translation_by(dot(drift, along) * along);
     } else {
         t.translate(-drift);
     }
+}
+
+// The same for the set's fixed members; more than one leave it nothing.
+void hold_fixed_members(const set_g_node& set, transform& t) {
+    if (set.fixed_member_count == 0) return;
+    if (!set.single_fixed_member) return void(t = {});
+    hold_member(*set.single_fixed_member, t);
 }
 
 bool follows_scaling(const g_node& member) {
@@ -169,6 +183,18 @@ void set_g_node::set_step_pivot(vec2 pivot, const transform& t) {
 
 void set_g_node::share_pivot_with(g_node& node) const {
     if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
+}
+
+transform set_g_node::followed_motion(const transform& asked) const {
+    transform t = asked;
+    const g_node* holder = nullptr;
+    for (const g_node& node : members) {
+        if (!holds_its_set(node)) continue;
+        if (holder) return {};
+        holder = &node;
+    }
+    if (holder) hold_member(*holder, t);
+    return t;
 }
 
 transform scalable_set_g_node::followed_motion(const transform& asked) const {

@@ -24,6 +24,10 @@ public:
     void rebuild_member_ties();
     // Lets the cluster search see the one point, line or circle by which the set is fixed.
     void proxy_single_fixed_member(node_list& list, constraint_ring& internal);
+    // What the set can make of a motion asked of it while the members that hold it stay where they are: one
+    // point or circle leaves it a turn about that, one line a slide along it, and more, or another kind,
+    // nothing.
+    virtual transform followed_motion(const transform& asked) const;
 
     void unlink() override;
     void reset_internal_geometry() override;
@@ -94,7 +98,7 @@ public:
     body_freedoms remaining_freedoms() const;
     // What the set can make of a motion asked of it: no step shrinks it to nothing, and its fixed members
     // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
-    transform followed_motion(const transform& asked) const;
+    transform followed_motion(const transform& asked) const override;
     // The fixed members take all four freedoms, and stay in the set.
     bool held_by_fixed_members() const { return fixed_freedoms().sum() == 4; }
     // Members that are dependent curves follow their drivers instead of the set.
@@ -123,7 +127,7 @@ private:
     void set_member_transforms(const transform& t);
 };
 
-// A fixed member, or while the set is split the stand-in of a fixed member that the drag leaves in place.
+// A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
 bool holds_its_set(const g_node& member);
 
 // Prunes the constraints inside every set of the list, and says whether there was any.

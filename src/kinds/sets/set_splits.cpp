@@ -3,6 +3,7 @@
 #include "curves/measure/dependence.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/edge_walk.h"
 #include "graph/implied_constraints.h"
@@ -89,6 +90,14 @@ bool stays_with_set(half_edge& edge) {
     return edge.is_detached() && constraint.retired;
 }
 
+// Two members drawn as one are held as one by their set. When one of them leaves, the identity stays between
+// members: with its proxy, not across the split, where it would hold the member to its twin inside.
+bool ties_to_member_left_inside(const half_edge& edge, const set_g_node& set) {
+    const d_node& constraint = edge.constraint();
+    return constraint.retired && is_internal_constraint(constraint) && edge.far_node().parent_set() == &set &&
+           same_cluster(edge.node(), edge.far_node());
+}
+
 // The constraints that the set made needless go over to the proxies. Contacts across the split stay with the
 // members, where they tell which side is meant.
 void repoint_retired_constraints(const set_g_node& set, const leaving_members& a,
@@ -102,7 +111,8 @@ void repoint_retired_constraints(const set_g_node& set, const leaving_members& a
                 const g_node& other = edge.far_node();
                 const bool in_a_set = other.parent_set() && (!b || other.parent_set() != &set);
                 const bool across = !group->holds(other) && (leaves(other) || in_a_set);
-                if (stays_with_set(edge) && !(across && is_retired_contact(edge.constraint())))
+                if ((stays_with_set(edge) && !(across && is_retired_contact(edge.constraint()))) ||
+                    ties_to_member_left_inside(edge, set))
                     moving.push(&edge);
             }
     }
