@@ -59,7 +59,7 @@ bool is_plain_length(const constraint_equation& e) {
         !constraint->is(d_type::distance) || constraint->related_ends || constraint->value_link() ||
         constraint->variable() || !constraint->data())
         return false;
-    return !constraint->data()->may_be_directed() && point_record(constraint->first()) &&
+    return !constraint->data()->directed_distance() && point_record(constraint->first()) &&
            point_record(constraint->second());
 }
 
