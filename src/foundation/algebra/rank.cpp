@@ -50,6 +50,12 @@ std::size_t hash_of(const sparse_matrix::row_entries& x) {
 // k rows that are copies of one row a have the singular values of the one row sqrt(k) a, since both give the
 // same A^T A; the others are zero. So a length given many times over costs the analysis no more than once.
 void fold_repeated_rows(block& part, const sparse_matrix& a) {
+    std::vector<std::size_t> hashes;
+    hashes.reserve(part.rows.size());
+    for (int row : part.rows) hashes.push_back(hash_of(a.row(row)));
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return;
+
     std::unordered_map<std::size_t, std::vector<int>> seen; // of places in the folded rows
     std::vector<int> kept;
     for (int row : part.rows) {

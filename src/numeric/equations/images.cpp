@@ -112,19 +112,12 @@ half_edge* supporting_edge(const subproblem& sub, half_edge& edge) {
     return nullptr;
 }
 
-std::vector<half_edge*> incidences_of(const g_node& node) {
-    std::vector<half_edge*> incidences;
-    for (half_edge& edge : node.all_edges())
-        if (edge.constraint().is(d_type::coincident) && half_edge_circle_test(edge))
-            incidences.push_back(&edge);
-    return incidences;
-}
-
 std::vector<half_edge*> incidences_at_location(const subproblem& sub, g_node& point) {
     std::vector<half_edge*> incidences;
     const auto collect = [&](const g_node& node) {
-        const std::vector<half_edge*> own = incidences_of(node);
-        incidences.insert(incidences.end(), own.begin(), own.end());
+        for (half_edge& edge : node.all_edges())
+            if (edge.constraint().is(d_type::coincident) && half_edge_circle_test(edge))
+                incidences.push_back(&edge);
     };
     for (const g_node* node : members_at_location(sub, point))
         if (is_point_or_circle(node->kind())) collect(*node);

@@ -20,8 +20,6 @@ half_edge* supporting_edge(const subproblem& sub, half_edge& edge);
 
 // The incidences of the sub-problem's points, and circles' centres, at the location of `point`.
 std::vector<half_edge*> incidences_at_location(const subproblem& sub, g_node& point);
-// Those of one point or circle.
-std::vector<half_edge*> incidences_of(const g_node& node);
 d_node* incidence_with(const subproblem& sub, g_node& point, const g_node& other);
 
 } // namespace rkn
