@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace rkn {
 
@@ -54,6 +55,11 @@ std::span<g_node* const> members_of_cluster(const subproblem& sub, const g_node&
 std::span<g_node* const> members_at_location(const subproblem& sub, const g_node& node);
 // The members that stand for the same original node.
 std::span<g_node* const> members_of_original(const subproblem& sub, const g_node& node);
+// A list of nodes worked out once for all the members at a node's location, by `fill`, and kept as long as
+// the tables above. Where many twins share a location, asking again for each would take the square.
+using location_fill = std::function<void(std::span<g_node* const> at_location, std::vector<g_node*>& list)>;
+std::span<g_node* const> remembered_for_location(const subproblem& sub, const g_node& node,
+                                                 const location_fill& fill);
 
 bool is_inequality_entry(const constraint_entry& entry);
 bool is_interpolation_driven(const g_node& node);

@@ -49,10 +49,11 @@ struct member_record {
     int index = 0; // among the members, or among the fixed members
     int freedom_count = 0;
     std::array<freedom, max_freedoms> freedoms{};
-    member_record* merged_into = nullptr; // during assembly: an earlier record of the same original node
-    bool rotation_reversed = false;       // shares its rotation with a kind that turns the other way
-    bool inverted = false;                // the solve has turned this circle inside out
-    bool reflected = false;               // its last radius step was reflected through zero
+    // During assembly: an earlier record of the same original node, or of a twin point held on its spot.
+    member_record* merged_into = nullptr;
+    bool rotation_reversed = false; // shares its rotation with a kind that turns the other way
+    bool inverted = false;          // the solve has turned this circle inside out
+    bool reflected = false;         // its last radius step was reflected through zero
     derivative_record derivatives;
 };
 

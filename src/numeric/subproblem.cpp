@@ -26,6 +26,7 @@ struct subproblem::lookup_tables {
     std::unordered_set<const d_node_base*> entries;
     groups<int> clusters, locations;
     groups<const g_node*> originals;
+    mutable groups<int> remembered;
 };
 
 namespace {
@@ -133,6 +134,14 @@ std::span<g_node* const> members_of_cluster(const subproblem& sub, const g_node&
 
 std::span<g_node* const> members_at_location(const subproblem& sub, const g_node& node) {
     return group_of(sub.lookup().locations, node.location_id());
+}
+
+std::span<g_node* const> remembered_for_location(const subproblem& sub, const g_node& node,
+                                                 const location_fill& fill) {
+    const subproblem::lookup_tables& tables = sub.lookup();
+    const auto [found, is_new] = tables.remembered.try_emplace(node.location_id());
+    if (is_new) fill(group_of(tables.locations, node.location_id()), found->second);
+    return found->second;
 }
 
 std::span<g_node* const> members_of_original(const subproblem& sub, const g_node& node) {

@@ -133,6 +133,9 @@ public:
     bool partition_mode = false;
     bool shares_unknowns = true;
     bool has_merged_members = false;
+    // The analysis of over-definition takes twin points as one, where it would be too large to search
+    // otherwise.
+    bool merges_twins = false;
 
     // State of the current attempt.
     double length_tolerance = 0.0;

@@ -58,11 +58,12 @@ def one_spot(points):
     lines = [f"point p{i} 3 4" for i in range(points)]
     lines += [f"coincident k{i} p{i} p{i + 1}" for i in range(points - 1)]
     lines += [f"distance d{i} O p{i} 5" for i in range(points)]
-    return script([*Drawing().statements(), *lines, "evaluate"])
+    expected = [f"#= is k{points // 2} D_SOLVED", f"#= is d{points // 2} D_OVER_DEFINED", "#= unmoved"]
+    return script([*Drawing().statements(), *lines, "evaluate", *expected])
 
 
-# Sketches that are only long. The points on one spot are timed at fewer points, as their analysis is dense.
-LONG = {"coincident_chain": (coincident_chain, [1000, 4000, 20000]), "one_spot": (one_spot, [250, 500, 1000])}
+# Sketches that are only long.
+LONG = {"coincident_chain": (coincident_chain, [1000, 4000, 20000]), "one_spot": (one_spot, [1000, 4000, 20000])}
 
 
 def long_sketches(host):

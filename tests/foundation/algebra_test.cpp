@@ -134,6 +134,40 @@ TEST(Rank, FlagsOnlyTheEquationsOfADependency) {
     EXPECT_EQ(x, (dense_vector{-1, 0}));
 }
 
+// A point on one spot with a length to the origin given many times over, and its twins held to it: each copy
+// of the length is its own row.
+sparse_matrix repeated_length(int copies, bool written_alike) {
+    sparse_matrix a(copies + 2, 4);
+    a.add(0, 0, 1), a.add(0, 2, -1);
+    a.add(1, 1, 1), a.add(1, 3, -1);
+    for (int i = 2; i < copies + 2; ++i) {
+        a.add(i, 0, 0.6), a.add(i, 1, 0.8);
+        // An entry made with nothing in it keeps the row out of the fold, not out of the matrix.
+        if (!written_alike && i % 2 == 1) a.at(i, 2);
+    }
+    return a;
+}
+
+TEST(Rank, OfRepeatedRowsIsThatOfOneRowInTheirPlace) {
+    for (const bool strict : {false, true}) {
+        const rank_options options{.want_flags = true, .strict = strict};
+        const rank_result folded = rank_analysis(repeated_length(7, true), options);
+        const rank_result plain = rank_analysis(repeated_length(7, false), options);
+        EXPECT_EQ(folded.rank, 3);
+        EXPECT_EQ(plain.rank, 3);
+        EXPECT_EQ(folded.gap, plain.gap);
+        EXPECT_NEAR(folded.ratio, plain.ratio, 1e-14);
+        EXPECT_EQ(folded.independent, plain.independent);
+        EXPECT_EQ(std::count(folded.independent.begin(), folded.independent.end(), true), 2);
+    }
+    // Without the fold this would take the square of the copies in memory and their cube in time.
+    const rank_result many = rank_analysis(repeated_length(100000, true), {.want_flags = true});
+    EXPECT_EQ(many.rank, 3);
+    EXPECT_FALSE(many.independent[2]);
+    EXPECT_FALSE(many.independent[100001]);
+    EXPECT_TRUE(many.independent[0]);
+}
+
 TEST(Rank, IsRememberedOnlyForTheVeryMatrixAndOptions) {
     const sparse_matrix dependent(dense_matrix{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 2}, {1, 1, 0, 0}});
     sparse_matrix regular = dependent;

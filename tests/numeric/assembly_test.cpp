@@ -5,6 +5,8 @@
 #include "numeric/assembly/gauge.h"
 #include "numeric/assembly/relations.h"
 #include "numeric/assembly/unknown_sharing.h"
+#include "numeric/equations/equation.h"
+#include "numeric/solve/repeated_lengths.h"
 #include "numeric/whole_sketch.h"
 #include "resolution/proxy/member_proxy.h"
 #include "support/engine_of.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace rkn::test {
 namespace {
@@ -199,6 +203,64 @@ TEST(Assembly, DirectionsFollowTheFirstPathOfADepthFirstSearch) {
     direction_paths from_a(*h.g("a"));
     EXPECT_EQ(from_a.chirality_of(*h.g("c")), 1u); // by way of b; the direct constraint says 2
     subproblem_reset_members(sub);
+}
+
+// Where the analysis of over-definition takes twins as one, the coincidences that join them into one need no
+// rows. One that closes a loop of them keeps its own, which can only be dependent, and so does one with fixed
+// geometry, which holds the twins there.
+TEST(Assembly, TwinPointsBecomeTheFirstOfThemAndOnlyTheirJoiningCoincidencesLoseTheirRows) {
+    host h("point f 3 4 \n fix f \n point p 3 4 \n point q 3 4 \n point r 3 4 \n coincident a p q \n"
+           "coincident b r q \n coincident c r p \n coincident e q f");
+    partition& part = *h.g("p")->owner_partition();
+    const call_scope call(core_of(part));
+    const partition_scope entered(part);
+    subproblem sub(h.g("p"), gather_scope::component);
+    for (const char* point : {"p", "q", "r"}) sub.add_member(*h.g(point));
+    sub.add_fixed_member(*h.g("f"));
+    for (const char* coincidence : {"a", "b", "c", "e"}) sub.add_entry(*h.d(coincidence));
+    sub.setup_members();
+    EXPECT_TRUE(has_twin_points(sub));
+    merge_twin_points(sub);
+    EXPECT_EQ(h.g("p")->member->merged_into, nullptr);
+    EXPECT_EQ(h.g("q")->member->merged_into, h.g("p")->member);
+    EXPECT_EQ(h.g("r")->member->merged_into, h.g("p")->member);
+    const std::vector<bool> without_rows = {true, true, false, false};
+    for (std::size_t i = 0; i < sub.entries.size(); ++i)
+        EXPECT_EQ(sub.entries[i].without_equation, without_rows[i]) << i;
+    subproblem_reset_members(sub);
+}
+
+// A length given again between the same two spots repeats the first; one given between other spots, or at
+// another value, does not. Only twins taken as one give rows that are copies of each other.
+TEST(Assembly, LengthsRepeatEachOtherBetweenTheSameSpots) {
+    host h("point O 0 0 \n fix O \n point p 3 4 \n point q 3 4 \n point s 0 5 \n coincident k p q \n"
+           "distance d1 O p 5 \n distance d2 q O 5 \n distance d3 O p 5 \n distance d4 O s 5 \n"
+           "distance d5 O q 5.5 \n distance d6 p s 3.1622776601683795");
+    partition& part = *h.g("p")->owner_partition();
+    const call_scope call(core_of(part));
+    const partition_scope entered(part);
+    subproblem sub(h.g("p"), gather_scope::component);
+    for (const char* point : {"p", "q", "s"}) sub.add_member(*h.g(point));
+    sub.add_fixed_member(*h.g("O"));
+    for (const char* constraint : {"k", "d1", "d2", "d3", "d4", "d5", "d6"}) sub.add_entry(*h.d(constraint));
+    subproblem_prepare(sub);
+    const auto repeated = [&](twins_taken twins) {
+        std::set<std::string> names;
+        for (const constraint_equation* e : repeated_lengths(sub, twins))
+            for (const char* name : {"d1", "d2", "d3", "d4", "d5", "d6"})
+                if (e->constraint() == h.d(name)) names.insert(name);
+        return names;
+    };
+    for (const bool merged : {false, true}) {
+        sub.merges_twins = merged;
+        ASSERT_TRUE(subproblem_build_system(sub, {assembly_purpose::over_definition_analysis}).built);
+        // The first of the three, in the order of the rows, is the one that stays.
+        EXPECT_EQ(repeated(twins_taken::coincident), (std::set<std::string>{"d2", "d3"})) << merged;
+        const std::set<std::string> copies =
+            merged ? std::set<std::string>{"d2", "d3"} : std::set<std::string>{"d3"};
+        EXPECT_EQ(repeated(twins_taken::merged), copies) << merged;
+        subproblem_reset_members(sub);
+    }
 }
 
 } // namespace

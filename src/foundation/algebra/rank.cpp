@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 namespace rkn {
 namespace {
@@ -21,7 +22,58 @@ struct block {
     std::vector<int> rows;
     std::vector<int> cols;
     decomposition parts;
+    // The rows that repeat another row of the block, entry for entry; they are left out of `rows`.
+    std::vector<int> repeats;
+    // For each row, how many times it stands in the matrix.
+    std::vector<int> copies;
 };
+
+// Entry for entry, to the bit.
+bool same_entries(const sparse_matrix::row_entries& x, const sparse_matrix::row_entries& y) {
+    if (x.size() != y.size()) return false;
+    for (int k = 0; k < x.size(); ++k)
+        if (x[k].col != y[k].col ||
+            std::bit_cast<std::uint64_t>(x[k].value) != std::bit_cast<std::uint64_t>(y[k].value))
+            return false;
+    return true;
+}
+
+std::size_t hash_of(const sparse_matrix::row_entries& x) {
+    std::size_t h = x.size();
+    for (const auto& [col, value] : x)
+        h = (h ^
+             std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(value) + 0x9e3779b97f4a7c15u * col)) *
+            0x100000001b3u;
+    return h;
+}
+
+// k rows that are copies of one row a have the singular values of the one row sqrt(k) a, since both give the
+// same A^T A; the others are zero. So a length given many times over costs the analysis no more than once.
+void fold_repeated_rows(block& part, const sparse_matrix& a) {
+    std::vector<std::size_t> hashes;
+    hashes.reserve(part.rows.size());
+    for (int row : part.rows) hashes.push_back(hash_of(a.row(row)));
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return;
+
+    std::unordered_map<std::size_t, std::vector<int>> seen; // of places in the folded rows
+    std::vector<int> kept;
+    for (int row : part.rows) {
+        std::vector<int>& alike = seen[hash_of(a.row(row))];
+        const auto earlier = std::find_if(alike.begin(), alike.end(),
+                                          [&](int k) { return same_entries(a.row(kept[k]), a.row(row)); });
+        if (earlier == alike.end()) {
+            alike.push_back(static_cast<int>(kept.size()));
+            kept.push_back(row);
+            part.copies.push_back(1);
+        } else {
+            ++part.copies[*earlier];
+            part.repeats.push_back(row);
+        }
+    }
+    part.rows = std::move(kept);
+    if (part.repeats.empty()) part.copies.clear();
+}
 
 std::vector<block> connected_blocks(const sparse_matrix& a) {
     const sparse_matrix columns = a.transposed();
@@ -51,10 +103,10 @@ sparse_matrix entries_of(const block& part, const sparse_matrix& a, std::vector<
     int j = 0;
     for (int col : part.cols) place[col] = j++;
     sparse_matrix own(order, order);
-    int i = 0;
-    for (int row : part.rows) {
-        for (const auto [col, value] : a.row(row)) own.add(i, place[col], value);
-        ++i;
+    for (std::size_t i = 0; i < part.rows.size(); ++i) {
+        const double scale = part.copies.empty() ? 1 : std::sqrt(part.copies[i]);
+        for (const auto [col, value] : a.row(part.rows[i]))
+            own.add(static_cast<int>(i), place[col], scale * value);
     }
     return own;
 }
@@ -76,6 +128,7 @@ std::optional<spectrum> spectrum_of(const sparse_matrix& a, singular_vectors wan
     spectrum result{connected_blocks(a), {}};
     std::vector<int> place(a.cols());
     for (block& part : result.blocks) {
+        if (wanted != singular_vectors::both) fold_repeated_rows(part, a);
         std::optional<decomposition> parts = decompose(entries_of(part, a, place), wanted);
         if (!parts) return std::nullopt;
         part.parts = std::move(*parts);
@@ -111,6 +164,10 @@ cut find_cut(const dense_vector& values, double wide, double lesser) {
 constexpr double cut_margin = 0.99;
 
 void flag_dependent_rows(const block& part, double threshold, std::vector<bool>& independent) {
+    // A row and its copies make a dependency of their own.
+    for (int row : part.repeats) independent[row] = false;
+    for (std::size_t i = 0; i < part.copies.size(); ++i)
+        if (part.copies[i] > 1) independent[part.rows[i]] = false;
     for (int k = 0; k < part.parts.left.rows(); ++k) {
         if (part.parts.values[k] >= threshold) continue;
         for (std::size_t i = 0; i < part.rows.size(); ++i)
@@ -121,14 +178,8 @@ void flag_dependent_rows(const block& part, double threshold, std::vector<bool>&
 // Entry for entry, to the bit, so that the analysis of one stands for the other.
 bool identical(const sparse_matrix& a, const sparse_matrix& b) {
     if (a.rows() != b.rows() || a.cols() != b.cols()) return false;
-    for (int i = 0; i < a.rows(); ++i) {
-        const sparse_matrix::row_entries &x = a.row(i), &y = b.row(i);
-        if (x.size() != y.size()) return false;
-        for (int k = 0; k < x.size(); ++k)
-            if (x[k].col != y[k].col ||
-                std::bit_cast<std::uint64_t>(x[k].value) != std::bit_cast<std::uint64_t>(y[k].value))
-                return false;
-    }
+    for (int i = 0; i < a.rows(); ++i)
+        if (!same_entries(a.row(i), b.row(i))) return false;
     return true;
 }
 
@@ -177,14 +228,16 @@ bool solve_truncated(const sparse_matrix& a, std::span<const double> b, std::spa
     const double wide = 500 * a.max_abs() * (a.rows() < 5 ? 100 : 1);
     const double threshold = cut_margin * found->values[find_cut(found->values, wide, wide).last_significant];
     std::fill_n(x.begin(), order, 0.0);
-    for (const auto& [rows, cols, parts] : found->blocks)
+    for (const block& part : found->blocks) {
+        const decomposition& parts = part.parts;
         for (int k = 0; k < parts.left.rows(); ++k) {
             if (parts.values[k] < threshold) continue;
             double along = 0;
-            for (std::size_t i = 0; i < rows.size(); ++i) along += parts.left[k][i] * b[rows[i]];
-            for (std::size_t j = 0; j < cols.size(); ++j)
-                x[cols[j]] -= along / parts.values[k] * parts.right[k][j];
+            for (std::size_t i = 0; i < part.rows.size(); ++i) along += parts.left[k][i] * b[part.rows[i]];
+            for (std::size_t j = 0; j < part.cols.size(); ++j)
+                x[part.cols[j]] -= along / parts.values[k] * parts.right[k][j];
         }
+    }
     return true;
 }
 

@@ -151,6 +151,7 @@ void add_scale_row(subproblem& sub, traversal_mark& refreshed_curves) {
 bool hold_and_share(subproblem& sub, assembly_purpose purpose) {
     const bool solving = purpose == assembly_purpose::solve;
     merge_duplicate_members(sub);
+    if (purpose == assembly_purpose::over_definition_analysis && sub.merges_twins) merge_twin_points(sub);
     if (purpose != assembly_purpose::over_definition_analysis) {
         pin_translation(sub);
         pin_rotation(sub);

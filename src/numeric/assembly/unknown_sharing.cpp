@@ -73,7 +73,8 @@ void mark_repeated_relations(subproblem& sub) {
 // The records of one list that may still take a freedom from a node of their class.
 class class_index {
 public:
-    class_index(const subproblem& sub, std::vector<member_record>& records) : sub_(sub) {
+    class_index(const subproblem& sub, std::vector<member_record>& records)
+        : sub_(sub), moving_(&records == &sub.members) {
         for (member_record& record : records) {
             if (record.node->is_parameter_like()) continue;
             for (const key& k : keys_of(*record.node)) classes_[k].push_back(&record);
@@ -93,6 +94,8 @@ public:
         found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
     }
+
+    bool holds_moving_records() const { return moving_; }
 
 private:
     using key = std::pair<relation_class, int>;
@@ -129,6 +132,7 @@ private:
     }
 
     const subproblem& sub_;
+    bool moving_;
     std::map<key, std::vector<member_record*>> classes_;
 };
 
@@ -321,6 +325,10 @@ void share_from(subproblem& sub, member_record& record, class_index& index, int 
     // An offset's rigid freedoms are its root's, which it takes only after the others are numbered.
     if (node.is_parameter_like() || node.is_offset_node()) return;
     const auto share_through = [&](g_node& reference) {
+        // A point shares only its place and identity, which it cannot give to moving members whose place is
+        // too far from it to snap them together. Asking each twin of a long row of them would take the
+        // square.
+        if (reference.is_point() && index.holds_moving_records() && !locations.allow(reference)) return;
         const std::vector<member_record*> candidates = index.candidates(reference, first);
         if (candidates.empty()) return;
         sharing_source source(sub, record, reference, locations);
@@ -367,6 +375,59 @@ void merge_duplicate_members(subproblem& sub) {
             if (twin->member->index > member.index) merge_member(sub, *twin->member, member);
     }
     mark_repeated_relations(sub);
+}
+
+namespace {
+
+// A free point that stands for itself in the sub-problem.
+member_record* own_point_record(const g_node& node) {
+    member_record* record = node.member;
+    if (!node.is_point() || !record || !record->is_moving() || node.parent_set() || node.is_parameter_like())
+        return nullptr;
+    return record;
+}
+
+} // namespace
+
+std::optional<std::pair<member_record*, member_record*>> twins_joined_by(const constraint_entry& entry) {
+    const d_node* constraint = entry.node->as_d_node();
+    if (!constraint || !constraint->is(d_type::coincident) || entry.state != entry_state::to_solve ||
+        entry.without_equation)
+        return std::nullopt;
+    member_record *a = own_point_record(constraint->first()), *b = own_point_record(constraint->second());
+    if (!a || !b) return std::nullopt;
+    return std::pair{a, b};
+}
+
+bool has_twin_points(const subproblem& sub) {
+    return any_of(sub.entries,
+                  [](const constraint_entry& entry) { return twins_joined_by(entry).has_value(); });
+}
+
+void merge_twin_points(subproblem& sub) {
+    // Each class of twins is listed under its first member, which the others are merged into.
+    std::vector<std::vector<member_record*>> twins(sub.members.size());
+    for (member_record& member : sub.members)
+        if (member.merged_into && member.merged_into->is_moving())
+            twins[static_cast<std::size_t>(member.merged_into->index)].push_back(&member);
+    const auto first_of = [](member_record* record) {
+        return record->merged_into ? record->merged_into : record;
+    };
+    for (constraint_entry& entry : sub.entries) {
+        const auto joined_pair = twins_joined_by(entry);
+        if (!joined_pair) continue;
+        member_record *a = first_of(joined_pair->first), *b = first_of(joined_pair->second);
+        // A twin of fixed geometry keeps its rows, which hold it there.
+        if (a == b || !a->is_moving() || !b->is_moving()) continue;
+        if (b->index < a->index) std::swap(a, b);
+        std::vector<member_record*>& joined = twins[static_cast<std::size_t>(b->index)];
+        joined.push_back(b);
+        for (member_record* twin : joined) merge_member(sub, *twin, *a);
+        std::vector<member_record*>& into = twins[static_cast<std::size_t>(a->index)];
+        into.insert(into.end(), joined.begin(), joined.end());
+        joined.clear();
+        entry.without_equation = true;
+    }
 }
 
 void copy_merged_geometry(subproblem& sub) {

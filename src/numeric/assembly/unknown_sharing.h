@@ -6,11 +6,22 @@
 #include "graph/constraints/d_node.h"
 #include "numeric/subproblem.h"
 
+#include <optional>
+#include <utility>
+
 namespace rkn {
 
 // Members that stand for one original node become one; so do relations that are then stated twice.
 void merge_duplicate_members(subproblem& sub);
 void copy_merged_geometry(subproblem& sub);
+// Points that the sub-problem's coincidences hold on one spot become one member, the first of them; the
+// coincidences that join them need no equation. One that closes a loop of them keeps its own, which can only
+// be dependent.
+void merge_twin_points(subproblem& sub);
+bool has_twin_points(const subproblem& sub);
+// The records of the two free points that a coincidence of the sub-problem, with rows of its own, holds on
+// one spot.
+std::optional<std::pair<member_record*, member_record*>> twins_joined_by(const constraint_entry& entry);
 
 void share_unknowns(subproblem& sub);
 

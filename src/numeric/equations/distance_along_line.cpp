@@ -34,11 +34,20 @@ bool coincident_through_images(g_node& point, g_node& line) {
 
 // The members that stand for the lines through the point's location.
 std::vector<g_node*> lines_through(const subproblem& sub, g_node& point) {
-    std::vector<g_node*> lines;
-    for (const half_edge* edge : incidences_at_location(sub, point))
-        if (g_node* line =
-                edge->far_node().is_line() ? member_node_for_identity(sub, edge->far_node()) : nullptr)
-            lines.push_back(line);
+    const auto add_lines_at = [&](const g_node& node, std::vector<g_node*>& to) {
+        for (const half_edge& edge : node.all_edges())
+            if (edge.constraint().is(d_type::coincident) && half_edge_circle_test(edge) &&
+                edge.far_node().is_line())
+                if (g_node* line = member_node_for_identity(sub, edge.far_node())) to.push_back(line);
+    };
+    const auto add_lines_at_location = [&](std::span<g_node* const> nodes, std::vector<g_node*>& to) {
+        for (const g_node* node : nodes)
+            if (is_point_or_circle(node->kind())) add_lines_at(*node, to);
+    };
+    // Found once for each location: a point with many lengths, or many twins, would take the square.
+    const std::span<g_node* const> at_location = remembered_for_location(sub, point, add_lines_at_location);
+    std::vector<g_node*> lines(at_location.begin(), at_location.end());
+    if (!is_member_or_fixed(sub, point)) add_lines_at(point, lines);
     return lines;
 }
 

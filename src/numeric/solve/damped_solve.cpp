@@ -7,9 +7,11 @@
 #include "numeric/assembly/unknown_sharing.h"
 #include "numeric/entries.h"
 #include "numeric/solve/radius_guard.h"
+#include "numeric/solve/repeated_lengths.h"
 #include "numeric/solve/system.h"
 #include "partition/partition.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace rkn {
@@ -17,7 +19,6 @@ namespace {
 
 using equation = constraint_equation;
 
-constexpr int max_unknowns_to_solve = 210;
 constexpr int max_unknowns_to_classify = 500;
 constexpr int max_passes = 40;
 constexpr int max_tries = 20;
@@ -400,6 +401,21 @@ bool solves_with_bound(subproblem& sub, const std::vector<equation*>& bound, bou
     return false;
 }
 
+// A length given again between the same spots follows from the first wherever the logical constraints hold,
+// so those of the dependency are bound together. These are the ones that the search would bind one by one,
+// from the last row up: all but the first of each.
+int bind_repeated_lengths(subproblem& sub, const std::vector<d_node_base*>& in_loop) {
+    const std::unordered_set<const d_node_base*> dependent(in_loop.begin(), in_loop.end());
+    int bound = 0;
+    for (constraint_equation* e : repeated_lengths(sub, twins_taken::coincident)) {
+        if (e->readmitted || !dependent.contains(e->constraint())) continue;
+        e->bind_value(entry_state::value_bound);
+        ++bound;
+    }
+    if (bound > 0) number_rows_where(sub, [](const equation& e) { return e.has_rows(); });
+    return bound;
+}
+
 // Where the logical constraints are independent and only the host's dimensions repeat each other, as a length
 // given twice does, the dimensions that follow from the others are bound to what those give them, when they
 // have those values already; the host is told which repeat each other. An edit that gives one another value
@@ -412,7 +428,7 @@ bool bind_repeated_dimensions(subproblem& sub) {
                    part->kind == evaluation_kind::old_re_evaluation))
         return false;
     const std::vector<d_node_base*> in_loop = entries_in_dependency(sub);
-    int repeats = 0;
+    int repeats = bind_repeated_lengths(sub, in_loop);
     while (bind_a_dependent_row(sub, candidates::dimensions) > 0) ++repeats;
     if (repeats == 0) return false;
     std::vector<equation*> named;
@@ -487,7 +503,7 @@ damped_result classify_large_problem(subproblem& sub, const rank_result& first_l
 } // namespace
 
 damped_result partition_damped_solve(subproblem& sub, const rank_result& first_look) {
-    if (sub.unknown_count > max_unknowns_to_solve) return classify_large_problem(sub, first_look);
+    if (sub.unknown_count > max_unknowns_to_search) return classify_large_problem(sub, first_look);
 
     const bool has_dimensions = number_logical_rows(sub);
     const pin_jig shaken(sub);

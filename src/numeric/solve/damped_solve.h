@@ -15,6 +15,10 @@ enum class damped_result {
     solved,
 };
 
+// Above this many unknowns the rows are only classified by their ranks: the search for dependent ones takes a
+// rank analysis for each.
+constexpr int max_unknowns_to_search = 210;
+
 // `first_look` is the rank analysis of all the rows.
 damped_result partition_damped_solve(subproblem& sub, const rank_result& first_look);
 

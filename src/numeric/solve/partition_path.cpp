@@ -5,8 +5,10 @@
 #include "numeric/assembly/assembly.h"
 #include "numeric/assembly/gauge.h"
 #include "numeric/assembly/member_setup.h"
+#include "numeric/assembly/unknown_sharing.h"
 #include "numeric/entries.h"
 #include "numeric/solve/damped_solve.h"
+#include "numeric/solve/repeated_lengths.h"
 #include "numeric/solve/screening.h"
 #include "numeric/solve/system.h"
 #include "numeric/statuses.h"
@@ -33,10 +35,18 @@ bool overdetermined_though_free(const subproblem& sub) {
            overdetermined_modulo_rigid(sub);
 }
 
+// The order of the matrices that the analysis decomposes. Rows that are copies of another are folded into it
+// first, so a length given many times over counts once.
+int dense_order(const subproblem& sub) {
+    if (sub.dimension() <= max_over_definition_size) return sub.dimension();
+    const int copies = static_cast<int>(repeated_lengths(sub, twins_taken::merged).size());
+    return std::max(sub.row_count - copies, sub.unknown_count);
+}
+
 bool is_candidate(const subproblem& sub, path_options options, bool special) {
     const bool surplus_rows = sub.row_count > sub.unknown_count;
     if (surplus_rows && !sub.constrained &&
-        (!options.analysis_pass || sub.dimension() > max_over_definition_size))
+        (!options.analysis_pass || dense_order(sub) > max_over_definition_size))
         return false;
     if (options.analyse_overdefined) return true;
     if (!special && (surplus_rows || overdetermined_though_free(sub))) return false;
@@ -79,10 +89,24 @@ int unused_freedom_count(const subproblem& sub) {
     return count;
 }
 
+// Twin points held on one spot by coincidences are taken as one where the drawing is too long for the search
+// otherwise, as when many points stand on one spot. Their coincidences need no rows: all of them can hold at
+// once whatever else holds, so none of them can be found dependent on the others.
+bool build_for_analysis(subproblem& sub, assembly_purpose purpose) {
+    sub.merges_twins = false;
+    if (!subproblem_build_system(sub, {purpose}).built) return false;
+    if (purpose != assembly_purpose::over_definition_analysis ||
+        sub.unknown_count <= max_unknowns_to_search || !has_twin_points(sub))
+        return true;
+    subproblem_reset_members(sub);
+    sub.merges_twins = true;
+    return subproblem_build_system(sub, {purpose}).built;
+}
+
 verdict analyse(subproblem& sub, path_options options, bool special) {
     const assembly_purpose purpose = options.analyse_overdefined ? assembly_purpose::over_definition_analysis
                                                                  : assembly_purpose::rank_analysis;
-    if (!subproblem_build_system(sub, {purpose}).built || sub.unknown_count == 0) return {};
+    if (!build_for_analysis(sub, purpose) || sub.unknown_count == 0) return {};
     if (sub.row_count == 0) return {entries_all_angular(sub) ? path_result::not_solved : path_result::solved};
     if (!is_candidate(sub, options, special)) return {};
     if (driven_curve_quick_test(sub)) {
