@@ -381,6 +381,8 @@ TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
          shallow + "; lines x a b; symmetric a b x; parallel b x; parallel l x; parallel m a", lines},
         {"lines at an angle that equations give", diamonds, shallow, points,
          [](host& h) { h.run("angle a l m 30 \n variable v of a \n equation e 0 1 v \n equation f 0 1 v"); }},
+        {"an angle to the axis that mirrors one line onto a parallel of the other", diamonds,
+         shallow + "; lines k n; symmetric l n k; parallel n m; angle l k 40", points},
         {"distances across the mirror image of a line make it slope", diamonds,
          shallow +
              "; lines k n j h i; parallel k m; symmetric l n k; points z w f; on z j n; distance m j 5; "
