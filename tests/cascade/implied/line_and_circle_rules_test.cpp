@@ -379,6 +379,15 @@ TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
          lines},
         {"a mirror image along the axis gives the lines one direction", diamonds,
          shallow + "; lines x a b; symmetric a b x; parallel b x; parallel l x; parallel m a", lines},
+        {"lines at an angle that equations give", diamonds, shallow, points,
+         [](host& h) { h.run("angle a l m 30 \n variable v of a \n equation e 0 1 v \n equation f 0 1 v"); }},
+        {"an angle to the axis that mirrors one line onto a parallel of the other", diamonds,
+         shallow + "; lines k n; symmetric l n k; parallel n m; angle l k 40", points},
+        {"distances across the mirror image of a line make it slope", diamonds,
+         shallow +
+             "; lines k n j h i; parallel k m; symmetric l n k; points z w f; on z j n; distance m j 5; "
+             "on f l h; parallel h k; on w i n; distance h i 3",
+         points},
         {"one intersection of two circles", diamonds,
          "circle c 0 0 5; circle d 8 0 5; point p 4 3; *point q 4 2.9 ~ point q 4 -3; on p c d; on q c d",
          "add same p q; prune on c .; prune on d ."},
