@@ -329,6 +329,20 @@ TEST(SymmetryRules, DropTheMirrorOntoThePerpendicularOfAPairMirroredInPlaceOnly)
     EXPECT_EQ(figure(crossing).changes_by(in_place_only), changes{"undirect symmetric a b"});
 }
 
+void concurrent_axes(partition& p) { concurrent_axes_passes(p.internal_constraint_list); }
+
+// Lines a and b, and c and d, are mirrored about both x and s, so all six meet in one point; a also mirrors c
+// onto x. Through that point, the places of that symmetry and of the second bisector follow.
+TEST(SymmetryRules, ReleaseThePlacesThatConcurrentBisectorsGive) {
+    check_rule_cases(
+        {{"two pairs with two common bisectors", concurrent_axes,
+          "line x 0 0 0 1; line s 0 0 1 0; line a 0 0 -0.3420201433256687 0.9396926207859084; line b "
+          "0 0 0.3420201433256687 0.9396926207859084; line c 0 0 -0.6427876096865394 "
+          "0.766044443118978; line d 0 0 0.6427876096865394 0.766044443118978; symmetric a b x; "
+          "symmetric a b s; symmetric c d x; symmetric c d s; *symmetric c x a",
+          "unplace symmetric c d; unplace symmetric c x"}});
+}
+
 void perpendicular_members(partition& p) { perpendicular_members_pass(p.internal_constraint_list); }
 
 // Lines a and b are perpendicular and mirrored about k, so k is at half a right angle to a. A second pair of
