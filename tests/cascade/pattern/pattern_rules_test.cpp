@@ -372,6 +372,16 @@ TEST(PatternRules, SettleAPairThatOnePatternRelatesTwice) {
           row + "point a 0 0; point b 5 0; patterned a b t 1; *patterned a b t 1", "prune patterned a b"}});
 }
 
+void identities(partition& p) { step_pattern_identities(p); }
+
+TEST(PatternRules, JoinTwoImagesOfOneGeometryBySameSteps) {
+    check_rule_cases(
+        {{"two images one step on", identities,
+          row + "point a 0 0; point b 5 0; point c 5 0.1; patterned a b t 1; *patterned a c t 1 ~ "
+                "patterned a c t 2",
+          "add same b c; drop patterned a [bc]"}});
+}
+
 void matching_patterns(partition& p) { step_merge_matching_patterns(p); }
 void linked_patterns(partition& p) { step_merge_linked_patterns(p); }
 
