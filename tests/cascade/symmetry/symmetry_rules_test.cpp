@@ -162,6 +162,20 @@ TEST(SymmetryRules, PruneWhatMirroredSplinesRepeat) {
     });
 }
 
+// Lines l1 and l2, mirrored about x, touch the circle c centred on x, and t touches it parallel to l1. So l2
+// and t are mirrored about the perpendicular s of x through the centre, once a second circle centred on s
+// touches them both.
+TEST(SymmetryRules, MirrorTheCommonTangentsOfCirclesCentredOnALine) {
+    check_rule_cases(
+        {{"two tangents of two circles", on_each(tangent_circle_line_symmetry_rule),
+          "line x 0 0 0 1; circle c 0 0 1; point o 0 0; concentric o c; on o x; line s 0 0 1 0; on o "
+          "s; perpendicular s x; line l1 -0.894427191 0.4472135955 1 2; line l2 0.894427191 "
+          "0.4472135955 -1 2; symmetric l1 l2 x; touch c l1 l2; line t 0.894427191 -0.4472135955 1 "
+          "2; touch c t; parallel t l1; circle e 3 0 1.683281573; point oe 3 0; concentric oe e; on "
+          "oe s; touch e l2; *touch e t",
+          "add symmetric l2 t"}});
+}
+
 TEST(SymmetryRules, FindFurtherPairs) {
     const std::string chord =
         axis + "fix x; circle c 0 0 5; point o 0 0; concentric o c; on o x; line k 0 3 1 0; point q 4 3; ";
