@@ -42,6 +42,9 @@ TEST(Construction, PrunesWhatFixedGeometryAlreadySatisfies) {
          "line k 0 0 1 0; line l 0 0 0 1; *line m 0 0 1 1 ~ line m 0 1 1 1; fix k l m; point p 1 1; on p k l "
          "m",
          "prune on . p"},
+        {"a point on two lines drawn as one", construction_pass,
+         "line k 0 0 1 0; *line k2 0 0 1 0 ~ line k2 0 0.5 1 0; fix k k2; point p 1 0; on p k k2",
+         "prune on k2 p"},
         {"a perpendicular through two points", construction_pass,
          base + "*point c 10 5 ~ point c 9 5; fix c; line l 0 1 1 0.1; line m 9 0 0.1 1; on l a b; "
                 "perpendicular l m; on m b c",
