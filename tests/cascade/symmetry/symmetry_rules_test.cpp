@@ -129,10 +129,14 @@ TEST(SymmetryRules, CarryRelationsToTheImages) {
     });
 }
 
-// Two mirrored splines that share a control point: the point lies on the axis.
-TEST(SymmetryRules, PutAControlPointOfBothMirroredSplinesOnTheAxis) {
+// Mirrored splines have mirrored defining points: a control point that both share lies on the axis.
+TEST(SymmetryRules, MirrorTheDefiningPointsOfMirroredSplines) {
     check_rule_cases(
-        {{"a shared control point", on_each(spline_symmetry_rule),
+        {{"the points that two interpolated splines pass through", on_each(spline_symmetry_rule),
+          axis + "point a -3 0; point b -1 2; point c -2 4; point d 3 0; point e 1 2; point f 2 4; "
+                 "interp_spline s a b c; interp_spline t d e f; *symmetric s t x",
+          "add symmetric a d; add symmetric b e; add symmetric c f"},
+         {"a shared control point", on_each(spline_symmetry_rule),
           axis + "point p0 -3 0; point m 0 2; point n 0 2; point p1 -1 4; point q0 3 0; point q1 "
                  "1 4; symmetric p0 q0 x; symmetric p1 q1 x; symmetric m n x; flat_spline s 0.5 "
                  "p0 m p1; *flat_spline t 0.5 q0 m q1 ~ flat_spline t 0.5 q0 n q1; symmetric s t x",
