@@ -180,6 +180,20 @@ TEST(SymmetryRules, MirrorTheCommonTangentsOfCirclesCentredOnALine) {
           "add symmetric l2 t"}});
 }
 
+// p1 lies on c, one length inside k, whose tangent t runs across the axis; o on t is the centre of s, through
+// p2 at that length. A line through p2 that touches s, that length from t, touches c as well.
+TEST(SymmetryRules, TouchTheCircleOfAPointWithTheLineThatItsImageGives) {
+    check_rule_cases(
+        {{"a tangent of the image's circle", on_each(mirrored_point_circle_tangency),
+          "line x 0 0 0 1; point p1 -3 2; point p2 3 2; symmetric p1 p2 x; circle c -3 0 2; on p1 c; circle "
+          "k -3 0 "
+          "3; concentric c k; point t0 -3 3; on t0 k; line t 0 3 1 0; on t0 t; perpendicular t x; touch t k; "
+          "point o 3 3; on o t; circle s 3 3 1; concentric o s; on p2 s; line lx 0 2 1 0; touch lx s; on p2 "
+          "lx; "
+          "equal_distance c k o s; *equal_distance c k lx t",
+          "add touch c lx"}});
+}
+
 TEST(SymmetryRules, FindFurtherPairs) {
     const std::string chord =
         axis + "fix x; circle c 0 0 5; point o 0 0; concentric o c; on o x; line k 0 3 1 0; point q 4 3; ";
