@@ -116,6 +116,11 @@ TEST(Construction, PrunesWhatASetAlreadySatisfies) {
          "line k 0 0 1 0; line l 0 0 0 1; line m 0 0 1 1; *line n 0 0 -1 1 ~ line n 0 0 -1 2; set s k l; set "
          "t m n; parallel k m; parallel l n",
          "prune parallel . ."},
+        {"points of a set on two parallels, the set along a fixed line", construction_pass,
+         "line x 0 0 1 0; line a 0 0 0 1; line b 3 0 0 1; fix x a b; line k 0 1 1 0; point p 0 1; *point q 3 "
+         "1 ~ "
+         "point q 3.5 1; set s k p q; on k x; on p a; on q b",
+         "prune on b q"},
         {"an axis between two points of a set that a parallel has turned", orientations,
          "line x 0 0 0 1; line f 0 -5 1 0; fix f; point p -3 1; *point q 3 1 ~ point q 3 2; line k 0 1 1 0; "
          "set s p q k; parallel f k; symmetric p q x",
