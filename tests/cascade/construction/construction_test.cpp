@@ -95,11 +95,32 @@ TEST(Construction, PrunesWhatFixedGeometryAlreadySatisfies) {
         {"the axis of two fixed points", construction_pass,
          base + "*point c 5 3 ~ point c 6 3; fix c; line x 4 0 0.1 1; symmetric a b x; on c x",
          "prune on c x|unplace symmetric a b|prune symmetric a b"},
+        {"a translation that two fixed pairs of lines give, and a pair of points too", construction_pass,
+         "line x 0 0 3 2; pattern t x; line l1 0 0 1 0; line l1b 0 2 1 0; line l2 0 0 0 1; line l2b 3 0 0 1; "
+         "point a 0 0; *point a2 3 2 ~ point a2 3 3; fix l1 l1b l2 l2b a a2; patterned l1 l1b t 1; patterned "
+         "l2 "
+         "l2b t 1; patterned a a2 t 1",
+         "unplace patterned l1 l1b|unplace patterned l2 l2b"},
         {"a fixed row", construction_pass,
          base + "*point c 20 0 ~ point c 21 0; fix c; line x 0 1 1 0.1; pattern t x; patterned a b t 1; "
                 "patterned b c t 1",
          "prune patterned . ."},
     });
+}
+
+// The pair of points that gives a translation its direction also states its step, and must stay when lines
+// give the step: with the points' places released it would go as a whole, and the direction with it.
+TEST(Construction, KeepsThePairThatGaveATranslationItsDirection) {
+    for (const char* direction : {"3 2", "1 0.1"}) {
+        SCOPED_TRACE(direction);
+        host sketch(
+            std::string("line x 0 0 ") + direction +
+            "\n pattern t x \n line l1 0 0 1 0 \n line l1b 0 2 1 0 \n line l2 0 0 0 1 \n line l2b 3 0 0 "
+            "1 \n point a 0 0 \n point a2 3 2 \n fix l1 l1b l2 l2b a a2 \n patterned p1 l1 l1b t 1 \n "
+            "patterned p2 l2 l2b t 1 \n patterned p3 a a2 t 1 \n evaluate");
+        EXPECT_EQ(sketch.status("t"), "G_WELL_DEFINED");
+        for (const char* pair : {"p1", "p2", "p3"}) EXPECT_EQ(sketch.status(pair), "D_SOLVED") << pair;
+    }
 }
 
 TEST(Construction, PrunesWhatASetAlreadySatisfies) {
