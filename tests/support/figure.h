@@ -13,6 +13,8 @@
 //                                                         at the parameter
 //     spline_through s x 0.5 p q r                        the same, through the point x at the parameter
 //     rigid_spline s p q r, scalable_spline s p q r       a Bezier curve of that rigidity
+//     interp_spline s p q r                               a quadratic through the points at 0, 0.5 and 1
+//     interp_spline_once s p q r                          the same, through r only as it is made
 //     freeze p q                                          held in place as the host freezes geometry
 // The statement marked '*' is the crux: the near miss leaves it out, or has what follows '~' in its place.
 #pragma once

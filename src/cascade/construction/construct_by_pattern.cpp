@@ -209,7 +209,12 @@ private:
         const bool lines = pair.first->is_line();
         if (lines ? !run_.knows(pattern_, known::direction) : !is_a(pair.first, kinds::point | kinds::circle))
             return verdict::nothing;
-        if (run_.knows(pattern_, known::value)) return verified_if(pair.spaced(), verdict::position_verified);
+        if (run_.knows(pattern_, known::value)) {
+            // The places of points and circles are all that their pair states, so a pair that gave the
+            // direction has to stay for it.
+            const bool gave_direction = !lines && run_.use_of(pair.edge).direction_used;
+            return verified_if(pair.spaced(), gave_direction ? verdict::nothing : verdict::position_verified);
+        }
         transform motion;
         if (!is_placed((lines ? replace_linear_step_from_lines
                               : replace_linear_step_from_points)(stated_pair(pair), motion)))

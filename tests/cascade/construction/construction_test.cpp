@@ -42,6 +42,9 @@ TEST(Construction, PrunesWhatFixedGeometryAlreadySatisfies) {
          "line k 0 0 1 0; line l 0 0 0 1; *line m 0 0 1 1 ~ line m 0 1 1 1; fix k l m; point p 1 1; on p k l "
          "m",
          "prune on . p"},
+        {"a point on two lines drawn as one", construction_pass,
+         "line k 0 0 1 0; *line k2 0 0 1 0 ~ line k2 0 0.5 1 0; fix k k2; point p 1 0; on p k k2",
+         "prune on k2 p"},
         {"a perpendicular through two points", construction_pass,
          base + "*point c 10 5 ~ point c 9 5; fix c; line l 0 1 1 0.1; line m 9 0 0.1 1; on l a b; "
                 "perpendicular l m; on m b c",
@@ -92,11 +95,32 @@ TEST(Construction, PrunesWhatFixedGeometryAlreadySatisfies) {
         {"the axis of two fixed points", construction_pass,
          base + "*point c 5 3 ~ point c 6 3; fix c; line x 4 0 0.1 1; symmetric a b x; on c x",
          "prune on c x|unplace symmetric a b|prune symmetric a b"},
+        {"a translation that two fixed pairs of lines give, and a pair of points too", construction_pass,
+         "line x 0 0 3 2; pattern t x; line l1 0 0 1 0; line l1b 0 2 1 0; line l2 0 0 0 1; line l2b 3 0 0 1; "
+         "point a 0 0; *point a2 3 2 ~ point a2 3 3; fix l1 l1b l2 l2b a a2; patterned l1 l1b t 1; patterned "
+         "l2 "
+         "l2b t 1; patterned a a2 t 1",
+         "unplace patterned l1 l1b|unplace patterned l2 l2b"},
         {"a fixed row", construction_pass,
          base + "*point c 20 0 ~ point c 21 0; fix c; line x 0 1 1 0.1; pattern t x; patterned a b t 1; "
                 "patterned b c t 1",
          "prune patterned . ."},
     });
+}
+
+// The pair of points that gives a translation its direction also states its step, and must stay when lines
+// give the step: with the points' places released it would go as a whole, and the direction with it.
+TEST(Construction, KeepsThePairThatGaveATranslationItsDirection) {
+    for (const char* direction : {"3 2", "1 0.1"}) {
+        SCOPED_TRACE(direction);
+        host sketch(
+            std::string("line x 0 0 ") + direction +
+            "\n pattern t x \n line l1 0 0 1 0 \n line l1b 0 2 1 0 \n line l2 0 0 0 1 \n line l2b 3 0 0 "
+            "1 \n point a 0 0 \n point a2 3 2 \n fix l1 l1b l2 l2b a a2 \n patterned p1 l1 l1b t 1 \n "
+            "patterned p2 l2 l2b t 1 \n patterned p3 a a2 t 1 \n evaluate");
+        EXPECT_EQ(sketch.status("t"), "G_WELL_DEFINED");
+        for (const char* pair : {"p1", "p2", "p3"}) EXPECT_EQ(sketch.status(pair), "D_SOLVED") << pair;
+    }
 }
 
 TEST(Construction, PrunesWhatASetAlreadySatisfies) {
@@ -113,6 +137,11 @@ TEST(Construction, PrunesWhatASetAlreadySatisfies) {
          "line k 0 0 1 0; line l 0 0 0 1; line m 0 0 1 1; *line n 0 0 -1 1 ~ line n 0 0 -1 2; set s k l; set "
          "t m n; parallel k m; parallel l n",
          "prune parallel . ."},
+        {"points of a set on two parallels, the set along a fixed line", construction_pass,
+         "line x 0 0 1 0; line a 0 0 0 1; line b 3 0 0 1; fix x a b; line k 0 1 1 0; point p 0 1; *point q 3 "
+         "1 ~ "
+         "point q 3.5 1; set s k p q; on k x; on p a; on q b",
+         "prune on b q"},
         {"an axis between two points of a set that a parallel has turned", orientations,
          "line x 0 0 0 1; line f 0 -5 1 0; fix f; point p -3 1; *point q 3 1 ~ point q 3 2; line k 0 1 1 0; "
          "set s p q k; parallel f k; symmetric p q x",

@@ -52,6 +52,11 @@ TEST(ImpliedContacts, PruneTheSecondContactOfPatternedSplinesWhenNothingTiesTheP
     EXPECT_EQ(figure(splines + "pin q v 0.5").changes_by(without_parallels),
               (changes{"drop parallel t x", "prune on q v", "prune parameter q v"}));
     EXPECT_EQ(figure(splines + "pin q v 0.6").changes_by(without_parallels), changes{"drop parallel t x"});
+    // Not one step apart, the two points cannot be at one place of the two splines.
+    std::string apart = splines + "pin q v 0.5";
+    apart.replace(apart.find("point q 6.5 0.75"), 16, "point q 6.5 1.75");
+    EXPECT_EQ(figure(apart).changes_by(without_parallels),
+              (changes{"drop parallel t x", "stuck p", "stuck q", "stuck t"}));
 }
 
 // On the near miss the geometry no longer implies the crux, which must then stay.

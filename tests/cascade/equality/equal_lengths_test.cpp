@@ -25,6 +25,11 @@ void from_lines(partition& p) {
     for (g_node* line : nodes_of(p.unknown_list, kinds::line))
         prune_equal_distances_from_line(*line, incidences(line), rule);
 }
+void tangent_circle_rectangles(partition& p) {
+    rule_context rule;
+    for (g_node* line : nodes_of(p.unknown_list, kinds::line))
+        prune_parallel_tangent_circle_rectangle(*line, incidences(line), rule);
+}
 void common_tangents(partition& p) {
     rule_context rule(p.internal_constraint_list);
     equal_circles_common_tangent_rule(p.unknown_list, rule, nullptr);
@@ -136,6 +141,17 @@ TEST(EqualDistance, TouchesAtTheRadiusWhereTheDrawingSays) {
         EXPECT_NEAR(on_x->x, 8 - 1, 1e-9);
         EXPECT_NEAR(on_x->y, 0, 1e-9);
     }
+}
+
+// Two circles between parallels l and m touch both, at p and q and at r and s: p, r, s, q is a rectangle, and
+// q-s as long as p-r is implied. With it the class of the two lengths goes.
+TEST(EqualDistance, PrunesTheSideOfARectangleOfTangentCirclesThatItsOppositeSideGives) {
+    check_rule_cases(
+        {{"the far sides of two circles in a strip", tangent_circle_rectangles,
+          "line l 0 0 1 0; line m 0 2 1 0; parallel l m; circle c 0 1 1; circle d 5 1 1; touch c l "
+          "m; touch d l m; point p 0 0; point q 0 2; point r 5 0; point s 5 2; on p l c; on q m c; "
+          "on r l d; on s m d; *equal_distance p r q s",
+          "prune span p r; prune span q s"}});
 }
 
 // Points a and b lie on lines mirrored in the line through o and o2, and each of those is as far from a as

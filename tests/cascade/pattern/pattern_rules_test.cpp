@@ -351,12 +351,35 @@ TEST(PatternRules, PruneAPatternOfPointsThatPatternedSplinesPassThrough) {
           "prune patterned g h"}});
 }
 
+void neighbours(partition& p) { step_pattern_neighbours(p); }
+
+// q hangs on p as q2 hangs on p2 by one length, lies on the line z that the translation leaves in place, as
+// q2 does, and is as far from r as q2 from its image r2. Only all three place q, so q2 is its image.
+TEST(PatternRules, PatternANeighbourThatThreeRelationsPlaceAlike) {
+    check_rule_cases(
+        {{"a point held by two lengths and a line along the translation", neighbours,
+          row + "point p 0 0; point p2 5 0; patterned p p2 t 5; point q 1 1; point q2 6 1; "
+                "equal_distance p q p2 q2; line z 0 1 1 0; parallel z x; on q z; on q2 z; point r 1 "
+                "3; point r2 6 3; patterned r r2 t 5; *equal_distance q r q2 r2",
+          "add patterned q q2"}});
+}
+
 void pattern_duplicates(partition& p) { step_pattern_duplicates(p); }
 
 TEST(PatternRules, SettleAPairThatOnePatternRelatesTwice) {
     check_rule_cases(
         {{"the same step said twice", pattern_duplicates,
           row + "point a 0 0; point b 5 0; patterned a b t 1; *patterned a b t 1", "prune patterned a b"}});
+}
+
+void identities(partition& p) { step_pattern_identities(p); }
+
+TEST(PatternRules, JoinTwoImagesOfOneGeometryBySameSteps) {
+    check_rule_cases(
+        {{"two images one step on", identities,
+          row + "point a 0 0; point b 5 0; point c 5 0.1; patterned a b t 1; *patterned a c t 1 ~ "
+                "patterned a c t 2",
+          "add same b c; drop patterned a [bc]"}});
 }
 
 void matching_patterns(partition& p) { step_merge_matching_patterns(p); }

@@ -129,10 +129,14 @@ TEST(SymmetryRules, CarryRelationsToTheImages) {
     });
 }
 
-// Two mirrored splines that share a control point: the point lies on the axis.
-TEST(SymmetryRules, PutAControlPointOfBothMirroredSplinesOnTheAxis) {
+// Mirrored splines have mirrored defining points: a control point that both share lies on the axis.
+TEST(SymmetryRules, MirrorTheDefiningPointsOfMirroredSplines) {
     check_rule_cases(
-        {{"a shared control point", on_each(spline_symmetry_rule),
+        {{"the points that two interpolated splines pass through", on_each(spline_symmetry_rule),
+          axis + "point a -3 0; point b -1 2; point c -2 4; point d 3 0; point e 1 2; point f 2 4; "
+                 "interp_spline s a b c; interp_spline t d e f; *symmetric s t x",
+          "add symmetric a d; add symmetric b e; add symmetric c f"},
+         {"a shared control point", on_each(spline_symmetry_rule),
           axis + "point p0 -3 0; point m 0 2; point n 0 2; point p1 -1 4; point q0 3 0; point q1 "
                  "1 4; symmetric p0 q0 x; symmetric p1 q1 x; symmetric m n x; flat_spline s 0.5 "
                  "p0 m p1; *flat_spline t 0.5 q0 m q1 ~ flat_spline t 0.5 q0 n q1; symmetric s t x",
@@ -160,6 +164,34 @@ TEST(SymmetryRules, PruneWhatMirroredSplinesRepeat) {
         {"the points of the splines mirrored twice", on_each_pair(prune_second_mirror_pair), four,
          "prune symmetric [a-f]2? [a-f]2; prune symmetric [a-f]2? [a-f]2; prune symmetric [a-f]2? [a-f]2"},
     });
+}
+
+// Lines l1 and l2, mirrored about x, touch the circle c centred on x, and t touches it parallel to l1. So l2
+// and t are mirrored about the perpendicular s of x through the centre, once a second circle centred on s
+// touches them both.
+TEST(SymmetryRules, MirrorTheCommonTangentsOfCirclesCentredOnALine) {
+    check_rule_cases(
+        {{"two tangents of two circles", on_each(tangent_circle_line_symmetry_rule),
+          "line x 0 0 0 1; circle c 0 0 1; point o 0 0; concentric o c; on o x; line s 0 0 1 0; on o "
+          "s; perpendicular s x; line l1 -0.894427191 0.4472135955 1 2; line l2 0.894427191 "
+          "0.4472135955 -1 2; symmetric l1 l2 x; touch c l1 l2; line t 0.894427191 -0.4472135955 1 "
+          "2; touch c t; parallel t l1; circle e 3 0 1.683281573; point oe 3 0; concentric oe e; on "
+          "oe s; touch e l2; *touch e t",
+          "add symmetric l2 t"}});
+}
+
+// p1 lies on c, one length inside k, whose tangent t runs across the axis; o on t is the centre of s, through
+// p2 at that length. A line through p2 that touches s, that length from t, touches c as well.
+TEST(SymmetryRules, TouchTheCircleOfAPointWithTheLineThatItsImageGives) {
+    check_rule_cases(
+        {{"a tangent of the image's circle", on_each(mirrored_point_circle_tangency),
+          "line x 0 0 0 1; point p1 -3 2; point p2 3 2; symmetric p1 p2 x; circle c -3 0 2; on p1 c; circle "
+          "k -3 0 "
+          "3; concentric c k; point t0 -3 3; on t0 k; line t 0 3 1 0; on t0 t; perpendicular t x; touch t k; "
+          "point o 3 3; on o t; circle s 3 3 1; concentric o s; on p2 s; line lx 0 2 1 0; touch lx s; on p2 "
+          "lx; "
+          "equal_distance c k o s; *equal_distance c k lx t",
+          "add touch c lx"}});
 }
 
 TEST(SymmetryRules, FindFurtherPairs) {
@@ -327,6 +359,20 @@ TEST(SymmetryRules, DropTheMirrorOntoThePerpendicularOfAPairMirroredInPlaceOnly)
     EXPECT_EQ(figure(crossing + "symmetric a y b").changes_by(in_place_only),
               (changes{"prune symmetric a y", "undirect symmetric a b"}));
     EXPECT_EQ(figure(crossing).changes_by(in_place_only), changes{"undirect symmetric a b"});
+}
+
+void concurrent_axes(partition& p) { concurrent_axes_passes(p.internal_constraint_list); }
+
+// Lines a and b, and c and d, are mirrored about both x and s, so all six meet in one point; a also mirrors c
+// onto x. Through that point, the places of that symmetry and of the second bisector follow.
+TEST(SymmetryRules, ReleaseThePlacesThatConcurrentBisectorsGive) {
+    check_rule_cases(
+        {{"two pairs with two common bisectors", concurrent_axes,
+          "line x 0 0 0 1; line s 0 0 1 0; line a 0 0 -0.3420201433256687 0.9396926207859084; line b "
+          "0 0 0.3420201433256687 0.9396926207859084; line c 0 0 -0.6427876096865394 "
+          "0.766044443118978; line d 0 0 0.6427876096865394 0.766044443118978; symmetric a b x; "
+          "symmetric a b s; symmetric c d x; symmetric c d s; *symmetric c x a",
+          "unplace symmetric c d; unplace symmetric c x"}});
 }
 
 void perpendicular_members(partition& p) { perpendicular_members_pass(p.internal_constraint_list); }
