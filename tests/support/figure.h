@@ -11,6 +11,9 @@
 //     flat_spline s 0.5 p q r                             a Bezier curve on its control points, with no bend
 //     at
 //                                                         the parameter
+//     spline_through s p q r slope 0.5 1 0                defined by its conditions: through the points,
+//                                                         evenly spread over [0, 1], and each first
+//                                                         derivative
 //     freeze p q                                          held in place as the host freezes geometry
 // The statement marked '*' is the crux: the near miss leaves it out, or has what follows '~' in its place.
 #pragma once
