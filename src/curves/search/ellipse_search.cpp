@@ -251,25 +251,6 @@ std::optional<std::array<double, 4>> ellipse_offset_cusp_parameters(const intern
     return std::array{t, pi - t, pi + t, two_pi - t};
 }
 
-double ellipse_offset_parameter_of_point(const internal_geometry& offset, vec2 from_centre) {
-    if (length(from_centre) < res_linear()) return 0.0;
-    nearest_so_far nearest{offset, offset.underlying_geometry().ellipse_center() + from_centre};
-    const auto cusps = ellipse_offset_cusp_parameters(offset);
-    if (!cusps) {
-        nearest.offer_feet(0.0, two_pi);
-        return nearest.t;
-    }
-    const double clearance = 10 * offset.parameter_resolution();
-    double from = cusps->back() - two_pi;
-    for (const double to : *cusps) {
-        nearest.offer(from);
-        nearest.offer(to);
-        nearest.offer_feet(from + clearance, to - clearance);
-        from = to;
-    }
-    return nearest.t;
-}
-
 closest_point offset_closest_point(vec2 point, const internal_geometry& offset) {
     const internal_geometry& ellipse = offset.underlying_geometry();
     if (offset.has_extension() || ellipse.has_extension()) {
