@@ -204,8 +204,11 @@ void figure::read(const std::string& statement) {
         extras details;
         details.help_parameters[&host_[words[2]]] = std::stod(words[3]);
         if (words.size() > 4) details.help_parameters[&host_[words[1]]] = std::stod(words[4]);
-        item& contact = host_.constrain(name, verb.ends_with("tangent") ? RKN_TANGENT : RKN_COINCIDENT,
-                                        {words[1], words[2]}, 0, details);
+        const RKN_d_type type = verb.ends_with("tangent")      ? RKN_TANGENT
+                                : verb.ends_with("direction")  ? RKN_EQUAL_DIRECTION
+                                : verb.ends_with("derivative") ? RKN_EQUAL_FIRST_DERIVATIVE
+                                                               : RKN_COINCIDENT;
+        item& contact = host_.constrain(name, type, {words[1], words[2]}, 0, details);
         for (std::size_t end = words.size() > 4 ? 1 : 2; end <= 2; ++end) {
             parameters_.push_back(
                 host_.solver().parameter_node(nullptr, host_.g(words[end]), contact.as<d_node>()));

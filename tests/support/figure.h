@@ -5,7 +5,8 @@
 //     points p q, lines l m, circles c d, ellipses e      geometry in general position
 //     on p l c, touch c l m                               the first with each of the others
 //     pin p e 0.5, pin_tangent l e 0.5                    on or tangent to the curve at a fixed parameter
-//     slide p e 0.5, slide_tangent l e 0.5                the same at a free parameter
+//     pin_direction s e 0.5 1, pin_derivative s e 0.5 1  an equal direction or derivative, at the two
+//     parameters slide p e 0.5, slide_tangent l e 0.5                the same at a free parameter
 //     same_parameter                                      of the last two of those
 //     offset o e 1                                        to the right of e
 //     flat_spline s 0.5 p q r                             a Bezier curve on its control points, with no bend
