@@ -26,10 +26,6 @@ geometry_copy& geometry_copy::operator=(const geometry_copy& other) {
 
 void geometry_copy::assign(const internal_geometry& source) { stand_for(source, source.copy_source()); }
 
-void geometry_copy::assign_directly(const internal_geometry& source) {
-    stand_for(source, const_cast<internal_geometry&>(source));
-}
-
 void geometry_copy::stand_for(const internal_geometry& model, internal_geometry& source) {
     if (snapshot) snapshot_destroy(*this);
     copy_header(model);

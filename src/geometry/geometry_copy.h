@@ -17,8 +17,6 @@ public:
 
     // Starts again as a copy of `source`. A copy of a copy stands for the original.
     void assign(const internal_geometry& source);
-    // The same, but stands for `source` itself even if that is a copy.
-    void assign_directly(const internal_geometry& source);
     bool empty() const { return source_ == nullptr; }
 
     internal_geometry& copy_source() const override { return *source_; }

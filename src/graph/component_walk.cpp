@@ -195,14 +195,6 @@ void visit_component(g_node& start, component_visitor& visitor, half_edge* arriv
     component_walker(visitor).walk_from(start, arrived_by);
 }
 
-void walk_neighbours(d_node_base& constraint, component_visitor& visitor) {
-    component_walker(visitor).walk_from(constraint);
-}
-
-void clear_walk_marks(g_node& start, traversal_mark& mark) {
-    component_walker(mark).walk_from(start, nullptr);
-}
-
 void g_node::walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) {
     parameter_walk_visitor visitor(move_back, strict, mark);
     visit_component(*this, visitor);

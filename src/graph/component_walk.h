@@ -158,10 +158,6 @@ private:
 };
 
 void visit_component(g_node& start, component_visitor& visitor, half_edge* arrived_by = nullptr);
-// Walks from the nodes of a constraint, radius node or equation.
-void walk_neighbours(d_node_base& constraint, component_visitor& visitor);
-// Clears a mark from the marked nodes that are connected to `start`.
-void clear_walk_marks(g_node& start, traversal_mark& mark);
 
 // Hands a not-consistent status to the two ends of a constraint and to what they were placed from.
 void propagate_status_code(g_node& a, g_node& b, node_status code);

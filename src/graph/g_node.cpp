@@ -7,7 +7,6 @@
 #include "graph/node_links.h"
 #include "graph/node_order.h"
 #include "graph/records/component_transforms.h"
-#include "graph/records/tracking_records.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
 #include "host/extension.h"
@@ -134,7 +133,6 @@ void g_node::unlink() {
         half_edge& term = *terms.first();
         if (!term.holder().release_variable_link(term)) term.unlink();
     }
-    if (part && part->core.tracking) part->core.tracking->remove_records_of(*this);
     delete this;
 }
 
@@ -341,14 +339,6 @@ void g_node::mark_changed() {
 move_record& g_node::ensure_move_record() {
     if (!move_) move_ = std::make_unique<move_record>();
     return *move_;
-}
-
-int g_node::flip_orientation() {
-    if (orientation == 1 || orientation == 2)
-        orientation = 3 - orientation;
-    else if (orientation == 0 || orientation == no_orientation)
-        orientation = no_orientation - orientation;
-    return orientation;
 }
 
 int g_node::compare(const g_node& other) const {

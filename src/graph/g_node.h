@@ -429,7 +429,6 @@ public:
     virtual void flag_mode_value(mode_result) {}
     void reset_mode_word() { set_mode_value(mode_result::full); }
     virtual void reset_mode_word_and_geometry(bool keep_first);
-    int flip_orientation();
 
     virtual void compose_transform(const transform& t, bool account);
     virtual void apply_snapshot_transform(const transform& t);

@@ -143,10 +143,6 @@ bool resolved_free_or_open(const g_node& node) {
     return node.is_resolved() ? !involves_profile_constraint(node) : is_open(node.status());
 }
 
-bool public_status_is_defined(const g_node& node) {
-    return node.public_status.current == G_WELL_DEFINED || node.public_status.current == G_UNDER_DEFINED;
-}
-
 bool public_statuses_all_unknown(const g_node& node) {
     const auto& words = node.public_status;
     return words.current == G_UNKNOWN && words.previous == G_UNKNOWN && words.saved == G_UNKNOWN;
@@ -208,10 +204,6 @@ bool depends_on_curve(const g_node& node) {
     return is_dependent_curve(node) ||
            std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(),
                        [](const g_node* proxy) { return depends_on_curve(*proxy); });
-}
-
-bool near_circle(const g_node& node, double model_size) {
-    return node.flags.hard_configuration || (node.is_ellipse() && ellipse_near_circle(node, model_size));
 }
 
 bool ellipse_near_circle(const g_node& ellipse, double model_size) {

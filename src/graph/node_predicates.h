@@ -46,7 +46,6 @@ bool is_solvable_node_kind(const g_node& node);
 // "Open" is unresolved or failed.
 bool status_open_unless_held(const g_node& node);
 bool resolved_free_or_open(const g_node& node);
-bool public_status_is_defined(const g_node& node);
 bool public_statuses_all_unknown(const g_node& node);
 // Of two public statuses the one of lower rank is the worse.
 int rank_public_status(g_node_status status);
@@ -73,8 +72,6 @@ int shape_radius_class(const g_node& node);
 bool is_point_like(const g_node& node);
 // A dependent curve, or a curve with such a proxy.
 bool depends_on_curve(const g_node& node);
-// An ellipse too round, or too small for a model of that size, for its direction to be reliable.
-bool near_circle(const g_node& node, double model_size);
 bool ellipse_near_circle(const g_node& ellipse, double model_size);
 
 // Which curves a pass reads again from the host.

@@ -147,8 +147,6 @@ void update_dimension_chirality(d_node& constraint) {
     if (constraint.has_ends()) update_between(constraint, constraint.first(), constraint.second());
 }
 
-void update_chirality_unless_dependent(d_node& constraint) { update_unless_dependent(constraint); }
-
 namespace {
 
 // A walk over every constraint whose visit reads the ends as `d_node::first()` and `second()` do.

@@ -18,8 +18,6 @@ enum class trial_start;
 
 // Derives the current sign code and alignment afresh; it may run any number of times.
 void update_dimension_chirality(d_node& constraint);
-// Leaves a constraint on a dependent curve alone.
-void update_chirality_unless_dependent(d_node& constraint);
 // The same for every constraint of the partition.
 void update_partition_chirality(partition& p);
 

@@ -114,11 +114,6 @@ void erase_where(Constraints& constraints, Test doomed) {
             }
 }
 
-bool equates(const d_node& constraint, const p_node& parameter) {
-    return constraint.is(d_type::equal_parameter) &&
-           (constraint.first_p_node() == &parameter || constraint.second_p_node() == &parameter);
-}
-
 } // namespace
 
 g_node* partition_add_g(partition& p, void* item, bool for_extension) {
@@ -236,19 +231,6 @@ void erase_dependent_constraints(partition& p, g_node& geometry) {
                  data && data->directed_distance().line == &geometry)
             data->set_directed_record({});
     }
-}
-
-void erase_equal_parameter_constraints(partition& p, p_node& parameter) {
-    if (parameter.equal_parameters.empty()) return;
-    erase_where(p.constraint_list, [&](d_node& constraint) {
-        return equates(constraint, parameter) && !p.core.is_being_erased(constraint);
-    });
-}
-
-void erase_internal_p_node_edges(partition& p, p_node& parameter) {
-    erase_where(p.internal_constraint_list, [&](d_node& constraint) {
-        return equates(constraint, parameter) || constraint.valued_p_node() == &parameter;
-    });
 }
 
 void partition_fix(partition& p, g_node& geometry) {

@@ -28,8 +28,6 @@ void partition_erase_e(partition& p, d_node_base& equation_or_radius);
 
 // Called by a node that is being erased, for the constraints that name it without ending at it.
 void erase_dependent_constraints(partition& p, g_node& geometry);
-void erase_equal_parameter_constraints(partition& p, p_node& parameter);
-void erase_internal_p_node_edges(partition& p, p_node& parameter);
 
 // Each toggles.
 void partition_fix(partition& p, g_node& geometry);

@@ -348,11 +348,6 @@ void reset_spline_mode_records(partition& p) {
                     [](spline_g_node& spline) { spline.curve().refresh_state(current_spline_slot()); });
 }
 
-void restore_initial_spline_records(partition& p) {
-    for_each_spline(p, false,
-                    [](spline_g_node& spline) { spline.curve().write_back_state(spline_slot::saved_b); });
-}
-
 void partition_swap_spline_records(partition& p) {
     for_each_spline(p, false,
                     [](spline_g_node& spline) { spline.curve().exchange_state(spline_slot::saved_b); });

@@ -66,7 +66,6 @@ void capture_previous_spline_records(partition& p, bool force = false);
 void capture_initial_spline_records(partition& p, bool force = false);
 void swap_spline_mode_records(partition& p);
 void reset_spline_mode_records(partition& p);
-void restore_initial_spline_records(partition& p);
 void partition_swap_spline_records(partition& p);
 
 // Calls `visit` for each node of the three lists that hold the geometry between evaluations.

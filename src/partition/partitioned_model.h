@@ -15,7 +15,6 @@ class g_node;
 class graph_element;
 class partition;
 class status_registry;
-class tracking_list;
 struct proxy_workspace;
 
 class partitioned_model {
@@ -47,7 +46,6 @@ public:
     bool occ_used = false;         // a numeric solve has had to look for more geometry to move
     bool last_chance_used = false; // a growth search has solved something
     status_registry* status_registries[2] = {};
-    tracking_list* tracking = nullptr;        // set through the direct interface
     std::weak_ptr<proxy_workspace> workspace; // kept alive by the proxy models
 };
 

@@ -341,6 +341,47 @@ TEST(Construction, IncircleGrowsWithItsTriangleWhateverTheDirectionsAndOrder) {
     }
 }
 
+// A circle through two points at unequal depths, with its centre on a line parallel to their chord, has two
+// candidates at the one height that the line allows, and the first has the larger radius. It wins when the
+// second has no positive radius; when both have, the analysis says which the drawing shows.
+TEST(Construction, CentreOnALineAlongTheChordTakesTheCandidateThatHasARadius) {
+    const struct {
+        const char* what;
+        double radius;
+        vec2 first, second;  // the points, at their depths inside the circle as drawn
+        double other_radius; // of the second candidate
+    } cases[] = {
+        {"the first alone", 6, {-std::sqrt(20.0), 0}, {3, 0}, -5},
+        {"both", 10, {-1, 0}, {2, 0}, 10 - std::sqrt(17.0) - std::sqrt(20.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The analysis finds the drawn circle; told that the radius is the other's, the construction takes
+        // the other when that one has a radius.
+        for (const bool other : {false, true}) {
+            bench on;
+            internal_geometry& circle = on.circle({0, 4}, c.radius);
+            internal_geometry &p = on.point(c.first), &q = on.point(c.second),
+                              &line = on.line({0, 6}, {1, 0});
+            const records held{on.hold(circle, p, c.radius - length(c.first - vec2{0, 4})),
+                               on.hold(circle, q, c.radius - length(c.second - vec2{0, 4})),
+                               on.hold(circle, line, 2)};
+            const int code = configuration_of_rims_and_centre(held[0], held[1], held[2]);
+            ASSERT_NE(code, configuration_result::none);
+            ASSERT_NE((code - 1) & 4, 0); // the line alone gives the height
+
+            transform motion;
+            const int asked = other ? ((code - 1) ^ 2) + 1 : code;
+            ASSERT_TRUE(
+                is_placed(replace_circle_by_rims_and_centre(held[0], held[1], held[2], asked, motion)));
+            circle.compose_mode_transform(motion);
+            EXPECT_NEAR(circle.circle_center().y, 4, 1e-9) << other;
+            EXPECT_NEAR(circle.circle_radius(), other && c.other_radius > 0 ? c.other_radius : c.radius, 1e-9)
+                << other;
+        }
+    }
+}
+
 TEST(Construction, ImpossibleConfigurationLeavesTheTransformAlone) {
     // Each spoils a sound drawing.
     using spoiler = std::function<void(drawing&)>;

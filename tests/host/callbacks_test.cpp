@@ -3,6 +3,7 @@
 #include "host/journal/registry.h"
 #include "host/routed_calls.h"
 #include "support/host.h"
+#include "support/idle_extension.h"
 #include "support/text_file.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,84 @@ TEST_F(JournaledCallbacks, ReportAnEmptySlotAndMarkEveryDefault) {
               "N RKN_ellipse_dimension_parameter ( NULL NULL &0 ) : RKN_ELLIPSE_PARAMETER_VECTOR (T)\n"
               "N RKN_transform ( [ [ 1 0 0 ] [ -0 1 0 ] [ 0 0 1 ] ] NULL )\n"
               "N RKN_transform ( [ [ 1 0 0 ] [ -0 1 0 ] [ 0 0 1 ] ] NULL ) (T)\n");
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+int host_questions = 0;
+
+// Answers each question about a geometry with what it is told to.
+class switching_extension : public idle_extension {
+public:
+    int answer = 0;
+
+    RKN_allow_zero_radius circle_allow_zero_radius(void*) override {
+        return static_cast<RKN_allow_zero_radius>(answer);
+    }
+    RKN_allow_circle_inversion circle_allow_inversion(void*) override {
+        return static_cast<RKN_allow_circle_inversion>(answer);
+    }
+    RKN_transform_bias g_transform_bias(void*) override { return static_cast<RKN_transform_bias>(answer); }
+    int resolve_zero_diamond(void*, void*, void*, void*, RKN_diamond_type) override { return answer; }
+};
+
+// The extension's answer about a geometry it has a handle for is final when it says on or off (for the bias,
+// change or keep; for a zero diamond, lines or points); otherwise the host decides, and a geometry that the
+// host does not know gets the default.
+TEST(Callbacks, TheExtensionSettlesWhatItAnswersForItsOwnGeometry) {
+    engine_context context;
+    context.frustum_functions.circle_allow_zero_radius = [](void*) {
+        ++host_questions;
+        return RKN_ALLOW_ZERO_RADIUS_OFF;
+    };
+    context.frustum_functions.circle_allow_inversion = [](void*) {
+        ++host_questions;
+        return RKN_ALLOW_CIRCLE_INVERSION_OFF;
+    };
+    context.frustum_functions.g_transform_bias = [](void*, double*) {
+        ++host_questions;
+        return RKN_TRANSFORM_BIAS_CHANGE;
+    };
+    context.frustum_functions.resolve_zero_diamond = [](void*, void*, void*, void*, RKN_diamond_type) {
+        ++host_questions;
+        return RKN_ZD_POINTS;
+    };
+    switching_extension own;
+    context.extension = &own;
+    const context_scope scope(context);
+
+    int host_item = 0, handle = 0;
+    const item_ref shared{&host_item, &handle}, extension_only{nullptr, &handle, true}, host_only{&host_item};
+    const struct {
+        int answer;
+        item_ref g;
+        int zero_radius, inversion, bias, diamond;
+        bool settled, host_asked;
+    } cases[] = {
+        {0, shared, 0, 0, 1, 1, true, true}, // to the bias, 0 is no answer
+        {1, shared, 1, 1, 1, 2, true, false},
+        {2, shared, 1, 1, 2, 2, false, true}, // neither on nor off
+        {2, extension_only, 2, 2, 2, 0, true, false},
+        {3, extension_only, 2, 2, 0, 0, true, false},
+        {1, host_only, 1, 1, 1, 2, false, true}, // the extension has no handle to be asked with
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.answer) + (c.g.host ? " host" : "") +
+                     (c.g.extension ? " extension" : ""));
+        own.answer = c.answer;
+        host_questions = 0;
+        EXPECT_EQ(routed_circle_allow_zero_radius(c.g), c.zero_radius);
+        EXPECT_EQ(routed_circle_allow_inversion(c.g), c.inversion);
+        EXPECT_EQ(routed_g_transform_bias(c.g).kind, c.bias);
+        EXPECT_EQ(routed_resolve_zero_diamond(c.g, c.g, c.g, c.g, RKN_ZD_DEFAULT), c.diamond);
+        EXPECT_EQ(host_questions > 0, c.host_asked);
+        EXPECT_EQ(circle_allow_zero_radius_is_settled(c.g), c.settled);
+        EXPECT_EQ(circle_allow_inversion_is_settled(c.g), c.settled);
+    }
 }
 
 } // namespace

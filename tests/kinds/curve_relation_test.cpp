@@ -1,9 +1,12 @@
 // Equal parameters on a fixed curve, solved through the facade and measured on an ellipse of the test's own.
+#include "graph/constraints/derivatives/equal_derivative.h"
+#include "support/figure.h"
 #include "support/host.h"
 #include "support/near.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -156,6 +159,58 @@ TEST(CurveRelation, EqualDerivativesJoinASplineEndToAnEllipse) {
             EXPECT_NEAR(curvature(first, second), sign * curvature(shape.first(t), shape.second(t)), 1e-7);
             break;
         default: EXPECT_TRUE(lies_at(second, sign * shape.second(t), 1e-7));
+        }
+    }
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// The end of the arch s is held at the place 0.8 of the ellipse by two relations. What one of them says there
+// already, the other need not: an equal direction beside an equal derivative or another equal direction is
+// dropped, and so is a tangency beside an equal direction, which leaves a point where the two meet. Held at
+// another place of the ellipse, the second relation stays.
+TEST(CurveRelation, ARelationThatAnotherAtTheSamePlacesGivesIsDropped) {
+    const std::string arch =
+        "ellipse e 0 0 1 0 4 2; fix e; point c0 0 0; point c1 3 5; point c2 7 5; point c3 10 0; "
+        "spline s 3 c0 c1 c2 c3; fix c0 c1; ";
+    const struct {
+        const char* what;
+        std::string first, second; // the second at 0.8, or at 0.9 on the near miss
+        std::vector<std::string> essential;
+    } cases[] = {
+        {"an equal direction beside an equal derivative",
+         "pin_derivative",
+         "pin_direction",
+         {"prune direction e s", "prune direction e s"}},
+        {"two equal directions",
+         "pin_direction",
+         "pin_direction",
+         {"prune direction e s", "prune direction e s"}},
+        {"a tangency beside an equal direction",
+         "pin_direction",
+         "pin_tangent",
+         {"prune touch e s", "add on e new", "add on new s"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* place : {"0.8", "0.9"}) {
+            figure f(arch + c.first + " s e 0.8 1; " + c.second + " s e " + place + " 1");
+            std::vector<std::string> changes = f.changes_by([](partition& p) { equal_derivative_step(p); });
+            if (std::string(place) == "0.9") {
+                EXPECT_EQ(changes, std::vector<std::string>{}) << "on the near miss";
+                continue;
+            }
+            for (const std::string& wanted : c.essential) {
+                const auto found = std::find(changes.begin(), changes.end(), wanted);
+                EXPECT_NE(found, changes.end()) << wanted;
+                if (found != changes.end()) changes.erase(found);
+            }
+            for (const std::string& other : changes)
+                EXPECT_TRUE(other.find(" parameter ") != std::string::npos) << other;
         }
     }
 }

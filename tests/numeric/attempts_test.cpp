@@ -195,3 +195,38 @@ TEST(SolveAttempts, ATangencyDrawnFarOffStartsWhereTheLineIsParallel) {
 
 } // namespace
 } // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+std::vector<double> numbers_of(const transform& t) {
+    return {t.offset0, t.offset1, t.scale, t.cos, t.sin, t.tx, t.ty};
+}
+
+// The attempts move the geometry, and a solve that fails and is to go back to its start puts every record
+// back as it was, to the bit: it keeps the records themselves, not a motion that would undo the moves.
+TEST(SolveAttempts, AFailedSolveLeavesTheGeometryExactlyWhereItStarted) {
+    host h("point F 0 0 \n point G 4 0 \n fix F G \n point p 2.3 3.1 \n circle c 7.1 1.3 2.2 \n"
+           "distance fp F p 5 \n distance gp G p 5 \n distance pc p c 1 \n distance gc G c 3 \n evaluate");
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    whole_sketch sub(*h.g("p"));
+    // No place for p is 5 from both once G is 40 away from F.
+    h.g("G")->geometry().translate_mode_transform({36, 0});
+    std::map<std::string, std::vector<std::vector<double>>> before;
+    for (const char* name : {"p", "c"})
+        for (const record_slot slot : {record_slot::solved, record_slot::previous, record_slot::trial})
+            before[name].push_back(numbers_of(std::as_const(h.g(name)->geometry()).record(slot)));
+
+    current_statistics().reset();
+    EXPECT_FALSE(is_solved(subdiagram_solve(sub, {.restore_first = true})));
+    EXPECT_GT(current_statistics().get(counter::subdiagram_num_tot_loops), 0); // the attempts took steps
+    for (const char* name : {"p", "c"}) {
+        std::vector<std::vector<double>> after;
+        for (const record_slot slot : {record_slot::solved, record_slot::previous, record_slot::trial})
+            after.push_back(numbers_of(std::as_const(h.g(name)->geometry()).record(slot)));
+        EXPECT_EQ(after, before[name]) << name;
+    }
+}
+
+} // namespace
+} // namespace rkn::test

@@ -140,6 +140,58 @@ void add_interpolated_spline(host& h, const std::string& name, const std::vector
     EXPECT_EQ(status, RKN_BS_STATUS_OK) << name;
 }
 
+// A spline that its conditions define: through the points, evenly spread over [0, 1], and with each slope,
+// a first derivative given as a parameter and a vector.
+void add_conditioned_spline(host& h, const std::vector<std::string>& words) {
+    struct condition {
+        double t;
+        RKN_bs_itype type;
+        g_node* point;
+        vec2 vector;
+    };
+    const auto slope = std::find(words.begin(), words.end(), "slope");
+    const std::vector<std::string> points(words.begin() + 2, slope);
+    std::vector<condition> conditions;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        conditions.push_back({static_cast<double>(i) / static_cast<double>(points.size() - 1),
+                              RKN_BS_ITYPE_G_COI,
+                              h.g(points[i]),
+                              {}});
+    for (auto word = slope; word != words.end() && words.end() - word >= 4; word += 4)
+        conditions.push_back(
+            {std::stod(word[1]), RKN_BS_ITYPE_DERIV1, nullptr, {std::stod(word[2]), std::stod(word[3])}});
+    std::stable_sort(conditions.begin(), conditions.end(),
+                     [](const condition& a, const condition& b) { return a.t < b.t; });
+
+    std::vector<g_node*> nodes;
+    std::vector<double> parameters, vectors;
+    std::vector<RKN_bs_itype> types;
+    for (const condition& each : conditions) {
+        nodes.push_back(each.point);
+        parameters.push_back(each.t);
+        vectors.insert(vectors.end(), {each.vector.x, each.vector.y});
+        types.push_back(each.type);
+    }
+    std::vector<RKN_bs_iduration> durations(conditions.size(), RKN_BS_IDURATION_ALWAYS);
+    RKN_bs_data data{};
+    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_DEPENDENCE | RKN_BS_DEGREE | RKN_BS_INTERP_N |
+                RKN_BS_INTERP_G_NODES | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
+                RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_DURATIONS;
+    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
+    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+    data.dependence = RKN_BS_DEPENDENCE_INTERP;
+    data.degree = std::min(3, static_cast<int>(conditions.size()) - 1);
+    data.interp_n = static_cast<int>(conditions.size());
+    data.interp_g_nodes = nodes.data();
+    data.interp_parameters = parameters.data();
+    data.interp_types = types.data();
+    data.interp_vectors = vectors.data();
+    data.interp_durations = durations.data();
+    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+    h.add_spline(words[1], data, &status);
+    EXPECT_EQ(status, RKN_BS_STATUS_OK) << words[1];
+}
+
 } // namespace
 
 figure::figure(const std::string& statements, drawn variant) : figure(statements, variant, {}) {}
@@ -191,9 +243,10 @@ void figure::read(const std::string& statement) {
         extras details;
         details.help_parameters[&host_[words[2]]] = std::stod(words[3]);
         if (words.size() > 4) details.help_parameters[&host_[words[1]]] = std::stod(words[4]);
-        const RKN_d_type type = verb.ends_with("tangent")     ? RKN_TANGENT
-                                : verb.ends_with("direction") ? RKN_EQUAL_DIRECTION
-                                                              : RKN_COINCIDENT;
+        const RKN_d_type type = verb.ends_with("tangent")      ? RKN_TANGENT
+                                : verb.ends_with("direction")  ? RKN_EQUAL_DIRECTION
+                                : verb.ends_with("derivative") ? RKN_EQUAL_FIRST_DERIVATIVE
+                                                               : RKN_COINCIDENT;
         item& contact = host_.constrain(name, type, {words[1], words[2]}, 0, details);
         for (std::size_t end = words.size() > 4 ? 1 : 2; end <= 2; ++end) {
             parameters_.push_back(
@@ -210,6 +263,8 @@ void figure::read(const std::string& statement) {
     } else if (verb == "spline_through") {
         add_bezier(host_, words[1], {words.begin() + 4, words.end()}, RKN_BS_RIGIDITY_FLEXIBLE,
                    std::stod(words[3]), host_.g(words[2]));
+    } else if (verb == "conditioned_spline") {
+        add_conditioned_spline(host_, words);
     } else if (verb == "rigid_spline" || verb == "scalable_spline") {
         add_bezier(host_, words[1], {words.begin() + 2, words.end()},
                    verb == "rigid_spline" ? RKN_BS_RIGIDITY_RIGID : RKN_BS_RIGIDITY_SCALABLE);

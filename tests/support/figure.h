@@ -5,7 +5,8 @@
 //     points p q, lines l m, circles c d, ellipses e      geometry in general position
 //     on p l c, touch c l m                               the first with each of the others
 //     pin p e 0.5, pin_tangent l e 0.5                    on or tangent to the curve at a fixed parameter
-//     pin_direction c e 0.5 0.2                           of equal direction there, on c at 0.2
+//     pin_direction s e 0.5 1, pin_derivative s e 0.5 1  an equal direction or derivative, at the two
+//                                                         parameters
 //     slide p e 0.5, slide_tangent l e 0.5                the same at a free parameter
 //     same_parameter                                      of the last two of those
 //     offset o e 1                                        to the right of e
@@ -15,6 +16,9 @@
 //     rigid_spline s p q r, scalable_spline s p q r       a Bezier curve of that rigidity
 //     interp_spline s p q r                               a quadratic through the points at 0, 0.5 and 1
 //     interp_spline_once s p q r                          the same, through r only as it is made
+//     conditioned_spline s p q r slope 0.5 1 0            defined by its conditions: through the points,
+//                                                         evenly spread over [0, 1], and each first
+//                                                         derivative
 //     freeze p q                                          held in place as the host freezes geometry
 // The statement marked '*' is the crux: the near miss leaves it out, or has what follows '~' in its place.
 #pragma once

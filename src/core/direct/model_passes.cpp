@@ -14,7 +14,6 @@
 #include "graph/constraints/kinds/profile_constraint.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
-#include "graph/records/tracking_records.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "kinds/splines/spline_node.h"
@@ -206,7 +205,6 @@ bool begin_direct_evaluation(engine_core& core, unsigned kind) {
 
 void end_direct_evaluation(engine_core& core) {
     within_each_partition(core, mark_chirality_requests);
-    if (core.tracking) core.tracking->update_transforms();
     core.context.keep_chirality_requests = false;
     drop_status_registry(core, status_registry::first);
     drop_status_registry(core, status_registry::second);

@@ -81,7 +81,7 @@ private:
     bool valid_ = false;
 };
 
-// The fit of a group in one record, as the tracked groups of geometry ask it.
+// The fit of a group of geometries in one record.
 std::optional<transform> compute_snapshot_transform(const std::vector<internal_geometry*>& group,
                                                     record_slot examined);
 

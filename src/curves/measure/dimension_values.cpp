@@ -76,27 +76,6 @@ measured_value measure_value(const internal_geometry& first, const internal_geom
     return {negative ? -length : length, true};
 }
 
-measured_value measure_value_flipped(const internal_geometry& first, const internal_geometry& second,
-                                     dimension_data& dimension, sign_code signs) {
-    if (!circle_curve_help_changes(first, second, dimension))
-        return measure_value(first, second, dimension, signs);
-    measured_value result = measure_value(
-        first, second, dimension, signs.negated(first.is_circle() ? which_sign::first : which_sign::second));
-    if (result.found) result.value = -result.value;
-    return result;
-}
-
-bool circle_curve_help_changes(const internal_geometry& first, const internal_geometry& second,
-                               dimension_data& dimension) {
-    const bool circle_and_curve = (first.is_circle() && is_oriented_curve(second.kind())) ||
-                                  (second.is_circle() && is_oriented_curve(first.kind()));
-    if (!circle_and_curve || dimension.flip_side) return false;
-    const position_record a = start_position(first, &dimension).position,
-                          b = start_position(second, &dimension).position;
-    return circle_clear_of_g(first, second, a.on_curve() ? &a : nullptr, b.on_curve() ? &b : nullptr) &&
-           measure_help_point(first, second, dimension, true);
-}
-
 double measure_pair_general(const pair_problem& pair) {
     const pair_problem ordered = in_constraint_order(pair);
     const internal_geometry &a = *ordered.placed, &b = *ordered.given;

@@ -17,12 +17,6 @@ measured_value measure_value(const internal_geometry& first, const internal_geom
                              dimension_data& dimension, sign_code signs,
                              std::optional<double> expected = std::nullopt);
 
-// The same, allowing for a circle that has crossed its line or curve.
-measured_value measure_value_flipped(const internal_geometry& first, const internal_geometry& second,
-                                     dimension_data& dimension, sign_code signs);
-bool circle_curve_help_changes(const internal_geometry& first, const internal_geometry& second,
-                               dimension_data& dimension);
-
 // The unsigned distance of a pair, negative when it cannot be measured; its `value` is not read.
 double measure_pair_general(const pair_problem& pair);
 // That distance is the dimension's current value, or with `absolute` its magnitude.

@@ -59,11 +59,6 @@ std::optional<extreme_pair> closest_extremes(const internal_geometry& first, con
 
 } // namespace
 
-extreme_points extreme_points_along_direction(const internal_geometry& geometry,
-                                              const dimension_data& dimension, vec2 direction) {
-    return find_extremes(geometry, dimension, direction, true);
-}
-
 std::optional<double> extreme_gap_along_direction(const internal_geometry& first,
                                                   const internal_geometry& second,
                                                   const dimension_data& dimension, vec2 direction) {

@@ -17,9 +17,6 @@ struct extreme_points {
     int count = 0; // 0 when the geometry has none, or the search failed
 };
 
-extreme_points extreme_points_along_direction(const internal_geometry& geometry,
-                                              const dimension_data& dimension, vec2 direction);
-
 // The least gap along the direction between an extreme of one geometry and one of the other.
 std::optional<double> extreme_gap_along_direction(const internal_geometry& first,
                                                   const internal_geometry& second,

@@ -90,12 +90,6 @@ void transform_by_kind(const internal_geometry& a, const internal_geometry& b, t
     finish_match(a, b, motion);
 }
 
-void transform_by_kind_with_code(const internal_geometry& a, const internal_geometry& b, unsigned chirality,
-                                 transform& motion) {
-    if (a.is_line() || a.is_ellipse()) transform_match_direction(a, b, chirality, motion);
-    finish_match(a, b, motion);
-}
-
 readiness placement_translate_to_offset(const pair_problem& pair, vec2 offset, transform& motion) {
     motion.translate(pair.given->generic_point() + offset - pair.placed->generic_point());
     return readiness::placed;

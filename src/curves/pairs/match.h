@@ -25,8 +25,6 @@ void transform_match_direction_ccw(const internal_geometry& a, const internal_ge
 
 // The whole motion, sizes included. Lines and ellipses take the smaller turn, or the sense of the chirality.
 void transform_by_kind(const internal_geometry& a, const internal_geometry& b, transform& motion);
-void transform_by_kind_with_code(const internal_geometry& a, const internal_geometry& b, unsigned chirality,
-                                 transform& motion);
 
 // Moves the placed geometry's point onto the given one's plus `offset`.
 readiness placement_translate_to_offset(const pair_problem& pair, vec2 offset, transform& motion);

@@ -60,8 +60,6 @@ distance_result measure_distance_by_classes(const pair_problem& pair) {
     }
 }
 
-double pair_direction_angle(const pair_problem& pair) { return direction_angle(*pair.placed, *pair.given); }
-
 double signed_projection_along(const internal_geometry& a, const internal_geometry& b,
                                const internal_geometry& line, const dimension_data* dimension) {
     const double along = dot(a.generic_point() - b.generic_point(), line.line_direction());

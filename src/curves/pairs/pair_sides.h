@@ -20,9 +20,6 @@ struct distance_result {
 // The distance between the pair, circles taken by their centres, signed by the dimension's side.
 distance_result measure_distance_by_classes(const pair_problem& pair);
 
-// The counter-clockwise angle in [0, 2 pi) from the placed geometry's direction to the given one's.
-double pair_direction_angle(const pair_problem& pair);
-
 // The offset of `a` from `b` along a line, signed by the dimension's side, and the capture of that side.
 double signed_projection_along(const internal_geometry& a, const internal_geometry& b,
                                const internal_geometry& line, const dimension_data* dimension);

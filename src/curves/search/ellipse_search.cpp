@@ -31,24 +31,6 @@ private:
     ellipse_interval angles_;
 };
 
-// The radius of curvature of an ellipse is a given distance.
-class cusp_problem : public curve_problem_1d {
-public:
-    cusp_problem(const internal_geometry& ellipse, double distance)
-        : curve_problem_1d(&ellipse), distance_(distance) {}
-
-    std::optional<value_and_slope> value_and_derivative(const curve_frame& frame) override {
-        const double speed = length(frame.first), turn = cross(frame.first, frame.second);
-        if (turn == 0) return std::nullopt;
-        return value_and_slope{speed * speed * speed / turn - distance_,
-                               3 * speed * dot(frame.first, frame.second) / turn};
-    }
-    parameter_interval* interval() override { return nullptr; }
-
-private:
-    double distance_;
-};
-
 ellipse_foot foot_between(ellipse_foot_problem& problem, double low, double high) {
     constexpr int most_halvings = 100;
     const auto at_high = problem.evaluate(high);
@@ -110,38 +92,6 @@ double careful_start(vec2 point, const internal_geometry& ellipse) {
     return ellipse_line_intersection_near(ellipse, point, near_minor_axis ? perp(along) : -along, point)
         .value_or(t);
 }
-
-// The nearest parameter so far of a curve to a point.
-struct nearest_so_far {
-    void offer(double candidate) {
-        const double apart = distance(point, curve.point_at(candidate));
-        if (apart >= least) return;
-        least = apart;
-        t = candidate;
-    }
-
-    // Offers every foot that ten samples of the stretch reveal.
-    void offer_feet(double from, double to) {
-        constexpr int samples = 10;
-        const auto foot_function = [&](double at) {
-            const curve_frame frame = curve.evaluate_curve(at, point_and_first);
-            return dot(point - frame.point, unit(frame.first));
-        };
-        const double h = (to - from) / samples;
-        double before = foot_function(from);
-        for (int i = 1; i <= samples; ++i) {
-            const double here = foot_function(from + i * h);
-            if (here * std::exchange(before, here) >= length_tolerance() * length_tolerance()) continue;
-            if (const curve_point foot = point_curve_parameter(point, from + (i - 0.5) * h, curve))
-                offer(foot.t);
-        }
-    }
-
-    const internal_geometry& curve;
-    vec2 point;
-    double t = 0.0;
-    double least = distance(point, curve.point_at(0.0));
-};
 
 } // namespace
 
@@ -237,37 +187,6 @@ std::optional<double> ellipse_line_intersection_near(const internal_geometry& el
     if (!cuts) return std::nullopt;
     const auto away = [&](double t) { return distance(reference, ellipse_point_at_parameter(ellipse, t)); };
     return away((*cuts)[1]) > away((*cuts)[0]) ? (*cuts)[0] : (*cuts)[1];
-}
-
-std::optional<std::array<double, 4>> ellipse_offset_cusp_parameters(const internal_geometry& offset) {
-    if (offset.offset_side() == offset_placement::outside) return std::nullopt;
-    cusp_problem problem(offset.underlying_geometry(), std::abs(offset.offset_distance()));
-    const auto at_major = problem.evaluate(0.0), at_minor = problem.evaluate(half_pi);
-    if (!at_major || !at_minor || at_major->value * at_minor->value > res_linear() * res_linear())
-        return std::nullopt;
-    const solve_result_1d cusp = solve_parameter(problem, 0.5);
-    if (!cusp) return std::nullopt;
-    const double t = std::abs(std::remainder(cusp.t, pi));
-    return std::array{t, pi - t, pi + t, two_pi - t};
-}
-
-double ellipse_offset_parameter_of_point(const internal_geometry& offset, vec2 from_centre) {
-    if (length(from_centre) < res_linear()) return 0.0;
-    nearest_so_far nearest{offset, offset.underlying_geometry().ellipse_center() + from_centre};
-    const auto cusps = ellipse_offset_cusp_parameters(offset);
-    if (!cusps) {
-        nearest.offer_feet(0.0, two_pi);
-        return nearest.t;
-    }
-    const double clearance = 10 * offset.parameter_resolution();
-    double from = cusps->back() - two_pi;
-    for (const double to : *cusps) {
-        nearest.offer(from);
-        nearest.offer(to);
-        nearest.offer_feet(from + clearance, to - clearance);
-        from = to;
-    }
-    return nearest.t;
 }
 
 closest_point offset_closest_point(vec2 point, const internal_geometry& offset) {

@@ -39,11 +39,6 @@ std::optional<std::array<double, 2>> ellipse_line_intersections(const internal_g
 std::optional<double> ellipse_line_intersection_near(const internal_geometry& ellipse, vec2 point,
                                                      vec2 direction, vec2 reference);
 
-// The cusps of an inward offset: where the radius of curvature equals the offset distance.
-std::optional<std::array<double, 4>> ellipse_offset_cusp_parameters(const internal_geometry& offset);
-// The parameter of the point of the offset that is nearest to the centre plus `from_centre`.
-double ellipse_offset_parameter_of_point(const internal_geometry& offset, vec2 from_centre);
-
 // The nearest point of the offset of an ellipse.
 closest_point offset_closest_point(vec2 point, const internal_geometry& offset);
 

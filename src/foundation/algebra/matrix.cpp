@@ -26,11 +26,6 @@ dense_matrix& dense_matrix::operator*=(double factor) {
     return *this;
 }
 
-void dense_matrix::add_block(const dense_matrix& block, int row, int col) {
-    if (row + block.rows_ > rows_ || col + block.cols_ > cols_) return;
-    for (int i = 0; i < block.rows_; ++i) add_scaled((*this)[row + i].subspan(col), 1, block[i]);
-}
-
 dense_matrix dense_matrix::transposed() const {
     dense_matrix t(cols_, rows_);
     for (int i = 0; i < rows_; ++i)
@@ -81,11 +76,6 @@ double& sparse_matrix::at(int i, int j) {
         std::rotate(entries.begin() + place, entries.end() - 1, entries.end());
     }
     return entries[place].value;
-}
-
-void sparse_matrix::clear_values() {
-    for (row_entries& entries : rows_)
-        for (entry& e : entries) e.value = 0;
 }
 
 dense_matrix sparse_matrix::to_dense() const {

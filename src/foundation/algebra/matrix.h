@@ -46,8 +46,6 @@ public:
 
     void set_zero();
     dense_matrix& operator*=(double factor);
-    // Adds `block` with its first entry at (row, col); does nothing when it does not fit.
-    void add_block(const dense_matrix& block, int row, int col);
     dense_matrix transposed() const;
     double max_abs() const;
 
@@ -85,8 +83,6 @@ public:
     void add(int i, int j, double value) {
         if (value != 0) at(i, j) += value;
     }
-    // Keeps the structure.
-    void clear_values();
 
     dense_matrix to_dense() const;
     sparse_matrix transposed() const;

@@ -60,11 +60,6 @@ double ellipse_parallel_tangent_parameter(vec2 direction, double start, const in
     return t;
 }
 
-double shape_direction_angle_cw(const internal_geometry& ellipse, coords where) {
-    const vec2 direction = ellipse.ellipse_direction(where);
-    return std::atan2(-direction.y, direction.x);
-}
-
 double curve_nearest_sample_parameter(const internal_geometry& curve, vec2 point) {
     constexpr int steps = 100;
     const curve_range range = curve.parameter_range();

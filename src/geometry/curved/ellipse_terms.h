@@ -39,9 +39,6 @@ double ellipse_parameter_of_point(const internal_geometry& ellipse, vec2 from_ce
 // The parameter nearest `start` at which the tangent is parallel to `direction`.
 double ellipse_parallel_tangent_parameter(vec2 direction, double start, const internal_geometry& ellipse);
 
-// The angle of the major axis, measured clockwise.
-double shape_direction_angle_cw(const internal_geometry& ellipse, coords where = coords::current);
-
 // The nearest to `point` of 101 evenly spaced parameters of any curve.
 double curve_nearest_sample_parameter(const internal_geometry& curve, vec2 point);
 

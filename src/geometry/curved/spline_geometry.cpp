@@ -96,13 +96,6 @@ void spline_geometry::set_weights(std::span<const double> weights) {
     if (curve_) curve_->set_control_points(points);
 }
 
-void spline_geometry::set_knot(int j, double value) {
-    if (!curve_ || knot(j) == value) return;
-    std::vector<double> knots = curve_->knots();
-    knots[j] = value;
-    set_knots(knots);
-}
-
 void spline_geometry::set_knots(std::span<const double> knots) {
     if (curve_) curve_->set_knots(curve_->degree(), knots.first(knot_count()));
 }

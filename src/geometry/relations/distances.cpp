@@ -144,15 +144,4 @@ crossing_points circle_line_intersection(const internal_geometry& circle, const 
     return crossing_at(foot, std::sqrt(radius * radius - aside * aside) * along);
 }
 
-bool circle_clear_of_g(const internal_geometry& a, const internal_geometry& b, const position_record* on_a,
-                       const position_record* on_b) {
-    if (!a.is_circle()) return b.is_circle() && circle_clear_of_g(b, a, on_b, on_a);
-    const vec2 centre = a.circle_center();
-    const double least = a.circle_radius() - res_linear();
-    if (b.is_line()) return point_distance_to_g(centre, b) > least;
-    if (!b.is_curve() || !on_b) return false;
-    const curve_point foot = point_curve_parameter(centre, on_b->parameter(), b);
-    return foot && distance(foot.point, centre) > least;
-}
-
 } // namespace rkn

@@ -54,9 +54,4 @@ struct crossing_points {
 crossing_points circle_circle_intersection(const internal_geometry& a, const internal_geometry& b);
 crossing_points circle_line_intersection(const internal_geometry& circle, const internal_geometry& line);
 
-// One of the two is a circle and the other a line or curve that does not cut into it. On a curve the
-// search starts from its position.
-bool circle_clear_of_g(const internal_geometry& a, const internal_geometry& b, const position_record* on_a,
-                       const position_record* on_b);
-
 } // namespace rkn

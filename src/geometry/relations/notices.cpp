@@ -6,11 +6,6 @@
 
 namespace rkn {
 
-geometry_kind g_identify_kind(void* item, bool extension_item) {
-    if (!item) return geometry_kind::internal;
-    return static_cast<geometry_kind>(routed_g_identify(item_ref::of(item, extension_item)));
-}
-
 void notify_g_status_change(g_node_status old_status, g_node_status new_status, const internal_geometry& g) {
     if (old_status != new_status && g.application_pointer())
         routed_g_status(old_status, new_status, item_ref::of(g.application_pointer()));
@@ -20,10 +15,6 @@ void notify_underdefined_change(int old_code, int new_code, const internal_geome
     if (old_code != new_code && g.application_pointer())
         routed_new_underdefined_status(std::max(old_code, 0), std::max(new_code, 0),
                                        item_ref::of(g.application_pointer()));
-}
-
-void notify_p_status_change(g_node_status old_status, g_node_status new_status, void* parameter_item) {
-    if (old_status != new_status) routed_p_status(old_status, new_status, parameter_item);
 }
 
 bool g_node_regenerate(internal_geometry& g, bool undo) {

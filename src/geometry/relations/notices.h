@@ -7,13 +7,9 @@
 
 namespace rkn {
 
-// The kind that the host gives its item; `internal` for a null pointer.
-geometry_kind g_identify_kind(void* item, bool extension_item);
-
 // Both say nothing when the two values agree or the geometry has no application pointer.
 void notify_g_status_change(g_node_status old_status, g_node_status new_status, const internal_geometry& g);
 void notify_underdefined_change(int old_code, int new_code, const internal_geometry& g);
-void notify_p_status_change(g_node_status old_status, g_node_status new_status, void* parameter_item);
 
 // Asks the host to build a dependent curve again, or to take that back.
 bool g_node_regenerate(internal_geometry& g, bool undo);

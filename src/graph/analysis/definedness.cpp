@@ -743,14 +743,6 @@ int count_bundle_constraints(g_node& node, traversal_mark& mark, node_stack& nod
     return sum;
 }
 
-void collect_effective_constraints(g_node& node, constraint_bases& constraints) {
-    node_set mark;
-    node_stack nodes;
-    for_each_counted_constraint(node, mark, nodes, true, [&](g_node& at, d_node_base& constraint, int) {
-        if (!has_equivalent_in(at, constraint, constraints)) constraints.push(&constraint);
-    });
-}
-
 bool recheck_circle_on_two_points(g_node& circle) {
     if (!circle.is_circle() || !is_well_defined(&circle)) return false;
     if (!circle.resolving_node || !circle.resolving_node->is_subproblem_node()) return false;

@@ -59,8 +59,5 @@ bool definedness_is_settled(const g_node& node);
 // each that determines the same as one pushed before it, and sums what those pushed remove.
 int count_bundle_constraints(g_node& node, traversal_mark& mark, node_stack& nodes,
                              stack<d_node_base*>& constraints);
-// The constraints on the node's bundle and proxies, detached ones too, that remove a freedom, without
-// equivalents.
-void collect_effective_constraints(g_node& node, stack<d_node_base*>& constraints);
 
 } // namespace rkn

@@ -284,16 +284,6 @@ void d_node::hand_value_to_equivalent(const dimension_data& own) {
     if (equivalent() && distance_direction(*this)) equivalent()->data()->set_value(own.current_value());
 }
 
-void d_node::transfer_dimension_data(std::unique_ptr<value_holder> holder, g_node& first, g_node& second,
-                                     constraint_ring& owner) {
-    std::unique_ptr<dimension_data> fresh = create_dimension_data(type(), first, second, {std::move(holder)});
-    fresh->reset_flags();
-    fresh->refresh();
-    fresh->copy_signs_from(*data());
-    set_dimension_data(std::move(fresh));
-    move_to(owner);
-}
-
 bool d_node::same_dimension_as(dimension_data& other, const g_node& first, const g_node& second,
                                const g_node*) {
     return &first == end_1() && &second == end_2() && data()->same_as(other);

@@ -238,9 +238,6 @@ public:
     // to the half-edges, which walks read them from.
     void recompute_bundle();
     void compute_class_bits();
-    // Gives the constraint new data over other geometry, keeping its sides, and moves it to `owner`.
-    void transfer_dimension_data(std::unique_ptr<value_holder> holder, g_node& first, g_node& second,
-                                 constraint_ring& owner);
     // Whether this is the dimension that `other` would be between the given nodes.
     virtual bool same_dimension_as(dimension_data& other, const g_node& first, const g_node& second,
                                    const g_node* axis = nullptr);

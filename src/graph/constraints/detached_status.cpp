@@ -31,10 +31,6 @@ node_status status_of_ends(const d_node& edge) {
 
 } // namespace
 
-int open_configuration(d_node& edge) {
-    return !edge.retired && status_is_unresolved(edge.status()) ? edge.configuration() : 0;
-}
-
 std::optional<d_status> aggregate_status(d_node& edge) {
     if (!edge.is_fully_detached()) return std::nullopt;
     if (edge.first().is_fixed_geometry() && edge.second().is_fixed_geometry()) return std::nullopt;

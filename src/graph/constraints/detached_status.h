@@ -7,8 +7,6 @@
 namespace rkn {
 
 bool is_between_fixed_or_redundant(const d_node& edge);
-// The freedoms that the constraint removes while it is unresolved.
-int open_configuration(d_node& edge);
 
 std::optional<d_status> aggregate_status(d_node& edge);
 // Merges that status in. Returns whether the constraint turned out broken, and its ends were told.

@@ -298,16 +298,4 @@ void sign_snapshot::restore() const {
     data_->aligned = flags_.aligned;
 }
 
-bool dimension_pair_supported(const internal_geometry& first, const dimension_data& data,
-                              const internal_geometry& second) {
-    switch (data.type()) {
-    case d_type::distance:
-    case d_type::tangent: return !first.is_line() || !second.is_line();
-    case d_type::coincident: return first.is_point() || second.is_point();
-    case d_type::normal:
-    case d_type::relative_position: return true;
-    default: return is_equal_derivative_d_type(data.type());
-    }
-}
-
 } // namespace rkn

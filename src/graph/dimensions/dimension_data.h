@@ -175,7 +175,6 @@ public:
     }
     position_record* help_position_on(const internal_geometry& geometry) const;
     position_record* help_position_of_end(which_end end) const;
-    position_record* help_position_at(int index) const;
 
     // The geometry's own point when there is no help position on it.
     vec2 help_point_on(const internal_geometry& geometry) const;
@@ -192,11 +191,9 @@ public:
     // ---- Moving help positions. Where there is none, nothing happens.
 
     void follow_position_on(const internal_geometry& geometry, const position_record& source);
-    void follow_position_of_end(which_end end, const position_record& source);
     void set_help_point_increment_on(const internal_geometry& geometry, vec2 point);
     void set_help_parameter_increment_on(const internal_geometry& geometry, double parameter);
     void set_help_parameter_increment_of_end(which_end end, double parameter);
-    void set_help_parameter_on(const internal_geometry& geometry, double parameter);
     // Takes back the move of the current mode, unless the position is held.
     void commit_position_on(const internal_geometry& geometry, bool force);
     void commit_position_of_end(which_end end, bool force);
@@ -229,7 +226,6 @@ public:
         else
             positions_reported = true;
     }
-    bool positions_locked() const;
     void lock_positions(which_end end) { set_locked(end, true); }
     void unlock_positions(which_end end) { set_locked(end, false); }
 
@@ -305,9 +301,5 @@ help_ends find_help_ends(d_type type, void* host_item, const value_holder* holde
 
 // One geometry, or copies of one.
 bool same_item(const internal_geometry& a, const internal_geometry& b);
-
-// Whether such a dimension can have help positions at all.
-bool dimension_pair_supported(const internal_geometry& first, const dimension_data& data,
-                              const internal_geometry& second);
 
 } // namespace rkn

@@ -125,10 +125,6 @@ void reverse_help_increments(dimension_data& data) {
     for (help_position* help : data.helps()) help->record().fold_first_increment();
 }
 
-void commit_help_positions(dimension_data& data) {
-    for (help_position* help : data.helps()) help->record().commit_mode_position();
-}
-
 void record_help_positions(dimension_data& data, dimension_record_list& list) {
     for (help_position* help : data.helps()) list.add(help->record());
 }

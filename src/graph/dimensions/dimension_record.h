@@ -82,8 +82,6 @@ void take_d_snapshot(recorded_position& position);
 
 // Turns each pending move into the step that undoes it.
 void reverse_help_increments(dimension_data& data);
-// Each present place becomes the base value.
-void commit_help_positions(dimension_data& data);
 void record_help_positions(dimension_data& data, dimension_record_list& list);
 void mark_positions_unchanged(dimension_data& data);
 

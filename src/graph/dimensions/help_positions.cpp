@@ -160,10 +160,6 @@ position_record* dimension_data::help_position_of_end(which_end end) const {
     return help ? &help->record() : nullptr;
 }
 
-position_record* dimension_data::help_position_at(int index) const {
-    return index >= 0 && index < help_position_count() ? &helps_[index]->record() : nullptr;
-}
-
 vec2 dimension_data::help_point_on(const internal_geometry& geometry) const {
     const position_record* position = help_position_on(geometry);
     return position ? position->point() : geometry.generic_point();
@@ -220,10 +216,6 @@ void dimension_data::follow_position_on(const internal_geometry& geometry, const
     if (help_position* help = help_on(geometry)) help->follow(source);
 }
 
-void dimension_data::follow_position_of_end(which_end end, const position_record& source) {
-    if (help_position* help = help_of_end(end)) help->follow(source);
-}
-
 void dimension_data::set_help_point_increment_on(const internal_geometry& geometry, vec2 point) {
     if (position_record* position = help_position_on(geometry)) position->set_mode_point(point);
 }
@@ -234,10 +226,6 @@ void dimension_data::set_help_parameter_increment_on(const internal_geometry& ge
 
 void dimension_data::set_help_parameter_increment_of_end(which_end end, double parameter) {
     if (help_position* help = help_of_end(end)) help->move_to(parameter);
-}
-
-void dimension_data::set_help_parameter_on(const internal_geometry& geometry, double parameter) {
-    if (help_position* help = help_on(geometry)) help->hold_at(parameter);
 }
 
 void dimension_data::commit_position_on(const internal_geometry& geometry, bool force) {
@@ -389,8 +377,6 @@ void dimension_data::report_both_ends() {
     first.record().assign_from(first.record());
     second.record().assign_from(second.record());
 }
-
-bool dimension_data::positions_locked() const { return !one_sided_ && helps_[0] && helps_[0]->locked; }
 
 void dimension_data::set_locked(which_end end, bool locked) {
     help_position* help = helps_[1] && end == which_end::second ? helps_[1].get() : helps_[0].get();

@@ -97,16 +97,9 @@ void collect_parallel_nodes(g_node& node, node_stack* nodes, edge_stack* crossed
                    [](const half_edge& edge) { return edge.is(d_type::parallel); });
 }
 
-bool bundle_has_well_defined(g_node& node) {
-    const node_stack bundle = bundle_nodes(node);
-    return std::any_of(bundle.begin(), bundle.end(),
-                       [](const g_node* n) { return n->is(node_status::well_defined); });
-}
-
 void set_bundle_under_defined(g_node& node, int code) {
     set_bundle_verdict(node, node_status::under_defined, code);
 }
-void set_bundle_well_defined(g_node& node) { set_bundle_verdict(node, node_status::well_defined, 0); }
 
 void set_bundle_level(g_node& node, int value) {
     for (g_node* member : bundle_nodes(node)) member->number = value;

@@ -16,10 +16,8 @@ node_stack bundle_nodes(g_node& node);
 // The same walk through parallels.
 void collect_parallel_nodes(g_node& node, node_stack* nodes, edge_stack* crossed = nullptr,
                             const half_edge* arrived_by = nullptr, bool host_only = false);
-bool bundle_has_well_defined(g_node& node);
 // These two reach the proxies of the bundle's nodes as well.
 void set_bundle_under_defined(g_node& node, int code);
-void set_bundle_well_defined(g_node& node);
 // Writes the scratch number of every node of the bundle.
 void set_bundle_level(g_node& node, int value);
 // One node for each bundle that concentric constraints lead to; detached ones count unless `attached_only`.

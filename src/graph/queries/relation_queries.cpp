@@ -147,16 +147,6 @@ bool line_along_curve(const g_node& line, const g_node& curve, d_node& constrain
     return true;
 }
 
-bool parallel_between_cluster_proxies(const d_node& constraint) {
-    if (!constraint.is(d_type::parallel)) return false;
-    const g_node& a = constraint.first();
-    const g_node& b = constraint.second();
-    const auto behind = [](const g_node& end) -> const g_node& {
-        return end.is_parallel_proxy() ? end.original_node() : end;
-    };
-    return (a.is_parallel_proxy() || b.is_parallel_proxy()) && same_cluster(behind(a), behind(b));
-}
-
 bool is_midpoint_structure_between(g_node& centre, const g_node& p, const g_node& q) {
     for (half_edge* edge : incident_edges(centre, d_type::midpoint_centre)) {
         const structure_node& midpoint = *edge->constraint().structure();

@@ -37,8 +37,6 @@ bool line_along_curve(const g_node& line, const g_node& curve, d_node& constrain
 
 // ---- Others
 
-// The tie between a parallel proxy and a line of its own cluster.
-bool parallel_between_cluster_proxies(const d_node& constraint);
 bool is_midpoint_structure_between(g_node& centre, const g_node& p, const g_node& q);
 // The only neighbour of a, outside the clusters of a and b, that is well defined or fixed, if it is a line.
 g_node* single_known_line_neighbour(g_node& a, const g_node& b);

@@ -5,8 +5,7 @@ namespace rkn {
 
 class iteration_limit {
 public:
-    // A limit of 0 is worked out from the resolutions.
-    explicit iteration_limit(int limit = 10);
+    explicit iteration_limit(int limit = 10) : limit_(limit) {}
 
     // In (0, 1].
     double ratio() const { return static_cast<double>(count_) / limit_; }

@@ -46,12 +46,6 @@ void collect_active_region_boundary(g_node& node, relation_class region, d_type 
     });
 }
 
-void collect_component_boundary_edges(g_node& node, relation_class region,
-                                      const std::function<bool(d_node&, const traversal_mark&)>& wanted,
-                                      edge_stack& boundary) {
-    collect_boundary(node, region, false, boundary, wanted);
-}
-
 bool find_relation_bit_path(g_node& node, const g_node& target, relation_class through,
                             constraint_stack& path, bool skip_fixed, const half_edge* arrived_by) {
     node_set entered;

@@ -17,10 +17,6 @@ void collect_region_boundary(g_node& node, relation_class region, edge_stack& bo
 void collect_region_boundary(g_node& node, relation_class region, d_type type, edge_stack& boundary);
 // With the detached ones, but not those that are redundant or between fixed geometry.
 void collect_active_region_boundary(g_node& node, relation_class region, d_type type, edge_stack& boundary);
-// The test is given the constraint and the mark of the region so far.
-void collect_component_boundary_edges(g_node& node, relation_class region,
-                                      const std::function<bool(d_node&, const traversal_mark&)>& wanted,
-                                      edge_stack& boundary);
 
 // Whether constraints of the class that are not retired lead to the target. The last step ends on top of
 // `path`. With `skip_fixed`, no step goes from one fixed node to another.

@@ -62,10 +62,6 @@ bool same_offset_family(const g_node& a, const g_node& b) {
     return &a != &b && &a.offset_root_node() == &b.offset_root_node();
 }
 
-unsigned offset_distance_order(const g_node& a, const g_node& b) {
-    return b.geometry().offset_distance() > a.geometry().offset_distance() ? 2 : 1;
-}
-
 bool offset_root_constrained_to(const g_node& offset, const g_node& other) {
     const edge_range edges = offset.offset_root_node().attached_edges();
     return std::any_of(edges.begin(), edges.end(), [&](const half_edge& edge) {

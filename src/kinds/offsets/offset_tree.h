@@ -24,9 +24,6 @@ bool any_offset_unresolved(const g_node& node, const g_node* set = nullptr);
 // Two different nodes of one family: an offset and its root, or two offsets of one root.
 bool same_offset_family(const g_node& a, const g_node& b);
 
-// The side code between two of a family: 2 when `b` lies further to the right than `a`, else 1.
-unsigned offset_distance_order(const g_node& a, const g_node& b);
-
 // The root of `offset` touches, or is at a distance from, a member of the family of `other`.
 bool offset_root_constrained_to(const g_node& offset, const g_node& other);
 

@@ -68,12 +68,6 @@ void pattern_node::mark_members(traversal_mark& mark) {
             if (!mark.is_set(*member)) mark_component(*member, mark);
 }
 
-void pattern_node::unmark_members(traversal_mark& mark) {
-    for (const d_node* pair : member_pairs(*this))
-        for (g_node* member : {pair->structure_member_1(), pair->structure_member_2()})
-            if (mark.is_set(*member)) unmark_component(*member, mark);
-}
-
 void pattern_node::commit_member_signs() {
     for (d_node* pair : member_pairs(*this)) refresh_sign_code(*pair);
 }

@@ -34,7 +34,6 @@ public:
 
     // Mark, or unmark, the bundles of all members.
     void mark_members(traversal_mark& mark);
-    void unmark_members(traversal_mark& mark);
     // Every member edge records its sides anew.
     void commit_member_signs();
 

@@ -160,11 +160,4 @@ bool set_g_node::prune_member_constraints() {
     return pruned;
 }
 
-bool prune_set_member_constraints(node_list& list) {
-    bool pruned = false;
-    for (g_node& node : list)
-        if (auto* set = node_cast<set_g_node>(node)) pruned |= set->prune_member_constraints();
-    return pruned;
-}
-
 } // namespace rkn

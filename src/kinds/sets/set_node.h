@@ -130,7 +130,4 @@ private:
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
 bool holds_its_set(const g_node& member);
 
-// Prunes the constraints inside every set of the list, and says whether there was any.
-bool prune_set_member_constraints(node_list& list);
-
 } // namespace rkn

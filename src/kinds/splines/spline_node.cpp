@@ -107,16 +107,6 @@ bool spline_g_node::is_active(const interpolation_condition& condition) const {
     return is_interp_dependent() || condition.holds_always();
 }
 
-bool spline_g_node::has_shape_condition() const {
-    return std::ranges::any_of(conditions(), [&](const interpolation_condition* condition) {
-        const condition_type type = condition->type;
-        const bool bends =
-            type == condition_type::second_derivative && length(condition->vector) > res_epsilon;
-        return is_active(*condition) && (type == condition_type::first_derivative ||
-                                         type == condition_type::tangent_direction || bends);
-    });
-}
-
 double spline_g_node::period_end_parameter() const {
     return is_periodic() ? original_spline().period_end_ : 0.0;
 }

@@ -69,8 +69,6 @@ public:
     std::optional<int> condition_index(const g_node& point) const;
     // Of a spline that its conditions define, every condition is active; of another, those that always hold.
     bool is_active(const interpolation_condition& condition) const;
-    // Whether an active condition gives the curve a direction.
-    bool has_shape_condition() const;
     // The parameter that closes the period; 0 for an open spline.
     double period_end_parameter() const;
     void set_period_end_parameter(double parameter) { period_end_ = parameter; }

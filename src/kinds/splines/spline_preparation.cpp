@@ -216,11 +216,4 @@ bool spline_prune_matching_zero_deriv2(const spline_g_node& a, const spline_g_no
     return pruned;
 }
 
-d_node* spline_zero_deriv2_constraint_at(const spline_g_node& spline, double parameter) {
-    for (const interpolation_condition* condition : spline.conditions())
-        if (std::abs(condition->parameter - parameter) <= spline.geometry().parameter_resolution())
-            if (d_node* constraint = live_zero_deriv2(*condition)) return constraint;
-    return nullptr;
-}
-
 } // namespace rkn

@@ -13,7 +13,5 @@ bool spline_prepare_partition(partition& part);
 
 // Prunes those conditions of `b` that ask for no second derivative where a condition of `a` asks the same.
 bool spline_prune_matching_zero_deriv2(const spline_g_node& a, const spline_g_node& b);
-// The live constraint that asks for no second derivative at the parameter, or null.
-d_node* spline_zero_deriv2_constraint_at(const spline_g_node& spline, double parameter);
 
 } // namespace rkn

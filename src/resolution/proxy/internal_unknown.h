@@ -158,9 +158,5 @@ g_node* first_owner_other_end(const internal_unknown& unknown);
 void write_chain_parameter(internal_unknown_chain& chain, bool only_bound);
 void write_owner_values(internal_unknown& unknown);
 void write_bound_owner_values(internal_unknown& unknown);
-// The value becomes the first fixed parameter, or else the mean.
-void average_owner_parameter(internal_unknown& unknown);
-// Demotes the companion of the curve length on which the giving parameter stands, if it does.
-void demote_owner_node(internal_unknown& unknown);
 
 } // namespace rkn

@@ -182,22 +182,4 @@ void write_chain_parameter(internal_unknown_chain& chain, bool only_bound) {
     write_parameters(chain, only_bound);
 }
 
-void average_owner_parameter(internal_unknown& unknown) {
-    if (const half_edge* fixed = first_entry(unknown.owners.all(), has_fixed_parameter)) {
-        unknown.value = parameter_of(*fixed).parameter();
-        return;
-    }
-    double sum = 0;
-    for (half_edge& entry : unknown.owners.all()) sum += parameter_of(entry).parameter();
-    if (!unknown.owners.empty()) unknown.value = sum / unknown.owners.total_count();
-}
-
-void demote_owner_node(internal_unknown& unknown) {
-    const bool open = unknown.is(node_status::unresolved) || unknown.is(node_status::over_defined);
-    const half_edge* entry = open ? unknown.owners.first() : unknown.owners.last();
-    const p_node* parameter = entry ? entry->constraint().valued_p_node() : nullptr;
-    if (g_node* companion = parameter ? parameter->constraint().curve_length_node() : nullptr)
-        companion->demote_resolved();
-}
-
 } // namespace rkn

@@ -5,7 +5,6 @@
 #include "geometry/internal_geometry.h"
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
-#include "graph/records/tracking_records.h"
 #include "partition/partition.h"
 #include "support/engine_of.h"
 #include "support/host.h"
@@ -82,19 +81,6 @@ TEST(ModelPasses, MarksWhatFailedSinceTheStatesWereKeptAndLooksIntoSetsThatDid) 
     for (const char* name : {"s", "a", "e"})
         EXPECT_EQ(h.g(name)->status(), node_status::not_consistent_unknown) << name;
     EXPECT_EQ(h.g("c")->status(), node_status::unresolved); // its set did not fail
-}
-
-TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
-    host h("point a 1 1 \n point b 3 1 \n evaluate");
-    engine_core& core = core_of(*h.g("a"));
-    tracking_list tracked;
-    tracking_record& group = tracked.add();
-    group.nodes.push(h.g("a"));
-    group.nodes.push(h.g("b"));
-    core.tracking = &tracked;
-    EXPECT_EQ(h.solver().get_direct_interface()->end_direct_evaluation(false), 0u);
-    EXPECT_NE(group.outcome, tracking_outcome::none); // the groups were fitted again
-    core.tracking = nullptr;
 }
 
 TEST(ModelPasses, AStartingPhaseReadsTheGeometryAgainAndKeepsWaitingChiralityRequestsToItsEnd) {

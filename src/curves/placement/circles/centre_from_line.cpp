@@ -308,9 +308,9 @@ readiness replace_circle_two_points_centre_line(const pair_problem& a, const pai
         found = on_chord(a, frame);
     } else if (std::abs(frame.drift) < res_linear()) {
         found = frame.at_fixed_height(res_linear());
-        // A candidate of positive radius wins over one without; between two, the analysis chose.
-        if (both[0].radius > 0 || both[1].radius > 0)
-            second = both[0].radius > 0 ? both[1].radius > 0 && code.second_radius : true;
+        // A candidate of positive radius wins over one without; between two, the analysis chose. The first
+        // has the larger radius, so the second is never positive alone.
+        if (both[0].radius > 0) second = both[1].radius > 0 && code.second_radius;
     } else {
         found = frame.in_general();
     }

@@ -164,14 +164,6 @@ std::optional<double> curve_length_d_node::measure() {
                                 *data()->help_parameter_of_end(which_end::second));
 }
 
-std::optional<double> curve_length_d_node::length_at_host_parameters() {
-    first().offset_root_node().propagate_geometry(true);
-    const internal_geometry& curve = first().geometry();
-    const parameter_pair ends =
-        routed_dimension_parameters(item_ref::of(application_pointer()), curve.item());
-    return curve_length_between(curve, ends.first, ends.second, length_method::quadrature, coords::base);
-}
-
 help_parameters curve_length_d_node::help_points() {
     const auto given = [&](which_end end) {
         help_position& help = help_of(*this, end);

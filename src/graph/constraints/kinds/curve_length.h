@@ -10,8 +10,6 @@ class curve_length_d_node final : public d_node {
 public:
     curve_length_d_node(g_node& curve, constraint_ring& owner, void* host_item);
 
-    // The length between the parameters that the host gives now.
-    std::optional<double> length_at_host_parameters();
     // Called by the companion as it is erased.
     void forget_companion() { companion_ = nullptr; }
 

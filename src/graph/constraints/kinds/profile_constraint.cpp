@@ -70,12 +70,6 @@ bool profile_entry::all_fixed() const {
     return fixed;
 }
 
-int entry_chain_length(const profile_entry* first, const profile_entry* last) {
-    int count = 0;
-    for (const profile_entry* entry = first; entry; entry = entry == last ? nullptr : entry->next) ++count;
-    return count;
-}
-
 profile_constraint::profile_constraint(profile_measure what, void* own_item, constraint_ring& owner)
     : extension_d_node(own_item, owner), what_(what) {}
 

@@ -54,9 +54,6 @@ struct profile_entry : profile_segment {
     bool all_fixed() const;
 };
 
-// From `first` to `last`, inclusive.
-int entry_chain_length(const profile_entry* first, const profile_entry* last);
-
 struct profile_form {
     bool closed = false;
     bool positive = false; // the area is not negated

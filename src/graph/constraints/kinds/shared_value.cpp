@@ -153,21 +153,9 @@ d_node* constraint_to_cluster(g_node& a, const g_node& b) {
     return found ? &found->constraint() : nullptr;
 }
 
-int shared_distance_number(g_node& a, const g_node& b) {
-    const d_node* distance = constraint_to_cluster(a, b);
-    return distance ? distance->shared_value_key() : 0;
-}
-
 bool equal_distance_pairs(g_node& a, const g_node& b, g_node& c, const g_node& d) {
     const d_node *first = constraint_to_cluster(a, b), *second = constraint_to_cluster(c, d);
     return first && second && first->shared_unknown() == second->shared_unknown();
-}
-
-g_node* node_at_equal_distance(g_node& a, const g_node& b, g_node& c) {
-    if (const d_node* model = constraint_to_cluster(a, b))
-        for (half_edge* end : shared_distances(c))
-            if (end->constraint().shared_unknown() == model->shared_unknown()) return &end->far_node();
-    return nullptr;
 }
 
 d_node* find_value_constraint(g_node& a, const g_node& b, sign_code side, const d_node* except) {

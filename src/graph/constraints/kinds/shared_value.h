@@ -74,12 +74,8 @@ value_d_node& make_value_distance(g_node& first, const position_record* on_first
 bool has_value_distance_edges(g_node& node);
 // The shared distance from `a` to a node identical to `b`.
 d_node* constraint_to_cluster(g_node& a, const g_node& b);
-// The number of its unknown, or 0.
-int shared_distance_number(g_node& a, const g_node& b);
 // Whether |ab| = |cd| is known.
 bool equal_distance_pairs(g_node& a, const g_node& b, g_node& c, const g_node& d);
-// A node d with |ab| = |cd|.
-g_node* node_at_equal_distance(g_node& a, const g_node& b, g_node& c);
 // A shared-value constraint from `a` to `b` on the given side.
 d_node* find_value_constraint(g_node& a, const g_node& b, sign_code side, const d_node* except);
 

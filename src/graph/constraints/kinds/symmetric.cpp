@@ -43,11 +43,6 @@ d_status image_d_node::worse_status(d_status) {
 
 fixity image_d_node::ends_fixed_relation() { return three_node_fixity(first(), second(), *reference_); }
 
-void image_d_node::drop_implied_constraints() {
-    for (d_node** implied : {&first_implied, &second_implied})
-        if (*implied) std::exchange(*implied, nullptr)->unlink();
-}
-
 bool image_d_node::decompose() {
     partition& part = *owner_partition();
     part.counts.count_constraint_kind(type());

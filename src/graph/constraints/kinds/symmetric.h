@@ -14,7 +14,6 @@ public:
     d_status worse_status(d_status status) override;
     fixity ends_fixed_relation() override;
     structure_node* decomposition() const override { return structure_; }
-    void drop_implied_constraints();
 
     d_node* first_implied = nullptr;  // equal radius, or equal major radius
     d_node* second_implied = nullptr; // equal minor radius

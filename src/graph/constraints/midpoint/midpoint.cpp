@@ -219,12 +219,6 @@ bool midpoint_structure_stays(structure_node& structure) {
            resolvable_as_group(structure);
 }
 
-bool midpoint_lines_match(structure_node& a, structure_node& b) {
-    if (!a.first().is_line()) return false;
-    return (same_position_by_ids(a.first(), b.first()) && same_position_by_ids(a.second(), b.second())) ||
-           (same_position_by_ids(a.first(), b.second()) && same_position_by_ids(a.second(), b.first()));
-}
-
 bool decompose_midpoints(partition& part) {
     bool any = false;
     for (d_node& edge : part.constraint_list) {

@@ -41,8 +41,6 @@ inline void remove_midpoint_structure(structure_node& structure) {
 
 // Whether the middle geometry can be resolved with the structure in place.
 bool midpoint_structure_stays(structure_node& structure);
-// Both are between the same two lines.
-bool midpoint_lines_match(structure_node& a, structure_node& b);
 
 // ---- Steps of the cascade. Each returns whether it changed something.
 
