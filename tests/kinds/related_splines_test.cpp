@@ -67,7 +67,8 @@ TEST(RelatedSplines, EquateTheSizesOfCorrespondingSlopesOnce) {
         std::string statements;
         bool equated;
     } cases[] = {
-        {"identical", identities, two_splines + "conditioned_spline t d e f slope 0.5 0 1; coincident s t", true},
+        {"identical", identities, two_splines + "conditioned_spline t d e f slope 0.5 0 1; coincident s t",
+         true},
         {"patterned", patterns,
          two_splines + "line x 0 0 1 0; fix x; pattern r x; conditioned_spline t d e f slope 0.5 0 1; "
                        "patterned s t r 1",
