@@ -138,7 +138,9 @@ void growth_set::link_members_to_sets() {
     }
     for (const g_node& node : part_.resolved_list) {
         const auto* split = node_cast<split_marker>(node);
-        g_node* copy = split && !split->is_split_pair() ? split->bound_node() : nullptr;
+        // A copy that the plan places only later follows its source then, and until then it may not join.
+        if (!split || (split->is_resolved() && split != &failed_node_)) continue;
+        g_node* copy = !split->is_split_pair() ? split->bound_node() : nullptr;
         if (copy && copy->parent_set() && !source_of_copy(*copy).parent_set())
             link_to_copy(source_of_copy(*copy), *copy);
     }
