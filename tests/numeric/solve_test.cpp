@@ -58,6 +58,22 @@ TEST(NumericSolve, LeavesItAloneWhenSwitchedOff) {
     expect_at(h, "a", {3.1, 4.1});
 }
 
+// While the dragged point is held, the triangle is solved and its answer dropped for the first time; it is
+// left where it was drawn, and the point goes to the nearest place it can reach.
+TEST(NumericSolve, LeavesItAloneWhenSwitchedOffWhileANeighbourIsDragged) {
+    host h(hung_triangle);
+    h.solver().set_option(RKN_OP_SOLVE_NON_ALGEBRAIC_OFF);
+    h.run("point d 3.1 9.1\ndistance ad a d 5\nevaluate\ndrag d 0.5 0.5 1");
+    for (const char* corner : {"a", "b", "c"}) EXPECT_EQ(h.status(corner), "G_NON_ALGEBRAIC");
+    expect_at(h, "a", {3.1, 4.1}, 1e-12);
+    expect_at(h, "b", {7.1, 3.9}, 1e-12);
+    expect_at(h, "c", {6.9, 7.1}, 1e-12);
+    const vec2 cursor{3.6, 9.6}, a{3.1, 4.1};
+    expect_at(h, "d", a + 5 * unit(cursor - a));
+    EXPECT_EQ(h.status("d"), "G_UNDER_DEFINED");
+    EXPECT_EQ(h.status("ad"), "D_SOLVED");
+}
+
 // A ring of given width through three fixed points: its inner circle through two of them, its outer one
 // through the third. The width is met only by the radii, and keeps driving them while they are away from it.
 TEST(NumericSolve, PlacesARingOfGivenWidthThroughThreePoints) {
