@@ -58,6 +58,22 @@ TEST(NumericSolve, LeavesItAloneWhenSwitchedOff) {
     expect_at(h, "a", {3.1, 4.1});
 }
 
+// While the dragged point is held, the triangle is solved and its answer dropped for the first time; it is
+// left where it was drawn, and the point goes to the nearest place it can reach.
+TEST(NumericSolve, LeavesItAloneWhenSwitchedOffWhileANeighbourIsDragged) {
+    host h(hung_triangle);
+    h.solver().set_option(RKN_OP_SOLVE_NON_ALGEBRAIC_OFF);
+    h.run("point d 3.1 9.1\ndistance ad a d 5\nevaluate\ndrag d 0.5 0.5 1");
+    for (const char* corner : {"a", "b", "c"}) EXPECT_EQ(h.status(corner), "G_NON_ALGEBRAIC");
+    expect_at(h, "a", {3.1, 4.1}, 1e-12);
+    expect_at(h, "b", {7.1, 3.9}, 1e-12);
+    expect_at(h, "c", {6.9, 7.1}, 1e-12);
+    const vec2 cursor{3.6, 9.6}, a{3.1, 4.1};
+    expect_at(h, "d", a + 5 * unit(cursor - a));
+    EXPECT_EQ(h.status("d"), "G_UNDER_DEFINED");
+    EXPECT_EQ(h.status("ad"), "D_SOLVED");
+}
+
 // A ring of given width through three fixed points: its inner circle through two of them, its outer one
 // through the third. The width is met only by the radii, and keeps driving them while they are away from it.
 TEST(NumericSolve, PlacesARingOfGivenWidthThroughThreePoints) {
@@ -257,6 +273,50 @@ TEST(GrowthSearch, GivesUpWhenSwitchedOffOrOutOfReach) {
         h->evaluate();
         EXPECT_NE(h->unsolved(), none);
         EXPECT_FALSE(core_of(*h, "a").last_chance_used);
+    }
+}
+
+// A spline from a to c tangent to a line l that a keeps 3 from, with a in a scalable set beside a line m. The
+// set is placed after l, so while l is sought the copy of a in the set is not yet placed: the search moves
+// a alone, and the set follows it afterwards.
+constexpr const char* spline_end_in_a_scalable_set = R"(
+    line l 8 8 1 1
+    line m 1 -8 4 -8
+    point b 2 6
+    point c -2 3
+    point a -9 2
+    spline s 2 a b c
+    scalable_set g a m
+    distance k1 a l 3
+    tangent k2 s l
+)";
+
+TEST(GrowthSearch, MovesANodeWhoseCopyInASetIsPlacedAfterIt) {
+    for (const bool held_set_line : {false, true}) {
+        SCOPED_TRACE(held_set_line ? "m fixed" : "m free");
+        host h(spline_end_in_a_scalable_set);
+        if (held_set_line) h.run("fix m");
+        const vec2 a0 = h.at("a"), m0 = h.at("m");
+        h.evaluate();
+        EXPECT_EQ(h.unsolved(), none);
+        EXPECT_TRUE(core_of(h, "a").last_chance_used);
+        for (const char* node : {"l", "a", "b", "c", "s", "g"}) EXPECT_EQ(h.status(node), "G_UNDER_DEFINED");
+
+        const vec2 origin = h.at("l"), along = h.direction("l");
+        const auto off_l = [&](const char* point) { return cross(along, h.at(point) - origin); };
+        EXPECT_NEAR(std::abs(off_l("a")), 3, 1e-8);
+        // The quadratic of its control points' distances from l has a double root where it touches.
+        EXPECT_NEAR(off_l("b") * off_l("b"), off_l("a") * off_l("c"), 1e-7);
+        expect_at(h, "b", {2, 6});
+        expect_at(h, "c", {-2, 3});
+        EXPECT_GT(distance(h.at("a"), a0), 1);
+
+        // A point and a line keep nothing of each other that a similarity could not change, so m either
+        // stays where it is held or goes along with a.
+        const vec2 m_wanted = held_set_line ? m0 : m0 + (h.at("a") - a0);
+        expect_at(h, "m", m_wanted);
+        EXPECT_LT(distance(h.direction("m"), unit(vec2{4, -8})), 1e-12);
+        EXPECT_EQ(h.status("m"), held_set_line ? "G_FIXED" : "G_UNDER_DEFINED");
     }
 }
 

@@ -121,16 +121,18 @@ void growth_set::link_to_copy(g_node& node, g_node& copy) {
 }
 
 void growth_set::link_members_to_sets() {
-    const auto set_of_copy = [](const g_node& node) {
+    // A copy that the plan places only later follows its source then, and until then it may not join.
+    const auto set_of_placed_copy = [](const g_node& node) {
         const g_node* copy = node.is_point() || node.is_line() ? node.sub_node_at(0) : nullptr;
-        return copy ? copy->parent_set() : nullptr;
+        return copy && !resolved_free_or_open(*copy) ? copy->parent_set() : nullptr;
     };
     for (g_node& node : part_.resolved_list) {
-        if (!set_of_copy(node)) continue;
+        if (!set_of_placed_copy(node)) continue;
         std::vector<g_node*> partners;
         for (half_edge& edge : node.all_edges())
             if (!edge.both_detached() && edge.holder().walk_through() &&
-                !same_cluster(node, edge.far_node()) && set_of_copy(edge.far_node()) == set_of_copy(node) &&
+                !same_cluster(node, edge.far_node()) &&
+                set_of_placed_copy(edge.far_node()) == set_of_placed_copy(node) &&
                 seed_joined_.set(edge.holder()))
                 partners.push_back(&edge.far_node());
         for (g_node* partner : partners)
@@ -138,7 +140,9 @@ void growth_set::link_members_to_sets() {
     }
     for (const g_node& node : part_.resolved_list) {
         const auto* split = node_cast<split_marker>(node);
-        g_node* copy = split && !split->is_split_pair() ? split->bound_node() : nullptr;
+        // So is a copy whose marker is still to be solved, unless that marker is what failed.
+        if (!split || (split->is_resolved() && split != &failed_node_)) continue;
+        g_node* copy = !split->is_split_pair() ? split->bound_node() : nullptr;
         if (copy && copy->parent_set() && !source_of_copy(*copy).parent_set())
             link_to_copy(source_of_copy(*copy), *copy);
     }
