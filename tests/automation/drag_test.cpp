@@ -392,6 +392,23 @@ TEST(move, a_member_takes_its_set_along) {
         }
 }
 
+// While the set is split, a stand-in holds the place of its fixed member; the set is not carried off it.
+TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h("point a 0 0 \n point b 4 0 \n point c 0 3 \n set s a b c \n point q 9 9 \n fix a q \n"
+               "distance qb q b 5 \n distance qc q c 5");
+        g_node* node = h.g("b");
+        motion by(2, 3);
+        double(*matrix)[3] = by.matrix;
+        EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, mode),
+                  RKN_M_AND_E_FAILED);
+        EXPECT_TRUE(is_at(h, "a", {0, 0}));
+        EXPECT_TRUE(is_at(h, "b", {4, 0}));
+        EXPECT_TRUE(is_at(h, "c", {0, 3}));
+    }
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +
