@@ -348,6 +348,67 @@ TEST(move, says_whether_the_nodes_got_where_they_were_put) {
               RKN_M_AND_E_FAILED);
 }
 
+// A member moves only with its set, which takes of the motion what its fixed members leave it: a set held
+// by a fixed point turns about it towards where its member was put. Where the standard solve puts the member
+// is given; in every mode the set keeps its shape, and the outcome says whether the member got there.
+TEST(move, a_member_takes_its_set_along) {
+    const vec2 asked{2, 3}, b{4, 0};
+    const vec2 towards = b + 4 * unit(asked - b);
+    const struct {
+        const char* sketch;
+        vec2 a;
+    } cases[] = {
+        {"set s a b c", asked},
+        {"scalable_set s a b c", asked},
+        {"circle k 4 6 6 \n tangent t k c \n set s a b c", asked},
+        {"point q 0 0 \n fix q \n coincident k q a \n set s a b c", {0, 0}},
+        {"fix b \n set s a b c", towards},
+        {"fix b \n scalable_set s a b c", towards},
+        {"fix a \n set s a b c", asked},
+        {"fix a b \n set s a b c", {0, 0}},
+        {"point q 9 9 \n distance d q b 5 \n fix b \n set s a b c", towards},
+        {"point q 9 9 \n distance d q a 5 \n fix a \n set s a b c", asked},
+        {"point q 4 0 \n fix q \n coincident k q b \n set s a b c", towards},
+    };
+    for (const auto& c : cases)
+        for (const RKN_solving_mode mode : all_modes) {
+            SCOPED_TRACE(c.sketch + std::to_string(mode));
+            host h(std::string("point a 0 0 \n point b 4 0 \n circle c 0 3 1 \n") + c.sketch);
+            g_node* node = h.g("a");
+            motion by(asked.x, asked.y);
+            double(*matrix)[3] = by.matrix;
+            const RKN_m_and_e_outcome outcome =
+                h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, mode);
+            EXPECT_NE(outcome, RKN_M_AND_E_FAILED);
+            EXPECT_EQ(outcome == RKN_M_AND_E_SOLVED_EXACTLY, is_at(h, "a", asked));
+            if (mode == RKN_STANDARD_SOLVE) {
+                EXPECT_TRUE(is_at(h, "a", c.a));
+            }
+            const vec2 along = h.at("b") - h.at("a");
+            EXPECT_NEAR(length(along), 4, 1e-7);
+            EXPECT_TRUE(is_at(h, "c", h.at("a") + 0.75 * left_of(along)));
+            EXPECT_NEAR(h.radius("c"), 1, 1e-8);
+            EXPECT_EQ(h.unsolved(), none);
+        }
+}
+
+// While the set is split, a stand-in holds the place of its fixed member; the set is not carried off it.
+TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h("point a 0 0 \n point b 4 0 \n point c 0 3 \n set s a b c \n point q 9 9 \n fix a q \n"
+               "distance qb q b 5 \n distance qc q c 5");
+        g_node* node = h.g("b");
+        motion by(2, 3);
+        double(*matrix)[3] = by.matrix;
+        EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, mode),
+                  RKN_M_AND_E_FAILED);
+        EXPECT_TRUE(is_at(h, "a", {0, 0}));
+        EXPECT_TRUE(is_at(h, "b", {4, 0}));
+        EXPECT_TRUE(is_at(h, "c", {0, 3}));
+    }
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +

@@ -5,6 +5,7 @@
 #include "automation/drag/changes.h"
 #include "curves/measure/dependence.h"
 #include "foundation/traversal_mark.h"
+#include "geometry/geometry_copy.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/kinds.h"
 #include "graph/g_node_update.h"
@@ -12,6 +13,7 @@
 #include "graph/records/component_transforms.h"
 #include "host/context.h"
 #include "kinds/patterns/pattern_node.h"
+#include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "kinds/splines/spline_queries.h"
 #include "partition/chirality.h"
@@ -73,10 +75,11 @@ private:
     }
 
     void place_with_followers(g_node& node, const transform& motion) {
-        place(node, motion);
+        auto* set = node_cast<set_g_node>(node.dependants.set);
+        set ? place_set(*set, node, motion) : place(node, motion);
         for (half_edge& edge : node.all_edges())
             if (edge.constraint().is_dependence()) driven_.set(*dependence_first_end(edge.constraint()));
-        if (auto* spline = node_cast<spline_g_node>(node)) place_spline(*spline, motion);
+        if (auto* spline = node_cast<spline_g_node>(node); spline && !set) place_spline(*spline, motion);
         if (node.is_line())
             for (half_edge& edge : node.attached_edges())
                 if (edge.constraint().is(d_type::parallel) && edge.far_node().is_parallel_proxy())
@@ -88,12 +91,55 @@ private:
             if (pattern->reference() == &node) place(*pattern, rigid);
     }
 
+    // A member moves only as its set moves. The set takes of the motion what its fixed members leave it, and
+    // so do the members that stand outside it while it is split. A fixed member that the host moves takes its
+    // set with it, unless another fixed member holds the set.
+    void place_set(set_g_node& set, const g_node& listed, const transform& motion) const {
+        return_to_start(set);
+        if (!forwards_ || set.is_held_geometry()) return;
+        if (listed.is_fixed_geometry()) {
+            const auto holds = [&listed](const g_node* member) {
+                return member != &listed && member->is_fixed_geometry();
+            };
+            if (std::ranges::none_of(set.dependants.attached, holds)) carry_whole(set, motion);
+            return;
+        }
+        set.compose_transform(motion, false);
+        const transform followed = set.geometry().mode_record();
+        const auto stays = [&followed](const g_node* member) {
+            return !member->is_fixed_geometry() || unmoved_by(*member, followed);
+        };
+        if (!std::ranges::all_of(set.dependants.attached, stays)) return return_to_start(set);
+        for (g_node* member : set.dependants.attached)
+            if (stands_outside(set, *member) && !member->is_fixed_geometry() && !is_dependent_curve(*member))
+                set_position_recursive(*member, followed);
+    }
+
+    static bool stands_outside(const set_g_node& set, const g_node& member) {
+        return member.parent_set() != &set;
+    }
+
+    static void return_to_start(set_g_node& set) {
+        set.refresh_mode_transform(false);
+        for (g_node* member : set.dependants.attached)
+            if (stands_outside(set, *member)) member->refresh_mode_transform(false);
+    }
+
+    static void carry_whole(set_g_node& set, const transform& motion) {
+        for (g_node& member : set.members) set_position_recursive(member, motion);
+        for (g_node* member : set.dependants.attached)
+            if (stands_outside(set, *member)) set_position_recursive(*member, motion);
+        set.geometry().apply_transform(motion, true);
+    }
+
+    static bool unmoved_by(const g_node& node, const transform& motion) {
+        geometry_copy moved(node.geometry());
+        moved.apply_transform(motion);
+        return geometries_identical(moved, node.geometry());
+    }
+
     // A spline follows its defining points, of which the host can list only its own.
     void place_spline(spline_g_node& spline, const transform& motion) const {
-        if (g_node* set = spline.parent_set(); set && forwards_) {
-            spline.refresh_mode_transform(false);
-            return set->compose_transform(motion, false);
-        }
         for (int i = 0; i < spline_defining_count(spline); ++i) {
             const defining_item item = spline_defining_node(spline, i);
             g_node* point = item.condition ? item.condition->point : item.node;
