@@ -187,13 +187,9 @@ void partition_save_all_statuses(partition& part) {
 
 } // namespace
 
-void reset_marks_of_a_new_phase() {
-    if (context_scope::is_outermost()) marks_reset();
-}
-
 bool begin_direct_evaluation(engine_core& core, unsigned kind) {
     core.context.keep_chirality_requests = true;
-    reset_marks_of_a_new_phase();
+    reset_marks_of_new_work();
     evaluate_partitions(core);
     sync_geometry(all_partitions(core), !core.context.snapshot_mode);
     if (!partitions_need_direct_reset(core, kind)) return false;
