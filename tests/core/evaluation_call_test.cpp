@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <optional>
+#include <string>
 
 namespace rkn::test {
 namespace {

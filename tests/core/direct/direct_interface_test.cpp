@@ -97,6 +97,8 @@ public:
     bool end_values() override { return true; }
     bool accepting = true;
     bool accept_evaluation() override { return accepting; }
+    int state = 0;
+    int evaluation_state(bool) override { return state; }
     bool owns_item(void* item) override { return owned_by_manager.count(item) != 0; }
     RKN_g_type g_identify(void* g) override { return own(g).type; }
     void point_point(double* p, void* g) override { p[0] = own(g).x, p[1] = own(g).y; }
@@ -866,6 +868,56 @@ TEST_F(DirectInterface, TurnsADimensionToItsOtherSideWhenAskedAndKeepsItThere) {
         EXPECT_NEAR(solved_point(p).y, -4, tolerance);
         for (g_node* g : {a, b, p}) direct->erase_g(g);
     }
+}
+
+// Within a phase a side request is kept, and every evaluation applies it again to the sides that it takes
+// afresh: those of the saved state stay as they were, so the dimension stays turned; those of where the
+// geometry is now were turned already, unless the extension says that it moves that geometry and flags it.
+TEST_F(DirectInterface, KeepsASideRequestForTheWholePhase) {
+    const struct {
+        const char* name;
+        bool managers, sides_from_present;
+        int state;
+        std::array<double, 3> sides;
+    } cases[] = {
+        {"the host's, sides from the saved state", false, false, 0, {-4, -4, -4}},
+        {"the manager's, on geometry that it moves", true, false, 2, {-4, -4, -4}},
+        {"the host's, sides from the present", false, true, 0, {-4, 4, -4}},
+    };
+    for (const auto& [name, managers, sides_from_present, state, sides] : cases) {
+        SCOPED_TRACE(name);
+        owner.state = state;
+        g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+        g_node* b = add({.type = RKN_POINT, .x = 6, .y = 0});
+        model.fix(a);
+        model.fix(b);
+        thing hosts_point{.type = RKN_POINT, .x = 3, .y = 1};
+        thing from_a{.dimension = RKN_DISTANCE, .value = 5}, from_b{.dimension = RKN_DISTANCE, .value = 5};
+        g_node* p = managers ? add({.type = RKN_POINT, .x = 3, .y = 1}) : model.add_g(&hosts_point);
+        d_node* d =
+            managers ? add({.dimension = RKN_DISTANCE, .value = 5}, a, p) : model.add_d(&from_a, a, p);
+        managers ? add({.dimension = RKN_DISTANCE, .value = 5}, b, p) : model.add_d(&from_b, b, p);
+        if (managers)
+            for (g_node* g : {a, b, p}) direct->set_g_flag(g, true, false);
+        re_evaluate();
+        EXPECT_NEAR(solved_point(p).y, 4, tolerance);
+
+        EXPECT_EQ(direct->track_snapshots(true), 0u);
+        unsigned status = 9;
+        direct->begin_direct_evaluation(2, &status);
+        EXPECT_EQ(direct->change_chirality_direct(d, nullptr, nullptr), 0u);
+        for (const double side : sides) {
+            RKN_evaluation_type type = RKN_NOT_EVAL;
+            direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, false, false, &type,
+                                       sides_from_present);
+            const point q = solved_point(p);
+            EXPECT_NEAR(q.x, 3, tolerance);
+            EXPECT_NEAR(q.y, side, tolerance);
+        }
+        direct->end_direct_evaluation(false);
+        for (g_node* g : {a, b, p}) direct->erase_g(g);
+    }
+    owner.state = 0;
 }
 
 TEST_F(DirectInterface, SetsPositionModesByPublicCode) {
