@@ -463,6 +463,66 @@ TEST_F(DirectInterface, KeepsASnapshotAndGoesBackToIt) {
     EXPECT_EQ(host_questions_about_owned, 0);
 }
 
+// The manager keeps a snapshot; a phase turns and shifts a set of its points, and the manager shifts them on.
+// Rebased on the snapshot, the set's record holds the one rigid motion that its members made since; switched
+// back to the snapshot's frame, the members stand where they were and the set has not moved.
+TEST_F(DirectInterface, KeepsASnapshotFitsTheMotionOfASetAndGoesBack) {
+    g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+    g_node* set = add({.type = RKN_SET});
+    const std::array<point, 2> kept{{{3, 0}, {3, 2}}};
+    const std::array<g_node*, 2> members{add({.type = RKN_POINT, .x = kept[0].x, .y = kept[0].y}),
+                                         add({.type = RKN_POINT, .x = kept[1].x, .y = kept[1].y})};
+    model.fix(a);
+    for (g_node* member : members) ASSERT_NE(model.move_to_set(member, set), 0);
+    add({.dimension = RKN_DISTANCE, .value = 3}, a, members[0]);
+    thing& reach = owner.make({.dimension = RKN_DISTANCE, .value = std::hypot(3, 2)});
+    d_node* d = nullptr;
+    direct->add_d(&reach, a, members[1], &d);
+    re_evaluate();
+    EXPECT_EQ(direct->track_snapshots(true), 0u);
+
+    unsigned status = 9;
+    direct->begin_direct_evaluation(2, &status);
+    reach.value = 3.5;
+    direct->refresh_d(d);
+    RKN_evaluation_type type = RKN_NOT_EVAL;
+    direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, false, false, &type, false);
+    direct->end_direct_evaluation(false);
+    std::array<point, 2> solved{solved_point(members[0]), solved_point(members[1])};
+    EXPECT_NEAR(length(solved[0]), 3, tolerance);
+    EXPECT_NEAR(length(solved[1]), 3.5, tolerance);
+    // The manager shifts both members on, past the set.
+    for (int i = 0; i < 2; ++i) {
+        solved[i] = {solved[i].x + 1, solved[i].y - 2};
+        const double to[2] = {solved[i].x, solved[i].y};
+        EXPECT_EQ(direct->move_point(members[i], to, true), 0u);
+    }
+
+    EXPECT_EQ(direct->rebase_snapshots(false, false), 0u);
+    double m[3][3];
+    direct->enquire_mode_transform(set, nullptr, nullptr, m);
+    EXPECT_NEAR(m[0][0], m[1][1], tolerance); // a turn, and no scale
+    EXPECT_NEAR(m[0][1], -m[1][0], tolerance);
+    EXPECT_NEAR(m[0][0] * m[0][0] + m[1][0] * m[1][0], 1, tolerance);
+    EXPECT_GT(std::abs(m[1][0]), 0.01);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(m[0][0] * kept[i].x + m[0][1] * kept[i].y + m[0][2], solved[i].x, tolerance);
+        EXPECT_NEAR(m[1][0] * kept[i].x + m[1][1] * kept[i].y + m[1][2], solved[i].y, tolerance);
+        EXPECT_NEAR(solved_point(members[i]).x, solved[i].x, tolerance); // the rebase moves nothing
+    }
+
+    EXPECT_EQ(direct->switch_snapshot_frames(0, false), 0u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(solved_point(members[i]).x, kept[i].x, tolerance);
+        EXPECT_NEAR(solved_point(members[i]).y, kept[i].y, tolerance);
+    }
+    direct->enquire_mode_transform(set, nullptr, nullptr, m);
+    EXPECT_NEAR(m[0][0], 1, tolerance);
+    EXPECT_NEAR(m[0][2], 0, tolerance);
+    EXPECT_NEAR(m[1][2], 0, tolerance);
+    EXPECT_EQ(host_questions_about_owned, 0);
+}
+
 TEST_F(DirectInterface, AppliesListedMotionsAndRadii) {
     g_node* circle = add({.type = RKN_CIRCLE, .x = 1, .y = 1, .r = 2});
     g_node* nodes[1] = {circle};
