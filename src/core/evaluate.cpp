@@ -97,7 +97,7 @@ void undo_evaluation(engine_core& core, RKN_undo_mode mode, bool publish) {
     read_host_values(core, partitions, evaluation_flow::undo);
     for (partition* part : partitions)
         within(*part, [&](partition& p) { partition_undo_evaluation(p, how); });
-    if (publish) publish_results(partitions);
+    if (publish) publish_results(core, partitions);
     core.drop_evaluation_requests();
 }
 

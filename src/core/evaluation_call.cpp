@@ -2,6 +2,7 @@
 
 #include "core/transmit_driver.h"
 #include "foundation/traversal_mark.h"
+#include "graph/records/tracking_records.h"
 #include "partition/node_passes.h"
 #include "partition/notify.h"
 #include "partition/split.h"
@@ -65,7 +66,7 @@ void read_host_values(engine_core& core, const partition_stack& partitions, eval
     core.occ_used = core.last_chance_used = false;
 }
 
-void publish_results(const partition_stack& partitions) {
+void publish_results(engine_core& core, const partition_stack& partitions, bool read_again) {
     std::vector<publication_findings> found(partitions.size());
     host_reads geometry_to_read;
     run_pass(partitions, found, notify_dimension_values);
@@ -75,6 +76,8 @@ void publish_results(const partition_stack& partitions) {
     for (const auto pass : {notify_geometry_statuses, notify_constraint_statuses})
         run_pass(partitions, found, pass);
     run_pass(partitions, notify_extension_statuses);
+    if (core.tracking) core.tracking->update_transforms();
+    if (!read_again) return;
     // The geometry is read from the host again as the walk over the nodes found it.
     node_set refreshed;
     std::size_t read = 0;
@@ -118,7 +121,7 @@ void evaluation_call::count(const partition& part, bool incremental) {
 }
 
 RKN_evaluation_type evaluation_call::complete(const partition_stack& partitions) {
-    publish_results(partitions);
+    publish_results(core_, partitions);
     if (closing_dump_) write_transmit_for_journal(core_, *closing_dump_);
     return core_.last_evaluation_type = incremental_ == 0         ? RKN_FULL_EVAL
                                         : incremental_ < counted_ ? RKN_PARTIALLY_INCREMENTAL_EVAL

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 
 namespace rkn::test {
@@ -84,16 +86,40 @@ TEST(ModelPasses, MarksWhatFailedSinceTheStatesWereKeptAndLooksIntoSetsThatDid) 
     EXPECT_EQ(h.g("c")->status(), node_status::unresolved); // its set did not fail
 }
 
-TEST(ModelPasses, TheEndOfAPhaseTellsTheTrackedGroupsHowTheyMoved) {
+// The end of a phase, the direct publication and every publication of the host's calls fit the tracked groups
+// again; the direct publication reads the geometry again only when asked.
+TEST(ModelPasses, ThePublicationsTellTheTrackedGroupsHowTheyMoved) {
     host h("point a 1 1 \n point b 3 1 \n evaluate");
     engine_core& core = core_of(*h.g("a"));
+    direct_interface_base* direct = h.solver().get_direct_interface();
     tracking_list tracked;
     tracking_record& group = tracked.add();
     group.nodes.push(h.g("a"));
     group.nodes.push(h.g("b"));
     core.tracking = &tracked;
-    EXPECT_EQ(h.solver().get_direct_interface()->end_direct_evaluation(false), 0u);
-    EXPECT_NE(group.outcome, tracking_outcome::none); // the groups were fitted again
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        bool reads_again;
+    } calls[] = {
+        {"end of a phase", [&] { EXPECT_EQ(direct->end_direct_evaluation(false), 0u); }, false},
+        {"direct publication", [&] { EXPECT_EQ(direct->finish_statuses(false), 0u); }, false},
+        {"direct publication and read", [&] { EXPECT_EQ(direct->finish_statuses(true), 0u); }, true},
+        {"evaluation", [&] { h.evaluate(); }, true},
+        {"undo", [&] { h.solver().undo_evaluation(RKN_UNDO_TO_INITIAL); }, true},
+    };
+    for (const auto& [name, call, reads_again] : calls) {
+        SCOPED_TRACE(name);
+        group.outcome = tracking_outcome::none;
+        h["a"].point = {1, 2};
+        call();
+        EXPECT_NE(group.outcome, tracking_outcome::none); // the group was fitted again
+        double p[2] = {NAN, NAN};
+        direct->enquire_point_point(p, h.g("a"));
+        EXPECT_EQ(p[1] == 2, reads_again);
+        h["a"].point = {1, 1};
+        direct->evaluate_nodes_suspended_1();
+    }
     core.tracking = nullptr;
 }
 
