@@ -671,7 +671,7 @@ TEST_F(DirectInterface, ReadsTheManagersCurveFromTheEngine) {
     EXPECT_EQ(host_questions_about_owned, questions_before);
 }
 
-TEST_F(DirectInterface, ReadsAHostEllipseWithoutAsking) {
+TEST_F(DirectInterface, ReadsAHostEllipseWithoutAskingBeforeAndAfterItIsSolved) {
     thing ellipse_item{.type = RKN_ELLIPSE, .x = 1, .y = 2, .dx = 3, .dy = 4, .r = 5, .r2 = 2};
     g_node* ellipse = model.add_g(&ellipse_item);
     double centre[2] = {NAN, NAN}, direction[2] = {NAN, NAN};
@@ -691,6 +691,20 @@ TEST_F(DirectInterface, ReadsAHostEllipseWithoutAsking) {
     direct->enquire_ellipse_direction(direction, nullptr);
     EXPECT_EQ(direction[0], 1);
     EXPECT_EQ(direct->enquire_ellipse_major_radius(nullptr), 0);
+
+    // Solved onto a point of the manager's, it is read where it went, turned by nothing.
+    g_node* centre_point = add({.type = RKN_POINT, .x = 4, .y = -3});
+    model.fix(centre_point);
+    add({.dimension = RKN_CONCENTRIC}, centre_point, ellipse);
+    re_evaluate();
+    direct->enquire_ellipse_center(centre, ellipse);
+    direct->enquire_ellipse_direction(direction, ellipse);
+    EXPECT_NEAR(centre[0], 4, tolerance);
+    EXPECT_NEAR(centre[1], -3, tolerance);
+    EXPECT_NEAR(direction[0], 0.6, tolerance);
+    EXPECT_NEAR(direction[1], 0.8, tolerance);
+    EXPECT_NEAR(direct->enquire_ellipse_major_radius(ellipse), 5, tolerance);
+    EXPECT_NEAR(direct->enquire_ellipse_minor_radius(ellipse), 2, tolerance);
 }
 
 TEST_F(DirectInterface, SolvesHostAndManagerNodesTogetherAndOutlivesTheManager) {
