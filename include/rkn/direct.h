@@ -198,7 +198,12 @@ public:
     virtual void set_g_snapshot_tracked(g_node* g, unsigned char tracked) = 0;
     virtual unsigned save_node_states() = 0;
     virtual unsigned restore_node_states() = 0;
-    // 2 when nothing would change.
+    // Asks a dimension, or its end at a circle `g1`, or a pair `g1`, `g2` of an equal distance, to change
+    // sides at the next evaluation; 2 when nothing would change. Within a phase (`begin_direct_evaluation`)
+    // the request is kept, and each evaluation of the phase turns the sides that it takes: for sides read
+    // in the saved state (`skip_saved` clear, the host's dimensions) that keeps the dimension turned. Sides
+    // read where the geometry is now were turned already, and turn back, unless the geometry is the
+    // extension's, flagged (`set_g_flag`), away from its snapshot, and `evaluation_state` answers 2 or more.
     virtual unsigned change_chirality_direct(d_node* d, g_node* g1, g_node* g2) = 0;
     virtual unsigned refresh_d_value(d_node* d, bool with_orientations) = 0;
     virtual unsigned refresh_all_d_values() = 0;

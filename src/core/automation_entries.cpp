@@ -68,6 +68,7 @@ int deduce_constraints(engine_core& core, deduction_request request) {
 }
 
 constraint_balance model_constraint_balance(engine_core& core) {
+    reset_marks_of_new_work();
     core.drop_evaluation_requests();
     core.all_reset = false;
     if (abort_requested_afresh()) return {};

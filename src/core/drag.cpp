@@ -34,17 +34,6 @@ node_selection request_of(const drag_arguments& drag) {
     return {drag.nodes, kinds, drag.option, drag.mode};
 }
 
-// The first one met is on top.
-partition_stack partitions_holding(node_span nodes) {
-    node_set met;
-    for (g_node* node : nodes)
-        if (node)
-            for (g_node* representative : with_copies(*node)) met.set(*representative->owner_partition());
-    partition_stack partitions;
-    for (ring_member* part : met.visited()) partitions.push(static_cast<partition*>(part));
-    return partitions;
-}
-
 RKN_evaluation_type run_drag(engine_core& core, evaluation_call& call, const drag_arguments& drag,
                              const partition_stack& partitions, evaluation_flow flow,
                              partition_drag drag_partition) {

@@ -38,9 +38,23 @@ void sync_geometry(const partition_stack& partitions, bool forget_inversion_answ
              [&](partition& part) { partition_sync_geometry(part, refreshed, forget_inversion_answers); });
 }
 
+void reset_marks_of_new_work() {
+    if (context_scope::is_outermost()) marks_reset();
+}
+
 partition_stack all_partitions(engine_core& core) {
     partition_stack partitions;
     for (partition& part : core.partition_ring) partitions.push(&part);
+    return partitions;
+}
+
+partition_stack partitions_holding(node_span nodes) {
+    node_set met;
+    for (g_node* node : nodes)
+        if (node)
+            for (g_node* representative : with_copies(*node)) met.set(*representative->owner_partition());
+    partition_stack partitions;
+    for (ring_member* part : met.visited()) partitions.push(static_cast<partition*>(part));
     return partitions;
 }
 
@@ -51,7 +65,7 @@ void read_host_values(engine_core& core, const partition_stack& partitions, eval
     core.occ_used = core.last_chance_used = false;
 }
 
-void publish_results(const partition_stack& partitions) {
+void publish_results(const partition_stack& partitions, bool read_again) {
     std::vector<publication_findings> found(partitions.size());
     host_reads geometry_to_read;
     run_pass(partitions, found, notify_dimension_values);
@@ -61,6 +75,7 @@ void publish_results(const partition_stack& partitions) {
     for (const auto pass : {notify_geometry_statuses, notify_constraint_statuses})
         run_pass(partitions, found, pass);
     run_pass(partitions, notify_extension_statuses);
+    if (!read_again) return;
     // The geometry is read from the host again as the walk over the nodes found it.
     node_set refreshed;
     std::size_t read = 0;
@@ -69,6 +84,7 @@ void publish_results(const partition_stack& partitions) {
 
 evaluation_call::evaluation_call(engine_core& core)
     : core_(core), full_analysis_(core.full_analysis_enabled, core.full_analysis_enabled) {
+    reset_marks_of_new_work();
     core.context.statistics.reset();
     core.all_reset = false;
 }

@@ -18,13 +18,21 @@ inline node_span listed_nodes(int n, g_node* const* nodes) {
 
 inline solving_mode engine_mode(RKN_solving_mode mode) { return static_cast<solving_mode>(mode); }
 
+// Evaluations, the automatic operations and the direct phases start with every traversal mark free, unless a
+// callback of another call made this one: the walks of that call still hold their marks.
+void reset_marks_of_new_work();
+
 // Pushed in ring order.
 partition_stack all_partitions(engine_core& core);
+// The partitions that hold the nodes or their copies, the first one met on top.
+partition_stack partitions_holding(node_span nodes);
 
 // Reads every geometry again from whoever owns it, a node with copies in other partitions once.
 void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers);
 void read_host_values(engine_core& core, const partition_stack& partitions, evaluation_flow flow);
-void publish_results(const partition_stack& partitions);
+// Tells the host what the evaluation found, and the tracked groups of geometry how they moved; then, unless
+// asked not to, reads again the geometry that the host was told to move.
+void publish_results(const partition_stack& partitions, bool read_again = true);
 
 class evaluation_call {
 public:

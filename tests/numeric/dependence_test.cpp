@@ -240,6 +240,9 @@ TEST(DrivenSpline, IsFittedAgainWhereACurveFollowsIt) {
         h.solver().get_direct_interface()->enquire_derivatives_at(&point.x, nullptr, nullptr, spline, 0.25);
         return point;
     };
+    // The sub-problem of the fixture goes before the model changes under it.
+    at.links.reset();
+    at.sub.reset();
     at.h.run("point z 0 0");
     const auto u = add_driven_curve(at.h, "u", "s", parabola_shape(), "from", vertex);
     at.h.constrain("on", RKN_COINCIDENT, {"z", "u"}, 0, {.help_parameters = {{&at.h["u"], 2}}});

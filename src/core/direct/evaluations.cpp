@@ -7,6 +7,7 @@
 #include "core/direct/drag_batch.h"
 #include "core/direct/evaluation_steps.h"
 #include "core/direct/model_passes.h"
+#include "core/evaluation_call.h"
 #include "foundation/traversal_mark.h"
 #include "graph/dimensions/dimension_record.h"
 #include "graph/records/component_transforms.h"
@@ -31,7 +32,7 @@ public:
     direct_call(engine_core& core, bool nodes_listed)
         : hold_(true),
           full_analysis_(core.full_analysis_enabled, core.full_analysis_enabled && !nodes_listed) {
-        reset_marks_of_a_new_phase();
+        reset_marks_of_new_work();
         core.last_evaluation_type = RKN_EVAL_ABORTED;
     }
 
@@ -377,12 +378,13 @@ RKN_evaluation_type re_evaluate_direct(engine_core& core, node_span listed, RKN_
     const int uses = core.re_evaluation_request.repeat({listed, {}, 0, mode}, mode);
     const bool may_skip =
         uses >= 3 && std::any_of(core.partition_ring.begin(), core.partition_ring.end(), announces_change);
+    // Stacked from the last partition of the ring, so that they are solved in ring order.
     partition_stack partitions;
-    for (partition& part : core.partition_ring) {
-        if (may_skip && at_rest(part))
+    for (partition* part : all_partitions(core)) {
+        if (may_skip && at_rest(*part))
             call.count(true);
         else
-            partitions.push(&part);
+            partitions.push(part);
     }
     std::vector<g_node*> kept;
     for (g_node* node : listed)
@@ -410,10 +412,12 @@ RKN_evaluation_type dynamic_evaluate_direct(engine_core& core, RKN_solving_mode 
     const int uses =
         core.dynamic_request.repeat({arrays.nodes, codes, static_cast<int>(batch->mode), mode}, mode);
     const partition_selection selection(arrays.nodes);
+    // Two steps settle the partitions that the drag does not touch; after that they are left out.
+    const partition_stack partitions = uses >= 3 ? partitions_holding(arrays.nodes) : all_partitions(core);
     bool any_moved = false;
-    for (partition& part : core.partition_ring) {
-        if (part.is_empty() || (uses >= 3 && selection.nodes(part).empty())) continue;
-        within(part, [&](partition& p) {
+    for (partition* part : partitions) {
+        if (part->is_empty()) continue;
+        within(*part, [&](partition& p) {
             const std::vector<host_matrix> matrices = selection.companions(p, arrays.matrices.data());
             const std::vector<double> values = selection.companions(p, arrays.first_values.data());
             const std::vector<move_kind> kinds = selection.companions(p, arrays.move_kinds.data());

@@ -186,13 +186,9 @@ void partition_save_all_statuses(partition& part) {
 
 } // namespace
 
-void reset_marks_of_a_new_phase() {
-    if (context_scope::is_outermost()) marks_reset();
-}
-
 bool begin_direct_evaluation(engine_core& core, unsigned kind) {
     core.context.keep_chirality_requests = true;
-    reset_marks_of_a_new_phase();
+    reset_marks_of_new_work();
     evaluate_partitions(core);
     sync_geometry(all_partitions(core), !core.context.snapshot_mode);
     if (!partitions_need_direct_reset(core, kind)) return false;
@@ -386,7 +382,9 @@ bool any_partition_pending(engine_core& core, unsigned kind) {
     return false;
 }
 
-void finish_statuses(engine_core& core, bool) { publish_results(all_partitions(core)); }
+void finish_statuses(engine_core& core, bool refresh) {
+    publish_results(all_partitions(core), refresh);
+}
 
 // The records turn as an undo turns them: 0 inverts the present mode's records, and the help positions'
 // increments with them; 1 exchanges the first two records, inverted, and the help positions' offsets of the

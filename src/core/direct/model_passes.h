@@ -13,9 +13,6 @@ class g_node;
 // True when the phase starts afresh: every partition forgets its evaluation, and the statuses are saved.
 bool begin_direct_evaluation(engine_core& core, unsigned kind);
 
-// The direct evaluations and their phases start with every traversal mark free, unless a callback of another
-// call made this one: the walks of that call still hold their marks.
-void reset_marks_of_a_new_phase();
 void end_direct_evaluation(engine_core& core);
 void evaluate_nodes_suspended(engine_core& core, int code);
 // Every pattern of the host's or the extension's reads its values again.

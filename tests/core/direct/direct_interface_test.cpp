@@ -97,6 +97,8 @@ public:
     bool end_values() override { return true; }
     bool accepting = true;
     bool accept_evaluation() override { return accepting; }
+    int state = 0;
+    int evaluation_state(bool) override { return state; }
     bool owns_item(void* item) override { return owned_by_manager.count(item) != 0; }
     RKN_g_type g_identify(void* g) override { return own(g).type; }
     void point_point(double* p, void* g) override { p[0] = own(g).x, p[1] = own(g).y; }
@@ -461,6 +463,66 @@ TEST_F(DirectInterface, KeepsASnapshotAndGoesBackToIt) {
     EXPECT_EQ(host_questions_about_owned, 0);
 }
 
+// The manager keeps a snapshot; a phase turns and shifts a set of its points, and the manager shifts them on.
+// Rebased on the snapshot, the set's record holds the one rigid motion that its members made since; switched
+// back to the snapshot's frame, the members stand where they were and the set has not moved.
+TEST_F(DirectInterface, KeepsASnapshotFitsTheMotionOfASetAndGoesBack) {
+    g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+    g_node* set = add({.type = RKN_SET});
+    const std::array<point, 2> kept{{{3, 0}, {3, 2}}};
+    const std::array<g_node*, 2> members{add({.type = RKN_POINT, .x = kept[0].x, .y = kept[0].y}),
+                                         add({.type = RKN_POINT, .x = kept[1].x, .y = kept[1].y})};
+    model.fix(a);
+    for (g_node* member : members) ASSERT_NE(model.move_to_set(member, set), 0);
+    add({.dimension = RKN_DISTANCE, .value = 3}, a, members[0]);
+    thing& reach = owner.make({.dimension = RKN_DISTANCE, .value = std::hypot(3, 2)});
+    d_node* d = nullptr;
+    direct->add_d(&reach, a, members[1], &d);
+    re_evaluate();
+    EXPECT_EQ(direct->track_snapshots(true), 0u);
+
+    unsigned status = 9;
+    direct->begin_direct_evaluation(2, &status);
+    reach.value = 3.5;
+    direct->refresh_d(d);
+    RKN_evaluation_type type = RKN_NOT_EVAL;
+    direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, false, false, &type, false);
+    direct->end_direct_evaluation(false);
+    std::array<point, 2> solved{solved_point(members[0]), solved_point(members[1])};
+    EXPECT_NEAR(length(solved[0]), 3, tolerance);
+    EXPECT_NEAR(length(solved[1]), 3.5, tolerance);
+    // The manager shifts both members on, past the set.
+    for (int i = 0; i < 2; ++i) {
+        solved[i] = {solved[i].x + 1, solved[i].y - 2};
+        const double to[2] = {solved[i].x, solved[i].y};
+        EXPECT_EQ(direct->move_point(members[i], to, true), 0u);
+    }
+
+    EXPECT_EQ(direct->rebase_snapshots(false, false), 0u);
+    double m[3][3];
+    direct->enquire_mode_transform(set, nullptr, nullptr, m);
+    EXPECT_NEAR(m[0][0], m[1][1], tolerance); // a turn, and no scale
+    EXPECT_NEAR(m[0][1], -m[1][0], tolerance);
+    EXPECT_NEAR(m[0][0] * m[0][0] + m[1][0] * m[1][0], 1, tolerance);
+    EXPECT_GT(std::abs(m[1][0]), 0.01);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(m[0][0] * kept[i].x + m[0][1] * kept[i].y + m[0][2], solved[i].x, tolerance);
+        EXPECT_NEAR(m[1][0] * kept[i].x + m[1][1] * kept[i].y + m[1][2], solved[i].y, tolerance);
+        EXPECT_NEAR(solved_point(members[i]).x, solved[i].x, tolerance); // the rebase moves nothing
+    }
+
+    EXPECT_EQ(direct->switch_snapshot_frames(0, false), 0u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(solved_point(members[i]).x, kept[i].x, tolerance);
+        EXPECT_NEAR(solved_point(members[i]).y, kept[i].y, tolerance);
+    }
+    direct->enquire_mode_transform(set, nullptr, nullptr, m);
+    EXPECT_NEAR(m[0][0], 1, tolerance);
+    EXPECT_NEAR(m[0][2], 0, tolerance);
+    EXPECT_NEAR(m[1][2], 0, tolerance);
+    EXPECT_EQ(host_questions_about_owned, 0);
+}
+
 TEST_F(DirectInterface, AppliesListedMotionsAndRadii) {
     g_node* circle = add({.type = RKN_CIRCLE, .x = 1, .y = 1, .r = 2});
     g_node* nodes[1] = {circle};
@@ -609,7 +671,7 @@ TEST_F(DirectInterface, ReadsTheManagersCurveFromTheEngine) {
     EXPECT_EQ(host_questions_about_owned, questions_before);
 }
 
-TEST_F(DirectInterface, ReadsAHostEllipseWithoutAsking) {
+TEST_F(DirectInterface, ReadsAHostEllipseWithoutAskingBeforeAndAfterItIsSolved) {
     thing ellipse_item{.type = RKN_ELLIPSE, .x = 1, .y = 2, .dx = 3, .dy = 4, .r = 5, .r2 = 2};
     g_node* ellipse = model.add_g(&ellipse_item);
     double centre[2] = {NAN, NAN}, direction[2] = {NAN, NAN};
@@ -629,6 +691,20 @@ TEST_F(DirectInterface, ReadsAHostEllipseWithoutAsking) {
     direct->enquire_ellipse_direction(direction, nullptr);
     EXPECT_EQ(direction[0], 1);
     EXPECT_EQ(direct->enquire_ellipse_major_radius(nullptr), 0);
+
+    // Solved onto a point of the manager's, it is read where it went, turned by nothing.
+    g_node* centre_point = add({.type = RKN_POINT, .x = 4, .y = -3});
+    model.fix(centre_point);
+    add({.dimension = RKN_CONCENTRIC}, centre_point, ellipse);
+    re_evaluate();
+    direct->enquire_ellipse_center(centre, ellipse);
+    direct->enquire_ellipse_direction(direction, ellipse);
+    EXPECT_NEAR(centre[0], 4, tolerance);
+    EXPECT_NEAR(centre[1], -3, tolerance);
+    EXPECT_NEAR(direction[0], 0.6, tolerance);
+    EXPECT_NEAR(direction[1], 0.8, tolerance);
+    EXPECT_NEAR(direct->enquire_ellipse_major_radius(ellipse), 5, tolerance);
+    EXPECT_NEAR(direct->enquire_ellipse_minor_radius(ellipse), 2, tolerance);
 }
 
 TEST_F(DirectInterface, SolvesHostAndManagerNodesTogetherAndOutlivesTheManager) {
@@ -866,6 +942,56 @@ TEST_F(DirectInterface, TurnsADimensionToItsOtherSideWhenAskedAndKeepsItThere) {
         EXPECT_NEAR(solved_point(p).y, -4, tolerance);
         for (g_node* g : {a, b, p}) direct->erase_g(g);
     }
+}
+
+// Within a phase a side request is kept, and every evaluation applies it again to the sides that it takes
+// afresh: those of the saved state stay as they were, so the dimension stays turned; those of where the
+// geometry is now were turned already, unless the extension says that it moves that geometry and flags it.
+TEST_F(DirectInterface, KeepsASideRequestForTheWholePhase) {
+    const struct {
+        const char* name;
+        bool managers, sides_from_present;
+        int state;
+        std::array<double, 3> sides;
+    } cases[] = {
+        {"the host's, sides from the saved state", false, false, 0, {-4, -4, -4}},
+        {"the manager's, on geometry that it moves", true, false, 2, {-4, -4, -4}},
+        {"the host's, sides from the present", false, true, 0, {-4, 4, -4}},
+    };
+    for (const auto& [name, managers, sides_from_present, state, sides] : cases) {
+        SCOPED_TRACE(name);
+        owner.state = state;
+        g_node* a = add({.type = RKN_POINT, .x = 0, .y = 0});
+        g_node* b = add({.type = RKN_POINT, .x = 6, .y = 0});
+        model.fix(a);
+        model.fix(b);
+        thing hosts_point{.type = RKN_POINT, .x = 3, .y = 1};
+        thing from_a{.dimension = RKN_DISTANCE, .value = 5}, from_b{.dimension = RKN_DISTANCE, .value = 5};
+        g_node* p = managers ? add({.type = RKN_POINT, .x = 3, .y = 1}) : model.add_g(&hosts_point);
+        d_node* d =
+            managers ? add({.dimension = RKN_DISTANCE, .value = 5}, a, p) : model.add_d(&from_a, a, p);
+        managers ? add({.dimension = RKN_DISTANCE, .value = 5}, b, p) : model.add_d(&from_b, b, p);
+        if (managers)
+            for (g_node* g : {a, b, p}) direct->set_g_flag(g, true, false);
+        re_evaluate();
+        EXPECT_NEAR(solved_point(p).y, 4, tolerance);
+
+        EXPECT_EQ(direct->track_snapshots(true), 0u);
+        unsigned status = 9;
+        direct->begin_direct_evaluation(2, &status);
+        EXPECT_EQ(direct->change_chirality_direct(d, nullptr, nullptr), 0u);
+        for (const double side : sides) {
+            RKN_evaluation_type type = RKN_NOT_EVAL;
+            direct->re_evaluate_direct(0, nullptr, RKN_STANDARD_SOLVE, false, false, &type,
+                                       sides_from_present);
+            const point q = solved_point(p);
+            EXPECT_NEAR(q.x, 3, tolerance);
+            EXPECT_NEAR(q.y, side, tolerance);
+        }
+        direct->end_direct_evaluation(false);
+        for (g_node* g : {a, b, p}) direct->erase_g(g);
+    }
+    owner.state = 0;
 }
 
 TEST_F(DirectInterface, SetsPositionModesByPublicCode) {

@@ -13,19 +13,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace rkn::test {
 namespace {
 
 constexpr double tolerance = 1e-7;
 
-// Accepts every evaluation and brings no values of its own.
+// Accepts every evaluation and brings no values of its own. It notes the partition that each evaluation
+// asks it about, and it may say that it is not active to the first questions.
 class accepting_extension : public idle_extension {
 public:
-    bool is_active() override { return true; }
+    bool is_active() override { return inactive_answers == 0 || !inactive_answers--; }
     bool begin_values() override { return true; }
     bool end_values() override { return true; }
-    bool accept_evaluation() override { return true; }
+    bool accept_evaluation() override { return asked.push_back(&current_partition()), true; }
+
+    std::vector<const partition*> asked;
+    int inactive_answers = 0;
 };
 
 class DirectEvaluations : public ::testing::Test {
@@ -274,6 +279,44 @@ TEST_F(DirectEvaluations, AMoveGoesWhereTheBatchAsksAfreshOrBesideTheSolution) {
         }
         direct->set_extension(nullptr);
     }
+}
+
+// A re-evaluation and a move solve the partitions in ring order; a drag solves them from the last of the ring
+// while it settles the partitions that it does not touch, and then only those that hold its geometry, the
+// first that it names first. An extension that is active when the evaluation starts has the model solved as
+// one partition; this one is not, at first, so that the model stays in its parts.
+TEST_F(DirectEvaluations, VisitThePartitionsInTheOrderOfTheirKind) {
+    start("point a 0 0 \n fix a \n point b 3 4 \n distance k a b 5 \n"
+          "point c 20 0 \n fix c \n point d 23 4 \n distance m c d 5 \n"
+          "point e 40 0 \n fix e \n point f 43 4 \n distance n e f 5 \n evaluate");
+    std::vector<const partition*> all, ring; // the second of those that hold geometry
+    for (const partition& part : core_of(*h, "a").partition_ring) {
+        all.push_back(&part);
+        if (!part.is_empty()) ring.push_back(&part);
+    }
+    ASSERT_EQ(ring.size(), 3u);
+    const std::vector<const partition*> reversed(ring.rbegin(), ring.rend());
+    const auto asked_by = [&](auto evaluation) {
+        manager.asked.clear();
+        manager.inactive_answers = 1;
+        evaluation();
+        return manager.asked;
+    };
+
+    EXPECT_EQ(asked_by([&] { re_evaluate(); }), all);
+
+    double shift[3][3] = {{1, 0, 1}, {0, 1, 0}, {0, 0, 1}};
+    double(*matrices[2])[3] = {shift, shift};
+    g_node* nodes[2] = {h->g("f"), h->g("b")};
+    ASSERT_EQ(direct->save_drag_targets(2, nodes, matrices, nullptr, nullptr, RKN_DRAG_POSSIBLE, 0), 0u);
+    const auto drag = [&] { direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, nullptr, nullptr, false); };
+    EXPECT_EQ(asked_by(drag), reversed);
+    EXPECT_EQ(asked_by(drag), reversed);
+    EXPECT_EQ(asked_by(drag), (std::vector<const partition*>{&partition_of("f"), &partition_of("b")}));
+
+    unsigned outcome = 9;
+    EXPECT_EQ(asked_by([&] { direct->move_evaluate_direct(RKN_STANDARD_SOLVE, false, &outcome, true); }),
+              ring);
 }
 
 } // namespace
