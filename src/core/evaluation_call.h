@@ -30,8 +30,8 @@ partition_stack partitions_holding(node_span nodes);
 // Reads every geometry again from whoever owns it, a node with copies in other partitions once.
 void sync_geometry(const partition_stack& partitions, bool forget_inversion_answers);
 void read_host_values(engine_core& core, const partition_stack& partitions, evaluation_flow flow);
-// Tells the host what the evaluation found, and the tracked groups of geometry how they moved; then, unless
-// asked not to, reads again the geometry that the host was told to move.
+// Tells the host what the evaluation found; then, unless asked not to, reads again the geometry that the host
+// was told to move.
 void publish_results(const partition_stack& partitions, bool read_again = true);
 
 class evaluation_call {

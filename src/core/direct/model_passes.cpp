@@ -382,9 +382,7 @@ bool any_partition_pending(engine_core& core, unsigned kind) {
     return false;
 }
 
-void finish_statuses(engine_core& core, bool refresh) {
-    publish_results(all_partitions(core), refresh);
-}
+void finish_statuses(engine_core& core, bool refresh) { publish_results(all_partitions(core), refresh); }
 
 // The records turn as an undo turns them: 0 inverts the present mode's records, and the help positions'
 // increments with them; 1 exchanges the first two records, inverted, and the help positions' offsets of the
