@@ -52,10 +52,12 @@ std::vector<double> gaps(shape a, shape b) {
 
 std::vector<double> parallel(const shape& a, const shape& b) { return {cross(a.direction, b.direction)}; }
 
+// A direction counts only between points and circles: with a line at an end the distance is the plain one,
+// and the host is never asked for a direction.
 std::vector<double> distance(const shape& a, const shape& b, double value,
                              const std::optional<sketch::xy>& along) {
     std::vector<double> spans;
-    if (along) {
+    if (along && a.type != RKN_LINE && b.type != RKN_LINE) {
         const double centres = dot(unit({along->x, along->y}), b.at - a.at);
         for (double s : {1, -1})
             for (double t : {1, -1}) spans.push_back(centres + s * a.radius + t * b.radius);
