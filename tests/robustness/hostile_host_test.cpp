@@ -210,10 +210,13 @@ TEST(CallSequences, RandomOnesEnd) {
     }
 }
 
-TEST(CallSequences, ThoseThatTheFuzzerFoundEnd) {
+// Each call sequence that the fuzzer found ends, and the judge of the fuzz target finds no fault in it: fixed
+// geometry stays, what is reported solved holds, sets keep their shape, and every number is finite.
+TEST(CallSequences, ThoseThatTheFuzzerFoundEndRight) {
     for (const auto& finding : std::filesystem::directory_iterator(RKN_FUZZ_FINDINGS)) {
+        SCOPED_TRACE(finding.path().filename().string());
         std::ifstream file(finding.path(), std::ios::binary);
-        play_calls(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}));
+        play_calls(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}), false, true);
     }
 }
 
