@@ -35,12 +35,6 @@ vec2 linear_pattern_geometry::pattern_direction(coords where) const {
     return unit(map_vector(direction_, where));
 }
 
-void linear_pattern_geometry::move_pattern_to(vec2 direction, double step, bool track) {
-    const vec2 along = pattern_direction();
-    rotate_mode_transform({}, cross(direction, along), dot(direction, along), track);
-    shift_mode_offset0(step - pattern_value(), track);
-}
-
 void linear_pattern_geometry::fetch_value() {
     step_ = pattern_value();
     direction_ = pattern_direction();
@@ -59,11 +53,6 @@ bool linear_pattern_geometry::instance_spaced(const internal_geometry& a, const 
     const double reach = pattern_value() * steps;
     if (a.is_line()) return point_distance_to_g(a.generic_point() + reach * along, b) < tolerance;
     return std::abs(dot(b.generic_point() - a.generic_point(), along) - reach) < tolerance;
-}
-
-void circular_pattern_geometry::move_pattern_to(vec2 centre, double step, bool track) {
-    translate_mode_transform(centre - pattern_centre(), track);
-    shift_mode_offset0(step - pattern_value(), track);
 }
 
 void circular_pattern_geometry::fetch_value() {

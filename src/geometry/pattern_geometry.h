@@ -41,7 +41,6 @@ public:
 
     vec2 pattern_direction(coords where = coords::current) const override;
     void set_pattern_direction(vec2 direction) { direction_ = direction; }
-    void move_pattern_to(vec2 direction, double step, bool track = false);
     void fetch_value() override;
     bool instance_aligned(const internal_geometry& a, const internal_geometry& b, int steps,
                           double length_tolerance, double angle_tolerance) const override;
@@ -60,7 +59,6 @@ public:
     shape_class shape() const override { return shape_class::point; }
     vec2 pattern_centre(coords where = coords::current) const override { return map_point(centre_, where); }
     void set_pattern_centre(vec2 centre) { centre_ = centre; }
-    void move_pattern_to(vec2 centre, double step, bool track = false);
     void fetch_value() override;
     bool instance_aligned(const internal_geometry& a, const internal_geometry& b, int steps,
                           double length_tolerance, double angle_tolerance) const override;

@@ -214,10 +214,6 @@ g_node* pattern_member_node(const half_edge& edge) {
     return is_pattern(edge.node().kind()) ? &edge.node() : edge.constraint().structure_axis();
 }
 
-g_node* pattern_member_value(const half_edge& edge) {
-    return edge.is(d_type::pattern_member) ? edge.constraint().structure() : nullptr;
-}
-
 g_node* structure_partner_of_end(const half_edge& edge) {
     return edge.constraint().structure_partner(edge.node());
 }

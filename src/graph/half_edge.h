@@ -265,8 +265,6 @@ inline half_edge* edge_ring::last() const {
 
 // For a pattern member edge, the pattern node; null for any other.
 g_node* pattern_member_node(const half_edge& edge);
-// For a pattern member edge, its structure node; null for any other.
-g_node* pattern_member_value(const half_edge& edge);
 // The node that the edge's structure pairs with the node at this end, if any.
 g_node* structure_partner_of_end(const half_edge& edge);
 // Crosses the constraint and goes on through free nodes that hang on one resolved constraint. Answers the

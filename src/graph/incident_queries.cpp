@@ -242,12 +242,6 @@ edge_stack incident_edges(g_node& node, std::initializer_list<d_type> types) {
     return edges;
 }
 
-edge_stack active_edges(g_node& node) {
-    edge_stack edges;
-    collect_active_incident_edges(node, edges);
-    return edges;
-}
-
 edge_stack active_edges(g_node& node, d_type type) {
     edge_stack edges;
     collect_active_edges_of_type(node, type, edges);

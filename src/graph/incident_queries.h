@@ -34,7 +34,6 @@ edge_stack incident_edges(g_node& node);
 edge_stack incident_edges(g_node& node, d_type type);
 // Those of any of the types, in the same order as all of them.
 edge_stack incident_edges(g_node& node, std::initializer_list<d_type> types);
-edge_stack active_edges(g_node& node);
 edge_stack active_edges(g_node& node, d_type type);
 // The far nodes of `incident_edges(node, type)`, in the same order.
 node_stack neighbours(g_node& node, d_type type);

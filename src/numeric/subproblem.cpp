@@ -231,15 +231,6 @@ void subproblem_mark_component(const subproblem& sub, traversal_mark& mark, bool
                    [&](g_node& node) { return mark.set(node); });
 }
 
-void subproblem_unmark_component(const subproblem& sub, traversal_mark& mark, bool with_fixed,
-                                 bool with_members, bool follow_bundles) {
-    walk_component(sub, with_fixed, with_members, follow_bundles, [&](g_node& node) {
-        const bool marked = mark.is_set(node);
-        mark.clear(node);
-        return marked;
-    });
-}
-
 void reevaluate_dependent_members(subproblem& sub) {
     for (const member_record& member : sub.members) {
         if (is_dependent_curve(*member.node)) node_reevaluate(*member.node, true);

@@ -194,8 +194,6 @@ bool subproblem_chirality_decided(subproblem& sub);
 // Gives (or takes) the mark to the chosen nodes and, with `follow_bundles`, to all that is identical to them.
 void subproblem_mark_component(const subproblem& sub, traversal_mark& mark, bool with_fixed,
                                bool with_members, bool follow_bundles);
-void subproblem_unmark_component(const subproblem& sub, traversal_mark& mark, bool with_fixed,
-                                 bool with_members, bool follow_bundles);
 
 // Re-evaluates the dependent curves among the members and lets variables read their values.
 void reevaluate_dependent_members(subproblem& sub);

@@ -113,7 +113,6 @@ TEST(Measure, DirectionsAreComparedCounterClockwise) {
     const internal_geometry &east = on.line({}, {1, 0}), &south = on.line({}, {0, -1});
     EXPECT_NEAR(direction_angle(east, south), 3 * half_pi, 1e-15);
     EXPECT_EQ(chirality_of_pair(east, south), 3u);
-    EXPECT_EQ(direction_relation(east, south), direction_turn::clockwise);
     EXPECT_FALSE(current_relation_value(d_type::distance, east, south));
     EXPECT_EQ(current_relation_value(d_type::distance, east, on.line({1, 3}, {-1, 0})), 3.0);
 }

@@ -51,7 +51,7 @@ TEST(LinearSolve, AnswersMinusTheInverseAtEverySize) {
         {{{1, 2}, {3, 4}}, {5, 6}, {4, -4.5}}, {{{3, 4}}, {5}, {-0.6, -0.8}}};
     for (const auto& [matrix, right, expected] : known) {
         dense_vector found(expected.size());
-        ASSERT_TRUE(solve_linear_system(matrix, right, found));
+        ASSERT_TRUE(solve_linear_system(sparse_matrix(matrix), right, found));
         for (std::size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], expected[i], 1e-14);
     }
     const dense_matrix a{{1, 2, 0}, {3, 4, 1}, {0, 5, 2}};
@@ -85,8 +85,10 @@ TEST(LinearSolve, RefusesASingularSystem) {
     // from a zero row: it would be the pivot of its own column.
     const dense_vector ones{1, 1, 1};
     dense_vector x(3);
-    EXPECT_FALSE(solve_linear_system(dense_matrix{{1e-3, 0, 0}, {0, 1e-3, 0}, {0, 0, 1e-16}}, ones, x));
-    ASSERT_TRUE(solve_linear_system(dense_matrix{{1e-14, 0, 0}, {0, 2e-14, 0}, {0, 0, 1e-14}}, ones, x));
+    EXPECT_FALSE(
+        solve_linear_system(sparse_matrix(dense_matrix{{1e-3, 0, 0}, {0, 1e-3, 0}, {0, 0, 1e-16}}), ones, x));
+    ASSERT_TRUE(solve_linear_system(sparse_matrix(dense_matrix{{1e-14, 0, 0}, {0, 2e-14, 0}, {0, 0, 1e-14}}),
+                                    ones, x));
     EXPECT_NEAR(x[1], -5e13, 1e-2);
 }
 

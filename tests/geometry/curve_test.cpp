@@ -152,7 +152,6 @@ TEST_F(Curve, ARationalSplineMeasuresLikeTheArcItDraws) {
                 1e-11);
     EXPECT_NEAR(curve_excess(quarter, 0, 1).value, arc_excess(circle, from, to), 1e-11);
     EXPECT_NEAR(curve_transverse_integral(quarter, 0, 1, {1, 0}).value, half_pi, 1e-11);
-    EXPECT_NEAR(arc_segment_area(circle, from, to), pi - 2, 1e-12);
 }
 
 TEST_F(Curve, SplinesKnowTheirCornersBasisAndLikes) {
@@ -184,15 +183,9 @@ TEST(Ellipse, RadiusDerivativesAgreeWithDifferences) {
     const auto tangent = [](double da, double db) {
         return unit(internal_ellipse(nullptr, {1, 1}, {3, 4}, 3 + da, 1 + db).derivative_at(t));
     };
-    const auto second = ellipse_second_derivative_terms(internal_ellipse(nullptr, {1, 1}, {3, 4}, 3, 1), t);
     const std::pair<vec2, vec2> cases[] = {
         {terms(0, 0, 0).tangent_a, tangent(h, 0) - tangent(-h, 0)},
         {terms(0, 0, 0).tangent_b, tangent(0, h) - tangent(0, -h)},
-        {second.tangent_aa, terms(h, 0, 0).tangent_a - terms(-h, 0, 0).tangent_a},
-        {second.tangent_ab, terms(0, h, 0).tangent_a - terms(0, -h, 0).tangent_a},
-        {second.tangent_bb, terms(0, h, 0).tangent_b - terms(0, -h, 0).tangent_b},
-        {second.tangent_at, terms(0, 0, h).tangent_a - terms(0, 0, -h).tangent_a},
-        {second.tangent_bt, terms(0, 0, h).tangent_b - terms(0, 0, -h).tangent_b},
     };
     for (const auto& [derivative, difference] : cases)
         EXPECT_TRUE(lies_at(derivative, difference / (2 * h), 1e-8));

@@ -46,6 +46,12 @@ constexpr const char* corner = R"(
     evaluate
 )";
 
+edge_stack all_active(g_node& node) {
+    edge_stack edges;
+    collect_active_incident_edges(node, edges);
+    return edges;
+}
+
 TEST(IncidentQueries, SomeTypesAnswerInTheOrderOfAll) {
     host h(corner);
     const std::initializer_list<d_type> types = {d_type::coincident, d_type::tangent, d_type::concentric};
@@ -54,10 +60,10 @@ TEST(IncidentQueries, SomeTypesAnswerInTheOrderOfAll) {
         EXPECT_EQ(listed(incident_edges(node, types)), of_types(incident_edges(node), types)) << name;
         for (d_type type : types) {
             EXPECT_EQ(listed(incident_edges(node, type)), of_types(incident_edges(node), {type})) << name;
-            EXPECT_EQ(listed(active_edges(node, type)), of_types(active_edges(node), {type})) << name;
+            EXPECT_EQ(listed(active_edges(node, type)), of_types(all_active(node), {type})) << name;
         }
         EXPECT_EQ(listed(active_edges(node, d_type::distance)),
-                  of_types(active_edges(node), {d_type::distance}))
+                  of_types(all_active(node), {d_type::distance}))
             << name;
     }
 }

@@ -102,10 +102,4 @@ void check_parameter_owners(internal_unknown& unknown) {
     for (link owner : owners) mark_unresolvable({owner.from, owner}, {owner});
 }
 
-bool chain_has_solvable_owner(internal_unknown_chain& chain, const g_node& excluded) {
-    return static_cast<bool>(members(chain).first_where([&](link owner) {
-        return owner.to != &excluded && !set_of(owner) && owner->solvability() != solve_code::none;
-    }));
-}
-
 } // namespace rkn

@@ -36,7 +36,4 @@ internal_unknown_chain* find_p_node_in_list(g_node& node, g_node& other, const p
 // unknown has its owners analysed.
 void check_parameter_owners(internal_unknown& unknown);
 
-// Whether some geometry at the chain's parameter, other than `excluded`, can be placed now.
-bool chain_has_solvable_owner(internal_unknown_chain& chain, const g_node& excluded);
-
 } // namespace rkn

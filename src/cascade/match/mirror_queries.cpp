@@ -114,11 +114,6 @@ d_node* find_symmetry_link(node_ref a, node_ref b, node_ref axis) {
     return nullptr;
 }
 
-bool has_symmetric_constraint(node_ref a, node_ref b, node_ref axis) {
-    const link_list pairs = active_links(a, d_type::symmetric).inside(b);
-    return std::any_of(pairs.begin(), pairs.end(), [&](link pair) { return identical(axis_of(pair), axis); });
-}
-
 link_list attached_member_edges(g_node& node) { return member_edges_around(node, detached_edges::ignored); }
 link_list detached_member_edges(g_node& node) { return member_edges_around(node, detached_edges::included); }
 

@@ -50,9 +50,6 @@ inline bool has_symmetry_link(node_ref a, node_ref b, node_ref axis) {
     return find_symmetry_link(a, b, axis) != nullptr;
 }
 
-// Whether a symmetric constraint that is not yet taken apart joins a and b.
-bool has_symmetric_constraint(node_ref a, node_ref b, node_ref axis);
-
 // The member edges at the node and at all that is bundled or, among points and circles, concentric with it.
 link_list attached_member_edges(g_node& node);
 link_list detached_member_edges(g_node& node);

@@ -180,27 +180,4 @@ bool share_pattern(g_node& a, g_node& b) {
     return false;
 }
 
-std::optional<std::vector<d_node*>> pattern_member_path(g_node& start, g_node& target, g_node& pattern,
-                                                        g_node* avoided) {
-    if (&start == &target) return std::vector<d_node*>();
-    const auto steps = [&](const stop& at) {
-        const g_node* came_through = at.by ? at.by->structure() : avoided;
-        std::vector<stop> next;
-        for (link member : links(at.node, d_type::pattern_member))
-            if (identical(pattern_of(member), pattern) && member.to != came_through && image_across(member))
-                next.push_back({image_across(member), 0, member.constraint});
-        return next;
-    };
-    // The first node that a depth-first walk meets twice lies on its own path.
-    visited_nodes seen;
-    seen.add(start);
-    const auto way = depth_first(stop{&start}, steps, [&](const stop& at) {
-        return at.node == &target || !seen.add(at.node) ? walk::stop : walk::descend;
-    });
-    if (!way) return std::nullopt;
-    std::vector<d_node*> edges;
-    for (const stop& at : *way) edges.push_back(at.by);
-    return edges;
-}
-
 } // namespace rkn

@@ -62,9 +62,4 @@ bool invariant_under_pattern(node_ref node, g_node& pattern);
 
 bool share_pattern(g_node& a, g_node& b);
 
-// The member edges, of patterns identical to `pattern`, that lead from `start` to `target` or back into the
-// path itself, in the order walked. The first step does not pass through the structure `avoided`.
-std::optional<std::vector<d_node*>> pattern_member_path(g_node& start, g_node& target, g_node& pattern,
-                                                        g_node* avoided = nullptr);
-
 } // namespace rkn

@@ -23,10 +23,6 @@ int steps_of(const structure_node& pair) {
     return pair.reference_edge().pattern_multiplier(pair.first(), pair.second());
 }
 
-link_list member_links(node_ref node, const g_node& pattern) {
-    return member_links(node).where([&](link member) { return pattern_of(member) == &pattern; });
-}
-
 bool imply_same_centre(rule_context& rule, g_node& a, g_node& b) {
     if (a.is_point() && b.is_point()) return !identical(a, b) && imply_if_free(rule, d_type::identical, a, b);
     return !concentric(a, b) && imply_if_free(rule, d_type::concentric, a, b);

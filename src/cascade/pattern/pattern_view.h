@@ -45,7 +45,6 @@ inline bool is_circular(const g_node& pattern) { return pattern.is(geometry_kind
 
 // The member edges of a geometry: all, or those of one pattern.
 inline link_list member_links(node_ref node) { return links(node, d_type::pattern_member); }
-link_list member_links(node_ref node, const g_node& pattern);
 
 // Puts two points, or the centres of circles and ellipses, at one place.
 bool imply_same_centre(rule_context& rule, g_node& a, g_node& b);

@@ -148,14 +148,6 @@ unsigned chirality_of_pair(const internal_geometry& a, const internal_geometry& 
     return 1u + (dot(u, v) < 0 ? 1u : 0u) + (cross(u, v) < 0 ? 2u : 0u);
 }
 
-direction_turn direction_relation(const internal_geometry& a, const internal_geometry& b) {
-    const vec2 u = a.generic_direction(), v = b.generic_direction();
-    if (std::abs(cross(u, v)) < res_angular())
-        return dot(u, v) >= 0 ? direction_turn::same : direction_turn::opposite;
-    if (std::abs(dot(u, v)) >= res_angular()) return direction_turn::oblique;
-    return cross(u, v) >= 0 ? direction_turn::counter_clockwise : direction_turn::clockwise;
-}
-
 bool help_points_opposed(const internal_geometry& a, const internal_geometry& b,
                          const dimension_data& dimension) {
     const auto on_a = dimension.help_point_if_defined(a), on_b = dimension.help_point_if_defined(b);

@@ -31,17 +31,6 @@ double direction_angle(const internal_geometry& a, const internal_geometry& b);
 // 1, plus 1 when the directions are opposed, plus 2 when b's lies clockwise from a's.
 unsigned chirality_of_pair(const internal_geometry& a, const internal_geometry& b);
 
-// The turn from a's direction to b's, where it is a whole number of right angles.
-enum class direction_turn {
-    clockwise = -2,
-    counter_clockwise = -1,
-    oblique = 0,
-    same = 1,
-    opposite = 2,
-};
-
-direction_turn direction_relation(const internal_geometry& a, const internal_geometry& b);
-
 // The help points on two circles lie in opposed directions from their centres.
 bool help_points_opposed(const internal_geometry& a, const internal_geometry& b,
                          const dimension_data& dimension);

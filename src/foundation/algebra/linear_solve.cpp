@@ -44,11 +44,6 @@ bool solve_square(const sparse_matrix& a, std::span<const double> b, std::span<d
 
 } // namespace
 
-bool solve_linear_system(const dense_matrix& a, std::span<const double> b, std::span<double> x) {
-    if (a.rows() == a.cols() && a.rows() <= largest_dense_order) return solve_square(a, b, x);
-    return solve_linear_system(sparse_matrix(a), b, x);
-}
-
 bool solve_linear_system(const sparse_matrix& a, std::span<const double> b, std::span<double> x) {
     if (a.rows() == a.cols()) return solve_square(a, b, x);
     dense_vector y(a.rows());

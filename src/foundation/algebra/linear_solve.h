@@ -9,9 +9,8 @@
 namespace rkn {
 
 // False, with x untouched, when the system is singular. A system that is not square is solved through A times
-// its transpose, which gives the shortest x when there are more unknowns than equations.
-bool solve_linear_system(const dense_matrix& a, std::span<const double> b, std::span<double> x);
-// The same; a large system is factorised without filling in its zeros.
+// its transpose, which gives the shortest x when there are more unknowns than equations. A large system is
+// factorised without filling in its zeros.
 bool solve_linear_system(const sparse_matrix& a, std::span<const double> b, std::span<double> x);
 
 // By the adjugate.

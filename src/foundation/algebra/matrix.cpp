@@ -39,13 +39,6 @@ double dense_matrix::max_abs() const {
     return largest;
 }
 
-dense_matrix operator*(const dense_matrix& a, const dense_matrix& b) {
-    dense_matrix product(a.rows(), b.cols());
-    for (int i = 0; i < a.rows(); ++i)
-        for (int k = 0; k < a.cols(); ++k) add_scaled(product[i], a[i][k], b[k]);
-    return product;
-}
-
 dense_vector operator*(const dense_matrix& a, std::span<const double> x) {
     dense_vector y(a.rows());
     for (int i = 0; i < a.rows(); ++i) y[i] = dot(a[i], x);

@@ -55,7 +55,6 @@ private:
     small_vector<double, 36> entries_;
 };
 
-dense_matrix operator*(const dense_matrix& a, const dense_matrix& b);
 dense_vector operator*(const dense_matrix& a, std::span<const double> x);
 
 // Each row lists its entries by increasing column.

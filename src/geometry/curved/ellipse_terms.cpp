@@ -83,31 +83,4 @@ radius_derivatives ellipse_point_derivative_terms(const internal_geometry& g, do
     return {e.c * e.u + offset * perp(turn_a), e.s * e.n + offset * perp(turn_b), turn_a, turn_b};
 }
 
-radius_second_derivatives ellipse_second_derivative_terms(const internal_geometry& g, double t) {
-    const ellipse_at e(g, t);
-    const auto& [a, b, c, s, u, n, tangent, q] = e;
-    const double l = std::sqrt(q), l3 = l * q, l5 = l3 * q, k = a * a - b * b;
-    radius_second_derivatives d;
-    if (l < res_epsilon) return d;
-
-    d.tangent_aa = s * s * (3 * a * s * u - b * c * n + 3 * a * a * s * s / q * tangent) / l3;
-    d.tangent_bb = c * c * (a * s * u - 3 * b * c * n + 3 * b * b * c * c / q * tangent) / l3;
-    d.tangent_ab = s * c * (b * c * u - a * s * n + 3 * a * b * s * c / q * tangent) / l3;
-    d.tangent_at =
-        (-c / l + (4 * a * a - b * b) * s * s * c / l3 - 3 * a * a * k * s * s * s * s * c / l5) * u +
-        a * b * s * ((s * s - 2 * c * c) / l3 + 3 * k * s * s * c * c / l5) * n;
-    d.tangent_bt =
-        (-s / l + (4 * b * b - a * a) * s * c * c / l3 + 3 * b * b * k * s * c * c * c * c / l5) * n +
-        a * b * c * ((c * c - 2 * s * s) / l3 - 3 * k * s * s * c * c / l5) * u;
-    if (!g.is_offset()) return d;
-
-    const double offset = g.offset_distance();
-    d.point_aa = offset * perp(d.tangent_aa);
-    d.point_bb = offset * perp(d.tangent_bb);
-    d.point_ab = offset * perp(d.tangent_ab);
-    d.normal_a = perp(e.turn_a(q));
-    d.normal_b = perp(e.turn_b(q));
-    return d;
-}
-
 } // namespace rkn

@@ -50,11 +50,4 @@ struct radius_derivatives {
 };
 radius_derivatives ellipse_point_derivative_terms(const internal_geometry& g, double t);
 
-struct radius_second_derivatives {
-    vec2 tangent_aa, tangent_bb, tangent_ab, tangent_at, tangent_bt;
-    vec2 point_aa, point_bb, point_ab; // these five are zero unless the curve is an offset
-    vec2 normal_a, normal_b;
-};
-radius_second_derivatives ellipse_second_derivative_terms(const internal_geometry& g, double t);
-
 } // namespace rkn

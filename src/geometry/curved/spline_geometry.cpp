@@ -100,12 +100,6 @@ void spline_geometry::set_knots(std::span<const double> knots) {
     if (curve_) curve_->set_knots(curve_->degree(), knots.first(knot_count()));
 }
 
-void spline_geometry::transform_control_points(const transform& motion) {
-    double matrix[3][3];
-    motion.to_matrix(matrix);
-    transform_control_points(matrix);
-}
-
 void spline_geometry::transform_control_points(const double (*matrix)[3]) {
     if (curve_) curve_->transform_control_points(matrix);
 }

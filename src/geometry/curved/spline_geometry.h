@@ -50,7 +50,6 @@ public:
     vec2 set_control_point(int i, vec2 point); // keeps the weight; answers the previous point
     void set_weights(std::span<const double> weights);
     void set_knots(std::span<const double> knots);
-    void transform_control_points(const transform& motion);   // its rotation and translation
     void transform_control_points(const double (*matrix)[3]); // of homogeneous coordinates
 
     spline_match same_shape(const internal_geometry& other, bool compare_knots) const;

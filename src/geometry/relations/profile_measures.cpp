@@ -123,10 +123,6 @@ double arc_swept_area(const internal_geometry& circle, vec2 p1, vec2 p2, vec2 re
            (cross(circle.circle_center() - reference, p2 - p1) + arc_angle(circle, p1, p2) * radius * radius);
 }
 
-double arc_segment_area(const internal_geometry& circle, vec2 p1, vec2 p2) {
-    return arc_swept_area(circle, p1, p2, 0.5 * (p1 + p2));
-}
-
 double arc_excess(const internal_geometry& circle, vec2 p1, vec2 p2) {
     return excess(arc_length(circle, p1, p2), p2 - p1);
 }

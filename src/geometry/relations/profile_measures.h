@@ -17,7 +17,6 @@ double segment_transverse_measure(vec2 p1, vec2 p2, vec2 along);
 
 double arc_length(const internal_geometry& circle, vec2 p1, vec2 p2);
 double arc_swept_area(const internal_geometry& circle, vec2 p1, vec2 p2, vec2 reference);
-double arc_segment_area(const internal_geometry& circle, vec2 p1, vec2 p2); // between the arc and its chord
 double arc_excess(const internal_geometry& circle, vec2 p1, vec2 p2);
 double arc_transverse_measure(const internal_geometry& circle, vec2 p1, vec2 p2, vec2 along);
 

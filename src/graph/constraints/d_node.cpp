@@ -72,16 +72,6 @@ bool any_variable_lives([[maybe_unused]] const d_node& edge) {
 
 } // namespace
 
-std::uint32_t constraint_flags::flags_word() const {
-    const bool bits[] = {bundle,     retired,         related_ends,       false,
-                         has_p_node, has_p_node_edge, p_node_edge_at_end, has_p_node_variable,
-                         merging,    marked,          proxy_dependence,   switched_off,
-                         rigid};
-    std::uint32_t word = 0, bit = 1;
-    for (bool set : bits) word |= set ? bit : 0, bit <<= 1;
-    return word;
-}
-
 std::unique_ptr<dimension_data> create_dimension_data(d_type type, g_node& first, g_node& second,
                                                       value_source source) {
     internal_geometry* a = type == d_type::patterned ? &first.geometry() : measurable_geometry(first);

@@ -50,9 +50,6 @@ struct constraint_flags {
     bool proxy_dependence = false;
     bool switched_off = false;
     bool rigid = false;
-
-    // As the dump file shows them.
-    std::uint32_t flags_word() const;
 };
 
 // Where a constraint's value comes from. With neither holder nor item it has none.

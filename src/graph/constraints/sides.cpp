@@ -116,10 +116,6 @@ void refresh_sign_code(d_node& edge) {
     for (d_node* part : edge.structure()->edges()) keep_as_initial(*part);
 }
 
-void record_sign(d_node& edge, sign_code code) {
-    if (records_sides()) edge.sign = edge.stored_sign = code;
-}
-
 void set_current_sign(d_node& edge, sign_code code) {
     if (records_sides()) edge.sign = code;
 }

@@ -22,7 +22,6 @@ void d_node_setup_flags(d_node& edge);
 // Records the present sides in the constraint's data.
 void refresh_sign_code(d_node& edge);
 // These two do nothing while the partition does not record sides. The first sets the stored code too.
-void record_sign(d_node& edge, sign_code code);
 void set_current_sign(d_node& edge, sign_code code);
 // Flips the side at the end where `node` is, or all sides, and returns the new code.
 sign_code toggle_end_flag(d_node& edge, const g_node* node);

@@ -48,38 +48,6 @@ dimension_data::dimension_data(d_type type, void* item, std::unique_ptr<value_ho
 
 dimension_data::~dimension_data() = default;
 
-std::uint32_t dimension_data::flags_word() const {
-    const auto side_of = [&](int i) { return helps_[i] ? helps_[i]->side : eval_side::none; };
-    const bool bits[] = {has_value,
-                         absolute_value,
-                         directable,
-                         positions_reported,
-                         aligned,
-                         extension_owned,
-                         tangent_kept,
-                         tangent_equal,
-                         tangent_prescribed,
-                         side_of(0) != eval_side::none,
-                         side_of(1) != eval_side::none,
-                         side_of(0) == eval_side::above,
-                         side_of(1) == eval_side::above,
-                         exchange_code,
-                         flip_side,
-                         flip_first_circle,
-                         flip_second_circle,
-                         side_flipped,
-                         first_end_flipped,
-                         second_end_flipped,
-                         false,
-                         false,
-                         mirrored,
-                         curve_end,
-                         retired};
-    std::uint32_t word = 0, bit = 1;
-    for (bool set : bits) word |= set ? bit : 0, bit <<= 1;
-    return word;
-}
-
 // ---- Value
 
 double dimension_data::ask_value() const {

@@ -100,8 +100,6 @@ public:
     ~dimension_data();
 
     d_type type() const { return static_cast<d_type>(type_); }
-    // The flags and sides as the dump file shows them.
-    std::uint32_t flags_word() const;
 
     // ---- Value
 
@@ -226,8 +224,6 @@ public:
         else
             positions_reported = true;
     }
-    void lock_positions(which_end end) { set_locked(end, true); }
-    void unlock_positions(which_end end) { set_locked(end, false); }
 
 private:
     // The passes over every constraint of a partition (resetting, reporting and jigging help positions,
@@ -268,7 +264,6 @@ private:
     void reload_each_held_position(const internal_geometry* geometry);
     void report_each_help_position();
     double ask_value() const;
-    void set_locked(which_end end, bool locked);
     bool ends_same_as(const dimension_data& other) const;
     void refresh_directed_record();
     int ask_pattern_multiplier() const;

@@ -378,11 +378,6 @@ void dimension_data::report_both_ends() {
     second.record().assign_from(second.record());
 }
 
-void dimension_data::set_locked(which_end end, bool locked) {
-    help_position* help = helps_[1] && end == which_end::second ? helps_[1].get() : helps_[0].get();
-    if (help) help->locked = locked;
-}
-
 bool dimension_data::ends_same_as(const dimension_data& other) const {
     for (const std::unique_ptr<help_position>& help : helps_) {
         if (!help) continue;

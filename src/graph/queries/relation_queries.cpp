@@ -85,14 +85,6 @@ bool coincide_through_curves(g_node& a, g_node& b, d_node** direct) {
     return false;
 }
 
-g_node* common_coincident_point(g_node& a, g_node& b, const edge_stack* coincidences) {
-    const half_edge* from_a =
-        common_incidence(coincidences ? *coincidences : incident_edges(a, d_type::coincident), b,
-                         geometry_kind::point)
-            .first;
-    return from_a ? &from_a->far_node() : nullptr;
-}
-
 g_node* common_incident_line(g_node& a, g_node& b, d_node** to_a, d_node** to_b) {
     const auto [from_a, from_b] =
         common_incidence(incident_edges(a, d_type::coincident), b, geometry_kind::line);

@@ -148,16 +148,4 @@ void set_g_node::collect_related_geometry(related_nodes& found) {
         if (!member->is_parameter_like()) found.add(*member);
 }
 
-bool set_g_node::prune_member_constraints() {
-    constraint_stack inside;
-    for (g_node& member : members)
-        for (half_edge& edge : member.attached_edges())
-            if (edge.holder().is(node_status::between_set_members)) inside.push(&edge.constraint());
-    bool pruned = false;
-    for (d_node* constraint : inside.oldest_first())
-        if (constraint->is(node_status::between_set_members))
-            pruned |= constraint->set_status_and_detach(node_status::pruned);
-    return pruned;
-}
-
 } // namespace rkn

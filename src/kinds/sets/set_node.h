@@ -18,8 +18,6 @@ public:
     void clear_single_anchor_cache() { single_anchor_.reset(); }
     // A failure of the set is one of its members too.
     void pass_status_to_members();
-    // Prunes the constraints between members, and says whether there was any.
-    bool prune_member_constraints();
     // Merges a split of the set that holds a relative position, so that the cluster search can try another.
     void rebuild_member_ties();
     // Lets the cluster search see the one point, line or circle by which the set is fixed.

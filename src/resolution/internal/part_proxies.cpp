@@ -25,17 +25,6 @@ void move_constraints(g_node& node, g_node& proxy, Test wanted) {
         if (wanted(edge)) edge.move_to(proxy);
 }
 
-std::unique_ptr<internal_geometry> geometry_as_it_stands(const internal_geometry& g) {
-    if (g.is_point()) return std::make_unique<internal_point>(g.point_point());
-    if (g.is_line()) return std::make_unique<internal_line>(g.line_point(), g.line_direction());
-    if (g.is_circle()) return std::make_unique<internal_circle>(g.circle_center(), g.circle_radius());
-    if (!g.is_ellipse()) return nullptr;
-    auto ellipse = std::make_unique<internal_ellipse>(nullptr, g.ellipse_center(), g.ellipse_direction(),
-                                                      g.ellipse_major_radius(), g.ellipse_minor_radius());
-    ellipse->forget_host_item();
-    return ellipse;
-}
-
 // The structure's edge has gone to a proxy with its direction part; a second structure says the rest of
 // `node`.
 void restate_positions(structure_node& structure, const half_edge& moved, g_node& node,
@@ -125,16 +114,6 @@ cluster_proxy::cluster_proxy(g_node& member, node_list& list)
     member.move_to(list);
     move_to(*set.member_list());
     set.recount_fixed_members();
-}
-
-cluster_proxy::cluster_proxy(g_node& source, std::unique_ptr<internal_geometry> geometry)
-    : part_proxy(source, *source.list(), std::move(geometry), class_tag) {
-    copy_class_ids(source);
-}
-
-cluster_proxy* cluster_proxy::copy_of(g_node& source) {
-    auto geometry = geometry_as_it_stands(source.original_node().geometry());
-    return geometry ? new cluster_proxy(source, std::move(geometry)) : nullptr;
 }
 
 parallel_proxy& build_parallel_proxy(g_node& node, node_list& list, constraint_ring& internal) {

@@ -59,12 +59,6 @@ public:
 
     // Takes the place of a member in its set; the member goes to `list`.
     cluster_proxy(g_node& member, node_list& list);
-    // A snapshot, in the same list, of a point, line, circle or ellipse as it stands; null for any other
-    // kind.
-    static cluster_proxy* copy_of(g_node& source);
-
-private:
-    cluster_proxy(g_node& source, std::unique_ptr<internal_geometry> geometry);
 };
 
 // Each builder moves the constraints on one part of the node to a new proxy in `list`.

@@ -226,12 +226,6 @@ g_node* proxy_model::proxy_for(const g_node& source) const {
     return found == proxy_of_.end() ? nullptr : found->second;
 }
 
-d_node& proxy_model::proxy_or_self(d_node& source) const {
-    for (d_node& constraint : constraints_)
-        if (constraint.proxied_d_node() == &source) return constraint;
-    return source;
-}
-
 void attach_proxy_model(g_node& node) {
     if (!node.is(geometry_kind::profile) && !is_dependent_curve(node)) return;
     std::unique_ptr<proxy_model>& model = node.rare_for_writing().model;

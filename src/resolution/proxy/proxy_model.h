@@ -49,7 +49,6 @@ public:
     // Null when the node has none.
     g_node* proxy_for(const g_node& source) const;
     g_node& proxy_or_self(g_node& source) const { return proxy_for(source) ? *proxy_for(source) : source; }
-    d_node& proxy_or_self(d_node& source) const;
 
 private:
     friend class proxy_builder;

@@ -189,12 +189,6 @@ bool offset_line_problem::solved_at_corner(interval_bound& bound, bool) {
     return take_on_corner_arc({foot + run, foot - run}, at, offset_, corner_point);
 }
 
-solve_result_1d offset_line_parameter(corner_line line, double line_offset, const internal_geometry& curve,
-                                      double offset, double start) {
-    offset_line_problem problem(curve, offset, {}, line, line_offset);
-    return solve_parameter(problem, start, solve_mode::restart);
-}
-
 bool point_tangent_problem::looks_double(const curve_frame& frame, vec2 tangent) const {
     const vec2 join = frame.point - point_;
     const double turn = std::abs(cross(frame.first, frame.second)), speed = length(frame.first);

@@ -93,10 +93,6 @@ private:
     double line_offset_;
 };
 
-// Where the offset of a curve crosses a parallel of a line, trying other starts if need be.
-solve_result_1d offset_line_parameter(corner_line line, double line_offset, const internal_geometry& curve,
-                                      double offset, double start);
-
 // The curve's tangent has a point at `reach` to its left.
 class point_tangent_problem : public touch_aware_problem {
 public:

@@ -122,18 +122,14 @@ double equal_distance_d_node::distance_difference() {
     return by_size ? std::abs(std::abs(a) - std::abs(b)) : std::abs(a - b);
 }
 
-void equal_distance_d_node::copy_help_points(bool to_values) {
+// The solve moves the help points of the two distances; the constraint shows them as its own.
+void equal_distance_d_node::copy_value_help_points() {
     if (!first_value || !second_value) return;
-    const auto copy = [&](dimension_data& own, const d_node& value, const g_node& on) {
-        to_values ? copy_help_point(own, *value.data(), on) : copy_help_point(*value.data(), own, on);
-    };
-    copy(*data(), *first_value, first());
-    copy(*data(), *first_value, second());
-    copy(*second_data_, *second_value, *third_end());
-    copy(*second_data_, *second_value, *fourth_end());
+    copy_help_point(*first_value->data(), *data(), first());
+    copy_help_point(*first_value->data(), *data(), second());
+    copy_help_point(*second_value->data(), *second_data_, *third_end());
+    copy_help_point(*second_value->data(), *second_data_, *fourth_end());
 }
-
-void equal_distance_d_node::copy_help_points_to_values() { copy_help_points(true); }
 
 void equal_distance_d_node::reset(bool keep_help_positions) {
     d_node::reset(keep_help_positions);
@@ -183,19 +179,19 @@ void equal_distance_d_node::clear_positions_reported() {
 void equal_distance_d_node::update_help_points() {
     for (d_node* value : {first_value, second_value})
         if (value) value->update_help_points();
-    copy_help_points(false);
+    copy_value_help_points();
 }
 
 void equal_distance_d_node::flip_increments(traversal_mark& done) {
     for (d_node* value : {first_value, second_value})
         if (value && done.set(*value)) value->flip_increments(done);
-    copy_help_points(false);
+    copy_value_help_points();
 }
 
 void equal_distance_d_node::swap_mode_offsets(traversal_mark& done) {
     for (d_node* value : {first_value, second_value})
         if (value && done.set(*value)) value->swap_mode_offsets(done);
-    copy_help_points(false);
+    copy_value_help_points();
 }
 
 void equal_distance_d_node::unmark_parts(traversal_mark& done) {

@@ -37,7 +37,6 @@ public:
     bool links_pair(const g_node& a, const g_node& b) const;
     // The difference of the two distances; 0 until decomposed, infinite when one cannot be measured.
     double distance_difference();
-    void copy_help_points_to_values();
     dimension_data& second_data() const { return *second_data_; }
 
     internal_unknown* shared_unknown() const override;
@@ -60,7 +59,7 @@ public:
     d_node* second_value = nullptr;
 
 private:
-    void copy_help_points(bool to_values);
+    void copy_value_help_points();
 
     std::unique_ptr<dimension_data> second_data_;
 };
