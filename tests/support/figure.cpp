@@ -75,13 +75,25 @@ const char* verb_for(node_status status) {
                                                    : nullptr;
 }
 
+std::vector<g_node*> nodes_named(host& h, const std::vector<std::string>& names) {
+    std::vector<g_node*> nodes;
+    for (const std::string& name : names) nodes.push_back(h.g(name));
+    return nodes;
+}
+
+// Every spline of a figure is one that the solver takes as it is given.
+void add_spline_as_drawn(host& h, const std::string& name, RKN_bs_data& data) {
+    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
+    h.add_spline(name, data, &status);
+    EXPECT_EQ(status, RKN_BS_STATUS_OK) << name;
+}
+
 // A Bezier curve on its control points, of the given rigidity, with no bend at `flat_at` when it is given,
 // or passing there through `through`.
 void add_bezier(host& h, const std::string& name, const std::vector<std::string>& points,
                 RKN_bs_rigidity rigidity, std::optional<double> flat_at = std::nullopt,
                 g_node* through = nullptr) {
-    std::vector<g_node*> nodes;
-    for (const std::string& point : points) nodes.push_back(h.g(point));
+    std::vector<g_node*> nodes = nodes_named(h, points);
     const int count = static_cast<int>(nodes.size());
     std::vector<double> knots(static_cast<std::size_t>(2 * count), 0.0);
     std::fill(knots.begin() + count, knots.end(), 1.0);
@@ -105,17 +117,14 @@ void add_bezier(host& h, const std::string& name, const std::vector<std::string>
     data.interp_types = &type;
     data.interp_vectors = vector;
     if (through) data.mask |= RKN_BS_INTERP_G_NODES, data.interp_g_nodes = &through;
-    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
-    h.add_spline(name, data, &status);
-    EXPECT_EQ(status, RKN_BS_STATUS_OK) << name;
+    add_spline_as_drawn(h, name, data);
 }
 
 // A quadratic on [0, 1] defined only by the points it passes through at 0, 0.5 and 1; `duration` is that of
 // the last condition.
 void add_interpolated_spline(host& h, const std::string& name, const std::vector<std::string>& points,
                              RKN_bs_iduration duration) {
-    std::vector<g_node*> nodes;
-    for (const std::string& point : points) nodes.push_back(h.g(point));
+    std::vector<g_node*> nodes = nodes_named(h, points);
     std::vector<double> knots{0, 0, 0, 1, 1, 1}, parameters{0, 0.5, 1}, vectors(6, 0.0);
     std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
     std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
@@ -135,9 +144,7 @@ void add_interpolated_spline(host& h, const std::string& name, const std::vector
     data.interp_types = types.data();
     data.interp_vectors = vectors.data();
     data.interp_durations = durations.data();
-    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
-    h.add_spline(name, data, &status);
-    EXPECT_EQ(status, RKN_BS_STATUS_OK) << name;
+    add_spline_as_drawn(h, name, data);
 }
 
 // A spline that its conditions define: through the points, evenly spread over [0, 1], and with each slope,
@@ -187,9 +194,7 @@ void add_conditioned_spline(host& h, const std::vector<std::string>& words) {
     data.interp_types = types.data();
     data.interp_vectors = vectors.data();
     data.interp_durations = durations.data();
-    RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
-    h.add_spline(words[1], data, &status);
-    EXPECT_EQ(status, RKN_BS_STATUS_OK) << words[1];
+    add_spline_as_drawn(h, words[1], data);
 }
 
 } // namespace
