@@ -322,7 +322,8 @@ bool move_evaluate_partition_direct(partition& part, const move_request& request
 bool away_from(double value, double asked) { return std::abs(value - asked) > res_linear(); }
 
 // Whether the item's geometry is away from where the record asked: its place before the drag moved by the
-// record's motion (a line may have slid along itself), or the radius that it was given.
+// record's motion (a point, a centre and an axis; a line may have slid along itself), or the radius that it
+// was given.
 bool away_from_request(const drag_snapshot& item, const internal_geometry& geometry) {
     const drag_code code = item.code;
     if (geometry.is_circle() && (code == drag_code::radius || code == drag_code::motion_and_radius) &&
@@ -336,20 +337,27 @@ bool away_from_request(const drag_snapshot& item, const internal_geometry& geome
         return true;
     const bool placed =
         code == drag_code::general || code == drag_code::motion_and_radius || code == drag_code::translation;
-    if (!item.has_motion || !placed || !(geometry.is_point() || geometry.is_line())) return false;
+    if (!item.has_motion || !placed) return false;
     const auto before = [&](auto read) {
         const position_mode_scope base(position_mode::original);
         return read();
     };
-    if (geometry.is_point()) {
-        const vec2 target = item.motion.apply_point(before([&] { return geometry.point_point(); }));
-        return distance(geometry.point_point(), target) > res_linear();
-    }
+    const auto away = [&](vec2 solved, auto read_before) {
+        return distance(solved, item.motion.apply_point(before(read_before))) > res_linear();
+    };
+    const auto turned_away = [&](vec2 solved, auto read_before) {
+        const vec2 target = item.motion.apply_direction(before(read_before));
+        return std::abs(cross(unit(solved), unit(target))) > res_angular();
+    };
+    if (geometry.is_point()) return away(geometry.point_point(), [&] { return geometry.point_point(); });
+    if (geometry.is_circle()) return away(geometry.circle_center(), [&] { return geometry.circle_center(); });
+    if (geometry.is_ellipse())
+        return away(geometry.ellipse_center(), [&] { return geometry.ellipse_center(); }) ||
+               turned_away(geometry.ellipse_direction(), [&] { return geometry.ellipse_direction(); });
+    if (!geometry.is_line()) return false;
     const vec2 target = item.motion.apply_point(before([&] { return geometry.line_point(); }));
-    const vec2 target_direction =
-        item.motion.apply_direction(before([&] { return geometry.line_direction(); }));
     const vec2 direction = unit(geometry.line_direction());
-    return std::abs(cross(direction, unit(target_direction))) > res_angular() ||
+    return turned_away(direction, [&] { return geometry.line_direction(); }) ||
            std::abs(cross(geometry.line_point() - target, direction)) > res_linear();
 }
 

@@ -200,6 +200,42 @@ TEST_F(DirectEvaluations, ADraggedCircleThatKeepsItsRadiusSaysSo) {
     }
 }
 
+// A circle or an ellipse shifted by the batch, free or with its centre on a fixed point. With the very
+// targets asked for, one whose centre stays has not got there.
+TEST_F(DirectEvaluations, ADraggedCentreThatStaysSaysSo) {
+    const struct {
+        const char* geometry;
+        const char* held;
+        unsigned moved;
+        vec2 centre; // where the centre ends
+    } cases[] = {
+        {"circle c 0 0 2", "", 0, {1, 2}},
+        {"circle c 0 0 2", "concentric k c O", 1, {0, 0}},
+        {"ellipse c 0 0 1 0 4 2", "", 0, {1, 2}},
+        {"ellipse c 0 0 1 0 4 2", "concentric k c O", 1, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.geometry) + " " + c.held);
+        start((std::string("point O 0 0 \n fix O \n ") + c.geometry + " \n " + c.held).c_str());
+        re_evaluate();
+        g_node* nodes[1] = {h->g("c")};
+        double shift[3][3] = {{1, 0, 1}, {0, 1, 2}, {0, 0, 1}};
+        double(*matrices[1])[3] = {shift};
+        ASSERT_EQ(direct->save_drag_targets(1, nodes, matrices, nullptr, nullptr, RKN_DRAG_SPECIFIC, 0), 0u);
+        unsigned moved = 9;
+        direct->dynamic_evaluate_direct(RKN_STANDARD_SOLVE, nullptr, &moved, false);
+        EXPECT_EQ(moved, c.moved);
+        double centre[2] = {NAN, NAN};
+        if (std::string(c.geometry).starts_with("circle"))
+            direct->enquire_circle_center(centre, h->g("c"));
+        else
+            direct->enquire_ellipse_center(centre, h->g("c"));
+        EXPECT_NEAR(centre[0], c.centre.x, tolerance);
+        EXPECT_NEAR(centre[1], c.centre.y, tolerance);
+        direct->set_extension(nullptr);
+    }
+}
+
 // A drag goes on by its plan while the batch stays the same; another batch begins a new drag.
 TEST_F(DirectEvaluations, ADragGoesOnByItsPlanUntilTheBatchChanges) {
     start("point a 0 0 \n fix a \n point b 3 4 \n distance k a b 5");
