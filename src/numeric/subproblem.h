@@ -96,6 +96,8 @@ public:
     double largest_value = 0.0; // of the dimensions
     vec2 centre;
     bool has_geometry = false; // as opposed to variables only
+    // The owner's direction is known already: its rotation is held, and the solve may only shift it.
+    bool owner_direction_known = false;
 
     // What the analysis and the solve found.
     bool moved = false;

@@ -184,6 +184,25 @@ TEST(NumericSolve, MovesIdenticalLinesThatPointOppositeWaysTogether) {
     for (const char* line : {"l", "m"}) EXPECT_NEAR(h.g(line)->geometry().line_point().y, 3, 1e-9);
 }
 
+// The placement of a set that already knows the set's direction leaves the solve only the shift. Here a line
+// on a fixed line and a point on a fixed crossing line give it that, and would let a turn pass for it too.
+TEST(NumericSolve, SetWhoseDirectionIsKnownIsOnlyShifted) {
+    host h("line x 0 0 1 0\nline a 1 0 0 1\nfix x a\nline m 0 0 1 0\npoint p 1.5 1\nset s m p\n"
+           "coincident on_x m x\ncoincident on_a p a");
+    g_node& set = *h.g("s");
+    partition& part = *set.owner_partition();
+    const call_scope call(core_of(part));
+    const partition_scope entered(part);
+    const position_mode_scope mode(position_mode::solved);
+    subproblem sub(&set, gather_scope::restricted);
+    subproblem_add_members(sub, set, &h.d("on_x")->first_edge(), &h.d("on_a")->first_edge(), nullptr, true);
+    subproblem_prepare(sub);
+    sub.owner_direction_known = true;
+    ASSERT_EQ(subdiagram_solve(sub, {.realign = true, .restore_first = true}), solve_result::solved);
+    EXPECT_EQ(h.g("m")->geometry().line_direction(), (vec2{1, 0}));
+    for (const char* tie : {"on_x", "on_a"}) EXPECT_TRUE(h.d(tie)->check_satisfied()) << tie;
+}
+
 TEST(NumericSolve, JigIsAlwaysTheSameAndNeverShrinksARadius) {
     host h("circle c 0 0 2\npoint p 5 0\nfix p\ndistance k c p 3\nevaluate");
     whole_sketch sub(*h.d("k"));

@@ -187,6 +187,7 @@ bool set_construction::solve_numerically(const std::vector<link>& edges) {
         if (!subproblem_has_fixed_member(problem, edges[3])) problem.add_fixed_member(edges[3]);
     }
     subproblem_prepare(problem);
+    problem.owner_direction_known = run_.knows(set_, known::direction);
     return subdiagram_solve(problem, {.realign = true, .restore_first = true}) == solve_result::solved;
 }
 

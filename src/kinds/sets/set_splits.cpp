@@ -90,12 +90,15 @@ bool stays_with_set(half_edge& edge) {
     return edge.is_detached() && constraint.retired;
 }
 
-// Two members drawn as one are held as one by their set. When one of them leaves, the identity stays between
-// members: with its proxy, not across the split, where it would hold the member to its twin inside.
-bool ties_to_member_left_inside(const half_edge& edge, const set_g_node& set) {
+// What the drawing showed between two members (one place, parallel directions, a shared centre) their set
+// holds. When one of them leaves, that relation stays between members: with its proxy, not across the split,
+// where the member would count it as a constraint of its own to the member inside. Only a contact between
+// members that are not one keeps telling the member outside which side is meant.
+bool relates_to_member_left_inside(const half_edge& edge, const set_g_node& set) {
     const d_node& constraint = edge.constraint();
-    return constraint.retired && is_internal_constraint(constraint) && edge.far_node().parent_set() == &set &&
-           same_cluster(edge.node(), edge.far_node());
+    if (!constraint.retired || !is_internal_constraint(constraint) || edge.far_node().parent_set() != &set)
+        return false;
+    return same_cluster(edge.node(), edge.far_node()) || !is_retired_contact(constraint);
 }
 
 // The constraints that the set made needless go over to the proxies. Contacts across the split stay with the
@@ -112,7 +115,7 @@ void repoint_retired_constraints(const set_g_node& set, const leaving_members& a
                 const bool in_a_set = other.parent_set() && (!b || other.parent_set() != &set);
                 const bool across = !group->holds(other) && (leaves(other) || in_a_set);
                 if ((stays_with_set(edge) && !(across && is_retired_contact(edge.constraint()))) ||
-                    ties_to_member_left_inside(edge, set))
+                    relates_to_member_left_inside(edge, set))
                     moving.push(&edge);
             }
     }

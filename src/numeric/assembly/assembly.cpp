@@ -156,6 +156,7 @@ bool hold_and_share(subproblem& sub, assembly_purpose purpose) {
         pin_translation(sub);
         pin_rotation(sub);
     }
+    hold_owner_direction(sub);
     const bool scale_held = pin_scale(sub);
     pin_spline_condition_lines(sub, solving);
     share_unknowns(sub);

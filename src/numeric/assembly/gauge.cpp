@@ -200,6 +200,12 @@ void pin_rotation(subproblem& sub) {
     if (member) hold(*member, rotation_freedom_index(sub, *member->node));
 }
 
+void hold_owner_direction(subproblem& sub) {
+    if (!sub.owner_direction_known || !sub.owner) return;
+    for (member_record& member : sub.members)
+        if (member.node == sub.owner) hold(member, rotation_freedom_index(sub, *member.node));
+}
+
 bool pin_scale(subproblem& sub) {
     if (!scale_is_free(sub)) return true;
     // A circle gives the scale while no known radius holds it. A radius that a variable carries is not

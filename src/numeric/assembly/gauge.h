@@ -8,6 +8,7 @@ namespace rkn {
 
 void pin_translation(subproblem& sub);
 void pin_rotation(subproblem& sub);
+void hold_owner_direction(subproblem& sub);
 // False when the scale is free and no radius could be held.
 bool pin_scale(subproblem& sub);
 
