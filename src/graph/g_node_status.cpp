@@ -175,8 +175,11 @@ void g_node::begin_status(bool keep_first) {
         reset_mode_word_and_geometry(keep_first);
 }
 
+// A fixed member that a drag took out of its set goes back with the rest of the set, which it would otherwise
+// leave behind.
 void g_node::set_not_changed(bool move_back) {
-    if (move_back && !is_fixed_or_frozen()) refresh_mode_transform(true);
+    const bool dragged_from_set = is_moved() && dependants.set && !parent_set();
+    if (move_back && (!is_fixed_or_frozen() || dragged_from_set)) refresh_mode_transform(true);
     lower_status(node_status::not_changed);
     for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(node_status::not_changed);
 }
