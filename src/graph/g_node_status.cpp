@@ -175,8 +175,32 @@ void g_node::begin_status(bool keep_first) {
         reset_mode_word_and_geometry(keep_first);
 }
 
+namespace {
+
+bool dragged_out_of_its_set(const g_node& node) {
+    return node.is_fixed_or_frozen() && node.is_moved() && node.dependants.set && !node.parent_set();
+}
+
+// A set is one body: what puts one of its members back puts back the whole set, the members that left it for
+// the solve, and a fixed member that a drag took out of it, which would otherwise stay where it was dragged.
+void put_back_with_its_set(const g_node& node) {
+    g_node* set = node.parent_set() ? node.parent_set() : node.dependants.set;
+    if (!set || !set->member_list()) return;
+    set->refresh_mode_transform(true);
+    for (g_node& copy : *set->member_list()) {
+        g_node& original = copy.original_node();
+        if (&original != &copy && (!original.is_fixed_or_frozen() || dragged_out_of_its_set(original)))
+            original.refresh_mode_transform(true);
+    }
+}
+
+} // namespace
+
 void g_node::set_not_changed(bool move_back) {
-    if (move_back && !is_fixed_or_frozen()) refresh_mode_transform(true);
+    if (move_back && (!is_fixed_or_frozen() || dragged_out_of_its_set(*this))) {
+        refresh_mode_transform(true);
+        put_back_with_its_set(*this);
+    }
     lower_status(node_status::not_changed);
     for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(node_status::not_changed);
 }

@@ -41,8 +41,7 @@ bool set_anchors::lies_apart_from_its_place(const g_node& member) const {
     return !points_coincide(member.geometry(), kept[i]->geometry());
 }
 
-void set_anchors::add(g_node& tied) {
-    const bool held = !is_effectively_free(tied);
+void set_anchors::add(g_node& tied, bool held) {
     int i = index_at(tied);
     if (i < 0) {
         i = count++;
@@ -88,6 +87,13 @@ solve_code code_if(bool possible, solve_code code) { return possible ? code : so
 
 bool is_curvature_condition(const d_node& constraint) {
     return constraint.is(d_type::curvature) || constraint.is(d_type::second_derivative);
+}
+
+// A copy that the ties to a fixed member put on it holds the set as the member would, once those ties are
+// solved and leave it no live constraint, unless a drag moves the member. (A proxy left by a split is not
+// such a copy: its marker carries the set onto the member later.)
+bool holds_for_its_source(const g_node& member) {
+    return member.is_a(node_class::cluster_proxy) && holds_its_set(member) && !first_live_edge(member);
 }
 
 bool is_untied(const g_node& member) {
@@ -149,7 +155,7 @@ private:
             if (!edge.constraint().retired && !take_constraint(edge, tied)) return false;
         if (member.removed_freedoms() > 0) return false;
         if (tied && anchors_.lies_apart_from_its_place(member)) return false;
-        if (tied) anchors_.add(member);
+        if (tied) anchors_.add(member, !is_effectively_free(member));
         return true;
     }
 
@@ -254,9 +260,10 @@ private:
     // These three answer false for what keeps the set from being placed.
     bool take_member(g_node& member) {
         if (any_offset_unresolved(member)) return false;
-        if (is_untied(member)) return true;
+        const bool held = !is_effectively_free(member) || holds_for_its_source(member);
+        if (is_untied(member) && !held) return true;
 
-        bool tied = free_ && !is_effectively_free(member);
+        bool tied = free_ && held;
         for (half_edge& edge : member.attached_edges()) {
             const d_node& constraint = edge.constraint();
             if (constraint.retired || is_pnode_curve_length_edge(constraint)) continue;
@@ -265,7 +272,7 @@ private:
         scales_ += member.removed_freedoms();
         // Only a scale of nothing could bring them together.
         if (tied && anchors_.lies_apart_from_its_place(member)) return false;
-        if (tied) anchors_.add(member);
+        if (tied) anchors_.add(member, held);
         return scales_ <= 1;
     }
 

@@ -22,7 +22,8 @@ bool is_member_internal(const d_node& constraint);
 
 // The distinct positions at which members are tied. Only the first two are kept.
 struct set_anchors {
-    void add(g_node& tied);
+    // `held`: the member is fixed, or stands for one that is.
+    void add(g_node& tied, bool held);
     // The ids put the member where an anchor lies, but the set holds it elsewhere: its ties contradict
     // each other.
     bool lies_apart_from_its_place(const g_node& member) const;
