@@ -249,6 +249,9 @@ public:
         if (blocked_ && (scales_ > open_scales || equations_ + anchors_.angular > allowance))
             return solve_code::none;
         if (anchors_.last_angular && anchors_.last_angular->bounded_by_inequality) return solve_code::none;
+        // A set that its fixed members hold wholly is fixed geometry to what its free members are tied to:
+        // that is placed from it, so the set waits for it, whatever anchors it counts.
+        if (ties_to_movable_ > 0 && set_.held_by_fixed_members()) return solve_code::none;
         if (const std::optional<solve_code> code = blocked_ ? std::nullopt : by_anchors()) return *code;
 
         const int ties = anchors_.angular + anchors_.angular_on_anchor + equations_;
@@ -281,6 +284,7 @@ private:
         g_node& member = edge.node();
         if (!free_ || is_member_internal(constraint)) return false;
         if (constraint.ends_in_same_group()) return &edge.far_node() == scale_member_ || take_scale(edge);
+        ties_to_movable_ += !is_held_fixed(edge.far_node());
         if (constraint.is_angular()) {
             ++anchors_.angular;
             anchors_.last_angular = &constraint;
@@ -334,6 +338,7 @@ private:
     int scales_ = 0;                       // constraints that fix the scale
     const g_node* scale_member_ = nullptr; // at which the last of them was counted
     bool blocked_ = false;                 // a tied member cannot be an anchor
+    int ties_to_movable_ = 0;              // constraints to geometry outside that is not held
 };
 
 } // namespace
