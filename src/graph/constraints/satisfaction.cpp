@@ -106,7 +106,8 @@ bool satisfaction::holds() const {
                                                        data_.pattern_multiplier(a_, b_));
     case d_type::pattern_member: return pattern_edge_holds();
     case d_type::equal_distance:
-        return within_linear(static_cast<equal_distance_d_node&>(edge_).distance_difference());
+        return within_linear(
+            static_cast<equal_distance_d_node&>(edge_).distance_difference(how_.use_recorded_ends));
     case d_type::equal_parameter: return parameters_equal();
     case d_type::normal: return normal_stays_at_fixed_parameters();
     case d_type::curve_parameter: return parameter_edge_holds();
@@ -340,10 +341,20 @@ bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
     return differs(edge.first(), edge.end_1()) || differs(edge.second(), edge.end_2());
 }
 
+// An equal distance is measured through the two distances it was split into, which may sit on proxies.
+bool pairs_left_behind_by_proxy(d_node& edge, bool in_any_evaluation) {
+    if (!edge.is(d_type::equal_distance)) return false;
+    const auto& equal = static_cast<const equal_distance_d_node&>(edge);
+    return (equal.first_value && left_behind_by_proxy(*equal.first_value, in_any_evaluation)) ||
+           (equal.second_value && left_behind_by_proxy(*equal.second_value, in_any_evaluation));
+}
+
 } // namespace
 
 bool d_node::check_satisfied(check_options how) {
-    if (!how.use_recorded_ends && left_behind_by_proxy(*this, how.also_recorded_ends) &&
+    if (!how.use_recorded_ends &&
+        (left_behind_by_proxy(*this, how.also_recorded_ends) ||
+         pairs_left_behind_by_proxy(*this, how.also_recorded_ends)) &&
         !check_satisfied({how.pass, how.warn, true}))
         return false;
     if (constrained_solve_flag()) return true;

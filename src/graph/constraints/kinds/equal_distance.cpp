@@ -109,10 +109,11 @@ bool equal_distance_d_node::links_pair(const g_node& a, const g_node& b) const {
            (&a == fourth_end() && &b == third_end());
 }
 
-double equal_distance_d_node::distance_difference() {
+double equal_distance_d_node::distance_difference(bool use_recorded_ends) {
     if (!first_value || !second_value) return 0.0;
-    const std::optional<double> measured_a = first_value->measured_value({.signed_by_side = true});
-    const std::optional<double> measured_b = second_value->measured_value({.signed_by_side = true});
+    const measure_options how{.signed_by_side = true, .use_recorded_ends = use_recorded_ends};
+    const std::optional<double> measured_a = first_value->measured_value(how);
+    const std::optional<double> measured_b = second_value->measured_value(how);
     // A distance that cannot be measured, such as one between crossing lines, equals nothing.
     if (!measured_a || !measured_b) return std::numeric_limits<double>::infinity();
     const double a = *measured_a, b = *measured_b;

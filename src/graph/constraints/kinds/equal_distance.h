@@ -36,7 +36,8 @@ public:
     void decompose(node_list& unknowns, constraint_ring& internal, int& counter);
     bool links_pair(const g_node& a, const g_node& b) const;
     // The difference of the two distances; 0 until decomposed, infinite when one cannot be measured.
-    double distance_difference();
+    // Measured where the two pairs now are, or at the geometry they were made between.
+    double distance_difference(bool use_recorded_ends = false);
     dimension_data& second_data() const { return *second_data_; }
 
     internal_unknown* shared_unknown() const override;
