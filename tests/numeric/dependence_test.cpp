@@ -138,12 +138,6 @@ TEST(DrivenCurve, FrozenPlaceKeepsToTheEndOfTheRebuiltCurve) {
     EXPECT_EQ(place.t, 2);
 }
 
-} // namespace
-} // namespace rkn::test
-
-namespace rkn::test {
-namespace {
-
 int spline_updates = 0;
 
 // A quadratic `name` through three points, which define it, at 0, `middle` and 1.
@@ -272,12 +266,6 @@ TEST(DrivenSpline, IsFittedAgainWhereACurveFollowsIt) {
     EXPECT_EQ(at.h.at("z"), z);
 }
 
-} // namespace
-} // namespace rkn::test
-
-namespace rkn::test {
-namespace {
-
 // The host draws a parabola u from where the quadratic s, through a, m and p, passes at t = 1/4. The point p
 // drives u itself as well as s, so s must be fitted to a moved p before u is drawn again.
 TEST(DrivenCurve, SplineBetweenTheDriverAndTheCurveIsFittedFirst) {
@@ -320,23 +308,19 @@ TEST(DrivenCurve, SplineBetweenTheDriverAndTheCurveIsFittedFirst) {
     EXPECT_EQ(*now, drawn_at);
 }
 
-} // namespace
-} // namespace rkn::test
-
-namespace rkn::test {
-namespace {
+// Where an offset starts, as the host reads it through the direct interface.
+vec2 start_of_offset(host& at, g_node* offset) {
+    vec2 point;
+    at.solver().get_direct_interface()->enquire_derivatives_at(&point.x, nullptr, nullptr, offset, 0);
+    return point;
+}
 
 // The host draws u from where the offset o, one outside the ellipse e of radii 4 and 2, starts: (5, 0). The
 // offset has the freedoms of its ellipse and its distance, and each moves that start as it moves the offset.
 TEST(DrivenCurve, FollowsAnOffsetThatDrivesIt) {
     host h("ellipse e 0 0 1 0 4 2\npoint q 7 1");
     h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
-    const auto start_of = [](host& at, g_node* offset) {
-        vec2 point;
-        at.solver().get_direct_interface()->enquire_derivatives_at(&point.x, nullptr, nullptr, offset, 0);
-        return point;
-    };
-    const auto u = add_driven_curve(h, "u", "o", parabola_shape(), "by", start_of);
+    const auto u = add_driven_curve(h, "u", "o", parabola_shape(), "by", start_of_offset);
     h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
     h.evaluate();
     ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
@@ -374,24 +358,13 @@ TEST(DrivenCurve, FollowsAnOffsetThatDrivesIt) {
     EXPECT_EQ(u->rebuilt_at.back(), u->drawn_at);
 }
 
-} // namespace
-} // namespace rkn::test
-
-namespace rkn::test {
-namespace {
-
 // The host draws u from where the offset o of the fixed ellipse e starts, (4 + d, 0) for a distance d, and
 // the fixed point q must lie on u: u(t) = (t + d - 1, t² / 4) = (7, 1.5) at t = √6, so d = 8 - √6. Only a
 // numeric solve finds it, and the place on u that it finds must be kept when u is drawn for the last time.
 TEST(DrivenCurve, MovesWithAnOffsetThatASolveMoves) {
     host h("ellipse e 0 0 1 0 4 2\nfix e\npoint q 7 1.5\nfix q");
     h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
-    const auto start_of = [](host& at, g_node* offset) {
-        vec2 point;
-        at.solver().get_direct_interface()->enquire_derivatives_at(&point.x, nullptr, nullptr, offset, 0);
-        return point;
-    };
-    const auto u = add_driven_curve(h, "u", "o", parabola_shape(), "by", start_of);
+    const auto u = add_driven_curve(h, "u", "o", parabola_shape(), "by", start_of_offset);
     h.constrain("k", RKN_COINCIDENT, {"q", "u"}, 0, {.help_parameters = {{&h["u"], 2}}});
     h.evaluate();
     EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
@@ -417,12 +390,6 @@ TEST(DrivenCurve, KeepsThePlaceOnItThatASolveFinds) {
     const double t = h.more("k").help_parameters[&h["u"]];
     EXPECT_TRUE(lies_at(vec2{t, t * t / 4} + p - u->drawn_at, h.at("q"), 1e-7));
 }
-
-} // namespace
-} // namespace rkn::test
-
-namespace rkn::test {
-namespace {
 
 // The segment x from a to b, which drive it, and the segment y that the host draws one to its left and that
 // follows x; q is held at the start of y, and r at `r_at` along it.
