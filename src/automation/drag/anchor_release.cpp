@@ -201,7 +201,9 @@ private:
         if (record_.anchor)
             for (half_edge& edge : record_.anchor->attached_edges()) {
                 d_node& constraint = edge.constraint();
-                if (constraint.is(type) && !constraint.walk_through() && is_internal_constraint(constraint))
+                // A distance that carries a shared value belongs to the equality it was split from.
+                if (constraint.is(type) && !constraint.walk_through() && is_internal_constraint(constraint) &&
+                    !constraint.shared_unknown())
                     return &constraint;
             }
         return nullptr;
