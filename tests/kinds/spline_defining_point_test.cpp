@@ -3,6 +3,7 @@
 #include "graph/g_node.h"
 #include "support/host.h"
 #include "support/near.h"
+#include "support/splines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,6 @@
 
 namespace rkn::test {
 namespace {
-
-// A flexible quadratic on [0, 1], defined only by the points it passes through at 0, 0.5 and 1.
-void quadratic_through(host& h, const std::vector<std::string>& points) {
-    std::vector<g_node*> nodes;
-    for (const std::string& point : points) nodes.push_back(h.g(point));
-    std::vector<double> knots{0, 0, 0, 1, 1, 1}, parameters{0, 0.5, 1}, vectors(6, 0.0);
-    std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
-    RKN_bs_data data{};
-    data.mask = RKN_BS_DEPENDENCE | RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_DEGREE |
-                RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES | RKN_BS_INTERP_PARAMETERS |
-                RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS;
-    data.dependence = RKN_BS_DEPENDENCE_INTERP;
-    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
-    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
-    data.degree = 2;
-    data.knot_vector = knots.data();
-    data.interp_n = 3;
-    data.interp_g_nodes = nodes.data();
-    data.interp_parameters = parameters.data();
-    data.interp_types = types.data();
-    data.interp_vectors = vectors.data();
-    h.add_spline("s", data);
-}
 
 TEST(SplineDefiningPoint, TakesItsDimensionsAndTheSplineFollows) {
     const struct {
@@ -64,7 +42,7 @@ TEST(SplineDefiningPoint, TakesItsDimensionsAndTheSplineFollows) {
         SCOPED_TRACE(c.what);
         host h("point a 0 0 \n point m 4 4 \n point c 8 0 \n fix m c \n point f 0 -5 \n point g 3 -5 \n fix "
                "f g");
-        quadratic_through(h, {"a", "m", "c"});
+        add_quadratic_through(h, "s", {"a", "m", "c"});
         h.run(std::string(c.dimensions) + " \n evaluate");
 
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
@@ -90,7 +68,7 @@ TEST(SplineDefiningPoint, APointAtItsPlaceIsThatPoint) {
         const char* defined = fixed ? "G_WELL_DEFINED" : "G_UNDER_DEFINED";
         host h(std::string("point a 0 0 \n point m 4 4 \n point c 8 0 \n point q 3.5 4.5 \n fix a c") +
                (fixed ? " m" : ""));
-        quadratic_through(h, {"a", "m", "c"});
+        add_quadratic_through(h, "s", {"a", "m", "c"});
         h.constrain("on_m", RKN_COINCIDENT, {"m", "s"}, 0, at_parameter(h, "s", 0.5));
         h.constrain("on_q", RKN_COINCIDENT, {"q", "s"}, 0, at_parameter(h, "s", 0.5));
         ASSERT_TRUE(equal_parameter(h, "same", "s", "on_m", "on_q").as<d_node>());

@@ -6,6 +6,7 @@
 #include "support/driven_curve.h"
 #include "support/host_curves.h"
 #include "support/near.h"
+#include "support/splines.h"
 
 #include <gtest/gtest.h>
 
@@ -139,33 +140,6 @@ TEST(DrivenCurve, FrozenPlaceKeepsToTheEndOfTheRebuiltCurve) {
 }
 
 int spline_updates = 0;
-
-// A quadratic `name` through three points, which define it, at 0, `middle` and 1.
-void add_quadratic_through(host& h, const std::string& name, const std::vector<std::string>& through,
-                           double middle = 0.5) {
-    std::vector<g_node*> points;
-    for (const std::string& point : through) points.push_back(h.g(point));
-    std::vector<double> knots{0, 0, 0, 1, 1, 1}, vectors(6), parameters{0, middle, 1}, weights{1, 1, 1};
-    std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
-    std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
-    RKN_bs_data data{};
-    data.mask = RKN_BS_DEPENDENCE | RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY |
-                RKN_BS_DEGREE | RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES |
-                RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_PARAMETERS | RKN_BS_INTERP_TYPES |
-                RKN_BS_INTERP_WEIGHTS | RKN_BS_INTERP_DURATIONS;
-    data.dependence = RKN_BS_DEPENDENCE_INTERP;
-    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
-    data.degree = 2;
-    data.knot_vector = knots.data();
-    data.interp_n = 3;
-    data.interp_g_nodes = points.data();
-    data.interp_vectors = vectors.data();
-    data.interp_parameters = parameters.data();
-    data.interp_types = types.data();
-    data.interp_weights = weights.data();
-    data.interp_durations = durations.data();
-    h.add_spline(name, data);
-}
 
 // A quadratic through the free points a, m and c, which define it at 0, 0.3 and 1; q lies on it between a and
 // m, and r at m.

@@ -8,6 +8,7 @@
 #include "partition/node_passes.h"
 #include "resolution/internal/structure_node.h"
 #include "support/engine_of.h"
+#include "support/splines.h"
 
 #include <gtest/gtest.h>
 
@@ -117,33 +118,6 @@ void add_bezier(host& h, const std::string& name, const std::vector<std::string>
     data.interp_types = &type;
     data.interp_vectors = vector;
     if (through) data.mask |= RKN_BS_INTERP_G_NODES, data.interp_g_nodes = &through;
-    add_spline_as_drawn(h, name, data);
-}
-
-// A quadratic on [0, 1] defined only by the points it passes through at 0, 0.5 and 1; `duration` is that of
-// the last condition.
-void add_interpolated_spline(host& h, const std::string& name, const std::vector<std::string>& points,
-                             RKN_bs_iduration duration) {
-    std::vector<g_node*> nodes = nodes_named(h, points);
-    std::vector<double> knots{0, 0, 0, 1, 1, 1}, parameters{0, 0.5, 1}, vectors(6, 0.0);
-    std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
-    std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
-    durations.back() = duration;
-    RKN_bs_data data{};
-    data.mask = RKN_BS_DEPENDENCE | RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_DEGREE |
-                RKN_BS_KNOT_VECTOR | RKN_BS_INTERP_N | RKN_BS_INTERP_G_NODES | RKN_BS_INTERP_PARAMETERS |
-                RKN_BS_INTERP_TYPES | RKN_BS_INTERP_VECTORS | RKN_BS_INTERP_DURATIONS;
-    data.dependence = RKN_BS_DEPENDENCE_INTERP;
-    data.rigidity = RKN_BS_RIGIDITY_FLEXIBLE;
-    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
-    data.degree = 2;
-    data.knot_vector = knots.data();
-    data.interp_n = 3;
-    data.interp_g_nodes = nodes.data();
-    data.interp_parameters = parameters.data();
-    data.interp_types = types.data();
-    data.interp_vectors = vectors.data();
-    data.interp_durations = durations.data();
     add_spline_as_drawn(h, name, data);
 }
 
@@ -262,9 +236,11 @@ void figure::read(const std::string& statement) {
         add_bezier(host_, words[1], {words.begin() + 3, words.end()}, RKN_BS_RIGIDITY_FLEXIBLE,
                    std::stod(words[2]));
     } else if (verb == "interp_spline" || verb == "interp_spline_once") {
-        add_interpolated_spline(host_, words[1], {words.begin() + 2, words.end()},
-                                verb == "interp_spline" ? RKN_BS_IDURATION_ALWAYS
-                                                        : RKN_BS_IDURATION_CREATION_ONLY);
+        EXPECT_EQ(add_quadratic_through(host_, words[1], {words.begin() + 2, words.end()}, 0.5,
+                                        verb == "interp_spline" ? RKN_BS_IDURATION_ALWAYS
+                                                                : RKN_BS_IDURATION_CREATION_ONLY),
+                  RKN_BS_STATUS_OK)
+            << words[1];
     } else if (verb == "spline_through") {
         add_bezier(host_, words[1], {words.begin() + 4, words.end()}, RKN_BS_RIGIDITY_FLEXIBLE,
                    std::stod(words[3]), host_.g(words[2]));
