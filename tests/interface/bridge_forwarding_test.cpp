@@ -3,6 +3,8 @@
 // order, and hand back the answer; with no bridge it answers a default that never reads as success.
 #include "call_record.h"
 
+#include "support/forwarding.h"
+
 #include <gtest/gtest.h>
 #include <rkn/rkn.h>
 #include <rkn/solver_bridge.h>
@@ -161,12 +163,6 @@ std::string says(R result) {
     return "-> " + call_record::word(result);
 }
 
-struct forwarding {
-    std::function<std::string()> call;
-    std::string heard;
-    std::string withdrawn;
-};
-
 std::vector<forwarding> forwardings() {
     const std::string nothing = "->";
     const std::string zero = "-> 0";
@@ -286,20 +282,13 @@ std::vector<forwarding> forwardings() {
 
 TEST(BridgeForwarding, EachForwarderReachesItsOwnOperationWithItsArgumentsInOrder) {
     recording_bridge bridge;
-    for (const forwarding& f : forwardings()) {
-        bridge.heard.clear();
-        const std::string result = f.call();
-        EXPECT_EQ(bridge.heard + " " + result, f.heard);
-    }
+    expect_each_reaches_its_operation(bridge, forwardings());
 }
 
 TEST(BridgeForwarding, EachForwarderAnswersItsDefaultWithoutABridge) {
     recording_bridge bridge;
     recording_bridge::withdraw();
-    for (const forwarding& f : forwardings()) {
-        EXPECT_EQ(f.call(), f.withdrawn) << f.heard;
-        EXPECT_EQ(bridge.heard, "");
-    }
+    expect_each_answers_its_fallback(bridge, forwardings());
 }
 
 } // namespace

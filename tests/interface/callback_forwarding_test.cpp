@@ -3,6 +3,8 @@
 // fixed default.
 #include "call_record.h"
 
+#include "support/forwarding.h"
+
 #include <gtest/gtest.h>
 #include <rkn/rkn.h>
 
@@ -228,12 +230,6 @@ std::string says(R result) {
 }
 
 // One call of each forwarder, with what the host hears and answers, and what the forwarder answers alone.
-struct forwarding {
-    std::function<std::string()> call;
-    std::string heard;
-    std::string unregistered;
-};
-
 std::vector<forwarding> forwardings() {
     const std::string nothing = "->";
     const std::string zero = "-> 0";
@@ -414,20 +410,13 @@ std::vector<forwarding> forwardings() {
 
 TEST(CallbackForwarding, EachForwarderReachesItsOwnOperationWithItsArgumentsInOrder) {
     recording_host host;
-    for (const forwarding& f : forwardings()) {
-        host.heard.clear();
-        const std::string result = f.call();
-        EXPECT_EQ(host.heard + " " + result, f.heard);
-    }
+    expect_each_reaches_its_operation(host, forwardings());
 }
 
 TEST(CallbackForwarding, EachForwarderAnswersItsDefaultWithNoObject) {
     recording_host host;
     recording_host::unregister();
-    for (const forwarding& f : forwardings()) {
-        EXPECT_EQ(f.call(), f.unregistered) << f.heard;
-        EXPECT_EQ(host.heard, "");
-    }
+    expect_each_answers_its_fallback(host, forwardings());
 }
 
 } // namespace
