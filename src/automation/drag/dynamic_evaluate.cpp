@@ -133,7 +133,8 @@ bool find_affected_nodes(partition& part) {
 }
 
 // A fixed member that the drag has taken out of its set moves only with the set: where the set did not come
-// after it, the member goes back to where it was, and so do its proxies outside the set, which moved with it.
+// after it, or where another member that left the set stayed behind, the body goes back to where it was: the
+// set with what it holds, and the members outside it with their proxies, which moved with them.
 class fixed_members_with_sets {
 public:
     explicit fixed_members_with_sets(const partition& part) {
@@ -142,19 +143,21 @@ public:
             if (!is_position_move(entry.kind) || !node.is_fixed_geometry() || node.parent_set() ||
                 !node.dependants.set)
                 continue;
-            members_.push_back({&node, {}});
-            keep_places(node, members_.back().places);
+            bodies_.push_back({node.dependants.set, {}});
+            std::vector<kept_place>& places = bodies_.back().places;
+            keep_places(node, places);
+            places.push_back({node.dependants.set, node.dependants.set->geometry().mode_record()});
+            for (g_node& inside : *node.dependants.set->member_list()) {
+                places.push_back({&inside, inside.geometry().mode_record()});
+                if (g_node& original = inside.original_node(); &original != &node && !original.parent_set())
+                    keep_places(original, places);
+            }
         }
     }
 
     void return_those_left_behind() const {
-        for (const member& kept : members_) {
-            const internal_geometry& place = kept.node->geometry();
-            const std::vector<const g_node*> stand_ins = stand_ins_in_set(*kept.node);
-            const auto behind = [&](const g_node* stand_in) {
-                return !geometries_identical(stand_in->geometry(), place);
-            };
-            if (!std::any_of(stand_ins.begin(), stand_ins.end(), behind)) continue;
+        for (const body& kept : bodies_) {
+            if (!parted_from_its_set(*kept.set)) continue;
             for (const kept_place& earlier : kept.places)
                 earlier.node->geometry().mode_record() = earlier.record;
         }
@@ -165,8 +168,8 @@ private:
         g_node* node;
         transform record;
     };
-    struct member {
-        g_node* node;
+    struct body {
+        const g_node* set;
         std::vector<kept_place> places;
     };
 
@@ -176,7 +179,18 @@ private:
             if (!proxy->parent_set()) keep_places(*proxy, places);
     }
 
-    std::vector<member> members_;
+    // A member outside the set lies elsewhere than what stands for it inside.
+    static bool parted_from_its_set(const g_node& set) {
+        for (const g_node& copy : *set.member_list()) {
+            const g_node& original = copy.original_node();
+            if (&original != &copy && !original.parent_set() &&
+                !geometries_identical(copy.geometry(), original.geometry()))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<body> bodies_;
 };
 
 bool solve_step(partition& part) {
