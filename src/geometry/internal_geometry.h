@@ -264,6 +264,8 @@ public:
     void shift_mode_offset1(double change, bool track = false); // minor radius
     void scale_position_about(vec2 centre, double factor, bool track = false); // moves the generic point only
     void compose_into_side_buffer(const transform& t);
+    // The motion tracked so far becomes `tracked`, as it was before a motion that has since been undone.
+    void set_side_buffer(const transform& tracked);
 
     // Rewrites t with scale 1 so that it moves this geometry, whose values are read as `where` says, alike.
     virtual void absorb_scale(transform& t, coords where) const;

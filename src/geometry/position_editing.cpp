@@ -314,6 +314,11 @@ void internal_geometry::scale_position_about(vec2 centre, double factor, bool tr
 
 void internal_geometry::compose_into_side_buffer(const transform& t) { made_side_buffer().then(t); }
 
+void internal_geometry::set_side_buffer(const transform& tracked) {
+    if (side_buffer_ || !tracked.is_identity(precision::rounding))
+        static_cast<transform&>(made_side_buffer()) = tracked;
+}
+
 void internal_geometry::set_circle_radius(double radius, bool track) {
     shift_mode_offset0(radius - circle_radius(), track);
 }

@@ -146,9 +146,9 @@ public:
             bodies_.push_back({node.dependants.set, {}});
             std::vector<kept_place>& places = bodies_.back().places;
             keep_places(node, places);
-            places.push_back({node.dependants.set, node.dependants.set->geometry().mode_record()});
+            places.emplace_back(*node.dependants.set);
             for (g_node& inside : *node.dependants.set->member_list()) {
-                places.push_back({&inside, inside.geometry().mode_record()});
+                places.emplace_back(inside);
                 if (g_node& original = inside.original_node(); &original != &node && !original.parent_set())
                     keep_places(original, places);
             }
@@ -158,15 +158,22 @@ public:
     void return_those_left_behind() const {
         for (const body& kept : bodies_) {
             if (!parted_from_its_set(*kept.set)) continue;
-            for (const kept_place& earlier : kept.places)
+            for (const kept_place& earlier : kept.places) {
                 earlier.node->geometry().mode_record() = earlier.record;
+                earlier.node->geometry().set_side_buffer(earlier.tracked);
+            }
         }
     }
 
 private:
+    // The motion tracked in the step would be undone at the next one; a body put back has none.
     struct kept_place {
+        explicit kept_place(g_node& n)
+            : node(&n), record(n.geometry().mode_record()),
+              tracked(n.geometry().side_buffer() ? *n.geometry().side_buffer() : transform{}) {}
         g_node* node;
         transform record;
+        transform tracked;
     };
     struct body {
         const g_node* set;
@@ -174,7 +181,7 @@ private:
     };
 
     static void keep_places(g_node& node, std::vector<kept_place>& places) {
-        places.push_back({&node, node.geometry().mode_record()});
+        places.emplace_back(node);
         for (g_node* proxy : node.sub_nodes())
             if (!proxy->parent_set()) keep_places(*proxy, places);
     }
