@@ -37,8 +37,12 @@ int set_anchors::index_at(const g_node& member) const {
 
 bool set_anchors::lies_apart_from_its_place(const g_node& member) const {
     const int i = index_at(member);
-    if (i < 0 || !shape_has_centre(member) || !shape_has_centre(*kept[i])) return false;
-    return !points_coincide(member.geometry(), kept[i]->geometry());
+    if (i < 0) return false;
+    const internal_geometry &here = member.geometry(), &there = kept[i]->geometry();
+    // Lines that the ids call one line, through a twin outside the set, must be one line in the set too.
+    if (member.is_line() && kept[i]->is_line()) return !geometries_identical(here, there);
+    if (!shape_has_centre(member) || !shape_has_centre(*kept[i])) return false;
+    return !points_coincide(here, there);
 }
 
 void set_anchors::add(g_node& tied, bool held) {
