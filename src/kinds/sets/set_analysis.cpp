@@ -38,11 +38,9 @@ int set_anchors::index_at(const g_node& member) const {
 bool set_anchors::lies_apart_from_its_place(const g_node& member) const {
     const int i = index_at(member);
     if (i < 0) return false;
-    const internal_geometry &here = member.geometry(), &there = kept[i]->geometry();
-    // Lines that the ids call one line, through a twin outside the set, must be one line in the set too.
-    if (member.is_line() && kept[i]->is_line()) return !geometries_identical(here, there);
+    if (member.is_line()) return !geometries_identical(member.geometry(), kept[i]->geometry());
     if (!shape_has_centre(member) || !shape_has_centre(*kept[i])) return false;
-    return !points_coincide(here, there);
+    return !points_coincide(member.geometry(), kept[i]->geometry());
 }
 
 void set_anchors::add(g_node& tied, bool held) {
@@ -115,7 +113,8 @@ std::optional<solve_code> early_verdict(const set_g_node& set) {
     return std::nullopt;
 }
 
-// The tied members are parallel lines and others that all lie at one place.
+// The tied members are parallel lines, by their ids and where the set holds them, and others that all lie
+// at one place.
 bool all_tied_members_coincide(const set_g_node& set) {
     const g_node* place = nullptr;
     const g_node* line = nullptr;
@@ -125,7 +124,8 @@ bool all_tied_members_coincide(const set_g_node& set) {
         const g_node*& first = member.is_line() ? line : place;
         if (!first)
             first = &member;
-        else if (!(member.is_line() ? same_direction_id(*first, member)
+        else if (!(member.is_line() ? same_direction_id(*first, member) &&
+                                          directions_parallel(first->geometry(), member.geometry())
                                     : same_geometry_by_ids(*first, member)))
             return false;
     }
