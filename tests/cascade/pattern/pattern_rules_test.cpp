@@ -361,7 +361,13 @@ TEST(PatternRules, PatternANeighbourThatThreeRelationsPlaceAlike) {
           row + "point p 0 0; point p2 5 0; patterned p p2 t 5; point q 1 1; point q2 6 1; "
                 "equal_distance p q p2 q2; line z 0 1 1 0; parallel z x; on q z; on q2 z; point r 1 "
                 "3; point r2 6 3; patterned r r2 t 5; *equal_distance q r q2 r2",
-          "add patterned q q2"}});
+          "add patterned q q2"},
+         // Were p held, p0's image would be p itself: the pair would only tie f to p.
+         {"a neighbour whose image the pattern already holds, beside a fixed point", neighbours,
+          row + "point p0 -5 0; point p 0 0; point p2 5 0; point p3 10 0; point p4 15 0; patterned p0 p t 1; "
+                "patterned p p2 t 1; patterned p2 p3 t 1; patterned p3 p4 t 1; point f 0 0; fix f; "
+                "equal_distance p0 p p2 f; equal_distance p0 p3 f p4; point h 3 3; *fix h ~ fix p",
+          "add patterned (p0 f|f p0)"}});
 }
 
 void pattern_duplicates(partition& p) { step_pattern_duplicates(p); }
