@@ -1,11 +1,17 @@
 #include "cascade/pattern/pattern_steps.h"
 #include "cascade/pattern/pattern_view.h"
+#include "foundation/resolutions.h"
 #include "kinds/patterns/pattern_node.h"
 #include "resolution/internal/structure_node.h"
 #include "support/figure.h"
 #include "support/small_stack.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -415,6 +421,38 @@ TEST(PatternRules, MergePatternsThatDescribeOneTranslation) {
              "p2 l2; on q2 l2; *parallel l l2",
          "add patterned q q2; prune patterned q q2"},
     });
+}
+
+// Twelve circles round a centre, each touching the next, with every other one turned on by one pattern and
+// the rest by another: when both turn by a sixth, the chain of contacts shows them to be one turn.
+TEST(PatternRules, MergeTurnsOfOneStepThatAZigZagOfTouchingCirclesLinks) {
+    std::string ring = "point o 0 0; fix o; pattern r o; pattern s o; ";
+    const double radius = 10 * std::sin(pi / 12);
+    for (int k = 0; k < 12; ++k)
+        ring += "circle " + std::string(k % 2 ? "b" : "a") + std::to_string(k / 2) + " " +
+                std::to_string(10 * std::cos(pi / 6 * k)) + " " + std::to_string(10 * std::sin(pi / 6 * k)) +
+                " " + std::to_string(radius) + "; ";
+    std::vector<std::string> moved;
+    for (int k = 0; k < 6; ++k) {
+        const std::string a = "a" + std::to_string(k), b = "b" + std::to_string(k);
+        ring += "touch " + a + " " + b + "; touch " + b + " a" + std::to_string((k + 1) % 6) + "; ";
+        if (k == 5) continue;
+        const std::string next = std::to_string(k + 1);
+        ring += "patterned " + a + " a" + next + " r 1; patterned " + b + " b" + next + " s 1; ";
+        for (const char* change : {"add equal_radius ", "add patterned ", "prune patterned "})
+            moved.push_back(change + b + " b" + next);
+    }
+    std::sort(moved.begin(), moved.end());
+    for (const int steps_in_a_turn_of_s : {6, 12}) {
+        SCOPED_TRACE(steps_in_a_turn_of_s);
+        figure f(ring);
+        const auto merge = [&](partition& p) {
+            node_cast<circular_pattern_node>(&f["r"])->set_step_divisor(6);
+            node_cast<circular_pattern_node>(&f["s"])->set_step_divisor(steps_in_a_turn_of_s);
+            step_merge_linked_patterns(p);
+        };
+        EXPECT_EQ(f.changes_by(merge), steps_in_a_turn_of_s == 6 ? moved : std::vector<std::string>{});
+    }
 }
 
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {
