@@ -44,6 +44,7 @@ bool touch_apart(const link& tangency) { return tangency.constraint->sign.get() 
 // A circle touching a line at a point P has its centre on the parallel through M at its radius: a circle
 // through M centred at P touches that parallel.
 void tangent_point_circle_rule(g_node& circle) {
+    if (current_counts().tangents == 0) return;
     g_node* centre = centre_of(circle);
     const link_list through_centre = circles_through(centre);
     if (through_centre.empty()) return;

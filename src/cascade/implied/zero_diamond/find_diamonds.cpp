@@ -197,6 +197,9 @@ std::vector<diamond> find_diamonds(node_list& nodes) {
     // A diamond of tangents has four sides, each a tangency.
     constexpr int tangents_in_a_diamond = 4;
     const bool tangent_diamonds = current_counts().tangents >= tangents_in_a_diamond;
+    // Likewise a diamond of incidences has four, each a coincidence of its own.
+    constexpr int incidences_in_a_diamond = 4;
+    if (!tangent_diamonds && current_counts().coincidences < incidences_in_a_diamond) return {};
     line_contacts contacts;
     std::size_t lines = 0;
     visited_nodes listed;

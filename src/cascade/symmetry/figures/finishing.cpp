@@ -104,6 +104,7 @@ void axis_rule_mirrored_point_pairs(const point_pair& pair) {
 }
 
 void axis_rule_tangent_circles(const point_pair& pair) {
+    if (current_counts().tangents == 0) return;
     g_node* line = line_through(pair.point, pair.image);
     if (!line || !perpendicular(line, pair.axis) || incidences(pair.point).size() < 2 ||
         incidences(pair.image).size() < 2)
@@ -121,6 +122,7 @@ void axis_rule_tangent_circles(const point_pair& pair) {
 }
 
 void axis_rule_tangent_ellipse(const point_pair& pair) {
+    if (current_counts().ellipses == 0 || current_counts().tangents == 0) return;
     g_node* line = line_through(pair.point, pair.image);
     g_node* crossing = meet(&pair.axis, line);
     if (!crossing) return;

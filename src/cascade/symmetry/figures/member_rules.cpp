@@ -299,6 +299,7 @@ bool touches_where_point_stands(g_node& circle, g_node& point) {
 }
 
 bool member_rule_tangent_circle_on_axis(const member_view& pair) {
+    if (current_counts().tangents == 0) return false;
     bool pruned = false;
     for (link tangent : incidences(pair.image, kinds::line).parallel_to(pair.axis))
         for (link circle : tangents_of(tangent, kinds::circle)) {
@@ -321,6 +322,7 @@ bool try_both(Rule rule, const symmetry& pair) {
 }
 
 bool member_rule_tangent_line_and_circle(const member_view& pair) {
+    if (current_counts().tangents == 0) return false;
     for (link tangent : incidences(pair.own, kinds::line))
         for (link circle : incidences(pair.own, kinds::circle)) {
             if (!active_links(tangent, d_type::tangent).first_to(circle)) continue;

@@ -110,11 +110,13 @@ void implied_axes_rule(node_list& nodes, rule_context& rule) {
 
 bool anchored_pairs_axis_step(partition& part) {
     if (part.counts.symmetries == 0) return false;
+    // What follows for a circle starts from a tangency of its own.
+    const bool any_tangent = part.counts.tangents > 0;
     rule_context rule(part.internal_constraint_list);
     for (g_node* node : nodes_of(part.unknown_list)) {
         if (node->is_parameter_like()) continue;
         identify_double_mirrors(*node, rule);
-        if (!node->is_circle()) continue;
+        if (!node->is_circle() || !any_tangent) continue;
         mirrored_circles_touching(*node, rule);
         tangent_line_crossing_rule(*node, rule);
     }

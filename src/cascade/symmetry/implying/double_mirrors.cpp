@@ -114,7 +114,8 @@ void mirrored_circles_touching(g_node& circle, rule_context& rule) {
 }
 
 void mirrored_circles_pass(partition& part) {
-    if (part.counts.symmetries == 0) return;
+    // Mirror images that touch.
+    if (part.counts.symmetries == 0 || part.counts.tangents == 0) return;
     rule_context pruning;
     for (g_node* circle : nodes_of(part.unknown_list, kinds::circle))
         mirrored_circles_touching(*circle, pruning);

@@ -64,7 +64,7 @@ void point_pair_lines(const symmetry& pair, rule_context& rule) {
 }
 
 void point_circle_tangencies(const symmetry& pair, rule_context& rule) {
-    if (!pair.first.is_point()) return;
+    if (!pair.first.is_point() || current_counts().tangents == 0) return;
     mirrored_point_circle_tangency(pair.swapped(), rule);
     mirrored_point_circle_tangency(pair, rule);
 }
