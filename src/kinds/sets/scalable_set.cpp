@@ -188,7 +188,11 @@ void scalable_set_g_node::prepare_direct_placement(node_list& unknown, constrain
 
     for (g_node* member : fixed.repeats.oldest_first()) replace(*member);
     if (!fixed.circles.empty()) {
-        tie(fixed.circles, d_type::identical);
+        // Beside a fixed line the circle is one of no size (else the two would hold all four freedoms): like
+        // a point it holds the set at its centre, and the line keeps the set from turning.
+        const bool sizeless = !fixed.lines.empty();
+        tie(fixed.circles, sizeless ? d_type::concentric : d_type::identical);
+        if (sizeless) tie(fixed.lines, d_type::parallel);
     } else {
         const bool has_point = !fixed.points.empty();
         if (fixed.points.size() == 1) tie(fixed.points, d_type::identical);
