@@ -132,7 +132,8 @@ public:
     // Forgets every analysis and what `changed` said, so that the next evaluation is a full one; with a
     // non-zero argument also what `change_chirality` asked for.
     void reset(int forget_chirality);
-    // Forgets the analysis of the part of the model that holds the node.
+    // Forgets the analysis of the part of the model that holds the node; for fixed geometry, of every part
+    // that it holds.
     void reset(g_node* g);
     void reset(d_node* d);
     void reset(r_node* r);

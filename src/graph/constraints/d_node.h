@@ -196,6 +196,9 @@ public:
     virtual half_edge* value_link() const { return nullptr; }
     // Also answered by the equality that was decomposed onto it.
     virtual internal_unknown* shared_unknown() const { return nullptr; }
+    // The constraints that it was split into and is measured through, beside its own ends; null where there
+    // is none.
+    virtual std::array<const d_node*, 2> measured_parts() const { return {}; }
     // The number of the shared unknown, or 0.
     int shared_value_key() const;
     // The parameter node whose parameter is the shared value.

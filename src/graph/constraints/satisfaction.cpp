@@ -321,10 +321,9 @@ bool plain_distance_holds(d_node& edge) {
     return measured && within_linear(std::abs(*measured) - std::abs(*read));
 }
 
-// A re-evaluation may leave a node behind the proxy that was solved in its place. So may any evaluation
-// in which the node could not follow its proxy, or another internal copy of it, and the host is shown the
-// node.
-bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
+// Whether an end of the constraint lies on a copy that stands for the node it was made between and differs
+// from it.
+bool ends_left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
     // A proxy is made after the node it stands for, so no node is its own proxy: an end that is still the
     // recorded node is not left behind.
     if (edge.at_recorded_ends()) return false;
@@ -341,20 +340,20 @@ bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
     return differs(edge.first(), edge.end_1()) || differs(edge.second(), edge.end_2());
 }
 
-// An equal distance is measured through the two distances it was split into, which may sit on proxies.
-bool pairs_left_behind_by_proxy(d_node& edge, bool in_any_evaluation) {
-    if (!edge.is(d_type::equal_distance)) return false;
-    const auto& equal = static_cast<const equal_distance_d_node&>(edge);
-    return (equal.first_value && left_behind_by_proxy(*equal.first_value, in_any_evaluation)) ||
-           (equal.second_value && left_behind_by_proxy(*equal.second_value, in_any_evaluation));
+// A re-evaluation may leave a node behind the proxy that was solved in its place. So may any evaluation
+// in which the node could not follow its proxy, or another internal copy of it, and the host is shown the
+// node. A constraint that was split into others is measured where their ends are, which may be such copies.
+bool left_behind_by_proxy(const d_node& edge, bool in_any_evaluation) {
+    if (ends_left_behind_by_proxy(edge, in_any_evaluation)) return true;
+    for (const d_node* part : edge.measured_parts())
+        if (part && ends_left_behind_by_proxy(*part, in_any_evaluation)) return true;
+    return false;
 }
 
 } // namespace
 
 bool d_node::check_satisfied(check_options how) {
-    if (!how.use_recorded_ends &&
-        (left_behind_by_proxy(*this, how.also_recorded_ends) ||
-         pairs_left_behind_by_proxy(*this, how.also_recorded_ends)) &&
+    if (!how.use_recorded_ends && left_behind_by_proxy(*this, how.also_recorded_ends) &&
         !check_satisfied({how.pass, how.warn, true}))
         return false;
     if (constrained_solve_flag()) return true;

@@ -41,6 +41,7 @@ public:
     dimension_data& second_data() const { return *second_data_; }
 
     internal_unknown* shared_unknown() const override;
+    std::array<const d_node*, 2> measured_parts() const override { return {first_value, second_value}; }
     void replace_end(g_node& old_node, g_node& new_node) override;
     void set_application_pointer(void* pointer) override;
     void reset(bool keep_help_positions = false) override;
