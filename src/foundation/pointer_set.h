@@ -2,6 +2,8 @@
 // and neither adding nor erasing allocates, except when the table grows.
 #pragma once
 
+#include "foundation/hash_mixing.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +16,7 @@ namespace rkn {
 // times the golden ratio, `shift` being 64 less the bits of a slot's index. Objects a cache line apart, as a
 // pool lays them out, spread evenly over the table.
 inline std::size_t pointer_home_slot(const void* item, int shift) {
-    constexpr std::uint64_t golden = 0x9e3779b97f4a7c15u;
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(item) * golden) >> shift);
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(item) * golden_ratio_bits) >> shift);
 }
 
 template <class T>

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace rkn {
 
+class d_node;
 class g_node;
 
 // What is changed. The values up to `offset_distance` are those of the public RKN_dragging_transformation.
@@ -40,6 +42,9 @@ struct move_record {
     g_node* helper_line = nullptr; // carries the node's direction
     bool may_turn = true;          // cleared when a set is released with its direction held
     bool direction_open = true;    // no fixed reference holds the direction
+    // What the drag made to hold the node at its anchor, and so may let go of. Whatever else the anchor
+    // comes to carry stays.
+    std::vector<const d_node*> ties;
 };
 
 } // namespace rkn

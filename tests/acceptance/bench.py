@@ -62,8 +62,18 @@ def one_spot(points):
     return script([*Drawing().statements(), *lines, "evaluate", *expected])
 
 
+def one_hub(points):
+    """Twin points on one spot, each coincident with one hub point and each as far from the origin."""
+    lines = ["point h 3 4", *(f"point p{i} 3 4" for i in range(points))]
+    lines += [f"coincident k{i} h p{i}" for i in range(points)]
+    lines += [f"distance d{i} O p{i} 5" for i in range(points)]
+    expected = [f"#= is k{points // 2} D_SOLVED", f"#= is d{points // 2} D_OVER_DEFINED", "#= unmoved"]
+    return script([*Drawing().statements(), *lines, "evaluate", *expected])
+
+
 # Sketches that are only long.
-LONG = {"coincident_chain": (coincident_chain, [1000, 4000, 20000]), "one_spot": (one_spot, [1000, 4000, 20000])}
+LONG = {"coincident_chain": (coincident_chain, [1000, 4000, 20000]), "one_spot": (one_spot, [1000, 4000, 20000]),
+        "one_hub": (one_hub, [1000, 2000, 4000])}
 
 
 def long_sketches(host):

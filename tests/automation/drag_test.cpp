@@ -1,12 +1,15 @@
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/near.h"
 
 #include "automation/drag/anchors.h"
 #include "graph/g_node.h"
+#include "graph/implied_constraints.h"
 #include "partition/counts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -272,6 +275,46 @@ TEST(drag, curves) {
         h.evaluate();
         g_node* curve = h.g("k");
         EXPECT_NEAR(anchor_parameter_on_curve(*curve), c.anchor, 1e-12);
+    }
+}
+
+// The anchor comes to carry what the drag did not make, as a copy of its node would: letting go takes off
+// the drag's own ties, the coincidence and then the distance that stands in for it, and nothing else.
+TEST(drag, letting_go_of_an_anchor_cuts_only_the_ties_the_drag_made) {
+    for (const bool carried_first : {false, true}) {
+        SCOPED_TRACE(carried_first ? "carried from the start" : "carried once the distance is made");
+        host h(axes + "point p 1 1 \n point q 4 5 \n distance d p q 5 \n evaluate");
+        g_node &p = *h.g("p"), &q = *h.g("q");
+        partition& part = *p.owner_partition();
+        const call_scope call(core_of(part));
+        const partition_scope entered(part);
+        g_node& anchor = make_drag_anchor(p, anchor_shape::point);
+        const auto carry = [&] {
+            return &make_internal_d_node(q, anchor, d_type::distance, part.internal_constraint_list);
+        };
+        const auto carries = [&](const d_node* constraint) {
+            return std::any_of(anchor.attached_edges().begin(), anchor.attached_edges().end(),
+                               [&](half_edge& edge) { return &edge.constraint() == constraint; });
+        };
+        const d_node* carried = carried_first ? carry() : nullptr;
+        const auto release = [&] {
+            return release_anchor_step(p, move_kind::general, true, part.unknown_list);
+        };
+
+        ASSERT_EQ(release(), release_result::more);
+        if (!carried) carried = carry();
+        const auto tie_to_anchor =
+            std::find_if(anchor.attached_edges().begin(), anchor.attached_edges().end(),
+                         [&](half_edge& edge) { return &edge.far_node() == &p; });
+        ASSERT_NE(tie_to_anchor, anchor.attached_edges().end());
+        const d_node* stand_in = &tie_to_anchor->constraint();
+        EXPECT_TRUE(stand_in->is(d_type::distance));
+
+        EXPECT_EQ(release(), release_result::last);
+        EXPECT_FALSE(carries(stand_in));
+        EXPECT_TRUE(carries(carried));
+        EXPECT_EQ(p.move().anchor, nullptr);
+        EXPECT_EQ(release(), release_result::nothing);
     }
 }
 

@@ -72,6 +72,30 @@ TEST(LinearSolve, AnswersMinusTheInverseAtEverySize) {
         }
 }
 
+// Every row ties its own point to one hub, so that A times its transpose would be dense: the step is still
+// the shortest one, which lies in the rows' span, and dependent rows are still refused.
+TEST(LinearSolve, GivesTheShortestStepWhereOneColumnTiesEveryRow) {
+    constexpr int rows = 300, hub = rows;
+    sparse_matrix a(rows, rows + 2);
+    for (int i = 0; i < rows; ++i) {
+        a.add(i, i, 1 + 0.1 * random_entry());
+        a.add(i, hub, -1);
+        if (i % 7 == 0) a.add(i, hub + 1, random_entry());
+    }
+    const dense_vector b = random_vector(rows);
+    dense_vector x(rows + 2);
+    ASSERT_TRUE(solve_linear_system(a, b, x));
+    EXPECT_LT(residual(a, x, b), 1e-10);
+
+    dense_vector y(rows);
+    ASSERT_TRUE(solve_linear_system(a.gram(), b, y));
+    const dense_vector shortest = transposed_product(a, y);
+    for (int j = 0; j < rows + 2; ++j) EXPECT_NEAR(x[j], shortest[j], 1e-12) << j;
+
+    a.row(rows - 1) = a.row(0);
+    EXPECT_FALSE(solve_linear_system(a, b, x));
+}
+
 TEST(LinearSolve, RefusesASingularSystem) {
     for (int n : {2, 5, 100}) {
         sparse_matrix a = random_band(n, n, 1, 1, false);

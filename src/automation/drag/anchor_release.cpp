@@ -3,7 +3,6 @@
 #include "automation/drag/moves.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
-#include "graph/constraints/d_predicates.h"
 #include "graph/g_node_update.h"
 #include "graph/implied_constraints.h"
 #include "graph/unknowns/r_node.h"
@@ -196,22 +195,26 @@ private:
         return requeue(node_), true;
     }
 
-    // Only what the drag made is a tie: the anchor may be the host's own geometry, and its constraints stay.
+    // Only what the drag made is a tie. The anchor comes to carry other constraints too: those of the host's
+    // geometry whose place it takes, and those that an equality was split into.
     d_node* tie_of(d_type type) const {
         if (record_.anchor)
             for (half_edge& edge : record_.anchor->attached_edges()) {
                 d_node& constraint = edge.constraint();
-                // A distance that carries a shared value belongs to the equality it was split from.
-                if (constraint.is(type) && !constraint.walk_through() && is_internal_constraint(constraint) &&
-                    !constraint.shared_unknown())
+                if (constraint.is(type) && !constraint.walk_through() && is_recorded_tie(constraint))
                     return &constraint;
             }
         return nullptr;
     }
 
+    bool is_recorded_tie(const d_node& constraint) const {
+        return std::find(record_.ties.begin(), record_.ties.end(), &constraint) != record_.ties.end();
+    }
+
     // Returns the node that the tie held, or null when there is no such tie.
     g_node* cut(d_node* tie) {
         if (!tie) return nullptr;
+        std::erase(record_.ties, tie);
         g_node& held = tie->first();
         requeue(held);
         // A sub-problem that lists the tie still reads it, so the tie then only lets go.

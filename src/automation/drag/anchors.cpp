@@ -56,6 +56,12 @@ vec2 anchor_point_of(g_node& node) {
     return node.is_set() ? vec2{} : geometry.generic_point();
 }
 
+// The anchor is new, so all that it carries the drag has made.
+void record_ties(g_node& node, const g_node& anchor) {
+    std::vector<const d_node*>& ties = node.ensure_move_record().ties;
+    for (const half_edge& edge : anchor.all_edges()) ties.push_back(&edge.constraint());
+}
+
 g_node& adopt_anchor(g_node& node, g_node& anchor) {
     node.ensure_move_record().anchor = &anchor;
     anchor.ensure_move_record();
@@ -218,6 +224,7 @@ g_node& make_drag_anchor(g_node& node, anchor_shape shape) {
         tie_centre(tied, anchor);
     else if (tied.is_parametric_or_spline())
         tie_curve(tied, anchor);
+    record_ties(node, anchor);
     return anchor;
 }
 
@@ -243,6 +250,7 @@ void tie_to_anchor_by_distance(g_node& node, g_node* other) {
     auto* distance = new trial_distance(std::make_unique<value_holder>(d_type::distance), tied, anchor,
                                         current_partition().internal_constraint_list);
     distance->reset();
+    node.ensure_move_record().ties.push_back(distance);
     give_fresh_point_ids(anchor);
     set_hold(anchor, hold_level::held);
     set_hold(tied, hold_level::held);

@@ -95,6 +95,13 @@ straight_line symmetry_line_of_pair(const internal_geometry& a, const internal_g
     return {*crossing, bisector_of(side == 1 ? -u1 : u1, u2)};
 }
 
+straight_line symmetry_line_within_model(const internal_geometry& a, const internal_geometry& b,
+                                         unsigned side) {
+    const straight_line line = symmetry_line_of_pair(a, b, side);
+    if (!a.is_line() || length(line.point - a.generic_point()) <= res_size()) return line;
+    return {(a.generic_point() + b.generic_point()) / 2, a.line_direction()};
+}
+
 void capture_axis_direction_code(const pair_problem& axis) {
     axis.dimension->configuration_code =
         sense_between(axis.placed->generic_direction(), axis.given->generic_direction());

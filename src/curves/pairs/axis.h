@@ -16,6 +16,11 @@ struct straight_line {
 // The line in which two points, or two lines, mirror each other. Of the bisectors of two crossing lines
 // side 1 takes the one along the difference of their directions, any other side the one along the sum.
 straight_line symmetry_line_of_pair(const internal_geometry& a, const internal_geometry& b, unsigned side);
+// The same for a place that must lie on it. Two lines that cross farther out than the model reaches are
+// parallel for it, as they are within its size: the line that keeps the place's side would run through that
+// far crossing and carry the place out there.
+straight_line symmetry_line_within_model(const internal_geometry& a, const internal_geometry& b,
+                                         unsigned side);
 
 // Store the sense of the axis between two lines, or between two points, as the configuration code.
 void capture_axis_direction_code(const pair_problem& axis);

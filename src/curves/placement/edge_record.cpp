@@ -6,18 +6,6 @@
 #include "graph/dimensions/dimension_data.h"
 
 namespace rkn {
-namespace {
-
-// The line on which a middle lies. Two lines that cross farther out than the model reaches are parallel for
-// it, as they are within its size: the mid line that keeps the middle's side would run through that far
-// crossing and carry the middle out there.
-straight_line mid_line(const internal_geometry& first, const internal_geometry& second, unsigned side) {
-    const straight_line line = symmetry_line_of_pair(first, second, side);
-    if (!first.is_line() || length(line.point - first.generic_point()) <= res_size()) return line;
-    return {(first.generic_point() + second.generic_point()) / 2, first.line_direction()};
-}
-
-} // namespace
 
 void edge_record::take_structure() {
     const internal_geometry& first = constraint.structure_member_1()->geometry();
@@ -27,7 +15,8 @@ void edge_record::take_structure() {
         given = &reference;
         dimension = constraint.data();
     } else if (is(d_type::midpoint_centre)) {
-        const straight_line line = mid_line(first, second, constraint.governing_data().current_sign().value);
+        const straight_line line =
+            symmetry_line_within_model(first, second, constraint.governing_data().current_sign().value);
         given = &mid_line_.emplace(line.point, line.direction);
     } else {
         const bool at_reference = is(d_type::symmetry_axis) || is_pattern(placed->kind());

@@ -255,8 +255,8 @@ readiness replace_midpoint_of_pairs(half_edge& a, half_edge& b, half_edge& c, ha
     if (!paired) return readiness::not_placed;
     const auto mid_line = [&](int i, int side) {
         const straight_line line =
-            symmetry_line_of_pair((*paired)[i]->far_node().geometry(),
-                                  (*paired)[i + 1]->far_node().geometry(), static_cast<unsigned>(side));
+            symmetry_line_within_model((*paired)[i]->far_node().geometry(),
+                                       (*paired)[i + 1]->far_node().geometry(), static_cast<unsigned>(side));
         return internal_line(line.point, line.direction);
     };
     const std::optional<vec2> crossing =

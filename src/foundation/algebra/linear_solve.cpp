@@ -42,10 +42,50 @@ bool solve_square(const sparse_matrix& a, std::span<const double> b, std::span<d
     return lu.has_value();
 }
 
+// Entries that A times its transpose can have, at most: each column joins every pair of its rows. One column
+// with an entry in most rows, such as a point that many others are tied to, makes the product dense.
+double product_entries_bound(const sparse_matrix& a) {
+    std::vector<double> counts(static_cast<std::size_t>(a.cols()));
+    for (int i = 0; i < a.rows(); ++i)
+        for (const auto& e : a.row(i)) ++counts[static_cast<std::size_t>(e.col)];
+    double bound = 0;
+    for (double count : counts) bound += count * count;
+    return bound;
+}
+
+// How much denser than A its product with its transpose may be before the product is not worth forming.
+constexpr double densest_useful_product = 16;
+
+// The shortest x of A x = -b from the system [I, -Aᵀ; A, 0] [x; y] = -[0; b], which is as sparse as A
+// itself, where A Aᵀ would be dense. Singular exactly when the rows of A are dependent.
+bool solve_shortest_through_both(const sparse_matrix& a, std::span<const double> b, std::span<double> x) {
+    const int n = a.cols(), m = a.rows();
+    const sparse_matrix columns = a.transposed();
+    sparse_matrix both(n + m, n + m);
+    for (int j = 0; j < n; ++j) {
+        both.at(j, j) = 1;
+        for (const auto [i, value] : columns.row(j)) both.at(j, n + i) = -value;
+    }
+    for (int i = 0; i < m; ++i) both.row(n + i) = a.row(i);
+    dense_vector right(static_cast<std::size_t>(n + m)), solution(static_cast<std::size_t>(n + m));
+    std::copy(b.begin(), b.begin() + m, right.begin() + n);
+    const std::optional<sparse_lu> lu = sparse_lu::factor(std::move(both), res_epsilon);
+    if (!lu) return false;
+    lu->solve(right, solution);
+    std::copy(solution.begin(), solution.begin() + n, x.begin());
+    return true;
+}
+
 } // namespace
 
 bool solve_linear_system(const sparse_matrix& a, std::span<const double> b, std::span<double> x) {
     if (a.rows() == a.cols()) return solve_square(a, b, x);
+    if (a.rows() < a.cols() && a.rows() > largest_dense_order) {
+        double entries = 0;
+        for (int i = 0; i < a.rows(); ++i) entries += a.row(i).size();
+        if (product_entries_bound(a) > densest_useful_product * (entries + a.rows()))
+            return solve_shortest_through_both(a, b, x);
+    }
     dense_vector y(a.rows());
     if (!solve_square(a.gram(), b, y)) return false;
     const dense_vector shortest = transposed_product(a, y);

@@ -1,6 +1,7 @@
 #include "foundation/algebra/rank.h"
 
 #include "foundation/algebra/svd.h"
+#include "foundation/hash_mixing.h"
 #include "foundation/resolutions.h"
 
 #include <algorithm>
@@ -38,12 +39,13 @@ bool same_entries(const sparse_matrix::row_entries& x, const sparse_matrix::row_
     return true;
 }
 
+// Each column moves the bits of its value to a place of its own, so that one value in different columns
+// hashes apart, and each entry is mixed into the entries before it.
 std::size_t hash_of(const sparse_matrix::row_entries& x) {
     std::size_t h = x.size();
     for (const auto& [col, value] : x)
-        h = (h ^
-             std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(value) + 0x9e3779b97f4a7c15u * col)) *
-            0x100000001b3u;
+        h = (h ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(value) + golden_ratio_bits * col)) *
+            fnv_prime;
     return h;
 }
 

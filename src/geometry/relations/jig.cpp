@@ -1,5 +1,7 @@
 #include "geometry/relations/jig.h"
 
+#include "foundation/hash_mixing.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -30,7 +32,6 @@ private:
 
     // Fibonacci hashing: the golden ratio in 64 bits spreads the bits of a ratio over the top five bits,
     // which choose one of the slots. The ten ratios of the usual counter fall in ten different slots.
-    static constexpr std::uint64_t golden_ratio_bits = 0x9E3779B97F4A7C15u;
     static constexpr int slot_bits = 5;
     static std::size_t slot_of(std::uint64_t ratio) {
         return static_cast<std::size_t>((ratio * golden_ratio_bits) >> (64 - slot_bits));

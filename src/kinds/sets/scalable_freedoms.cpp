@@ -35,19 +35,18 @@ bool lines_concurrent(const shapes& lines, std::optional<vec2> point) {
 
 template <class Counts>
 body_freedoms freedoms_of(const node_list& members, Counts counts) {
-    constexpr body_freedoms all{.scale = 1, .rotation = 1, .translation = 2};
     shapes centres, lines;
     bool has_radius = false;
     for (const g_node& member : members) {
         if (!counts(member)) continue;
-        if (!member.is_line() && !is_point_or_circle(member.kind())) return all;
+        if (!member.is_line() && !is_point_or_circle(member.kind())) return similarity_freedoms;
         (member.is_line() ? lines : centres).push_back(&member.geometry());
         has_radius = has_radius || (member.is_circle() && member.geometry().circle_radius() >= res_linear());
     }
     if (centres.empty() && lines.empty()) return {};
-    if (!all_points_coincide(centres)) return all;
+    if (!all_points_coincide(centres)) return similarity_freedoms;
     if (lines.empty()) return {.scale = has_radius, .rotation = 0, .translation = 2};
-    if (has_radius) return all;
+    if (has_radius) return similarity_freedoms;
 
     const auto point = centres.empty() ? std::nullopt : std::optional(centres.front()->generic_point());
     const bool can_slide =

@@ -176,7 +176,8 @@ scalable_set_g_node::scalable_set_g_node(node_list& list, std::unique_ptr<intern
 
 // Fixed members that leave the set some freedom are replaced by proxies, and held to them by constraints.
 void scalable_set_g_node::prepare_direct_placement(node_list& unknown, constraint_ring& internal) {
-    if (const int taken = fixed_freedoms().sum(); taken == 0 || taken == 4 || is_fixed_geometry()) return;
+    const body_freedoms taken = fixed_freedoms();
+    if (taken.sum() == 0 || taken == similarity_freedoms || is_fixed_geometry()) return;
     distinct_fixed_members fixed(members);
     const auto replace = [&](g_node& member) -> g_node& { return *new cluster_proxy(member, unknown); };
     const auto tie = [&](node_stack& from, d_type type) -> g_node& {

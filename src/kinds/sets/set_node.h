@@ -83,6 +83,9 @@ struct body_freedoms {
     bool operator==(const body_freedoms&) const = default;
 };
 
+// Those of a body that may be moved, turned and scaled: all that a scalable set can have.
+inline constexpr body_freedoms similarity_freedoms{.scale = 1, .rotation = 1, .translation = 2};
+
 class scalable_set_g_node final : public set_g_node {
 public:
     static constexpr node_class class_tag = node_class::scalable_set;
@@ -98,7 +101,7 @@ public:
     // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
     transform followed_motion(const transform& asked) const override;
     // The fixed members take all four freedoms, and stay in the set.
-    bool held_by_fixed_members() const { return fixed_freedoms().sum() == 4; }
+    bool held_by_fixed_members() const { return fixed_freedoms() == similarity_freedoms; }
     // Members that are dependent curves follow their drivers instead of the set.
     void reevaluate_dependent_members();
 

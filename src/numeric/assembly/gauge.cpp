@@ -214,7 +214,8 @@ bool pin_scale(subproblem& sub) {
     const bool own_graph = sub.scope == gather_scope::restricted;
     for (member_record& member : sub.members) {
         const g_node& node = *member.node;
-        if (!node.is_ellipse() && !(node.is_circle() && open_freedoms_against(node, own_graph) == 3))
+        if (!node.is_ellipse() &&
+            !(node.is_circle() && open_freedoms_against(node, own_graph) == freedoms(geometry_kind::circle)))
             continue;
         for (int i = 0; i < member.freedom_count; ++i)
             if (is_size_freedom(node, i) && member.has_unknown(i)) return hold(member, i), true;
