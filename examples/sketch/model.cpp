@@ -79,7 +79,10 @@ item& model::add_set(std::string name, RKN_g_type type, const std::vector<item*>
     const std::vector<g_node*> nodes = nodes_of(members);
     if (nodes.size() != members.size()) return kept;
     kept.node = unless_refused(solver_.add_g(&kept));
-    for (g_node* member : nodes) solver_.move_to_set(member, kept.as<g_node>());
+    for (item* member : members)
+        if (solver_.move_to_set(member->as<g_node>(), kept.as<g_node>()) &&
+            !std::ranges::count(kept.members, member))
+            kept.members.push_back(member);
     return kept;
 }
 

@@ -58,6 +58,9 @@ struct item {
     // A dimension has one variable, and asking for it again answers the same node: the items that asked
     // later are other names of it, and go with it when it is erased.
     std::vector<item*> other_names{};
+    // Of a set, the geometry that the library took in: it refuses, among others, a curve that carries
+    // offsets.
+    std::vector<item*> members{};
 
     // Null when the item has no node of that kind.
     template <class Node>

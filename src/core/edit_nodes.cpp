@@ -138,6 +138,14 @@ void forget_evaluation_at(const graph_element* node) {
     if (node) within_owner_of(*node, [](partition& part) { part.forget_evaluation(); });
 }
 
+// Fixed geometry has a copy in each partition that it holds, and each copy is the node there: a drag begun
+// anew after the reset would otherwise go on in those partitions from where the last one began.
+void forget_evaluation_at(g_node* geometry_or_variable) {
+    if (!geometry_or_variable) return;
+    for (const g_node* node : with_copies(*geometry_or_variable))
+        forget_evaluation_at(static_cast<const graph_element*>(node));
+}
+
 void forget_all_evaluations(engine_core& core) {
     core.drop_evaluation_requests();
     if (!std::exchange(core.all_reset, true))

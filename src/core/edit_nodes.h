@@ -29,6 +29,8 @@ void note_changed(engine_core& core, d_node_base* node, RKN_changed_longevity lo
 
 void set_option(engine_core& core, RKN_option option);
 void forget_evaluation_at(const graph_element* node);
+// Also in the partitions of its copies.
+void forget_evaluation_at(g_node* geometry_or_variable);
 void forget_all_evaluations(engine_core& core);
 // Also forgets the changes that the host announced.
 void reset_model(engine_core& core, bool drop_chirality_requests);

@@ -392,6 +392,47 @@ TEST(move, a_member_takes_its_set_along) {
         }
 }
 
+// A listed set carries its members as one body, by what its fixed members leave it: a set held by a fixed
+// point may only turn about it, so a shift moves nothing. Where member a ends is given; the outcome says
+// whether every member got where the motion takes it.
+TEST(move, a_listed_set_carries_its_members) {
+    const motion turn_and_shift(2, 3, std::numbers::pi / 2);
+    const struct {
+        const char* sketch;
+        motion by;
+        vec2 a;
+    } cases[] = {
+        {"set s a b c", {2, 3}, {2, 3}},
+        {"scalable_set s a b c", {2, 3}, {2, 3}},
+        {"set s a b c", turn_and_shift, {2, 3}},
+        {"circle k 4 6 6 \n tangent t k c \n set s a b c", {2, 3}, {2, 3}},
+        {"point q 9 9 \n distance d q b 5 \n set s a b c", {2, 3}, {2, 3}},
+        {"fix b \n set s a b c", {2, 3}, {0, 0}},
+        {"fix a b \n set s a b c", {2, 3}, {0, 0}},
+        {"point q 0 0 \n fix q \n coincident k q a \n set s a b c", {2, 3}, {0, 0}},
+    };
+    for (const auto& c : cases)
+        for (const RKN_solving_mode mode : all_modes) {
+            SCOPED_TRACE(c.sketch + std::to_string(mode));
+            host h(std::string("point a 0 0 \n point b 4 0 \n circle c 0 3 1 \n") + c.sketch);
+            g_node* node = h.g("s");
+            motion by = c.by;
+            double(*matrix)[3] = by.matrix;
+            const RKN_m_and_e_outcome outcome =
+                h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, mode);
+            EXPECT_NE(outcome, RKN_M_AND_E_FAILED);
+            const vec2 shift{by.matrix[0][2], by.matrix[1][2]};
+            const vec2 b_asked = shift + vec2{4 * by.matrix[0][0], 4 * by.matrix[1][0]};
+            EXPECT_EQ(outcome == RKN_M_AND_E_SOLVED_EXACTLY, is_at(h, "a", shift) && is_at(h, "b", b_asked));
+            EXPECT_TRUE(is_at(h, "a", c.a));
+            const vec2 along = h.at("b") - h.at("a");
+            EXPECT_NEAR(length(along), 4, 1e-7);
+            EXPECT_TRUE(is_at(h, "c", h.at("a") + 0.75 * left_of(along)));
+            EXPECT_NEAR(h.radius("c"), 1, 1e-8);
+            EXPECT_EQ(h.unsolved(), none);
+        }
+}
+
 // While the set is split, a stand-in holds the place of its fixed member; the set is not carried off it.
 TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
     for (const RKN_solving_mode mode : all_modes) {

@@ -54,6 +54,26 @@ TEST(CommonPoint, IsTheOneOnTheSideOfTheStart) {
     }
 }
 
+// The nearest points of two circles lie on the line of their centres, whichever circle is the larger and
+// whichever centre lies on the other circle.
+TEST(NearestPoints, OfTwoCirclesLieOnTheLineOfTheirCentres) {
+    const internal_circle small({10, 10}, 1), large({10, 0}, 10), apart({10, 30}, 2), beside({20, 0}, 3);
+    const struct {
+        const internal_circle &a, &b;
+        vec2 on_a, on_b;
+    } cases[] = {{small, large, {10, 9}, {10, 10}},
+                 {large, small, {10, 10}, {10, 9}},
+                 {large, apart, {10, 10}, {10, 28}},
+                 {apart, large, {10, 28}, {10, 10}},
+                 {large, beside, {20, 0}, {17, 0}}};
+    for (const auto& [a, b, on_a, on_b] : cases) {
+        const point_pair nearest = g_nearest_points(a, b);
+        ASSERT_TRUE(nearest.found);
+        EXPECT_TRUE(lies_at(nearest.first, on_a));
+        EXPECT_TRUE(lies_at(nearest.second, on_b));
+    }
+}
+
 TEST(DistancePositions, StayOnTheRimsOfConcentricCirclesAndOnTheFarSideWhenStartedThere) {
     const internal_circle inner({0, 0}, 1), outer({0, 0}, 3);
     position_record a(vec2{0, 1}), b(vec2{3, 0});

@@ -144,7 +144,8 @@ private:
             if (one.role == role::shape) places_[&one] = one.point;
     }
 
-    // Which members each set has, as the script said: a geometry that joins a later set leaves the earlier.
+    // Which members each set has, as the library took them in: a geometry that joins a later set leaves the
+    // earlier.
     void note_grouping(const std::string& line) {
         std::istringstream words(line);
         std::string verb, name;
@@ -152,13 +153,9 @@ private:
         if (verb != "set" && verb != "scalable_set") return;
         const item* set = host_.find(name);
         if (!set || !set->as<g_node>()) return;
-        std::vector<const item*> members;
-        for (std::string member; words >> member;) {
-            const item* one = host_.find(member);
-            for (auto& [other, held] : sets_) std::erase(held, one);
-            members.push_back(one);
-        }
-        sets_[set] = std::move(members);
+        for (const item* member : set->members)
+            for (auto& [other, held] : sets_) std::erase(held, member);
+        sets_[set] = {set->members.begin(), set->members.end()};
     }
 
     void leave_set(const item& member) {

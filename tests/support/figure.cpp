@@ -236,9 +236,11 @@ void figure::read(const std::string& statement) {
         add_bezier(host_, words[1], {words.begin() + 3, words.end()}, RKN_BS_RIGIDITY_FLEXIBLE,
                    std::stod(words[2]));
     } else if (verb == "interp_spline" || verb == "interp_spline_once") {
-        EXPECT_EQ(add_quadratic_through(host_, words[1], {words.begin() + 2, words.end()}, 0.5,
+        const auto controls = std::min(words.begin() + 5, words.end());
+        EXPECT_EQ(add_quadratic_through(host_, words[1], {words.begin() + 2, controls}, 0.5,
                                         verb == "interp_spline" ? RKN_BS_IDURATION_ALWAYS
-                                                                : RKN_BS_IDURATION_CREATION_ONLY),
+                                                                : RKN_BS_IDURATION_CREATION_ONLY,
+                                        {controls, words.end()}),
                   RKN_BS_STATUS_OK)
             << words[1];
     } else if (verb == "spline_through") {

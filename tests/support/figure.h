@@ -14,7 +14,8 @@
 //                                                         at the parameter
 //     spline_through s x 0.5 p q r                        the same, through the point x at the parameter
 //     rigid_spline s p q r, scalable_spline s p q r       a Bezier curve of that rigidity
-//     interp_spline s p q r                               a quadratic through the points at 0, 0.5 and 1
+//     interp_spline s p q r [a b c]                       a quadratic through the points at 0, 0.5 and 1,
+//                                                         on the control points a b c when given
 //     interp_spline_once s p q r                          the same, through r only as it is made
 //     conditioned_spline s p q r slope 0.5 1 0            defined by its conditions: through the points,
 //                                                         evenly spread over [0, 1], and each first

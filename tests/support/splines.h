@@ -9,12 +9,15 @@
 namespace rkn::test {
 
 // A flexible quadratic `name` on [0, 1], defined only by the three points it passes through at 0, `middle`
-// and 1; `last` is how long the condition at 1 holds. Answers how the solver took it.
+// and 1; `last` is how long the condition at 1 holds. The host may give it nodes for its control points,
+// which then follow the conditions. Answers how the solver took it.
 inline RKN_bs_status add_quadratic_through(host& h, const std::string& name,
                                            const std::vector<std::string>& through, double middle = 0.5,
-                                           RKN_bs_iduration last = RKN_BS_IDURATION_ALWAYS) {
-    std::vector<g_node*> points;
+                                           RKN_bs_iduration last = RKN_BS_IDURATION_ALWAYS,
+                                           const std::vector<std::string>& controls = {}) {
+    std::vector<g_node*> points, control_nodes;
     for (const std::string& point : through) points.push_back(h.g(point));
+    for (const std::string& control : controls) control_nodes.push_back(h.g(control));
     std::vector<double> knots{0, 0, 0, 1, 1, 1}, parameters{0, middle, 1}, vectors(6, 0.0);
     std::vector<RKN_bs_itype> types(3, RKN_BS_ITYPE_G_COI);
     std::vector<RKN_bs_iduration> durations(3, RKN_BS_IDURATION_ALWAYS);
@@ -34,6 +37,10 @@ inline RKN_bs_status add_quadratic_through(host& h, const std::string& name,
     data.interp_types = types.data();
     data.interp_vectors = vectors.data();
     data.interp_durations = durations.data();
+    if (!control_nodes.empty()) {
+        data.mask |= RKN_BS_CP_G_NODES;
+        data.cp_g_nodes = control_nodes.data();
+    }
     RKN_bs_status status = RKN_STATUS_BS_BAD_DATA;
     h.add_spline(name, data, &status);
     return status;

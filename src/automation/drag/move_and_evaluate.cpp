@@ -74,8 +74,10 @@ private:
         forwards_ ? set_position_recursive(node, motion) : node.refresh_mode_transform(false);
     }
 
+    // A set's members are not its sub-nodes: a listed set moves them as a listed member would.
     void place_with_followers(g_node& node, const transform& motion) {
         auto* set = node_cast<set_g_node>(node.dependants.set);
+        if (!set) set = node_cast<set_g_node>(node);
         set ? place_set(*set, node, motion) : place(node, motion);
         for (half_edge& edge : node.all_edges())
             if (edge.constraint().is_dependence()) driven_.set(*dependence_first_end(edge.constraint()));
@@ -153,13 +155,21 @@ private:
     node_set driven_;
 };
 
-bool reached_target(const listed_node& entry) {
-    g_node& node = *entry.node;
-    if (entry.kind == move_kind::regenerate || node.is_parameter_like() || is_dependent_curve(node))
-        return true;
+bool moved_by(const g_node& node, const transform& motion) {
+    if (node.is_parameter_like() || is_dependent_curve(node)) return true;
     const std::unique_ptr<internal_geometry> target = make_geometry_copy(node.geometry());
-    target->set_mode_transform(entry.motion);
+    target->set_mode_transform(motion);
     return geometries_identical(*target, node.geometry());
+}
+
+bool reached_target(const listed_node& entry) {
+    if (entry.kind == move_kind::regenerate) return true;
+    // A set has no shape of its own to compare: it got there when its members did.
+    if (const auto* set = node_cast<set_g_node>(*entry.node))
+        return std::ranges::all_of(set->dependants.attached, [&entry](const g_node* member) {
+            return moved_by(*member, entry.motion);
+        });
+    return moved_by(*entry.node, entry.motion);
 }
 
 bool solve_moved(partition& part, position_mode mode) {

@@ -107,8 +107,22 @@ void take_back_moves(partition& part, const construction_run& run) {
             constraint.data()->update_help_positions(trial_start::solved, false, false);
 }
 
+// Whether all that the partition holds is fixed geometry, which its construction from fixed geometry takes
+// as known and has nothing to place in: it holds no free node, no set that the construction could find known
+// and no pattern whose centre it could place, and no constraint keeps help positions that it would take
+// back. Every host's partition of fixed geometry that nothing constrains is one.
+bool nothing_to_place(partition& part) {
+    const kind_counts& counts = part.counts;
+    if (counts.rigid_sets + counts.scalable_sets + counts.patterned > 0 || counts.may_keep_help_positions())
+        return false;
+    for (g_node& node : part.unknown_list.deep())
+        if (!is_anchor(node)) return false;
+    return true;
+}
+
 // Notes the sets that turn out to be known.
 void construct_from_fixed_geometry(partition& part, visited_nodes& known_sets) {
+    if (nothing_to_place(part)) return concentric_tangent_pass(part);
     construction_run run;
     run.seed(part.unknown_list, knowledge::sources::fixed);
     concentric_tangent_pass(part);

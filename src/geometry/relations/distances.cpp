@@ -18,10 +18,11 @@ point_pair circle_to_circle(const internal_geometry& a, const internal_geometry&
     const vec2 centre_a = a.circle_center(), centre_b = b.circle_center();
     const double radius_a = a.circle_radius(), radius_b = b.circle_radius(),
                  apart = distance(centre_a, centre_b);
-    const bool centre_b_on_a = std::abs(apart - radius_a) < res_linear();
-    if (centre_b_on_a && std::abs(apart - radius_b) < res_linear()) return {centre_b, centre_a, true};
+    const bool centre_b_on_a = std::abs(apart - radius_a) < res_linear(),
+               centre_a_on_b = std::abs(apart - radius_b) < res_linear();
+    if (centre_b_on_a && centre_a_on_b) return {centre_b, centre_a, true};
     // The larger circle leads, unless its point would be the other's centre.
-    if (!centre_b_on_a && radius_a >= radius_b) {
+    if (radius_a >= radius_b ? !centre_b_on_a : centre_a_on_b) {
         const vec2 on_a = point_on_circle_towards(centre_b, a);
         return {on_a, point_on_circle_towards(on_a, b), true};
     }

@@ -2,6 +2,7 @@
 #include "cascade/construction/known_aspects.h"
 #include "cascade/match/geometry_sides.h"
 #include "host/context.h"
+#include "partition/analysis/ordering.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,24 @@ TEST(Construction, PrunesWhatASetAlreadySatisfies) {
          "set s p q k; parallel f k; symmetric p q x",
          "undirect symmetric p q"},
     });
+}
+
+// The two fixed lines are found parallel as the cascade finds aligned fixed geometry. Placed on the first
+// line by a shift along its normal, the set has its second point on the second line, or in the near miss
+// cannot have it, and then the incidence stays for the solve to report.
+TEST(Construction, PlacesASetTurnedByAParallelOnTheFirstOfTwoParallelsThatItsPointsLieOn) {
+    for (const drawn variant : {drawn::complete, drawn::near_miss}) {
+        SCOPED_TRACE(variant == drawn::complete ? "complete" : "near miss");
+        figure f(
+            "line f 0 -3 1 0.2; line x 0 0 1 0; line y 0 5 1 0; fix f x y; line m 1 1.5 1 0.2; point p 2 "
+            "0.5; *point q 3 5.5 ~ point q 3 6.5; set g m p q; parallel m f; on p x; on q y",
+            variant);
+        order_aligned_nodes(f.part().unknown_list, f.part().internal_constraint_list, {.within_sets = true});
+        f.renumber();
+        const std::vector<std::string> pruned{"prune on q y"};
+        EXPECT_EQ(f.changes_by(with_rigid_sets),
+                  variant == drawn::complete ? pruned : std::vector<std::string>{});
+    }
 }
 
 TEST(Construction, LeavesTheGeometryWhereItWas) {

@@ -315,6 +315,11 @@ TEST(CurveRules, FollowASplinesControlPolygon) {
          "add same a p; prune on a s; prune parameter a s"},
         {"the tangent at the start", knots, arch + "line t 0 0 1 2; *pin_tangent t s 0 ~ pin_tangent t s 0.1",
          "add on b t"},
+        // Its control points follow the points it passes through, so the tangent is kept.
+        {"the tangent at the start of a spline through points", knot_pruning,
+         "point p 0 0; point q 2 2; point r 4 0; point a 0 0; point b 2 4; point c 4 0; "
+         "interp_spline s p q r a b c; line t 0 0 1 2; pin_tangent t s 0; *on b t",
+         "prune on b t"},
         {"two splines that are one", same_splines, arch + "points e f g h; spline r 3 e f g h; *on r s",
          "add same a e; add same b f; add same c g; add same d h"},
         {"then their coincidence says nothing more", one_spline,

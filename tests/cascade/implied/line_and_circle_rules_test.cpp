@@ -27,6 +27,7 @@ void perpendiculars(partition& p) {
     rule_tangency_perpendiculars(p.unknown_list, p.constraint_list, p.internal_constraint_list);
 }
 void centres(partition& p) { rule_tangency_centres(p.unknown_list, &p.internal_constraint_list); }
+void centre_pruning(partition& p) { rule_tangency_centres(p.unknown_list, nullptr); }
 void configurations(partition& p) { circle_ellipse_configuration_pass(p.unknown_list); }
 void incidence_theorems(partition& p) { rule_redundant_incidences(p.unknown_list); }
 void diamonds(partition& p) { zero_diamond_step(p.unknown_list, p.internal_constraint_list); }
@@ -183,6 +184,20 @@ TEST(ImpliedRules, PutCentresWhereTheyMustLie) {
          "r c;"
          "concentric s d; touch n a b c d; touch l a b; touch m c d; on j p q; on k r s; *parallel j k",
          "add parallel [jk] n"},
+    });
+}
+
+// Two circles in each of two strips along a line, with parallel lines of centres: those run along the strips,
+// so the second circle of one strip touches its far wall already.
+TEST(ImpliedRules, PruneTheFarWallOfAStripThatAnotherStripRepeats) {
+    check_rule_cases({
+        {"lines of centres along two strips", centre_pruning,
+         "line n 0 0 1 0; line l 0 2 1 0; line m 0 -4 1 0; circle a 0 1 1; circle b 5 1 1; circle c 0 -2 2; "
+         "circle d 7 -2 2; points p q r s; lines j k; parallel n l; parallel n m; concentric p a; concentric "
+         "q "
+         "b; concentric r c; concentric s d; touch n a b c d; touch l a b; touch m c d; on j p q; on k r s; "
+         "*parallel j k",
+         "prune touch (b l|l b)"},
     });
 }
 

@@ -1,11 +1,17 @@
 #include "cascade/pattern/pattern_steps.h"
 #include "cascade/pattern/pattern_view.h"
+#include "foundation/resolutions.h"
 #include "kinds/patterns/pattern_node.h"
 #include "resolution/internal/structure_node.h"
 #include "support/figure.h"
 #include "support/small_stack.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -361,7 +367,13 @@ TEST(PatternRules, PatternANeighbourThatThreeRelationsPlaceAlike) {
           row + "point p 0 0; point p2 5 0; patterned p p2 t 5; point q 1 1; point q2 6 1; "
                 "equal_distance p q p2 q2; line z 0 1 1 0; parallel z x; on q z; on q2 z; point r 1 "
                 "3; point r2 6 3; patterned r r2 t 5; *equal_distance q r q2 r2",
-          "add patterned q q2"}});
+          "add patterned q q2"},
+         // Were p held, p0's image would be p itself: the pair would only tie f to p.
+         {"a neighbour whose image the pattern already holds, beside a fixed point", neighbours,
+          row + "point p0 -5 0; point p 0 0; point p2 5 0; point p3 10 0; point p4 15 0; patterned p0 p t 1; "
+                "patterned p p2 t 1; patterned p2 p3 t 1; patterned p3 p4 t 1; point f 0 0; fix f; "
+                "equal_distance p0 p p2 f; equal_distance p0 p3 f p4; point h 3 3; *fix h ~ fix p",
+          "add patterned (p0 f|f p0)"}});
 }
 
 void pattern_duplicates(partition& p) { step_pattern_duplicates(p); }
@@ -409,6 +421,38 @@ TEST(PatternRules, MergePatternsThatDescribeOneTranslation) {
              "p2 l2; on q2 l2; *parallel l l2",
          "add patterned q q2; prune patterned q q2"},
     });
+}
+
+// Twelve circles round a centre, each touching the next, with every other one turned on by one pattern and
+// the rest by another: when both turn by a sixth, the chain of contacts shows them to be one turn.
+TEST(PatternRules, MergeTurnsOfOneStepThatAZigZagOfTouchingCirclesLinks) {
+    std::string ring = "point o 0 0; fix o; pattern r o; pattern s o; ";
+    const double radius = 10 * std::sin(pi / 12);
+    for (int k = 0; k < 12; ++k)
+        ring += "circle " + std::string(k % 2 ? "b" : "a") + std::to_string(k / 2) + " " +
+                std::to_string(10 * std::cos(pi / 6 * k)) + " " + std::to_string(10 * std::sin(pi / 6 * k)) +
+                " " + std::to_string(radius) + "; ";
+    std::vector<std::string> moved;
+    for (int k = 0; k < 6; ++k) {
+        const std::string a = "a" + std::to_string(k), b = "b" + std::to_string(k);
+        ring += "touch " + a + " " + b + "; touch " + b + " a" + std::to_string((k + 1) % 6) + "; ";
+        if (k == 5) continue;
+        const std::string next = std::to_string(k + 1);
+        ring += "patterned " + a + " a" + next + " r 1; patterned " + b + " b" + next + " s 1; ";
+        for (const char* change : {"add equal_radius ", "add patterned ", "prune patterned "})
+            moved.push_back(change + b + " b" + next);
+    }
+    std::sort(moved.begin(), moved.end());
+    for (const int steps_in_a_turn_of_s : {6, 12}) {
+        SCOPED_TRACE(steps_in_a_turn_of_s);
+        figure f(ring);
+        const auto merge = [&](partition& p) {
+            node_cast<circular_pattern_node>(&f["r"])->set_step_divisor(6);
+            node_cast<circular_pattern_node>(&f["s"])->set_step_divisor(steps_in_a_turn_of_s);
+            step_merge_linked_patterns(p);
+        };
+        EXPECT_EQ(f.changes_by(merge), steps_in_a_turn_of_s == 6 ? moved : std::vector<std::string>{});
+    }
 }
 
 TEST(PatternRules, TurnedSidesMeetOnTheCircleOnlyOnceSaid) {

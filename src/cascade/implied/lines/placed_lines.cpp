@@ -13,6 +13,7 @@
 #include "graph/walks/marking_walks.h"
 #include "graph/walks/relation_regions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -197,6 +198,12 @@ void join_points_on_placed_line(g_node& line, const std::vector<g_node*>& fixed_
     placing_links links;
     find_placing_links(line, collected, directions, rule.implied(), links);
     if (!links.complete()) return;
+    // Where every fixed point is on the line already, its place has nothing to tell; the joins below only add
+    // points that it knows and constraints to the line, so none that is on it now could be joined later.
+    const auto may_join = [&](g_node* point) {
+        return !links.known.contains(point) && !active_link_between(line, d_type::coincident, point);
+    };
+    if (std::none_of(fixed_points.begin(), fixed_points.end(), may_join)) return;
     // The link found last is the first of the placement.
     const std::array<half_edge*, 2> edges{links.edges[1], links.edges[0]};
     std::array<copy_sense, 2> senses{copy_sense::as_is, copy_sense::as_is};

@@ -73,14 +73,13 @@ void member_rule_concentric_tangent_chain(const link& start, visited_nodes& mark
     };
     std::vector<frame> frames;
     std::vector<const chain_step*> taken;
-    const auto enter = [&](const link& member) {
-        const member_view pair(member);
-        if (marked.contains(pair.own) || !parallel(&pair.own, &pair.image)) return false;
+    const auto enter = [&](const member_view& pair) {
         for (g_node* node : {&pair.own, &pair.image, &pair.axis}) marked.add_bundle(*node);
         frames.push_back({chain_steps(pair)});
-        return true;
     };
-    enter(start);
+    const member_view first(start);
+    if (marked.contains(first.own) || !parallel(&first.own, &first.image)) return;
+    enter(first);
     while (!frames.empty()) {
         frame& top = frames.back();
         if (top.group == top.groups.size()) {
@@ -99,12 +98,10 @@ void member_rule_concentric_tangent_chain(const link& start, visited_nodes& mark
         const chain_step& step = group[top.step++];
         if (marked.contains(step.child.from) || !(step.at_axis.attached() || step.at_other_axis.attached()))
             continue;
+        // The step's line is unmarked and parallel to its image, so the walk always goes on from it.
         ++top.group, top.step = 0;
-        if (enter(first_link(*step.child.constraint))) {
-            taken.push_back(&step);
-        } else {
-            prune(step.at_axis.attached() ? step.at_axis : step.at_other_axis);
-        }
+        enter(member_view(step.child));
+        taken.push_back(&step);
     }
 }
 
