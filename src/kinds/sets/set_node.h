@@ -97,12 +97,8 @@ public:
     // What the set can make of a motion asked of it: no step shrinks it to nothing, and its fixed members
     // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
     transform followed_motion(const transform& asked) const override;
-    // The fixed members take every freedom that the set has, which is fewer than four where its members
-    // cannot be turned or scaled, and stay in the set.
-    bool held_by_fixed_members() const {
-        const body_freedoms fixed = fixed_freedoms();
-        return fixed.sum() > 0 && fixed == total_freedoms();
-    }
+    // The fixed members take all four freedoms, and stay in the set.
+    bool held_by_fixed_members() const { return fixed_freedoms().sum() == 4; }
     // Members that are dependent curves follow their drivers instead of the set.
     void reevaluate_dependent_members();
 
