@@ -128,6 +128,7 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
         visit_component(copy_, mover);
         if (request.mark_changed) mark_changed();
     }
+    if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
     const bool landed = copies_have_landed(*this, copy_, source);
     demote_resolved();
     return landed;
@@ -215,6 +216,9 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         if (second_is_copy_) visit_component(b, mover);
         if (request.mark_changed) mark_changed();
     }
+    // A source that has changed, though it came back to its place, may move again in a later pass of the
+    // drag, which must then carry the set with it.
+    if (request.mark_changed && (a_source.flags.changed || b_source.flags.changed)) mark_changed();
 
     // What one side could not solve by construction, the other cannot be trusted with.
     const bool copies_failed = relation->is(node_status::non_algebraic);
