@@ -86,8 +86,6 @@ public:
 
     position_mode saved_mode() const { return saved_; }
     void restore() const { set_position_mode(saved_); }
-    void restore_to(position_mode mode) { saved_ = mode; } // changes the mode that the scope goes back to
-    void keep_mode() { armed_ = false; }                   // the mode in force at the end stays
 
 private:
     position_mode saved_;

@@ -85,8 +85,6 @@ public:
     vec2 point_increment(record_slot slot) const { return increments_[record_index(slot)]; }
     double increment(record_slot slot) const { return point_increment(slot).x; }
     void set_point_increment(record_slot slot, vec2 value) { increments_[record_index(slot)] = value; }
-    void set_increment(record_slot slot, double value) { set_point_increment(slot, {value, 0.0}); }
-    state current_state() const { return state_; }
     void set_state(state value) { state_ = value; }
 
     // ---- What the owner says of it

@@ -457,8 +457,6 @@ public:
 
     // A node without a record reads as one with the default values.
     const move_record& move() const { return move_ ? *move_ : no_move; }
-    bool has_move_record() const { return move_ != nullptr; }
-    move_record* move_record_or_null() const { return move_.get(); }
     move_record& ensure_move_record();
     bool is_moved() const { return move().state != move_state::none; }
     // Applies the host's transform, or value, to a node that is dragged.

@@ -102,18 +102,6 @@ void erase(partition& p, graph_element& node) {
     p.change_kind = pending_change::unknown;
 }
 
-// Erasing one constraint may erase others, so the search starts afresh each time.
-template <class Constraints, class Test>
-void erase_where(Constraints& constraints, Test doomed) {
-    for (bool again = true; std::exchange(again, false);)
-        for (d_node& constraint : constraints)
-            if (doomed(constraint)) {
-                constraint.unlink();
-                again = true;
-                break;
-            }
-}
-
 } // namespace
 
 g_node* partition_add_g(partition& p, void* item, bool for_extension) {

@@ -101,21 +101,14 @@ void for_each_member_fetching_geometry(node_list& list, Visit visit) {
     });
 }
 
-// `for_each_node`, each list walked so.
-template <class Visit>
-void for_each_node_fetching_geometry(partition& p, Visit visit) {
-    for (node_list* list : {&p.unknown_list, &p.resolved_list, &p.unresolved_list})
-        for_each_deep_fetching_geometry(*list, visit);
-}
-
 // A host keeps the numbers of its item near its start, but not always on the first line.
 inline constexpr std::size_t host_item_lines = 2;
 
-// The walk of `for_each_node_fetching_geometry`, for a visit that reads the whole of each node's geometry,
-// not only its first lines, and then the host's item, which lies apart from both: the report of each node's
-// motion, and the reading of its place from the host. So the geometry is fetched whole some steps ahead,
-// and, once its first line is in, the host's item a few steps later. What is fetched is found by the lists'
-// links, so `visit` must erase no node.
+// `for_each_node`, each list walked as `for_each_deep_fetching_geometry` walks it, for a visit that reads the
+// whole of each node's geometry, not only its first lines, and then the host's item, which lies apart from
+// both: the report of each node's motion, and the reading of its place from the host. So the geometry is
+// fetched whole some steps ahead, and, once its first line is in, the host's item a few steps later. What is
+// fetched is found by the lists' links, so `visit` must erase no node.
 template <class Visit>
 void for_each_node_fetching_host_items(partition& p, Visit visit) {
     constexpr int geometry_ahead = 10, item_ahead = 5;
@@ -147,19 +140,6 @@ template <class Visit>
 void for_each_member(node_list& list, Visit visit) {
     for (g_node& node : list.deep())
         if (list.holds(node)) visit(node);
-}
-
-// Calls `visit` for each member of the list, from the last to the first; `visit` must not move or erase any.
-// A walk that only writes what it visits, each in the same way whatever the order, may follow a walk over
-// the same long list this way, and so start where that one left the members in cache.
-template <class T, class Visit>
-void for_each_from_last(const element_list<T>& list, Visit visit) {
-    T* member = list.last();
-    for (int left = list.size(); left > 0; --left) {
-        T* before = static_cast<T*>(member->previous_member());
-        visit(*member);
-        member = before;
-    }
 }
 
 // Calls `visit` for each member of lists of constraints, radii and equations, in the order given.

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -163,6 +164,44 @@ TEST(Autodimension, MasksChooseTheKindsOfDimension) {
     EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
     EXPECT_TRUE(
         std::any_of(l.offers.begin(), l.offers.end(), [](const offer& o) { return o.type == RKN_ANGLE; }));
+}
+
+// A mask with a direction has the length across it proposed, weighed and offered as directed; without the
+// mask nothing directed is offered.
+TEST(Autodimension, ADirectedMaskProposesTheLengthAcrossItsDirection) {
+    struct directed_offer {
+        RKN_directed_type type;
+        double value;
+        vec2 direction;
+        bool operator==(const directed_offer&) const = default;
+    };
+    static std::vector<directed_offer> weighed, offered;
+    for (const bool masked : {true, false}) {
+        SCOPED_TRACE(masked);
+        host h("point a 0 0 \n point b 3 4 \n fix a \n evaluate");
+        weighed.clear(), offered.clear();
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.autodim_dir_weight = [](RKN_directed_type type, double value, void*, void*,
+                                          const double direction[2], void*, const double*, const double*,
+                                          double, double) {
+                weighed.push_back({type, value, {direction[0], direction[1]}});
+                return 0.0;
+            };
+            table.automatic_dir_dimension = [](RKN_directed_type type, double value, void*, void*, void*,
+                                               void*, const double direction[2], void*, void*, const double*,
+                                               const double*, double, double) {
+                offered.push_back({type, value, {direction[0], direction[1]}});
+            };
+        });
+        double along_x[2] = {1, 0};
+        if (masked)
+            h.solver().add_autodimension_mask(RKN_ADG_POINT, RKN_ADG_POINT, RKN_ADD_DIRECTED_PARALLEL,
+                                              RKN_ADM_ALL, 0, nullptr, nullptr, along_x, nullptr);
+        EXPECT_EQ(h.solver().autodimension(), RKN_AUTODIM_COMPLETED);
+        const std::vector<directed_offer> across{{RKN_FIXED_DIRECTION, 4, {0, -1}}};
+        EXPECT_EQ(weighed, masked ? across : std::vector<directed_offer>{});
+        EXPECT_EQ(offered, masked ? across : std::vector<directed_offer>{});
+    }
 }
 
 TEST(Autodimension, MaskTablesFollowTheirArguments) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -158,6 +160,27 @@ TEST(Deduction, AQuickDeductionLeavesTheEvaluationAsItFoundIt) {
         EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_COINCIDENT, h.g("p"), h.g("l")), 1);
         EXPECT_EQ(inside, RKN_CHECK_NOT_EVALUATED);
         EXPECT_EQ(check(), adding ? RKN_CHECK_NOT_EVALUATED : RKN_CHECK_POSSIBLE);
+    }
+}
+
+// Given two points, a deduction of equal distances names each other pair as far apart, with its four ends in
+// order.
+TEST(Deduction, EqualDistancesToAGivenPairNameAllFourEnds) {
+    static std::vector<std::vector<void*>> reported;
+    for (const char* last : {"point d 3 5", "point d 3 5.1"}) {
+        SCOPED_TRACE(last);
+        host h(std::string("point a 0 0 \n point b 3 0 \n point c 0 5 \n point e 10 10 \n ") + last);
+        reported.clear();
+        h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.deduced_constraint4 = [](RKN_d_type type, void*, void*, void*, void*, void* g1, void* g2,
+                                           void* g3, void* g4) {
+                if (type == RKN_EQUAL_DISTANCE) reported.push_back({g1, g2, g3, g4});
+            };
+        });
+        const bool apart = std::string(last).ends_with("5");
+        EXPECT_EQ(h.solver().deduce_constraints(1e-6, 1e-9, RKN_EQUAL_DISTANCE, h.g("a"), h.g("b")), apart);
+        const std::vector<std::vector<void*>> expected{{&h["a"], &h["b"], &h["c"], &h["d"]}};
+        EXPECT_EQ(reported, apart ? expected : std::vector<std::vector<void*>>{});
     }
 }
 

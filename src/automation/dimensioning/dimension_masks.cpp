@@ -30,7 +30,6 @@ void forget_in(std::vector<g_node*>& nodes, const g_node& node) { std::erase(nod
 // RKN_ADM_ALL: every pair of the two kinds, or every geometry of the kind.
 class mask_all final : public autodim_mask {
 public:
-    RKN_autodim_mask_option option_code() const override { return RKN_ADM_ALL; }
     void generate_singles(candidate_list& list, std::span<g_node* const> walk, int kind,
                           d_type type) const override {
         for (g_node* g : walk)
@@ -49,7 +48,6 @@ public:
 // RKN_ADM_SYMMETRIC_PAIRS: the two ends of each symmetric constraint. A pair is met from both of its ends.
 class mask_symmetric_pairs final : public autodim_mask {
 public:
-    RKN_autodim_mask_option option_code() const override { return RKN_ADM_SYMMETRIC_PAIRS; }
     void generate_pairs(candidate_list& list, std::span<g_node* const> walk, int i, int,
                         int side) const override {
         for (g_node* x : walk) {
@@ -68,7 +66,6 @@ public:
 class mask_from_g final : public autodim_mask {
 public:
     explicit mask_from_g(std::vector<g_node*> listed) : listed_(std::move(listed)) {}
-    RKN_autodim_mask_option option_code() const override { return RKN_ADM_FROM_G; }
     void generate_pairs(candidate_list& list, std::span<g_node* const> walk, int i, int j,
                         int side) const override {
         const auto fits = [&](const g_node& x, const g_node& y) {
@@ -90,7 +87,6 @@ private:
 class mask_inter_g final : public autodim_mask {
 public:
     explicit mask_inter_g(std::vector<g_node*> listed) : listed_(std::move(listed)) {}
-    RKN_autodim_mask_option option_code() const override { return RKN_ADM_INTER_G; }
     void generate_singles(candidate_list& list, std::span<g_node* const>, int, d_type type) const override {
         for (g_node* g : listed_)
             if (g->is(node_status::under_defined)) list.radius_candidate(type, *g);
@@ -114,7 +110,6 @@ class mask_from_symmetry_axes final : public autodim_mask {
 public:
     mask_from_symmetry_axes(std::vector<g_node*> axes, constraint_ring& constraints)
         : axes_(std::move(axes)), constraints_(constraints) {}
-    RKN_autodim_mask_option option_code() const override { return RKN_ADM_FROM_SYMMETRY_AXES; }
     void generate_pairs(candidate_list& list, std::span<g_node* const>, int i, int j,
                         int side) const override {
         for (d_node& symmetric : constraints_) {
@@ -139,7 +134,6 @@ private:
 class mask_between_pairs final : public autodim_mask {
 public:
     explicit mask_between_pairs(std::vector<std::pair<g_node*, g_node*>> pairs) : pairs_(std::move(pairs)) {}
-    RKN_autodim_mask_option option_code() const override { return RKN_ADM_BETWEEN_PAIRS; }
     void generate_pairs(candidate_list& list, std::span<g_node* const>, int, int, int side) const override {
         for (auto [x, y] : pairs_) emit_pair(list, *x, *y, side);
     }

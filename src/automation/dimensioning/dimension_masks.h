@@ -36,7 +36,6 @@ struct autodimension_mask {
 class autodim_mask {
 public:
     virtual ~autodim_mask() = default;
-    virtual RKN_autodim_mask_option option_code() const = 0;
     virtual void generate_singles(candidate_list&, std::span<g_node* const> walk, int kind,
                                   d_type type) const;
     virtual void generate_pairs(candidate_list& list, std::span<g_node* const> walk, int i, int j,
@@ -57,7 +56,6 @@ public:
     bool generate(candidate_list& list, const std::vector<g_node*>& geometry) const;
     void forget(const g_node& node);
 
-    bool has_single_table() const { return singles_.has_value(); }
     bool has_pair_table() const { return pairs_.has_value(); }
     // The masks of one ring: index 0 radius, 1 major radius, 2 minor radius; or kinds a <= b and side.
     int single_count(int ring) const;

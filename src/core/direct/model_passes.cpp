@@ -50,19 +50,6 @@ void visit_all_geometry(partition& part, Visit&& visit) {
         visit_geometry_deep(*list, visit);
 }
 
-// Every element of a partition that carries a status of its own.
-template <class Visit>
-void visit_all_elements(partition& part, Visit&& visit) {
-    visit_all_geometry(part, visit);
-    for (constraint_ring* ring :
-         {&part.constraint_list, &part.internal_constraint_list, &part.extension_constraint_list})
-        for (d_node& d : *ring) visit(d);
-    for (radius_ring* ring : {&part.radius_list, &part.internal_radius_list})
-        for (auto& r : *ring) visit(r);
-    for (equation_ring* ring : {&part.equation_list, &part.internal_equation_list})
-        for (auto& e : *ring) visit(e);
-}
-
 // Where a status of 0 to 15 may be worse than the present one, it fails the satisfaction check.
 bool member_holds(d_node_base& member, unsigned mode, bool by_check_only) {
     const node_status s = member.status();

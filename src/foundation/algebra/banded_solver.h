@@ -24,8 +24,6 @@ public:
     void clear() { band_.set_zero(); }
     // Takes the entries of a matrix. False when one lies outside the band.
     bool assign(const sparse_matrix& a);
-    // Takes A times its transpose.
-    bool assign_normal(const sparse_matrix& a) { return assign(a.gram()); }
 
 protected:
     double* stored(int i, int position);

@@ -38,7 +38,6 @@ public:
     // Finds the piece of t, wrapping t if need be. False when t lay outside; a window then clamps it.
     // With `commit` the piece becomes the current one.
     virtual bool locate(double& t, interval_piece& piece, bool commit) = 0;
-    virtual interval_piece current_piece() = 0;
     // The piece that begins, or ends, at a bound.
     virtual std::optional<interval_piece> piece_above(const interval_bound&, bool /*commit*/) { return {}; }
     virtual std::optional<interval_piece> piece_below(const interval_bound&, bool /*commit*/) { return {}; }
@@ -55,7 +54,6 @@ public:
     void clear_marks() override { piece_.lower->hit = piece_.upper->hit = bound_hit::untouched; }
     curve_range range() const override { return {piece_.lower_limit(), piece_.upper_limit(), true}; }
     bool locate(double& t, interval_piece& piece, bool commit) override;
-    interval_piece current_piece() override { return piece_; }
     step_verdict step_test(double t, double step) const override;
 
 protected:
@@ -135,7 +133,6 @@ public:
     curve_range range() const override;
     double tolerance() const override;
     bool locate(double& t, interval_piece& piece, bool commit) override;
-    interval_piece current_piece() override { return open_piece(current_, false); }
     std::optional<interval_piece> piece_above(const interval_bound& from, bool commit) override;
     std::optional<interval_piece> piece_below(const interval_bound& from, bool commit) override;
     void save_piece() override { saved_ = current_; }

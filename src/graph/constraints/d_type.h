@@ -106,8 +106,6 @@ constexpr bool is_dimension_d_type(d_type type) {
            type == d_type::profile_tie || is_spline_condition_d_type(type);
 }
 
-constexpr bool is_logical_d_type(d_type type) { return !is_dimension_d_type(type); }
-
 // What is measured to test a constraint: an angle, a distance, or something of the type's own.
 constexpr d_type measure_kind(d_type type) {
     if (is_angular_d_type(type)) return d_type::angle;

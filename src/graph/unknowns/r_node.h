@@ -35,11 +35,10 @@ public:
     virtual void resolve_and_release_variable();
     virtual void pass_on_unless_resolved(node_list& revisit);
     virtual radius_carrier_node* carrier() const { return nullptr; }
-    // These four concern the nodes of a carrier.
+    // These three concern the nodes of a carrier.
     virtual bool is_first_of_carrier() const { return false; }
     virtual void decide_driver() {}
     virtual void forget_driver() {}
-    virtual bool ties_to_set(bool /*any*/) const { return false; }
 
     void unlink() override;
     int compare(const d_node_base& other) const override;

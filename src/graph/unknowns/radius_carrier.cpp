@@ -105,13 +105,6 @@ bool internal_r_node::is_known(bool now) const {
 
 bool internal_r_node::is_first_of_carrier() const { return carrier()->members.first() == &carrier_edge; }
 
-bool internal_r_node::ties_to_set(bool any) const {
-    if (!removes_freedom()) return false;
-    const edge_range members = carrier()->members.all();
-    return any || std::any_of(members.begin(), members.end(),
-                              [](half_edge& m) { return radius_at(m).node().parent_set(); });
-}
-
 // A circle that nothing else sizes can give the radius; so can the only one that is sized, unless it is
 // known.
 void internal_r_node::decide_driver() {

@@ -51,7 +51,6 @@ public:
     bool is_first_of_carrier() const override;
     void decide_driver() override;
     void forget_driver() override;
-    bool ties_to_set(bool any) const override;
     std::optional<double> target_value() override;
     bool check_satisfied(check_options = {}) override { return true; }
     mode_result variable_mode() override;

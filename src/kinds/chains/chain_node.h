@@ -34,7 +34,6 @@ public:
 
     const std::vector<g_node*>& geometries() const { return geometries_; }
     const std::vector<d_node*>& links() const { return links_; }
-    d_node* closing_constraint() const { return closing_; }
     // Whether the end is placed through the closing constraint.
     bool first_end_follows() const { return first_choice_ != no_orientation; }
     bool last_end_follows() const { return last_choice_ != no_orientation; }

@@ -14,8 +14,6 @@ public:
     // `length` is a distance or a radius node; `piece` is any node of the piece.
     scale_wrap_node(d_node_base& length, g_node& piece, node_list& resolved);
 
-    d_node_base& wrapped_length() const { return length_; }
-
     bool apply_solution(const solve_request& request) override;
     void set_not_changed(bool move_back) override;
     void spread_status(node_status code) override;

@@ -188,7 +188,6 @@ pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& fi
 g_node* pair_split_marker::bound_node() const {
     return first_is_copy_ ? &first_ : second_is_copy_ ? &second_ : nullptr;
 }
-g_node& pair_split_marker::bound_end() const { return bound_node() ? *bound_node() : relation->first(); }
 
 g_node* pair_split_marker::bound_node_at(int i) const {
     if (i == 0) return first_is_copy_ ? &first_ : &relation->first();

@@ -15,11 +15,8 @@ public:
     static constexpr node_class class_tag = node_class::split_marker;
 
     bool is_split_pair() const { return is_a(node_class::split_marker_pair); }
-    int split_arity() const { return is_split_pair() ? 2 : 1; }
     // The copy, or the first node of a pair that is one; null when neither is.
     virtual g_node* bound_node() const = 0;
-    // A node of the piece that is moved.
-    virtual g_node& bound_end() const = 0;
     virtual g_node* bound_node_at(int i) const = 0;
     virtual g_node* proxied_at(int i) const = 0;
 
@@ -50,7 +47,6 @@ public:
                         relation_d_node* relation = nullptr);
 
     g_node* bound_node() const override { return &copy_; }
-    g_node& bound_end() const override { return copy_; }
     g_node* bound_node_at(int i) const override { return i == 0 ? &copy_ : nullptr; }
     g_node* proxied_at(int i) const override { return i == 0 ? copy_.proxied_node() : nullptr; }
     bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
@@ -76,7 +72,6 @@ public:
                       bool second_is_copy, node_list& list, bool keeps_direction);
 
     g_node* bound_node() const override;
-    g_node& bound_end() const override;
     g_node* bound_node_at(int i) const override;
     g_node* proxied_at(int i) const override;
     bool bound_transform(const solve_request& request, transform* motion = nullptr) override;

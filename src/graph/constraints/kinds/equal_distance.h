@@ -38,7 +38,6 @@ public:
     // The difference of the two distances; 0 until decomposed, infinite when one cannot be measured.
     // Measured where the two pairs now are, or at the geometry they were made between.
     double distance_difference(bool use_recorded_ends = false);
-    dimension_data& second_data() const { return *second_data_; }
 
     internal_unknown* shared_unknown() const override;
     std::array<const d_node*, 2> measured_parts() const override { return {first_value, second_value}; }
