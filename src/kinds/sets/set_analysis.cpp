@@ -57,8 +57,8 @@ void set_anchors::add(g_node& tied, bool held) {
     if (!tied.is_point() && !tied.is_line()) sized[i] = true;
 }
 
-void set_anchors::recount_angular(const set_g_node& set) {
-    if (angular == 0 || count >= 3) return;
+bool set_anchors::recount_angular(const set_g_node& set) {
+    if (angular == 0 || count >= 3) return true;
     angular = 0;
     lines_only = true;
     for (g_node& member : set.members)
@@ -68,6 +68,7 @@ void set_anchors::recount_angular(const set_g_node& set) {
             axis_edges += constraint.is(d_type::symmetry_axis);
             if (!constraint.is_angular()) continue;
             if (is_effectively_free(member) && index_at(member) >= 0) {
+                if (lies_apart_from_its_place(member)) return false;
                 ++angular_on_anchor;
             } else if (is_effectively_free(member) && member.is_line() && count == 1) {
                 kept[count++] = &member;
@@ -77,6 +78,7 @@ void set_anchors::recount_angular(const set_g_node& set) {
                 lines_only = lines_only && member.is_line();
             }
         }
+    return true;
 }
 
 bool set_anchors::first_allows_turning() const {
@@ -143,7 +145,7 @@ public:
         }
         if ((!free_ && anchors_.count > 0) || two_anchors_collapse()) return solve_code::none;
         anchors_before_ = anchors_.count;
-        anchors_.recount_angular(set_);
+        if (!anchors_.recount_angular(set_)) return solve_code::none;
         return decide();
     }
 
@@ -246,7 +248,7 @@ public:
             if (!take_member(member)) return solve_code::none;
         if (!free_ && anchors_.count > 0) return solve_code::none;
         anchors_before_ = anchors_.count;
-        anchors_.recount_angular(set_);
+        if (!anchors_.recount_angular(set_)) return solve_code::none;
 
         const int open_scales = set_.remaining_freedoms().scale;
         const int allowance = anchors_.fixed + scales_;

@@ -3,6 +3,7 @@
 #include "foundation/transform.h"
 #include "graph/class_ids.h"
 #include "graph/component_walk.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/walks/relation_regions.h"
 #include "resolution/cluster_recogniser.h"
 #include "resolution/edge_tests.h"
@@ -36,8 +37,25 @@ private:
     const g_node* sized_circle_;
 };
 
+// A point that left its set at the place of a fixed member is tied there, and is held as that member is.
+bool tied_to_fixed_twin(const g_node& point) {
+    if (!point.is_point()) return false;
+    for (const half_edge& edge : point.attached_edges()) {
+        const d_node& tie = edge.constraint();
+        const g_node& twin = edge.far_node();
+        const bool at_its_place =
+            tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point());
+        if (!tie.retired && is_internal_constraint(tie) && at_its_place && twin.is_fixed_geometry() &&
+            same_location_id(point, twin))
+            return true;
+    }
+    return false;
+}
+
 // A node that is held or still to be solved stays, and the walk does not go on through it.
-bool stays(const g_node& node) { return node.is_resolved() || node.is_held_geometry(); }
+bool stays(const g_node& node) {
+    return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node);
+}
 
 bool moves_across(const half_edge& edge, cluster_relation relation) {
     return !edge.both_detached() &&
