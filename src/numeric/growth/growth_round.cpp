@@ -146,6 +146,22 @@ void growth_set::link_members_to_sets() {
         if (copy && copy->parent_set() && !source_of_copy(*copy).parent_set())
             link_to_copy(source_of_copy(*copy), *copy);
     }
+    // A rigid set split at two points or lines that both left it keeps them at their places in it: while the
+    // sub-problem may move them, it holds the set to them, in place of the relation between them.
+    for (const g_node& node : part_.resolved_list) {
+        const auto* split = node_cast<pair_split_marker>(node);
+        if (!split || split == &failed_node_ || !split->relation || !split->relation->next_relation) continue;
+        const auto left_its_set = [&](int side) {
+            const g_node* copy = split->bound_node_at(side);
+            const g_node* source = split->proxied_at(side);
+            return copy && source && copy != source && (source->is_point() || source->is_line()) &&
+                   copy->parent_set() && copy->parent_set()->is(geometry_kind::set) && !source->parent_set();
+        };
+        if (!left_its_set(0) || !left_its_set(1)) continue;
+        seed_joined_.set(*split->relation->next_relation);
+        for (int side = 0; side < 2; ++side)
+            link_to_copy(*split->proxied_at(side), *split->bound_node_at(side));
+    }
     for (d_node* link : seed_links_) link->second_edge().detach();
 }
 
