@@ -515,7 +515,6 @@ public:
     virtual void detach_edges() {}
     virtual void attach_edges() {}
     virtual void clear_bound_flags() {}
-    virtual void finish_members() {}
     // Only internal nodes count themselves; the resolved list finds them by its index of kinds.
     virtual void record_statistics() {}
 

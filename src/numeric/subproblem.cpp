@@ -1,6 +1,5 @@
 #include "numeric/subproblem.h"
 
-#include "curves/measure/dependence.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
 #include "graph/unknowns/e_node.h"
 #include "host/context.h"
@@ -9,7 +8,6 @@
 #include "numeric/entries.h"
 #include "numeric/equations/equation.h"
 #include "partition/partition.h"
-#include "resolution/apply_solution.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -229,13 +227,6 @@ void subproblem_mark_component(const subproblem& sub, traversal_mark& mark, bool
                                bool with_members, bool follow_bundles) {
     walk_component(sub, with_fixed, with_members, follow_bundles,
                    [&](g_node& node) { return mark.set(node); });
-}
-
-void reevaluate_dependent_members(subproblem& sub) {
-    for (const member_record& member : sub.members) {
-        if (is_dependent_curve(*member.node)) node_reevaluate(*member.node, true);
-        if (member.node->is_variable()) member.node->initial_value();
-    }
 }
 
 void subproblem_hand_over(subproblem& sub, node_list& resolved, node_list& unknown) {

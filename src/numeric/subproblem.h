@@ -197,9 +197,6 @@ bool subproblem_chirality_decided(subproblem& sub);
 void subproblem_mark_component(const subproblem& sub, traversal_mark& mark, bool with_fixed,
                                bool with_members, bool follow_bundles);
 
-// Re-evaluates the dependent curves among the members and lets variables read their values.
-void reevaluate_dependent_members(subproblem& sub);
-
 // ---- Analysis
 
 enum class path_result { not_solved, solved, partly_solved };

@@ -1,5 +1,6 @@
 // Constraints whose meaning lies in their own nodes: a directed distance, a symmetry of circles, a variable
-// on a distance, and the codes by which two circles' arrangement is kept.
+// on a distance, an equal distance between circles measured at the host's points, and the codes by which two
+// circles' arrangement is kept.
 
 #include "graph/dimensions/sign_code.h"
 #include "support/host.h"
@@ -41,6 +42,33 @@ TEST(DistanceVariable, StartsWithTheSignThatTheHostAsks) {
     h.run("equation e 10 2 x \n evaluate");
     EXPECT_NEAR(h.value("x"), -5, 1e-9);
     EXPECT_NEAR(distance(h.at("a"), h.at("b")), 5, 1e-9);
+}
+
+// Between two circles the host says where on each the distance is measured; the library measures there and
+// tells the host where those points went. Disabled while an equal distance with a circle at either end comes
+// out not consistent, with the host's points or without them.
+TEST(EqualDistance, DISABLED_BetweenCirclesMeasuresAtThePointsTheHostGives) {
+    const struct {
+        const char* sides;
+        vec2 on_c, on_d;
+        double centre; // of d, along the x axis, once the gap is as long as a to b
+        vec2 reported_on_d;
+    } cases[] = {
+        {"facing", {1, 0}, {4, 0}, 8, {7, 0}},
+        {"far sides", {-1, 0}, {6, 0}, 4, {5, 0}},
+    };
+    for (const auto& one : cases) {
+        host h("circle c 0 0 1 \n circle d 5 0 1 \n point m 5 0 \n line x 0 0 1 0 \n point a 0 10 \n"
+               "point b 6 10 \n fix c x a b \n radius r d 1 \n concentric n m d \n coincident o m x");
+        h.constrain("k", RKN_EQUAL_DISTANCE, {"c", "d", "a", "b"}, 0,
+                    {.pair_help_points = {{{&h["c"], &h["d"]}, one.on_c}, {{&h["d"], &h["c"]}, one.on_d}}});
+        h.run("evaluate");
+        EXPECT_EQ(h.unsolved(), none) << one.sides;
+        EXPECT_TRUE(lies_at(h.at("d"), {one.centre, 0})) << one.sides;
+        const auto& reported = h.more("k").pair_help_points;
+        EXPECT_TRUE(lies_at(reported.at({&h["c"], &h["d"]}), one.on_c)) << one.sides;
+        EXPECT_TRUE(lies_at(reported.at({&h["d"], &h["c"]}), one.reported_on_d)) << one.sides;
+    }
 }
 
 TEST(SignCode, NamesHowTwoCirclesLie) {

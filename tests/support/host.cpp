@@ -65,6 +65,14 @@ void add_help_callbacks(RKN_frustum_functions& table) {
     table.dimension_point_update = [](const double* point, void* d, void* g) {
         host::more(d).help_points[g] = {point[0], point[1]};
     };
+    table.equal_distance_dimension_point = [](double* point, void* d, void* g, void* other) {
+        const auto& points = host::more(d).pair_help_points;
+        const auto found = points.find({g, other});
+        return found != points.end() ? copy_out(found->second, point), 1 : 0;
+    };
+    table.equal_distance_dimension_point_update = [](const double* point, void* d, void* g, void* other) {
+        host::more(d).pair_help_points[{g, other}] = {point[0], point[1]};
+    };
     table.dimension_parameter = [](void* d, void* g) {
         const auto& parameters = host::more(d).help_parameters;
         return parameters.contains(g) ? parameters.at(g) : item_at(d).help_parameter;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace rkn::test {
 
@@ -38,6 +39,8 @@ struct extras {
     // By geometry. Without an entry a constraint has no help point, and its `help_parameter`.
     std::map<const void*, vec2> help_points{};
     std::map<const void*, double> help_parameters{};
+    // An equal distance's help point on a geometry, by that geometry and the other of its pair.
+    std::map<std::pair<const void*, const void*>, vec2> pair_help_points{};
     double parameter_pair[2] = {};
 
     std::function<std::optional<double>()> residual{}; // makes an equation non-linear

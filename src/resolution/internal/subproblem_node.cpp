@@ -112,8 +112,6 @@ void subproblem_node::spread_status(node_status code) {
     propagate_over_cycle(*this, leaving_edges(*problem_), code);
 }
 
-void subproblem_node::finish_members() { reevaluate_dependent_members(*problem_); }
-
 void subproblem_node::record_statistics() {
     current_statistics().raise_to(counter::max_subdiagram_size, static_cast<int>(problem_->members.size()));
 }

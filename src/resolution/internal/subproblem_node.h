@@ -22,7 +22,6 @@ public:
     void walk_parameters(bool move_back, g_node* second, bool strict, traversal_mark* mark) override;
     void refresh_marked_component(traversal_mark& mark) override;
     void spread_status(node_status code) override;
-    void finish_members() override;
     void record_statistics() override;
     bool counts_as_well_defined() override;
     bool search_edges(edge_stack& edges) override;
