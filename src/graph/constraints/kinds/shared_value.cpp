@@ -97,10 +97,13 @@ value_d_node::value_d_node(g_node& first, g_node& second, internal_unknown& unkn
 std::optional<double> value_d_node::target_value() {
     const internal_unknown& unknown = *shared_unknown();
     if (!unknown.has_value()) return std::nullopt;
-    const bool flipped = data()->side_flipped && first().is_point() && second().is_point();
-    const double value = flipped ? -unknown.value : unknown.value;
+    const bool points = first().is_point() && second().is_point();
+    const double value = points && data()->side_flipped ? -unknown.value : unknown.value;
     data()->set_value(value);
-    return value;
+    if (points) return value;
+    // The unknown is the gap that the distance measures; at a circle end the target folds the radius in by
+    // the sides, as it does for any distance.
+    return d_node::target_value();
 }
 
 p_node_d_node::p_node_d_node(p_node& parameter, internal_unknown& unknown, constraint_ring& owner,
