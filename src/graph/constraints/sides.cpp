@@ -24,10 +24,12 @@ sign_code chirality_of(const d_node& edge) {
     return sign_code{chirality_of_pair(edge.first().geometry(), edge.second().geometry())};
 }
 
-// A length shared with others must stay a length from the inner geometry outwards.
+// A length shared with others must stay a length from the inner geometry outwards. Two circles drawn apart
+// keep the gap between their rims: taken as nested, their length could be met only by one growing round the
+// other.
 sign_code nested_shared_distance(const d_node& edge, sign_code code) {
     g_node &a = edge.first(), &b = edge.second();
-    if (a.is_circle() && b.is_circle()) {
+    if (a.is_circle() && b.is_circle() && code != circle_pair::apart) {
         const double excess = a.geometry().circle_radius() - b.geometry().circle_radius();
         if (excess > res_linear()) return circle_pair::second_inside;
         if (excess < -res_linear()) return circle_pair::first_inside;

@@ -7,6 +7,8 @@
 #include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <cmath>
+
 namespace rkn {
 namespace {
 
@@ -97,10 +99,18 @@ value_d_node::value_d_node(g_node& first, g_node& second, internal_unknown& unkn
 std::optional<double> value_d_node::target_value() {
     const internal_unknown& unknown = *shared_unknown();
     if (!unknown.has_value()) return std::nullopt;
-    const bool flipped = data()->side_flipped && first().is_point() && second().is_point();
-    const double value = flipped ? -unknown.value : unknown.value;
-    data()->set_value(value);
-    return value;
+    const bool points = first().is_point() && second().is_point();
+    if (points) {
+        const double value = data()->side_flipped ? -unknown.value : unknown.value;
+        data()->set_value(value);
+        return value;
+    }
+    // The unknown is the gap that the distance measures; at a circle end the target folds the radius in by
+    // the sides, as it does for any distance. Between points and circles the gap has no side, and a length
+    // taken from a pair with sides may come signed.
+    const bool without_side = is_point_or_circle(first().kind()) && is_point_or_circle(second().kind());
+    data()->set_value(without_side ? std::abs(unknown.value) : unknown.value);
+    return d_node::target_value();
 }
 
 p_node_d_node::p_node_d_node(p_node& parameter, internal_unknown& unknown, constraint_ring& owner,
