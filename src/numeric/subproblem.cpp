@@ -75,6 +75,18 @@ subproblem::subproblem(g_node* owner_node, gather_scope gathering)
 
 void subproblem::forget_lookup() { lookup_.reset(); }
 
+void subproblem::forget_constraint(const d_node_base& constraint) {
+    const auto names = [&](const d_node_base* node) { return node == &constraint; };
+    if (std::erase_if(entries, [&](const constraint_entry& entry) { return names(entry.node); }) == 0) return;
+    for (equation_list* list :
+         {&equations, &pending_equations, &inequality_watches, &objective_terms, &gradient_terms})
+        list->remove_if([&](const auto& equation) { return names(equation->constraint()); });
+    std::erase_if(relations, names);
+    std::erase_if(repeating, names);
+    std::erase_if(distance_lines, [&](const auto& measured) { return names(measured.first); });
+    forget_lookup();
+}
+
 subproblem::~subproblem() {
     delete_equations(*this);
     subproblem_release_anchors(*this);

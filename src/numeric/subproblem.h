@@ -75,6 +75,8 @@ public:
 
     // To be called when nodes of the three lists are replaced by as many others.
     void forget_lookup();
+    // Drops every entry and equation of a constraint that is leaving the graph.
+    void forget_constraint(const d_node_base& constraint);
     // For the enquiries below.
     struct lookup_tables;
     const lookup_tables& lookup() const;

@@ -30,6 +30,7 @@ class chirality_request;
 class component_transform_record;
 class partitioned_model;
 class proxy_model;
+class subproblem;
 class traversal_mark;
 class value_stepping;
 
@@ -119,6 +120,10 @@ public:
 
     partitioned_model& core;
     partition_counts counts{*this};
+
+    // The sub-problems whose statuses the plan gives again without solving them. A constraint that leaves
+    // the graph before the plan is done leaves them too.
+    std::vector<subproblem*> kept_subproblems;
 
     // Geometry, variables and internal nodes.
     node_list unknown_list{this};      // not placed by the evaluation in progress

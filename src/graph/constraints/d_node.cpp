@@ -372,7 +372,9 @@ void d_node::notify_erased() {
 }
 
 void d_node::unlink() {
-    if (!is_internal_constraint(*this)) owner_partition()->core.begin_erasing(*this);
+    partition& owner = *owner_partition();
+    if (!is_internal_constraint(*this)) owner.core.begin_erasing(*this);
+    for (subproblem* kept : owner.kept_subproblems) kept->forget_constraint(*this);
     release_p_nodes(*this);
     first().dependants.constraints.remove(*this);
     second().dependants.constraints.remove(*this);

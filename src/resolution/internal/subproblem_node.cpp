@@ -125,12 +125,14 @@ bool subproblem_node::search_edges(edge_stack& edges) {
 
 kept_subproblem_node::kept_subproblem_node(std::unique_ptr<subproblem> problem, node_list& resolved,
                                            node_list& unresolvable)
-    : internal_node(resolved, class_tag, internal_node_kind::kept_subproblem), problem_(std::move(problem)) {
+    : internal_node(resolved, class_tag, internal_node_kind::kept_subproblem), problem_(std::move(problem)),
+      partition_(*owner_partition()) {
     subproblem_return_and_mark(*problem_, unresolvable);
     claim_members(*problem_, *this);
+    partition_.kept_subproblems.push_back(problem_.get());
 }
 
-kept_subproblem_node::~kept_subproblem_node() = default;
+kept_subproblem_node::~kept_subproblem_node() { std::erase(partition_.kept_subproblems, problem_.get()); }
 
 bool kept_subproblem_node::apply_solution(const solve_request& request) {
     demote_resolved();

@@ -45,6 +45,7 @@ public:
 
 private:
     std::unique_ptr<subproblem> problem_;
+    partition& partition_;
 };
 
 // Enters a sub-problem that can be solved into the plan, with its members.
