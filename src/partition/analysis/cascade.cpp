@@ -38,18 +38,22 @@ class cascade;
 struct imply_step {
     bool (*may_change)(cascade&) = nullptr;
     void (*prepares)(cascade&) = nullptr;
+    // Runs also where the partition holds no constraint, since it reads what holds between fixed geometry.
+    bool without_constraints = false;
 };
 
 // A step of the second phase. An `abort_point` between them leaves the cascade when the host has aborted.
 struct prune_step {
     void (*prunes)(cascade&) = nullptr;
+    bool without_constraints = false; // as for `imply_step`
 };
 constexpr prune_step abort_point{};
 
 class cascade {
 public:
-    cascade(partition& p, bool number_all_members, numbered_clusters* prepared)
-        : p_(p), nodes_(p.unknown_list), given_(p.constraint_list),
+    cascade(partition& p, bool number_all_members, numbered_clusters* prepared, bool every_rule)
+        : p_(p), bare_(!every_rule && cascade_meets_no_constraint(p)), nodes_(p.unknown_list),
+          given_(p.constraint_list),
           implied_(p.internal_constraint_list), ordering_{.unconstrained_too = number_all_members,
                                                           .within_sets = true,
                                                           .identities_join_clusters = false},
@@ -83,6 +87,11 @@ public:
     }
 
 private:
+    template <class step>
+    bool runs(const step& s) const {
+        return !bare_ || s.without_constraints;
+    }
+
     // True the first time that it is asked.
     static bool once(bool& done) { return !std::exchange(done, true); }
 
@@ -139,7 +148,8 @@ private:
                  [](cascade& c) {
                      c.number_classes();
                      return false;
-                 }},
+                 },
+             .without_constraints = true},
 
             // Identities.
             {.may_change = [](cascade& c) { return identify_equidistant_lines(c.nodes_, c.implied_); }},
@@ -166,7 +176,8 @@ private:
             // Lines.
             {.prepares = [](cascade& c) { c.take_sides_where_drawn(); }},
             {.may_change =
-                 [](cascade& c) { return deduce_identical_lines(c.given_, c.implied_, c.incidences_); }},
+                 [](cascade& c) { return deduce_identical_lines(c.given_, c.implied_, c.incidences_); },
+             .without_constraints = true},
             {.may_change =
                  [](cascade& c) { return rule_tangency_perpendiculars(c.nodes_, c.given_, c.implied_); }},
             {.may_change = [](cascade& c) { return rule_ellipse_quadrants(c.nodes_, &c.implied_); }},
@@ -212,7 +223,7 @@ private:
         for (const imply_step& step : steps) {
             if (step.prepares) {
                 step.prepares(*this);
-            } else if (stops(step.may_change(*this))) {
+            } else if (stops(runs(step) && step.may_change(*this))) {
                 return true;
             }
         }
@@ -242,7 +253,7 @@ private:
             {[](cascade& c) { rule_common_contact_tangencies(c.nodes_); }},
             {[](cascade& c) { rule_shared_tangent_lines(c.nodes_); }},
             {[](cascade& c) { rule_redundant_incidences(c.nodes_); }},
-            {[](cascade& c) { tangency_cycle_pass(c.sort_into_classes()); }},
+            {[](cascade& c) { tangency_cycle_pass(c.sort_into_classes()); }, true},
             abort_point,
 
             // By images under symmetries and patterns.
@@ -315,7 +326,7 @@ private:
         };
         for (const prune_step& step : steps) {
             if (step.prunes) {
-                step.prunes(*this);
+                if (runs(step)) step.prunes(*this);
             } else if (abort_requested()) {
                 return false;
             }
@@ -467,6 +478,7 @@ private:
     }
 
     partition& p_;
+    const bool bare_; // the partition holds no constraint
     node_list& nodes_;
     constraint_ring& given_;
     constraint_ring& implied_;
@@ -497,8 +509,31 @@ private:
 
 } // namespace
 
+// Where the partition holds no constraint, the rules meet nothing but the relations that the orderings find
+// between fixed geometry, which hold and are retired at once: no rule finds anything in them. Only the
+// numbering of classes, the sorting into them and the steps that poll the host for each relation run; every
+// other step is passed by, with the poll that follows it.
+bool cascade_meets_no_constraint(const partition& p) {
+    constexpr kind_mask plain_kinds = 1u << static_cast<int>(geometry_kind::point) |
+                                      1u << static_cast<int>(geometry_kind::line) |
+                                      1u << static_cast<int>(geometry_kind::circle);
+    const bool no_constraint = p.constraint_list.empty() && p.internal_constraint_list.empty() &&
+                               p.extension_constraint_list.empty() && p.autodim_constraint_list.empty() &&
+                               p.radius_list.empty() && p.internal_radius_list.empty() &&
+                               p.autodim_radius_list.empty() && p.equation_list.empty() &&
+                               p.internal_equation_list.empty();
+    if (!no_constraint || p.kind == evaluation_kind::move || patterns_live()) return false;
+    for (const g_node& node : p.unknown_list)
+        if (!has_kind(plain_kinds, node.kind()) || node.member_list()) return false;
+    return true;
+}
+
 bool solve_cascade(partition& p, bool number_all_members, numbered_clusters* prepared) {
-    return cascade(p, number_all_members, prepared).run();
+    return cascade(p, number_all_members, prepared, false).run();
+}
+
+bool solve_cascade_with_every_rule(partition& p, bool number_all_members, numbered_clusters* prepared) {
+    return cascade(p, number_all_members, prepared, true).run();
 }
 
 } // namespace rkn
