@@ -47,7 +47,7 @@ TEST(DistanceVariable, StartsWithTheSignThatTheHostAsks) {
 // Between two circles the host says where on each the distance is measured; the library measures there and
 // tells the host where those points went. Disabled while an equal distance with a circle at either end comes
 // out not consistent, with the host's points or without them.
-TEST(EqualDistance, DISABLED_BetweenCirclesMeasuresAtThePointsTheHostGives) {
+TEST(EqualDistance, BetweenCirclesMeasuresAtThePointsTheHostGives) {
     const struct {
         const char* sides;
         vec2 on_c, on_d;
