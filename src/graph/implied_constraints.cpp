@@ -107,13 +107,27 @@ int add_implied_parallels(g_node& line, constraint_ring& target) {
     return added;
 }
 
+namespace {
+
+// The parallel that keeps a set's copy of a held line turned as the line: no other constraint says it, so it
+// goes only with the copy.
+bool ties_cluster_copy(const d_node& parallel) {
+    const g_node &a = parallel.first_edge().node(), &b = parallel.first_edge().far_node();
+    const auto copy_of = [](const g_node& copy, const g_node& source) {
+        return copy.is_a(node_class::cluster_proxy) && &copy.original_node() == &source;
+    };
+    return copy_of(a, b) || copy_of(b, a);
+}
+
+} // namespace
+
 void rebuild_implied_parallels(g_node& line, constraint_ring& target, bool keep) {
     if (!line.is_line() || marked_component(line).size() < 2) return;
     if (!keep) {
         constraint_stack parallels;
         collect_implied_parallels(line, parallels);
         for (d_node* parallel : parallels)
-            if (!parallel->retired) parallel->unlink();
+            if (!parallel->retired && !ties_cluster_copy(*parallel)) parallel->unlink();
     }
     add_implied_parallels(line, target);
     if (g_node* copy = keep ? line.sub_node_at(0) : nullptr) add_implied_parallels(*copy, target);
