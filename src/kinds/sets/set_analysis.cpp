@@ -134,6 +134,20 @@ bool all_tied_members_coincide(const set_g_node& set) {
     return place && line;
 }
 
+// A free line (or, with `points_too`, point) drawn at the place of a fixed member of its set is held wholly
+// by it. A split at that place lets the member's other constraints move it off the fixed member, and the
+// split carries the set with it, so the set is not split there. A scalable set's point on its fixed point is
+// left to the split: the set scales about that point, and the point's tie to it holds it there.
+bool member_held_at_a_fixed_members_place(const set_g_node& set, bool points_too) {
+    for (const g_node& member : set.members) {
+        const bool kind = member.is_line() || (points_too && member.is_point());
+        if (!kind || !is_effectively_free(member) || !has_live_constraint(member)) continue;
+        for (const g_node& other : set.members)
+            if (other.is_fixed_geometry() && same_geometry_by_ids(other, member)) return true;
+    }
+    return false;
+}
+
 class rigid_set_analysis {
 public:
     explicit rigid_set_analysis(const set_g_node& set) : set_(set), free_(set.fixity == fixed_state::free) {}
@@ -215,6 +229,7 @@ private:
     }
 
     solve_code by_one_anchor() const {
+        if (member_held_at_a_fixed_members_place(set_, true)) return solve_code::none;
         if (anchors_.angular > 0)
             return code_if(anchors_.first_allows_turning(), solve_code::set_one_anchor_angular);
         return code_if(usable_as_help_base(anchors_.first(), false), solve_code::set_one_anchor);
@@ -320,6 +335,7 @@ private:
     // Nothing when the balance of freedoms is to decide.
     std::optional<solve_code> by_anchors() const {
         const bool angular = anchors_.angular > 0;
+        if (anchors_.count == 1 && member_held_at_a_fixed_members_place(set_, false)) return solve_code::none;
         if (anchors_.count == 1 && ((equations_ < 2 && scales_ < 1) || !anchors_.sized[0])) {
             if (angular && anchors_.first_allows_turning()) return solve_code::set_one_anchor_angular;
             if (!angular && usable_as_help_base(anchors_.first(), false)) return solve_code::set_one_anchor;
