@@ -6,6 +6,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/v_node.h"
 #include "resolution/edge_tests.h"
+#include "resolution/internal/part_proxies.h"
 #include "resolution/internal/structure_node.h"
 #include "resolution/order/classification_record.h"
 #include "resolution/solvability/image_recogniser.h"
@@ -307,6 +308,22 @@ std::optional<double> member_subproblem::conditioning(bool single_angle) {
     return ratio;
 }
 
+namespace {
+
+// A fixed member that has left its set for a copy tied to it at its place: what the set made needless between
+// it and the other members still holds through the copy, and would only repeat rows.
+bool left_for_tied_copy(const g_node& node, const g_node& set) {
+    for (const half_edge& edge : node.all_edges()) {
+        const cluster_proxy* copy = node_cast<cluster_proxy>(edge.far_node());
+        if (copy && &copy->source() == &node && copy->parent_set() == &set &&
+            edge.constraint().is(d_type::coincident))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void set_subproblem::gather() {
     if (!members.empty()) return;
     add_member(*owner);
@@ -318,6 +335,7 @@ void set_subproblem::gather() {
             const bool unchangeable = inside && constraint.group_internal_logical();
             if ((unchangeable && !is_pnode_curve_length_edge(constraint)) || !listed.set(constraint))
                 continue;
+            if (constraint.retired && !inside && left_for_tied_copy(edge.far_node(), *owner)) continue;
             add_entry(constraint);
             if (!inside && listed.set(edge.far_node())) add_fixed_member(edge.far_node());
         }
