@@ -215,6 +215,11 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
              "ellipse g 0 4 1 0 2 1; points a b; pin_tangent g e 1.57 4.71; pin a e 1.57; pin b g 4.71; "
              "*on a b",
          "prune same a b"},
+        // Held at the ends of both curves, the contact puts the points that define those ends at one place.
+        {"points that define two curves at their contact", tangency_points,
+         arch + "point e 8 0; point f 10 -4; point g 14 -4; point h 16 0; spline r 3 e f g h; "
+                "pin_tangent r s 1 0; pin d s 1; pin e r 0; *on d e",
+         "prune same d e"},
         {"a point of two curves where they touch", attachments,
          arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
          "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "
