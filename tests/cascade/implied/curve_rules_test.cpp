@@ -161,6 +161,27 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
         {"a point of a curve at the place where it touches", parameters,
          ellipse + arch + "slide_tangent s e 1 0.5; points p; on p s; slide p e 1; *same_parameter",
          "prune on p s"},
+        // The place on the curve is held, so the identity with the point of the contact gives way.
+        {"a twin of the point of the contact held on the curve there", parameters,
+         ellipse + arch +
+             "pin_tangent s e 1 0.5; point p 4 3; slide p e 1; same_parameter; point q 4 3; "
+             "pin q s 0.5; *on p q",
+         "prune same p q"},
+        {"a point of the contact that is a twin of a control point", parameters,
+         ellipse + arch + "slide_tangent s e 1 0.5; point p 4 3; slide p e 1; same_parameter; *on p b",
+         "prune same b p"},
+        // Its place on the curve goes with the coincidence, and so does the chain that only it shared.
+        {"a point at the contact at a place of its own on the curve", parameters,
+         ellipse + arch +
+             "slide_tangent s e 1 0.5; point p 4 3; point r 4 3; slide p e 1; *same_parameter; "
+             "slide p s 0.5; slide r s 0.5; same_parameter",
+         "prune on p s; prune parameter p s; prune parameter r s"},
+        // Where the point meets a third curve, the curve it lies on touches that one: one contact goes.
+        {"a point at the contact that meets a third curve where the curve touches it", parameters,
+         ellipse + arch +
+             "ellipse h 2 2 1 0 3 1; slide_tangent s e 1 0.5; point p 4 3; slide p e 1; "
+             "same_parameter; slide_tangent s h 2 0.7; slide p h 2; same_parameter; *on p s",
+         "prune on p s; prune parameter h p; prune parameter h s"},
         {"a point drawn at the contact", parameters,
          ellipse + "point p 0 3; line t 0 3 1 0; slide p e 1.57; slide_tangent t e 1.57; *on p t",
          "add parameter e p; add parameter e t; prune on p t"},
@@ -194,6 +215,11 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
              "ellipse g 0 4 1 0 2 1; points a b; pin_tangent g e 1.57 4.71; pin a e 1.57; pin b g 4.71; "
              "*on a b",
          "prune same a b"},
+        // Held at the ends of both curves, the contact puts the points that define those ends at one place.
+        {"points that define two curves at their contact", tangency_points,
+         arch + "point e 8 0; point f 10 -4; point g 14 -4; point h 16 0; spline r 3 e f g h; "
+                "pin_tangent r s 1 0; pin d s 1; pin e r 0; *on d e",
+         "prune same d e"},
         {"a point of two curves where they touch", attachments,
          arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
          "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "
