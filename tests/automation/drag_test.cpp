@@ -502,6 +502,21 @@ TEST(move, a_frozen_member_holds_its_set) {
     }
 }
 
+// A listed fixed member carries its whole set; where the set cannot follow it, the member stays with the set.
+TEST(move, a_fixed_member_that_its_set_cannot_follow_stays_with_it) {
+    host h("point a -8 -10 \n point b -10 -9 \n spline k 2 b b a \n point q -9 6 \n point f -10 9 \n"
+           "circle c -7 -7 4 \n fix f \n set s c f b \n distance d k q 8");
+    g_node* node = h.g("f");
+    motion by(-10, -10);
+    double(*matrix)[3] = by.matrix;
+    EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
+              RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "f", {-10, 9}));
+    EXPECT_TRUE(is_at(h, "b", {-10, -9}));
+    EXPECT_TRUE(is_at(h, "c", {-7, -7}));
+    EXPECT_NEAR(h.radius("c"), 4, 1e-8);
+}
+
 // While the set is split, a stand-in holds the place of its fixed member; the set is not carried off it.
 TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
     for (const RKN_solving_mode mode : all_modes) {

@@ -186,17 +186,6 @@ private:
             if (!proxy->parent_set()) keep_places(*proxy, places);
     }
 
-    // A member outside the set lies elsewhere than what stands for it inside.
-    static bool parted_from_its_set(const g_node& set) {
-        for (const g_node& copy : *set.member_list()) {
-            const g_node& original = copy.original_node();
-            if (&original != &copy && !original.parent_set() &&
-                !geometries_identical(copy.geometry(), original.geometry()))
-                return true;
-        }
-        return false;
-    }
-
     std::vector<body> bodies_;
 };
 

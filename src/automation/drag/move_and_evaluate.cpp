@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "automation/drag/changes.h"
+#include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"
 #include "foundation/traversal_mark.h"
 #include "geometry/geometry_copy.h"
@@ -190,6 +191,24 @@ bool solve_moved(partition& part, position_mode mode) {
            partition_satisfied(part, trial ? check_pass::first : check_pass::second);
 }
 
+// A fixed member that the host moves out of its split set, and that the set did not come after, goes back
+// with its copies: fixed geometry is not left where its own set says it is not.
+void return_fixed_members_left_by_their_sets(const partition& part) {
+    for (const listed_node& entry : part.listed) {
+        g_node& node = *entry.node;
+        if (!is_position_move(entry.kind) || !node.is_fixed_geometry() || node.parent_set() ||
+            !node.dependants.set || !parted_from_its_set(*node.dependants.set))
+            continue;
+        node_stack waiting;
+        for (waiting.push(&node); !waiting.empty();) {
+            g_node& next = *waiting.pop();
+            next.refresh_mode_transform(false);
+            for (g_node* proxy : next.sub_nodes())
+                if (!proxy->parent_set()) waiting.push(proxy);
+        }
+    }
+}
+
 bool run_move(partition& part, node_span nodes) {
     std::vector<transform> motions;
     for (const listed_node& entry : part.listed) motions.push_back(entry.motion);
@@ -198,6 +217,7 @@ bool run_move(partition& part, node_span nodes) {
     for (const listed_node& entry : part.listed)
         if (entry.node->flags.regenerates_once) entry.node->regenerate(false, false);
     if (!solve_moved(part, position_mode::trial) || !solve_moved(part, position_mode::solved)) return false;
+    return_fixed_members_left_by_their_sets(part);
     compute_partition_status(part);
     partition_reapply_transforms(part, {}, true);
     return true;

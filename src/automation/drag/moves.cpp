@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/relations/identity_tests.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
 #include "graph/unknowns/r_node.h"
@@ -132,6 +133,16 @@ void undo_change_preparation(g_node& node, move_kind kind) {
         }
     }
     mark_node_released(node);
+}
+
+bool parted_from_its_set(const g_node& set) {
+    for (const g_node& copy : *set.member_list()) {
+        const g_node& original = copy.original_node();
+        if (&original != &copy && !original.parent_set() &&
+            !geometries_identical(copy.geometry(), original.geometry()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace rkn

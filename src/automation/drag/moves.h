@@ -44,6 +44,9 @@ bool drag_left_unsolved(g_node& node, move_kind kind);
 // copy that holds the set in a fixed member's place.
 std::vector<const g_node*> stand_ins_in_set(const g_node& member);
 
+// A member outside the set lies elsewhere than what stands for it inside.
+bool parted_from_its_set(const g_node& set);
+
 // The node's record becomes the host's transform. The second leaves alone a node that a wrapper places.
 void store_dragged_transform(g_node& node, const transform& t);
 void apply_transform_to_geometry(g_node& node, const transform& t);
