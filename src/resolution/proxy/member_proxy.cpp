@@ -91,6 +91,16 @@ void absorb(g_node& proxy, g_node& target) {
     proxy.unlink();
 }
 
+// The copy stands for the counterpart, or both stand for one node. A geometry may have stand-ins of its own
+// that share its original but no source (one left in its set when the geometry left it for a split): a copy
+// of the geometry is none of theirs, and belongs to the split that made it.
+bool copies_of_one_node(const g_node& copy, const g_node& counterpart) {
+    for (const g_node* source = copy.proxied_node(); source; source = source->proxied_node())
+        for (const g_node* other = &counterpart; other; other = other->proxied_node())
+            if (source == other) return true;
+    return false;
+}
+
 bool is_moved_with_open_offsets(const g_node& node) { return node.is_moved() && any_offset_unresolved(node); }
 
 template <class Test>
@@ -195,7 +205,8 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
     for (g_node* node : marked_component(target)) counterparts.try_emplace(&node->original_node(), node);
     for (g_node* copy : marked_component(proxy)) {
         const auto counterpart = counterparts.find(&copy->original_node());
-        if (copy->proxied_node() && counterpart != counterparts.end() && counterpart->second != copy)
+        if (copy->proxied_node() && counterpart != counterparts.end() && counterpart->second != copy &&
+            copies_of_one_node(*copy, *counterpart->second))
             absorb(*copy, *counterpart->second);
     }
 
