@@ -391,6 +391,16 @@ TEST(move, says_whether_the_nodes_got_where_they_were_put) {
               RKN_M_AND_E_FAILED);
 }
 
+// The set of the move tests: a and b 4 apart, and the circle c of radius 1 at three quarters of that to the
+// left of a, all solved.
+void expect_set_of_a_b_c_whole(host& h) {
+    const vec2 along = h.at("b") - h.at("a");
+    EXPECT_NEAR(length(along), 4, 1e-7);
+    EXPECT_TRUE(is_at(h, "c", h.at("a") + 0.75 * left_of(along)));
+    EXPECT_NEAR(h.radius("c"), 1, 1e-8);
+    EXPECT_EQ(h.unsolved(), none);
+}
+
 // A member moves only with its set, which takes of the motion what its fixed members leave it: a set held
 // by a fixed point turns about it towards where its member was put. Where the standard solve puts the member
 // is given; in every mode the set keeps its shape, and the outcome says whether the member got there.
@@ -427,11 +437,7 @@ TEST(move, a_member_takes_its_set_along) {
             if (mode == RKN_STANDARD_SOLVE) {
                 EXPECT_TRUE(is_at(h, "a", c.a));
             }
-            const vec2 along = h.at("b") - h.at("a");
-            EXPECT_NEAR(length(along), 4, 1e-7);
-            EXPECT_TRUE(is_at(h, "c", h.at("a") + 0.75 * left_of(along)));
-            EXPECT_NEAR(h.radius("c"), 1, 1e-8);
-            EXPECT_EQ(h.unsolved(), none);
+            expect_set_of_a_b_c_whole(h);
         }
 }
 
@@ -468,11 +474,7 @@ TEST(move, a_listed_set_carries_its_members) {
             const vec2 b_asked = shift + vec2{4 * by.matrix[0][0], 4 * by.matrix[1][0]};
             EXPECT_EQ(outcome == RKN_M_AND_E_SOLVED_EXACTLY, is_at(h, "a", shift) && is_at(h, "b", b_asked));
             EXPECT_TRUE(is_at(h, "a", c.a));
-            const vec2 along = h.at("b") - h.at("a");
-            EXPECT_NEAR(length(along), 4, 1e-7);
-            EXPECT_TRUE(is_at(h, "c", h.at("a") + 0.75 * left_of(along)));
-            EXPECT_NEAR(h.radius("c"), 1, 1e-8);
-            EXPECT_EQ(h.unsolved(), none);
+            expect_set_of_a_b_c_whole(h);
         }
 }
 
