@@ -111,13 +111,14 @@ private:
         // A frozen member holds as a fixed one does, unless it is the one the host moves.
         const transform taken = set.followed_motion(motion);
         const auto frozen_stays = [&taken, &listed](const g_node* member) {
-            return member == &listed || !member->is_frozen_geometry() || unmoved_by(*member, taken);
+            return member == &listed || !member->is_frozen_geometry() ||
+                   unmoved_by(member->geometry(), taken);
         };
         if (!std::ranges::all_of(set.dependants.attached, frozen_stays)) return;
         set.compose_transform(motion, false);
         const transform followed = set.geometry().mode_record();
         const auto stays = [&followed](const g_node* member) {
-            return !member->is_fixed_geometry() || unmoved_by(*member, followed);
+            return !member->is_fixed_geometry() || unmoved_by(member->geometry(), followed);
         };
         if (!std::ranges::all_of(set.dependants.attached, stays)) return return_to_start(set);
         for (g_node* member : set.dependants.attached)
@@ -140,12 +141,6 @@ private:
         for (g_node* member : set.dependants.attached)
             if (stands_outside(set, *member)) set_position_recursive(*member, motion);
         set.geometry().apply_transform(motion, true);
-    }
-
-    static bool unmoved_by(const g_node& node, const transform& motion) {
-        geometry_copy moved(node.geometry());
-        moved.apply_transform(motion);
-        return geometries_identical(moved, node.geometry());
     }
 
     // A spline follows its defining points, of which the host can list only its own.

@@ -1,6 +1,7 @@
 #include "geometry/relations/identity_tests.h"
 
 #include "geometry/curved/spline_geometry.h"
+#include "geometry/geometry_copy.h"
 #include "geometry/relations/distances.h"
 
 namespace rkn {
@@ -94,6 +95,12 @@ bool geometries_match_by_kind(const internal_geometry& a, const internal_geometr
 
 bool point_on_line(const internal_geometry& line, vec2 point) {
     return std::abs(cross(point - line.line_point(), line.line_direction())) < res_linear();
+}
+
+bool unmoved_by(const internal_geometry& geometry, const transform& motion) {
+    geometry_copy moved(geometry);
+    moved.apply_transform(motion);
+    return geometries_identical(moved, geometry);
 }
 
 } // namespace rkn

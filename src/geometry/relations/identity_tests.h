@@ -33,4 +33,7 @@ bool geometries_match_by_kind(const internal_geometry& a, const internal_geometr
 
 bool point_on_line(const internal_geometry& line, vec2 point);
 
+// The geometry is where the transform would put it, so that applying it moves nothing.
+bool unmoved_by(const internal_geometry& geometry, const transform& motion);
+
 } // namespace rkn

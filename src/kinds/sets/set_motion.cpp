@@ -1,7 +1,6 @@
 // Whatever moves a set moves each of its members by the same transform, and the set's own geometry with them.
 #include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"
-#include "geometry/geometry_copy.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
 #include "graph/g_node_update.h"
@@ -13,12 +12,6 @@
 namespace rkn {
 
 namespace {
-
-bool is_unmoved_by(const g_node& node, const transform& t) {
-    geometry_copy trial(node.geometry());
-    trial.apply_transform(t);
-    return geometries_identical(trial, node.geometry());
-}
 
 // The jig that leaves the one fixed member of a set where it is.
 std::optional<transform> jig_about(const g_node& fixed, double amount) {
@@ -126,7 +119,7 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
         store_dragged_transform(*record.helper_line, t);
 
     if (!is_fixed_or_frozen() && (anchor_follows || !record.anchor || in_trial_mode())) {
-        if (single_fixed_member && !is_unmoved_by(*single_fixed_member, t)) return;
+        if (single_fixed_member && !unmoved_by(single_fixed_member->geometry(), t)) return;
         for (g_node& node : members) {
             store_dragged_transform(node, t);
             node.flags.moved = true;
