@@ -140,9 +140,7 @@ public:
     explicit fixed_members_with_sets(const partition& part) {
         for (const listed_node& entry : part.listed) {
             g_node& node = *entry.node;
-            if (!is_position_move(entry.kind) || !node.is_fixed_geometry() || node.parent_set() ||
-                !node.dependants.set)
-                continue;
+            if (!fixed_member_moved_out_of_its_set(node, entry.kind)) continue;
             bodies_.push_back({node.dependants.set, {}});
             std::vector<kept_place>& places = bodies_.back().places;
             keep_places(node, places);

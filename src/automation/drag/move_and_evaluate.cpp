@@ -191,8 +191,8 @@ bool solve_moved(partition& part, position_mode mode) {
 void return_fixed_members_left_by_their_sets(const partition& part) {
     for (const listed_node& entry : part.listed) {
         g_node& node = *entry.node;
-        if (!is_position_move(entry.kind) || !node.is_fixed_geometry() || node.parent_set() ||
-            !node.dependants.set || !parted_from_its_set(*node.dependants.set))
+        if (!fixed_member_moved_out_of_its_set(node, entry.kind) ||
+            !parted_from_its_set(*node.dependants.set))
             continue;
         node_stack waiting;
         for (waiting.push(&node); !waiting.empty();) {

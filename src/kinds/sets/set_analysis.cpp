@@ -140,8 +140,8 @@ bool all_tied_members_coincide(const set_g_node& set) {
 // left to the split: the set scales about that point, and the point's tie to it holds it there.
 bool member_held_at_a_fixed_members_place(const set_g_node& set, bool points_too) {
     for (const g_node& member : set.members) {
-        const bool kind = member.is_line() || (points_too && member.is_point());
-        if (!kind || !is_effectively_free(member) || !has_live_constraint(member)) continue;
+        const bool holdable = member.is_line() || (points_too && member.is_point());
+        if (!holdable || !is_effectively_free(member) || !has_live_constraint(member)) continue;
         for (const g_node& other : set.members)
             if (other.is_fixed_geometry() && same_geometry_by_ids(other, member)) return true;
     }
