@@ -1,6 +1,7 @@
 // The kinds of thing that a geometry node can stand for, and the facts that follow from the kind alone.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 
 namespace rkn {
@@ -32,6 +33,12 @@ enum class geometry_kind {
 using kind_mask = std::uint32_t;
 
 constexpr bool has_kind(kind_mask mask, geometry_kind kind) { return mask >> static_cast<int>(kind) & 1u; }
+
+// The mask of the kinds listed.
+template <std::same_as<geometry_kind>... listed>
+constexpr kind_mask mask_of(listed... kinds) {
+    return ((kind_mask{1} << static_cast<int>(kinds)) | ... | kind_mask{0});
+}
 
 // How a geometry behaves under rigid motion. A kind outside the first three classes is a class of its own.
 enum class shape_class {

@@ -25,13 +25,8 @@ bool may_notify_status(const g_node& node, bool previous, bool any_parameters) {
 }
 
 // Circles and, since only sets have members, the sets whose members may be circles.
-constexpr kind_mask circle_and_set_kinds = [] {
-    kind_mask mask = 0;
-    for (geometry_kind kind : {geometry_kind::circle, geometry_kind::circle_variant, geometry_kind::set,
-                               geometry_kind::scalable_set})
-        mask |= kind_mask{1} << static_cast<int>(kind);
-    return mask;
-}();
+constexpr kind_mask circle_and_set_kinds = mask_of(geometry_kind::circle, geometry_kind::circle_variant,
+                                                   geometry_kind::set, geometry_kind::scalable_set);
 
 // Visits each circle and set of the resolved list, a set's members just after it, in the order of a deep
 // walk, so that the host hears of inversions in the same order; the list's index of kinds spares a read of

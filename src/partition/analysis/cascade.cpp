@@ -514,9 +514,8 @@ private:
 // numbering of classes, the sorting into them and the steps that poll the host for each relation run; every
 // other step is passed by, with the poll that follows it.
 bool cascade_meets_no_constraint(const partition& p) {
-    constexpr kind_mask plain_kinds = 1u << static_cast<int>(geometry_kind::point) |
-                                      1u << static_cast<int>(geometry_kind::line) |
-                                      1u << static_cast<int>(geometry_kind::circle);
+    constexpr kind_mask plain_kinds =
+        mask_of(geometry_kind::point, geometry_kind::line, geometry_kind::circle);
     const bool no_constraint = p.constraint_list.empty() && p.internal_constraint_list.empty() &&
                                p.extension_constraint_list.empty() && p.autodim_constraint_list.empty() &&
                                p.radius_list.empty() && p.internal_radius_list.empty() &&
