@@ -54,7 +54,9 @@ void set_anchors::add(g_node& tied, bool held) {
         fixed += is_effectively_free(*kept[i]);
         kept[i] = &tied;
     }
-    if (!tied.is_point() && !tied.is_line()) sized[i] = true;
+    // A circle of no size holds the set at its centre, as a point does, and gives it no size to keep.
+    const bool sizeless_circle = tied.is_circle() && tied.geometry().circle_radius() < res_linear();
+    if (!tied.is_point() && !tied.is_line() && !sizeless_circle) sized[i] = true;
 }
 
 bool set_anchors::recount_angular(const set_g_node& set) {
