@@ -9,6 +9,8 @@
 #include "kinds/sets/set_node.h"
 #include "numeric/member_record.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 namespace {
@@ -109,7 +111,10 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
     if (!motion || move().state != move_state::released) return;
     const transform& t = *motion;
-    if (is_held_geometry() && !is_fixed())
+    // A fixed set goes where the host puts it, unless a fixed member holds it: one that stands outside while
+    // a copy of it takes its place inside holds it as much as one inside.
+    const bool held_by_a_member = std::any_of(members.begin(), members.end(), holds_its_set);
+    if (is_held_geometry() && !held_by_a_member)
         return current_context->snapshot_mode ? apply_snapshot_transform(t) : compose_transform(t, false);
 
     const move_record& record = move();
