@@ -179,6 +179,18 @@ link_list links(node_ref node, d_type type, d_type other_type) {
     return newest_first(collected);
 }
 
+link_list links(node_ref node, std::initializer_list<d_type> types) {
+    edge_stack collected;
+    if (node)
+        collect_edges(
+            *node, false,
+            [types](const half_edge& edge) {
+                return std::find(types.begin(), types.end(), edge.holder_type()) != types.end();
+            },
+            [&](edge_stack& out) { out = incident_edges(*node, types); }, collected);
+    return newest_first(collected);
+}
+
 link_list all_links(node_ref node) {
     edge_stack collected;
     if (node)

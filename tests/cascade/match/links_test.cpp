@@ -34,6 +34,8 @@ TEST(Links, AreWhatTheWalkOverBundlesCollects) {
         edge_stack all;
         collect_incident_edges(node, all);
         EXPECT_EQ(edges_of(all_links(&node)), edges_of(all)) << name;
+        const std::initializer_list<d_type> contacts = {d_type::coincident, d_type::tangent};
+        EXPECT_EQ(edges_of(links(&node, contacts)), edges_of(incident_edges(node, contacts))) << name;
         for (const d_type type : {d_type::coincident, d_type::tangent, d_type::distance, d_type::parallel}) {
             edge_stack of_type, active, of_either;
             collect_incident_edges_of_type(node, type, of_type);
