@@ -33,7 +33,6 @@ void put_back(g_node& node);
 void set_position_recursive(g_node& node, const transform& t);
 // These do nothing to a node without a shape; see `internal_geometry` for what they do to one with.
 void node_apply_mode_transform_record(g_node& node, const transform& t, bool track = false);
-void node_set_mode_transform(g_node& node, const transform& t, bool track = false);
 void node_set_mode_transform_absorbing(g_node& node, const transform& t, bool track = false);
 // For a parametric curve: whether it remembers its evaluations.
 void set_curve_cache(g_node& node, bool on);

@@ -59,7 +59,7 @@ void set_anchors::add(g_node& tied, bool held) {
     if (!tied.is_point() && !tied.is_line() && !sizeless_circle) sized[i] = true;
 }
 
-bool set_anchors::recount_angular(const set_g_node& set) {
+bool set_anchors::recount_angular_holds(const set_g_node& set) {
     if (angular == 0 || count >= 3) return true;
     angular = 0;
     lines_only = true;
@@ -161,7 +161,7 @@ public:
         }
         if ((!free_ && anchors_.count > 0) || two_anchors_collapse()) return solve_code::none;
         anchors_before_ = anchors_.count;
-        if (!anchors_.recount_angular(set_)) return solve_code::none;
+        if (!anchors_.recount_angular_holds(set_)) return solve_code::none;
         return decide();
     }
 
@@ -265,7 +265,7 @@ public:
             if (!take_member(member)) return solve_code::none;
         if (!free_ && anchors_.count > 0) return solve_code::none;
         anchors_before_ = anchors_.count;
-        if (!anchors_.recount_angular(set_)) return solve_code::none;
+        if (!anchors_.recount_angular_holds(set_)) return solve_code::none;
 
         const int open_scales = set_.remaining_freedoms().scale;
         const int allowance = anchors_.fixed + scales_;

@@ -171,14 +171,6 @@ void set_g_node::add_step(std::span<const double> increments) {
     compose_transform(take_step(member->derivatives, increments, 1), false);
 }
 
-void set_g_node::set_step_pivot(vec2 pivot, const transform& t) {
-    g_node::set_step_pivot(pivot, t);
-    for (g_node& node : members) {
-        node_set_mode_transform(node, t);
-        if (node.is_ellipse() || node.is_parametric_or_spline()) share_pivot_with(node);
-    }
-}
-
 void set_g_node::share_pivot_with(g_node& node) const {
     if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
 }
@@ -227,18 +219,6 @@ bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
 void scalable_set_g_node::add_step(std::span<const double> increments) {
     derivative_record& frame = member->derivatives;
     compose_transform(take_step(frame, increments, 1 + increments[3] / frame.rotation_scale), false);
-}
-
-void scalable_set_g_node::set_step_pivot(vec2 pivot, const transform& asked) {
-    transform t = asked;
-    limit_scale_step(*this, t);
-    g_node::set_step_pivot(pivot, t);
-    for (g_node& node : members) {
-        if (!follows_scaling(node)) continue;
-        node_set_mode_transform_absorbing(node, t);
-        if (node.is_ellipse()) share_pivot_with(node);
-    }
-    reevaluate_dependent_members();
 }
 
 } // namespace rkn

@@ -57,7 +57,6 @@ public:
     void refresh_mode_transform(bool keep) override;
     bool jig(iteration_limit& counter, double size) override;
     void add_step(std::span<const double> increments) override;
-    void set_step_pivot(vec2 pivot, const transform& t) override;
 
     node_list members{*this}; // while the set is resolved, proxies may stand in for some
     int fixed_member_count = 0;
@@ -119,7 +118,6 @@ public:
     void compose_transform(const transform& t, bool account) override;
     bool jig(iteration_limit& counter, double size) override;
     void add_step(std::span<const double> increments) override;
-    void set_step_pivot(vec2 pivot, const transform& t) override;
 
 private:
     void prepare_direct_placement(node_list& unknown, constraint_ring& internal) override;

@@ -16,6 +16,8 @@
 #include "resolution/proxy/internal_unknown.h"
 #include "resolution/proxy/split_marker.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -113,13 +115,18 @@ void growth_set::mark_step_chains() {
         }
 }
 
+// The node becomes one geometry with its copy, and takes the copy's classes; a line is also kept parallel to
+// it. Whatever the identity implies besides goes with it when the search ends.
 void growth_set::link_to_copy(g_node& node, g_node& copy) {
     if (bundle_path_exists(node, copy)) return;
-    seed_links_.push_back(
-        &make_internal_d_node(node, copy, d_type::coincident, part_.internal_constraint_list));
-    if (node.is_line())
-        seed_links_.push_back(
-            &make_internal_d_node(node, copy, d_type::parallel, part_.internal_constraint_list));
+    constraint_ring& internal = part_.internal_constraint_list;
+    const d_node* const older = internal.first();
+    add_internal_d_node(node, d_type::identical, copy, internal);
+    if (node.is_line()) add_internal_d_node(node, d_type::parallel, copy, internal);
+    const std::size_t first_new = seed_links_.size();
+    for (d_node* made = internal.first(); made && made != older; made = internal.after(*made))
+        seed_links_.push_back(made);
+    std::reverse(seed_links_.begin() + static_cast<std::ptrdiff_t>(first_new), seed_links_.end());
 }
 
 // The copy in a set of a fixed geometry that has left it holds the set where the geometry is, whatever

@@ -19,6 +19,8 @@ public:
     bool grow(subproblem& sub);
     // Whether the last round added something for good.
     bool has_grown() const { return core_.changed; }
+    // The internal constraints that tie geometry to its copies in sets while the search lasts.
+    const std::vector<d_node*>& seed_links() const { return seed_links_; }
 
     node_set chains;  // on the constraints of step chains
     node_set dropped; // nodes that the round reached but left out; they follow from the members
