@@ -142,8 +142,8 @@ bool has_scale_distance(const g_node& member) {
 }
 
 // Keeps the members that no equation needs out of a numeric solve, and puts all back in their order. A fixed
-// member, or the copy that stands in for it, stays, for it takes freedoms from the set whether or not an
-// equation reaches it.
+// member stays, for it takes freedoms from the set whether or not an equation reaches it, and so does a copy
+// that stands in for one.
 class parked_members {
 public:
     explicit parked_members(scalable_set_g_node& set)
