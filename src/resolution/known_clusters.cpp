@@ -22,6 +22,8 @@ const pointer_map<g_node, int>* known_clusters::current(cluster_relation relatio
     return index(relation) < relations_kept ? &members_[index(relation)] : nullptr;
 }
 
+bool known_clusters::keeping() { return classification_round() != 0; }
+
 pointer_map<g_node, int>* known_clusters::kept_from_now(cluster_relation relation) {
     const std::uint64_t round = classification_round();
     if (round == 0 || index(relation) >= relations_kept) return nullptr;

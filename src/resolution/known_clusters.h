@@ -64,6 +64,8 @@ public:
         return {*members, *found, sizes_[*found]};
     }
 
+    // Whether what is learnt now may be kept: only within a round.
+    static bool keeping();
     // Some members of a cluster that no walk collects; nothing is kept outside a round.
     void keep_refused(std::span<g_node* const> members, cluster_relation relation);
     // All the members of a cluster that every walk collects whole.
