@@ -206,7 +206,7 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
     const auto answer = [&](walk_step last, int met, std::span<g_node* const> reached_ahead) {
         const bool collected = last == walk_step::finished;
         const bool in_any_order = collected ? !order_may_give_up : !order_gave_up;
-        if (in_any_order && met >= walks_worth_keeping)
+        if (in_any_order && met >= walks_worth_keeping && known.keeping())
             keep_answer(collected, relation, nodes.oldest_first(), reached_ahead);
         return collected;
     };

@@ -14,20 +14,26 @@ known_clusters record;
 
 known_clusters& clusters_known() { return record; }
 
+bool known_clusters::stale() const {
+    return round_ != classification_round() || stretch_ != asking_stretch_ || revision_ != graph_revision;
+}
+
 const pointer_map<g_node, int>* known_clusters::current(cluster_relation relation) {
-    if (round_ != classification_round() || revision_ != graph_revision) {
+    if (stale()) {
         forget();
         return nullptr;
     }
     return index(relation) < relations_kept ? &members_[index(relation)] : nullptr;
 }
 
+bool known_clusters::keeping() const { return classification_round() != 0 || asking_scopes_ > 0; }
+
 pointer_map<g_node, int>* known_clusters::kept_from_now(cluster_relation relation) {
-    const std::uint64_t round = classification_round();
-    if (round == 0 || index(relation) >= relations_kept) return nullptr;
-    if (round_ != round || revision_ != graph_revision) {
+    if (!keeping() || index(relation) >= relations_kept) return nullptr;
+    if (stale()) {
         forget();
-        round_ = round;
+        round_ = classification_round();
+        stretch_ = asking_stretch_;
         revision_ = graph_revision;
     }
     empty_ = false;
@@ -40,7 +46,6 @@ void known_clusters::forget() {
     for (pointer_map<g_node, int>& places : counted_at_) places.clear();
     sizes_.clear();
     counted_.clear();
-    round_ = 0;
     empty_ = true;
 }
 

@@ -14,7 +14,8 @@
 //
 // Owner: `rigid_cluster_of`. Stale when `graph_revision` moves or the round of classification does
 // (`classification_round`): outside a round, or across a pause, what the walks read of statuses and
-// classes may change while the graph's revision stands still.
+// classes may change while the graph's revision stands still. A `cluster_asking_scope` opens such a stretch
+// outside a round.
 
 #include "foundation/pointer_map.h"
 #include "graph/g_node.h"
@@ -64,6 +65,8 @@ public:
         return {*members, *found, sizes_[*found]};
     }
 
+    // Whether what is learnt now may be kept: only within a round or a scope.
+    bool keeping() const;
     // Some members of a cluster that no walk collects; nothing is kept outside a round.
     void keep_refused(std::span<g_node* const> members, cluster_relation relation);
     // All the members of a cluster that every walk collects whole.
@@ -82,6 +85,8 @@ public:
                                                       std::vector<half_edge*> edges);
 
 private:
+    friend class cluster_asking_scope;
+
     static constexpr int refused = -1;
     // The relations for which a cluster's members reach each other alike from every member; an offset node
     // that is resolved already is passed over, so that a family of offsets is not one of them.
@@ -94,9 +99,14 @@ private:
     void forget();
     static int index(cluster_relation relation) { return static_cast<int>(relation); }
 
+    bool stale() const;
+
     std::uint64_t revision_ = 0;
-    std::uint64_t round_ = 0; // 0 while nothing is kept
+    std::uint64_t round_ = 0;
+    std::uint64_t stretch_ = 0; // of `asking_stretch_` when kept
     bool empty_ = true;
+    int asking_scopes_ = 0;
+    std::uint64_t asking_stretch_ = 1; // moves whenever a scope opens or closes
     // Each node's cluster under a relation: a number into `sizes_`, or `refused`.
     std::array<pointer_map<g_node, int>, relations_kept> members_;
     std::vector<int> sizes_;
@@ -106,5 +116,21 @@ private:
 
 // The one record, which every classification reads.
 known_clusters& clusters_known();
+
+// A stretch outside a round of classification in which several nodes ask about their clusters in turn, and
+// nothing but the graph's revision changes what they read: the neighbours of a node queued again each ask.
+class cluster_asking_scope {
+public:
+    cluster_asking_scope() {
+        ++clusters_known().asking_scopes_;
+        ++clusters_known().asking_stretch_;
+    }
+    ~cluster_asking_scope() {
+        --clusters_known().asking_scopes_;
+        ++clusters_known().asking_stretch_;
+    }
+    cluster_asking_scope(const cluster_asking_scope&) = delete;
+    cluster_asking_scope& operator=(const cluster_asking_scope&) = delete;
+};
 
 } // namespace rkn

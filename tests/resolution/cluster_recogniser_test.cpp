@@ -142,8 +142,8 @@ cluster_answer answer_of(g_node& node) {
     return answer;
 }
 
-// In a round of classification, each member of a large cluster finds what a walk of its own finds, though
-// what the first walk learnt of the cluster is kept for the others.
+// In a round of classification, or while neighbours are queued again, each member of a large cluster finds
+// what a walk of its own finds, though what the first walk learnt of the cluster is kept for the others.
 TEST(RigidCluster, EachTwinOfAHubFindsWhatItsOwnWalkFinds) {
     struct figure_case {
         const char* name;
@@ -169,13 +169,25 @@ TEST(RigidCluster, EachTwinOfAHubFindsWhatItsOwnWalkFinds) {
             std::vector<cluster_answer> alone;
             for (g_node* node : nodes) alone.push_back(answer_of(*node));
 
-            const solvability_memo_scope round;
             // From the last twin, so that the others find what its walk kept.
-            for (std::size_t i = nodes.size(); i-- > 0;) {
-                EXPECT_EQ(answer_of(*nodes[i]), alone[i]) << "node " << i;
-                const bool hub_known = clusters_known().refuses(*h.g("h"), cluster_relation::concentric) ||
-                                       clusters_known().collected(*h.g("h"), cluster_relation::concentric);
-                EXPECT_TRUE(hub_known);
+            const auto ask_in_turn = [&] {
+                for (std::size_t i = nodes.size(); i-- > 0;) {
+                    EXPECT_EQ(answer_of(*nodes[i]), alone[i]) << "node " << i;
+                    const bool hub_known =
+                        clusters_known().refuses(*h.g("h"), cluster_relation::concentric) ||
+                        clusters_known().collected(*h.g("h"), cluster_relation::concentric);
+                    EXPECT_TRUE(hub_known);
+                }
+            };
+            {
+                SCOPED_TRACE("in a round of classification");
+                const solvability_memo_scope round;
+                ask_in_turn();
+            }
+            {
+                SCOPED_TRACE("as neighbours queued again");
+                const cluster_asking_scope asking;
+                ask_in_turn();
             }
         });
     }
