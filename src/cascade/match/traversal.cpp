@@ -50,8 +50,9 @@ node_snapshot snapshot_of(node_list& list, kinds wanted) {
         for (g_node* node : members) found.push_back(node);
         return found;
     }
+    const auto mask = static_cast<kind_mask>(wanted);
     for (g_node& node : list)
-        if (is_a(node, wanted)) found.push_back(&node);
+        if (has_kind(mask, node.kind())) found.push_back(&node);
     return found;
 }
 
