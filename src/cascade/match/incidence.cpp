@@ -14,7 +14,17 @@ link through_centre(node_ref line, node_ref circle) {
     return incidences(line).first_where([&](link node) { return concentric(node, circle); });
 }
 
-g_node* centre_of(node_ref node) { return node ? walk_linked_nodes(*node) : nullptr; }
+g_node* centre_of(node_ref node) {
+    if (!node || node->is_point()) return node.get();
+    // The walk over what shares the node's place stops at the first point that it meets. Most often that is
+    // the far end of the first such constraint in the node's own ring, or there is none.
+    for (half_edge& edge : node->all_edges()) {
+        if (!edge.merges(relation_class::location)) continue;
+        g_node& far = edge.far_node();
+        return &far != node.get() && far.is_point() ? &far : walk_linked_nodes(*node);
+    }
+    return nullptr;
+}
 
 junction find_line_through(node_ref a, node_ref b) {
     if (!b) return {};
