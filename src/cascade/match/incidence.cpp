@@ -6,13 +6,25 @@
 #include "graph/walks/marking_walks.h"
 #include "graph/walks/relation_regions.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 link through_centre(node_ref line, node_ref circle) {
     return incidences(line).first_where([&](link node) { return concentric(node, circle); });
 }
 
-g_node* centre_of(node_ref node) { return node ? walk_linked_nodes(*node) : nullptr; }
+g_node* centre_of(node_ref node) {
+    if (!node || node->is_point()) return node.get();
+    // The walk over what shares the node's place stops at the first point that it meets. Most often that is
+    // the far end of the first such constraint in the node's own ring, or there is none.
+    for (half_edge& edge : node->all_edges()) {
+        if (!edge.merges(relation_class::location)) continue;
+        g_node& far = edge.far_node();
+        return &far != node.get() && far.is_point() ? &far : walk_linked_nodes(*node);
+    }
+    return nullptr;
+}
 
 junction find_line_through(node_ref a, node_ref b) {
     if (!b) return {};
@@ -44,7 +56,15 @@ link_list concentric_tangents(node_ref circle) {
 }
 
 bool is_anchor(node_ref node) { return node && node->is_fixed_geometry(); }
-g_node* anchor_of(node_ref node) { return node ? find_fixed_through_bundles(*node) : nullptr; }
+g_node* anchor_of(node_ref node) {
+    if (!node) return nullptr;
+    // Most nodes are bundled with none, and such a node stands for fixed geometry only where it is fixed.
+    const edge_range ring = node->attached_edges();
+    if (!node->is_fixed_geometry() &&
+        std::none_of(ring.begin(), ring.end(), [](const half_edge& edge) { return edge.is_bundle(); }))
+        return nullptr;
+    return find_fixed_through_bundles(*node);
+}
 g_node* direction_anchor_of(node_ref node) { return node ? find_fixed_direction_reference(*node) : nullptr; }
 
 bool may_be_joined(node_ref a, node_ref b) { return a && b && not_both_held(*a, *b); }

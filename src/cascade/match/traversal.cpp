@@ -50,8 +50,9 @@ node_snapshot snapshot_of(node_list& list, kinds wanted) {
         for (g_node* node : members) found.push_back(node);
         return found;
     }
+    const auto mask = static_cast<kind_mask>(wanted);
     for (g_node& node : list)
-        if (is_a(node, wanted)) found.push_back(&node);
+        if (has_kind(mask, node.kind())) found.push_back(&node);
     return found;
 }
 
@@ -59,7 +60,9 @@ node_snapshot snapshot_of(node_list& list, kinds wanted) {
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
     std::vector<g_node*> found;
     if (!any_node_of(wanted)) return found;
-    if (nodes_of(list, kinds::rigid_set | kinds::scalable_set).empty()) return nodes_of(list, wanted);
+    // Where no set lives at all, the list holds none either, and it is not read for one.
+    constexpr kinds any_set = kinds::rigid_set | kinds::scalable_set;
+    if (!any_node_of(any_set) || nodes_of(list, any_set).empty()) return nodes_of(list, wanted);
     found.reserve(static_cast<std::size_t>(list.size())); // the members come on top
     for (g_node& node : list.deep())
         if (is_a(node, wanted)) found.push_back(&node);
