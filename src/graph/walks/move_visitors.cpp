@@ -32,6 +32,8 @@ bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
     // A relation whose split has been closed already is crossed by way of the proxies.
     const relation_d_node* relation = constraint.relation();
     if (relation && relation->split_marker && relation->split_marker->proxy_flag()) return false;
+    // Sizes that are only equal are carried along by no motion that keeps sizes.
+    if (constraint.is(d_type::equal_radius) && motion_.scale_is_one()) return false;
     if (!translation_) return true;
     if (constraint.is_angular()) return false;
     // A line slides along itself.
