@@ -113,7 +113,8 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
     const transform& t = *motion;
     // A fixed set goes where the host puts it, unless a fixed member holds it: one that stands outside while
     // a copy of it takes its place inside holds it as much as one inside.
-    const bool held_by_a_member = std::any_of(members.begin(), members.end(), holds_its_set);
+    const bool held_by_a_member = std::any_of(members.begin(), members.end(),
+                                              [](const g_node& member) { return holds_its_set(member); });
     if (is_held_geometry() && !held_by_a_member)
         return current_context->snapshot_mode ? apply_snapshot_transform(t) : compose_transform(t, false);
 
