@@ -142,13 +142,14 @@ bool has_scale_distance(const g_node& member) {
 }
 
 // Keeps the members that no equation needs out of a numeric solve, and puts all back in their order. A fixed
-// member stays, for it takes freedoms from the set whether or not an equation reaches it.
+// member stays, for it takes freedoms from the set whether or not an equation reaches it, and so does a copy
+// that stands in for one.
 class parked_members {
 public:
     explicit parked_members(scalable_set_g_node& set)
         : set_(set), order_(set.members.snapshot()), parked_(set) {
         const auto needed = [](const g_node& member) {
-            return has_live_constraint(member) || has_scale_distance(member) || member.is_fixed_geometry();
+            return has_live_constraint(member) || has_scale_distance(member) || holds_its_set(member);
         };
         node_set drivers;
         for (g_node* member : order_)
