@@ -153,8 +153,6 @@ vec2 geometry_copy::offset_displacement(double t, coords where) const {
     return source_->offset_displacement(t, where);
 }
 
-int geometry_copy::offset_side_sign(coords where) const { return source_->offset_side_sign(where); }
-
 void geometry_copy::report_offset_change(bool force, bool to_extension) {
     source_->report_offset_change(force, to_extension);
 }

@@ -74,7 +74,6 @@ public:
     double offset_distance(coords where = coords::current) const override;
     vec2 offset_displacement(double t, coords where = coords::current) const override;
     offset_placement offset_side() const override { return source_->offset_side(); }
-    int offset_side_sign(coords where = coords::current) const override;
     void report_offset_change(bool force, bool to_extension) override;
 
     pattern_geometry* as_pattern() const override { return source_->as_pattern(); }

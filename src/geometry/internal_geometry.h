@@ -352,7 +352,6 @@ public:
     virtual unsigned update_extensions(bool /*ask_extension_object*/) { return 0; }
 
     virtual void set_extension_routing(bool) {}
-    virtual bool extension_routing() const { return false; }
     virtual bool is_extension_routed() const { return false; } // the extension object evaluates this curve
     virtual bool is_extension_only() const { return false; }
 
@@ -378,7 +377,6 @@ public:
     virtual double offset_distance(coords = coords::current) const { return 0.0; }
     virtual vec2 offset_displacement(double /*t*/, coords = coords::current) const { return {1.0, 0.0}; }
     virtual offset_placement offset_side() const { return offset_placement::right; }
-    virtual int offset_side_sign(coords = coords::current) const { return 1; }
     virtual void refresh_offset_side() {}
     virtual void report_offset_change(bool /*force*/, bool /*to_extension*/) {}
 

@@ -160,11 +160,6 @@ void position_record::swap_mode_increments() {
     state_ = state::moved;
 }
 
-void position_record::fold_first_increment() {
-    increment_in(record_slot::previous) = -std::exchange(increment_in(record_slot::solved), {});
-    state_ = state::moved;
-}
-
 void position_record::commit_mode_position() {
     assign_from(*this);
     increments_ = {};

@@ -79,7 +79,6 @@ public:
     void reset_mode_increment(bool force);
     void negate_mode_increment();
     void swap_mode_increments();
-    void fold_first_increment();
     void commit_mode_position(); // the current value becomes the base value
 
     vec2 point_increment(record_slot slot) const { return increments_[record_index(slot)]; }

@@ -22,11 +22,6 @@
 namespace rkn {
 namespace {
 
-bool is_size_class(d_type kept) {
-    return kept == d_type::equal_radius || kept == d_type::equal_major_radius ||
-           kept == d_type::equal_minor_radius;
-}
-
 double size_of(const g_node& node, d_type kept) {
     if (kept == d_type::equal_radius) return node.geometry().circle_radius();
     return kept == d_type::equal_major_radius ? node.geometry().ellipse_major_radius()
@@ -137,7 +132,7 @@ public:
             if (id_of(node) == next.id || (kept_ == d_type::parallel && id_of(node) == -next.id)) continue;
             set_class_id_for_d_type(node, kept_, next.id);
             note_written(node);
-            if (is_size_class(kept_))
+            if (is_equal_size_d_type(kept_))
                 for (g_node* peer : sizes_.take_peers(node, kept_)) {
                     waiting.push({peer, nullptr, next.id});
                     alike_.push_back(peer);
@@ -217,7 +212,7 @@ private:
         const bool may_overwrite = kept_ == d_type::identical && !is_start;
         if (may_overwrite ? held == id : held != 0 && (retired_ || held != pending)) return false;
         // Most nodes have no size to match and nothing on their ring to follow, and only take the id.
-        if (is_size_class(kept_) || follows_any(node))
+        if (is_equal_size_d_type(kept_) || follows_any(node))
             enter_along_ring(node, id, held == pending, arrived_by);
         else
             take_id(node, id);
@@ -255,7 +250,7 @@ private:
         append_in_ring_order(crossings, crossings_at_back);
         // With nothing bound to it and no sizes to match, the flood would only mark the node, which the id
         // overwrites at once.
-        if (!retired_ && !holds_provisional && (!bound.empty() || is_size_class(kept_)))
+        if (!retired_ && !holds_provisional && (!bound.empty() || is_equal_size_d_type(kept_)))
             flood(node, provisional(id), &bound);
         take_id(node, id);
 
@@ -310,13 +305,13 @@ private:
         met_perpendicular = met_perpendicular || given != id;
         if (held == given || held == provisional(given)) {
             prune(c);
-            if (is_size_class(kept_) && node.is_fixed_geometry() && other.is_fixed_geometry())
+            if (is_equal_size_d_type(kept_) && node.is_fixed_geometry() && other.is_fixed_geometry())
                 c.set_status(node_status::not_resolvable);
         } else if (kept_ == d_type::parallel && held != 0) {
             node.set_status(node_status::not_resolvable);
             node.owner_partition()->direction_pairs.add(given, held);
         } else {
-            if (is_size_class(kept_) && sizes_agree_for_good(node, other)) prune(c);
+            if (is_equal_size_d_type(kept_) && sizes_agree_for_good(node, other)) prune(c);
             enter(other, given, &c);
         }
     }

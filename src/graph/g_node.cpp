@@ -295,12 +295,6 @@ void* g_node::application_pointer() const { return geometry_->application_pointe
 
 int g_node::get_number() const { return !is_parameter_like() || is_variable() ? geometry_->number : 0; }
 
-bool g_node::set_number(int value) {
-    if (is_parameter_like() && !is_variable()) return false;
-    geometry_->number = value;
-    return true;
-}
-
 void g_node::number_in_partition() {
     if (partition* part = owner_partition()) geometry_->number = ++part->core.node_counter;
 }

@@ -204,7 +204,6 @@ public:
     void* application_pointer() const;
 
     int get_number() const override;
-    bool set_number(int value) override;
     // Takes the model's next running number. The constructor does this for a node with a shape.
     void number_in_partition();
 
@@ -523,7 +522,6 @@ public:
     // ---- Numeric solve
 
     virtual void add_step(std::span<const double> increments);
-    virtual void set_step_pivot(vec2 pivot, const transform& t);
     // An unknown takes its start value from the geometry.
     virtual void initial_value() {}
 

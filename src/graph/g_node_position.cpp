@@ -109,11 +109,6 @@ void g_node::add_step(std::span<const double> increments) {
     apply_unknown_step(*geometry_, frame.origin, frame.rotation_scale, increments);
 }
 
-void g_node::set_step_pivot(vec2 pivot, const transform& t) {
-    if (member) member->derivatives.origin = pivot;
-    node_set_mode_transform(*this, t);
-}
-
 void g_node::detach_constraints() {
     if (unknown_owned_count::live() == 0) return;
     edge_stack edges;
@@ -130,10 +125,6 @@ void g_node::attach_constraints() {
 
 void node_apply_mode_transform_record(g_node& node, const transform& t, bool track) {
     if (!node.is_parameter_like()) node.geometry().compose_mode_transform_absorbing(t, track);
-}
-
-void node_set_mode_transform(g_node& node, const transform& t, bool track) {
-    if (!node.is_parameter_like()) node.geometry().set_mode_transform(t, track);
 }
 
 void node_set_mode_transform_absorbing(g_node& node, const transform& t, bool track) {

@@ -196,11 +196,13 @@ void put_back_with_its_set(const g_node& node) {
 
 } // namespace
 
+void put_back(g_node& node) {
+    node.refresh_mode_transform(true);
+    put_back_with_its_set(node);
+}
+
 void g_node::set_not_changed(bool move_back) {
-    if (move_back && (!is_fixed_or_frozen() || dragged_out_of_its_set(*this))) {
-        refresh_mode_transform(true);
-        put_back_with_its_set(*this);
-    }
+    if (move_back && (!is_fixed_or_frozen() || dragged_out_of_its_set(*this))) put_back(*this);
     lower_status(node_status::not_changed);
     for (half_edge& edge : radius_edges.attached()) edge.holder().lower_status(node_status::not_changed);
 }

@@ -26,11 +26,13 @@ inline bool propagates_alone(const g_node& node) {
            !node.has_offsets() && &node.proxy_original() == &node;
 }
 
+// Puts the node back where the evaluation started it. A set is one body: a member takes its set back with it.
+void put_back(g_node& node);
+
 // Puts the node at t, and its proxies too unless it is held.
 void set_position_recursive(g_node& node, const transform& t);
 // These do nothing to a node without a shape; see `internal_geometry` for what they do to one with.
 void node_apply_mode_transform_record(g_node& node, const transform& t, bool track = false);
-void node_set_mode_transform(g_node& node, const transform& t, bool track = false);
 void node_set_mode_transform_absorbing(g_node& node, const transform& t, bool track = false);
 // For a parametric curve: whether it remembers its evaluations.
 void set_curve_cache(g_node& node, bool on);

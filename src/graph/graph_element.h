@@ -84,7 +84,6 @@ public:
 
     // The running number by which nodes are told apart and ordered. (`number` is scratch: 0 between passes.)
     virtual int get_number() const { return 0; }
-    virtual bool set_number(int) { return false; }
     // Sorts the rings that the node owns.
     virtual void sort_rings() {}
 

@@ -32,7 +32,10 @@ bool rescue(partition& p, g_node& node, const solve_request& request) {
     if (!p.growth_search_allowed || !growth_search_enabled(p)) return false;
     const growth_result result = growth_search_run(node, request.report, request.move, request.mark_changed);
     if (result != growth_result::solved) p.growth_search_allowed = false;
-    return result != growth_result::gave_up;
+    if (result == growth_result::gave_up) return false;
+    // The wider solve places the pieces, not the copies on their sources: a split marker is rescued only
+    // when it can now carry its piece so that they land there.
+    return !node.is_a(node_class::split_marker) || node.apply_solution(request);
 }
 
 // A cluster's own geometry is never a curve, so a cluster is told apart before the geometry of a node that

@@ -2,6 +2,7 @@
 
 #include "graph/class_ids.h"
 #include "graph/dimensions/dimension_data.h"
+#include "graph/edge_walk.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
 #include "graph/queries/configuration_tests.h"
@@ -11,10 +12,13 @@
 #include "kinds/offsets/offset_tree.h"
 #include "resolution/edge_tests.h"
 #include "resolution/internal/structure_node.h"
+#include "resolution/known_clusters.h"
 
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -33,6 +37,9 @@ constexpr int steps_ahead_for_each = 4;
 
 enum class walk_step { going_on, refused, finished };
 
+// A resolved offset is passed over: it joins no cluster, and leads on only to its own offsets.
+bool is_passed_over(const g_node& node) { return node.is_offset_node() && node.is_resolved(); }
+
 // Walks the cluster from a node, one node a step; `admit` may refuse a node, which ends the walk. Depth first
 // is the order in which the cluster is collected. Which nodes are reached does not depend on the order.
 template <class Admit>
@@ -49,7 +56,7 @@ public:
         g_node& node = take();
         if (mark_.is_set(node)) return walk_step::going_on;
         if (node.parent_set()) return walk_step::refused;
-        const bool passed_over = node.is_offset_node() && node.is_resolved();
+        const bool passed_over = is_passed_over(node);
         if (passed_over && !node.has_offsets()) return walk_step::going_on;
         if (!passed_over) {
             if (!admit_(node)) return walk_step::refused;
@@ -70,11 +77,15 @@ public:
             if (relation_ == offset_family && node.is_offset_node())
                 pending_.push_back(&node.offset_root_node());
         }
+        met_ += pending_.size() - found_from;
         // Taken from the back, the neighbours go in reversed so that they are taken in the order found: the
         // order of the collected nodes decides which node resolves the cluster.
         if (!breadth_first_) std::reverse(pending_.begin() + found_from, pending_.end());
         return walk_step::going_on;
     }
+
+    // How many nodes the walk has met, over and over again, through what joins them: a measure of its cost.
+    int met() const { return met_; }
 
     // Takes up to `count` steps, and fewer when the walk ends.
     walk_step steps(int count) {
@@ -104,6 +115,7 @@ private:
     Admit admit_;
     small_vector<g_node*, 16> pending_;
     int taken_ = 0; // breadth first, the entries before it have been taken
+    int met_ = 1;
 };
 
 // A constraint that no rigid cluster may have.
@@ -130,6 +142,28 @@ bool too_many_to_other_kinds(int& so_far, const half_edge& edge) {
     return (so_far += equations_to_other_kinds(edge)) > most_equations_on_parallel_lines;
 }
 
+// Walks that met fewer nodes than this cost less to take again than to keep what they learnt.
+constexpr int walks_worth_keeping = 64;
+
+// Whether every constraint by which the relation joins a member to another node is attached at both ends.
+bool joined_both_ways(std::span<g_node* const> members, cluster_relation relation) {
+    for (const g_node* member : members)
+        for (const half_edge& edge : member->attached_edges())
+            if (joins_by(edge.constraint(), relation) && !edge.both_attached()) return false;
+    return true;
+}
+
+// Keeps an answer that holds in any order, from the nodes that the walk in order collected and those that
+// the walk ahead of it reached. A cluster that was collected is all of the former.
+void keep_answer(bool collected, cluster_relation relation, std::span<g_node* const> collected_in_order,
+                 std::span<g_node* const> reached_ahead) {
+    if (!joined_both_ways(collected_in_order, relation) || !joined_both_ways(reached_ahead, relation)) return;
+    known_clusters& known = clusters_known();
+    if (collected) return known.keep_collected(collected_in_order, relation);
+    known.keep_refused(collected_in_order, relation);
+    known.keep_refused(reached_ahead, relation);
+}
+
 // Gives up as soon as more constraints leave the cluster than its nodes could answer, or as soon as it
 // reaches a node that no rigid cluster may hold.
 //
@@ -141,35 +175,53 @@ bool too_many_to_other_kinds(int& so_far, const half_edge& edge) {
 // lines is seldom where the depth-first walk goes first, and most such chains are refused, so there the
 // look-ahead goes first, the whole way. The look-ahead walks the cluster once at most, so the two together
 // take at most twice the steps of a whole walk, and a few.
+//
+// An answer that holds in any order is kept for the other members of a large cluster. The running
+// comparison cannot give up in any order where no member has more given values than freedoms.
 bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
+    known_clusters& known = clusters_known();
     const bool lines_only = relation == parallel_lines;
     int freedoms = 0, given_values = 0, equations = 0, to_other_kinds = 0;
+    bool order_gave_up = false, order_may_give_up = false;
     cluster_walk in_order(start, relation, false, mark, nodes, [&](const g_node& node) {
-        if (!may_join_cluster(node)) return false;
-        freedoms += node.is_point() ? 3 : node.offset_root_node().freedom_count;
+        if (!may_join_cluster(node) || known.refuses(node, relation)) return false;
+        const int own_freedoms = node.is_point() ? 3 : node.offset_root_node().freedom_count;
+        freedoms += own_freedoms;
+        int own_given_values = 0;
         for (const half_edge& edge : node.attached_edges()) {
             d_node& constraint = edge.constraint();
             if (bars_cluster(constraint)) return false;
             if (lines_only && too_many_to_other_kinds(to_other_kinds, edge)) return false;
             if (d_pair_relation_test(constraint, relation)) continue;
             equations += leaving_equations(constraint);
-            given_values += !has_unknown_value(constraint);
-            if (given_values > freedoms || equations > most_leaving_equations) return false;
+            own_given_values += !has_unknown_value(constraint);
+            if (equations > most_leaving_equations) return false;
+            if (given_values + own_given_values > freedoms) return !(order_gave_up = true);
         }
+        given_values += own_given_values;
+        order_may_give_up = order_may_give_up || own_given_values > own_freedoms;
         return true;
     });
+
+    const auto answer = [&](walk_step last, int met, std::span<g_node* const> reached_ahead) {
+        const bool collected = last == walk_step::finished;
+        const bool in_any_order = collected ? !order_may_give_up : !order_gave_up;
+        if (in_any_order && met >= walks_worth_keeping && known.keeping())
+            keep_answer(collected, relation, nodes.oldest_first(), reached_ahead);
+        return collected;
+    };
 
     walk_step step = walk_step::going_on;
     if (!lines_only) {
         step = in_order.steps(steps_before_looking_ahead);
-        if (step != walk_step::going_on) return step == walk_step::finished;
+        if (step != walk_step::going_on) return answer(step, in_order.met(), {});
     }
 
     int found_equations = 0, found_to_other_kinds = 0;
     node_set seen;
     node_stack reached;
     cluster_walk ahead(start, relation, true, seen, reached, [&](const g_node& node) {
-        if (!may_join_cluster(node)) return false;
+        if (!may_join_cluster(node) || known.refuses(node, relation)) return false;
         for (const half_edge& edge : node.attached_edges()) {
             d_node& constraint = edge.constraint();
             if (bars_cluster(constraint)) return false;
@@ -179,11 +231,99 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         }
         return true;
     });
-    if (lines_only && !ahead.run()) return false;
-    while ((step = in_order.step()) == walk_step::going_on)
-        if (ahead.steps(steps_ahead_for_each) == walk_step::refused) return false;
-    return step == walk_step::finished;
+    if (lines_only && !ahead.run()) step = walk_step::refused;
+    while (step == walk_step::going_on && (step = in_order.step()) == walk_step::going_on)
+        if (ahead.steps(steps_ahead_for_each) == walk_step::refused) step = walk_step::refused;
+    return answer(step, in_order.met() + ahead.met(), reached.oldest_first());
 }
+
+// A point coincident with a circle of its own location: the circle's centre.
+bool puts_point_on_own_circle(const g_node& member, const d_node& constraint, const g_node& other) {
+    return constraint.is(d_type::coincident) && member.is_point() && other.is_circle() &&
+           same_location_id(member, other);
+}
+
+// The members of a cluster in the order in which the walk in order collects them.
+class collected_cluster {
+public:
+    explicit collected_cluster(cluster_relation relation) : relation_(relation) {}
+
+    // False when the cluster of the node cannot be collected within its freedoms. A cluster that every walk
+    // collects whole is known already: its members are walked in the same order, only as far as they are
+    // asked for.
+    bool collect(g_node& start) {
+        known_ = clusters_known().collected(start, relation_);
+        if (!known_) return collect_within_freedoms(start, relation_, mark_, nodes_);
+        mark_.set(start);
+        nodes_.push(&start);
+        walk_.emplace(start.attached_edges());
+        return true;
+    }
+
+    int size() const { return known_ ? known_.size() : nodes_.size(); }
+
+    bool holds(const g_node& node) const {
+        if (known_) return known_.holds(node);
+        // A small cluster answers by the node's address, so that the far end of a constraint that leaves it
+        // is not read.
+        constexpr int scanned_size = 16;
+        if (nodes_.size() <= scanned_size) return nodes_.contains(const_cast<g_node*>(&node));
+        return mark_.is_set(node);
+    }
+
+    // Calls `count` with each of the member's constraints that may count towards the cluster's balance, in
+    // the member's order: all but those that join it to another member and say nothing more. Those of a
+    // member with many constraints in a known cluster are found once.
+    template <class Count>
+    void for_each_edge_that_counts(const g_node& member, Count count) const {
+        if (!known_ || member.incident.attached_count() < constraints_worth_sorting) {
+            for (half_edge& edge : member.attached_edges()) count(edge);
+            return;
+        }
+        known_clusters& known = clusters_known();
+        const std::vector<half_edge*>* counted = known.counted_edges(member, relation_);
+        if (!counted) {
+            std::vector<half_edge*> found;
+            for (half_edge& edge : member.attached_edges())
+                if (!says_nothing_more(member, edge)) found.push_back(&edge);
+            counted = known.keep_counted_edges(member, relation_, std::move(found));
+        }
+        for (half_edge* edge : *counted) count(*edge);
+    }
+
+    // Null after the last.
+    g_node* next() {
+        if (next_ < nodes_.size()) return nodes_.oldest_first()[next_++];
+        if (!walk_) return nullptr;
+        while (const half_edge* edge = walk_->next()) {
+            const d_node& constraint = edge->constraint();
+            if (!joins_by(constraint, relation_)) continue;
+            g_node& other = constraint.far_end(*edge);
+            if (is_passed_over(other) || !mark_.set(other)) continue;
+            walk_->descend(other.attached_edges());
+            return &other;
+        }
+        return nullptr;
+    }
+
+private:
+    // A member with fewer constraints than this costs less to count again than to keep those that count.
+    static constexpr int constraints_worth_sorting = 32;
+
+    bool says_nothing_more(const g_node& member, const half_edge& edge) const {
+        const d_node& constraint = edge.constraint();
+        const g_node& other = constraint.far_end(edge);
+        return joins_by(constraint, relation_) && holds(other) && !constraint.is(d_type::curve_parameter) &&
+               !puts_point_on_own_circle(member, constraint, other);
+    }
+
+    cluster_relation relation_;
+    known_cluster known_;
+    node_set mark_;
+    node_stack nodes_;
+    int next_ = 0;
+    std::optional<edge_walk> walk_; // while the members of a known cluster are being walked
+};
 
 struct cluster_balance {
     int equations = 0;
@@ -194,28 +334,18 @@ struct cluster_balance {
     bool point_on_own_circle = false;
 };
 
-// Whether the node is a member of the cluster, whose members the set marks and the stack holds. A small
-// cluster answers by the node's address, so that the far end of a constraint that leaves it is not read.
-bool in_cluster(const g_node& node, const node_set& cluster, const node_stack& members) {
-    constexpr int scanned_size = 16;
-    if (members.size() <= scanned_size) return members.contains(const_cast<g_node*>(&node));
-    return cluster.is_set(node);
-}
-
 // The far ends are read from the constraints' lines of type and ends, which the counts read anyway, rather
 // than from the partner half-edges.
-void count_member(const g_node& member, cluster_relation relation, const node_set& cluster,
-                  const node_stack& members, cluster_balance& balance, edge_stack& leaving) {
+void count_member(const g_node& member, cluster_relation relation, const collected_cluster& cluster,
+                  cluster_balance& balance, edge_stack& leaving) {
     const bool radius_open = circle_radius_open(member);
-    for (half_edge& edge : member.attached_edges()) {
+    cluster.for_each_edge_that_counts(member, [&](half_edge& edge) {
         d_node& constraint = edge.constraint();
         const g_node& other = constraint.far_end(edge);
         balance.parameter_edges += constraint.is(d_type::curve_parameter);
-        if (constraint.is(d_type::coincident) && member.is_point() && other.is_circle() &&
-            same_location_id(member, other))
-            balance.point_on_own_circle = true;
+        if (puts_point_on_own_circle(member, constraint, other)) balance.point_on_own_circle = true;
 
-        if (in_cluster(other, cluster, members)) {
+        if (cluster.holds(other)) {
             balance.inner_constraints += !joins_by(constraint, relation);
         } else if (!constraint.is(d_type::equal_radius)) {
             leaving.push(&edge);
@@ -224,7 +354,7 @@ void count_member(const g_node& member, cluster_relation relation, const node_se
             if (radius_open && !constraint.acts_on_centre(member))
                 balance.radius_equations += constraint.configuration();
         }
-    }
+    });
 }
 
 struct cluster_search {
@@ -237,10 +367,9 @@ struct cluster_search {
 // The node by which the cluster is resolved: the first that a constraint leaves from, so that asking that
 // node gives the same answer again. A circle whose radius is open can take a third equation.
 cluster_search rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& leaving) {
-    node_set cluster;
-    node_stack nodes;
-    if (!collect_within_freedoms(node, relation, cluster, nodes)) return {};
-    const bool alone = nodes.size() == 1;
+    collected_cluster cluster(relation);
+    if (!cluster.collect(node)) return {};
+    const bool alone = cluster.size() == 1;
 
     bool may_size_circle = relation == concentric || (relation == identical && node.is_circle());
     const int limit = node.is_point() ? 3 : node.freedom_count;
@@ -248,9 +377,9 @@ cluster_search rigid_cluster_of(g_node& node, cluster_relation relation, edge_st
     g_node* root = nullptr;
     g_node* circle = nullptr;
     leaving.clear();
-    for (g_node* member : nodes.oldest_first()) {
+    while (g_node* member = cluster.next()) {
         const cluster_balance before = balance;
-        count_member(*member, relation, cluster, nodes, balance, leaving);
+        count_member(*member, relation, cluster, balance, leaving);
         if (!root && balance.equations > before.equations) root = &member->offset_root_node();
         if (balance.radius_equations > before.radius_equations &&
             free_circle_cluster_test(*member, relation)) {

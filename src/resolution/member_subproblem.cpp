@@ -310,13 +310,15 @@ std::optional<double> member_subproblem::conditioning(bool single_angle) {
 
 namespace {
 
-// A fixed member that has left its set for a copy tied to it at its place: what the set made needless between
-// it and the other members still holds through the copy, and would only repeat rows.
+// A fixed member that has left its set for a copy tied to it at its place (a point by a coincidence, a circle
+// of no size by a concentric): what the set made needless between it and the other members still holds
+// through the copy, and would only repeat rows.
 bool left_for_tied_copy(const g_node& node, const g_node& set) {
     for (const half_edge& edge : node.all_edges()) {
         const cluster_proxy* copy = node_cast<cluster_proxy>(edge.far_node());
+        const d_node& tie = edge.constraint();
         if (copy && &copy->source() == &node && copy->parent_set() == &set &&
-            edge.constraint().is(d_type::coincident))
+            (tie.is(d_type::coincident) || tie.is(d_type::concentric)))
             return true;
     }
     return false;

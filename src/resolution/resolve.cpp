@@ -19,6 +19,7 @@
 #include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/internal/step_chain_node.h"
 #include "resolution/internal/subproblem_node.h"
+#include "resolution/known_clusters.h"
 #include "resolution/member_subproblem.h"
 #include "resolution/order/classification_record.h"
 #include "resolution/solvability/image_recogniser.h"
@@ -255,6 +256,8 @@ void g_node::requeue_neighbours(node_list& unknown) {
     edge_stack edges;
     for (half_edge& edge : attached_edges()) edges.push(&edge);
     node_set families;
+    // A hub's neighbours are its cluster, and each asks about it.
+    const cluster_asking_scope asking;
     for (const half_edge* edge : edges.oldest_first()) {
         d_node& constraint = edge->constraint();
         if (constraint.retired) continue;

@@ -73,7 +73,7 @@ def one_hub(points):
 
 # Sketches that are only long.
 LONG = {"coincident_chain": (coincident_chain, [1000, 4000, 20000]), "one_spot": (one_spot, [1000, 4000, 20000]),
-        "one_hub": (one_hub, [1000, 2000, 4000])}
+        "one_hub": (one_hub, [1000, 2000, 4000, 20000])}
 
 
 def long_sketches(host):

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 namespace rkn {
@@ -114,6 +116,43 @@ TEST(LinearSolve, RefusesASingularSystem) {
     ASSERT_TRUE(solve_linear_system(sparse_matrix(dense_matrix{{1e-14, 0, 0}, {0, 2e-14, 0}, {0, 0, 1e-14}}),
                                     ones, x));
     EXPECT_NEAR(x[1], -5e13, 1e-2);
+}
+
+// A times its transpose entry by entry: each term added to its entry in turn, an entry made by its first term
+// that is not zero.
+sparse_matrix gram_term_by_term(const sparse_matrix& a) {
+    sparse_matrix product(a.rows(), a.rows());
+    for (int k = 0; k < a.rows(); ++k)
+        for (const auto& [col, value] : a.row(k))
+            for (int i = 0; i < a.rows(); ++i)
+                for (const auto& [other_col, other] : a.row(i))
+                    if (other_col == col) product.add(i, k, other * value);
+    return product;
+}
+
+TEST(SparseMatrix, GramSumsEachEntryTermByTermAndMakesNoneOfZeroTerms) {
+    // Rows that cancel (the entry stays, at zero), a row of a stored zero, an empty row, and random rows.
+    sparse_matrix a(7, 5);
+    a.add(0, 1, 1.5);
+    a.add(0, 3, -2);
+    a.add(1, 1, 2);
+    a.add(1, 3, 1.5);
+    a.at(2, 2) = 0;
+    for (int i = 4; i < 7; ++i)
+        for (int j = 0; j < 5; ++j)
+            if ((i + j) % 3 != 0) a.add(i, j, random_entry() * std::pow(10.0, i - j));
+    const sparse_matrix expected = gram_term_by_term(a), found = a.gram();
+    for (int i = 0; i < a.rows(); ++i) {
+        ASSERT_EQ(found.row(i).size(), expected.row(i).size()) << "row " << i;
+        for (int k = 0; k < found.row(i).size(); ++k) {
+            EXPECT_EQ(found.row(i)[k].col, expected.row(i)[k].col);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(found.row(i)[k].value),
+                      std::bit_cast<std::uint64_t>(expected.row(i)[k].value));
+        }
+    }
+    EXPECT_EQ(found.get(0, 1), 0.0); // 1.5 * 2 - 2 * 1.5, kept as an entry
+    EXPECT_EQ(found.row(0).size(), expected.row(0).size());
+    EXPECT_TRUE(found.row(2).empty() && found.row(3).empty());
 }
 
 TEST(BandedSolver, SolvesPlainAndWrappedBands) {

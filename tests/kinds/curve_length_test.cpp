@@ -66,5 +66,19 @@ TEST(CurveLength, PlacesTheFarEndOfAFixedCurveAtItsLength) {
     }
 }
 
+// A spline drawn at one point has no length to give. Found to depend on the other rows, its length is no
+// value that could follow them: the search for one that can gives up on it, and the evaluation ends.
+TEST(CurveLength, OfASplineDrawnAtOnePointIsNoValueThatFollowsTheOthers) {
+    host h("point p -5 8 \n spline c 2 p p p");
+    h.add_offset("o", "c", RKN_OFFSET_RIGHT, 1.75);
+    extras ends;
+    ends.parameter_pair[0] = 0.25, ends.parameter_pair[1] = 0.75;
+    h.constrain("length", RKN_CURVE_LENGTH, {"c", "c"}, 4, ends);
+    h.run("distance k o c 5 \n re_evaluate relaxation");
+    EXPECT_EQ(h.status("length"), "D_OVER_DEFINED");
+    EXPECT_NE(h.status("k"), "D_SOLVED");
+    EXPECT_EQ(h.at("p"), (vec2{-5, 8}));
+}
+
 } // namespace
 } // namespace rkn::test

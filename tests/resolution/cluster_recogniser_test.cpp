@@ -4,6 +4,8 @@
 #include "graph/class_numbering.h"
 #include "partition/partition.h"
 #include "resolution/cluster_recogniser.h"
+#include "resolution/known_clusters.h"
+#include "resolution/solvability/solvability_memo.h"
 #include "support/engine_of.h"
 #include "support/figure.h"
 #include "support/host.h"
@@ -101,6 +103,94 @@ TEST(RigidCluster, IsCollectedInTheOrderOfEachNodesConstraints) {
         const std::vector<const g_node*> collected(nodes.oldest_first().begin(), nodes.oldest_first().end());
         EXPECT_EQ(collected, expected);
     });
+}
+
+constexpr int twins = 80;
+
+std::string twin_name(int i) { return "p" + std::to_string(i); }
+
+// Twin points coincident with one hub point h, with what each figure adds.
+std::string hub_of_twins(std::string (*twin_extra)(int i)) {
+    std::string script = "point O 0 0 \n fix O \n point h 3 4 \n";
+    for (int i = 0; i < twins; ++i) {
+        const std::string twin = twin_name(i);
+        script += "point " + twin + " 3 4 \n coincident k" + twin + " h " + twin + "\n" + twin_extra(i);
+    }
+    return script;
+}
+
+struct cluster_answer {
+    bool found = false;
+    const g_node* representative = nullptr;
+    std::vector<const half_edge*> leaving;
+
+    bool operator==(const cluster_answer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const cluster_answer& answer) {
+    return out << (answer.found ? "found" : "none") << " by " << answer.representative << ", "
+               << answer.leaving.size() << " leaving";
+}
+
+cluster_answer answer_of(g_node& node) {
+    cluster_answer answer;
+    g_node* representative = nullptr;
+    edge_stack leaving;
+    answer.found = cluster_candidate(node, &representative, leaving);
+    answer.representative = answer.found ? representative : nullptr;
+    answer.leaving.assign(leaving.oldest_first().begin(), leaving.oldest_first().end());
+    return answer;
+}
+
+// In a round of classification, or while neighbours are queued again, each member of a large cluster finds
+// what a walk of its own finds, though what the first walk learnt of the cluster is kept for the others.
+TEST(RigidCluster, EachTwinOfAHubFindsWhatItsOwnWalkFinds) {
+    struct figure_case {
+        const char* name;
+        std::string (*twin_extra)(int i);
+        std::string rest;
+    };
+    const figure_case cases[] = {
+        {"each twin at a distance from O: too many equations leave the cluster",
+         [](int i) { return "distance d" + twin_name(i) + " O " + twin_name(i) + " 5 \n"; }, ""},
+        {"only the hub at a distance: the cluster is one body", [](int) { return std::string(); },
+         "distance dh O h 5 \n"},
+        {"one twin in a set with another point: no cluster holds a set's member",
+         [](int) { return std::string(); }, "point q 1 1 \n set s p40 q \n distance dh O h 5 \n"},
+    };
+    for (const figure_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host h(hub_of_twins(c.twin_extra) + c.rest);
+        std::vector<g_node*> nodes{h.g("h")};
+        for (int i = 0; i < twins; ++i) nodes.push_back(h.g(twin_name(i)));
+        const call_scope scope(core_of(*h.g("h")));
+        within_owner_of(*h.g("h"), [&](partition&) {
+            number_list_classes(*h.g("h")->list(), false);
+            std::vector<cluster_answer> alone;
+            for (g_node* node : nodes) alone.push_back(answer_of(*node));
+
+            // From the last twin, so that the others find what its walk kept.
+            const auto ask_in_turn = [&] {
+                for (std::size_t i = nodes.size(); i-- > 0;) {
+                    EXPECT_EQ(answer_of(*nodes[i]), alone[i]) << "node " << i;
+                    const bool hub_known =
+                        clusters_known().refuses(*h.g("h"), cluster_relation::concentric) ||
+                        clusters_known().collected(*h.g("h"), cluster_relation::concentric);
+                    EXPECT_TRUE(hub_known);
+                }
+            };
+            {
+                SCOPED_TRACE("in a round of classification");
+                const solvability_memo_scope round;
+                ask_in_turn();
+            }
+            {
+                SCOPED_TRACE("as neighbours queued again");
+                const cluster_asking_scope asking;
+                ask_in_turn();
+            }
+        });
+    }
 }
 
 // The extension judges whether a geometry of the host's stands on a curve of its own at a parameter.

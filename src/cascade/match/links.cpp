@@ -3,6 +3,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/incident_queries.h"
+#include "graph/node_fetch.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,6 +27,29 @@ bool looks_from_other_end(const g_node& a, const g_node& b) {
     for (half_edge* edge : collected)
         if (far_kinds == kinds::any || is_a(edge->far_node(), far_kinds)) found.push_back(link(*edge));
     return found;
+}
+
+// The half-edges that `wanted` takes at the node and at the nodes bundled with it, as the walks of
+// `incident_queries.h` collect them: with `active`, from all of the node's ring, leaving out those between
+// fixed geometry or redundant. Most rings hold no bundle edge to cross, and then these are the wanted ones of
+// the ring itself, in its order. The ring is read once; at the first bundle edge to cross, `walk` collects
+// them all instead. Forced inline, as `to_links` is.
+template <class Wanted, class Walk>
+[[gnu::always_inline]] inline void collect_edges(g_node& node, bool active, Wanted wanted, Walk walk,
+                                                 edge_stack& out) {
+    for (half_edge& edge : active ? node.all_edges() : node.attached_edges()) {
+        const bool bundle = edge.is_bundle();
+        if ((!bundle && !wanted(edge)) || (active && is_between_fixed_or_redundant(edge.constraint())))
+            continue;
+        if (bundle && !edge.both_detached()) {
+            out.clear();
+            return walk(out);
+        }
+        if (wanted(edge) && !same_cluster(node, edge.far_node())) {
+            node_fetch::constraint_of(&edge);
+            out.push(&edge);
+        }
+    }
 }
 
 link_list to_links(edge_range ring) {
@@ -138,20 +162,51 @@ link_list link_index::select(const link_list& candidates, std::size_t first_plac
 
 link_list links(node_ref node, d_type type, kinds far_kinds) {
     edge_stack collected;
-    if (node) collect_incident_edges_of_type(*node, type, collected);
+    if (node)
+        collect_edges(
+            *node, false, [type](const half_edge& edge) { return edge.is(type); },
+            [&](edge_stack& out) { collect_incident_edges_of_type(*node, type, out); }, collected);
     return to_links(collected, far_kinds);
 }
 
 link_list links(node_ref node, d_type type, d_type other_type) {
     edge_stack collected;
-    if (node) collect_incident_edges_of_two_types(*node, type, other_type, collected);
+    if (node)
+        collect_edges(
+            *node, false, [&](const half_edge& edge) { return edge.is(type) || edge.is(other_type); },
+            [&](edge_stack& out) { collect_incident_edges_of_two_types(*node, type, other_type, out); },
+            collected);
     return newest_first(collected);
 }
 
-link_list all_links(node_ref node) { return node ? newest_first(incident_edges(*node)) : link_list(); }
+link_list links(node_ref node, std::initializer_list<d_type> types) {
+    edge_stack collected;
+    if (node)
+        collect_edges(
+            *node, false,
+            [types](const half_edge& edge) {
+                return std::find(types.begin(), types.end(), edge.holder_type()) != types.end();
+            },
+            [&](edge_stack& out) { out = incident_edges(*node, types); }, collected);
+    return newest_first(collected);
+}
+
+link_list all_links(node_ref node) {
+    edge_stack collected;
+    if (node)
+        collect_edges(
+            *node, false, [](const half_edge&) { return true; },
+            [&](edge_stack& out) { collect_incident_edges(*node, out); }, collected);
+    return newest_first(collected);
+}
 
 link_list active_links(node_ref node, d_type type, kinds far_kinds) {
-    return node ? to_links(active_edges(*node, type), far_kinds) : link_list();
+    edge_stack collected;
+    if (node)
+        collect_edges(
+            *node, true, [type](const half_edge& edge) { return edge.is(type); },
+            [&](edge_stack& out) { collect_active_edges_of_type(*node, type, out); }, collected);
+    return to_links(collected, far_kinds);
 }
 
 link_list own_links(node_ref node) { return node ? to_links(node->attached_edges()) : link_list(); }
@@ -163,7 +218,11 @@ link link_between(node_ref a, d_type type, node_ref b) {
         const link_list back = links(b, type).inside(a);
         if (back.size() < 2) return back.first().reversed();
     }
-    half_edge* edge = first_edge_into_cluster(incident_edges(*a, type), *b);
+    edge_stack collected;
+    collect_edges(
+        *a, false, [type](const half_edge& edge) { return edge.is(type); },
+        [&](edge_stack& out) { collect_incident_edges_of_type(*a, type, out); }, collected);
+    half_edge* edge = first_edge_into_cluster(collected, *b);
     return edge ? link(*edge) : link();
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -193,6 +194,7 @@ private:
 // identity cluster.
 link_list links(node_ref node, d_type type, kinds far_kinds = kinds::any);
 link_list links(node_ref node, d_type type, d_type other_type);
+link_list links(node_ref node, std::initializer_list<d_type> types);
 link_list all_links(node_ref node);
 
 // The same with the pruned constraints too, which remain true; without those found redundant or between fixed

@@ -141,6 +141,4 @@ unsigned g_kind(engine_core& core, g_node* node) {
                   [&](partition&) { return static_cast<unsigned>(node->geometry().kind()); });
 }
 
-bool g_is_circle_kind(const g_node& node) { return node.geometry().is_circle(); }
-
 } // namespace rkn

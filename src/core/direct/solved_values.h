@@ -63,6 +63,5 @@ void enquire_mode_transform(engine_core& core, g_node* node, void** record, unsi
 void* extension_d_item(d_node* constraint);
 // The kind code of the node's geometry; 0 for null.
 unsigned g_kind(engine_core& core, g_node* node);
-bool g_is_circle_kind(const g_node& node);
 
 } // namespace rkn

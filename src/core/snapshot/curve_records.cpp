@@ -398,7 +398,6 @@ public:
         own().mode_record().then(compose(inverted(to_copy), inverted(to_present)));
         return true;
     }
-    bool move_to_initial() override { return apply_base_value(nullptr, false); }
 
 private:
     internal_geometry& own() const { return *geometry(); }

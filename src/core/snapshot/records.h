@@ -58,8 +58,6 @@ public:
     // circles count as one), and then `out` is not written.
     virtual bool transform_to(transform& out, record_slot which, const internal_geometry* other,
                               bool use_current) const = 0;
-    // The point moves back to its initial copy. False for a kind that cannot.
-    virtual bool move_to_initial() { return false; }
     // A point is placed where it was captured, in the current mode; false for any other kind.
     virtual bool move_back() { return false; }
     // The motion from the raw value onto `current` as it reads in the current mode; false for a record that

@@ -46,11 +46,12 @@ bool list_step(const node_list& list, node_origin which, node_step step) {
     });
 }
 
-bool nodes_step(partition& p, node_step step) {
+using list_pass = bool (*)(const node_list&, node_origin);
+
+bool nodes_step(partition& p, list_pass pass) {
     bool all = true;
     for (node_list* list : state_lists(p))
-        for (node_origin which : {node_origin::base, node_origin::proxy})
-            all = list_step(*list, which, step) && all;
+        for (node_origin which : {node_origin::base, node_origin::proxy}) all = pass(*list, which) && all;
     return all;
 }
 
@@ -58,8 +59,8 @@ void refresh_state_lists(partition& p) {
     for (node_list* list : state_lists(p)) refresh_parametric_nodes(*list, refresh_group::all);
 }
 
-bool nodes_enter(partition& p, node_step step, int which_state) {
-    bool all = nodes_step(p, step);
+bool nodes_enter(partition& p, list_pass pass, int which_state) {
+    bool all = nodes_step(p, pass);
     for (node_list* list : copy_lists(p)) all = list_sync_copies(*list, false) && all;
     if (extension* ext = current_context->extension) ext->saved_state_entered(which_state);
     const scoped_value suspended(current_context->regeneration_suspended, true);
@@ -193,11 +194,11 @@ bool list_deactivate_unsolved(const node_list& list) {
 
 // ---- One partition
 
-bool partition_nodes_enter_base_state(partition& p) { return nodes_enter(p, step_base, 0); }
-bool partition_nodes_enter_raw_state(partition& p) { return nodes_enter(p, step_raw, 1); }
+bool partition_nodes_enter_base_state(partition& p) { return nodes_enter(p, list_enter_base_state, 0); }
+bool partition_nodes_enter_raw_state(partition& p) { return nodes_enter(p, list_enter_raw_state, 1); }
 
 bool partition_nodes_leave_saved_state(partition& p) {
-    const bool all = nodes_step(p, step_leave);
+    const bool all = nodes_step(p, list_leave_saved_state);
     if (extension* ext = current_context->extension) ext->saved_state_left();
     refresh_state_lists(p);
     return all;

@@ -218,16 +218,6 @@ bool enter_base_state(g_node& node) { return step_node(node, saved_state_step::e
 bool enter_raw_state(g_node& node) { return step_node(node, saved_state_step::enter_raw); }
 bool leave_saved_state(g_node& node) { return step_node(node, saved_state_step::leave); }
 
-bool enter_base_state(internal_geometry& geometry) {
-    return step_geometry(geometry, saved_state_step::enter_base);
-}
-bool enter_raw_state(internal_geometry& geometry) {
-    return step_geometry(geometry, saved_state_step::enter_raw);
-}
-bool leave_saved_state(internal_geometry& geometry) {
-    return step_geometry(geometry, saved_state_step::leave);
-}
-
 bool enter_base_state(dimension_data& data, pointer_set<help_position>* seen) {
     return step_help_positions(data, seen, saved_state_step::enter_base);
 }

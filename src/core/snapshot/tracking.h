@@ -59,11 +59,6 @@ bool enter_base_state(g_node& node);
 bool enter_raw_state(g_node& node);
 // Puts the kept state back.
 bool leave_saved_state(g_node& node);
-// The same for an internal geometry: without a record the first two have nothing to do (true), the last
-// fails.
-bool enter_base_state(internal_geometry& geometry);
-bool enter_raw_state(internal_geometry& geometry);
-bool leave_saved_state(internal_geometry& geometry);
 
 // The same for the help positions of a dimension: false for one without a record. Positions in `seen` are
 // skipped, and each one treated is added.

@@ -263,14 +263,6 @@ public:
         return true;
     }
 
-    bool move_to_initial() override {
-        if constexpr (std::is_same_v<Kind, point_kind>) {
-            own().record(record_slot::previous) = carrying_point(own().point_point(coords::base), initial_);
-            return true;
-        }
-        return false;
-    }
-
     bool move_back() override {
         if constexpr (std::is_same_v<Kind, point_kind>) {
             own().move_point_to(initial_);

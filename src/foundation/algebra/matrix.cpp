@@ -88,10 +88,30 @@ sparse_matrix sparse_matrix::transposed() const {
 sparse_matrix sparse_matrix::gram() const {
     const sparse_matrix columns = transposed();
     sparse_matrix product(rows(), rows());
-    // Filling a column of the symmetric product at a time keeps every row sorted as it grows.
-    for (int k = 0; k < rows(); ++k)
+    // A column of the symmetric product at a time is summed into a dense column, each entry from zero and in
+    // the order of the terms, and then ends the rows that it reaches, which so stay sorted. A term of zero
+    // makes no entry.
+    small_vector<double, 64> column(rows(), 0.0);
+    small_vector<int, 64> reached;
+    for (int k = 0; k < rows(); ++k) {
         for (const entry& e : row(k))
-            for (const auto [i, value] : columns.row(e.col)) product.add(i, k, value * e.value);
+            for (const auto [i, value] : columns.row(e.col)) {
+                const double term = value * e.value;
+                if (term == 0) continue;
+                double& sum = column[i];
+                if (product.row(i).empty() || product.row(i).back().col != k) {
+                    product.row(i).push_back({k, 0});
+                    reached.push_back(i);
+                }
+                sum += term;
+            }
+        for (const int i : reached) {
+            double& sum = column[i];
+            product.row(i).back().value = sum;
+            sum = 0;
+        }
+        reached.clear();
+    }
     return product;
 }
 

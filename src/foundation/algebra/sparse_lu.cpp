@@ -13,11 +13,12 @@ class sparse_lu::elimination {
 public:
     explicit elimination(sparse_lu& result)
         : result_(result), a_(result.upper_), scales_(a_.rows()), rows_of_(a_.cols()),
-          eliminated_(static_cast<std::size_t>(a_.cols())) {
+          rows_left_(static_cast<std::size_t>(a_.cols())), eliminated_(static_cast<std::size_t>(a_.cols())),
+          pivoted_(static_cast<std::size_t>(a_.rows())) {
         for (int i = 0; i < a_.rows(); ++i)
             for (const auto [j, value] : a_.row(i)) {
                 scales_[i] = std::max(scales_[i], std::abs(value));
-                rows_of_[j].push_back(i);
+                add_row_of(j, i);
             }
         for (int j = 0; j < a_.cols(); ++j) columns_.push_back(key(j));
         std::make_heap(columns_.begin(), columns_.end(), std::greater());
@@ -39,7 +40,18 @@ private:
     // A pivot may be this much smaller than the best one for the sake of sparsity.
     static constexpr double pivot_threshold = 0.5;
 
-    std::pair<std::size_t, int> key(int col) const { return {rows_of_[col].size(), col}; }
+    std::pair<std::size_t, int> key(int col) const { return {rows_left_[col], col}; }
+
+    void add_row_of(int col, int row) {
+        rows_of_[col].push_back(row);
+        ++rows_left_[col];
+    }
+    // Calls `visit` with each row of the column that is not yet a pivot, in the order in which they came.
+    template <class Visit>
+    void for_each_row_of(int col, Visit visit) const {
+        for (int row : rows_of_[col])
+            if (!pivoted_[row]) visit(row);
+    }
 
     // The column with the fewest entries left, the first of those, taken out; nothing when none is left. A
     // column's count changes only where it is pushed again, so an entry whose count is no longer that of its
@@ -49,7 +61,7 @@ private:
             std::pop_heap(columns_.begin(), columns_.end(), std::greater());
             const auto [count, col] = columns_.back();
             columns_.pop_back();
-            if (eliminated_[col] || count != rows_of_[col].size()) continue;
+            if (eliminated_[col] || count != rows_left_[col]) continue;
             eliminated_[col] = true;
             return col;
         }
@@ -59,23 +71,28 @@ private:
 
     int choose_row(int col, double tolerance) const {
         double best = 0;
-        for (int row : rows_of_[col]) best = std::max(best, scaled(row, col));
+        for_each_row_of(col, [&](int row) { best = std::max(best, scaled(row, col)); });
         if (best <= tolerance) return -1;
         int chosen = -1;
-        for (int row : rows_of_[col])
+        for_each_row_of(col, [&](int row) {
             if (scaled(row, col) >= pivot_threshold * best &&
                 (chosen < 0 || a_.row(row).size() < a_.row(chosen).size()))
                 chosen = row;
+        });
         return chosen;
     }
 
+    // The pivot row leaves the lists of its other columns by being marked: a hub's column lists most rows,
+    // and erasing each pivot from it would cost as much as the list each time.
     void eliminate(pivot p) {
         result_.pivots_.push_back(p);
-        for (int row : rows_of_[p.col])
+        for_each_row_of(p.col, [&](int row) {
             if (row != p.row) subtract_pivot_row(row, p);
+        });
+        pivoted_[p.row] = 1;
         for (const auto& e : a_.row(p.row)) {
             if (e.col == p.col) continue;
-            std::erase(rows_of_[e.col], p.row);
+            --rows_left_[e.col];
             columns_.push_back(key(e.col));
             std::push_heap(columns_.begin(), columns_.end(), std::greater());
         }
@@ -91,7 +108,7 @@ private:
             while (own != target.end() && own->col < col) merged_.push_back(*own++);
             const bool shared = own != target.end() && own->col == col;
             const double before = shared ? own++->value : 0;
-            if (!shared) rows_of_[col].push_back(row);
+            if (!shared) add_row_of(col, row);
             if (col != p.col) merged_.push_back({col, before - factor * value});
         }
         while (own != target.end()) merged_.push_back(*own++);
@@ -101,10 +118,12 @@ private:
     sparse_lu& result_;
     sparse_matrix& a_;
     dense_vector scales_;
-    std::vector<std::vector<int>> rows_of_; // by column, the rows with an entry that are not yet pivots
+    std::vector<std::vector<int>> rows_of_; // by column, the rows with an entry, pivots among them
+    std::vector<std::size_t> rows_left_;    // by column, those of its rows that are not yet pivots
     // By their counts of entries, with entries left behind by counts that have changed since.
     std::vector<std::pair<std::size_t, int>> columns_;
     std::vector<bool> eliminated_;
+    std::vector<unsigned char> pivoted_; // by row, a byte each, which reads faster than a bit
     sparse_matrix::row_entries merged_;
 };
 

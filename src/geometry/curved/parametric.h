@@ -56,7 +56,6 @@ public:
     void refresh_extensions() override;
     unsigned update_extensions(bool ask_extension_object) override;
     void set_extension_routing(bool on) override { extension_routing_ = on; }
-    bool extension_routing() const override { return extension_routing_; }
     bool is_extension_routed() const override { return extension_routing_ || is_made_for_extension(); }
     bool is_extension_only() const override { return !extension_routing_ && is_made_for_extension(); }
 

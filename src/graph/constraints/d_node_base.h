@@ -92,7 +92,6 @@ public:
     // ---- Lifecycle
 
     int get_number() const override { return number_; }
-    bool set_number(int value) override { return number_ = value, true; }
     // 1 when this node comes first in a sorted ring, -1 when the other does, else 0.
     virtual int compare(const d_node_base& /*other*/) const { return 0; }
     // Makes the node ready for a new evaluation. With `keep_help_positions` they are not read again.

@@ -85,6 +85,12 @@ constexpr bool is_radius_d_type(d_type type) {
     return type == d_type::radius || type == d_type::major_radius || type == d_type::minor_radius;
 }
 
+// Two sizes made equal: a motion that keeps sizes leaves such a constraint as it was.
+constexpr bool is_equal_size_d_type(d_type type) {
+    return type == d_type::equal_radius || type == d_type::equal_major_radius ||
+           type == d_type::equal_minor_radius;
+}
+
 constexpr bool is_angular_d_type(d_type type) {
     return type == d_type::angle || type == d_type::parallel || type == d_type::perpendicular;
 }

@@ -1,6 +1,5 @@
 #include "graph/dimensions/dimension_record.h"
 
-#include "graph/dimensions/dimension_data.h"
 #include "host/context.h"
 
 namespace rkn {
@@ -119,33 +118,6 @@ void dimension_record_list::rebase(bool force, bool with_trial) {
 
 void take_d_snapshot(recorded_position& position) {
     if (dimension_record_list* list = current_context->dimension_records) list->add(position);
-}
-
-void reverse_help_increments(dimension_data& data) {
-    for (help_position* help : data.helps()) help->record().fold_first_increment();
-}
-
-void record_help_positions(dimension_data& data, dimension_record_list& list) {
-    for (help_position* help : data.helps()) list.add(help->record());
-}
-
-void mark_positions_unchanged(dimension_data& data) {
-    for (help_position* help : data.helps())
-        if (dimension_record* record = help->record().snapshot) record->changed = false;
-}
-
-bool restore_help_positions(dimension_data& data, recorded_place place) {
-    for (help_position* help : data.helps()) {
-        dimension_record* record = help->record().snapshot;
-        if (!record) return false;
-        if (place == recorded_place::current) {
-            record->restore_current();
-            continue;
-        }
-        record->capture_current();
-        place == recorded_place::kept ? record->restore_kept() : record->restore_captured();
-    }
-    return true;
 }
 
 } // namespace rkn

@@ -9,7 +9,6 @@
 
 namespace rkn {
 
-class dimension_data;
 class dimension_record;
 
 // A position that can have a record. The two forget each other when either goes.
@@ -77,17 +76,5 @@ private:
 
 // Gives the position a record, if the model keeps a snapshot.
 void take_d_snapshot(recorded_position& position);
-
-// ---- The help positions of one dimension
-
-// Turns each pending move into the step that undoes it.
-void reverse_help_increments(dimension_data& data);
-void record_help_positions(dimension_data& data, dimension_record_list& list);
-void mark_positions_unchanged(dimension_data& data);
-
-enum class recorded_place { kept, captured, current };
-
-// False when a position has no record.
-bool restore_help_positions(dimension_data& data, recorded_place place);
 
 } // namespace rkn

@@ -13,6 +13,8 @@ keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direc
                                        bool spare_invariant, mode_result quality)
     : motion_(motion), keeps_direction_(keeps_direction), pivot_(pivot),
       translation_(spare_invariant && motion.is_translation(precision::rounding) && motion.cos > 0),
+      keeps_sizes_(motion.scale_is_one(precision::rounding) && motion.offset0_negligible() &&
+                   motion.offset1_negligible()),
       quality_(quality) {}
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
@@ -29,6 +31,9 @@ bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
     d_node& constraint = edge.constraint();
     if (edge.both_detached() || constraint.is(d_type::curve_parameter)) return false;
     if (keeps_direction_ && constraint.is_angular()) return false;
+    // Sizes that a motion keeps tie no place: a circle of the same radius lies wherever its other
+    // constraints put it.
+    if (keeps_sizes_ && is_equal_size_d_type(constraint.type())) return false;
     // A relation whose split has been closed already is crossed by way of the proxies.
     const relation_d_node* relation = constraint.relation();
     if (relation && relation->split_marker && relation->split_marker->proxy_flag()) return false;

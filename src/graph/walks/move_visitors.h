@@ -12,7 +12,7 @@ namespace rkn {
 class keyed_walk_visitor final : public component_visitor {
 public:
     // With `keeps_direction` angular constraints are not crossed. With `spare_invariant`, nor are those that
-    // a pure translation leaves satisfied.
+    // a pure translation leaves satisfied. A motion that keeps sizes never crosses equal radii.
     keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
                        bool spare_invariant, mode_result quality);
 
@@ -29,6 +29,7 @@ private:
     bool keeps_direction_;
     const g_node* pivot_;
     bool translation_;
+    bool keeps_sizes_;
     mode_result quality_;
 };
 

@@ -151,8 +151,6 @@ double offset_geometry::host_offset_distance(offset_placement side, coords of_ba
     return (negated ? -from_base : from_base) + base_->offset_distance(of_base);
 }
 
-int offset_geometry::offset_side_sign(coords where) const { return offset_distance(where) < 0 ? -1 : 1; }
-
 void offset_geometry::report_offset_change(bool force, bool to_extension) {
     unsigned flags = force ? shape_changed : 0;
     double change = mode_transform().offset0;

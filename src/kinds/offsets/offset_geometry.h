@@ -61,7 +61,6 @@ public:
     double offset_distance(coords where = coords::current) const override;
     void set_offset_distance(double distance) override { distance_ = distance; }
     offset_placement offset_side() const override { return side_; }
-    int offset_side_sign(coords where = coords::current) const override;
     void refresh_offset_side() override { side_ = host_side(); }
     void report_offset_change(bool force, bool to_extension) override;
 
@@ -72,7 +71,6 @@ public:
     void refresh_parameter_bounds() override;
     void rebuild_parameter_bounds() override;
     void set_extension_routing(bool on) override { extension_routing_ = on; }
-    bool extension_routing() const override { return extension_routing_; }
     bool is_extension_routed() const override;
 
 private:
@@ -100,9 +98,6 @@ public:
     internal_geometry& offset_base_geometry() const override { return source_.offset_base_geometry(); }
     double offset_distance(coords where = coords::current) const override;
     offset_placement offset_side() const override { return source_.offset_side(); }
-    int offset_side_sign(coords where = coords::current) const override {
-        return source_.offset_side_sign(where);
-    }
     curve_extensions* extensions() const override { return source_.extensions(); }
     parameter_interval* curve_parameter_interval() const override {
         return source_.curve_parameter_interval();

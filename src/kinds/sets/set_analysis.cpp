@@ -54,10 +54,12 @@ void set_anchors::add(g_node& tied, bool held) {
         fixed += is_effectively_free(*kept[i]);
         kept[i] = &tied;
     }
-    if (!tied.is_point() && !tied.is_line()) sized[i] = true;
+    // A circle of no size holds the set at its centre, as a point does, and gives it no size to keep.
+    const bool sizeless_circle = tied.is_circle() && tied.geometry().circle_radius() < res_linear();
+    if (!tied.is_point() && !tied.is_line() && !sizeless_circle) sized[i] = true;
 }
 
-bool set_anchors::recount_angular(const set_g_node& set) {
+bool set_anchors::recount_angular_holds(const set_g_node& set) {
     if (angular == 0 || count >= 3) return true;
     angular = 0;
     lines_only = true;
@@ -164,7 +166,7 @@ public:
         }
         if ((!free_ && anchors_.count > 0) || anchors_.two_at_one_place()) return solve_code::none;
         anchors_before_ = anchors_.count;
-        if (!anchors_.recount_angular(set_)) return solve_code::none;
+        if (!anchors_.recount_angular_holds(set_)) return solve_code::none;
         return decide();
     }
 
@@ -261,7 +263,7 @@ public:
             if (!take_member(member)) return solve_code::none;
         if ((!free_ && anchors_.count > 0) || anchors_.two_at_one_place()) return solve_code::none;
         anchors_before_ = anchors_.count;
-        if (!anchors_.recount_angular(set_)) return solve_code::none;
+        if (!anchors_.recount_angular_holds(set_)) return solve_code::none;
 
         const int open_scales = set_.remaining_freedoms().scale;
         const int allowance = anchors_.fixed + scales_;

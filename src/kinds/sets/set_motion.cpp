@@ -9,6 +9,8 @@
 #include "kinds/sets/set_node.h"
 #include "numeric/member_record.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 namespace {
@@ -110,7 +112,11 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
     if (!motion || move().state != move_state::released) return;
     const transform& t = *motion;
-    if (is_held_geometry() && !is_fixed())
+    // A fixed set goes where the host puts it, unless a fixed member holds it: one that stands outside while
+    // a copy of it takes its place inside holds it as much as one inside.
+    const bool held_by_a_member = std::any_of(members.begin(), members.end(),
+                                              [](const g_node& member) { return holds_its_set(member); });
+    if (is_held_geometry() && !held_by_a_member)
         return current_context->snapshot_mode ? apply_snapshot_transform(t) : compose_transform(t, false);
 
     const move_record& record = move();
@@ -165,14 +171,6 @@ bool set_g_node::jig(iteration_limit& counter, double size) {
 
 void set_g_node::add_step(std::span<const double> increments) {
     compose_transform(take_step(member->derivatives, increments, 1), false);
-}
-
-void set_g_node::set_step_pivot(vec2 pivot, const transform& t) {
-    g_node::set_step_pivot(pivot, t);
-    for (g_node& node : members) {
-        node_set_mode_transform(node, t);
-        if (node.is_ellipse() || node.is_parametric_or_spline()) share_pivot_with(node);
-    }
 }
 
 void set_g_node::share_pivot_with(g_node& node) const {
@@ -234,18 +232,6 @@ bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
 void scalable_set_g_node::add_step(std::span<const double> increments) {
     derivative_record& frame = member->derivatives;
     compose_transform(take_step(frame, increments, 1 + increments[3] / frame.rotation_scale), false);
-}
-
-void scalable_set_g_node::set_step_pivot(vec2 pivot, const transform& asked) {
-    transform t = asked;
-    limit_scale_step(*this, t);
-    g_node::set_step_pivot(pivot, t);
-    for (g_node& node : members) {
-        if (!follows_scaling(node)) continue;
-        node_set_mode_transform_absorbing(node, t);
-        if (node.is_ellipse()) share_pivot_with(node);
-    }
-    reevaluate_dependent_members();
 }
 
 } // namespace rkn

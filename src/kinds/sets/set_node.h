@@ -60,7 +60,6 @@ public:
     void refresh_mode_transform(bool keep) override;
     bool jig(iteration_limit& counter, double size) override;
     void add_step(std::span<const double> increments) override;
-    void set_step_pivot(vec2 pivot, const transform& t) override;
 
     node_list members{*this}; // while the set is resolved, proxies may stand in for some
     int fixed_member_count = 0;
@@ -123,7 +122,6 @@ public:
     void carry(const transform& t) override;
     bool jig(iteration_limit& counter, double size) override;
     void add_step(std::span<const double> increments) override;
-    void set_step_pivot(vec2 pivot, const transform& t) override;
 
 private:
     void move_members(const transform& t, bool account);

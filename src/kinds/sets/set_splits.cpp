@@ -135,6 +135,17 @@ half_edge* find_retired_contact(const node_vector& from, const node_vector& to) 
     return nullptr;
 }
 
+// A contact that the drawing showed may end on a member that stays in the set at the anchor's place, for one
+// contact is made for all the members at one place. The half-edge is the one in `from`.
+half_edge* find_retired_contact_at(const node_vector& from, const g_node& anchor, const set_g_node& set) {
+    for (const g_node* member : from)
+        for (half_edge& edge : member->all_edges())
+            if (is_retired_contact(edge.constraint()) && edge.far_node().parent_set() == &set &&
+                same_geometry_by_ids(edge.far_node(), anchor))
+                return &edge;
+    return nullptr;
+}
+
 d_type relation_of_lines(const g_node& a, const g_node& b) {
     if (same_direction_id(a, b)) return d_type::distance;
     return opposite_direction_id(a, b) ? d_type::perpendicular : d_type::angle;
@@ -315,6 +326,12 @@ bool resolve_set_two_anchors(set_g_node& set, bool angular, split_lists lists) {
     } else if (const half_edge* contact = find_retired_contact(at_a, at_b)) {
         type = contact->holder().type();
         a = &contact->node(), b = &contact->far_node();
+    } else if (const half_edge* at_b_place = find_retired_contact_at(at_a, *b, set)) {
+        type = at_b_place->holder().type();
+        a = &at_b_place->node();
+    } else if (const half_edge* at_a_place = find_retired_contact_at(at_b, *a, set)) {
+        type = at_a_place->holder().type();
+        b = &at_a_place->node();
     }
 
     repoint_retired_constraints(set, leaving_a, &leaving_b);

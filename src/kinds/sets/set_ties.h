@@ -29,7 +29,7 @@ struct set_anchors {
     bool lies_apart_from_its_place(const g_node& member) const;
     // Counts the angular constraints again, now that the anchors are known. A line that has one may become
     // the second anchor. Answers false where such a line lies apart from the anchor that the ids put it on.
-    [[nodiscard]] bool recount_angular(const set_g_node& set);
+    [[nodiscard]] bool recount_angular_holds(const set_g_node& set);
 
     g_node& first() const { return *kept[0]; }
     g_node& second() const { return *kept[1]; }

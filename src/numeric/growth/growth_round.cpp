@@ -7,6 +7,7 @@
 #include "graph/unknowns/radius_carrier.h"
 #include "graph/unknowns/v_node.h"
 #include "kinds/chains/chain_node.h"
+#include "kinds/sets/set_node.h"
 #include "numeric/entries.h"
 #include "numeric/growth/growth_walks.h"
 #include "partition/partition.h"
@@ -14,6 +15,8 @@
 #include "resolution/internal/structure_node.h"
 #include "resolution/proxy/internal_unknown.h"
 #include "resolution/proxy/split_marker.h"
+
+#include <algorithm>
 
 namespace rkn {
 namespace {
@@ -98,6 +101,7 @@ growth_set::growth_set(g_node& failed_node)
 growth_set::~growth_set() {
     core_.forget_marks();
     for (d_node* link : seed_links_) link->unlink();
+    for (d_node* link : held_links_) link->unlink();
 }
 
 // All that a chain holds may be crossed: the constraints that place it, and those of its steps' structures,
@@ -111,13 +115,29 @@ void growth_set::mark_step_chains() {
         }
 }
 
+// The node becomes one geometry with its copy, and takes the copy's classes; a line is also kept parallel to
+// it. Whatever the identity implies besides goes with it when the search ends.
 void growth_set::link_to_copy(g_node& node, g_node& copy) {
     if (bundle_path_exists(node, copy)) return;
-    seed_links_.push_back(
-        &make_internal_d_node(node, copy, d_type::coincident, part_.internal_constraint_list));
-    if (node.is_line())
-        seed_links_.push_back(
-            &make_internal_d_node(node, copy, d_type::parallel, part_.internal_constraint_list));
+    constraint_ring& internal = part_.internal_constraint_list;
+    const d_node* const older = internal.first();
+    add_internal_d_node(node, d_type::identical, copy, internal);
+    if (node.is_line()) add_internal_d_node(node, d_type::parallel, copy, internal);
+    const std::size_t first_new = seed_links_.size();
+    for (d_node* made = internal.first(); made && made != older; made = internal.after(*made))
+        seed_links_.push_back(made);
+    std::reverse(seed_links_.begin() + static_cast<std::ptrdiff_t>(first_new), seed_links_.end());
+}
+
+// The copy in a set of a fixed geometry that has left it holds the set where the geometry is, whatever
+// reaches the set: tied at both ends, it brings the fixed geometry into any sub-problem that the set joins.
+void growth_set::hold_copy(g_node& fixed, g_node& copy) {
+    if (bundle_path_exists(copy, fixed)) return;
+    const d_type tie = fixed.is_line() ? d_type::coincident : d_type::concentric;
+    held_links_.push_back(&make_internal_d_node(copy, fixed, tie, part_.internal_constraint_list));
+    if (fixed.is_line())
+        held_links_.push_back(
+            &make_internal_d_node(copy, fixed, d_type::parallel, part_.internal_constraint_list));
 }
 
 void growth_set::link_members_to_sets() {
@@ -143,8 +163,12 @@ void growth_set::link_members_to_sets() {
         // So is a copy whose marker is still to be solved, unless that marker is what failed.
         if (!split || (split->is_resolved() && split != &failed_node_)) continue;
         g_node* copy = !split->is_split_pair() ? split->bound_node() : nullptr;
-        if (copy && copy->parent_set() && !source_of_copy(*copy).parent_set())
-            link_to_copy(source_of_copy(*copy), *copy);
+        if (!copy || !copy->parent_set() || source_of_copy(*copy).parent_set()) continue;
+        g_node& source = source_of_copy(*copy);
+        if (source.is_fixed_geometry() && holds_its_set(*copy))
+            hold_copy(source, *copy);
+        else
+            link_to_copy(source, *copy);
     }
     // A rigid set split at two points or lines that both left it keeps them at their places in it: while the
     // sub-problem may move them, it holds the set to them, in place of the relation between them.

@@ -19,6 +19,8 @@ public:
     bool grow(subproblem& sub);
     // Whether the last round added something for good.
     bool has_grown() const { return core_.changed; }
+    // The internal constraints that tie geometry to its copies in sets while the search lasts.
+    const std::vector<d_node*>& seed_links() const { return seed_links_; }
 
     node_set chains;  // on the constraints of step chains
     node_set dropped; // nodes that the round reached but left out; they follow from the members
@@ -28,6 +30,7 @@ private:
     void mark_step_chains();
     void link_members_to_sets();
     void link_to_copy(g_node& node, g_node& copy);
+    void hold_copy(g_node& fixed, g_node& copy);
 
     bool close_new_members();
     bool seed_is_trivial() const;
@@ -43,6 +46,7 @@ private:
     growth_lists core_;               // the seed and its closure; what walks find is for one round only
     std::vector<d_node*> seed_links_; // tie geometry to its copies in sets, while the search lasts
     node_set seed_joined_;            // the relations that those links replace
+    std::vector<d_node*> held_links_; // tie the copies in sets of fixed geometry that left them
     int round_ = 0;
     int closed_count_ = 0;
     bool permissive_ = false;

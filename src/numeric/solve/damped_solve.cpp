@@ -109,10 +109,13 @@ int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::o
         deficiency > 0 ? last_dependent_equation(sub, ranks.independent, deficiency, among) : nullptr;
     if (!dependent) return 0;
 
-    if (reason)
+    if (reason) {
         dependent->exclude(*reason);
-    else
+    } else {
         dependent->bind_value(entry_state::value_bound);
+        // A curve length has no value that could follow the others: it stays, and nothing went.
+        if (dependent->state != row_state::value_bound) return 0;
+    }
     number_rows_where(sub, [](const equation& e) { return e.has_rows(); });
     return deficiency;
 }

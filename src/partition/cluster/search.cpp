@@ -8,6 +8,7 @@
 #include "partition/partition.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/split_marker.h"
+#include "resolution/solvability/solvability_memo.h"
 
 #include <algorithm>
 #include <map>
@@ -66,6 +67,7 @@ public:
         run_pass(&cluster_search::cut_along_directions);
         merge_markers(0, [&](split_marker& marker) { return !marker.keeps_split(&p_.unknown_list); });
         if (markers_.empty()) return false;
+        const solvability_memo_scope answers; // a round of classification, as the resolution loop's own
         for (g_node* node : p_.unresolved_list.snapshot())
             if (node->update_solvability(nullptr, true, true) != resolution_level::unresolvable)
                 node->move_to_list(p_.unknown_list);

@@ -143,9 +143,10 @@ TEST(SnapshotRecords, FollowAGeometryOfEachKindThroughItsStates) {
         EXPECT_TRUE(lies_at(c.place(*moved_by_answer).second, turned_moved, 1e-6));
         EXPECT_TRUE(moved_since_capture(*g));
 
-        EXPECT_TRUE(enter_base_state(*g));
+        EXPECT_TRUE(g->snapshot->save_state());
+        EXPECT_TRUE(g->snapshot->apply_base_value(nullptr, false));
         EXPECT_TRUE(lies_at(c.place(*g).first, point_before));
-        EXPECT_TRUE(leave_saved_state(*g));
+        EXPECT_TRUE(g->snapshot->restore_state());
         EXPECT_TRUE(lies_at(c.place(*g).first, point_moved));
         EXPECT_TRUE(lies_at(c.place(*g).second, turned_moved, 1e-6));
 

@@ -199,11 +199,8 @@ link_list duplicates_of(const link& first) {
 // The type is read before anything at the far end.
 link_list repeatable_links(g_node& node, const visited_nodes& done) {
     link_list found;
-    for (half_edge* edge :
-         incident_edges(node, {d_type::coincident, d_type::tangent, d_type::symmetry_member})) {
-        const link candidate(*edge);
+    for (link candidate : links(&node, {d_type::coincident, d_type::tangent, d_type::symmetry_member}))
         if (g_node* far = counterpart(candidate); far && !done.contains(far)) found.push_back(candidate);
-    }
     return found;
 }
 

@@ -4,6 +4,7 @@
 #include "graph/constraints/kinds/directed_distance.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/constraints/sides.h"
+#include "graph/g_node_update.h"
 #include "graph/incident_queries.h"
 #include "graph/walks/marking_walks.h"
 
@@ -108,8 +109,7 @@ d_status implied_distance_d_node::merge_status(d_status) {
     const d_status merged = source.merge_status(public_d_status(lowest));
     for (g_node* end : {&source.first(), &source.second()}) {
         if (lowest < node_status::not_consistent_dimensions) end->set_status(lowest);
-        if (lowest == node_status::unresolved && !end->is_fixed_or_frozen())
-            end->refresh_mode_transform(true);
+        if (lowest == node_status::unresolved && !end->is_fixed_or_frozen()) put_back(*end);
     }
     return merged;
 }

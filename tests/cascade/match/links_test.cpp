@@ -1,0 +1,59 @@
+#include "cascade/match/links.h"
+#include "cascade/match/rule_context.h"
+#include "graph/constraints/d_node.h"
+#include "graph/incident_queries.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+std::vector<half_edge*> edges_of(const link_list& found) {
+    std::vector<half_edge*> edges;
+    for (link item : found) edges.push_back(item.edge);
+    return edges;
+}
+
+std::vector<half_edge*> edges_of(const edge_stack& walked) { return {walked.begin(), walked.end()}; }
+
+// The queries read a ring without a bundle edge by themselves and hand the others to the walk over bundles;
+// either way they answer what the walk collects, in its order. Here p and q are one point, and r has a
+// pruned and a redundant distance, which active links leave out and the others keep.
+TEST(Links, AreWhatTheWalkOverBundlesCollects) {
+    figure fig("points p q r s; lines l m; circles c; on p q; on p l; on q m; on r l m c; touch c l; "
+               "distance r s 3; distance p s 4; distance r p 5; parallel l m; distance l m 2");
+    ASSERT_TRUE(prune(link_between(fig["r"], d_type::distance, fig["s"])));
+    ASSERT_TRUE(make_redundant(link_between(fig["r"], d_type::distance, fig["p"])));
+    const std::vector<std::string> names = {"p", "q", "r", "s", "l", "m", "c"};
+    for (const std::string& name : names) {
+        g_node& node = fig[name];
+        edge_stack all;
+        collect_incident_edges(node, all);
+        EXPECT_EQ(edges_of(all_links(&node)), edges_of(all)) << name;
+        const std::initializer_list<d_type> contacts = {d_type::coincident, d_type::tangent};
+        EXPECT_EQ(edges_of(links(&node, contacts)), edges_of(incident_edges(node, contacts))) << name;
+        for (const d_type type : {d_type::coincident, d_type::tangent, d_type::distance, d_type::parallel}) {
+            edge_stack of_type, active, of_either;
+            collect_incident_edges_of_type(node, type, of_type);
+            collect_active_edges_of_type(node, type, active);
+            collect_incident_edges_of_two_types(node, type, d_type::tangent, of_either);
+            EXPECT_EQ(edges_of(links(&node, type)), edges_of(of_type)) << name;
+            EXPECT_EQ(edges_of(active_links(&node, type)), edges_of(active)) << name;
+            EXPECT_EQ(edges_of(links(&node, type, d_type::tangent)), edges_of(of_either)) << name;
+            for (const std::string& other : names) {
+                half_edge* first = first_edge_into_cluster(of_type, fig[other]);
+                EXPECT_EQ(link_between(&node, type, &fig[other]).edge, first) << name << " " << other;
+            }
+        }
+    }
+    // The figure holds both kinds of ring, and the redundant distance is left out of the active links alone.
+    EXPECT_NE(edges_of(links(&fig["r"], d_type::distance)),
+              edges_of(active_links(&fig["r"], d_type::distance)));
+}
+
+} // namespace
+} // namespace rkn::test
