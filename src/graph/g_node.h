@@ -430,6 +430,8 @@ public:
     virtual void reset_mode_word_and_geometry(bool keep_first);
 
     virtual void compose_transform(const transform& t, bool account);
+    // The motion by which a split carries a whole piece of the drawing, this node with what it is tied to.
+    virtual void carry(const transform& t) { compose_transform(t, true); }
     virtual void apply_snapshot_transform(const transform& t);
     virtual void refresh_mode_transform(bool keep);
     virtual void reset_geometry_transforms();

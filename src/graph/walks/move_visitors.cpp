@@ -21,7 +21,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
     if (!node.parent_set()) {
-        node.compose_transform(motion_, true);
+        node.carry(motion_);
         node.lower_mode_value(quality_);
     }
     return true;

@@ -56,13 +56,34 @@ body_freedoms freedoms_of(const node_list& members, Counts counts) {
 
 bool any_member(const g_node&) { return true; }
 
+bool stands_for(const g_node& copy, const g_node& node) {
+    for (const g_node* source = copy.proxied_node(); source; source = source->proxied_node())
+        if (source == &node) return true;
+    return false;
+}
+
+// The ties of a stand-in can go over to a free copy of the fixed geometry, when a piece of the drawing is cut
+// out at that geometry to be solved apart and carried onto it afterwards.
+bool tied_to_a_free_copy(const g_node& stand_in) {
+    for (half_edge& edge : stand_in.all_edges()) {
+        const g_node& other = edge.far_node();
+        if (other.is_fixed_geometry() || &other.original_node() != &stand_in.original_node()) continue;
+        if (!stands_for(other, stand_in)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
-bool holds_its_set(const g_node& member) {
+bool holds_its_set(const g_node& member, stand_ins whose) {
     if (member.is_fixed_geometry()) return true;
     const g_node& original = member.original_node();
     const bool stands_in = member.proxied_node() || member.is_a(node_class::cluster_proxy);
-    return stands_in && original.is_fixed_geometry() && !original.is_moved();
+    if (!stands_in || !original.is_fixed_geometry() || original.is_moved()) return false;
+    if (whose == stand_ins::tied_to_fixed_geometry)
+        for (const g_node* node = &member; node; node = node->proxied_node())
+            if (node->is_a(node_class::cluster_proxy) && tied_to_a_free_copy(*node)) return false;
+    return true;
 }
 
 body_freedoms scalable_set_g_node::total_freedoms() const { return freedoms_of(members, any_member); }
@@ -72,9 +93,9 @@ body_freedoms scalable_set_g_node::fixed_freedoms() const {
     return freedoms_of(members, [](const g_node& member) { return member.is_fixed_geometry(); });
 }
 
-body_freedoms scalable_set_g_node::holding_freedoms() const {
+body_freedoms scalable_set_g_node::holding_freedoms(stand_ins whose) const {
     if (is_fixed_geometry()) return total_freedoms();
-    return freedoms_of(members, holds_its_set);
+    return freedoms_of(members, [&](const g_node& member) { return holds_its_set(member, whose); });
 }
 
 body_freedoms scalable_set_g_node::remaining_freedoms() const {

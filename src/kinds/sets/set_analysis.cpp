@@ -87,6 +87,12 @@ bool set_anchors::first_allows_turning() const {
     return first().is_line() || usable_as_help_base(first(), true);
 }
 
+bool set_anchors::two_at_one_place() const {
+    if (count != 2) return false;
+    const internal_geometry &a = first().geometry(), &b = second().geometry();
+    return a.shape() == shape_class::point && b.shape() == shape_class::point && points_coincide(a, b);
+}
+
 namespace {
 
 solve_code code_if(bool possible, solve_code code) { return possible ? code : solve_code::none; }
@@ -136,13 +142,12 @@ bool all_tied_members_coincide(const set_g_node& set) {
     return place && line;
 }
 
-// A free line (or, with `points_too`, point) drawn at the place of a fixed member of its set is held wholly
-// by it. A split at that place lets the member's other constraints move it off the fixed member, and the
-// split carries the set with it, so the set is not split there. A scalable set's point on its fixed point is
-// left to the split: the set scales about that point, and the point's tie to it holds it there.
-bool member_held_at_a_fixed_members_place(const set_g_node& set, bool points_too) {
+// A free line or point drawn at the place of a fixed member of its set is held wholly by it. A split at that
+// place lets the member's other constraints move it off the fixed member, and the split carries the set with
+// it, so the set is not split there.
+bool member_held_at_a_fixed_members_place(const set_g_node& set) {
     for (const g_node& member : set.members) {
-        const bool holdable = member.is_line() || (points_too && member.is_point());
+        const bool holdable = member.is_line() || member.is_point();
         if (!holdable || !is_effectively_free(member) || !has_live_constraint(member)) continue;
         for (const g_node& other : set.members)
             if (other.is_fixed_geometry() && same_geometry_by_ids(other, member)) return true;
@@ -159,7 +164,7 @@ public:
             if (!take_member(member)) return solve_code::none;
             if (anchors_.count > 2 && equations_ > 0) break;
         }
-        if ((!free_ && anchors_.count > 0) || two_anchors_collapse()) return solve_code::none;
+        if ((!free_ && anchors_.count > 0) || anchors_.two_at_one_place()) return solve_code::none;
         anchors_before_ = anchors_.count;
         if (!anchors_.recount_angular_holds(set_)) return solve_code::none;
         return decide();
@@ -203,13 +208,6 @@ private:
         return usable_as_help_base(member, false) && !member.is_offset_node();
     }
 
-    // Two points in one place give the set no direction.
-    bool two_anchors_collapse() const {
-        if (anchors_.count != 2) return false;
-        const internal_geometry &a = anchors_.first().geometry(), &b = anchors_.second().geometry();
-        return a.shape() == shape_class::point && b.shape() == shape_class::point && points_coincide(a, b);
-    }
-
     solve_code decide() const {
         const int angular = anchors_.angular;
         if (internal_ > 0)
@@ -231,7 +229,7 @@ private:
     }
 
     solve_code by_one_anchor() const {
-        if (member_held_at_a_fixed_members_place(set_, true)) return solve_code::none;
+        if (member_held_at_a_fixed_members_place(set_)) return solve_code::none;
         if (anchors_.angular > 0)
             return code_if(anchors_.first_allows_turning(), solve_code::set_one_anchor_angular);
         return code_if(usable_as_help_base(anchors_.first(), false), solve_code::set_one_anchor);
@@ -263,7 +261,7 @@ public:
     solve_code run() {
         for (g_node& member : set_.members)
             if (!take_member(member)) return solve_code::none;
-        if (!free_ && anchors_.count > 0) return solve_code::none;
+        if ((!free_ && anchors_.count > 0) || anchors_.two_at_one_place()) return solve_code::none;
         anchors_before_ = anchors_.count;
         if (!anchors_.recount_angular_holds(set_)) return solve_code::none;
 
@@ -337,7 +335,7 @@ private:
     // Nothing when the balance of freedoms is to decide.
     std::optional<solve_code> by_anchors() const {
         const bool angular = anchors_.angular > 0;
-        if (anchors_.count == 1 && member_held_at_a_fixed_members_place(set_, false)) return solve_code::none;
+        if (anchors_.count == 1 && member_held_at_a_fixed_members_place(set_)) return solve_code::none;
         if (anchors_.count == 1 && ((equations_ < 2 && scales_ < 1) || !anchors_.sized[0])) {
             if (angular && anchors_.first_allows_turning()) return solve_code::set_one_anchor_angular;
             if (!angular && usable_as_help_base(anchors_.first(), false)) return solve_code::set_one_anchor;

@@ -37,22 +37,23 @@ void limit_scale_step(const g_node& set, transform& t) {
     if (recorded >= res_angular() && recorded * asked < least) t.scale = least / recorded;
 }
 
-const internal_geometry* first_holding_member(const set_g_node& set, bool line_only) {
+const internal_geometry* first_holding_member(const set_g_node& set, bool line_only,
+                                              stand_ins whose = stand_ins::all) {
     for (const g_node& member : set.members)
-        if (holds_its_set(member) && (!line_only || member.is_line())) return &member.geometry();
+        if (holds_its_set(member, whose) && (!line_only || member.is_line())) return &member.geometry();
     return nullptr;
 }
 
 // Takes from t what would carry the other members away from the fixed ones.
-void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t) {
-    const body_freedoms fixed = set.holding_freedoms();
+void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, stand_ins whose) {
+    const body_freedoms fixed = set.holding_freedoms(whose);
     if (fixed.sum() == 0) return;
     const body_freedoms total = set.total_freedoms();
     if (total == fixed) return void(t = {});
 
     // A turn or a size that the holding members keep is kept for the whole set, about a point of theirs that
     // goes where the motion takes it; what is left of the motion is then made to leave them in place.
-    if (const internal_geometry* any = first_holding_member(set, false);
+    if (const internal_geometry* any = first_holding_member(set, false, whose);
         any && (fixed.rotation > 0 || fixed.scale > 0)) {
         const vec2 at = any->generic_point(), taken_to = t.apply_point(at);
         if (fixed.rotation > 0) t.cos = 1, t.sin = 0;
@@ -60,7 +61,7 @@ void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t) {
         t.translate(taken_to - t.apply_point(at));
     }
     const bool slides = fixed.translation == 1 && total.translation == 2;
-    const internal_geometry* held = first_holding_member(set, slides);
+    const internal_geometry* held = first_holding_member(set, slides, whose);
     if (!held) return;
     const vec2 drift = t.apply_point(held->generic_point()) - held->generic_point();
     if (slides) {
@@ -191,12 +192,23 @@ transform set_g_node::followed_motion(const transform& asked) const {
 transform scalable_set_g_node::followed_motion(const transform& asked) const {
     transform t = asked;
     limit_scale_step(*this, t);
-    restrict_to_fixed_members(*this, t);
+    restrict_to_fixed_members(*this, t, stand_ins::all);
     return t;
 }
 
 void scalable_set_g_node::compose_transform(const transform& asked, bool account) {
-    const transform t = followed_motion(asked);
+    move_members(followed_motion(asked), account);
+}
+
+// The free copies that hold some stand-ins go along, and the set with them.
+void scalable_set_g_node::carry(const transform& asked) {
+    transform t = asked;
+    limit_scale_step(*this, t);
+    restrict_to_fixed_members(*this, t, stand_ins::tied_to_fixed_geometry);
+    move_members(t, true);
+}
+
+void scalable_set_g_node::move_members(const transform& t, bool account) {
     for (g_node& node : members) {
         if (!follows_scaling(node)) continue;
         node_apply_mode_transform_record(node, t, account);

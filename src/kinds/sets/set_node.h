@@ -7,6 +7,9 @@
 
 namespace rkn {
 
+// Which stand-ins of fixed geometry hold a set: all, or only those whose ties reach that geometry itself.
+enum class stand_ins { all, tied_to_fixed_geometry };
+
 class set_g_node : public g_node {
 public:
     static constexpr node_class class_tag = node_class::set;
@@ -94,7 +97,7 @@ public:
     body_freedoms total_freedoms() const;
     body_freedoms fixed_freedoms() const;
     // Those that the fixed members take away, or the members that stand in for fixed ones left unmoved.
-    body_freedoms holding_freedoms() const;
+    body_freedoms holding_freedoms(stand_ins whose = stand_ins::all) const;
     body_freedoms remaining_freedoms() const;
     // What the set can make of a motion asked of it: no step shrinks it to nothing, and its fixed members
     // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
@@ -116,10 +119,12 @@ public:
     bool apply_solution(const solve_request& request) override;
 
     void compose_transform(const transform& t, bool account) override;
+    void carry(const transform& t) override;
     bool jig(iteration_limit& counter, double size) override;
     void add_step(std::span<const double> increments) override;
 
 private:
+    void move_members(const transform& t, bool account);
     void prepare_direct_placement(node_list& unknown, constraint_ring& internal) override;
     bool solve_directly(const solve_request& request);
     bool solve_numerically(const solve_request& request);
@@ -127,6 +132,8 @@ private:
 };
 
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
-bool holds_its_set(const g_node& member);
+// A stand-in whose ties have gone over to a free copy of that geometry is held by the copy alone: it holds
+// the set against a motion of the set, but not when a split carries the set together with the copy.
+bool holds_its_set(const g_node& member, stand_ins whose = stand_ins::all);
 
 } // namespace rkn

@@ -36,6 +36,8 @@ struct set_anchors {
     bool both_held() const { return !is_effectively_free(first()) && !is_effectively_free(second()); }
     // The first anchor can carry the set while angular constraints turn it.
     bool first_allows_turning() const;
+    // Two points in one place give the set no direction, nor a size.
+    bool two_at_one_place() const;
 
     std::array<g_node*, 2> kept{};
     std::array<bool, 2> sized{}; // something other than a point or a line lies there
