@@ -6,7 +6,6 @@
 #include "resolution/internal/subproblem_node.h"
 
 namespace rkn {
-namespace {
 
 bool can_seed_subproblem(const g_node& node) {
     if (node.is_a(node_class::internal_unknown)) return false;
@@ -14,6 +13,8 @@ bool can_seed_subproblem(const g_node& node) {
     return !node.is_fixed_or_frozen() && !node.is(node_status::non_algebraic) && !node.is_resolved() &&
            (!node.is_parameter_like() || node.is_variable());
 }
+
+namespace {
 
 bool may_solve_numerically(const partition& p, const subproblem& problem) {
     return current_options().solve_non_algebraic || p.order_mode == solving_mode::relaxation ||

@@ -34,13 +34,19 @@ constexpr const char* braced_triangle = R"(
 
 // The braced triangle as one sub-problem, judged as the partition judges one whose rows are dependent.
 struct braced {
-    braced() : h(braced_triangle) {
+    // `more` is drawn beside the triangle, and is fixed geometry of the sub-problem.
+    explicit braced(const std::vector<std::string>& more = {}) : h(braced_triangle) {
+        std::vector<std::string> geometry{"F", "G", "H", "L", "a", "b", "c"};
+        for (const std::string& name : more) {
+            h.add_curve(name, parabola_shape());
+            h.run("fix " + name);
+            geometry.push_back(name);
+        }
         h.evaluate();
         // Held rigid, the bars are solved with the incidence from the start, and one row of them all is found
         // dependent.
         for (const char* bar : {"fa", "gb", "hc", "ab", "bc", "ac"}) h.d(bar)->rigid = true;
-        sub.emplace(h, std::vector<std::string>{"F", "G", "H", "L", "a", "b", "c"},
-                    std::vector<std::string>{"fa", "gb", "hc", "ab", "bc", "ac", "k"});
+        sub.emplace(h, geometry, std::vector<std::string>{"fa", "gb", "hc", "ab", "bc", "ac", "k"});
         EXPECT_TRUE(subproblem_build_system(*sub, {.purpose = assembly_purpose::rank_analysis}).built);
     }
 
@@ -91,6 +97,29 @@ TEST(DependencySearch, ChecksTheBoundRowsAgainAfterTheHostsMove) {
             {.node = at.h.g("F"), .kind = move_kind::translation, .motion = transform::translation_by(by)});
         EXPECT_EQ(at.judge(), expected) << by.x;
         EXPECT_LT(distance(at.h.g("F")->geometry().point_point(), before), 1e-12) << "the move is taken back";
+    }
+}
+
+// A host curve that the move lists is drawn again for the check, and drawn back after it; one that the host
+// could not take back is drawn back only, for the move has drawn it once already.
+int curves_drawn_back = 0;
+
+TEST(DependencySearch, DrawsAListedCurveForTheCheckOnlyWhereTheHostCanTakeItBack) {
+    for (const bool once : {false, true}) {
+        braced at({"u"});
+        int drawn = 0;
+        at.h.more("u").curve.regenerate = [&drawn] { ++drawn; };
+        curves_drawn_back = 0;
+        at.h.replace_callbacks([](RKN_frustum_functions& table) {
+            table.parametric_undo_regenerate = [](void*) { return ++curves_drawn_back, 1; };
+        });
+        g_node& curve = *at.h.g("u");
+        curve.flags.regenerates_once = once;
+        at.part().kind = evaluation_kind::move;
+        at.part().listed.push_back({.node = &curve, .kind = move_kind::regenerate});
+        EXPECT_EQ(at.judge(), damped_result::solved_with_dependent_rows) << once;
+        EXPECT_EQ(drawn, once ? 0 : 1) << once;
+        EXPECT_EQ(curves_drawn_back, 1) << once;
     }
 }
 

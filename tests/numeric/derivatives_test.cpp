@@ -1,4 +1,5 @@
 // Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
+#include "graph/implied_constraints.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/equations/moving_shape.h"
 #include "numeric/solve/inequalities.h"
@@ -949,6 +950,62 @@ TEST(JetConstants, AddAndScaleToTheBit) {
                 }
             }
     }
+}
+
+} // namespace
+} // namespace rkn::test
+
+namespace rkn::test {
+namespace {
+
+// Two coincident ellipses have a row for the angle between them among rows of lengths. It is an angle
+// scaled to a length, as every angle row is, so that the rank and the steps weigh it like its neighbours.
+TEST(Equations, AngleBetweenCoincidentCurvesIsALengthInItsRow) {
+    host h("ellipse e 0 0 1 0 5 3\nellipse f 0 0 1 0 5 3\npoint p 5 0\ncoincident on p e\ncoincident k e f");
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    whole_sketch sub(*h.d("k"));
+    const solve_links links(sub);
+    ASSERT_TRUE(sub.assemble(assembly_purpose::over_definition_analysis));
+    const constraint_equation& coincidence = *h.d("k")->solver_record()->equation;
+    ASSERT_GE(coincidence.row_count, 3);
+    const int rotation = h.g("f")->member->column(2);
+    ASSERT_GE(rotation, 0);
+
+    std::vector<double> step(sub.unknown_count);
+    step[rotation] = 1e-3;
+    apply_step_to_members(sub, step);
+    const std::vector<double> rows = sub.residual();
+    const vec2 a = h.g("e")->geometry().generic_direction(), b = h.g("f")->geometry().generic_direction();
+    const double turned = std::atan2(cross(a, b), dot(a, b));
+    ASSERT_GT(std::abs(turned), 1e-6);
+    const double scale = current_settings().angle_scale;
+    ASSERT_GT(std::abs(scale - 1), 0.1);
+    EXPECT_NEAR(rows[coincidence.first_row + 2], scale * turned, 1e-9 * scale);
+}
+
+// An identity of two lines, as a copy of a line is tied to it, holds them on one line: its rows measure how
+// far apart they are, where an angle would leave the copy free to slide off in parallel.
+TEST(Equations, IdentityOfTwoLinesMeasuresHowFarApartTheyAre) {
+    host h("line l 0 0 1 0\nline m 0 3 1 0.1\nline f 0 -9 1 0\nfix f\ndistance k l f 9");
+    h.evaluate();
+    partition& part = *h.g("l")->owner_partition();
+    const call_scope call(core_of(part));
+    const partition_scope entered(part);
+    d_node& identity =
+        make_internal_d_node(*h.g("l"), *h.g("m"), d_type::identical, part.internal_constraint_list);
+    subproblem sub(h.g("l"), gather_scope::component);
+    for (const char* name : {"l", "m"}) sub.add_member(*h.g(name));
+    sub.add_entry(identity);
+    subproblem_prepare(sub);
+    ASSERT_TRUE(subproblem_build_system(sub, {.purpose = assembly_purpose::over_definition_analysis}).built);
+    std::vector<double> rows;
+    residual_norm2(sub, rows);
+    const constraint_equation& equation = *identity.solver_record()->equation;
+    ASSERT_EQ(equation.row_count, 1);
+    EXPECT_NEAR(std::abs(rows[equation.first_row]), 3, 1e-12); // and not atan(0.1)
+    delete_equations(sub);
+    subproblem_reset_members(sub);
 }
 
 } // namespace
