@@ -121,6 +121,16 @@ void realign(subproblem& sub) {
         if (has_shape(member)) member.node->compose_transform(member.node->is_set() ? rigid : motion, true);
 }
 
+// A relation stands for the shape of a piece split off at it. Found dependent, it was left to follow the
+// others; a solve that moves it off its value has taken the piece out of its shape.
+bool split_piece_lost_its_shape(const subproblem& sub) {
+    return any_of(sub.entries, [](const constraint_entry& entry) {
+        d_node* constraint = entry.node->as_d_node();
+        return entry.state == entry_state::value_bound && constraint && constraint->relation() &&
+               !constraint->check_satisfied({.pass = check_pass::shared_value_only});
+    });
+}
+
 void take_down(subproblem& sub) {
     delete_equations(sub);
     subproblem_reset_members(sub);
@@ -225,7 +235,8 @@ solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
     adopt_scales(sub);
     std::optional<solve_links> links(sub);
     attempt_sequence sequence(sub, options);
-    const solve_result result = sequence.run();
+    solve_result result = sequence.run();
+    if (is_solved(result) && split_piece_lost_its_shape(sub)) result = solve_result::failed;
     links.reset();
     if (!is_solved(result)) sequence.restore();
     // The curves are rebuilt where the solve left their drivers, and the places found on them are kept.
