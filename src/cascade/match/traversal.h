@@ -6,6 +6,7 @@
 #include "graph/node_list.h"
 
 #include "cascade/match/links.h"
+#include "foundation/small_set.h"
 #include "foundation/small_vector.h"
 #include "foundation/traversal_mark.h"
 
@@ -113,7 +114,7 @@ public:
     void add(node_ref a, node_ref b);
 
 private:
-    std::unordered_set<std::uint64_t> keys_;
+    small_set<std::uint64_t, 16, std::unordered_set<std::uint64_t>> keys_;
 };
 
 } // namespace rkn
