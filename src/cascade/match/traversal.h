@@ -73,6 +73,7 @@ std::optional<std::vector<Place>> depth_first(const Place& start, Steps&& steps,
         std::size_t next = 0;
     };
     std::vector<level> levels;
+    levels.reserve(8); // most walks go no deeper, and then the levels are allocated once
     levels.push_back({steps(start)});
     while (!levels.empty()) {
         level& top = levels.back();
