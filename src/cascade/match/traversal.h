@@ -6,6 +6,7 @@
 #include "graph/node_list.h"
 
 #include "cascade/match/links.h"
+#include "foundation/small_set.h"
 #include "foundation/small_vector.h"
 #include "foundation/traversal_mark.h"
 
@@ -72,6 +73,7 @@ std::optional<std::vector<Place>> depth_first(const Place& start, Steps&& steps,
         std::size_t next = 0;
     };
     std::vector<level> levels;
+    levels.reserve(8); // most walks go no deeper, and then the levels are allocated once
     levels.push_back({steps(start)});
     while (!levels.empty()) {
         level& top = levels.back();
@@ -113,7 +115,7 @@ public:
     void add(node_ref a, node_ref b);
 
 private:
-    std::unordered_set<std::uint64_t> keys_;
+    small_set<std::uint64_t, 16, std::unordered_set<std::uint64_t>> keys_;
 };
 
 } // namespace rkn

@@ -2,6 +2,7 @@
 // axis if one further axis serves both, and about the axis itself if the two further axes are mirror images.
 #include "cascade/match/geometry_sides.h"
 #include "cascade/symmetry/image_walks.h"
+#include "foundation/small_set.h"
 #include "geometry/relations/symmetry_tests.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ private:
     traversal_mark& handled_;
     rule_context& rule_;
     std::vector<image_triple> pending_;
-    std::set<key> by_cluster_, by_location_;
+    small_set<key, 16, std::set<key>> by_cluster_, by_location_;
     bool identified_ = false;
 };
 

@@ -67,7 +67,41 @@ TEST(ConstraintSnapshots, FollowTheListAsItStandsAfterAWalk) {
         EXPECT_EQ(rkn::constraints_of(p.constraint_list, d_type::tangent),
                   in_ring_order(p.constraint_list, true))
             << c.name;
+        // More incidences than a typed snapshot gathers in place.
+        std::vector<d_node*> incidences;
+        for (d_node& constraint : p.constraint_list)
+            if (constraint.is(d_type::coincident)) incidences.push_back(&constraint);
+        EXPECT_EQ(rkn::constraints_of(p.constraint_list, d_type::coincident), incidences) << c.name;
     }
+}
+
+// Enough pairs that the set outgrows the room it searches in place, with the pairs in both orders.
+TEST(ClusterPairs, KnowEveryPairAddedAndNoOther) {
+    figure f(points_on_a_line_and_tangents());
+    std::vector<g_node*> points;
+    for (int i = 0; i < 40; ++i) {
+        g_node& point = f["p" + std::to_string(i)];
+        point.set_cluster_id(i + 1);
+        points.push_back(&point);
+    }
+    cluster_pairs pairs;
+    for (int i = 0; i + 1 < 40; i += 2) {
+        pairs.add(points[static_cast<std::size_t>(i + 1)], points[static_cast<std::size_t>(i)]);
+        pairs.add(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(i + 1)]);
+        for (int j = 0; j + 1 < 40; j += 2) {
+            const bool added = j <= i;
+            EXPECT_EQ(
+                pairs.contains(points[static_cast<std::size_t>(j)], points[static_cast<std::size_t>(j + 1)]),
+                added)
+                << i << " " << j;
+            EXPECT_FALSE(pairs.contains(points[static_cast<std::size_t>(j + 1)],
+                                        points[static_cast<std::size_t>((j + 2) % 40)]));
+        }
+    }
+    g_node& outside = f["p45"];
+    outside.set_cluster_id(0);
+    pairs.add(outside, points[0]);
+    EXPECT_FALSE(pairs.contains(outside, points[0]));
 }
 
 } // namespace

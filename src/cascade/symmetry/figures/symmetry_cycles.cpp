@@ -28,11 +28,36 @@ bool ties_axes(const link& edge) {
            edge.constraint->merges(relation_class::location);
 }
 
+// One frame of a walk, on the node that it left through `taken`.
+struct cycle_frame {
+    g_node* node;
+    structure_node* from;
+    link_list edges;
+    std::size_t next = 0;
+    structure_node* taken = nullptr;
+};
+
+// The lists of the walks of one pass, which each walk empties first: kept so that they grow only once.
+struct cycle_walk_lists {
+    std::vector<cycle_frame> frames;
+    std::vector<g_node*> marked, path, axes;
+};
+
 class cycle_walk {
+    using frame = cycle_frame;
+
 public:
+    explicit cycle_walk(cycle_walk_lists& scratch)
+        : scratch_(scratch), marked_list_(scratch.marked), path_(scratch.path), axes_(scratch.axes) {
+        scratch.frames.clear();
+        scratch.marked.clear();
+        scratch.path.clear();
+        scratch.axes.clear();
+    }
+
     // The symmetries of a cycle through the start, from where it closes, or nothing.
     std::optional<std::vector<structure_node*>> find(g_node& start) {
-        std::vector<frame> frames;
+        std::vector<frame>& frames = scratch_.frames;
         std::optional<bool> returned;
         if (!enter(start, nullptr, frames, returned)) return std::nullopt;
         while (!frames.empty()) {
@@ -73,14 +98,6 @@ public:
     const std::vector<g_node*>& marked() const { return marked_list_; }
 
 private:
-    struct frame {
-        g_node* node;
-        structure_node* from;
-        link_list edges;
-        std::size_t next = 0;
-        structure_node* taken = nullptr;
-    };
-
     void mark(g_node& node) {
         if (marked_.add(node)) marked_list_.push_back(&node);
     }
@@ -129,8 +146,9 @@ private:
         return true;
     }
 
+    cycle_walk_lists& scratch_;
     visited_nodes marked_;
-    std::vector<g_node*> marked_list_, path_, axes_;
+    std::vector<g_node*>&marked_list_, &path_, &axes_;
     std::vector<structure_node*> cycle_;
     g_node* cycle_node_ = nullptr;
 };
@@ -140,9 +158,9 @@ bool is_internal(const structure_node& parts, partition& part) {
 }
 
 // Prunes one internal symmetry of each cycle through the node, and marks what the last walk reached.
-void prune_cycles_through(g_node& start, partition& part, visited_nodes& done) {
+void prune_cycles_through(g_node& start, partition& part, visited_nodes& done, cycle_walk_lists& scratch) {
     for (;;) {
-        cycle_walk walk;
+        cycle_walk walk(scratch);
         const auto cycle = walk.find(start);
         bool pruned = false;
         for (auto each = cycle ? cycle->rbegin() : std::vector<structure_node*>::reverse_iterator();
@@ -197,8 +215,9 @@ void symmetry_cycles_pass(partition& part) {
     const auto basic = kinds::point | kinds::line | kinds::circle | kinds::ellipse;
     {
         visited_nodes done;
+        cycle_walk_lists scratch;
         for (g_node* node : nodes_of(part.unknown_list, basic))
-            if (!done.contains(node)) prune_cycles_through(*node, part, done);
+            if (!done.contains(node)) prune_cycles_through(*node, part, done, scratch);
     }
     visited_nodes reached;
     for (g_node* line : nodes_of(part.unknown_list, kinds::line))

@@ -3,16 +3,31 @@
 #include "graph/class_ids.h"
 #include "partition/partition.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 midpoint_list::midpoint_list(std::vector<d_node*> oldest_first)
     : midpoints_(oldest_first.rbegin(), oldest_first.rend()) {
-    for (int index = 0; index < size(); ++index)
+    if (midpoints_.empty()) return;
+    std::vector<std::pair<int, int>> entries; // cluster, index
+    for (int index = 0; index < size(); ++index) {
+        const std::size_t first_of_index = entries.size();
         for (const d_node* edge : (*this)[index]->edges()) {
-            if (edge->first().cluster_id() < 1) continue;
-            std::vector<int>& indices = by_cluster_[edge->first().cluster_id()];
-            if (indices.empty() || indices.back() != index) indices.push_back(index);
+            const int cluster = edge->first().cluster_id();
+            if (cluster < 1) continue;
+            const auto seen = std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(first_of_index),
+                                           entries.end(), [&](const auto& e) { return e.first == cluster; });
+            if (seen == entries.end()) entries.emplace_back(cluster, index);
         }
+    }
+    std::sort(entries.begin(), entries.end());
+    clusters_.reserve(entries.size());
+    indices_.reserve(entries.size());
+    for (const auto& [cluster, index] : entries) {
+        clusters_.push_back(cluster);
+        indices_.push_back(index);
+    }
 }
 
 midpoint_list midpoint_list::of_constraints(partition& part) {
@@ -30,10 +45,9 @@ midpoint_list midpoint_list::of_structures(partition& part) {
     return midpoint_list(std::move(found));
 }
 
-const std::vector<int>& midpoint_list::touching(const g_node& node) const {
-    static const std::vector<int> none;
-    const auto found = by_cluster_.find(node.cluster_id());
-    return found == by_cluster_.end() ? none : found->second;
+std::span<const int> midpoint_list::touching(const g_node& node) const {
+    const auto [first, last] = std::equal_range(clusters_.begin(), clusters_.end(), node.cluster_id());
+    return {indices_.data() + (first - clusters_.begin()), static_cast<std::size_t>(last - first)};
 }
 
 bool has_ends(const structure_node& midpoint, const g_node& a, const g_node& b) {

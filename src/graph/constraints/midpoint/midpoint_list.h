@@ -5,7 +5,8 @@
 #include "graph/constraints/midpoint/midpoint.h"
 #include "resolution/internal/structure_node.h"
 
-#include <unordered_map>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -23,13 +24,15 @@ public:
         return midpoints_[static_cast<std::size_t>(index)]->decomposition();
     }
     // In order, those that had an end or their middle in the node's identity cluster when the list was made.
-    const std::vector<int>& touching(const g_node& node) const;
+    std::span<const int> touching(const g_node& node) const;
 
 private:
     explicit midpoint_list(std::vector<d_node*> oldest_first);
 
     std::vector<d_node*> midpoints_;
-    std::unordered_map<int, std::vector<int>> by_cluster_;
+    // Sorted by cluster and, within one, by index; `indices_` holds the indices in the same order.
+    std::vector<int> clusters_;
+    std::vector<int> indices_;
 };
 
 // In either order, by identity.

@@ -176,7 +176,7 @@ private:
     std::vector<int> neighbours_after(const segment& s, int index) const {
         std::vector<int> found;
         const auto add = [&](const g_node& point) {
-            const std::vector<int>& touching = midpoints_.touching(point);
+            const std::span<const int> touching = midpoints_.touching(point);
             found.insert(found.end(), std::upper_bound(touching.begin(), touching.end(), index),
                          touching.end());
         };
