@@ -1,6 +1,8 @@
 // The system that a sub-problem assembles: which freedoms are shared, held or counted.
 #include "graph/implied_constraints.h"
 #include "graph/unknowns/radius_carrier.h"
+#include "kinds/splines/conditions/interpolation_condition.h"
+#include "kinds/splines/spline_node.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/assembly/gauge.h"
 #include "numeric/assembly/relations.h"
@@ -10,6 +12,7 @@
 #include "numeric/whole_sketch.h"
 #include "resolution/proxy/member_proxy.h"
 #include "support/engine_of.h"
+#include "support/figure.h"
 #include "support/near.h"
 #include "support/small_stack.h"
 
@@ -121,6 +124,37 @@ TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) 
     EXPECT_GE(offset.column(base.freedom_count), 0);
     ASSERT_NE(h.d("k")->entry->equation, nullptr);
     EXPECT_EQ(h.d("k")->entry->equation->row_count, 1);
+}
+
+// A line that shares the turn of a spline's slope is put on the slope's line before the solve, or a quarter
+// turn from it where its direction class makes it perpendicular: a shared unknown keeps the relation only
+// where it holds already.
+TEST(Assembly, LineSharingTheTurnOfASplinesSlopeIsTurnedAsItsDirectionClassSays) {
+    for (const bool perpendicular : {false, true}) {
+        SCOPED_TRACE(perpendicular);
+        figure f("point a -4 0; point b 0 4; point c -4 8; line m 3 1 1 0.2; "
+                 "conditioned_spline s a b c slope 0.5 0 1");
+        const call_scope call(core_of(f.part()));
+        const auto& conditions = node_cast<spline_g_node>(f["s"])->conditions();
+        const auto slope = std::find_if(conditions.begin(), conditions.end(), [](const auto* c) {
+            return c->type == condition_type::first_derivative;
+        });
+        ASSERT_NE(slope, conditions.end());
+        g_node* help = (*slope)->geometry();
+        ASSERT_TRUE(help && help->is_line());
+        g_node& line = f["m"];
+        subproblem sub(&f["s"], gather_scope::component);
+        for (g_node* member : {&f["s"], help, &line}) sub.add_member(*member);
+        sub.setup_members();
+        line.member->freedoms[line_rotation_freedom].owner =
+            help->member->freedoms[line_rotation_freedom].owner;
+        help->set_direction_id(7);
+        line.set_direction_id(perpendicular ? -7 : 7);
+        align_spline_condition_lines(sub);
+        const vec2 slope_line = help->geometry().line_direction(), along = line.geometry().line_direction();
+        EXPECT_NEAR(std::abs(cross(slope_line, vec2{0, 1})), 0, 1e-9) << "the slope's own line";
+        EXPECT_NEAR(perpendicular ? dot(slope_line, along) : cross(slope_line, along), 0, 1e-12);
+    }
 }
 
 // Stand-ins for two concentric circles are made one with them, so the concentricity of the stand-ins repeats

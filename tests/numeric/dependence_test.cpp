@@ -1,4 +1,5 @@
 // The columns of a node that drives a curve, found by moving the node and having the curve rebuilt.
+#include "geometry/curved/extension.h"
 #include "geometry/curved/spline_geometry.h"
 #include "numeric/drawn_subproblem.h"
 #include "numeric/equations/curves/parameter_unknown.h"
@@ -98,6 +99,47 @@ TEST(DrivenCurve, ColumnThatCannotBeMeasuredEitherWayIsLeftOut) {
     EXPECT_EQ(none[1], vec2{});
     EXPECT_EQ(anyway.curve->driver_at, anyway.curve->drawn_at);
     EXPECT_EQ(anyway.h.more("u").curve.limits->upper, 2);
+}
+
+// q lies at the end of o, an offset of u, and any move of p pulls u's end in. An extension of o beyond that
+// end keeps q on o, and each column is measured forwards; one of u alone leaves o ending where u does, and
+// no column can be measured.
+TEST(DrivenCurve, ContactOnAnOffsetKeepsToTheRangeOfTheOffset) {
+    for (const bool offset_extended : {true, false}) {
+        SCOPED_TRACE(offset_extended);
+        host h("point p 0 0\npoint q 2 1");
+        curve_shape shape = parabola_shape();
+        shape.limits = parameter_range{-8, 2};
+        const auto curve = add_driven_curve(h, "u", "p", shape, "by");
+        h.add_offset("o", "u", RKN_OFFSET_OUTSIDE, 1);
+        h.constrain("k", RKN_COINCIDENT, {"q", "o"}, 0, {.help_parameters = {{&h["o"], 2}}});
+        h.evaluate();
+        ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+        curve->narrowing = 1e4;
+        curve->narrowed_by = [](vec2 moved) { return std::abs(moved.x) + std::abs(moved.y); };
+        internal_geometry& extended = h.g(offset_extended ? "o" : "u")->geometry();
+        ASSERT_NE(extended.extensions(), nullptr);
+        extended.extensions()->upper.reset(new parametric_extension{.curve = &extended,
+                                                                    .end = curve_end::upper,
+                                                                    .type = extension_type::linear,
+                                                                    .start = 2,
+                                                                    .limit = 4});
+
+        whole_sketch sub(*h.d("k"));
+        const solve_links links(sub);
+        ASSERT_TRUE(sub.assemble());
+        sub.residual();
+        curve->rebuilt_at.clear();
+        const linearisation jacobian = subproblem_fill_jacobian(sub);
+        EXPECT_EQ(moves_seen(*curve), offset_extended ? "+x +y 0 " : "+x -x +y -y 0 ");
+        const constraint_equation& contact = *h.d("k")->solver_record()->equation;
+        const member_record& p = *h.g("p")->member;
+        for (int freedom : {0, 1}) {
+            const vec2 column{jacobian.at(contact.first_row, p.column(freedom)),
+                              jacobian.at(contact.first_row + 1, p.column(freedom))};
+            EXPECT_EQ(length(column) > 0.5, offset_extended) << freedom;
+        }
+    }
 }
 
 // A curve that follows u but has another driver as well is not drawn again for a move of p, which drives u.
