@@ -220,6 +220,12 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          arch + "point e 8 0; point f 10 -4; point g 14 -4; point h 16 0; spline r 3 e f g h; "
                 "pin_tangent r s 1 0; pin d s 1; pin e r 0; *on d e",
          "prune same d e"},
+        // Touching at a place that slides, the curves need not meet where those points are.
+        {"points that define two curves where they touch at a place that slides", tangency_points,
+         arch + "point e 8 0; point f 10 -4; point g 14 -4; point h 16 0; spline r 3 e f g h; "
+                "*pin_tangent r s 1 0 ~ slide_tangent r s 1 0; point z 8 0; slide z s 1; same_parameter; "
+                "pin d s 1; pin e r 0; on d e",
+         "prune same d e"},
         {"a point of two curves where they touch", attachments,
          arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
          "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "

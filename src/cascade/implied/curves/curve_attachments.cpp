@@ -150,8 +150,7 @@ link_list points_at(g_node& curve, const p_node& contact) {
 // The last of the curve's defining points that is attached to it at the parameter.
 g_node* dependent_point_at(g_node& curve, const p_node& contact) {
     g_node* found = nullptr;
-    for (link driver :
-         contact.is_fixed() ? active_links(curve, d_type::dependence, kinds::point) : link_list())
+    for (link driver : active_links(curve, d_type::dependence, kinds::point))
         for (link on_curve : active_links(driver, d_type::coincident)) {
             const p_node* place = on_curve.to == &curve && on_curve.constraint->has_p_node_edge
                                       ? parameter_of(on_curve.reversed())
@@ -190,9 +189,11 @@ void tangency_point_link(const curve_contact& contact, rule_context& rule) {
             rule.note(prune_with_mirror_images(last_link_on_path(a, b, relation_class::bundle)));
 }
 
-// The same for points that define the curves. One point that defines both, in the set of the second, is
-// split.
+// The same for points that define the curves, where the contact is held at its place on both: touching at a
+// place that slides, the curves need not meet where those points are. One point that defines both, in the
+// set of the second, is split.
 void tangency_dependent_points(const curve_contact& contact, node_list& nodes, rule_context& rule) {
+    if (!contact.on_first.is_fixed() || !contact.on_second.is_fixed()) return;
     g_node *a = dependent_point_at(contact.first, contact.on_first),
            *b = dependent_point_at(contact.second, contact.on_second);
     if (!a || !b) return;
