@@ -206,11 +206,7 @@ void scalable_set_g_node::prepare_direct_placement(node_list& unknown, constrain
             g_node& line = *fixed.lines.top();
             add_internal_d_node(line, d_type::parallel, tie(fixed.lines, d_type::identical), internal);
         }
-        if (!fixed.lines.empty()) {
-            g_node& line = *fixed.lines.top();
-            g_node& proxy = tie(fixed.lines, d_type::parallel);
-            if (!has_point) add_internal_d_node(line, d_type::coincident, proxy, internal);
-        }
+        if (!fixed.lines.empty()) tie(fixed.lines, has_point ? d_type::parallel : d_type::coincident);
     }
     for (const node_stack* rest : {&fixed.points, &fixed.lines, &fixed.circles})
         for (g_node* member : *rest) replace(*member);

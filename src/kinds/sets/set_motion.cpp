@@ -1,6 +1,7 @@
 // Whatever moves a set moves each of its members by the same transform, and the set's own geometry with them.
 #include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"
+#include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
 #include "graph/g_node_update.h"
@@ -44,6 +45,18 @@ const internal_geometry* first_holding_member(const set_g_node& set, bool line_o
     return nullptr;
 }
 
+// Where holding lines that cross meet, which a scale about that point leaves on themselves; else a point
+// of the holding member.
+vec2 held_point(const set_g_node& set, const internal_geometry& held, stand_ins whose) {
+    if (!held.is_line()) return held.generic_point();
+    for (const g_node& member : set.members) {
+        if (!member.is_line() || &member.geometry() == &held || !holds_its_set(member, whose)) continue;
+        if (const std::optional<vec2> crossing = line_line_intersection(held, member.geometry()))
+            return *crossing;
+    }
+    return held.generic_point();
+}
+
 // Takes from t what would carry the other members away from the fixed ones.
 void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, stand_ins whose) {
     const body_freedoms fixed = set.holding_freedoms(whose);
@@ -63,7 +76,8 @@ void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, sta
     const bool slides = fixed.translation == 1 && total.translation == 2;
     const internal_geometry* held = first_holding_member(set, slides, whose);
     if (!held) return;
-    const vec2 drift = t.apply_point(held->generic_point()) - held->generic_point();
+    const vec2 at = slides ? held->generic_point() : held_point(set, *held, whose);
+    const vec2 drift = t.apply_point(at) - at;
     if (slides) {
         const vec2 normal = perp(held->line_direction());
         t.translate(-dot(drift, normal) * normal);
