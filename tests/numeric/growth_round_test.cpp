@@ -62,8 +62,11 @@ public:
     }
     bool shares_rotation(const char* a, const char* b) const {
         const g_node &first = *h.g(a), &second = *h.g(b);
-        return first.member->freedoms[rotation_freedom_index(sub, first)].owner ==
-               second.member->freedoms[rotation_freedom_index(sub, second)].owner;
+        const int turn_of_first = rotation_freedom_index(sub, first),
+                  turn_of_second = rotation_freedom_index(sub, second);
+        // A node with no rotation, a circle, shares none.
+        if (turn_of_first == no_freedom || turn_of_second == no_freedom) return false;
+        return first.member->freedoms[turn_of_first].owner == second.member->freedoms[turn_of_second].owner;
     }
 
     host& h;
