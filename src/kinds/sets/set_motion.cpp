@@ -204,9 +204,13 @@ transform set_g_node::followed_motion(const transform& asked) const {
 }
 
 transform scalable_set_g_node::followed_motion(const transform& asked) const {
+    return motion_held_by(asked, stand_ins::all);
+}
+
+transform scalable_set_g_node::motion_held_by(const transform& asked, stand_ins whose) const {
     transform t = asked;
     limit_scale_step(*this, t);
-    restrict_to_fixed_members(*this, t, stand_ins::all);
+    restrict_to_fixed_members(*this, t, whose);
     return t;
 }
 
@@ -216,10 +220,7 @@ void scalable_set_g_node::compose_transform(const transform& asked, bool account
 
 // The free copies that hold some stand-ins go along, and the set with them.
 void scalable_set_g_node::carry(const transform& asked) {
-    transform t = asked;
-    limit_scale_step(*this, t);
-    restrict_to_fixed_members(*this, t, stand_ins::tied_to_fixed_geometry);
-    move_members(t, true);
+    move_members(motion_held_by(asked, stand_ins::tied_to_fixed_geometry), true);
 }
 
 void scalable_set_g_node::move_members(const transform& t, bool account) {

@@ -124,6 +124,8 @@ public:
     void add_step(std::span<const double> increments) override;
 
 private:
+    // What is left of a motion once the members that `whose` counts as holding are kept in place.
+    transform motion_held_by(const transform& asked, stand_ins whose) const;
     void move_members(const transform& t, bool account);
     void prepare_direct_placement(node_list& unknown, constraint_ring& internal) override;
     bool solve_directly(const solve_request& request);
