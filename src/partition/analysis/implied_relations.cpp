@@ -11,7 +11,6 @@
 #include "kinds/splines/spline_queries.h"
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
 
 namespace rkn {
@@ -42,14 +41,18 @@ search_key direction_key(const g_node& node) {
     return {std::abs(d.x * d.y), 2 * res_angular()};
 }
 
+// `takes_part(node)` tells whether a node takes part; `settles(a, b)` is true when the second node needs no
+// further comparison: it has been related to the first, or is passed over. Both are called where they are
+// written, with no function object to build on each search.
+template <class TakesPart, class Settles>
 struct pair_sweep {
-    std::function<bool(const g_node&)> takes_part;
-    // True when the second node needs no further comparison: it has been related to the first, or is passed
-    // over.
-    std::function<bool(g_node&, g_node&)> settles;
+    TakesPart takes_part;
+    Settles settles;
     search_key (*key)(const g_node&) = nullptr; // none when a node may be settled by one that is far from it
     bool points_first = false;
 };
+template <class TakesPart, class Settles, class... Rest>
+pair_sweep(TakesPart, Settles, Rest...) -> pair_sweep<TakesPart, Settles>;
 
 // A sweep keeps its lists inside itself up to this many nodes, which most partitions are within.
 constexpr int sweep_room = 64;
@@ -89,8 +92,8 @@ private:
     double slack_ = 0;
 };
 
-void sweep(node_list& list, const pair_sweep& how) {
-    if (list.size() < 2) return;
+template <class TakesPart, class Settles>
+void sweep(node_list& list, const pair_sweep<TakesPart, Settles>& how) {
     sweep_nodes order, nodes;
     order.reserve(list.size());
     nodes.reserve(list.size());
@@ -113,6 +116,9 @@ void sweep(node_list& list, const pair_sweep& how) {
     }
     for (g_node* node : order) list.push_back(*node);
 }
+
+// A search relates pairs, and leaves a list of fewer than two nodes as it is.
+bool holds_a_pair(const node_list& list) { return list.size() >= 2; }
 
 bool is_free_standing(const g_node& node) {
     return node.incident.attached_count() == 0 && !node.is_fixed_geometry();
@@ -182,16 +188,15 @@ void add_retired_identity(g_node& a, g_node& b, const node_list& list, constrain
 }
 
 void implied_identities(node_list& nodes, constraint_ring& implied, bool unconstrained_too, bool merge) {
-    sweep(nodes,
-          {.takes_part = [&](const g_node& node) { return unconstrained_too || !is_free_standing(node); },
-           .settles =
-               [&](g_node& a, g_node& b) {
-                   if (both_fixed_in_set(nodes, a, b)) return true;
-                   if (!drawn_identical(a, b)) return false;
-                   add_retired_identity(a, b, nodes, implied, merge);
-                   return true;
-               },
-           .key = passes_over_some(nodes) ? nullptr : identity_key});
+    if (!holds_a_pair(nodes)) return;
+    const auto takes_part = [&](const g_node& node) { return unconstrained_too || !is_free_standing(node); };
+    const auto settles = [&](g_node& a, g_node& b) {
+        if (both_fixed_in_set(nodes, a, b)) return true;
+        if (!drawn_identical(a, b)) return false;
+        add_retired_identity(a, b, nodes, implied, merge);
+        return true;
+    };
+    sweep(nodes, pair_sweep{takes_part, settles, passes_over_some(nodes) ? nullptr : identity_key});
 }
 
 void implied_directions(node_list& nodes, constraint_ring& implied, bool unconstrained_too) {
@@ -206,7 +211,8 @@ void implied_directions(node_list& nodes, constraint_ring& implied, bool unconst
         add_retired(a, b, parallel ? d_type::parallel : d_type::perpendicular, implied);
         return true;
     };
-    sweep(nodes, {takes_part, settles, passes_over_some(nodes) ? nullptr : direction_key});
+    if (!holds_a_pair(nodes)) return;
+    sweep(nodes, pair_sweep{takes_part, settles, passes_over_some(nodes) ? nullptr : direction_key});
 }
 
 void implied_centres(node_list& nodes, constraint_ring& implied, bool unconstrained_too) {
@@ -219,7 +225,8 @@ void implied_centres(node_list& nodes, constraint_ring& implied, bool unconstrai
         add_retired(a, b, d_type::concentric, implied);
         return true;
     };
-    sweep(nodes, {takes_part, settles, passes_over_some(nodes) ? nullptr : position_key, true});
+    if (!holds_a_pair(nodes)) return;
+    sweep(nodes, pair_sweep{takes_part, settles, passes_over_some(nodes) ? nullptr : position_key, true});
 }
 
 void implied_equal_radii(node_list& nodes, constraint_ring& implied) {
@@ -233,7 +240,8 @@ void implied_equal_radii(node_list& nodes, constraint_ring& implied) {
         add_retired(a, b, d_type::equal_radius, implied);
         return true;
     };
-    sweep(nodes, {takes_part, settles});
+    if (!holds_a_pair(nodes)) return;
+    sweep(nodes, pair_sweep{takes_part, settles});
 }
 
 } // namespace rkn
