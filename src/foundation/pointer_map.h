@@ -38,6 +38,19 @@ public:
         return true;
     }
 
+    // Gives the key the value, whether or not it was in the map.
+    void assign(const T* key, Value value) {
+        if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
+        std::size_t i = home(key);
+        for (; slots_[i].key; i = next(i))
+            if (slots_[i].key == key) {
+                slots_[i].value = std::move(value);
+                return;
+            }
+        slots_[i] = {key, std::move(value)};
+        ++count_;
+    }
+
     // Keeps the table, so that filling it again to the same size does not allocate.
     void clear() {
         if (count_ == 0) return;

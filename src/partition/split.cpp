@@ -1,5 +1,6 @@
 #include "partition/split.h"
 
+#include "foundation/pointer_map.h"
 #include "foundation/prefetch.h"
 #include "foundation/scoped_value.h"
 #include "foundation/small_vector.h"
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 namespace rkn {
@@ -168,7 +168,7 @@ private:
     std::vector<shared_copy> shared_copies_;
     // The latest copy of each original line. It may be taken again only by a component bound for the same
     // partition: once the target moves on it is stale.
-    std::unordered_map<const g_node*, std::size_t> latest_copy_;
+    pointer_map<g_node, std::size_t> latest_copy_;
     split_walk walk_;
     int target_count_ = 0;
     int load_ = 0;
@@ -217,9 +217,9 @@ std::size_t pool_splitter::copy_for(g_node& line) {
     const bool attaches = std::any_of(
         line.dependants.attached.begin(), line.dependants.attached.end(),
         [&](const g_node* node) { return reached_.is_set(*node) && !node->not_application_owned(); });
-    const auto latest = latest_copy_.find(original);
-    if (latest != latest_copy_.end() && !attaches) {
-        shared_copy& shared = shared_copies_[latest->second];
+    const std::size_t* latest = latest_copy_.find(original);
+    if (latest && !attaches) {
+        shared_copy& shared = shared_copies_[*latest];
         if (shared.target == target_count_ && shared.component != component_count_) {
             shared.component = component_count_;
             shared.line = &line;
@@ -229,10 +229,10 @@ std::size_t pool_splitter::copy_for(g_node& line) {
             ++pool_.core.node_counter;
             line.number = 0;
             reached_.clear(line);
-            return latest->second;
+            return *latest;
         }
     }
-    const shared_copy* before = latest != latest_copy_.end() ? &shared_copies_[latest->second] : nullptr;
+    const shared_copy* before = latest ? &shared_copies_[*latest] : nullptr;
     g_node& copy = make_copy(line);
     const g_node* first_made = before ? before->first_made : &copy;
     const bool first_for_target = !before || before->target != target_count_;
@@ -244,7 +244,8 @@ std::size_t pool_splitter::copy_for(g_node& line) {
     made.component = component_count_;
     made.line = &line;
     made.runs.push_back(0);
-    return latest_copy_[original] = shared_copies_.size() - 1;
+    latest_copy_.assign(original, shared_copies_.size() - 1);
+    return shared_copies_.size() - 1;
 }
 
 // Moves the constraint's end from the line to the copy. A later component's attached half-edges go after
@@ -275,12 +276,12 @@ void pool_splitter::take_end(d_node& constraint, g_node& line, shared_copy& shar
 
 // The copy that the component in hand took for the line, if any.
 pool_splitter::shared_copy* pool_splitter::copy_taken_for(const g_node& line) {
-    const auto latest = latest_copy_.find(&line.proxy_original());
-    if (latest == latest_copy_.end()) return nullptr;
+    const std::size_t* latest = latest_copy_.find(&line.proxy_original());
+    if (!latest) return nullptr;
     const auto taken = [&](const shared_copy& shared) {
         return shared.line == &line && shared.component == component_count_;
     };
-    if (taken(shared_copies_[latest->second])) return &shared_copies_[latest->second];
+    if (taken(shared_copies_[*latest])) return &shared_copies_[*latest];
     // Only a component that took copies for two of the original's stand-ins gets here.
     const auto found = std::find_if(shared_copies_.rbegin(), shared_copies_.rend(), taken);
     return found == shared_copies_.rend() ? nullptr : &*found;

@@ -212,5 +212,19 @@ TEST(PointerMap, FindsTheFirstValueOfEachKeyThroughGrowthAndClearing) {
     }
 }
 
+// Assigning keeps one entry for each key, with the value given last, and finds every other key as it was.
+TEST(PointerMap, AssignsTheLastValueToAKeyAndLeavesTheOthers) {
+    std::vector<int> items(100);
+    pointer_map<int, int> map;
+    for (int i = 0; i < 100; ++i) map.assign(&items[i], i);
+    for (int i = 0; i < 100; i += 3) map.assign(&items[i], -i);
+    EXPECT_EQ(map.size(), 100);
+    for (int i = 0; i < 100; ++i) {
+        const int* found = map.find(&items[i]);
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(*found, i % 3 == 0 ? -i : i);
+    }
+}
+
 } // namespace
 } // namespace rkn
