@@ -197,6 +197,8 @@ bool splines_overlap(const internal_geometry& a, const internal_geometry& b) {
 } // namespace
 
 void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied, bool live_only) {
+    // A contact is between two nodes.
+    if (nodes.size() < 2) return;
     const std::vector<outline> curves = outlines_of(
         nodes, [](const g_node& node) { return is_conic_or_line(node) || node.is_parametric_or_spline(); });
     if (curves.empty()) return;
@@ -220,6 +222,7 @@ void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied
 }
 
 void implied_tangencies(node_list& nodes, constraint_ring& implied) {
+    if (nodes.size() < 2) return;
     const std::vector<outline> curves = outlines_of(nodes, is_conic_or_line);
     if (std::all_of(curves.begin(), curves.end(), [](const outline& curve) { return curve.is_line; })) return;
     later_curves_near later(curves);
