@@ -147,6 +147,11 @@ void relate_members_in_place(g_node& set, constraint_ring& implied, bool unconst
     for (g_node* member : order) set.member_list()->push_back(*member);
 }
 
+// An empty list has nothing to take apart. Its front is where an ordering of it would leave it.
+void note_empty(const node_list& nodes, fixed_front* front) {
+    if (front) *front = fixed_front{&nodes, nodes.standing_revision(), graph_revision, 0};
+}
+
 } // namespace
 
 bool fixed_front::holds(const node_list& nodes) const {
@@ -157,6 +162,7 @@ bool fixed_front::holds(const node_list& nodes) const {
 void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_options options,
                            fixed_front* front) {
     implied.unlink_members();
+    if (nodes.empty()) return note_empty(nodes, front);
     categories by(nodes, front);
     const bool sets_possible = sets_live();
     by.sort([&](g_node& node) -> node_list& {
@@ -180,6 +186,7 @@ void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_
 void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_only, bool within_sets,
                           fixed_front* front) {
     implied.unlink_members();
+    if (nodes.empty()) return note_empty(nodes, front);
     {
         categories by(nodes, front);
         by.sort([&](g_node& node) -> node_list& {
@@ -204,6 +211,7 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
 
 void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_options options,
                          fixed_front* front) {
+    if (nodes.empty()) return note_empty(nodes, front);
     categories by(nodes, front);
     node_list translated(nodes.owner_partition()); // these keep their directions
     const bool sets_possible = sets_live();
@@ -239,6 +247,7 @@ void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_op
 }
 
 void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied, fixed_front* front) {
+    if (nodes.empty()) return note_empty(nodes, front);
     categories by(nodes, front);
     const bool sets_possible = sets_live();
     by.sort([&](g_node& node) -> node_list& {

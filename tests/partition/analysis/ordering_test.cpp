@@ -1,5 +1,7 @@
 // Each ordering leaves a list in a stated order, which the cascade's rules then meet: the fixed geometry
 // first, and within each part the order that the list had.
+#include "graph/graph_revision.h"
+#include "partition/analysis/implied_relations.h"
 #include "partition/analysis/ordering.h"
 #include "partition/node_passes.h"
 #include "support/figure.h"
@@ -132,6 +134,49 @@ TEST(Ordering, PutsTheSetsBeforeTheFixedGeometry) {
         ASSERT_GE(after.size(), 2u);
         EXPECT_EQ(after[0], &fig["s"]);
         EXPECT_EQ(after[1], &fig["c"]);
+        implied.unlink_members();
+    }
+}
+
+// An empty list is left as it is, and so is the front of the fixed geometry that the run of orderings reads.
+// Only the first two orderings empty the ring of implied constraints.
+TEST(Ordering, LeavesAnEmptyListAndItsFrontAsTheyWere) {
+    struct ordering_case {
+        void (*order)(node_list&, constraint_ring&, fixed_front*);
+        bool empties_ring;
+    };
+    const ordering_case cases[] = {
+        {[](node_list& nodes, constraint_ring& implied, fixed_front* front) {
+             order_identical_nodes(nodes, implied, {}, front);
+         },
+         true},
+        {[](node_list& nodes, constraint_ring& implied, fixed_front* front) {
+             order_incident_nodes(nodes, implied, true, true, front);
+         },
+         true},
+        {[](node_list& nodes, constraint_ring& implied, fixed_front* front) {
+             order_aligned_nodes(nodes, implied, {.within_sets = true}, front);
+         },
+         false},
+        {[](node_list& nodes, constraint_ring& implied, fixed_front* front) {
+             order_equal_radius_nodes(nodes, implied, front);
+         },
+         false},
+    };
+    for (const ordering_case& ordering : cases) {
+        figure fig("lines l m; fix l; fix m");
+        constraint_ring implied(&fig.part());
+        add_retired(fig["l"], fig["m"], d_type::parallel, implied);
+        node_list empty(&fig.part());
+        const std::uint32_t revision = empty.revision();
+        const fixed_front before{&empty, empty.standing_revision(), graph_revision, 0};
+        fixed_front front = before;
+        ordering.order(empty, implied, &front);
+        EXPECT_TRUE(empty.empty());
+        EXPECT_EQ(empty.revision(), revision);
+        EXPECT_EQ(implied.empty(), ordering.empties_ring);
+        EXPECT_TRUE(front.holds(empty));
+        EXPECT_EQ(front.count, 0);
         implied.unlink_members();
     }
 }
