@@ -4,6 +4,7 @@
 #include "graph/class_numbering.h"
 
 #include "foundation/heap_sort.h"
+#include "foundation/small_map.h"
 #include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/relations/identity_tests.h"
@@ -379,11 +380,9 @@ private:
         if (start.offset_group_id() != 0) return false;
         node_stack waiting;
         const auto join_rigid_lines = [&](const g_node* body, const g_node& line) {
-            const auto found = rigid_lines_.find({body, line.direction_id()});
-            if (found == rigid_lines_.end()) return;
-            for (g_node* other : found->second)
-                if (other->offset_group_id() == 0) waiting.push(other);
-            rigid_lines_.erase(found);
+            if (const auto found = rigid_lines_.take({body, line.direction_id()}))
+                for (g_node* other : *found)
+                    if (other->offset_group_id() == 0) waiting.push(other);
         };
         for (waiting.push(&start); !waiting.empty();) {
             g_node& line = *waiting.pop();
@@ -405,8 +404,8 @@ private:
     class_assigner locations_, directions_, radii_, major_radii_, minor_radii_;
     bool include_unconstrained_;
     bool live_;
-    // By their set, or null for the fixed ones, and their direction.
-    std::map<std::pair<const g_node*, int>, small_vector<g_node*, 4>> rigid_lines_;
+    // By their set, or null for the fixed ones, and their direction. A numbering meets few such classes.
+    small_map<std::pair<const g_node*, int>, small_vector<g_node*, 4>, 16> rigid_lines_;
 };
 
 int number_clusters_of(g_node& node, int next_id, class_assigner& clusters) {

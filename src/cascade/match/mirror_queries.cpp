@@ -13,11 +13,29 @@ edge_range edges_of(const g_node& node, detached_edges detached) {
     return detached == detached_edges::included ? node.all_edges() : node.attached_edges();
 }
 
-link incidence_of_point(const g_node& node, node_ref other, detached_edges detached) {
-    if (node.is_point())
-        for (half_edge& edge : edges_of(node, detached))
-            if (edge.is(d_type::coincident) && identical(edge.far_node(), other)) return link(edge);
+// Gives `offer` the incidences of the point at the node's location, and of every point that shares it, in the
+// order of a depth-first walk from the node, each point's own in ring order, until `offer` takes one.
+template <class Offer>
+link incidences_at_location(g_node& node, detached_edges detached, Offer offer) {
+    const auto offer_own = [&](const g_node& place) -> link {
+        if (place.is_point())
+            for (half_edge& edge : edges_of(place, detached))
+                if (edge.is(d_type::coincident) && offer(edge)) return link(edge);
+        return {};
+    };
+    if (const link own = offer_own(node)) return own;
+    visited_nodes entered;
+    entered.add(node);
+    for (edge_walk walk(edges_of(node, detached)); half_edge* edge = walk.next();) {
+        if (!edge->merges(relation_class::location) || !entered.add(edge->far_node())) continue;
+        if (const link found = offer_own(edge->far_node())) return found;
+        walk.descend(edges_of(edge->far_node(), detached));
+    }
     return {};
+}
+
+bool may_be_self_symmetric(g_node& node, node_ref axis) {
+    return node.is_point() || node.is(geometry_kind::circle) || (node.is_ellipse() && aligned(node, axis));
 }
 
 link_list member_links(node_ref node, detached_edges pruned) {
@@ -72,23 +90,30 @@ g_node* symmetry_axis_between(node_ref a, node_ref b) {
 
 link coincident_with_cluster(node_ref node, node_ref other, detached_edges detached) {
     if (!node || !other) return {};
-    if (const link own = incidence_of_point(*node, other, detached)) return own;
-    visited_nodes entered;
-    entered.add(node);
-    for (edge_walk walk(edges_of(*node, detached)); half_edge* edge = walk.next();) {
-        if (!edge->merges(relation_class::location) || !entered.add(edge->far_node())) continue;
-        if (const link found = incidence_of_point(edge->far_node(), other, detached)) return found;
-        walk.descend(edges_of(edge->far_node(), detached));
-    }
-    return {};
+    return incidences_at_location(*node, detached,
+                                  [&](const half_edge& edge) { return identical(edge.far_node(), other); });
 }
 
 self_image self_symmetric_about(node_ref node, node_ref axis, detached_edges detached) {
     if (!node) return {};
     if (node->is_line()) return {perpendicular(node, axis) || identical(node, axis)};
-    if (!node->is_point() && !node->is(geometry_kind::circle) && !(node->is_ellipse() && aligned(node, axis)))
-        return {};
+    if (!may_be_self_symmetric(*node, axis)) return {};
     const link on_axis = coincident_with_cluster(node, axis, detached);
+    return {static_cast<bool>(on_axis), on_axis.constraint};
+}
+
+self_image self_images::about(node_ref axis) {
+    if (!node_) return {};
+    if (node_->is_line()) return {perpendicular(node_, axis) || identical(node_, axis)};
+    if (!axis || !may_be_self_symmetric(*node_, axis)) return {};
+    if (!incidences_) {
+        incidences_.emplace();
+        incidences_at_location(*node_, detached_, [&](half_edge& edge) {
+            incidences_->push_back(link(edge));
+            return false;
+        });
+    }
+    const link on_axis = incidences_->first_to(axis);
     return {static_cast<bool>(on_axis), on_axis.constraint};
 }
 

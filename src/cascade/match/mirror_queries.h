@@ -3,6 +3,7 @@
 
 #include "cascade/match/links.h"
 
+#include <optional>
 #include <vector>
 
 namespace rkn {
@@ -31,6 +32,21 @@ struct self_image {
 };
 self_image self_symmetric_about(node_ref node, node_ref axis,
                                 detached_edges detached = detached_edges::included);
+
+// `self_symmetric_about(node, axis, detached)` for many an axis, from one walk of what shares the node's
+// location, taken at the first question that needs it. Stale once the graph changes or identity clusters
+// are numbered again.
+class self_images {
+public:
+    explicit self_images(node_ref node, detached_edges detached = detached_edges::included)
+        : node_(node), detached_(detached) {}
+    self_image about(node_ref axis);
+
+private:
+    node_ref node_;
+    detached_edges detached_;
+    std::optional<link_list> incidences_;
+};
 
 // Pruned symmetries count.
 bool symmetric_about(node_ref a, node_ref b, node_ref axis);

@@ -72,9 +72,12 @@ std::optional<std::vector<Place>> depth_first(const Place& start, Steps&& steps,
         decltype(steps(start)) places;
         std::size_t next = 0;
     };
+    level first{steps(start)};
+    // A walk that cannot leave its start, as most cannot, allocates no levels.
+    if (first.places.empty()) return std::nullopt;
     std::vector<level> levels;
     levels.reserve(8); // most walks go no deeper, and then the levels are allocated once
-    levels.push_back({steps(start)});
+    levels.push_back(std::move(first));
     while (!levels.empty()) {
         level& top = levels.back();
         if (top.next == top.places.size()) {

@@ -82,14 +82,16 @@ private:
 
     static std::vector<image_triple> images_of(g_node& a, g_node& b, g_node& axis) {
         std::vector<image_triple> found;
+        // Nothing here changes the graph, and each of the two is asked about every axis of the other.
+        self_images of_a_about(a), of_b_about(b);
         const link_list of_b = attached_member_edges(b);
         for (link mirror : of_b)
-            if (g_node* further = axis_of(mirror); self_symmetric_about(a, further))
+            if (g_node* further = axis_of(mirror); of_a_about.about(further))
                 found.push_back(
                     {&a, image_across(mirror), &axis, further, further, nullptr, mirror.constraint});
         for (link mirror : attached_member_edges(a)) {
             g_node* further = axis_of(mirror);
-            if (self_symmetric_about(b, further)) {
+            if (of_b_about.about(further)) {
                 found.push_back({image_across(mirror), &b, &axis, further, further, mirror.constraint});
                 continue;
             }

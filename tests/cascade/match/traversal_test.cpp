@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,36 @@ TEST(ClusterPairs, KnowEveryPairAddedAndNoOther) {
     outside.set_cluster_id(0);
     pairs.add(outside, points[0]);
     EXPECT_FALSE(pairs.contains(outside, points[0]));
+}
+
+// A walk over the tree 1 -> {2, 3}, 2 -> {4}, 3 -> {5}: the places come depth first, the path leads to the
+// place that stopped the walk, and a start with nowhere to go arrives nowhere.
+TEST(DepthFirst, ArrivesDepthFirstAndGivesThePathToWhereItStopped) {
+    const auto steps = [](int place) {
+        return place == 1  ? std::vector<int>{2, 3}
+               : place < 4 ? std::vector<int>{place + 2}
+                           : std::vector<int>{};
+    };
+    for (const int stop : {0, 3, 4, 5}) {
+        std::vector<int> arrived;
+        const std::optional<std::vector<int>> path = depth_first(1, steps, [&](int place) {
+            arrived.push_back(place);
+            return place == stop ? walk::stop : walk::descend;
+        });
+        const std::vector<int> all = {2, 4, 3, 5};
+        EXPECT_EQ(arrived, std::vector<int>(all.begin(),
+                                            std::find(all.begin(), all.end(), stop) + (stop == 0 ? 0 : 1)))
+            << stop;
+        const std::vector<int> expected = stop == 0   ? std::vector<int>{}
+                                          : stop == 4 ? std::vector<int>{2, 4}
+                                          : stop == 5 ? std::vector<int>{3, 5}
+                                                      : std::vector<int>{stop};
+        EXPECT_EQ(path.value_or(std::vector<int>{}), expected) << stop;
+        EXPECT_EQ(path.has_value(), stop != 0) << stop;
+    }
+    int calls = 0;
+    EXPECT_FALSE(depth_first(4, steps, [&](int) { return ++calls, walk::stop; }));
+    EXPECT_EQ(calls, 0);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#include "cascade/match/mirror_queries.h"
+#include "cascade/match/rule_context.h"
+#include "support/figure.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+// One walk of what shares a node's location answers for every axis as a fresh walk for each would, the
+// same incidence first. Here p and q are one point at the centres of c and d, r lies on the centre of d
+// through its own incidence, and the incidence of q with l is pruned, which only walks that take detached
+// edges find.
+TEST(SelfImages, AreWhatAWalkForEachAxisFinds) {
+    figure fig("points p q r s; lines l m n; circles c d; ellipses e; on p q; on q l; on p m; on q m; "
+               "concentric p c; concentric c d; concentric r d; on r n; on s n; on s l");
+    ASSERT_TRUE(prune(link_between(fig["q"], d_type::coincident, fig["l"])));
+    const std::vector<std::string> names = {"p", "q", "r", "s", "l", "m", "n", "c", "d", "e"};
+    int held = 0;
+    for (const detached_edges detached : {detached_edges::included, detached_edges::ignored})
+        for (const std::string& name : names) {
+            self_images about(&fig[name], detached);
+            // Asked twice round, so that later answers come from the walk that the first one took.
+            for (int round = 0; round < 2; ++round)
+                for (const std::string& axis : names) {
+                    const self_image fresh = self_symmetric_about(&fig[name], &fig[axis], detached);
+                    const self_image kept = about.about(&fig[axis]);
+                    EXPECT_EQ(kept.holds, fresh.holds) << name << " " << axis;
+                    EXPECT_EQ(kept.support, fresh.support) << name << " " << axis;
+                    held += fresh.holds;
+                }
+        }
+    // The pruned incidence counts where detached edges are taken, and only there.
+    EXPECT_TRUE(self_images(&fig["c"], detached_edges::included).about(&fig["l"]));
+    EXPECT_FALSE(self_images(&fig["c"], detached_edges::ignored).about(&fig["l"]));
+    EXPECT_TRUE(self_images(&fig["d"], detached_edges::ignored).about(&fig["n"]));
+    EXPECT_GT(held, 10);
+}
+
+} // namespace
+} // namespace rkn::test
