@@ -9,31 +9,65 @@
 #include "numeric/equations/equation.h"
 #include "partition/partition.h"
 
+#include <algorithm>
+#include <functional>
+#include <span>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace rkn {
 
-// Only ever searched, so that no result depends on the order of a hash table.
+// Only ever searched, so that no result depends on the order in which they are kept. Each is one sorted
+// array, made once: a sub-problem is asked far more often than it changes.
 struct subproblem::lookup_tables {
+    // The nodes listed under each key, those of one key in the order they were listed.
     template <class Key>
-    using groups = std::unordered_map<Key, std::vector<g_node*>>;
+    class groups {
+    public:
+        void add(Key key, g_node* node) { listed_.push_back({key, node}); }
+        void settle() {
+            std::stable_sort(listed_.begin(), listed_.end(),
+                             [](const auto& a, const auto& b) { return std::less{}(a.first, b.first); });
+            keys_.reserve(listed_.size());
+            nodes_.reserve(listed_.size());
+            for (const auto& [key, node] : listed_) keys_.push_back(key), nodes_.push_back(node);
+            listed_ = {};
+        }
+        std::span<g_node* const> of(Key key) const {
+            const auto [first, last] = std::equal_range(keys_.begin(), keys_.end(), key, std::less{});
+            return std::span(nodes_).subspan(static_cast<std::size_t>(first - keys_.begin()),
+                                             static_cast<std::size_t>(last - first));
+        }
+
+    private:
+        std::vector<std::pair<Key, g_node*>> listed_; // until settled
+        std::vector<Key> keys_;
+        std::vector<g_node*> nodes_;
+    };
+
+    template <class T>
+    class set {
+    public:
+        void insert(const T* item) { items_.push_back(item); }
+        void settle() { std::sort(items_.begin(), items_.end(), std::less{}); }
+        bool contains(const T* item) const {
+            return std::binary_search(items_.begin(), items_.end(), item, std::less{});
+        }
+
+    private:
+        std::vector<const T*> items_;
+    };
 
     std::array<std::size_t, 3> sizes{};
-    std::unordered_set<const g_node*> members, fixed_members;
-    std::unordered_set<const d_node_base*> entries;
+    set<g_node> members, fixed_members;
+    set<d_node_base> entries;
     groups<int> clusters, locations;
     groups<const g_node*> originals;
-    mutable groups<int> remembered;
+    mutable std::unordered_map<int, std::vector<g_node*>> remembered;
 };
 
 namespace {
-
-template <class Groups, class Key>
-std::span<g_node* const> group_of(const Groups& groups, Key key) {
-    const auto found = groups.find(key);
-    return found == groups.end() ? std::span<g_node* const>() : found->second;
-}
 
 g_node* first_in_cluster(const std::vector<member_record>& records, const g_node& node, bool look_into_sets) {
     for (const member_record& record : records) {
@@ -102,14 +136,14 @@ const subproblem::lookup_tables& subproblem::lookup() const {
     for (const member_record& record : fixed_members) {
         g_node& node = *record.node;
         tables.fixed_members.insert(&node);
-        if (node.location_id() != 0) tables.locations[node.location_id()].push_back(&node);
+        if (node.location_id() != 0) tables.locations.add(node.location_id(), &node);
     }
     for (const member_record& record : members) {
         g_node& node = *record.node;
         tables.members.insert(&node);
-        if (node.location_id() != 0) tables.locations[node.location_id()].push_back(&node);
-        if (node.cluster_id() > 0) tables.clusters[node.cluster_id()].push_back(&node);
-        tables.originals[&node.original_node()].push_back(&node);
+        if (node.location_id() != 0) tables.locations.add(node.location_id(), &node);
+        if (node.cluster_id() > 0) tables.clusters.add(node.cluster_id(), &node);
+        tables.originals.add(&node.original_node(), &node);
     }
     for (const constraint_entry& entry : entries) {
         tables.entries.insert(entry.node);
@@ -117,6 +151,12 @@ const subproblem::lookup_tables& subproblem::lookup() const {
         if (constraint && constraint->derivative_link())
             tables.entries.insert(constraint->derivative_link()->source);
     }
+    tables.members.settle();
+    tables.fixed_members.settle();
+    tables.entries.settle();
+    tables.clusters.settle();
+    tables.locations.settle();
+    tables.originals.settle();
     return tables;
 }
 
@@ -139,23 +179,23 @@ g_node* subproblem_distance_line(const subproblem& sub, const d_node& distance) 
 }
 
 std::span<g_node* const> members_of_cluster(const subproblem& sub, const g_node& node) {
-    return group_of(sub.lookup().clusters, node.cluster_id());
+    return sub.lookup().clusters.of(node.cluster_id());
 }
 
 std::span<g_node* const> members_at_location(const subproblem& sub, const g_node& node) {
-    return group_of(sub.lookup().locations, node.location_id());
+    return sub.lookup().locations.of(node.location_id());
 }
 
 std::span<g_node* const> remembered_for_location(const subproblem& sub, const g_node& node,
                                                  const location_fill& fill) {
     const subproblem::lookup_tables& tables = sub.lookup();
     const auto [found, is_new] = tables.remembered.try_emplace(node.location_id());
-    if (is_new) fill(group_of(tables.locations, node.location_id()), found->second);
+    if (is_new) fill(tables.locations.of(node.location_id()), found->second);
     return found->second;
 }
 
 std::span<g_node* const> members_of_original(const subproblem& sub, const g_node& node) {
-    return group_of(sub.lookup().originals, &node.original_node());
+    return sub.lookup().originals.of(&node.original_node());
 }
 
 std::vector<d_node*> constraints_of(const subproblem& sub) {

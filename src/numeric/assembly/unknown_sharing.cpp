@@ -1,6 +1,7 @@
 #include "numeric/assembly/unknown_sharing.h"
 
 #include "curves/pairs/match.h"
+#include "foundation/small_vector.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/identity_tests.h"
 #include "kinds/splines/conditions/condition_graph.h"
@@ -77,18 +78,26 @@ public:
         : sub_(sub), moving_(&records == &sub.members) {
         for (member_record& record : records) {
             if (record.node->is_parameter_like()) continue;
-            for (const key& k : keys_of(*record.node)) classes_[k].push_back(&record);
+            for (const key& k : keys_of(*record.node)) entries_.push_back({k, &record});
         }
+        // Within a class the records keep the order of the list.
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const entry& a, const entry& b) { return a.first < b.first; });
     }
 
     // From index `first` on, in order. Each call must ask for a later start than the one before, or the same.
     std::vector<member_record*> candidates(const g_node& reference, int first) {
         std::vector<member_record*> found;
         for (const key& k : keys_of(reference)) {
-            std::vector<member_record*>& records = classes_[k];
-            std::erase_if(records,
-                          [&](const member_record* r) { return r->index < first || !open(*r, k.first); });
-            found.insert(found.end(), records.begin(), records.end());
+            // A record that is passed over is passed over for good: it is struck from its class.
+            for (entry* e = class_begin(k); e != entries_.data() + entries_.size() && e->first == k; ++e) {
+                member_record*& record = e->second;
+                if (!record) continue;
+                if (record->index < first || !open(*record, k.first))
+                    record = nullptr;
+                else
+                    found.push_back(record);
+            }
         }
         std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->index < b->index; });
         found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -99,23 +108,35 @@ public:
 
 private:
     using key = std::pair<relation_class, int>;
+    using entry = std::pair<key, member_record*>; // null once struck from its class
+    // A node that is no set has at most one key of each of five classes.
+    using key_list = small_vector<key, 8>;
 
-    static std::set<key> keys_of(const g_node& node) {
-        std::set<key> keys;
+    // Each key once, in their order.
+    static key_list keys_of(const g_node& node) {
+        key_list keys;
         const auto add = [&](relation_class which, int id) {
-            if (id != 0) keys.insert({which, id});
+            if (id != 0) keys.push_back({which, id});
         };
         if (node.is_set()) {
             for (const g_node& item : *node.member_list())
                 add(relation_class::direction, std::abs(item.direction_id()));
-            return keys;
+        } else {
+            add(relation_class::bundle, std::max(node.cluster_id(), 0));
+            add(relation_class::direction, std::abs(node.direction_id()));
+            add(relation_class::location, node.location_id());
+            add(relation_class::radius, node.radius_id());
+            add(relation_class::minor_radius, node.is_ellipse() ? node.minor_radius_id() : 0);
         }
-        add(relation_class::bundle, std::max(node.cluster_id(), 0));
-        add(relation_class::direction, std::abs(node.direction_id()));
-        add(relation_class::location, node.location_id());
-        add(relation_class::radius, node.radius_id());
-        add(relation_class::minor_radius, node.is_ellipse() ? node.minor_radius_id() : 0);
+        std::sort(keys.begin(), keys.end());
+        keys.resize(static_cast<int>(std::unique(keys.begin(), keys.end()) - keys.begin()));
         return keys;
+    }
+
+    // The first entry of the class, or the one after where it would be.
+    entry* class_begin(const key& k) {
+        return std::lower_bound(entries_.data(), entries_.data() + entries_.size(), k,
+                                [](const entry& e, const key& sought) { return e.first < sought; });
     }
 
     bool open(const member_record& record, relation_class which) const {
@@ -133,7 +154,7 @@ private:
 
     const subproblem& sub_;
     bool moving_;
-    std::map<key, std::vector<member_record*>> classes_;
+    std::vector<entry> entries_; // sorted by class
 };
 
 // Whether the nodes of a location class lie close enough together to be snapped; decided once for each.
