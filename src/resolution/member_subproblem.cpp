@@ -368,6 +368,8 @@ bool run_member_subproblem(subproblem& problem, bool report, bool realign) {
     if (problem.members.empty()) return false;
     subproblem_prepare(problem);
     member_reorder(problem);
+    // A tie that asks only to come as near as it can makes the solve a minimisation.
+    subproblem_detect_constrained(problem);
     return is_solved(subdiagram_solve(problem, {.report_rank_deficiency = report, .realign = realign}));
 }
 

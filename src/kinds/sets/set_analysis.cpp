@@ -277,7 +277,10 @@ public:
 
         const int ties = anchors_.angular + anchors_.angular_on_anchor + equations_;
         const bool balanced = scales_ > 0 ? ties < allowance : ties <= allowance;
-        return code_if(scales_ <= open_scales && balanced, solve_code::closed_form);
+        // Each fixed member counts as room for one tie, but what geometry that stays asks of the set must
+        // also fit in the freedoms that the fixed members leave it: more cannot all be met.
+        const bool room_for_held = equations_to_held_ <= set_.remaining_freedoms().sum();
+        return code_if(scales_ <= open_scales && balanced && room_for_held, solve_code::closed_form);
     }
 
 private:
@@ -305,7 +308,8 @@ private:
         g_node& member = edge.node();
         if (!free_ || is_member_internal(constraint)) return false;
         if (constraint.ends_in_same_group()) return &edge.far_node() == scale_member_ || take_scale(edge);
-        ties_to_movable_ += !is_held_fixed(edge.far_node());
+        const bool to_held = is_held_fixed(edge.far_node());
+        ties_to_movable_ += !to_held;
         if (constraint.is_angular()) {
             ++anchors_.angular;
             anchors_.last_angular = &constraint;
@@ -313,6 +317,7 @@ private:
         }
         scales_ += is_curvature_condition(constraint);
         equations_ += constraint.freedoms_removed;
+        if (to_held) equations_to_held_ += constraint.freedoms_removed;
         const bool anchors = !member.is_parametric_or_spline() && usable_as_help_base(member, false);
         (anchors ? tied : blocked_) = true;
         return true;
@@ -361,6 +366,7 @@ private:
     const g_node* scale_member_ = nullptr; // at which the last of them was counted
     bool blocked_ = false;                 // a tied member cannot be an anchor
     int ties_to_movable_ = 0;              // constraints to geometry outside that is not held
+    int equations_to_held_ = 0;            // what the constraints to held geometry take away
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "graph/walks/move_visitors.h"
 #include "graph/walks/status_visitors.h"
 #include "host/context.h"
+#include "kinds/sets/set_node.h"
 #include "partition/cluster/presearch.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/resolve.h"
@@ -177,6 +178,30 @@ void single_split_marker::spread_status(node_status verdict) {
 
 // ---- A pair
 
+namespace {
+
+// The copies of two points that a scalable set was split at, when the set may still grow: it is carried onto
+// them at the size that they now ask of it, for the split kept their distance only as where to start.
+bool may_grow_onto(const g_node& a, const g_node& b) {
+    if (a.geometry().shape() != shape_class::point || b.geometry().shape() != shape_class::point)
+        return false;
+    const auto* set = node_cast<scalable_set_g_node>(a.parent_set());
+    return set && set == b.parent_set() && set->remaining_freedoms().scale > 0;
+}
+
+std::optional<transform> grown_onto(const g_node& a, const g_node& a_source, const g_node& b,
+                                    const g_node& b_source) {
+    const vec2 p = a.geometry().generic_point(), to_p = a_source.geometry().generic_point();
+    const vec2 u = b.geometry().generic_point() - p, w = b_source.geometry().generic_point() - to_p;
+    if (length(u) < res_linear() || length(w) < res_linear()) return std::nullopt;
+    transform motion = transform::rotation_about(p, -cross(u, w), dot(u, w));
+    motion.translate(to_p - p);
+    motion.scale_about(to_p, length(w) / length(u));
+    return motion;
+}
+
+} // namespace
+
 pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& first, bool first_is_copy,
                                      g_node& second, bool second_is_copy, node_list& list,
                                      bool keep_direction)
@@ -204,8 +229,13 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
            &b_source = *proxied_at(1);
     const g_node* shared = !first_is_copy_ ? &a : !second_is_copy_ ? &b : nullptr;
     transform motion;
-    const bool found = transform_between_g(motion, a.geometry(), a_source.geometry(), &b.geometry(),
-                                           &b_source.geometry(), !keeps_direction);
+    bool found = transform_between_g(motion, a.geometry(), a_source.geometry(), &b.geometry(),
+                                     &b_source.geometry(), !keeps_direction);
+    if (!found && first_is_copy_ && second_is_copy_ && !keeps_direction && may_grow_onto(a, b)) {
+        const std::optional<transform> grown = grown_onto(a, a_source, b, b_source);
+        found = grown.has_value();
+        if (grown) motion = *grown;
+    }
     if (out) *out = motion;
     if (found && !motion.is_identity(precision::rounding)) {
         keyed_walk_visitor mover(motion, keeps_direction, shared, !request.move,
