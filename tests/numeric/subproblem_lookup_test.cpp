@@ -1,0 +1,69 @@
+// What a sub-problem answers of its own lists: whether it holds a node or constraint, and which of its
+// members share a class, in the order in which they were listed.
+#include "core/engine_core.h"
+#include "graph/class_numbering.h"
+#include "numeric/entries.h"
+#include "numeric/subproblem.h"
+#include "partition/partition.h"
+#include "support/engine_of.h"
+#include "support/host.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+std::vector<const g_node*> listed(std::span<g_node* const> nodes) { return {nodes.begin(), nodes.end()}; }
+
+// Three points on one spot and a line through it, listed out of the order of the host's, beside a fixed
+// point on that spot and a point elsewhere.
+TEST(SubproblemLookup, FindsEachClassInTheOrderOfTheListsAndNoMore) {
+    host h("point o 0 0 \n fix o \n point a 0 0 \n point b 0 0 \n point c 0 0 \n point d 5 5 \n"
+           "line l 0 0 1 0 \n coincident ab a b \n coincident bc b c \n coincident oc o c \n"
+           "coincident al a l \n distance da d a 7");
+    g_node &o = *h.g("o"), &a = *h.g("a"), &b = *h.g("b"), &c = *h.g("c"), &d = *h.g("d"), &l = *h.g("l");
+    const call_scope call(core_of(a));
+    const partition_scope entered(*a.owner_partition());
+    number_list_classes(*a.list(), false);
+    number_list_clusters(*a.list());
+    ASSERT_NE(a.location_id(), 0);
+    ASSERT_EQ(a.location_id(), c.location_id());
+    ASSERT_NE(a.location_id(), d.location_id());
+
+    subproblem sub(&a, gather_scope::component);
+    sub.add_fixed_member(o);
+    for (g_node* node : {&c, &l, &a, &d}) sub.add_member(*node);
+    sub.add_entry(*h.d("ab"));
+    sub.add_entry(*h.d("da"));
+
+    // The fixed members come first, then the others as listed.
+    const std::vector<const g_node*> at_spot{&o, &c, &a};
+    EXPECT_EQ(listed(members_at_location(sub, a)), at_spot);
+    EXPECT_EQ(listed(members_at_location(sub, b)), at_spot);
+    EXPECT_EQ(listed(members_at_location(sub, d)), std::vector<const g_node*>{&d});
+    // Only the members that are free to move are grouped by identity.
+    ASSERT_GT(a.cluster_id(), 0);
+    EXPECT_EQ(listed(members_of_cluster(sub, b)), (std::vector<const g_node*>{&c, &a}));
+    EXPECT_EQ(listed(members_of_original(sub, a)), std::vector<const g_node*>{&a});
+    EXPECT_TRUE(members_of_original(sub, b).empty());
+    for (const g_node* node : {&c, &l, &a, &d}) EXPECT_TRUE(subproblem_has_member(sub, *node));
+    EXPECT_FALSE(subproblem_has_member(sub, b));
+    EXPECT_FALSE(subproblem_has_member(sub, o));
+    EXPECT_TRUE(subproblem_has_fixed_member(sub, o));
+    EXPECT_FALSE(subproblem_has_fixed_member(sub, a));
+    EXPECT_TRUE(subproblem_has_entry(sub, *h.d("ab")));
+    EXPECT_TRUE(subproblem_has_entry(sub, *h.d("da")));
+    EXPECT_FALSE(subproblem_has_entry(sub, *h.d("bc")));
+
+    // A member listed later is found once the lists have grown.
+    sub.add_member(b);
+    EXPECT_EQ(listed(members_at_location(sub, a)), (std::vector<const g_node*>{&o, &c, &a, &b}));
+    EXPECT_TRUE(subproblem_has_member(sub, b));
+    EXPECT_EQ(listed(members_of_original(sub, b)), std::vector<const g_node*>{&b});
+}
+
+} // namespace
+} // namespace rkn::test
