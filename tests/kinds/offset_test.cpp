@@ -117,6 +117,22 @@ TEST(Offset, DraggedOnItsOwnCarriesItsBase) {
     EXPECT_NEAR(from_ellipse(h, "e", h.at("p")), 1, 1e-7);
 }
 
+// An offset and the geometry that it is built on never lie in a set: no offset is made of a member, and
+// neither an offset nor a geometry that carries one may join a set. So a set never moves the root of an
+// offset.
+TEST(Offset, AndItsBaseStayOutOfEverySet) {
+    host h("ellipse e 0 0 1 0 4 2 \n ellipse f 20 0 1 0 4 2 \n point p 5 5 \n scalable_set s p f");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    h.add_offset("of", "f", RKN_OFFSET_OUTSIDE, 1);
+    EXPECT_EQ(h.status("of"), "REFUSED");
+    ASSERT_NE(h.g("o"), nullptr);
+    for (const char* outsider : {"e", "o"}) {
+        EXPECT_EQ(h.solver().move_to_set(h.g(outsider), h.g("s")), 0) << outsider;
+        EXPECT_EQ(h.g(outsider)->parent_set(), nullptr) << outsider;
+    }
+    EXPECT_EQ(h.g("f")->parent_set(), h.g("s"));
+}
+
 // A placement moves a copy of the offset and then copies that copy to turn it: the second copy must start
 // where the first one was moved to, not where the offset lies.
 TEST(Offset, CopyOfAMovedCopyStartsWhereThatCopyWasMoved) {
