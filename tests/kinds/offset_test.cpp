@@ -133,6 +133,48 @@ TEST(Offset, AndItsBaseStayOutOfEverySet) {
     EXPECT_EQ(h.g("f")->parent_set(), h.g("s"));
 }
 
+// A cubic that keeps its shape but not its size, drawn from (0, 0) to (8, 0), with its ends pinned to fixed
+// points `top` - 1 apart on a vertical line: it is turned a quarter and scaled by (top - 1) / 8.
+void add_scalable_cubic(host& h, double top) {
+    static const std::vector<double> xy{0, 0, 2, 3, 6, 3, 8, 0}, knots{0, 0, 0, 0, 1, 1, 1, 1};
+    h.run("point a 1 1 \n point b 1 " + std::to_string(top) + " \n fix a b");
+    RKN_bs_data data{};
+    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_VECTORS;
+    data.rigidity = RKN_BS_RIGIDITY_SCALABLE;
+    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+    data.rationality = RKN_BS_RATIONALITY_NON_RAT;
+    data.degree = 3;
+    data.knot_vector = const_cast<double*>(knots.data());
+    data.cp_n = 4;
+    data.cp_vectors = const_cast<double*>(xy.data());
+    h.add_spline("s", data);
+    for (const auto& [name, point, t] : {std::tuple{"start", "a", 0.0}, {"end", "b", 1.0}}) {
+        item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at_parameter(h, "s", t));
+        h.solver().fix(h.solver().parameter_node(nullptr, h.g("s"), contact.as<d_node>()));
+    }
+}
+
+// A spline that keeps its shape moves with its points as one body, and its offset follows it there: the
+// offset's links to the spline's points do not hold the body back. Turned, or turned and doubled in size, the
+// spline reaches both points, and a point on the offset keeps its distance from the spline.
+TEST(Offset, OfASplineThatKeepsItsShapeFollowsItAsItTurnsAndGrows) {
+    for (const double top : {9.0, 17.0}) {
+        SCOPED_TRACE(top);
+        host h("point q -2 4");
+        add_scalable_cubic(h, top);
+        h.add_offset("o", "s", RKN_OFFSET_LEFT, 1);
+        h.constrain("on", RKN_COINCIDENT, {"q", "o"}, 0, at_parameter(h, "o", 0.5));
+        h.run("evaluate");
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_EQ(h.status("s"), "G_WELL_DEFINED");
+        EXPECT_TRUE(lies_at(h.on_curve("s", 0).point, h.at("a"), 1e-7));
+        EXPECT_TRUE(lies_at(h.on_curve("s", 1).point, h.at("b"), 1e-7));
+        EXPECT_NEAR(h["o"].value, 1, 1e-8);
+        EXPECT_NEAR(from_spline(h, "s", h.at("q")), 1, 1e-6);
+    }
+}
+
 // A placement moves a copy of the offset and then copies that copy to turn it: the second copy must start
 // where the first one was moved to, not where the offset lies.
 TEST(Offset, CopyOfAMovedCopyStartsWhereThatCopyWasMoved) {
