@@ -133,11 +133,10 @@ TEST(Offset, AndItsBaseStayOutOfEverySet) {
     EXPECT_EQ(h.g("f")->parent_set(), h.g("s"));
 }
 
-// A cubic that keeps its shape but not its size, drawn from (0, 0) to (8, 0), with its ends pinned to fixed
-// points `top` - 1 apart on a vertical line: it is turned a quarter and scaled by (top - 1) / 8.
-void add_scalable_cubic(host& h, double top) {
+// A cubic that keeps its shape but not its size, drawn from (0, 0) to (8, 0), with its ends pinned to the
+// points a and b of the script, and an offset `o` at 1 on its left.
+void add_scalable_cubic_with_offset(host& h) {
     static const std::vector<double> xy{0, 0, 2, 3, 6, 3, 8, 0}, knots{0, 0, 0, 0, 1, 1, 1, 1};
-    h.run("point a 1 1 \n point b 1 " + std::to_string(top) + " \n fix a b");
     RKN_bs_data data{};
     data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
                 RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_VECTORS;
@@ -153,18 +152,28 @@ void add_scalable_cubic(host& h, double top) {
         item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at_parameter(h, "s", t));
         h.solver().fix(h.solver().parameter_node(nullptr, h.g("s"), contact.as<d_node>()));
     }
+    h.add_offset("o", "s", RKN_OFFSET_LEFT, 1);
 }
 
 // A spline that keeps its shape moves with its points as one body, and its offset follows it there: the
-// offset's links to the spline's points do not hold the body back. Turned, or turned and doubled in size, the
-// spline reaches both points, and a point on the offset keeps its distance from the spline.
+// offset's links to the spline's points do not hold the body back. With its ends on fixed points, turned or
+// turned and doubled in size, the spline reaches both, and a point on the offset keeps its distance from it.
+// With its end free to slide along a line, a fixed point on the offset gives the spline its size.
 TEST(Offset, OfASplineThatKeepsItsShapeFollowsItAsItTurnsAndGrows) {
-    for (const double top : {9.0, 17.0}) {
-        SCOPED_TRACE(top);
-        host h("point q -2 4");
-        add_scalable_cubic(h, top);
-        h.add_offset("o", "s", RKN_OFFSET_LEFT, 1);
+    const struct {
+        std::string script;
+        bool through_fixed_point;
+    } cases[] = {{"point a 1 1 \n point b 1 9 \n fix a b \n point q -2 4", false},
+                 {"point a 1 1 \n point b 1 17 \n fix a b \n point q -2 4", false},
+                 {"point a 0 0 \n fix a \n line v 8 0 0 1 \n fix v \n point b 8 0 \n coincident bv b v \n "
+                  "point q 4 4 \n fix q",
+                  true}};
+    for (const auto& [script, through_fixed_point] : cases) {
+        SCOPED_TRACE(script);
+        host h(script);
+        add_scalable_cubic_with_offset(h);
         h.constrain("on", RKN_COINCIDENT, {"q", "o"}, 0, at_parameter(h, "o", 0.5));
+        if (through_fixed_point) h.run("distance width o s 1");
         h.run("evaluate");
         EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
         EXPECT_EQ(h.status("s"), "G_WELL_DEFINED");
@@ -172,6 +181,10 @@ TEST(Offset, OfASplineThatKeepsItsShapeFollowsItAsItTurnsAndGrows) {
         EXPECT_TRUE(lies_at(h.on_curve("s", 1).point, h.at("b"), 1e-7));
         EXPECT_NEAR(h["o"].value, 1, 1e-8);
         EXPECT_NEAR(from_spline(h, "s", h.at("q")), 1, 1e-6);
+        if (through_fixed_point) {
+            EXPECT_NEAR(h.at("b").x, 8, 1e-7);
+            EXPECT_GT(std::abs(distance(h.at("a"), h.at("b")) - 8), 0.01) << "grown or shrunk";
+        }
     }
 }
 
