@@ -199,6 +199,24 @@ TEST(Rank, FlagsOnlyTheEquationsOfADependency) {
     EXPECT_EQ(x, (dense_vector{-1, 0}));
 }
 
+// Rows 0 to 2 are dependent; rows 3 and 4 are nearly parallel, with a singular value of 0.07 a jump of more
+// than five below the next. That value is counted significant, and in doubt; only the cut at the lesser gap
+// flags its rows too.
+TEST(Rank, CutAtTheLesserGapFlagsTheRowsOfDoubtfulRankToo) {
+    const dense_matrix a{
+        {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {0, 0, 1, 0.1, 0}};
+    for (const bool at_gap : {false, true}) {
+        const rank_result found = rank_analysis(a, {.want_flags = true, .cut_at_gap = at_gap});
+        EXPECT_EQ(found.rank, 4);
+        EXPECT_EQ(found.gap, -1);
+        EXPECT_EQ(found.independent, (std::vector{false, false, false, !at_gap, !at_gap})) << at_gap;
+    }
+    // Without a lesser gap the two cuts are one.
+    const dense_matrix plain{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 2}, {1, 1, 0, 0}};
+    EXPECT_EQ(rank_analysis(plain, {.want_flags = true, .cut_at_gap = true}).independent,
+              (std::vector{false, false, true, false}));
+}
+
 // A point on one spot with a length to the origin given many times over, and its twins held to it: each copy
 // of the length is its own row.
 sparse_matrix repeated_length(int copies, bool written_alike) {

@@ -117,6 +117,77 @@ TEST(Offset, DraggedOnItsOwnCarriesItsBase) {
     EXPECT_NEAR(from_ellipse(h, "e", h.at("p")), 1, 1e-7);
 }
 
+// An offset and the geometry that it is built on never lie in a set: no offset is made of a member, and
+// neither an offset nor a geometry that carries one may join a set. So a set never moves the root of an
+// offset.
+TEST(Offset, AndItsBaseStayOutOfEverySet) {
+    host h("ellipse e 0 0 1 0 4 2 \n ellipse f 20 0 1 0 4 2 \n point p 5 5 \n scalable_set s p f");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    h.add_offset("of", "f", RKN_OFFSET_OUTSIDE, 1);
+    EXPECT_EQ(h.status("of"), "REFUSED");
+    ASSERT_NE(h.g("o"), nullptr);
+    for (const char* outsider : {"e", "o"}) {
+        EXPECT_EQ(h.solver().move_to_set(h.g(outsider), h.g("s")), 0) << outsider;
+        EXPECT_EQ(h.g(outsider)->parent_set(), nullptr) << outsider;
+    }
+    EXPECT_EQ(h.g("f")->parent_set(), h.g("s"));
+}
+
+// A cubic that keeps its shape but not its size, drawn from (0, 0) to (8, 0), with its ends pinned to the
+// points a and b of the script, and an offset `o` at 1 on its left.
+void add_scalable_cubic_with_offset(host& h) {
+    static const std::vector<double> xy{0, 0, 2, 3, 6, 3, 8, 0}, knots{0, 0, 0, 0, 1, 1, 1, 1};
+    RKN_bs_data data{};
+    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_VECTORS;
+    data.rigidity = RKN_BS_RIGIDITY_SCALABLE;
+    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+    data.rationality = RKN_BS_RATIONALITY_NON_RAT;
+    data.degree = 3;
+    data.knot_vector = const_cast<double*>(knots.data());
+    data.cp_n = 4;
+    data.cp_vectors = const_cast<double*>(xy.data());
+    h.add_spline("s", data);
+    for (const auto& [name, point, t] : {std::tuple{"start", "a", 0.0}, {"end", "b", 1.0}}) {
+        item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at_parameter(h, "s", t));
+        h.solver().fix(h.solver().parameter_node(nullptr, h.g("s"), contact.as<d_node>()));
+    }
+    h.add_offset("o", "s", RKN_OFFSET_LEFT, 1);
+}
+
+// A spline that keeps its shape moves with its points as one body, and its offset follows it there: the
+// offset's links to the spline's points do not hold the body back. With its ends on fixed points, turned or
+// turned and doubled in size, the spline reaches both, and a point on the offset keeps its distance from it.
+// With its end free to slide along a line, a fixed point on the offset gives the spline its size.
+TEST(Offset, OfASplineThatKeepsItsShapeFollowsItAsItTurnsAndGrows) {
+    const struct {
+        std::string script;
+        bool through_fixed_point;
+    } cases[] = {{"point a 1 1 \n point b 1 9 \n fix a b \n point q -2 4", false},
+                 {"point a 1 1 \n point b 1 17 \n fix a b \n point q -2 4", false},
+                 {"point a 0 0 \n fix a \n line v 8 0 0 1 \n fix v \n point b 8 0 \n coincident bv b v \n "
+                  "point q 4 4 \n fix q",
+                  true}};
+    for (const auto& [script, through_fixed_point] : cases) {
+        SCOPED_TRACE(script);
+        host h(script);
+        add_scalable_cubic_with_offset(h);
+        h.constrain("on", RKN_COINCIDENT, {"q", "o"}, 0, at_parameter(h, "o", 0.5));
+        if (through_fixed_point) h.run("distance width o s 1");
+        h.run("evaluate");
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+        EXPECT_EQ(h.status("s"), "G_WELL_DEFINED");
+        EXPECT_TRUE(lies_at(h.on_curve("s", 0).point, h.at("a"), 1e-7));
+        EXPECT_TRUE(lies_at(h.on_curve("s", 1).point, h.at("b"), 1e-7));
+        EXPECT_NEAR(h["o"].value, 1, 1e-8);
+        EXPECT_NEAR(from_spline(h, "s", h.at("q")), 1, 1e-6);
+        if (through_fixed_point) {
+            EXPECT_NEAR(h.at("b").x, 8, 1e-7);
+            EXPECT_GT(std::abs(distance(h.at("a"), h.at("b")) - 8), 0.01) << "grown or shrunk";
+        }
+    }
+}
+
 // A placement moves a copy of the offset and then copies that copy to turn it: the second copy must start
 // where the first one was moved to, not where the offset lies.
 TEST(Offset, CopyOfAMovedCopyStartsWhereThatCopyWasMoved) {

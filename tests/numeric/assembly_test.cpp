@@ -126,6 +126,27 @@ TEST(Assembly, OffsetMadeOneWithItsBaseSharesItsUnknownsAndKeepsItsDistanceRow) 
     EXPECT_EQ(h.d("k")->entry->equation->row_count, 1);
 }
 
+// An offset moves with its root, so a sub-problem that holds an offset but not its root cannot be assembled.
+TEST(Assembly, OffsetWithoutItsRootIsNotAssembled) {
+    host h("ellipse e 0 0 1 0 4 2 \n fix e \n point q 0 3");
+    h.add_offset("o", "e", RKN_OFFSET_OUTSIDE, 1);
+    h.run("coincident on q o \n evaluate");
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    for (const bool with_root : {true, false}) {
+        partition& part = *h.g("o")->owner_partition();
+        const call_scope call(core_of(part));
+        const partition_scope entered(part);
+        subproblem sub(h.g("o"), gather_scope::component);
+        if (with_root) sub.add_fixed_member(*h.g("e"));
+        for (const char* name : {"o", "q"}) sub.add_member(*h.g(name));
+        sub.add_entry(*h.d("on"));
+        subproblem_prepare(sub);
+        EXPECT_EQ(subproblem_build_system(sub, {}).built, with_root);
+        delete_equations(sub);
+        subproblem_reset_members(sub);
+    }
+}
+
 // A line that shares the turn of a spline's slope is put on the slope's line before the solve, or a quarter
 // turn from it where its direction class makes it perpendicular: a shared unknown keeps the relation only
 // where it holds already.

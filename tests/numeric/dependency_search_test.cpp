@@ -195,5 +195,100 @@ TEST(DependencySearch, CurvesWithACornerTakeTheLeastStepWhereTheRowsHaveNoNewton
     EXPECT_NEAR(lowest, -3, 1e-6);
 }
 
+// The rows of `sub` but `left_out`, as a matrix of their own.
+dense_matrix rows_but(const subproblem& sub, const linearisation& jacobian, int left_out) {
+    dense_matrix rows(sub.row_count - 1, sub.unknown_count);
+    for (int i = 0, kept = 0; i < sub.row_count; ++i) {
+        if (i == left_out) continue;
+        for (int j = 0; j < sub.unknown_count; ++j) rows[kept][j] = jacobian.at(i, j);
+        ++kept;
+    }
+    return rows;
+}
+
+// Where a correction stalls on dependent rows, those of doubtful rank count towards how many may go, but only
+// an equation of the dependency itself goes. Beside `b`, held by three lengths where two place it, `a` is
+// held by two lengths from points almost in line with it: placed, but barely, so its rows have a small
+// singular value. One of `b`'s lengths goes, `a` keeps both of its own, and what is left has a Newton step.
+// Were the flags cut at the doubtful gap, `a`'s rows, numbered last, would seem dependent too, and the last
+// of them would go, leaving the dependency where it was.
+TEST(DependencySearch, LeavesOutOnlyAnEquationOfTheDependencyWhereTheRankIsInDoubt) {
+    host h(R"(
+        point F 0 0
+        point G 6 0
+        point H 0 8
+        fix F G H
+        point a 3 0.2
+        point b 3 4
+        distance fb F b 5
+        distance gb G b 5
+        distance hb H b 5
+        distance fa F a 3.006659275674582
+        distance ga G a 3.006659275674582
+    )");
+    h.evaluate();
+    const std::vector<std::string> lengths{"fb", "gb", "hb", "fa", "ga"};
+    for (const std::string& length : lengths) h.d(length)->rigid = true;
+    h.g("b")->geometry().move_point_to({3.3, 4.2}); // as a step of a correction may leave it
+    drawn_subproblem sub(h, {"F", "G", "H", "a", "b"}, lengths);
+    ASSERT_TRUE(subproblem_build_system(sub, {.purpose = assembly_purpose::rank_analysis}).built);
+    const auto row_of = [&](const char* length) { return h.d(length)->solver_record()->equation->first_row; };
+    ASSERT_EQ(row_of("hb"), 2);
+    ASSERT_EQ(row_of("ga"), 4);
+
+    std::vector<double> residual;
+    residual_norm2(sub, residual);
+    const linearisation jacobian = subproblem_fill_jacobian(sub);
+    EXPECT_FALSE(jacobian.newton_step(residual)) << "the correction stalls";
+    const rank_result own_cut = jacobian.rank({.want_flags = true});
+    ASSERT_EQ(own_cut.rank, 4);
+    ASSERT_EQ(own_cut.gap, -1) << "a's small singular value is in doubt";
+    EXPECT_EQ(own_cut.independent, (std::vector<bool>{false, false, false, true, true}));
+    const rank_result at_gap = jacobian.rank({.want_flags = true, .cut_at_gap = true});
+    EXPECT_EQ(at_gap.independent, (std::vector<bool>(5, false)));
+    // Without a's last length the rest are as dependent as before; without b's they are independent.
+    EXPECT_EQ(rank_analysis(rows_but(sub, jacobian, row_of("ga"))).rank, 3);
+    EXPECT_EQ(rank_analysis(rows_but(sub, jacobian, row_of("hb"))).rank, 4);
+
+    EXPECT_EQ(exclude_dependent_row(sub, jacobian, row_state::value_bound), 2);
+    for (const std::string& length : lengths)
+        EXPECT_EQ(h.d(length)->solver_record()->equation->has_rows(), length != "hb") << length;
+    EXPECT_EQ(sub.row_count, 4);
+    residual_norm2(sub, residual);
+    EXPECT_TRUE(subproblem_fill_jacobian(sub).newton_step(residual));
+}
+
+// Where the rows of the logical constraints are in doubt as drawn but are found independent once solved,
+// nothing is bound; the host's lengths that outnumber the unknowns then leave the sub-problem not solved, in
+// a drag, where they are not bound either. Rows as many as the unknowns are solved.
+TEST(DependencySearch, RowsThatOutnumberTheUnknownsWithNothingBoundAreNotSolved) {
+    const struct {
+        std::vector<std::string> lengths;
+        damped_result expected;
+    } cases[] = {{{"fa", "ga", "fb", "gb", "hb"}, damped_result::not_solved},
+                 {{"fa", "ga", "fb", "gb"}, damped_result::solved}};
+    for (const auto& [lengths, expected] : cases) {
+        host h(R"(
+            point F 0 0
+            point G 6 0
+            point H 0 8
+            fix F G H
+            point a 3 0.02
+            point b 3 4
+            distance fb F b 5
+            distance gb G b 5
+            distance hb H b 5
+            distance fa F a 3.0000666659259427
+            distance ga G a 3.0000666659259427
+        )");
+        h.evaluate();
+        for (const char* logical : {"fa", "ga"}) h.d(logical)->rigid = true;
+        drawn_subproblem sub(h, {"F", "G", "H", "a", "b"}, lengths);
+        ASSERT_TRUE(subproblem_build_system(sub, {.purpose = assembly_purpose::rank_analysis}).built);
+        h.g("a")->owner_partition()->kind = evaluation_kind::dynamic_drag;
+        EXPECT_EQ(partition_damped_solve(sub, rank_of_rows(sub)), expected) << lengths.size();
+    }
+}
+
 } // namespace
 } // namespace rkn::test

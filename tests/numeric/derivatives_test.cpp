@@ -1,6 +1,8 @@
 // Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
 #include "graph/implied_constraints.h"
 #include "kinds/splines/spline_node.h"
+#include "numeric/assembly/freedom_layout.h"
+#include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/moving_shape.h"
 #include "numeric/solve/inequalities.h"
 #include "numeric/whole_sketch.h"
@@ -982,6 +984,90 @@ TEST(Equations, AngleBetweenCoincidentCurvesIsALengthInItsRow) {
     const double scale = current_settings().angle_scale;
     ASSERT_GT(std::abs(scale - 1), 0.1);
     EXPECT_NEAR(rows[coincidence.first_row + 2], scale * turned, 1e-9 * scale);
+}
+
+// The row that finds where a curve runs parallel to a line is the cross product of the curve's tangent with
+// the line's direction, scaled as every angle row is: the sine of the turn from the tangent to the line. The
+// ellipse runs round counter-clockwise, against the line at its top: the row is positive past the top and
+// negative short of it. Its derivative has the same sense, so its Newton step brings the place of the contact
+// back to the top from either side.
+TEST(Equations, ContactOfACurveWithALineIsTheTurnOfItsTangentOffTheLine) {
+    off_solution at("ellipse e 0 0 1 0 5 3\nline l 0 8 1 0\nfix l\ndistance k e l 5", [](host&) {});
+    ASSERT_EQ(at.equation->form(), equation_form::curve_contact);
+    ASSERT_EQ(at.equation->row_count, 2);
+    parameter_unknown& place = *at.equation->own_unknowns()[0];
+    ASSERT_TRUE(place.has_column());
+    const internal_geometry& ellipse = at.h.g("e")->geometry();
+    const double top = place.t;
+    ASSERT_NEAR(ellipse.point_at(top).y, 3, 1e-9);
+    for (const double off : {-0.05, 0.05}) {
+        place.t = top + off;
+        at.refill();
+        const vec2 tangent = unit(ellipse.derivative_at(place.t));
+        const double turned = cross(tangent, {1, 0});
+        ASSERT_GT(std::abs(turned), 0.01);
+        EXPECT_NEAR(at.row(1), angle_scale() * turned, 1e-12) << off;
+        EXPECT_EQ(at.row(1) > 0, off > 0);
+        const double slope = at.jacobian->at(at.equation->first_row + 1, place.column);
+        place.t -= at.row(1) / slope / place.scale;
+        EXPECT_LT(std::abs(place.t - top), 0.01 * std::abs(off)) << off;
+    }
+}
+
+// Where the two ends of a row share an unknown, what each end's second derivatives give there is summed. A
+// line parallel to an ellipse shares its turn: turned together, the slope of their distance along the ellipse
+// stays as it was, though turning the line alone changes it. The entry of the contact parameter and the
+// shared turn is that of both, as differences of the first derivatives give it, and not the line's alone.
+TEST(Equations, SecondDerivativesOfEndsThatShareAnUnknownAreSummed) {
+    host h("ellipse e 0 0 1 0 5 3\nline l 0 8 1 0\npoint q 0 3\nfix q\nparallel along e l\n"
+           "coincident on q e\nmajor_radius a e 5\nminor_radius b e 3\ndistance g e l 5");
+    h.evaluate();
+    ASSERT_EQ(h.unsolved(), std::vector<std::string>{});
+    whole_sketch sub(*h.d("g"));
+    const solve_links links(sub);
+    ASSERT_TRUE(sub.assemble());
+    constraint_equation& distance = *h.d("g")->solver_record()->equation;
+    ASSERT_EQ(distance.form(), equation_form::curve_contact);
+    const int turn = h.g("l")->member->column(line_rotation_freedom);
+    ASSERT_GE(turn, 0);
+    ASSERT_EQ(h.g("e")->member->column(rotation_freedom_index(sub, *h.g("e"))), turn);
+    const int place = distance.own_unknowns()[0]->column;
+    ASSERT_GE(place, 0);
+
+    // The slope of the value row along the ellipse, after a step in the shared turn, of the ellipse too or
+    // not.
+    const auto slope_after = [&](double step, bool ellipse_turns) {
+        std::vector<std::tuple<g_node*, transform, vec2>> kept;
+        for (const char* name : {"e", "l"}) {
+            g_node& node = *h.g(name);
+            kept.emplace_back(&node, node.geometry().mode_record(), node.member->derivatives.origin);
+        }
+        const auto put_back = [](const auto& record) {
+            const auto& [node, place, origin] = record;
+            node->geometry().mode_record() = place;
+            node->member->derivatives.origin = origin;
+        };
+        std::vector<double> steps(sub.unknown_count);
+        steps[turn] = step;
+        apply_step_to_members(sub, steps);
+        if (!ellipse_turns) put_back(kept[0]);
+        sub.residual();
+        const double slope = subproblem_fill_jacobian(sub).at(distance.first_row, place);
+        for (const auto& record : kept) put_back(record);
+        return slope;
+    };
+    constexpr double step = 1e-5;
+    const double both = (slope_after(step, true) - slope_after(-step, true)) / (2 * step);
+    const double line_alone = (slope_after(step, false) - slope_after(-step, false)) / (2 * step);
+    EXPECT_NEAR(both, 0, 1e-6);
+    ASSERT_GT(std::abs(line_alone), 0.1);
+
+    sub.residual();
+    linearisation hessian(sub.unknown_count, sub.unknown_count, 1);
+    distance.second_derivatives(hessian, 0);
+    EXPECT_NEAR(hessian.at(place, turn), both, 1e-6);
+    EXPECT_NEAR(hessian.at(turn, place), both, 1e-6);
+    EXPECT_GT(std::abs(hessian.at(place, turn) - line_alone), 0.1);
 }
 
 // An identity of two lines, as a copy of a line is tied to it, holds them on one line: its rows measure how

@@ -59,11 +59,28 @@ void retire_in_group(d_node& constraint, fixity ends) {
     constraint.retired = true;
 }
 
+// An offset of the spline depends on the spline's points through the spline alone, and follows the spline as
+// the set moves it with them: its links to them go as the spline's own ties do. Kept, they would hold the
+// offset back until the set is placed, and the set back until its offsets are.
+void retire_offset_links_to_defining_nodes(spline_g_node& spline, const node_set& defining) {
+    node_stack family;
+    collect_offset_tree(spline, family, true);
+    family.pop();
+    std::vector<d_node*> links;
+    for (g_node* offset : family)
+        for (half_edge& edge : offset->attached_edges())
+            if (edge.constraint().is_dependence() && &edge.constraint().first() == offset &&
+                defining.is_set(edge.far_node()))
+                links.push_back(&edge.constraint());
+    for (d_node* link : links) retire_in_group(*link, fixity::one_set);
+}
+
 // What ties the spline to its own points says nothing once they move as one.
 void retire_ties_to_defining_nodes(spline_g_node& spline) {
     node_set defining;
     for (int i = 0; i < spline_defining_count(spline); ++i)
         if (g_node* node = spline_defining_node(spline, i).node) defining.set(*node);
+    retire_offset_links_to_defining_nodes(spline, defining);
     std::vector<d_node*> ties;
     for (half_edge& edge : spline.attached_edges()) {
         d_node& tie = edge.constraint();

@@ -76,17 +76,13 @@ bool has_coupled_curve_pair(const subproblem& sub) {
     });
 }
 
-// Which equations the search for dependent rows may take out: logical constraints, or, once those are known
-// to be independent, the host's dimensions.
-enum class candidates { logical, dimensions };
-
-bool may_go(const equation& e, candidates among) {
-    return among == candidates::logical ? e.removable() : e.is_host_dimension();
+bool may_go(const equation& e, exclusion_candidates among) {
+    return among == exclusion_candidates::logical ? e.removable() : e.is_host_dimension();
 }
 
 // The last equation that may go and has only dependent rows, no more of them than `most_rows`.
 equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>& independent, int most_rows,
-                                  candidates among) {
+                                  exclusion_candidates among) {
     equation* found = nullptr;
     for (const auto& e : sub.equations) {
         if (!e->has_rows() || e->readmitted || e->row_count < 1 || e->row_count > most_rows) continue;
@@ -97,10 +93,10 @@ equation* last_dependent_equation(const subproblem& sub, const std::vector<bool>
     return found;
 }
 
-// Takes one dependent equation out of the rows, for the given reason or else by binding its value. Answers
-// how many rows were dependent; 0 when none were, or none could go.
+} // namespace
+
 int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::optional<row_state> reason,
-                          candidates among = candidates::logical) {
+                          exclusion_candidates among) {
     if (sub.scope == gather_scope::restricted) return 0;
     const bool doubtful_too = reason.has_value();
     const rank_result ranks = jacobian.rank({.want_flags = true});
@@ -119,6 +115,8 @@ int exclude_dependent_row(subproblem& sub, const linearisation& jacobian, std::o
     number_rows_where(sub, [](const equation& e) { return e.has_rows(); });
     return deficiency;
 }
+
+namespace {
 
 // Newton steps that must each reduce the error by a percent.
 class damped_correction {
@@ -325,7 +323,7 @@ bool exclusions_survive_move(subproblem& sub) {
     return !broken;
 }
 
-int bind_a_dependent_row(subproblem& sub, candidates among = candidates::logical) {
+int bind_a_dependent_row(subproblem& sub, exclusion_candidates among = exclusion_candidates::logical) {
     return exclude_dependent_row(sub, subproblem_fill_jacobian(sub), std::nullopt, among);
 }
 
@@ -432,7 +430,7 @@ bool bind_repeated_dimensions(subproblem& sub) {
         return false;
     const std::vector<d_node_base*> in_loop = entries_in_dependency(sub);
     int repeats = bind_repeated_lengths(sub, in_loop);
-    while (bind_a_dependent_row(sub, candidates::dimensions) > 0) ++repeats;
+    while (bind_a_dependent_row(sub, exclusion_candidates::dimensions) > 0) ++repeats;
     if (repeats == 0) return false;
     std::vector<equation*> named;
     for (const auto& e : sub.equations)
