@@ -226,6 +226,12 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
                 "*pin_tangent r s 1 0 ~ slide_tangent r s 1 0; point z 8 0; slide z s 1; same_parameter; "
                 "pin d s 1; pin e r 0; on d e",
          "prune same d e"},
+        // Those points meet only through a twin that both curves hold where they touch.
+        {"points that define two curves, joined through a twin held on both at their contact",
+         tangency_points,
+         arch + "point e 8 0; point f 10 -4; point g 14 -4; point h 16 0; spline r 3 e f g h; point p 8 0; "
+                "*pin_tangent r s 1 0 ~ slide_tangent r s 1 0; pin p s 1; pin p r 0; on p d; on d e",
+         "prune same d e"},
         {"a point of two curves where they touch", attachments,
          arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
          "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "
@@ -245,6 +251,27 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
          "prune on p t"},
     });
+}
+
+// A point that ends two splines, one of which a scalable set carries with its control points. Held where they
+// touch, the point leaves the set for the partition's list, and a stand-in takes its place among the set's
+// members. The cascade does not count that as a change.
+TEST(CurveRules, SplitAPointThatEndsTwoTouchingSplinesFromTheSetOfOne) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        figure drawn(arch + "point f 10 -4; point g 14 -4; point h 16 0; scalable_spline r d f g h; " +
+                     (held ? "pin_tangent r s 1 0" : "slide_tangent r s 1 0"));
+        g_node& point = drawn["d"];
+        g_node* body = drawn["r"].parent_set();
+        ASSERT_TRUE(body && point.parent_set() == body);
+        EXPECT_FALSE(rule_curve_tangency_points(drawn.part().unknown_list));
+        const node_list& members = *body->member_list();
+        EXPECT_EQ(std::count_if(members.begin(), members.end(),
+                                [&](const g_node& member) { return member.proxied_node() == &point; }),
+                  held ? 1 : 0);
+        EXPECT_EQ(point.parent_set(), held ? nullptr : body);
+        EXPECT_EQ(point.owner() == &drawn.part().unknown_list, held);
+    }
 }
 
 // The start of a parabola that its point drives follows the point, so the point is held there by a fixed
