@@ -296,6 +296,41 @@ TEST(CurveRules, HoldAPointThatDrivesACurveAtTheEndWhereItStays) {
     }
 }
 
+// Curves that points drive are mirror images, or one curve, exactly when their drivers are: the relation
+// between the curves then goes, and otherwise nothing can keep it.
+TEST(CurveRules, RelateCurvesThatPointsDriveByTheirDrivers) {
+    const curve_shape mirrored{[](double t, auto) {
+                                   return curve_point{{t, -t * t / 4}, {1, -t / 2}, {0, -0.5}};
+                               },
+                               parameter_range{-8, 8}};
+    struct relation {
+        const char* drivers;   // between the points
+        const char* curves;    // between the curves
+        std::string described; // the relation between the curves, as a change names it
+    };
+    for (const relation& one : {relation{"symmetric t p q x", "symmetric s k j x", "symmetric j k"},
+                                relation{"coincident t p q", "coincident s k j", "same j k"}}) {
+        for (const bool alike : {true, false}) {
+            SCOPED_TRACE(std::string(one.curves) + (alike ? "" : ", drivers apart"));
+            const bool mirror = one.described.starts_with("symmetric");
+            figure drawn(std::string("line x 0 0 1 0; fix x; point p 0 3; point q 0 ") +
+                             (mirror ? "-3" : "3"),
+                         drawn::complete, [&](host& h) {
+                             add_driven_curve(h, "k", "p", parabola_shape(), "kp");
+                             add_driven_curve(h, "j", "q", mirror ? mirrored : parabola_shape(), "jq");
+                             if (alike) h.run(one.drivers);
+                             h.run(one.curves);
+                         });
+            const auto checked = [](partition& p) {
+                check_dependent_edges(p.constraint_list);
+                check_dependent_edges(p.internal_constraint_list);
+            };
+            EXPECT_EQ(drawn.changes_by(checked),
+                      std::vector<std::string>{(alike ? "prune " : "stuck ") + one.described});
+        }
+    }
+}
+
 // Two fixed lines touch a fixed curve at its corner, one on the side that arrives and one on the side that
 // leaves: the rule prunes an identity between them.
 TEST(CurveRules, PartLinesAttachedToACornerFromEitherSide) {
