@@ -113,6 +113,33 @@ TEST(Profile, ReshapesASymmetricEllipticalArcBetweenItsHeldEnds) {
     }
 }
 
+// A run from one fixed point to another, over a line, an arc and a line: its free points move across the
+// chord, and the arc is refitted between them, until the run is as long as asked.
+TEST(Profile, StretchesARunOfLinesAndAnArcBetweenFixedEndsToALength) {
+    host h("point a -2 0 \n point d 2 0 \n fix a d \n point b -1 1 \n point c 1 1 \n line l -2 0 1 1 \n"
+           "line m 2 0 -1 1 \n circle k 0 0.5 1.118033988749895 \n coincident k1 a l \n coincident k2 b l \n"
+           "coincident k3 c m \n coincident k4 d m \n coincident k5 b k \n coincident k6 c k");
+    h.evaluate();
+    add_profile(h, "profile", profile_measure::length, 6,
+                {{.forward = true, .start = h.g("a"), .end = h.g("b"), .curve = h.g("l")},
+                 {.forward = false, .start = h.g("b"), .end = h.g("c"), .curve = h.g("k")},
+                 {.forward = true, .start = h.g("c"), .end = h.g("d"), .curve = h.g("m")}},
+                false);
+    h.evaluate();
+    const vec2 a = h.at("a"), b = h.at("b"), c = h.at("c"), d = h.at("d"), centre = h.at("k");
+    const double radius = h.radius("k");
+    EXPECT_NEAR(distance(b, centre), radius, 1e-9);
+    EXPECT_NEAR(distance(c, centre), radius, 1e-9);
+    // Clockwise from b to c, over the top, as drawn.
+    double turn = std::atan2(b.y - centre.y, b.x - centre.x) - std::atan2(c.y - centre.y, c.x - centre.x);
+    if (turn < 0) turn += 2 * pi;
+    EXPECT_LT(turn, pi);
+    EXPECT_NEAR(distance(a, b) + radius * turn + distance(c, d), 6, 1e-6);
+    // Straight across the chord.
+    EXPECT_NEAR(b.x, -1, 1e-9);
+    EXPECT_NEAR(c.x, 1, 1e-9);
+}
+
 // A chain that loses a curve or one of its points is no chain: the profile is erased with it.
 TEST(Profile, IsErasedWithACurveOrAPointOfItsChain) {
     for (const char* erased : {"d", "a"}) {

@@ -226,6 +226,12 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
                 "*pin_tangent r s 1 0 ~ slide_tangent r s 1 0; point z 8 0; slide z s 1; same_parameter; "
                 "pin d s 1; pin e r 0; on d e",
          "prune same d e"},
+        // Those points meet only through a twin that both curves hold where they touch.
+        {"points that define two curves, joined through a twin held on both at their contact",
+         tangency_points,
+         arch + "point e 8 0; point f 10 -4; point g 14 -4; point h 16 0; spline r 3 e f g h; point p 8 0; "
+                "*pin_tangent r s 1 0 ~ slide_tangent r s 1 0; pin p s 1; pin p r 0; on p d; on d e",
+         "prune same d e"},
         {"a point of two curves where they touch", attachments,
          arch + "ellipse g 0 -1 1 0 2 1; pin a s 0; fix s g; pin a g 1.57; *pin_tangent g s 0 1.57",
          "add touch g s; add parameter g s; add parameter g s; prune touch g s; prune on a g; prune "
@@ -247,6 +253,27 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
     });
 }
 
+// A point that ends two splines, one of which a scalable set carries with its control points. Held where they
+// touch, the point leaves the set for the partition's list, and a stand-in takes its place among the set's
+// members. The cascade does not count that as a change.
+TEST(CurveRules, SplitAPointThatEndsTwoTouchingSplinesFromTheSetOfOne) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        figure drawn(arch + "point f 10 -4; point g 14 -4; point h 16 0; scalable_spline r d f g h; " +
+                     (held ? "pin_tangent r s 1 0" : "slide_tangent r s 1 0"));
+        g_node& point = drawn["d"];
+        g_node* body = drawn["r"].parent_set();
+        ASSERT_TRUE(body && point.parent_set() == body);
+        EXPECT_FALSE(rule_curve_tangency_points(drawn.part().unknown_list));
+        const node_list& members = *body->member_list();
+        EXPECT_EQ(std::count_if(members.begin(), members.end(),
+                                [&](const g_node& member) { return member.proxied_node() == &point; }),
+                  held ? 1 : 0);
+        EXPECT_EQ(point.parent_set(), held ? nullptr : body);
+        EXPECT_EQ(point.owner() == &drawn.part().unknown_list, held);
+    }
+}
+
 // The start of a parabola that its point drives follows the point, so the point is held there by a fixed
 // parameter. A second point that drives it too is at the start only as drawn.
 TEST(CurveRules, HoldAPointThatDrivesACurveAtTheEndWhereItStays) {
@@ -265,6 +292,41 @@ TEST(CurveRules, HoldAPointThatDrivesACurveAtTheEndWhereItStays) {
             EXPECT_EQ(end->at_end, curve_end::lower);
             EXPECT_TRUE(end->is_fixed());
             EXPECT_EQ(end->parameter(), -8);
+        }
+    }
+}
+
+// Curves that points drive are mirror images, or one curve, exactly when their drivers are: the relation
+// between the curves then goes, and otherwise nothing can keep it.
+TEST(CurveRules, RelateCurvesThatPointsDriveByTheirDrivers) {
+    const curve_shape mirrored{[](double t, auto) {
+                                   return curve_point{{t, -t * t / 4}, {1, -t / 2}, {0, -0.5}};
+                               },
+                               parameter_range{-8, 8}};
+    struct relation {
+        const char* drivers;   // between the points
+        const char* curves;    // between the curves
+        std::string described; // the relation between the curves, as a change names it
+    };
+    for (const relation& one : {relation{"symmetric t p q x", "symmetric s k j x", "symmetric j k"},
+                                relation{"coincident t p q", "coincident s k j", "same j k"}}) {
+        for (const bool alike : {true, false}) {
+            SCOPED_TRACE(std::string(one.curves) + (alike ? "" : ", drivers apart"));
+            const bool mirror = one.described.starts_with("symmetric");
+            figure drawn(std::string("line x 0 0 1 0; fix x; point p 0 3; point q 0 ") +
+                             (mirror ? "-3" : "3"),
+                         drawn::complete, [&](host& h) {
+                             add_driven_curve(h, "k", "p", parabola_shape(), "kp");
+                             add_driven_curve(h, "j", "q", mirror ? mirrored : parabola_shape(), "jq");
+                             if (alike) h.run(one.drivers);
+                             h.run(one.curves);
+                         });
+            const auto checked = [](partition& p) {
+                check_dependent_edges(p.constraint_list);
+                check_dependent_edges(p.internal_constraint_list);
+            };
+            EXPECT_EQ(drawn.changes_by(checked),
+                      std::vector<std::string>{(alike ? "prune " : "stuck ") + one.described});
         }
     }
 }

@@ -671,6 +671,24 @@ TEST_F(DirectInterface, ReadsTheManagersCurveFromTheEngine) {
     EXPECT_EQ(host_questions_about_owned, questions_before);
 }
 
+// Fixing a parameter that is fixed already, or freeing one that is free, leaves it as it is.
+TEST_F(DirectInterface, FindsAndFixesTheParameterOfAConstraintOnACurve) {
+    g_node* curve = add({.type = RKN_PARAMETRIC, .x = 1, .r = 4});
+    g_node* point = add({.type = RKN_POINT, .x = 5});
+    d_node* on = add({.dimension = RKN_COINCIDENT}, point, curve);
+    EXPECT_EQ(direct->find_p_node(on, curve), nullptr);
+    p_node* place = direct->parameter_node_direct(curve, on, nullptr);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(direct->find_p_node(on, curve), place);
+    EXPECT_EQ(direct->find_p_node(on, point), nullptr);
+    EXPECT_EQ(direct->find_p_node(nullptr, curve), nullptr);
+    EXPECT_FALSE(direct->p_not_fixed(place));
+    for (const bool fixed : {true, true, false, false}) {
+        EXPECT_EQ(direct->fix_p_direct(place, fixed), 0u);
+        EXPECT_EQ(direct->p_not_fixed(place), fixed); // "not fixed" reads the fixed word, 0 when fixed
+    }
+}
+
 TEST_F(DirectInterface, ReadsAHostEllipseWithoutAskingBeforeAndAfterItIsSolved) {
     thing ellipse_item{.type = RKN_ELLIPSE, .x = 1, .y = 2, .dx = 3, .dy = 4, .r = 5, .r2 = 2};
     g_node* ellipse = model.add_g(&ellipse_item);
