@@ -1,6 +1,6 @@
-// A map of a few keys, searched in place until it outgrows its room; from then on an ordered map holds them
-// all. Its values are found by their keys alone, never walked in order, so the order of either form does not
-// matter.
+// A map of a few keys, searched in place until it outgrows its room; from then on a larger map of the
+// caller's choice holds them all. Its values are found by their keys alone, never walked in order, so the
+// order of either form does not matter.
 #pragma once
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 namespace rkn {
 
-template <class Key, class Value, std::size_t room>
+template <class Key, class Value, std::size_t room, class Large = std::map<Key, Value>>
 class small_map {
 public:
     // The value at the key, made where there was none.
@@ -28,6 +28,17 @@ public:
         for (auto& [at, value] : few_) by_key_->emplace(at, std::move(value));
         few_.clear();
         return (*by_key_)[key];
+    }
+
+    // The value at the key, or null.
+    const Value* find(const Key& key) const {
+        if (by_key_) {
+            const auto found = by_key_->find(key);
+            return found == by_key_->end() ? nullptr : &found->second;
+        }
+        for (const auto& [at, value] : few_)
+            if (at == key) return &value;
+        return nullptr;
     }
 
     // The value at the key, which the map then forgets; none where there was none.
@@ -51,7 +62,7 @@ public:
 
 private:
     std::vector<std::pair<Key, Value>> few_;
-    std::optional<std::map<Key, Value>> by_key_;
+    std::optional<Large> by_key_;
 };
 
 } // namespace rkn

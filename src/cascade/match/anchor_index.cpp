@@ -6,14 +6,14 @@
 namespace rkn {
 
 g_node* anchor_index::anchor(g_node& node) {
-    if (const auto known = anchors_.find(&node); known != anchors_.end()) return known->second;
-    std::vector<const g_node*> passed{&node};
+    if (g_node* const* known = anchors_.find(&node)) return *known;
+    passed_nodes passed{&node};
     g_node* found = is_anchor(node) ? &node : first_anchor_reached(node, passed);
     for (const g_node* member : passed) anchors_[member] = found;
     return found;
 }
 
-g_node* anchor_index::first_anchor_reached(g_node& start, std::vector<const g_node*>& passed) const {
+g_node* anchor_index::first_anchor_reached(g_node& start, passed_nodes& passed) const {
     visited_nodes entered;
     entered.add(start);
     for (edge_walk walk(start.attached_edges()); half_edge* edge = walk.next();) {

@@ -1,8 +1,10 @@
 // The fixed geometry that holds each component of one relation, found once for the whole component.
 #pragma once
 
+#include "foundation/small_map.h"
+#include "foundation/small_vector.h"
+
 #include <unordered_map>
-#include <vector>
 
 namespace rkn {
 
@@ -17,12 +19,15 @@ public:
     g_node* anchor(g_node& node);
 
 private:
+    // Most components are a few nodes.
+    using passed_nodes = small_vector<const g_node*, 16>;
+
     // Depth first in ring order along the constraints that join the relation, as `find_path` walks: the first
     // fixed geometry reached, and every node reached until then.
-    g_node* first_anchor_reached(g_node& start, std::vector<const g_node*>& passed) const;
+    g_node* first_anchor_reached(g_node& start, passed_nodes& passed) const;
 
     relation_class joined_by_;
-    std::unordered_map<const g_node*, g_node*> anchors_;
+    small_map<const g_node*, g_node*, 16, std::unordered_map<const g_node*, g_node*>> anchors_;
 };
 
 } // namespace rkn
