@@ -57,6 +57,12 @@ bool stays(const g_node& node) {
     return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node);
 }
 
+// A copy that a split has not yet carried onto its source is not where the source is: moving one says
+// nothing of the other. Once carried, the two go together.
+bool goes_with_source(const g_node& copy) {
+    return !copy.is_a(node_class::member_proxy) || copy.proxy_flag();
+}
+
 bool moves_across(const half_edge& edge, cluster_relation relation) {
     return !edge.both_detached() &&
            (joins_by(edge.constraint(), relation) || edge.far_node().proxy_source() == &edge.node());
@@ -80,6 +86,7 @@ public:
 
     bool accept_constraint(half_edge& edge) override { return moves_across(edge, relation_); }
     bool accept_second_edge(half_edge&) override { return false; }
+    bool accept_proxied_node(g_node& proxy) override { return goes_with_source(proxy); }
     bool accept_sub_node(g_node& proxy) override { return !proxy.is_resolved(); }
 
 private:
@@ -130,7 +137,7 @@ bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& m
         if (node.has_sub_nodes())
             for (g_node* proxy : node.sub_nodes())
                 if (!proxy->is_resolved()) reach(*proxy);
-        if (g_node* proxied = node.proxied_node()) reach(*proxied);
+        if (g_node* proxied = node.proxied_node(); proxied && goes_with_source(node)) reach(*proxied);
         if (node.has_offsets())
             for (g_node* offset : node.offsets()) reach(*offset);
     }
