@@ -71,9 +71,14 @@ def one_hub(points):
     return script([*Drawing().statements(), *lines, "evaluate", *expected])
 
 
+def dragged_hub(points):
+    """The hub of `one_hub`, dragged one step."""
+    return script([one_hub(points).rstrip("\n"), "drag h 1 1 1"])
+
+
 # Sketches that are only long.
 LONG = {"coincident_chain": (coincident_chain, [1000, 4000, 20000]), "one_spot": (one_spot, [1000, 4000, 20000]),
-        "one_hub": (one_hub, [1000, 2000, 4000, 20000])}
+        "one_hub": (one_hub, [1000, 2000, 4000, 20000]), "dragged_hub": (dragged_hub, [1000, 2000, 4000])}
 
 
 def long_sketches(host):

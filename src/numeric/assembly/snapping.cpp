@@ -145,8 +145,12 @@ void take_origin_of_set(member_record& record, const g_node* set) {
 void snap_symmetric_members(subproblem& sub) {
     symmetric_snapping snapping(sub);
     const auto all_but_last = std::span(sub.members).first(sub.members.empty() ? 0 : sub.members.size() - 1);
-    for (const member_record& fixed : sub.fixed_members) snapping.snap_mirror_partners(fixed);
-    for (const member_record& member : all_but_last) snapping.snap_mirror_partners(member);
+    // Without a symmetric pair anywhere there is no partner to snap, and a hub point would be read through
+    // at every one of the many small problems that its twins make.
+    if (live_of_type(d_type::symmetry_member) != 0) {
+        for (const member_record& fixed : sub.fixed_members) snapping.snap_mirror_partners(fixed);
+        for (const member_record& member : all_but_last) snapping.snap_mirror_partners(member);
+    }
     for (const member_record& fixed : sub.fixed_members) snapping.snap_to_axis(fixed);
     for (const member_record& member : all_but_last) snapping.snap_to_axis(member);
 }

@@ -2,6 +2,7 @@
 
 #include "curves/pairs/match.h"
 #include "foundation/small_vector.h"
+#include "foundation/struck_places.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/identity_tests.h"
 #include "kinds/splines/conditions/condition_graph.h"
@@ -75,26 +76,20 @@ void mark_repeated_relations(subproblem& sub) {
 class class_index {
 public:
     class_index(const subproblem& sub, std::vector<member_record>& records)
-        : sub_(sub), moving_(&records == &sub.members) {
-        for (member_record& record : records) {
-            if (record.node->is_parameter_like()) continue;
-            for (const key& k : keys_of(*record.node)) entries_.push_back({k, &record});
-        }
-        // Within a class the records keep the order of the list.
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const entry& a, const entry& b) { return a.first < b.first; });
-    }
+        : sub_(sub), moving_(&records == &sub.members), entries_(entries_of(records)),
+          struck_(entries_.size()) {}
 
     // From index `first` on, in order. Each call must ask for a later start than the one before, or the same.
     std::vector<member_record*> candidates(const g_node& reference, int first) {
         std::vector<member_record*> found;
         for (const key& k : keys_of(reference)) {
-            // A record that is passed over is passed over for good: it is struck from its class.
-            for (entry* e = class_begin(k); e != entries_.data() + entries_.size() && e->first == k; ++e) {
-                member_record*& record = e->second;
-                if (!record) continue;
+            // A record that is passed over is passed over for good: it is struck from its class. A class of
+            // many twins that give their freedoms to the first would otherwise be read through at every one.
+            for (std::size_t i = struck_.first_open_from(class_begin(k));
+                 i < entries_.size() && entries_[i].first == k; i = struck_.first_open_from(i + 1)) {
+                member_record* record = entries_[i].second;
                 if (record->index < first || !open(*record, k.first))
-                    record = nullptr;
+                    struck_.strike(i);
                 else
                     found.push_back(record);
             }
@@ -108,9 +103,21 @@ public:
 
 private:
     using key = std::pair<relation_class, int>;
-    using entry = std::pair<key, member_record*>; // null once struck from its class
+    using entry = std::pair<key, member_record*>;
     // A node that is no set has at most one key of each of five classes.
     using key_list = small_vector<key, 8>;
+
+    static std::vector<entry> entries_of(std::vector<member_record>& records) {
+        std::vector<entry> entries;
+        for (member_record& record : records) {
+            if (record.node->is_parameter_like()) continue;
+            for (const key& k : keys_of(*record.node)) entries.push_back({k, &record});
+        }
+        // Within a class the records keep the order of the list.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const entry& a, const entry& b) { return a.first < b.first; });
+        return entries;
+    }
 
     // Each key once, in their order.
     static key_list keys_of(const g_node& node) {
@@ -133,10 +140,12 @@ private:
         return keys;
     }
 
-    // The first entry of the class, or the one after where it would be.
-    entry* class_begin(const key& k) {
-        return std::lower_bound(entries_.data(), entries_.data() + entries_.size(), k,
-                                [](const entry& e, const key& sought) { return e.first < sought; });
+    // The place of the first entry of the class, or of the one after where it would be.
+    std::size_t class_begin(const key& k) const {
+        return static_cast<std::size_t>(
+            std::lower_bound(entries_.begin(), entries_.end(), k,
+                             [](const entry& e, const key& sought) { return e.first < sought; }) -
+            entries_.begin());
     }
 
     bool open(const member_record& record, relation_class which) const {
@@ -155,6 +164,7 @@ private:
     const subproblem& sub_;
     bool moving_;
     std::vector<entry> entries_; // sorted by class
+    struck_places struck_;       // the entries struck from their class
 };
 
 // Whether the nodes of a location class lie close enough together to be snapped; decided once for each.

@@ -3,6 +3,7 @@
 #include "curves/pairs/pair_sides.h"
 #include "geometry/geometry_copy.h"
 #include "graph/incident_queries.h"
+#include "graph/line_incidences.h"
 #include "graph/unknowns/v_node.h"
 #include "numeric/entries.h"
 #include "numeric/equations/edge_equation.h"
@@ -35,10 +36,10 @@ bool coincident_through_images(g_node& point, g_node& line) {
 // The members that stand for the lines through the point's location.
 std::vector<g_node*> lines_through(const subproblem& sub, g_node& point) {
     const auto add_lines_at = [&](const g_node& node, std::vector<g_node*>& to) {
-        for (const half_edge& edge : node.all_edges())
-            if (edge.constraint().is(d_type::coincident) && half_edge_circle_test(edge) &&
-                edge.far_node().is_line())
-                if (g_node* line = member_node_for_identity(sub, edge.far_node())) to.push_back(line);
+        visit_coincidences_with_lines(node, [&](const half_edge& edge) {
+            if (!half_edge_circle_test(edge)) return;
+            if (g_node* line = member_node_for_identity(sub, edge.far_node())) to.push_back(line);
+        });
     };
     const auto add_lines_at_location = [&](std::span<g_node* const> nodes, std::vector<g_node*>& to) {
         for (const g_node* node : nodes)
