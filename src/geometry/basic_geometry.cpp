@@ -39,11 +39,11 @@ std::optional<transform> similarity_taking(vec2 from, vec2 to) {
     return t;
 }
 
-// Once the host has taken the solved motion, which took `start` to `now` and scaled by `scale` on the way:
-// the solved record, from which the next evaluation steps back, as a scale where the translation that it
+// Once the host has taken the solved motion, which took `start` to `now` and scaled past the start on the
+// way: the solved record, from which the next evaluation steps back, as a scale where the translation that it
 // holds could not step back to the start; nothing where it can.
-std::optional<transform> scaled_motion(const internal_geometry& g, vec2 start, vec2 now, double scale) {
-    if (!scales_past_start(scale) || start == now) return std::nullopt;
+std::optional<transform> scaled_motion(const internal_geometry& g, vec2 start, vec2 now) {
+    if (start == now) return std::nullopt;
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const double size = std::max(std::abs(start.x), std::abs(start.y));
@@ -64,11 +64,13 @@ vec2 internal_point::point_point(coords where) const {
 
 // The host's value replaces the start, which the solved record alone still leads from; it keeps a scale where
 // a translation would lose the start's digits.
+// The host's value replaces the start, which the solved record alone still leads from; it keeps a scale where
+// a translation would lose the start's digits.
 void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
-    if (const std::optional<transform> kept =
-            scaled_motion(*this, start, point_, std::exchange(absorbed_scale_, 1.0)))
+    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
+    if (const std::optional<transform> kept = scaled_motion(*this, start, point_))
         record(record_slot::solved) = *kept;
 }
 
@@ -136,7 +138,8 @@ void internal_circle::refresh_from_host() {
     const item_ref circle = item();
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
-    std::optional<transform> kept = scaled_motion(*this, start, centre_, std::exchange(absorbed_scale_, 1.0));
+    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
+    std::optional<transform> kept = scaled_motion(*this, start, centre_);
     if (!kept) return;
     kept->offset0 = radius_ - kept->scale * start_radius; // the radius scales with the record
     record(record_slot::solved) = *kept;

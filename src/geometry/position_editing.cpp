@@ -84,12 +84,9 @@ transform internal_geometry::mode_transform() const {
     return mode_record();
 }
 
-transform internal_geometry::host_mode_transform() const {
-    transform motion = mode_transform();
-    if (motion.scale_is_one() || !(is_point() || is_circle())) return motion;
+void internal_geometry::unscale_for_host(transform& motion) const {
     if (is_circle()) motion.offset0 += (motion.scale - 1) * circle_radius(coords::base);
     absorb_into_translation(motion, generic_point(coords::base));
-    return motion;
 }
 
 transform internal_geometry::reported_mode_record() const {
@@ -236,12 +233,16 @@ double internal_geometry::map_size(double base, coords where) const {
     if (!is_mapped(where)) return base;
     // A circle's records keep a scale only to step back over a huge one; its radius goes with the scale, as
     // composing and inverting records take it to.
-    if (is_circle()) {
-        const double scale = mode_scale();
-        if (std::abs(scale - 1) >= res_epsilon) return scale * base + mode_transform().offset0;
-    }
-    return with_mode_transform(*this, composed_offsets(*this),
-                               [&](const transform& t) { return base + t.offset0; });
+    const auto sized = [&](const transform& t) {
+        return t.scale != 1 && is_circle() && !t.scale_is_one() ? t.scale * base + t.offset0
+                                                                : base + t.offset0;
+    };
+    const auto composed = [this](position_mode mode) {
+        transform t = offsets_after(record(record_slot::previous), record(slot_of(mode)));
+        t.scale = record(record_slot::previous).scale * record(slot_of(mode)).scale;
+        return t;
+    };
+    return with_mode_transform(*this, composed, sized);
 }
 
 double internal_geometry::map_second_size(double base, coords where) const {
