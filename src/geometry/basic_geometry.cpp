@@ -4,6 +4,11 @@
 #include "host/context.h"
 #include "host/routed_calls.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
 namespace rkn {
 namespace {
 
@@ -11,14 +16,66 @@ bool asking_host(const internal_geometry& g) { return current_context->ask_host_
 
 bool has_owner(const internal_geometry& g) { return g.is_application_item() || g.is_extension_item(); }
 
+// A step back by a translation keeps the digits of where the geometry went, and loses those of the start
+// below them. Where its solved motion scaled by more than this either way, and the loss passes this factor
+// of the start's own rounding, the next re-evaluation, which may scale back from the start, would bring the
+// loss out.
+constexpr double lost_start_factor = 0x1p20;
+
+bool scales_past_start(double scale) {
+    return std::abs(scale) > lost_start_factor || std::abs(scale) * lost_start_factor < 1;
+}
+
+// The similarity about the origin that takes `from` to `to`: the same motion of the point as any other that
+// takes it there, but one whose inverse brings `to` back to `from` to the rounding of `from`.
+std::optional<transform> similarity_taking(vec2 from, vec2 to) {
+    const double norm = dot(from, from);
+    if (!(norm > 0)) return std::nullopt;
+    const double along = dot(to, from) / norm, across = cross(from, to) / norm;
+    const double scale = std::hypot(along, across);
+    if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+    transform t{.scale = scale, .cos = along / scale, .sin = -across / scale};
+    t.translate(to - t.apply_point(from));
+    return t;
+}
+
+// Once the host has taken the solved motion, which took `start` to `now` and scaled past the start on the
+// way: the solved record, from which the next evaluation steps back, as a scale where the translation that it
+// holds could not step back to the start; nothing where it can.
+std::optional<transform> scaled_motion(const internal_geometry& g, vec2 start, vec2 now) {
+    if (start == now) return std::nullopt;
+    const transform& solved = g.record(record_slot::solved);
+    if (!solved.scale_is_one()) return std::nullopt;
+    const double size = std::max(std::abs(start.x), std::abs(start.y));
+    const double reach = std::max(std::abs(now.x), std::abs(now.y));
+    const std::optional<transform> back = inverse(solved);
+    if (!back || length(back->apply_point(now) - start) <= lost_start_factor * res_epsilon * size)
+        return std::nullopt;
+    if (length(solved.apply_point(start) - now) > lost_start_factor * res_epsilon * reach)
+        return std::nullopt;
+    return similarity_taking(start, now);
+}
+
 } // namespace
 
 vec2 internal_point::point_point(coords where) const {
     return asking_host(*this) ? internal_geometry::point_point(where) : map_point(point_, where);
 }
 
+// The host's value replaces the start, which the solved record alone still leads from; it keeps a scale where
+// a translation would lose the start's digits.
+// The host's value replaces the start, which the solved record alone still leads from; it keeps a scale where
+// a translation would lose the start's digits.
 void internal_point::refresh_from_host() {
-    if (has_owner(*this)) point_ = routed_point_point(item());
+    if (!has_owner(*this)) return;
+    const vec2 start = std::exchange(point_, routed_point_point(item()));
+    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
+    if (const std::optional<transform> kept = scaled_motion(*this, start, point_))
+        record(record_slot::solved) = *kept;
+}
+
+void internal_point::note_absorbed_scale(double scale, bool whole) {
+    absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
 }
 
 internal_line::internal_line(const internal_line& source) : internal_geometry(geometry_kind::line) {
@@ -79,8 +136,17 @@ bool internal_circle::same_size_in_records() const {
 void internal_circle::refresh_from_host() {
     if (!has_owner(*this)) return;
     const item_ref circle = item();
-    centre_ = routed_circle_center(circle);
-    radius_ = routed_circle_radius(circle);
+    const vec2 start = std::exchange(centre_, routed_circle_center(circle));
+    const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
+    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
+    std::optional<transform> kept = scaled_motion(*this, start, centre_);
+    if (!kept) return;
+    kept->offset0 = radius_ - kept->scale * start_radius; // the radius scales with the record
+    record(record_slot::solved) = *kept;
+}
+
+void internal_circle::note_absorbed_scale(double scale, bool whole) {
+    absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
 }
 
 } // namespace rkn

@@ -24,7 +24,10 @@ public:
     void refresh_from_host() override;
 
 private:
+    void note_absorbed_scale(double scale, bool whole) override;
+
     vec2 point_{};
+    double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the point
 };
 
 class internal_line : public internal_geometry {
@@ -90,8 +93,11 @@ public:
     void refresh_from_host() override;
 
 private:
+    void note_absorbed_scale(double scale, bool whole) override;
+
     vec2 centre_{};
     double radius_ = 1.0;
+    double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the circle
 };
 
 } // namespace rkn

@@ -188,6 +188,13 @@ public:
     // ---- The records: reading
 
     transform mode_transform() const; // the current transform, composed as the mode demands
+    // The same as the host applies it to its item: the scale that a point's or a circle's record may keep,
+    // which the host does not apply to them, is taken into the translation.
+    transform host_mode_transform() const {
+        transform motion = mode_transform();
+        if (!motion.scale_is_one() && (is_point() || is_circle())) unscale_for_host(motion);
+        return motion;
+    }
     // A record whose value is known is answered from a constant, so that its lines are not read.
     const transform& record(record_slot slot) const {
         const int index = record_index(slot);
@@ -402,8 +409,12 @@ protected:
     // Takes over the kind, host item and flags of `source`, and the records of its `record_holder`.
     void copy_header(const internal_geometry& source);
     internal_geometry& self() const { return const_cast<internal_geometry&>(*this); }
+    // The solved record has taken a motion of this scale into its translation; `whole` where the motion is
+    // the whole of it. A kind that keeps its values notes it, for when the host gives them again.
+    virtual void note_absorbed_scale(double /*scale*/, bool /*whole*/) {}
 
 private:
+    void unscale_for_host(transform& motion) const; // takes a point's or circle's scale into the rest
     // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;
     vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`

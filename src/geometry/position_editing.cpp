@@ -84,6 +84,11 @@ transform internal_geometry::mode_transform() const {
     return mode_record();
 }
 
+void internal_geometry::unscale_for_host(transform& motion) const {
+    if (is_circle()) motion.offset0 += (motion.scale - 1) * circle_radius(coords::base);
+    absorb_into_translation(motion, generic_point(coords::base));
+}
+
 transform internal_geometry::reported_mode_record() const {
     if (!current_context->snapshot_mode) return mode_record();
     return snapshot ? snapshot_transform(*this, snapshot_slot(), true) : transform{};
@@ -226,8 +231,18 @@ vec2 moved_reading::line_direction() const {
 
 double internal_geometry::map_size(double base, coords where) const {
     if (!is_mapped(where)) return base;
-    return with_mode_transform(*this, composed_offsets(*this),
-                               [&](const transform& t) { return base + t.offset0; });
+    // A circle's records keep a scale only to step back over a huge one; its radius goes with the scale, as
+    // composing and inverting records take it to.
+    const auto sized = [&](const transform& t) {
+        return t.scale != 1 && is_circle() && !t.scale_is_one() ? t.scale * base + t.offset0
+                                                                : base + t.offset0;
+    };
+    const auto composed = [this](position_mode mode) {
+        transform t = offsets_after(record(record_slot::previous), record(slot_of(mode)));
+        t.scale = record(record_slot::previous).scale * record(slot_of(mode)).scale;
+        return t;
+    };
+    return with_mode_transform(*this, composed, sized);
 }
 
 double internal_geometry::map_second_size(double base, coords where) const {
@@ -265,7 +280,9 @@ void internal_geometry::set_mode_transform(const transform& t, bool track) {
 }
 
 void internal_geometry::set_mode_transform_absorbing(transform t, bool track) {
-    if (!t.scale_is_one()) absorb_scale(t, coords::base);
+    if (t.scale_is_one()) return set_mode_transform(t, track);
+    if (slot_of(current_position_mode()) == record_slot::solved) note_absorbed_scale(t.scale, true);
+    absorb_scale(t, coords::base);
     set_mode_transform(t, track);
 }
 
@@ -275,7 +292,9 @@ void internal_geometry::compose_mode_transform(const transform& t, bool track) {
 }
 
 void internal_geometry::compose_mode_transform_absorbing(transform t, bool track) {
-    if (!t.scale_is_one()) absorb_scale(t, coords::current);
+    if (t.scale_is_one()) return compose_mode_transform(t, track);
+    if (slot_of(current_position_mode()) == record_slot::solved) note_absorbed_scale(t.scale, false);
+    absorb_scale(t, coords::current);
     compose_mode_transform(t, track);
 }
 

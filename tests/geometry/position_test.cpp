@@ -201,6 +201,29 @@ TEST(Geometry, AbsorbsAScaleIntoItsPlaceAndSizes) {
     EXPECT_DOUBLE_EQ(ellipse.ellipse_minor_radius(coords::base), 2);
 }
 
+// A record that keeps a scale, as a circle's does to step back over a huge one, scales its radius too, so
+// that the step back gives the start's radius to its own digits; the host, which scales no circle, is told
+// the same motion without the scale.
+TEST(Geometry, ACircleWhoseRecordKeepsAScaleScalesItsRadiusAndTellsTheHostNoScale) {
+    internal_circle circle({2e-6, 1e-6}, 3e-6);
+    transform grown = transform::rotation(0.2);
+    grown.scale_about({0, 0}, 1e12);
+    grown.offset0 = 0.25;
+    circle.record(record_slot::solved) = grown;
+    const double radius = 3e6 + 0.25;
+    EXPECT_DOUBLE_EQ(circle.circle_radius(), radius);
+    const transform told = circle.host_mode_transform();
+    EXPECT_EQ(told.scale, 1);
+    EXPECT_TRUE(lies_at(told.apply_point(circle.circle_center(coords::base)), circle.circle_center(), 1e-3));
+    EXPECT_DOUBLE_EQ(circle.circle_radius(coords::base) + told.offset0, radius);
+
+    internal_circle moved(circle.circle_center(), radius);
+    moved.record(record_slot::previous) = *inverse(grown);
+    const position_mode_scope incremental(position_mode::incremental);
+    EXPECT_NEAR(moved.circle_radius(), 3e-6, 1e-20);
+    EXPECT_TRUE(lies_at(moved.circle_center(), {2e-6, 1e-6}, 1e-20));
+}
+
 TEST(GeometryCopy, MovesWithoutItsSource) {
     internal_circle circle({0, 0}, 2);
     circle.translate_mode_transform({1, 0});

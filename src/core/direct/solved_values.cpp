@@ -123,7 +123,7 @@ void enquire_mode_transform(engine_core& core, g_node* node, void** record, unsi
             const internal_geometry& source = geometry.copy_source();
             if (record) *record = source.as_spline() ? static_cast<void*>(source.as_spline()) : nullptr;
             unbounded = !source.is_bounded();
-            motion = geometry.mode_transform();
+            motion = geometry.host_mode_transform();
             return 0;
         });
     if (periodic) *periodic = unbounded;

@@ -35,7 +35,7 @@ bool g_node_regenerate(internal_geometry& g, bool undo) {
 void report_g_change(internal_geometry& g, bool force, bool to_extension) {
     if (g.is_offset()) return g.report_offset_change(force, to_extension);
     const item_ref item{g.application_pointer(), g.extension_item(), to_extension};
-    const transform motion = g.mode_transform();
+    const transform motion = g.host_mode_transform();
     // The host's answers may be what the radii are read from, so both are read before either is reported.
     const bool resized = !motion.offset0_negligible() && (g.is_circle() || g.is_ellipse());
     const bool narrowed = !motion.offset1_negligible() && g.is_ellipse();
