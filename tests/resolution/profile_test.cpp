@@ -140,6 +140,42 @@ TEST(Profile, StretchesARunOfLinesAndAnArcBetweenFixedEndsToALength) {
     EXPECT_NEAR(c.x, 1, 1e-9);
 }
 
+// The same run, drawn clockwise, asked for an area of either sign: asked for the other sign, it folds over
+// its chord, and a trial solve that reverses the arc must leave the real one starting from the arc as drawn.
+TEST(Profile, TakesAnAreaOfEitherSignOnARunBetweenFixedEnds) {
+    for (const double wanted : {5.0, -5.0}) {
+        SCOPED_TRACE(wanted);
+        host h(
+            "point a -2 0 \n point d 2 0 \n fix a d \n point b -1 1 \n point c 1 1 \n line l -2 0 1 1 \n"
+            "line m 2 0 -1 1 \n circle k 0 0.5 1.118033988749895 \n coincident k1 a l \n coincident k2 b l \n"
+            "coincident k3 c m \n coincident k4 d m \n coincident k5 b k \n coincident k6 c k");
+        h.evaluate();
+        add_profile(h, "profile", profile_measure::area, wanted,
+                    {{.forward = true, .start = h.g("a"), .end = h.g("b"), .curve = h.g("l")},
+                     {.forward = false, .start = h.g("b"), .end = h.g("c"), .curve = h.g("k")},
+                     {.forward = true, .start = h.g("c"), .end = h.g("d"), .curve = h.g("m")}},
+                    false);
+        h.evaluate();
+        const vec2 a = h.at("a"), b = h.at("b"), c = h.at("c"), d = h.at("d"), centre = h.at("k");
+        const double radius = h.radius("k");
+        const double side = wanted > 0 ? -1 : 1;
+        EXPECT_GT(side * b.y, 0.5);
+        EXPECT_LT(length(b) + length(c), 6);
+        // The area swept about the mean of the points, the arc bulging away from the fixed ends.
+        const auto angle = [&](vec2 p) { return std::atan2(p.y - centre.y, p.x - centre.x); };
+        const auto turn_to = [](double from, double to) {
+            return std::remainder(to - from - pi, 2 * pi) + pi;
+        };
+        const double from = angle(b), far_side = angle(centre + vec2{0, side * radius});
+        const double sweep = turn_to(from, far_side) < turn_to(from, angle(c)) ? turn_to(from, angle(c))
+                                                                               : -turn_to(angle(c), from);
+        const vec2 about = 0.25 * (a + b + c + d);
+        const auto swept = [&](vec2 p, vec2 q) { return 0.5 * cross(p - about, q - about); };
+        const double arc = swept(b, centre) + swept(centre, c) + 0.5 * sweep * radius * radius;
+        EXPECT_NEAR(swept(a, b) + arc + swept(c, d), wanted, 1e-6);
+    }
+}
+
 // A chain that loses a curve or one of its points is no chain: the profile is erased with it.
 TEST(Profile, IsErasedWithACurveOrAPointOfItsChain) {
     for (const char* erased : {"d", "a"}) {

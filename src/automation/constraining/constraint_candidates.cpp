@@ -2,6 +2,7 @@
 
 #include "automation/checks/checks.h"
 #include "automation/relation_windows.h"
+#include "cascade/match/incidence.h"
 #include "curves/measure/kind_rules.h"
 #include "foundation/resolutions.h"
 #include "geometry/internal_geometry.h"
@@ -26,10 +27,6 @@ bool is_open(std::initializer_list<const g_node*> nodes) {
     if (current_options().autocon_max_constraints) return true;
     return std::any_of(nodes.begin(), nodes.end(),
                        [](const g_node* g) { return g->is(node_status::under_defined); });
-}
-
-bool in_one_set(const g_node& a, const g_node& b) {
-    return a.parent_set() && a.parent_set() == b.parent_set();
 }
 
 std::pair<g_node*, g_node*> lower_kind_first(g_node& a, g_node& b) {

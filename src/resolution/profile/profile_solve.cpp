@@ -1,5 +1,6 @@
 // Moves the own members of a profile node until the chain has its value. A failure leaves them where the last
 // step put them.
+#include "geometry/position_mode.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/profile_measures.h"
 #include "graph/node_predicates.h"
@@ -217,12 +218,37 @@ private:
     std::vector<hanging_run> hanging_;
 };
 
+// A trial pass only learns whether the chain can be solved, and the real pass starts again from the drawn
+// positions; so it must start from the directions that they were drawn with too, or the same arcs measure on
+// their other sides.
+class directions_kept_through_trial {
+public:
+    explicit directions_kept_through_trial(profile_node& profile) : profile_(profile) {
+        if (!in_trial_mode()) return;
+        for (const profile_entry& entry : profile.entries()) forward_.push_back(entry.forward);
+    }
+    ~directions_kept_through_trial() {
+        const std::span<profile_entry> entries = profile_.entries();
+        for (std::size_t i = 0; i < forward_.size() && i < entries.size(); ++i)
+            if (entries[i].forward != forward_[i]) profile_.reverse_entry(entries[i]);
+    }
+    directions_kept_through_trial(const directions_kept_through_trial&) = delete;
+    directions_kept_through_trial& operator=(const directions_kept_through_trial&) = delete;
+
+private:
+    profile_node& profile_;
+    std::vector<bool> forward_;
+};
+
 bool profile_node::apply_solution(const solve_request&) {
     if (plan_.mode == profile_solve_mode::value_is_free ||
         plan_.mode == profile_solve_mode::solved_numerically)
         return true;
-    const mode_result result =
-        plan_.mode == profile_solve_mode::none ? mode_result::failed : profile_solver(*this).solve();
+    const mode_result result = [&] {
+        if (plan_.mode == profile_solve_mode::none) return mode_result::failed;
+        const directions_kept_through_trial kept(*this);
+        return profile_solver(*this).solve();
+    }();
     const std::vector<g_node*> following = followers();
     set_mode_value(result);
     for (g_node* node : following) node->set_mode_value(result);
