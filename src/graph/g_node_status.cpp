@@ -177,12 +177,15 @@ void g_node::begin_status(bool keep_first) {
 
 namespace {
 
+// Dragged, or listed for a move: either way the host put it where it is.
 bool dragged_out_of_its_set(const g_node& node) {
-    return node.is_fixed_or_frozen() && node.is_moved() && node.dependants.set && !node.parent_set();
+    return node.is_fixed_or_frozen() && (node.is_moved() || node.flags.moved) && node.dependants.set &&
+           !node.parent_set();
 }
 
 // A set is one body: what puts one of its members back puts back the whole set, the members that left it for
-// the solve, and a fixed member that a drag took out of it, which would otherwise stay where it was dragged.
+// the solve, and a fixed member that a drag or a move took out of it, which would otherwise stay where the
+// host put it.
 void put_back_with_its_set(const g_node& node) {
     g_node* set = node.parent_set() ? node.parent_set() : node.dependants.set;
     if (!set || !set->member_list()) return;

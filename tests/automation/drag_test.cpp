@@ -519,6 +519,21 @@ TEST(move, a_fixed_member_that_its_set_cannot_follow_stays_with_it) {
     EXPECT_NEAR(h.radius("c"), 4, 1e-8);
 }
 
+// p cannot lie on l and as far from m as from l, for its set holds it 7 from m. The move fails, and the
+// failure that puts the set back puts back with it the fixed member that the host moved out of it.
+TEST(move, a_fixed_member_goes_back_with_its_set_when_the_move_fails) {
+    host h("point p -10 -10 \n line l 2 -4 6 -5 \n line m -3 -7 0 1 \n point q -10 7 \n fix p \n"
+           "set s p q m \n coincident on p l \n midpoint mid m l p");
+    g_node* node = h.g("p");
+    motion by(-10, -10);
+    double(*matrix)[3] = by.matrix;
+    EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
+              RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "p", {-10, -10}));
+    EXPECT_TRUE(is_at(h, "q", {-10, 7}));
+    EXPECT_TRUE(is_at(h, "m", {-3, -7}));
+}
+
 // While the set is split, a stand-in holds the place of its fixed member; the set is not carried off it.
 TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
     for (const RKN_solving_mode mode : all_modes) {

@@ -140,7 +140,11 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
         store_dragged_transform(*record.helper_line, t);
 
     if (!is_fixed_or_frozen() && (anchor_follows || !record.anchor || in_trial_mode())) {
-        if (single_fixed_member && !unmoved_by(single_fixed_member->geometry(), t)) return;
+        // A copy that stands in for a fixed member holds the set as that member would.
+        if (std::any_of(members.begin(), members.end(), [&](const g_node& member) {
+                return holds_its_set(member) && !unmoved_by(member.geometry(), t);
+            }))
+            return;
         for (g_node& node : members) {
             store_dragged_transform(node, t);
             node.flags.moved = true;
