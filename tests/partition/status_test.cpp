@@ -175,6 +175,17 @@ TEST(Statuses, KeepASplineAsLooseAsAControlPointThatANumericSolveLeftFree) {
     for (const char* name : {"d", "s"}) EXPECT_EQ(h.status(name), "G_UNDER_DEFINED") << name;
 }
 
+// A trial solve that fails where it started puts its nodes back where the real pass has them. They are
+// displaced again, or they would look as if nothing could move them: here nothing is fixed at all.
+TEST(Statuses, CallNothingWellDefinedThatAFailedTrialSolvePutBack) {
+    figure drawn("point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; point f 10 -4; "
+                 "point g 14 -4; point h 16 0; scalable_spline r d f g h; pin_tangent r s 1 0");
+    host& h = drawn.sketch();
+    h.evaluate();
+    for (const char* name : {"a", "b", "c", "d", "f", "g", "h", "s", "r"})
+        EXPECT_EQ(h.status(name), "G_UNDER_DEFINED") << name;
+}
+
 // Two points made one geometry by a coincidence are held together: each has one distance to a fixed point,
 // too little alone, but the two together are enough.
 TEST(Statuses, HoldTwoCoincidentPointsByWhatHoldsEither) {

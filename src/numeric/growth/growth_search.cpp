@@ -89,14 +89,7 @@ public:
                 for (g_node& carried : *node.member_list()) rewind(carried);
         }
         for (const member_record& member : fixed_members) rewound.set(*member.node);
-        // In a trial pass what went back to where the pass started is displaced again, or the trial would
-        // end where the real pass does and make it look as if nothing could move it. That includes members
-        // that the failed solve of their own sub-problem put back there.
-        if (in_trial_mode()) {
-            for (const member_record& member : members)
-                if (member.node->mode_transform_negligible()) rewound.set(*member.node);
-            jig_resolved(part, 1, &rewound);
-        }
+        if (in_trial_mode()) jig_resolved(part, 1, &rewound);
     }
 
 private:
