@@ -111,10 +111,11 @@ void decide_dependent_curves(node_list& nodes) {
     });
 }
 
-// A node that a numeric solve placed is well defined after all when the solve vouches for it.
+// A node that a numeric solve placed is well defined after all when the solve vouches for it. A curve that
+// its drivers define is as defined as they are, which the solve cannot vouch for.
 void take_solver_verdict(g_node& node) {
     if (!node.is_parameter_like() && !node.is_held_geometry() && node.is(node_status::under_defined) &&
-        node.resolving_node && node.resolving_node->counts_as_well_defined())
+        !is_dependent_curve(node) && node.resolving_node && node.resolving_node->counts_as_well_defined())
         make_well_defined(node);
 }
 

@@ -6,6 +6,7 @@
 #include "partition/partition.h"
 #include "partition/status.h"
 #include "support/engine_of.h"
+#include "support/figure.h"
 #include "support/host.h"
 
 namespace rkn::test {
@@ -161,6 +162,28 @@ TEST(Statuses, TakeTheWordOfANumericSolveThatPlacedTheNodes) {
     compute_partition_status(p);
     for (const char* name : {"v1", "v2", "v3"})
         EXPECT_EQ(h.g(name)->status(), node_status::well_defined) << name;
+}
+
+// The same solve cannot vouch for a curve that its control points define: the spline is as defined as they
+// are. Here the end that it shares with a rigid spline touching it there is still free to move, and the
+// solve that placed both splines from the three fixed points had been taken at its word.
+TEST(Statuses, KeepASplineAsLooseAsAControlPointThatANumericSolveLeftFree) {
+    figure drawn("point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; point f 10 -4; "
+                 "point g 14 -4; point h 16 0; rigid_spline r d f g h; pin_tangent r s 1 0; fix a b c");
+    host& h = drawn.sketch();
+    h.evaluate();
+    for (const char* name : {"d", "s"}) EXPECT_EQ(h.status(name), "G_UNDER_DEFINED") << name;
+}
+
+// A trial solve that fails where it started puts its nodes back where the real pass has them. They are
+// displaced again, or they would look as if nothing could move them: here nothing is fixed at all.
+TEST(Statuses, CallNothingWellDefinedThatAFailedTrialSolvePutBack) {
+    figure drawn("point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; point f 10 -4; "
+                 "point g 14 -4; point h 16 0; scalable_spline r d f g h; pin_tangent r s 1 0");
+    host& h = drawn.sketch();
+    h.evaluate();
+    for (const char* name : {"a", "b", "c", "d", "f", "g", "h", "s", "r"})
+        EXPECT_EQ(h.status(name), "G_UNDER_DEFINED") << name;
 }
 
 // Two points made one geometry by a coincidence are held together: each has one distance to a fixed point,

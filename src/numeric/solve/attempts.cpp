@@ -12,6 +12,8 @@
 #include "numeric/solve/system.h"
 #include "numeric/solve/tangent_start.h"
 #include "partition/counts.h"
+#include "partition/partition.h"
+#include "partition/solve_passes.h"
 #include "resolution/apply_solution.h"
 
 #include <algorithm>
@@ -228,6 +230,16 @@ private:
     bool has_extra_entries_ = false;
 };
 
+// A failed solve in a trial pass can leave members where the real pass has them, the trial's displacement
+// undone. They are displaced again, or they would look as if nothing could move them.
+void displace_again_in_trial(const subproblem& sub) {
+    if (!in_trial_mode() || sub.members.empty()) return;
+    node_set undone;
+    for (const member_record& member : sub.members)
+        if (member.node->mode_transform_negligible()) undone.set(*member.node);
+    if (partition* p = sub.members.front().node->owner_partition()) jig_resolved(*p, 1, &undone);
+}
+
 } // namespace
 
 solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
@@ -238,7 +250,10 @@ solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
     solve_result result = sequence.run();
     if (is_solved(result) && split_piece_lost_its_shape(sub)) result = solve_result::failed;
     links.reset();
-    if (!is_solved(result)) sequence.restore();
+    if (!is_solved(result)) {
+        sequence.restore();
+        displace_again_in_trial(sub);
+    }
     // The curves are rebuilt where the solve left their drivers, and the places found on them are kept.
     const subproblem* found = is_solved(result) ? &sub : nullptr;
     return update_dependent_members(sub, true, found) ? result : solve_result::failed;
