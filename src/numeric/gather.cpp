@@ -1,5 +1,6 @@
 // The ways of filling a sub-problem.
 #include "graph/component_walk.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/incident_queries.h"
 #include "graph/queries/collections.h"
@@ -42,6 +43,9 @@ public:
         if (!edge.both_attached()) return false;
         if (is_settled(edge.node())) return true;
         if (constraint.retired) return false;
+        // What the set keeps by itself asks nothing of it; as an entry it would pass for an equation that
+        // places the set, and hand the relation on the other side of a split over as solved.
+        if (held_by_its_set(constraint)) return true;
         // A constraint between two members is met from both ends, and taken from its first.
         const g_node& other = edge.far_node();
         if (&edge != &constraint.first_edge() && !other.is_fixed_or_frozen() && !is_settled(other) &&

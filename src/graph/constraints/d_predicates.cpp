@@ -90,6 +90,11 @@ bool is_single_owner_of_unknown(const d_node& edge) {
 
 bool group_internal_distance(d_node& edge) { return is_length(edge) && edge.ends_in_same_group(); }
 
+bool held_by_its_set(d_node& edge) {
+    if (is_single_owner_of_unknown(edge) || !edge.ends_in_same_set()) return false;
+    return !in_scalable_set(edge.first()) || edge.is_not_plain_length();
+}
+
 bool d_node::group_internal_logical() { return !is_length(*this) && ends_in_same_group(); }
 
 bool is_internal_constraint(const d_node& edge) {

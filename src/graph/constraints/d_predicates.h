@@ -30,6 +30,9 @@ bool d_node_clusterable(const d_node& edge);
 bool is_single_owner_of_unknown(const d_node& edge);
 // A length inside a set: scaling the set changes it.
 bool group_internal_distance(d_node& edge);
+// Joins two members of one set, which holds it whatever the set does: every constraint of a rigid set, and
+// of a scalable set those that carry no length.
+bool held_by_its_set(d_node& edge);
 // Not one of the host's constraints.
 bool is_internal_constraint(const d_node& edge);
 // Made by automatic dimensioning.

@@ -71,17 +71,11 @@ bool is_elementary_pair(const g_node& a, const g_node& b) {
     return false;
 }
 
-bool is_fixed_by_set(d_node& constraint) {
-    if (is_single_owner_of_unknown(constraint) || !constraint.ends_in_same_set()) return false;
-    return !in_scalable_set(constraint.first()) || constraint.variable_link || !constraint.is_dimension() ||
-           constraint.is_angular() || constraint.value_link();
-}
-
 // `sized` is on the nodes whose radius the sub-problem has already.
 bool needs_entry(d_node_base& constraint, const growth_lists& round, traversal_mark& sized) {
     if (constraint.variable_link && !round.has(constraint.variable_link->node())) return false;
     if (d_node* edge = constraint.as_d_node()) {
-        if (is_fixed_by_set(*edge)) return false;
+        if (held_by_its_set(*edge)) return false;
         if (is_shared_parameter(*edge) && !round.has(edge->valued_p_node()->constraint())) return false;
         return &edge->chain_tail() == edge || !round.has(edge->chain_tail());
     }
