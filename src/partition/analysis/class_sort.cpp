@@ -6,6 +6,7 @@
 #include "graph/node_fetch.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace rkn {
@@ -22,8 +23,18 @@ constexpr int room = 32;
 
 class_buckets sort_into_classes(node_list& nodes, int classes, bool keep_buckets) {
     const int count = 2 * classes + 1;
-    // All kinds, from the list's kind index while it stands, without a read of each member's link.
-    const std::vector<g_node*> members = nodes.members_of_kinds(~kind_mask{0});
+    // The members in ring order: a short list's walked in place, a longer one's from its kind index while
+    // that stands, without a read of each member's link.
+    small_vector<g_node*, room> walked;
+    std::vector<g_node*> indexed;
+    if (nodes.size() < room) {
+        for (g_node& node : nodes) walked.push_back(&node);
+    } else {
+        indexed = nodes.members_of_kinds(~kind_mask{0});
+    }
+    const std::span<g_node* const> members =
+        indexed.empty() ? std::span<g_node* const>(walked.data(), static_cast<std::size_t>(walked.size()))
+                        : std::span<g_node* const>(indexed);
     const int total = static_cast<int>(members.size());
     small_vector<int, room> bucket_of;
     bucket_of.reserve(total);

@@ -81,8 +81,8 @@ sorted_list sort(int count, bool keep_buckets) {
 }
 
 TEST(ClassSort, LeavesTheSameListWithOrWithoutItsBucketsAndKeepsEachClassInItsOrder) {
-    // Within the room kept in place, and beyond it.
-    for (const int count : {1, 9, 40}) {
+    // Within the room kept in place, beyond it, and where the list keeps an index of its kinds.
+    for (const int count : {1, 9, 40, 70}) {
         const sorted_list kept = sort(count, true), bare = sort(count, false);
         EXPECT_EQ(kept.order, bare.order) << count;
         EXPECT_EQ(kept.revision, bare.revision) << count;
