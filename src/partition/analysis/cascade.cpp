@@ -1,4 +1,5 @@
 #include "partition/analysis/cascade.h"
+#include "partition/analysis/class_sort.h"
 
 #include "automation/drag/move_and_evaluate.h"
 #include "cascade/construction/construction_steps.h"
@@ -253,7 +254,7 @@ private:
             {[](cascade& c) { rule_common_contact_tangencies(c.nodes_); }},
             {[](cascade& c) { rule_shared_tangent_lines(c.nodes_); }},
             {[](cascade& c) { rule_redundant_incidences(c.nodes_); }},
-            {[](cascade& c) { tangency_cycle_pass(c.sort_into_classes()); }, true},
+            {[](cascade& c) { c.sort_into_classes_for_tangency_cycles(); }, true},
             abort_point,
 
             // By images under symmetries and patterns.
@@ -416,48 +417,14 @@ private:
         }
     }
 
-    // By direction, or else by location, counted into their buckets. The list is left with the last bucket
-    // first, each in the order that the list had.
-    class_buckets sort_into_classes() {
+    // Sorts the list into its classes. Where no tangency lives, the cycle pass reads nothing of the buckets.
+    void sort_into_classes_for_tangency_cycles() {
         class_merge_scope::settle();
-        const std::size_t count = 2 * static_cast<std::size_t>(direction_and_location_classes_) + 1;
-        // All kinds, from the list's kind index while it stands, without a read of each member's link.
-        const std::vector<g_node*> members = nodes_.members_of_kinds(~kind_mask{0});
-        std::vector<std::size_t> bucket_of;
-        bucket_of.reserve(members.size());
-        class_buckets buckets{.nodes = std::vector<g_node*>(members.size()), .first = {}};
-        buckets.first.assign(count + 1, 0);
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            if (i + sort_fetch_distance < members.size())
-                node_fetch::node_itself(members[i + sort_fetch_distance]);
-            const g_node* node = members[i];
-            const int id = (node->direction_id() != 0 ? node->direction_id() : node->location_id()) %
-                           static_cast<int>(count);
-            bucket_of.push_back(static_cast<std::size_t>(id < 0 ? id + static_cast<int>(count) : id));
-            ++buckets.first[bucket_of.back() + 1];
-        }
-        for (std::size_t b = 1; b <= count; ++b) buckets.first[b] += buckets.first[b - 1];
-        std::vector<std::size_t> next(buckets.first.begin(), buckets.first.end() - 1);
-        for (std::size_t i = members.size(); i-- > 0;) buckets.nodes[next[bucket_of[i]]++] = members[i];
-        // Moving a node to the end writes it and the nodes on either side of it, which it names.
-        const std::size_t total = buckets.nodes.size();
-        const auto moved_after = [&](std::size_t moves) { return buckets.nodes[total - 1 - moves]; };
-        for (std::size_t moves = 0; moves < total; ++moves) {
-            if (moves + 2 * sort_fetch_distance < total)
-                fetch_lines(moved_after(moves + 2 * sort_fetch_distance));
-            if (moves + sort_fetch_distance < total) {
-                const g_node* soon = moved_after(moves + sort_fetch_distance);
-                fetch_lines(soon->previous_member());
-                fetch_lines(soon->next_member());
-            }
-            nodes_.push_back(*moved_after(moves));
-        }
-        return buckets;
+        const bool cycles_possible = current_counts().tangents != 0;
+        const class_buckets buckets =
+            sort_into_classes(nodes_, direction_and_location_classes_, cycles_possible);
+        if (cycles_possible) tangency_cycle_pass(buckets);
     }
-
-    // How many nodes ahead the passes of `sort_into_classes` over every node ask for it from memory: each
-    // step is a few instructions, and one trip to memory lasts some tens of them.
-    static constexpr std::size_t sort_fetch_distance = 16;
 
     // Retired contacts have served the rules; only relations that make classes stay in the graph.
     void finish() {
