@@ -1,4 +1,6 @@
+#include "cascade/implied/curves/attachments.h"
 #include "cascade/implied/rules.h"
+#include "cascade/match/spans.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "host/context.h"
 #include "partition/analysis/dependent_edges.h"
@@ -251,6 +253,34 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
          "prune on p t"},
     });
+}
+
+// A point held on a curve at a place of its own, and also plainly, while it sits at the contact of that curve
+// with another whose place it shares there. The plain coincidence goes, and with it every place on the curve
+// that leads to the point or to its twin; a place on the curve of a point apart stays.
+TEST(CurveRules, PruneThePlacesOnACurveThatLeadToAPointWhoseCoincidenceGoes) {
+    {
+        figure drawn(ellipse + arch +
+                     "slide_tangent s e 1 0.5; point p 4 3; slide p e 1; same_parameter; point r 4 3; "
+                     "slide p s 0.5; slide r s 0.5; same_parameter; on p r; on s p");
+        const auto between = [&](d_type type, const char* a, const char* b, bool with_place) -> d_node* {
+            for (constraint_ring* list :
+                 {&drawn.part().constraint_list, &drawn.part().internal_constraint_list})
+                for (d_node& constraint : *list)
+                    if (constraint.type() == type && &constraint.first() == &drawn[a] &&
+                        &constraint.second() == &drawn[b] && constraint.has_p_node_edge == with_place)
+                        return &constraint;
+            return nullptr;
+        };
+        d_node* plain = between(d_type::coincident, "s", "p", false);
+        d_node* shared = between(d_type::curve_parameter, "e", "p", false);
+        ASSERT_TRUE(plain && shared);
+        const std::vector<std::string> pruned = {"prune on p s", "prune parameter p s",
+                                                 "prune parameter r s"};
+        EXPECT_EQ(
+            drawn.changes_by([&](partition&) { prune_implied_coincidence(*plain, length_class(shared)); }),
+            pruned);
+    }
 }
 
 // A point that ends two splines, one of which a scalable set carries with its control points. Held where they
