@@ -1,4 +1,6 @@
+#include "cascade/implied/curves/attachments.h"
 #include "cascade/implied/rules.h"
+#include "cascade/match/spans.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "host/context.h"
 #include "partition/analysis/dependent_edges.h"
@@ -88,10 +90,11 @@ TEST(CurveRules, KnowTheEndsOfAnEllipsesAxes) {
 }
 
 // The four ends of the axes make a rhombus about the centre.
+const std::string ends = ellipse +
+                         "point p 6 0; point q 0 3; point r -6 0; point s 0 -3; pin p e 0; "
+                         "pin q e 1.5707963267948966; pin r e 3.141592653589793; pin s e 4.71238898038469; ";
+
 TEST(CurveRules, PruneWhatTheRhombusOfTheAxisEndsRepeats) {
-    const std::string ends =
-        ellipse + "point p 6 0; point q 0 3; point r -6 0; point s 0 -3; pin p e 0; "
-                  "pin q e 1.5707963267948966; pin r e 3.141592653589793; pin s e 4.71238898038469; ";
     check_rule_cases({
         {"equal opposite sides", quadrant_pruning, ends + "*equal_distance p q r s",
          "prune span p q; prune span r s"},
@@ -148,6 +151,31 @@ TEST(CurveRules, PruneWhatEllipseConstructionsRepeat) {
          ellipse + "ellipses f; points p q; lines d; on p e f d; on q e f d; on o d; *concentric o f",
          "prune on [ef] [pq]"},
     });
+}
+
+// The rhombus of the axis ends puts the centre on the line through the middles of two opposite sides, so the
+// host's incidence there goes before the constructions are looked for. That line is the midline of two
+// parallel tangents of the ellipse; a circle centred on it that touches both has the ellipse centred there
+// all the same, and its second contact says nothing more.
+TEST(CurveRules, PruneTheSecondContactOfAnEllipseBetweenParallelsOnceItsCentresIncidenceHasGone) {
+    const std::string midline =
+        ends + "line l 6 0 -2 1; line m -6 0 2 -1; on l p q; on m r s; line k 3 1.5 1 2; symmetric p q k; "
+               "line n -3 -1.5 1 2; symmetric r s n; line d 0 0 1 0.5; point a 3 1.5; point b -3 -1.5; "
+               "on a d l k; on b d m n; on o d; line w -4.242640687 2.121320344 2 1; "
+               "line v 4.242640687 -2.121320344 2 1; parallel w v; parallel d w; touch e w v";
+    const auto pruned = [](partition& p) {
+        quadrant_pruning(p);
+        constructions(p);
+    };
+    for (const bool circle : {true, false}) {
+        SCOPED_TRACE(circle);
+        figure drawn(midline + (circle ? "; circle c 12 6 3.794733192; point g 12 6; concentric g c; on g d; "
+                                         "touch c w v"
+                                       : ""));
+        std::vector<std::string> expected = {"prune on d o"};
+        if (circle) expected.push_back("prune touch e v");
+        EXPECT_EQ(drawn.changes_by(pruned), expected);
+    }
 }
 
 TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
@@ -251,6 +279,34 @@ TEST(CurveRules, JoinWhatIsAtOnePlaceOfACurve) {
          ellipse + "*point p 6 0 ~ point p 6 1; line t 6 0 0 1; fix e p; pin_tangent t e 0; on p t",
          "prune on p t"},
     });
+}
+
+// A point held on a curve at a place of its own, and also plainly, while it sits at the contact of that curve
+// with another whose place it shares there. The plain coincidence goes, and with it every place on the curve
+// that leads to the point or to its twin; a place on the curve of a point apart stays.
+TEST(CurveRules, PruneThePlacesOnACurveThatLeadToAPointWhoseCoincidenceGoes) {
+    {
+        figure drawn(ellipse + arch +
+                     "slide_tangent s e 1 0.5; point p 4 3; slide p e 1; same_parameter; point r 4 3; "
+                     "slide p s 0.5; slide r s 0.5; same_parameter; on p r; on s p");
+        const auto between = [&](d_type type, const char* a, const char* b, bool with_place) -> d_node* {
+            for (constraint_ring* list :
+                 {&drawn.part().constraint_list, &drawn.part().internal_constraint_list})
+                for (d_node& constraint : *list)
+                    if (constraint.type() == type && &constraint.first() == &drawn[a] &&
+                        &constraint.second() == &drawn[b] && constraint.has_p_node_edge == with_place)
+                        return &constraint;
+            return nullptr;
+        };
+        d_node* plain = between(d_type::coincident, "s", "p", false);
+        d_node* shared = between(d_type::curve_parameter, "e", "p", false);
+        ASSERT_TRUE(plain && shared);
+        const std::vector<std::string> pruned = {"prune on p s", "prune parameter p s",
+                                                 "prune parameter r s"};
+        EXPECT_EQ(
+            drawn.changes_by([&](partition&) { prune_implied_coincidence(*plain, length_class(shared)); }),
+            pruned);
+    }
 }
 
 // A point that ends two splines, one of which a scalable set carries with its control points. Held where they

@@ -70,6 +70,10 @@ struct coincidence {
 };
 coincidence coincident_or_mirrored(g_node& a, g_node& b);
 
+// Prunes a coincidence that a shared place on a curve implies. The parameter edges that it had go with it,
+// and so do those of any second chain between its ends, other than `chain`. Declared here for tests.
+void prune_implied_coincidence(d_node& incidence, const g_node* chain);
+
 // A point of a curve that lies on a tangent of it, and is drawn at the contact, shares the contact's
 // parameter.
 void point_tangent_equal_parameter(g_node& curve, node_list& nodes, constraint_ring& implied);

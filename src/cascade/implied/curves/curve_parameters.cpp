@@ -120,8 +120,8 @@ bool cut_identity_at_fixed_p_node(g_node& x, g_node& y, d_node& incidence) {
     return identical(end, simple) && &end != &simple && cut_identity(simple, end, simple);
 }
 
-// The parameter edges that the coincidence had go with it, and so do those of any second chain between its
-// ends.
+} // namespace
+
 void prune_implied_coincidence(d_node& incidence, const g_node* chain) {
     prune_with_images(incidence);
     const link_list at_first = links(incidence.first(), d_type::curve_parameter);
@@ -135,6 +135,8 @@ void prune_implied_coincidence(d_node& incidence, const g_node* chain) {
                 if (other.attached() && same_length(other, edge)) prune(other);
     }
 }
+
+namespace {
 
 // A point or line that defines the curve beside it at this parameter is parted from that role.
 void separate_or_help_point(g_node& x, g_node& y, node_list& nodes) {
