@@ -260,7 +260,7 @@ TEST(DependencySearch, LeavesOutOnlyAnEquationOfTheDependencyWhereTheRankIsInDou
 
 // Where the rows of the logical constraints are in doubt as drawn but are found independent once solved,
 // nothing is bound; the host's lengths that outnumber the unknowns then leave the sub-problem not solved, in
-// a drag, where they are not bound either. Rows as many as the unknowns are solved.
+// a move, where they are not bound either. Rows as many as the unknowns are solved.
 TEST(DependencySearch, RowsThatOutnumberTheUnknownsWithNothingBoundAreNotSolved) {
     const struct {
         std::vector<std::string> lengths;
@@ -285,7 +285,7 @@ TEST(DependencySearch, RowsThatOutnumberTheUnknownsWithNothingBoundAreNotSolved)
         for (const char* logical : {"fa", "ga"}) h.d(logical)->rigid = true;
         drawn_subproblem sub(h, {"F", "G", "H", "a", "b"}, lengths);
         ASSERT_TRUE(subproblem_build_system(sub, {.purpose = assembly_purpose::rank_analysis}).built);
-        h.g("a")->owner_partition()->kind = evaluation_kind::dynamic_drag;
+        h.g("a")->owner_partition()->kind = evaluation_kind::move;
         EXPECT_EQ(partition_damped_solve(sub, rank_of_rows(sub)), expected) << lengths.size();
     }
 }

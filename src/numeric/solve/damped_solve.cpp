@@ -417,17 +417,29 @@ int bind_repeated_lengths(subproblem& sub, const std::vector<d_node_base*>& in_l
     return bound;
 }
 
+// While a dragged node is still held where it was, the dimensions that meet it repeat the hold, not each
+// other.
+bool drag_holds_let_go(const partition& part) {
+    return std::none_of(part.listed.begin(), part.listed.end(), [](const listed_node& entry) {
+        const g_node& node = *entry.node;
+        return node.is_fixed_geometry() ||
+               (node.is_moved() && (node.move().anchor || !node.move().ties.empty()));
+    });
+}
+
 // Where the logical constraints are independent and only the host's dimensions repeat each other, as a length
 // given twice does, the dimensions that follow from the others are bound to what those give them, when they
 // have those values already; the host is told which repeat each other. An edit that gives one another value
-// is then found not consistent when the solution is measured. Only an evaluation binds them: a drag or a move
-// keeps every value that the host gave. Answers whether that leaves rows of full rank; if not, every
-// dimension is to be solved again.
+// is then found not consistent when the solution is measured. An evaluation and a drag bind them; a drag,
+// whose values the host has not edited, only where they hold as they stand, and a move, which gives new
+// values, not at all. Answers whether that leaves rows of full rank; if not, every dimension is to be solved
+// again.
 bool bind_repeated_dimensions(subproblem& sub) {
     const partition* part = partition_of(sub);
-    if (!part || !(part->kind == evaluation_kind::full || part->kind == evaluation_kind::re_evaluation ||
-                   part->kind == evaluation_kind::old_re_evaluation))
-        return false;
+    const bool evaluating =
+        part && (part->kind == evaluation_kind::full || part->kind == evaluation_kind::re_evaluation ||
+                 part->kind == evaluation_kind::old_re_evaluation);
+    if (!evaluating && !(part && is_drag(part->kind) && drag_holds_let_go(*part))) return false;
     const std::vector<d_node_base*> in_loop = entries_in_dependency(sub);
     int repeats = bind_repeated_lengths(sub, in_loop);
     while (bind_a_dependent_row(sub, exclusion_candidates::dimensions) > 0) ++repeats;
@@ -454,7 +466,8 @@ bool bind_repeated_dimensions(subproblem& sub) {
     // solved with the named ones left to follow, and measuring the solution finds those not consistent; the
     // drawing is not over defined for it. A dimension that contradicts logical constraints alone is left to
     // the search.
-    return in_loop.size() > named.size() && solves_with_bound(sub, named, bound_values::may_differ);
+    return evaluating && in_loop.size() > named.size() &&
+           solves_with_bound(sub, named, bound_values::may_differ);
 }
 
 damped_result search_dependent_rows(subproblem& sub) {
