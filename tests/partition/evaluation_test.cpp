@@ -232,6 +232,8 @@ TEST(Balance, CountsFreedomsWithoutSolving) {
         {"point p 1 1", 2, 0, 2},
         {"point p 1 1 \n point q 2 2 \n distance d p q 7", 4, 1, 3},
         {"circle c 0 0 1 \n radius r c 2", 3, 1, 2},
+        // The fixed line lies in a partition of its own, whose class counts too: the point slides along it.
+        {"line l 0 0 1 0 \n fix l \n point p 3 3", 2, 0, 1},
         {triangle, 2, 2, 0},
         {"line a 0 0 1 0 \n line b 0 1 1 0 \n line c 0 2 1 0 \n parallel k1 a b \n parallel k2 b c \n "
          "parallel k3 c a",
