@@ -420,7 +420,7 @@ void internal_geometry::swap_inverted_records() {
 
 void internal_geometry::take_kept_scale_of_source() {
     const internal_geometry& source = copy_source();
-    if (&source == this || !(is_point() || is_circle())) return;
+    if (&source == this || !is_point()) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
     if (kept.scale_is_one() || !own.scale_is_one()) return;
     const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
@@ -430,10 +430,6 @@ void internal_geometry::take_kept_scale_of_source() {
     const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
     const double tolerance = 0x1p20 * res_epsilon * reach;
     if (length(back->apply_point(now) - kept_back->apply_point(now)) > tolerance) return;
-    if (is_circle()) {
-        const double radius = source.circle_radius(coords::base);
-        if (std::abs((radius - own.offset0) - (radius - kept.offset0) / kept.scale) > tolerance) return;
-    }
     assign_record(record_slot::solved, kept, known_value::none);
 }
 
