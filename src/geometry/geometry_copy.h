@@ -85,6 +85,10 @@ public:
     spline_geometry* as_spline() const override { return source_->as_spline(); }
 
 private:
+    // The copy's motion is its source's to be: so is the scale that it takes in.
+    void note_absorbed_scale(double scale, bool whole) override {
+        source_->note_absorbed_scale(scale, whole);
+    }
     void stand_for(const internal_geometry& model, internal_geometry& source);
     curve_frame evaluate_source(double t, frame_parts wanted, coords where,
                                 std::optional<eval_side> side) const;

@@ -412,9 +412,13 @@ protected:
     // The solved record has taken a motion of this scale into its translation; `whole` where the motion is
     // the whole of it. A kind that keeps its values notes it, for when the host gives them again.
     virtual void note_absorbed_scale(double /*scale*/, bool /*whole*/) {}
+    friend class geometry_copy; // which notes it on its source
 
 private:
     void unscale_for_host(transform& motion) const; // takes a point's or circle's scale into the rest
+    // A copy of a point whose solved record is the translation that its source's, keeping a scale,
+    // stands for: takes the source's, so that both step back to the same start.
+    void take_kept_scale_of_source();
     // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;
     vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`

@@ -3,6 +3,9 @@
 #include "geometry/geometry_copy.h"
 #include "host/context.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace rkn {
@@ -415,7 +418,23 @@ void internal_geometry::swap_inverted_records() {
     if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
 }
 
+void internal_geometry::take_kept_scale_of_source() {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !is_point()) return;
+    const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
+    if (kept.scale_is_one() || !own.scale_is_one()) return;
+    const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
+    if (!back || !kept_back) return;
+    // Both lead to where the source now is; the translation lost the start's digits below the rounding there.
+    const vec2 now = source.generic_point(coords::base);
+    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    const double tolerance = 0x1p20 * res_epsilon * reach;
+    if (length(back->apply_point(now) - kept_back->apply_point(now)) > tolerance) return;
+    assign_record(record_slot::solved, kept, known_value::none);
+}
+
 void internal_geometry::settle_mode_records(bool keep_solved) {
+    take_kept_scale_of_source();
     // Reads through `held` leave the records of known value as they are.
     const internal_geometry& held = *this;
     const transform &solved = held.record(record_slot::solved),
