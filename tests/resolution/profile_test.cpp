@@ -140,21 +140,28 @@ TEST(Profile, StretchesARunOfLinesAndAnArcBetweenFixedEndsToALength) {
     EXPECT_NEAR(c.x, 1, 1e-9);
 }
 
+// The run above, its arc drawn clockwise from b to c.
+constexpr const char* run_between_fixed_ends =
+    "point a -2 0 \n point d 2 0 \n fix a d \n point b -1 1 \n point c 1 1 \n line l -2 0 1 1 \n"
+    "line m 2 0 -1 1 \n circle k 0 0.5 1.118033988749895 \n coincident k1 a l \n coincident k2 b l \n"
+    "coincident k3 c m \n coincident k4 d m \n coincident k5 b k \n coincident k6 c k";
+
+profile_constraint& add_area_over_run(host& h, double area) {
+    return add_profile(h, "profile", profile_measure::area, area,
+                       {{.forward = true, .start = h.g("a"), .end = h.g("b"), .curve = h.g("l")},
+                        {.forward = false, .start = h.g("b"), .end = h.g("c"), .curve = h.g("k")},
+                        {.forward = true, .start = h.g("c"), .end = h.g("d"), .curve = h.g("m")}},
+                       false);
+}
+
 // The same run, drawn clockwise, asked for an area of either sign: asked for the other sign, it folds over
 // its chord, and a trial solve that reverses the arc must leave the real one starting from the arc as drawn.
 TEST(Profile, TakesAnAreaOfEitherSignOnARunBetweenFixedEnds) {
     for (const double wanted : {5.0, -5.0}) {
         SCOPED_TRACE(wanted);
-        host h(
-            "point a -2 0 \n point d 2 0 \n fix a d \n point b -1 1 \n point c 1 1 \n line l -2 0 1 1 \n"
-            "line m 2 0 -1 1 \n circle k 0 0.5 1.118033988749895 \n coincident k1 a l \n coincident k2 b l \n"
-            "coincident k3 c m \n coincident k4 d m \n coincident k5 b k \n coincident k6 c k");
+        host h(run_between_fixed_ends);
         h.evaluate();
-        add_profile(h, "profile", profile_measure::area, wanted,
-                    {{.forward = true, .start = h.g("a"), .end = h.g("b"), .curve = h.g("l")},
-                     {.forward = false, .start = h.g("b"), .end = h.g("c"), .curve = h.g("k")},
-                     {.forward = true, .start = h.g("c"), .end = h.g("d"), .curve = h.g("m")}},
-                    false);
+        add_area_over_run(h, wanted);
         h.evaluate();
         const vec2 a = h.at("a"), b = h.at("b"), c = h.at("c"), d = h.at("d"), centre = h.at("k");
         const double radius = h.radius("k");
@@ -174,6 +181,24 @@ TEST(Profile, TakesAnAreaOfEitherSignOnARunBetweenFixedEnds) {
         const double arc = swept(b, centre) + swept(centre, c) + 0.5 * sweep * radius * radius;
         EXPECT_NEAR(swept(a, b) + arc + swept(c, d), wanted, 1e-6);
     }
+}
+
+// Automatic constraining solves the run to try constraints out but leaves it as drawn, arc and all: a fold
+// that its solves make must not stay behind in the arc's direction for the next evaluation to measure.
+TEST(Profile, KeepsTheDrawnDirectionOfItsArcThroughAutomaticConstraining) {
+    host h(run_between_fixed_ends);
+    const profile_constraint& profile = add_area_over_run(h, 5);
+    constexpr int coincident_class = 4;
+    h.solver().autoconstrain(1e-6, 1e-4, coincident_class, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                             nullptr, 0, nullptr, 0);
+    EXPECT_FALSE(profile.entries[1].forward);
+    EXPECT_TRUE(lies_at(h.at("b"), {-1, 1}));
+    h.evaluate();
+    // Folded below the chord, as an evaluation alone leaves it.
+    EXPECT_TRUE(profile.entries[1].forward);
+    EXPECT_NEAR(h.at("b").x, -1.016, 1e-3);
+    EXPECT_NEAR(h.at("b").y, -1.681, 1e-3);
+    EXPECT_NEAR(h.at("c").x, 1.016, 1e-3);
 }
 
 // A chain that loses a curve or one of its points is no chain: the profile is erased with it.

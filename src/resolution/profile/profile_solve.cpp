@@ -220,20 +220,21 @@ private:
 
 // A trial pass only learns whether the chain can be solved, and the real pass starts again from the drawn
 // positions; so it must start from the directions that they were drawn with too, or the same arcs measure on
-// their other sides.
-class directions_kept_through_trial {
+// their other sides. The solves of automatic constraining only try constraints out and leave the drawing as
+// it was, so they keep the drawn directions likewise.
+class drawn_directions_kept {
 public:
-    explicit directions_kept_through_trial(profile_node& profile) : profile_(profile) {
-        if (!in_trial_mode()) return;
+    explicit drawn_directions_kept(profile_node& profile) : profile_(profile) {
+        if (!in_trial_mode() && profile.owner_partition()->kind != evaluation_kind::autoconstrain) return;
         for (const profile_entry& entry : profile.entries()) forward_.push_back(entry.forward);
     }
-    ~directions_kept_through_trial() {
+    ~drawn_directions_kept() {
         const std::span<profile_entry> entries = profile_.entries();
         for (std::size_t i = 0; i < forward_.size() && i < entries.size(); ++i)
             if (entries[i].forward != forward_[i]) profile_.reverse_entry(entries[i]);
     }
-    directions_kept_through_trial(const directions_kept_through_trial&) = delete;
-    directions_kept_through_trial& operator=(const directions_kept_through_trial&) = delete;
+    drawn_directions_kept(const drawn_directions_kept&) = delete;
+    drawn_directions_kept& operator=(const drawn_directions_kept&) = delete;
 
 private:
     profile_node& profile_;
@@ -246,7 +247,7 @@ bool profile_node::apply_solution(const solve_request&) {
         return true;
     const mode_result result = [&] {
         if (plan_.mode == profile_solve_mode::none) return mode_result::failed;
-        const directions_kept_through_trial kept(*this);
+        const drawn_directions_kept kept(*this);
         return profile_solver(*this).solve();
     }();
     const std::vector<g_node*> following = followers();
