@@ -223,9 +223,11 @@ void scalable_set_g_node::compose_transform(const transform& asked, bool account
 }
 
 // The free copies that hold some stand-ins go along, and the set with them.
-void scalable_set_g_node::carry(const transform& asked) {
-    move_members(motion_held_by(asked, stand_ins::tied_to_fixed_geometry), true);
+transform scalable_set_g_node::carried_motion(const transform& asked) const {
+    return motion_held_by(asked, stand_ins::tied_to_fixed_geometry);
 }
+
+void scalable_set_g_node::carry(const transform& asked) { move_members(carried_motion(asked), true); }
 
 void scalable_set_g_node::move_members(const transform& t, bool account) {
     for (g_node& node : members) {

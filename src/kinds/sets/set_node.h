@@ -102,6 +102,8 @@ public:
     // What the set can make of a motion asked of it: no step shrinks it to nothing, and its fixed members
     // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
     transform followed_motion(const transform& asked) const override;
+    // What the set makes of a motion that carries it, held by the stand-ins tied to fixed geometry.
+    transform carried_motion(const transform& asked) const;
     // The fixed members take all four freedoms, and stay in the set.
     bool held_by_fixed_members() const { return fixed_freedoms() == similarity_freedoms; }
     // Members that are dependent curves follow their drivers instead of the set.

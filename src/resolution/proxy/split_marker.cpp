@@ -182,21 +182,28 @@ namespace {
 
 // The copies of two points that a scalable set was split at, when the set may still grow: it is carried onto
 // them at the size that they now ask of it, for the split kept their distance only as where to start.
-bool may_grow_onto(const g_node& a, const g_node& b) {
+const scalable_set_g_node* may_grow_onto(const g_node& a, const g_node& b) {
     if (a.geometry().shape() != shape_class::point || b.geometry().shape() != shape_class::point)
-        return false;
+        return nullptr;
     const auto* set = node_cast<scalable_set_g_node>(a.parent_set());
-    return set && set == b.parent_set() && set->remaining_freedoms().scale > 0;
+    return set && set == b.parent_set() && set->remaining_freedoms().scale > 0 ? set : nullptr;
 }
 
-std::optional<transform> grown_onto(const g_node& a, const g_node& a_source, const g_node& b,
-                                    const g_node& b_source) {
+// Only a motion that the set takes as it is asked brings the copies onto their sources: one that would shrink
+// it to nothing, or move what holds it, leaves them apart.
+std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node& a, const g_node& a_source,
+                                    const g_node& b, const g_node& b_source) {
     const vec2 p = a.geometry().generic_point(), to_p = a_source.geometry().generic_point();
-    const vec2 u = b.geometry().generic_point() - p, w = b_source.geometry().generic_point() - to_p;
+    const vec2 q = b.geometry().generic_point(), to_q = b_source.geometry().generic_point();
+    const vec2 u = q - p, w = to_q - to_p;
     if (length(u) < res_linear() || length(w) < res_linear()) return std::nullopt;
     transform motion = transform::rotation_about(p, -cross(u, w), dot(u, w));
     motion.translate(to_p - p);
     motion.scale_about(to_p, length(w) / length(u));
+    const transform taken = set.carried_motion(motion);
+    if (length(taken.apply_point(p) - to_p) >= res_linear() ||
+        length(taken.apply_point(q) - to_q) >= res_linear())
+        return std::nullopt;
     return motion;
 }
 
@@ -231,8 +238,10 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     transform motion;
     bool found = transform_between_g(motion, a.geometry(), a_source.geometry(), &b.geometry(),
                                      &b_source.geometry(), !keeps_direction);
-    if (!found && first_is_copy_ && second_is_copy_ && !keeps_direction && may_grow_onto(a, b)) {
-        const std::optional<transform> grown = grown_onto(a, a_source, b, b_source);
+    const scalable_set_g_node* growing =
+        first_is_copy_ && second_is_copy_ && !keeps_direction && !found ? may_grow_onto(a, b) : nullptr;
+    if (growing) {
+        const std::optional<transform> grown = grown_onto(*growing, a, a_source, b, b_source);
         found = grown.has_value();
         if (grown) motion = *grown;
     }
