@@ -8,6 +8,7 @@
 #include "graph/constraints/normal/normal.h"
 #include "partition/partition.h"
 #include "support/engine_of.h"
+#include "support/splines.h"
 
 #include <gtest/gtest.h>
 
@@ -138,19 +139,7 @@ TEST(Autoconstrain, ProposesNothingBeyondTheTolerances) {
 
 // A cubic through four control vectors, the last two lifted by `lift`.
 item& add_cubic(host& h, const std::string& name, RKN_bs_rigidity rigidity, double lift) {
-    static const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
-    std::vector<double> points = {0, 0, 1, 2, 2, 2 + lift, 3, lift};
-    RKN_bs_data data{};
-    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
-                RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_VECTORS;
-    data.rigidity = rigidity;
-    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
-    data.rationality = RKN_BS_RATIONALITY_NON_RAT;
-    data.degree = 3;
-    data.knot_vector = const_cast<double*>(knots);
-    data.cp_n = 4;
-    data.cp_vectors = points.data();
-    return h.add_spline(name, data);
+    return add_cubic_by_controls(h, name, {0, 0, 1, 2, 2, 2 + lift, 3, lift}, rigidity);
 }
 
 constexpr int identical_class = 1;

@@ -3,6 +3,7 @@
 #include "support/figure.h"
 #include "support/host.h"
 #include "support/near.h"
+#include "support/splines.h"
 
 #include <gtest/gtest.h>
 
@@ -136,18 +137,7 @@ TEST(Offset, AndItsBaseStayOutOfEverySet) {
 // A cubic that keeps its shape but not its size, drawn from (0, 0) to (8, 0), with its ends pinned to the
 // points a and b of the script, and an offset `o` at 1 on its left.
 void add_scalable_cubic_with_offset(host& h) {
-    static const std::vector<double> xy{0, 0, 2, 3, 6, 3, 8, 0}, knots{0, 0, 0, 0, 1, 1, 1, 1};
-    RKN_bs_data data{};
-    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
-                RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_VECTORS;
-    data.rigidity = RKN_BS_RIGIDITY_SCALABLE;
-    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
-    data.rationality = RKN_BS_RATIONALITY_NON_RAT;
-    data.degree = 3;
-    data.knot_vector = const_cast<double*>(knots.data());
-    data.cp_n = 4;
-    data.cp_vectors = const_cast<double*>(xy.data());
-    h.add_spline("s", data);
+    add_cubic_by_controls(h, "s", {0, 0, 2, 3, 6, 3, 8, 0}, RKN_BS_RIGIDITY_SCALABLE);
     for (const auto& [name, point, t] : {std::tuple{"start", "a", 0.0}, {"end", "b", 1.0}}) {
         item& contact = h.constrain(name, RKN_COINCIDENT, {point, "s"}, 0, at_parameter(h, "s", t));
         h.solver().fix(h.solver().parameter_node(nullptr, h.g("s"), contact.as<d_node>()));

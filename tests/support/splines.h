@@ -46,4 +46,22 @@ inline RKN_bs_status add_quadratic_through(host& h, const std::string& name,
     return status;
 }
 
+// A cubic `name` on [0, 1] given by its four control vectors `xy` (x, y pairs), holding its shape as
+// `rigidity` says.
+inline item& add_cubic_by_controls(host& h, const std::string& name, std::vector<double> xy,
+                                   RKN_bs_rigidity rigidity) {
+    std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
+    RKN_bs_data data{};
+    data.mask = RKN_BS_RIGIDITY | RKN_BS_PERIODICITY | RKN_BS_RATIONALITY | RKN_BS_DEGREE |
+                RKN_BS_KNOT_VECTOR | RKN_BS_CP_N | RKN_BS_CP_VECTORS;
+    data.rigidity = rigidity;
+    data.periodicity = RKN_BS_PERIODICITY_NON_PER;
+    data.rationality = RKN_BS_RATIONALITY_NON_RAT;
+    data.degree = 3;
+    data.knot_vector = knots.data();
+    data.cp_n = 4;
+    data.cp_vectors = xy.data();
+    return h.add_spline(name, data);
+}
+
 } // namespace rkn::test
