@@ -16,12 +16,6 @@ bool asking_host(const internal_geometry& g) { return current_context->ask_host_
 
 bool has_owner(const internal_geometry& g) { return g.is_application_item() || g.is_extension_item(); }
 
-// A step back by a translation keeps the digits of where the geometry went, and loses those of the start
-// below them. Where its solved motion scaled by more than this either way, and the loss passes this factor
-// of the start's own rounding, the next re-evaluation, which may scale back from the start, would bring the
-// loss out.
-constexpr double lost_start_factor = 0x1p20;
-
 bool scales_past_start(double scale) {
     return std::abs(scale) > lost_start_factor || std::abs(scale) * lost_start_factor < 1;
 }

@@ -33,6 +33,12 @@ class spline_geometry;
 struct item_ref;
 struct parametric_extension;
 
+// A step back by a translation keeps the digits of where the geometry went, and loses those of the start
+// below them. Where its solved motion scaled by more than this either way, and the loss passes this factor
+// of the start's own rounding, the next re-evaluation, which may scale back from the start, would bring the
+// loss out.
+constexpr double lost_start_factor = 0x1p20;
+
 // What a geometry leaves unchanged: decides how two placements of it are compared.
 enum class pose_form { general = 0, line_like = 1, point_like = 2 };
 

@@ -428,7 +428,7 @@ void internal_geometry::take_kept_scale_of_source() {
     // Both lead to where the source now is; the translation lost the start's digits below the rounding there.
     const vec2 now = source.generic_point(coords::base);
     const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
-    const double tolerance = 0x1p20 * res_epsilon * reach;
+    const double tolerance = lost_start_factor * res_epsilon * reach;
     if (length(back->apply_point(now) - kept_back->apply_point(now)) > tolerance) return;
     assign_record(record_slot::solved, kept, known_value::none);
 }
