@@ -417,6 +417,25 @@ int bind_repeated_lengths(subproblem& sub, const std::vector<d_node_base*>& in_l
     return bound;
 }
 
+// A drag's tie that asks its node only to come as near as it can to where it is dragged.
+bool is_nearness_tie(const equation& e) {
+    const d_node* constraint = e.constraint();
+    return constraint && constraint->constrained_solve_flag();
+}
+
+// Lengths given again between the same spots follow from the first whatever else holds, so once they are
+// bound the rest need only be independent. A drag's nearness tie cannot be made to hold exactly where the
+// drag goes past what the rest allow, so its failing the exact solve does not make the repeats dependent on
+// anything else.
+bool rest_holds_but_for_nearness(subproblem& sub) {
+    if (!any_of(sub.equations, [](const auto& e) { return e->has_rows() && is_nearness_tie(*e); }))
+        return false;
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+    if (rank_of_rows(sub).rank != sub.row_count || rows_exceed_freedoms(sub)) return false;
+    sub.repeating = entries_in_dependency_with_bound(sub);
+    return true;
+}
+
 // While a dragged node is still held where it was, a dimension that meets it may repeat the hold rather than
 // another dimension.
 bool drag_holds_let_go(const partition& part) {
@@ -443,13 +462,15 @@ bool bind_repeated_dimensions(subproblem& sub) {
     if (!evaluating && !(part && is_drag(part->kind))) return false;
     const bool any_dimension = evaluating || drag_holds_let_go(*part);
     const std::vector<d_node_base*> in_loop = entries_in_dependency(sub);
-    int repeats = bind_repeated_lengths(sub, in_loop);
+    const int repeated_lengths = bind_repeated_lengths(sub, in_loop);
+    int repeats = repeated_lengths;
     while (any_dimension && bind_a_dependent_row(sub, exclusion_candidates::dimensions) > 0) ++repeats;
     if (repeats == 0) return false;
     std::vector<equation*> named;
     for (const auto& e : sub.equations)
         if (e->state == row_state::value_bound) named.push_back(e.get());
     if (solves_without_bound_dimensions(sub)) return true;
+    if (repeats == repeated_lengths && rest_holds_but_for_nearness(sub)) return true;
     unbind_dimensions(sub);
 
     // Any dimension of the loop may be the one that follows, but the others may fix the one that the rank
