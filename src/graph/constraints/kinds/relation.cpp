@@ -26,9 +26,7 @@ void rejoin(g_node& proxy, g_node& original) {
 
 // A set that a drag translates keeps its size: a length between its members is then kept like any other.
 bool takes_any_size(const g_node* set) {
-    if (!set || !set->is(geometry_kind::scalable_set)) return false;
-    const move_record& record = set->move();
-    return record.kind != move_kind::translation || record.state == move_state::none;
+    return set && set->is(geometry_kind::scalable_set) && !set->is_translated();
 }
 
 } // namespace
