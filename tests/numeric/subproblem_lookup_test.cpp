@@ -135,5 +135,23 @@ TEST_F(SubproblemLookup, KeptAfterAnAssemblyAnswersAsAFreshOne) {
     EXPECT_EQ(answers(sub, nodes, constraints), fresh_answers(sub, nodes, constraints));
 }
 
+// What is worked out for a location reads the graph beyond the lists, which an assembly may change though it
+// leaves the lists as they were: kept tables must work it out again.
+TEST_F(SubproblemLookup, WorksOutWhatItRemembersForALocationAgainAfterAnAssembly) {
+    subproblem sub(&a, gather_scope::component);
+    list_out_of_order(sub);
+    g_node* outside = &b;
+    const location_fill fill = [&](std::span<g_node* const> at_location, std::vector<g_node*>& list) {
+        list.assign(at_location.begin(), at_location.end());
+        list.push_back(outside);
+    };
+    EXPECT_EQ(listed(remembered_for_location(sub, a, fill)), (std::vector<const g_node*>{&o, &c, &a, &b}));
+    outside = &d;
+    EXPECT_EQ(listed(remembered_for_location(sub, c, fill)), (std::vector<const g_node*>{&o, &c, &a, &b}));
+
+    sub.forget_lookup();
+    EXPECT_EQ(listed(remembered_for_location(sub, c, fill)), (std::vector<const g_node*>{&o, &c, &a, &d}));
+}
+
 } // namespace
 } // namespace rkn::test
