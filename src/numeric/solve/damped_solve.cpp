@@ -537,6 +537,22 @@ damped_result classify_large_problem(subproblem& sub, const rank_result& first_l
     return dimensions_to_blame ? damped_result::undecided : damped_result::solved_with_dependent_rows;
 }
 
+// A drag's nearness tie asks its node only to come as near as the rest allow. Where the rest is of full rank
+// without it, the tie depends on nothing but itself: it is met as well as it can be, and over-defines
+// nothing.
+bool independent_but_for_nearness(subproblem& sub) {
+    std::vector<equation*> ties;
+    for (const auto& e : sub.equations)
+        if (e->has_rows() && is_nearness_tie(*e)) ties.push_back(e.get());
+    if (ties.empty()) return false;
+    for (equation* tie : ties) tie->state = row_state::deferred;
+    number_rows_where(sub, [](const equation& e) { return e.has_rows(); });
+    const bool independent = rank_of_rows(sub).rank == sub.row_count && !rows_exceed_freedoms(sub);
+    for (equation* tie : ties) tie->state = row_state::numbered;
+    number_all_rows(sub);
+    return independent;
+}
+
 } // namespace
 
 damped_result partition_damped_solve(subproblem& sub, const rank_result& first_look) {
@@ -556,6 +572,7 @@ damped_result partition_damped_solve(subproblem& sub, const rank_result& first_l
             if (has_dimensions) ranks = rank_of_rows(sub);
             const bool full = ranks.rank + ranks.gap == sub.row_count ||
                               (ranks.rank == sub.row_count && !rows_exceed_freedoms(sub)) ||
+                              independent_but_for_nearness(sub) ||
                               (may_search && ranks.rank < sub.row_count && bind_repeated_dimensions(sub));
             return full ? damped_result::solved_with_dependent_rows : damped_result::not_solved;
         }

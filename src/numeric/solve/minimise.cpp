@@ -32,7 +32,10 @@ public:
         update_active_inequalities(sub_, residual_, true);
         tell(&equation::attach_parameter_owners);
 
-        const solve_result result = has_rows ? iterate() : solve_result::failed;
+        // Where the merges have left nothing to move, nothing can come nearer.
+        const solve_result result = has_rows  ? iterate()
+                                    : n_ == 0 ? solve_result::solved
+                                              : solve_result::failed;
         if (is_solved(result))
             subdiagram_finish(sub_, result == solve_result::solved_loosely);
         else
