@@ -308,10 +308,13 @@ bool resolve_set_two_anchors(set_g_node& set, bool angular, split_lists lists) {
     auto [at_a, at_b] = members_by_anchor(set, angular);
     if (at_b.empty()) return false;
     leaving_members leaving_a(set), leaving_b(set);
+    // A move holds a set at a frozen member as at a fixed one, so there a frozen member keeps its state
+    // outside the set.
+    const bool frozen_holds = set.owner_partition()->kind == evaluation_kind::move;
     // A line stays in a set that keeps its angular constraints, and is shared by both sides of the split.
     const auto take_out = [&](node_vector& group, leaving_members& leaving) {
         if (angular && group.front()->is_line()) return group.resize(1), false;
-        for (g_node* member : group) leaving.take(*member);
+        for (g_node* member : group) frozen_holds ? leaving.take(*member) : leaving.take_unfrozen(*member);
         return true;
     };
     const bool a_left = take_out(at_a, leaving_a);
