@@ -200,9 +200,9 @@ TEST(Statuses, CallNothingWellDefinedThatATrialSolveOnlyHeldAgainstAStaleSpline)
     EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
 }
 
-// A scalable spline whose first control point is fixed and is also a free spline's: a proxy takes the point's
-// place in the spline's set, and the set, still counting the point as its one fixed member, was held by it,
-// whose set is none (a crash).
+// Where two curves touch at fixed places and one point defines both, a stand-in takes the point's place in
+// the second curve's set. That point was the set's one fixed member here, and the set went on being held by
+// it after it had left (a crash).
 TEST(Statuses, HoldASetOnlyByAFixedMemberThatIsStillInIt) {
     figure drawn("point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; point f 10 -4; "
                  "point g 14 -4; point h 16 0; scalable_spline r d f g h; pin_tangent r s 1 0; fix d");

@@ -109,8 +109,6 @@ void set_g_node::demote_resolved() {
 }
 
 void set_g_node::proxy_single_fixed_member(node_list& list, constraint_ring& internal) {
-    // A member that a proxy has taken the place of since the count is no longer the set's to hold by.
-    recount_fixed_members();
     g_node* only = single_fixed_member;
     if (only && only->kind() <= geometry_kind::circle) build_cluster_proxy(*only, list, internal);
 }
