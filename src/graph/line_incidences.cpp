@@ -6,9 +6,6 @@
 namespace rkn {
 namespace {
 
-// Fewer are read through faster than they are looked up.
-constexpr int many_constraints = 64;
-
 struct kept_list {
     std::uint32_t ring_revision = 0;
     std::vector<const half_edge*> edges;
@@ -27,7 +24,7 @@ line_incidence_memo& memo() {
 } // namespace
 
 const std::vector<const half_edge*>* kept_coincidences_with_lines(const g_node& node) {
-    if (node.incident.total_count() < many_constraints) return nullptr;
+    if (node.incident.total_count() < hub_constraints) return nullptr;
     line_incidence_memo& memo_now = memo();
     if (memo_now.graph_revision != graph_revision) {
         memo_now.kept.clear();

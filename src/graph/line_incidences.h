@@ -10,6 +10,11 @@
 
 namespace rkn {
 
+// A node with at least this many constraints is a hub: the few of them that a question needs are found
+// faster in what is kept, or in a small problem's own entries, than by reading the whole ring; fewer are read
+// through faster than they are looked up.
+constexpr int hub_constraints = 64;
+
 inline bool is_coincidence_with_line(const half_edge& edge) {
     return edge.constraint().is(d_type::coincident) && edge.far_node().is_line();
 }

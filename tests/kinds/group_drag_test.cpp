@@ -1,4 +1,5 @@
 // Sets, scalable sets and patterns follow a drag as one body, measured from where their members end up.
+#include "support/figure.h"
 #include "support/host.h"
 #include "support/near.h"
 
@@ -55,6 +56,24 @@ TEST(GroupDrag, ALinearPatternKeepsItsPitchEqual) {
         EXPECT_NEAR(h.radius(hole), 1, 1e-9) << hole;
     }
     EXPECT_NEAR(h.at("h2").x - h.at("h1").x, h.at("h1").x - h.at("h0").x, 1e-7);
+}
+
+// Two rigid splines share a control point: the second's set holds it through a stand-in, which a split of
+// the set in a drag merges back. The spline still named the stand-in as its control point once it was gone,
+// and the drag read it (a crash). Both splines are held by their fixed points, so nothing moves.
+TEST(GroupDrag, RigidSplinesThatShareAControlPointStayWhereTheirFixedPointsHoldThem) {
+    for (const char* drag :
+         {"drag c 0.7 0.4 1 standard", "drag b 0.7 0.4 1 weighted", "drag c 0.7 0.4 2 weighted"}) {
+        figure drawn(
+            "point a 0 0; point b 2 4; point c 6 4; point d 8 0; rigid_spline s a b c d; point f 10 -4; "
+            "point g 14 -4; point h 16 0; rigid_spline r d f g h; pin_tangent r s 1 0; fix a d");
+        host& h = drawn.sketch();
+        h.evaluate();
+        h.run(drag);
+        EXPECT_EQ(h.at("b"), (vec2{2, 4})) << drag;
+        EXPECT_EQ(h.at("c"), (vec2{6, 4})) << drag;
+        EXPECT_EQ(h.at("d"), (vec2{8, 0})) << drag;
+    }
 }
 
 } // namespace

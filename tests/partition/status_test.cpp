@@ -200,6 +200,20 @@ TEST(Statuses, CallNothingWellDefinedThatATrialSolveOnlyHeldAgainstAStaleSpline)
     EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
 }
 
+// Where two curves touch at fixed places and one point defines both, a stand-in takes the point's place in
+// the second curve's set. That point was the set's one fixed member here, and the set went on being held by
+// it after it had left (a crash).
+TEST(Statuses, HoldASetOnlyByAFixedMemberThatIsStillInIt) {
+    figure drawn("point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; point f 10 -4; "
+                 "point g 14 -4; point h 16 0; scalable_spline r d f g h; pin_tangent r s 1 0; fix d");
+    host& h = drawn.sketch();
+    h.evaluate();
+    EXPECT_EQ(h.status("d"), "G_FIXED");
+    for (const char* name : {"a", "b", "c", "f", "g", "h", "s", "r"})
+        EXPECT_EQ(h.status(name), "G_UNDER_DEFINED") << name;
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+}
+
 // The same spline follows its control points as the analysis of the rows moves them one at a time. Left where
 // it was, its rows had no columns for them, and the contact of two free splines held at the ends where they
 // meet read over defined, with the end points of both.

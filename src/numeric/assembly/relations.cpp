@@ -1,5 +1,6 @@
 #include "numeric/assembly/relations.h"
 
+#include "graph/line_incidences.h"
 #include "numeric/entries.h"
 
 namespace rkn {
@@ -20,33 +21,39 @@ bool holds_in_subproblem(d_node& constraint) {
     return constraint.ends_in_same_set() && constraint.first().member;
 }
 
-// Fewer are read through faster than the sub-problem's entries are.
-constexpr int many_constraints = 64;
+// Whether the sub-problem's entries may stand for the node's ring: the node is a hub whose ring is longer
+// than the entries, no constraint anywhere holds through an equivalent, and none holds through the node's set
+// without an entry of its own.
+bool entries_may_stand_for_ring(const subproblem& sub, const g_node& node) {
+    const int constraints = node.incident.total_count();
+    return constraints >= hub_constraints && sub.entries.size() < static_cast<std::size_t>(constraints) &&
+           constraints_with_equivalent_count == 0 && !node.containing_set_or_self().is_set();
+}
 
 // The one half-edge at the node that passes `leads`, found among the sub-problem's entries instead of the
 // node's ring: a point at which many twins meet is expanded in each of the small problems of its twins, and
 // each holds only a few of its constraints. Null where none passes. Nothing where the entries cannot answer
-// for the ring: a constraint may hold through an equivalent, or through its set without an entry, another
-// sub-problem holds places too, or more than one passes, whose order only the ring keeps.
+// for the ring, and the ring is read instead.
 template <class Leads>
 std::optional<half_edge*> only_step_by_entries(const subproblem& sub, const g_node& node, Leads&& leads) {
-    const int constraints = node.incident.total_count();
-    if (constraints < many_constraints || sub.entries.size() >= static_cast<std::size_t>(constraints) ||
-        constraints_with_equivalent_count != 0 || node.containing_set_or_self().is_set())
-        return std::nullopt;
+    if (!entries_may_stand_for_ring(sub, node)) return std::nullopt;
     int placed = 0;
     half_edge* found = nullptr;
     for (const constraint_entry& entry : sub.entries) {
+        // A constraint holds one place at a time: an entry whose constraint was entered again, here or in
+        // another sub-problem, is passed.
         if (entry.node->entry != &entry) continue;
         ++placed;
         d_node* constraint = entry.node->as_d_node();
         if (!constraint) continue;
         for (half_edge* end : {&constraint->first_edge(), &constraint->second_edge()}) {
             if (!end->is_linked() || end->owner() != &node.incident || !leads(*end)) continue;
+            // Which of two comes first, only the ring's order says.
             if (found) return std::nullopt;
             found = end;
         }
     }
+    // A constraint that another sub-problem holds a place for may hold here too, with no entry here.
     if (placed != placed_in_subproblem_count) return std::nullopt;
     return found;
 }
@@ -99,11 +106,11 @@ void related_members::expand(g_node& node) {
     const auto step = [&](half_edge& edge) {
         reach(edge.far_node(), first_step ? first_step : &edge.constraint());
     };
-    if (const std::optional<half_edge*> only = only_step_by_entries(sub_, node, leads)) {
-        if (*only) step(**only);
-    } else {
+    if (const std::optional<half_edge*> only = only_step_by_entries(sub_, node, leads); !only) {
         for (half_edge& edge : node.all_edges())
             if (leads(edge)) step(edge);
+    } else if (*only) {
+        step(**only);
     }
     if (!sub_.has_merged_members || !node.member) return;
     if (node.member->merged_into) return reach(*node.member->merged_into->node, first_step);

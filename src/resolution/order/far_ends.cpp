@@ -299,37 +299,50 @@ public:
     void links_to(const rigid_surroundings& to, g_node* axis, link_search search,
                   constraint_stack& links) const {
         links.clear();
-        if (!axis && group_ && to.group_ && group_index().links_between(*group_, *to.group_, links)) return;
-        if (!axis && search == link_search::fewer_constraints && sought_from_far_side(to, links)) return;
+        if (axis) return links_to_mirror_images(to, *axis, links);
+        if (group_ && to.group_ && group_index().links_between(*group_, *to.group_, links)) return;
+        if (search == link_search::fewer_constraints && far_side_is_smaller(to) &&
+            only_link_from_far_side(to, links))
+            return;
         for (const g_node* node : nodes()) {
             for (const half_edge& edge : node->attached_edges()) {
-                if (!axis) {
-                    // Few half-edges lead to the other side, so the far node is read only for those, and
-                    // the constraint last.
-                    const g_node& other = edge.far_node();
-                    if (to.contains(other) && !other.is_resolved() && !edge.constraint().is_angular())
-                        links.push(&edge.constraint());
-                    continue;
-                }
-                if (edge.constraint().is_angular()) continue;
-                const g_node* image =
-                    mirror_image_about(edge.far_node(), *axis, detached_edges::included).node;
-                if (image && !image->is_resolved() && to.contains(*image)) links.push(&edge.constraint());
+                // Few half-edges lead to the other side, so the far node is read only for those, and the
+                // constraint last.
+                const g_node& other = edge.far_node();
+                if (to.contains(other) && !other.is_resolved() && !edge.constraint().is_angular())
+                    links.push(&edge.constraint());
             }
         }
     }
 
 private:
-    // Where the far side has fewer constraints than this side (a fixed axis that many others lie on, or a
-    // large group linked to a small one), it is searched instead. When only one of its constraints leads
-    // here, their order does not matter and that one is the answer; with more, false. A constraint's
-    // half-edges lie in the incident rings of its two ends, and this side reads only the attached ones.
-    bool sought_from_far_side(const rigid_surroundings& to, constraint_stack& links) const {
+    // The same, to the mirror images about the axis of the other side's nodes.
+    void links_to_mirror_images(const rigid_surroundings& to, g_node& axis, constraint_stack& links) const {
+        for (const g_node* node : nodes()) {
+            for (const half_edge& edge : node->attached_edges()) {
+                if (edge.constraint().is_angular()) continue;
+                const g_node* image =
+                    mirror_image_about(edge.far_node(), axis, detached_edges::included).node;
+                if (image && !image->is_resolved() && to.contains(*image)) links.push(&edge.constraint());
+            }
+        }
+    }
+
+    // Whether the far side's rings hold fewer half-edges than the attached ones of this side (a fixed axis
+    // that many others lie on, or a large group linked to a small one): it is then the faster to search. A
+    // constraint's half-edges lie in the incident rings of its two ends, and this side reads only the
+    // attached ones.
+    bool far_side_is_smaller(const rigid_surroundings& to) const {
         int far_side_edges = 0, own_edges = 0;
         for (const g_node* node : to.nodes()) far_side_edges += node->incident.total_count();
         for (const g_node* node : nodes())
-            if ((own_edges += node->incident.attached_count()) > far_side_edges) break;
-        if (own_edges <= far_side_edges) return false;
+            if ((own_edges += node->incident.attached_count()) > far_side_edges) return true;
+        return false;
+    }
+
+    // The links, sought from the far side. When only one of its constraints leads here, their order does not
+    // matter and that one is the answer; with more, false, and this side's walk must give their order.
+    bool only_link_from_far_side(const rigid_surroundings& to, constraint_stack& links) const {
         d_node* found = nullptr;
         for (const g_node* node : to.nodes()) {
             if (node->is_resolved()) continue;
@@ -425,7 +438,8 @@ far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis,
         around_second(second, a.node(), b.node());
     both_anchored = around_first.anchored() && around_second.anchored();
 
-    // A link shows from either side, so the side with fewer constraints is searched.
+    // A link shows from either side. A lone second far end with fewer constraints than the first is the
+    // cheaper side to start from; `links_to` may still search from the other.
     const bool from_second = !axis && around_second.nodes().size() == 1 &&
                              second.incident.attached_count() < first.incident.attached_count();
     const rigid_surroundings& from = from_second ? around_second : around_first;

@@ -63,6 +63,13 @@ bool is_scaffolding(const half_edge& edge) {
 }
 
 void absorb(g_node& proxy, g_node& target) {
+    // A spline of the proxy's set may name it as a control point with no constraint between them, as a rigid
+    // one does.
+    if (proxy.is_point())
+        if (g_node* set = proxy.parent_set())
+            for (g_node& member : *set->member_list())
+                if (auto* spline = node_cast<spline_g_node>(member))
+                    spline->replace_control_point(proxy, target);
     half_edge* const front = target.incident.first();
     while (!proxy.incident.empty()) {
         half_edge& edge = *proxy.incident.first();

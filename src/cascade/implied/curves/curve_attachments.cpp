@@ -198,9 +198,12 @@ void tangency_dependent_points(const curve_contact& contact, node_list& nodes, r
            *b = dependent_point_at(contact.second, contact.on_second);
     if (!a || !b) return;
     if (a == b && in_one_set(b, contact.second)) {
-        g_node& stand_in = make_proxy_node(*a, *set_of(a)->member_list());
+        g_node& set = *set_of(a);
+        g_node& stand_in = make_proxy_node(*a, *set.member_list());
         a->move_to(nodes);
         move_attachments(*a, contact.second, stand_in);
+        // The point may have been the set's one fixed member, which the stand-in is not.
+        set.recount_fixed_members();
     } else {
         rule.note(prune_with_mirror_images(last_link_on_path(*a, *b, relation_class::bundle)));
     }
