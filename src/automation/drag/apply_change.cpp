@@ -33,30 +33,6 @@ std::vector<const g_node*> stand_ins_in_set(const g_node& member) {
     return found;
 }
 
-namespace {
-
-// Whether the motion that the set of each stand-in makes of t leaves it elsewhere than t takes the member.
-template <class Motion>
-bool parts_from_stand_ins(const g_node& member, const transform& t, Motion set_motion) {
-    for (const g_node* stand_in : stand_ins_in_set(member)) {
-        geometry_copy moved(member.geometry()), carried(stand_in->geometry());
-        moved.apply_transform(t);
-        carried.apply_transform(set_motion(*node_cast<set_g_node>(stand_in->parent_set())));
-        if (!geometries_identical(moved, carried)) return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool kept_by_its_set(const g_node& member, const transform& t) {
-    return parts_from_stand_ins(member, t, [&](const set_g_node& set) { return set.followed_motion(t); });
-}
-
-bool left_behind_by_its_set(const g_node& member, const transform& t) {
-    return parts_from_stand_ins(member, t, [&](const set_g_node& set) { return set.carried_motion(t); });
-}
-
 void store_dragged_transform(g_node& node, const transform& t) {
     node.geometry().apply_transform(t, current_partition().kind != evaluation_kind::transform_drag);
 }
@@ -75,6 +51,18 @@ node_stack move_component(g_node& node) {
     node_stack alone;
     alone.push(&node);
     return alone;
+}
+
+// A fixed member that has left its set for the drag, where the set's other fixed members keep it from
+// following: moved alone, the member would break the set's shape.
+bool kept_by_its_set(const g_node& node, const transform& t) {
+    for (const g_node* stand_in : stand_ins_in_set(node)) {
+        geometry_copy moved(node.geometry()), carried(stand_in->geometry());
+        moved.apply_transform(t);
+        carried.apply_transform(node_cast<set_g_node>(stand_in->parent_set())->followed_motion(t));
+        if (!geometries_identical(moved, carried)) return true;
+    }
+    return false;
 }
 
 bool moves_along(const g_node& node, const transform& t, bool direct) {

@@ -45,10 +45,6 @@ bool drag_left_unsolved(g_node& node, move_kind kind);
 // What stands for a member in its set while the member has left it: a proxy of it or of its proxies, or the
 // copy that holds the set in a fixed member's place.
 std::vector<const g_node*> stand_ins_in_set(const g_node& member);
-// A member that has left its set, where what holds the set keeps it from following the motion, as the host
-// moves the member or as a carry of its neighbours reaches it: moved alone, it would break the set's shape.
-bool kept_by_its_set(const g_node& member, const transform& t);
-bool left_behind_by_its_set(const g_node& member, const transform& t);
 
 // A member outside the set lies elsewhere than what stands for it inside.
 bool parted_from_its_set(const g_node& set);

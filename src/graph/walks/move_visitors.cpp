@@ -10,17 +10,16 @@
 namespace rkn {
 
 keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
-                                       bool spare_invariant, mode_result quality, keeps_in_place kept)
+                                       bool spare_invariant, mode_result quality)
     : motion_(motion), keeps_direction_(keeps_direction), pivot_(pivot),
       translation_(spare_invariant && motion.is_translation(precision::rounding) && motion.cos > 0),
       keeps_sizes_(motion.scale_is_one(precision::rounding) && motion.offset0_negligible() &&
                    motion.offset1_negligible()),
-      quality_(quality), kept_(kept) {}
+      quality_(quality) {}
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
     if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
-    if (kept_ && kept_(node, motion_)) return false;
     if (!node.parent_set()) {
         node.carry(motion_);
         node.lower_mode_value(quality_);

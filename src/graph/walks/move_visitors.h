@@ -13,10 +13,8 @@ class keyed_walk_visitor final : public component_visitor {
 public:
     // With `keeps_direction` angular constraints are not crossed. With `spare_invariant`, nor are those that
     // a pure translation leaves satisfied. A motion that keeps sizes never crosses equal radii.
-    // A node that `kept` answers for is left where it is, and the walk goes no further through it.
-    using keeps_in_place = bool (*)(const g_node& node, const transform& motion);
     keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
-                       bool spare_invariant, mode_result quality, keeps_in_place kept = nullptr);
+                       bool spare_invariant, mode_result quality);
 
     bool visit_node(g_node& node) override;
     bool accept_constraint(half_edge& edge) override;
@@ -33,7 +31,6 @@ private:
     bool translation_;
     bool keeps_sizes_;
     mode_result quality_;
-    keeps_in_place kept_;
 };
 
 // Moves a component that nothing pins down; the walk ends at held geometry.

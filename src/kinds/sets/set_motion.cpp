@@ -195,8 +195,6 @@ void set_g_node::share_pivot_with(g_node& node) const {
     if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
 }
 
-transform set_g_node::carried_motion(const transform& asked) const { return followed_motion(asked); }
-
 transform set_g_node::followed_motion(const transform& asked) const {
     transform t = asked;
     const g_node* holder = nullptr;

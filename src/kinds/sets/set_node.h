@@ -29,8 +29,6 @@ public:
     // point or circle leaves it a turn about that, one line a slide along it, and more, or another kind,
     // nothing.
     virtual transform followed_motion(const transform& asked) const;
-    // What the set makes of a motion that carries it with its neighbours.
-    virtual transform carried_motion(const transform& asked) const;
 
     void unlink() override;
     void reset_internal_geometry() override;
@@ -105,7 +103,7 @@ public:
     // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
     transform followed_motion(const transform& asked) const override;
     // What the set makes of a motion that carries it, held by the stand-ins tied to fixed geometry.
-    transform carried_motion(const transform& asked) const override;
+    transform carried_motion(const transform& asked) const;
     // The fixed members take all four freedoms, and stay in the set.
     bool held_by_fixed_members() const { return fixed_freedoms() == similarity_freedoms; }
     // Members that are dependent curves follow their drivers instead of the set.

@@ -1,6 +1,5 @@
 #include "resolution/proxy/split_marker.h"
 
-#include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"
 #include "geometry/geometry_copy.h"
 #include "geometry/relations/carry.h"
@@ -126,8 +125,7 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     if (out) *out = motion;
     if (!motion.is_identity(precision::rounding)) {
         keyed_walk_visitor mover(motion, keeps_direction, nullptr, !request.move,
-                                 std::min(copy_.current_mode_word(), source.current_mode_word()),
-                                 left_behind_by_its_set);
+                                 std::min(copy_.current_mode_word(), source.current_mode_word()));
         visit_component(copy_, mover);
         if (request.mark_changed) mark_changed();
     }
@@ -251,8 +249,7 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     if (found && !motion.is_identity(precision::rounding)) {
         keyed_walk_visitor mover(motion, keeps_direction, shared, !request.move,
                                  std::min({a.current_mode_word(), a_source.current_mode_word(),
-                                           b.current_mode_word(), b_source.current_mode_word()}),
-                                 left_behind_by_its_set);
+                                           b.current_mode_word(), b_source.current_mode_word()}));
         if (first_is_copy_) visit_component(a, mover);
         if (second_is_copy_) visit_component(b, mover);
         if (request.mark_changed) mark_changed();
