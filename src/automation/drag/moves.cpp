@@ -73,9 +73,11 @@ d_node* offset_distance_constraint(g_node& offset) {
 
 d_node* helper_line_parallel_constraint(const g_node& node) {
     if (const g_node* line = node.move().helper_line)
-        for (half_edge& edge : line->attached_edges())
-            if (edge.constraint().is(d_type::parallel) && !edge.constraint().retired)
+        for (half_edge& edge : line->attached_edges()) {
+            const d_node& constraint = edge.constraint();
+            if (constraint.is(d_type::parallel) && !constraint.retired && is_internal_constraint(constraint))
                 return &edge.constraint();
+        }
     return nullptr;
 }
 

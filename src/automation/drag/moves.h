@@ -32,6 +32,8 @@ double dragged_value(const g_node& node, move_kind kind);
 r_node* find_value_constraint(g_node& node, d_type radius_type);
 // The distance that carries the dragged distance of an offset.
 d_node* offset_distance_constraint(g_node& offset);
+// The tie that keeps the node's direction by its helper line. The host's own parallels that come to end on
+// the helper line are none: letting go of the direction must not erase them.
 d_node* helper_line_parallel_constraint(const g_node& node);
 
 // Constraints of the class lead from the node to fixed geometry that is not being moved.

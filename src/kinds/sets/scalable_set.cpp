@@ -272,7 +272,9 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
     if (!ties.have_closed_form()) return solve_numerically(request);
 
     std::optional<double> scale = ties.size ? scale_from_set_constraint(*ties.size) : 1.0;
-    if (scale && ties.member_distance) scale = scale_from_member_distance(*ties.member_distance);
+    // A translation keeps the size, so the members that left the set keep their distance instead.
+    if (scale && ties.member_distance && !is_translated())
+        scale = scale_from_member_distance(*ties.member_distance);
     if (!scale) return false;
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
