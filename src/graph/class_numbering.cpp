@@ -561,31 +561,25 @@ bool numbered_clusters::holds_for(const node_list& list) const {
 bool numbered_clusters::renumber_in_list_order(node_list& list) {
     if (graph_revision != rkn::graph_revision || static_cast<std::size_t>(list.size()) != order.size())
         return false;
-    std::vector<g_node*> members;
-    members.reserve(order.size());
-    for (g_node& node : list) {
-        if (node.member_list() || node.is_parametric_or_spline() || node.is(geometry_kind::parametric))
+    // The list holds as many members as were numbered, so it holds the same ones where each of those is
+    // still in it.
+    for (const g_node* node : order)
+        if (node->list() != &list || node->member_list() || node->is_parametric_or_spline() ||
+            node->is(geometry_kind::parametric) || node->cluster_id() >= next_id)
             return false;
-        members.push_back(&node);
-    }
-    std::vector<g_node*> before = order, now = members;
-    std::sort(before.begin(), before.end());
-    std::sort(now.begin(), now.end());
-    if (before != now) return false;
 
     // The new id of each old one, from 1 in the order in which the list now meets them.
-    std::vector<int> renumbered(static_cast<std::size_t>(std::max(next_id, 1)), 0);
-    const auto new_id = [&](const g_node& node) -> int& {
-        return renumbered[static_cast<std::size_t>(node.cluster_id())];
-    };
+    small_vector<int, 64> renumbered(std::max(next_id, 1), 0);
     int next = 1;
-    for (const g_node* node : members) {
-        if (node->cluster_id() >= next_id) return false;
-        if (node->cluster_id() > 0 && new_id(*node) == 0) new_id(*node) = next++;
+    std::size_t place = 0;
+    for (g_node& node : list) {
+        order[place++] = &node;
+        const int id = node.cluster_id();
+        if (id <= 0) continue;
+        int& new_id = renumbered[id];
+        if (new_id == 0) new_id = next++;
+        node.set_cluster_id(new_id);
     }
-    for (g_node* node : members)
-        if (node->cluster_id() > 0) node->set_cluster_id(new_id(*node));
-    order = std::move(members);
     list_revision = list.standing_revision();
     return true;
 }
