@@ -132,23 +132,29 @@ TEST(PreparedClusters, NumberedAgainInANewOrderAreWhatAFreshNumberingGives) {
         }
 }
 
-// Nor is anything numbered again where the graph or the list's members have changed.
+// Nor is anything numbered again where the graph or the list's members have changed. The point d is kept
+// out of the list while it is numbered.
 TEST(PreparedClusters, AreNotNumberedAgainWhereMoreThanTheOrderHasChanged) {
     const struct {
         void (*change)(figure&);
     } cases[] = {
         {join_a_and_b},
-        {[](figure& fig) { fig.part().unknown_list.first()->move_to(fig.part().resolved_list); }},
+        {[](figure& fig) { fig["a"].move_to(fig.part().resolved_list); }},
+        {[](figure& fig) {
+            fig["a"].move_to(fig.part().resolved_list);
+            fig["d"].move_to(fig.part().unknown_list);
+        }},
     };
     for (const auto& c : cases) {
-        figure fig("points a b c; lines l; on a l");
+        figure fig("points a b c d; lines l; on a l");
         node_list& nodes = fig.part().unknown_list;
+        fig["d"].move_to(fig.part().resolved_list);
         numbered_clusters kept = number_and_keep_list_clusters(nodes);
         reverse_the_list(fig);
         c.change(fig);
-        const std::map<std::string, int> before = cluster_ids(fig, {"a", "b", "c", "l"});
+        const std::map<std::string, int> before = cluster_ids(fig, {"a", "b", "c", "d", "l"});
         EXPECT_FALSE(kept.renumber_in_list_order(nodes));
-        EXPECT_EQ(cluster_ids(fig, {"a", "b", "c", "l"}), before);
+        EXPECT_EQ(cluster_ids(fig, {"a", "b", "c", "d", "l"}), before);
     }
 }
 
