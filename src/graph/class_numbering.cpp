@@ -558,6 +558,32 @@ bool numbered_clusters::holds_for(const node_list& list) const {
     return next == order.size();
 }
 
+bool numbered_clusters::renumber_in_list_order(node_list& list) {
+    if (graph_revision != rkn::graph_revision || static_cast<std::size_t>(list.size()) != order.size())
+        return false;
+    // The list holds as many members as were numbered, so it holds the same ones where each of those is
+    // still in it.
+    for (const g_node* node : order)
+        if (node->list() != &list || node->member_list() || node->is_parametric_or_spline() ||
+            node->is(geometry_kind::parametric) || node->cluster_id() >= next_id)
+            return false;
+
+    // The new id of each old one, from 1 in the order in which the list now meets them.
+    small_vector<int, 64> renumbered(std::max(next_id, 1), 0);
+    int next = 1;
+    std::size_t place = 0;
+    for (g_node& node : list) {
+        order[place++] = &node;
+        const int id = node.cluster_id();
+        if (id <= 0) continue;
+        int& new_id = renumbered[id];
+        if (new_id == 0) new_id = next++;
+        node.set_cluster_id(new_id);
+    }
+    list_revision = list.standing_revision();
+    return true;
+}
+
 numbered_clusters number_and_keep_list_clusters(node_list& list) {
     numbered_clusters kept;
     kept.next_id = number_list_clusters(list, &kept.order);

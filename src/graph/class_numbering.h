@@ -38,6 +38,13 @@ struct numbered_clusters {
 
     // Whether the graph and the list's order are as they were.
     bool holds_for(const node_list& list) const;
+
+    // Where the graph is as it was and the list holds the same members in another order, none of them a set,
+    // a parametric curve or a spline, a numbering now would find the same clusters, since the first one has
+    // pruned every loop, and would number them in the order of their first members in the list. Gives them
+    // those ids, keeps the new order and answers true; answers false, changing nothing, where any of that
+    // fails.
+    bool renumber_in_list_order(node_list& list);
 };
 numbered_clusters number_and_keep_list_clusters(node_list& list);
 

@@ -345,11 +345,13 @@ private:
                counts.rigid_sets + counts.scalable_sets == 0 && !patterns_live();
     }
 
-    // Takes the clusters that the preparation numbered where the graph and the list's order are still as they
-    // were, as a numbering now would leave them.
+    // Takes the clusters that the preparation numbered where the graph is still as it was, as a numbering now
+    // would leave them: as they stand where the list's order is as it was too, and numbered again in the
+    // list's order where the ordering of identities has moved its fixed geometry to the front.
     bool take_prepared_clusters() {
         numbered_clusters* prepared = std::exchange(prepared_, nullptr);
-        if (!prepared || !prepared->holds_for(nodes_)) return false;
+        if (!prepared) return false;
+        if (!prepared->holds_for(nodes_) && !prepared->renumber_in_list_order(nodes_)) return false;
         p_.identity_cluster_count = prepared->next_id;
         clusters_numbered_at_ = graph_revision;
         numbered_order_ = std::move(prepared->order);

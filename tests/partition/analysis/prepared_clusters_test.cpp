@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -72,6 +75,86 @@ TEST(PreparedClusters, TheCascadeNumbersAfreshWhereTheyNoLongerHold) {
             if (&fig[name] == &moved) continue;
             EXPECT_GT(moved.cluster_id(), fig[name].cluster_id()) << name;
         }
+    }
+}
+
+void reverse_the_list(figure& fig) {
+    node_list& nodes = fig.part().unknown_list;
+    for (g_node* node : nodes.snapshot()) nodes.push_front(*node);
+}
+
+std::map<std::string, int> cluster_ids(figure& fig, const std::vector<std::string>& names) {
+    std::map<std::string, int> ids;
+    for (const std::string& name : names) ids[name] = fig[name].cluster_id();
+    return ids;
+}
+
+int attached_constraints(figure& fig) {
+    int count = 0;
+    for (const constraint_ring* ring : {&fig.part().constraint_list, &fig.part().internal_constraint_list})
+        for (const d_node& constraint : *ring) count += constraint.is_attached();
+    return count;
+}
+
+// Clusters numbered again in the list's new order are those that a numbering from scratch gives: the same
+// ids, the same count, the same order kept, and nothing more pruned.
+TEST(PreparedClusters, NumberedAgainInANewOrderAreWhatAFreshNumberingGives) {
+    const struct {
+        const char* statements;
+        std::vector<std::string> names;
+    } figures[] = {
+        {"points a b c; lines l; on a l", {"a", "b", "c", "l"}},
+        {"points a b c d; coincident a b; coincident c d", {"a", "b", "c", "d"}},
+        // A loop of bundles, which the first numbering prunes.
+        {"points a b c d; coincident a b; coincident b c; coincident a c", {"a", "b", "c", "d"}},
+        {"points a b c; lines l; fix a l; coincident a b; on c l", {"a", "b", "c", "l"}},
+        {"points p q; lines l m n; coincident l m; coincident m n; on p l; fix n", {"p", "q", "l", "m", "n"}},
+    };
+    for (const auto& f : figures)
+        for (void (*reorder)(figure&) : {move_first_to_the_back, reverse_the_list}) {
+            SCOPED_TRACE(f.statements);
+            figure fig(f.statements);
+            node_list& nodes = fig.part().unknown_list;
+            numbered_clusters kept = number_and_keep_list_clusters(nodes);
+            const int attached = attached_constraints(fig);
+            reorder(fig);
+            ASSERT_FALSE(kept.holds_for(nodes));
+            ASSERT_TRUE(kept.renumber_in_list_order(nodes));
+            EXPECT_TRUE(kept.holds_for(nodes));
+            const std::map<std::string, int> renumbered = cluster_ids(fig, f.names);
+            const std::vector<g_node*> renumbered_order = kept.order;
+
+            std::vector<g_node*> fresh_order;
+            EXPECT_EQ(number_list_clusters(nodes, &fresh_order), kept.next_id);
+            EXPECT_EQ(cluster_ids(fig, f.names), renumbered);
+            EXPECT_EQ(fresh_order, renumbered_order);
+            EXPECT_EQ(attached_constraints(fig), attached);
+        }
+}
+
+// Nor is anything numbered again where the graph or the list's members have changed. The point d is kept
+// out of the list while it is numbered.
+TEST(PreparedClusters, AreNotNumberedAgainWhereMoreThanTheOrderHasChanged) {
+    const struct {
+        void (*change)(figure&);
+    } cases[] = {
+        {join_a_and_b},
+        {[](figure& fig) { fig["a"].move_to(fig.part().resolved_list); }},
+        {[](figure& fig) {
+            fig["a"].move_to(fig.part().resolved_list);
+            fig["d"].move_to(fig.part().unknown_list);
+        }},
+    };
+    for (const auto& c : cases) {
+        figure fig("points a b c d; lines l; on a l");
+        node_list& nodes = fig.part().unknown_list;
+        fig["d"].move_to(fig.part().resolved_list);
+        numbered_clusters kept = number_and_keep_list_clusters(nodes);
+        reverse_the_list(fig);
+        c.change(fig);
+        const std::map<std::string, int> before = cluster_ids(fig, {"a", "b", "c", "d", "l"});
+        EXPECT_FALSE(kept.renumber_in_list_order(nodes));
+        EXPECT_EQ(cluster_ids(fig, {"a", "b", "c", "d", "l"}), before);
     }
 }
 
