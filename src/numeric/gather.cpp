@@ -7,6 +7,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "graph/unknowns/v_node.h"
+#include "kinds/sets/set_node.h"
 #include "numeric/entries.h"
 #include "resolution/profile/profile_node.h"
 #include "resolution/proxy/internal_unknown.h"
@@ -29,7 +30,9 @@ public:
 
     bool visit_node(g_node& node) override {
         if (is_settled(node)) return true;
-        if (node.is_fixed_or_frozen()) return add(fixed_members, node), false;
+        // Fixed members can hold a scalable set in place and leave it a scale, which is then an unknown.
+        if (node.is_fixed_or_frozen() && !pivot_left_by_fixed_members(node))
+            return add(fixed_members, node), false;
         if (is_held_variable(node)) return add(fixed_members, node), true;
         if (in_plain_set(node)) return true;
         if (!node.parent_set()) add(members, node);
