@@ -15,8 +15,6 @@
 #include "resolution/proxy/internal_unknown.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace rkn {
 namespace {
@@ -93,7 +91,6 @@ void set_scales(const subproblem& sub, g_node& node, derivative_record& record) 
 void hold_what_fixed_members_take(const subproblem& sub, member_record& record) {
     const auto* set = node_cast<scalable_set_g_node>(*record.node);
     if (!set || !set->pivot_left_by_fixed_members()) return;
-    if (std::getenv("RKN_COUNT")) std::fprintf(stderr, "PIVOT_HOLD\n");
     const body_freedoms left = set->remaining_freedoms();
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
     hold(0), hold(1);
