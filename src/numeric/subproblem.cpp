@@ -60,6 +60,10 @@ struct subproblem::lookup_tables {
     };
 
     std::array<std::size_t, 3> sizes{};
+    // All that the tables are made of, in the order it is read; while it stands, a rebuild would make the
+    // same.
+    std::vector<std::uintptr_t> made_of;
+    bool forgotten = false;
     set<g_node> members, fixed_members;
     set<d_node_base> entries;
     groups<int> clusters, locations;
@@ -107,7 +111,9 @@ subproblem::subproblem(g_node* owner_node, gather_scope gathering)
     if (partition_counts* counts = partition_scope::counts_or_null()) counts->subproblem_built = true;
 }
 
-void subproblem::forget_lookup() { lookup_.reset(); }
+void subproblem::forget_lookup() {
+    if (lookup_) lookup_->forgotten = true;
+}
 
 void subproblem::forget_constraint(const d_node_base& constraint) {
     const auto names = [&](const d_node_base* node) { return node == &constraint; };
@@ -126,13 +132,52 @@ subproblem::~subproblem() {
     subproblem_release_anchors(*this);
 }
 
+std::vector<std::uintptr_t> subproblem::lookup_inputs() const {
+    std::vector<std::uintptr_t> inputs;
+    inputs.reserve(2 * fixed_members.size() + 4 * members.size() + 2 * entries.size() + 3);
+    const auto add = [&](const auto* pointer) {
+        inputs.push_back(reinterpret_cast<std::uintptr_t>(pointer));
+    };
+    const auto add_id = [&](int id) {
+        inputs.push_back(static_cast<std::uintptr_t>(static_cast<unsigned>(id)));
+    };
+    inputs.push_back(fixed_members.size());
+    for (const member_record& record : fixed_members) {
+        add(record.node);
+        add_id(record.node->location_id());
+    }
+    inputs.push_back(members.size());
+    for (const member_record& record : members) {
+        add(record.node);
+        add_id(record.node->location_id());
+        add_id(record.node->cluster_id());
+        add(&record.node->original_node());
+    }
+    inputs.push_back(entries.size());
+    for (const constraint_entry& entry : entries) {
+        add(entry.node);
+        d_node* constraint = entry.node->as_d_node();
+        add(constraint && constraint->derivative_link() ? constraint->derivative_link()->source : nullptr);
+    }
+    return inputs;
+}
+
+// Each assembly forgets the tables, as it may change the lists, but most leave them as they were.
 const subproblem::lookup_tables& subproblem::lookup() const {
     const std::array sizes{members.size(), fixed_members.size(), entries.size()};
-    if (lookup_ && lookup_->sizes == sizes) return *lookup_;
+    if (lookup_ && !lookup_->forgotten && lookup_->sizes == sizes) return *lookup_;
 
+    std::vector<std::uintptr_t> inputs = lookup_inputs();
+    if (lookup_ && lookup_->made_of == inputs) {
+        lookup_->forgotten = false;
+        lookup_->sizes = sizes;
+        lookup_->remembered.clear();
+        return *lookup_;
+    }
     lookup_ = std::make_unique<lookup_tables>();
     lookup_tables& tables = *lookup_;
     tables.sizes = sizes;
+    tables.made_of = std::move(inputs);
     for (const member_record& record : fixed_members) {
         g_node& node = *record.node;
         tables.fixed_members.insert(&node);

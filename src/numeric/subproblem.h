@@ -10,6 +10,7 @@
 #include "foundation/vec2.h"
 #include "numeric/member_record.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <optional>
@@ -151,6 +152,8 @@ public:
     std::vector<double> scratch_rows; // for residuals of which only a few are wanted
 
 private:
+    std::vector<std::uintptr_t> lookup_inputs() const;
+
     mutable std::unique_ptr<lookup_tables> lookup_;
 };
 

@@ -130,8 +130,8 @@ sparse_matrix gram_term_by_term(const sparse_matrix& a) {
     return product;
 }
 
-TEST(SparseMatrix, GramSumsEachEntryTermByTermAndMakesNoneOfZeroTerms) {
-    // Rows that cancel (the entry stays, at zero), a row of a stored zero, an empty row, and random rows.
+// Rows that cancel (the entry stays, at zero), a row of a stored zero, an empty row, and random rows.
+sparse_matrix gram_fixture() {
     sparse_matrix a(7, 5);
     a.add(0, 1, 1.5);
     a.add(0, 3, -2);
@@ -141,6 +141,11 @@ TEST(SparseMatrix, GramSumsEachEntryTermByTermAndMakesNoneOfZeroTerms) {
     for (int i = 4; i < 7; ++i)
         for (int j = 0; j < 5; ++j)
             if ((i + j) % 3 != 0) a.add(i, j, random_entry() * std::pow(10.0, i - j));
+    return a;
+}
+
+TEST(SparseMatrix, GramSumsEachEntryTermByTermAndMakesNoneOfZeroTerms) {
+    const sparse_matrix a = gram_fixture();
     const sparse_matrix expected = gram_term_by_term(a), found = a.gram();
     for (int i = 0; i < a.rows(); ++i) {
         ASSERT_EQ(found.row(i).size(), expected.row(i).size()) << "row " << i;
@@ -153,6 +158,20 @@ TEST(SparseMatrix, GramSumsEachEntryTermByTermAndMakesNoneOfZeroTerms) {
     EXPECT_EQ(found.get(0, 1), 0.0); // 1.5 * 2 - 2 * 1.5, kept as an entry
     EXPECT_EQ(found.row(0).size(), expected.row(0).size());
     EXPECT_TRUE(found.row(2).empty() && found.row(3).empty());
+}
+
+TEST(SparseMatrix, DenseGramHoldsTheBitsOfTheSparseOne) {
+    // A Newton step solves with either, by the size of its system, and must not tell them apart.
+    for (const sparse_matrix& a : {gram_fixture(), gram_fixture().transposed(), sparse_matrix(3, 4)}) {
+        const dense_matrix expected = a.gram().to_dense(), found = a.dense_gram();
+        ASSERT_EQ(found.rows(), expected.rows());
+        ASSERT_EQ(found.cols(), expected.cols());
+        for (int i = 0; i < found.rows(); ++i)
+            for (int k = 0; k < found.cols(); ++k)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(found[i][k]),
+                          std::bit_cast<std::uint64_t>(expected[i][k]))
+                    << i << ", " << k;
+    }
 }
 
 TEST(BandedSolver, SolvesPlainAndWrappedBands) {

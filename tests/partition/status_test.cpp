@@ -186,6 +186,20 @@ TEST(Statuses, CallNothingWellDefinedThatAFailedTrialSolvePutBack) {
         EXPECT_EQ(h.status(name), "G_UNDER_DEFINED") << name;
 }
 
+// Where a copy of a spline stands for it towards one of its control points, the spline still follows the
+// others as a numeric solve moves them. Left where the solve began, it let the trial solve put the rigid
+// spline back against it and report the contact held, and the rigid spline looked as if nothing could move
+// it.
+TEST(Statuses, CallNothingWellDefinedThatATrialSolveOnlyHeldAgainstAStaleSpline) {
+    figure drawn("point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; point f 10 -4; "
+                 "point g 14 -4; point h 16 0; rigid_spline r d f g h; pin_tangent r s 1 0; fix a");
+    host& h = drawn.sketch();
+    h.evaluate();
+    for (const char* name : {"b", "c", "d", "f", "g", "h", "s", "r"})
+        EXPECT_EQ(h.status(name), "G_UNDER_DEFINED") << name;
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+}
+
 // Two points made one geometry by a coincidence are held together: each has one distance to a fixed point,
 // too little alone, but the two together are enough.
 TEST(Statuses, HoldTwoCoincidentPointsByWhatHoldsEither) {

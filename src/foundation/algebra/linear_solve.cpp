@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -26,11 +27,12 @@ bool solve_2x2(const dense_matrix& a, std::span<const double> b, std::span<doubl
     return true;
 }
 
-bool solve_square(const dense_matrix& a, std::span<const double> b, std::span<double> x) {
+bool solve_square(dense_matrix a, std::span<const double> b, std::span<double> x) {
     if (a.rows() == 2) return solve_2x2(a, b, x);
-    const std::optional<dense_lu> lu = dense_lu::factor(a, res_epsilon);
+    const int order = a.rows();
+    const std::optional<dense_lu> lu = dense_lu::factor(std::move(a), res_epsilon);
     if (!lu) return false;
-    for (int i = 0; i < a.rows(); ++i) x[i] = b[i];
+    for (int i = 0; i < order; ++i) x[i] = b[i];
     lu->solve(x);
     return true;
 }
@@ -87,7 +89,9 @@ bool solve_linear_system(const sparse_matrix& a, std::span<const double> b, std:
             return solve_shortest_through_both(a, b, x);
     }
     dense_vector y(a.rows());
-    if (!solve_square(a.gram(), b, y)) return false;
+    const bool solved =
+        a.rows() <= largest_dense_order ? solve_square(a.dense_gram(), b, y) : solve_square(a.gram(), b, y);
+    if (!solved) return false;
     const dense_vector shortest = transposed_product(a, y);
     std::copy(shortest.begin(), shortest.end(), x.begin());
     return true;

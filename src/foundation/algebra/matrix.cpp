@@ -115,6 +115,18 @@ sparse_matrix sparse_matrix::gram() const {
     return product;
 }
 
+dense_matrix sparse_matrix::dense_gram() const {
+    const sparse_matrix columns = transposed();
+    dense_matrix product(rows(), rows());
+    for (int k = 0; k < rows(); ++k)
+        for (const entry& e : row(k))
+            for (const auto [i, value] : columns.row(e.col)) {
+                const double term = value * e.value;
+                if (term != 0) product[i][k] += term;
+            }
+    return product;
+}
+
 double sparse_matrix::max_abs() const {
     double largest = 0;
     for (const row_entries& entries : rows_)

@@ -87,6 +87,8 @@ public:
     sparse_matrix transposed() const;
     // A times its transpose.
     sparse_matrix gram() const;
+    // The same product with its zeros filled in: the same sums of the same terms in the same order.
+    dense_matrix dense_gram() const;
     double max_abs() const;
 
 private:

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/measure/dependence.h"
 #include "foundation/scoped_value.h"
 #include "geometry/relations/notices.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
+#include "graph/queries/collections.h"
 #include "host/context.h"
 #include "host/frustum_calls.h"
 #include "kinds/offsets/offset_tree.h"
@@ -73,7 +75,26 @@ void drop_transforms(spline_g_node& spline) {
     if (current_position_mode() != position_mode::original) reset_node_tree_transforms(spline, true);
 }
 
+// Copies that stand for a spline outside any set share its curve, and move only as it does.
+bool other_dependent_curves_are_loose_copies(const spline_g_node& spline) {
+    node_stack tree;
+    collect_sub_node_tree(spline.original_node(), tree);
+    return std::ranges::all_of(tree, [&](const g_node* other) {
+        return other == &spline || !is_dependent_curve(*other) ||
+               (!other->parent_set() && other->geometry().as_spline() == spline.geometry().as_spline());
+    });
+}
+
 } // namespace
+
+bool spline_follow_control_points_with_copies(spline_g_node& spline) {
+    if (spline.is_interp_dependent() || spline.is_rigid() || spline.is_fixed_geometry() ||
+        spline.parent_set() || depends_on_fixed_node(spline) || node_is_unanchored(spline) ||
+        !other_dependent_curves_are_loose_copies(spline))
+        return false;
+    follow_control_points(spline);
+    return true;
+}
 
 void spline_settle_curve(spline_g_node& spline) {
     spline.propagate_geometry(false);
