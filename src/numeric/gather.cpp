@@ -19,6 +19,14 @@ bool is_settled(const graph_element& node) {
     return node.is(node_status::non_algebraic) || node.is(node_status::resolved);
 }
 
+// A length between members of a scalable set changes with the set's scale, which is an unknown here when
+// fixed members keep the set in place but leave it a scale: then even a length that shares its value with
+// others, which the set holds elsewhere, is a row.
+bool scaled_by_its_set(d_node& constraint) {
+    const g_node* set = constraint.first().parent_set();
+    return set && constraint.is_dimension() && !constraint.is_angular() && pivot_left_by_fixed_members(*set);
+}
+
 // Sorts a component into what can move, what holds it, and the constraints between them.
 class gathering_visitor final : public component_visitor {
 public:
@@ -48,7 +56,7 @@ public:
         if (constraint.retired) return false;
         // What the set keeps by itself asks nothing of it; as an entry it would pass for an equation that
         // places the set, and hand the relation on the other side of a split over as solved.
-        if (held_by_its_set(constraint)) return true;
+        if (held_by_its_set(constraint) && !scaled_by_its_set(constraint)) return true;
         // A constraint between two members is met from both ends, and taken from its first.
         const g_node& other = edge.far_node();
         if (&edge != &constraint.first_edge() && !other.is_fixed_or_frozen() && !is_settled(other) &&
