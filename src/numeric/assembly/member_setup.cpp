@@ -90,7 +90,7 @@ void set_scales(const subproblem& sub, g_node& node, derivative_record& record) 
 // that they leave it.
 void hold_what_fixed_members_take(const subproblem& sub, member_record& record) {
     const auto* set = node_cast<scalable_set_g_node>(*record.node);
-    if (!set || !set->pivot_left_by_fixed_members()) return;
+    if (!set || !frees_held_set(sub, *set)) return;
     const body_freedoms left = set->remaining_freedoms();
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
     hold(0), hold(1);

@@ -259,4 +259,12 @@ solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
     return update_dependent_members(sub, true, found) ? result : solve_result::failed;
 }
 
+bool subdiagram_solves(subproblem& sub) {
+    const selection_snapshot start(sub);
+    const bool solves = is_solved(subdiagram_solve(sub, {.restore_first = true}));
+    start.restore(sub);
+    update_dependent_members(sub, true);
+    return solves;
+}
+
 } // namespace rkn
