@@ -28,9 +28,9 @@ bool frees_a_held_set(const subproblem& problem) {
                        [&](const member_record& member) { return frees_held_set(problem, *member.node); });
 }
 
-// A set that its fixed members keep in place is first let take the scale or the turn they leave it. The rank
-// can call that solved where the only solution collapses the set onto its pivot; then the set is held, as
-// its fixed members make it, and the rest is judged without its freedom.
+// A set that its fixed members keep in place is first let take the scale or the turn they leave it. Where
+// that does not solve (the rank can call it solved where the only solution collapses the set onto its
+// pivot), the set is held, as its fixed members make it, and that judgement stands unless it finds nothing.
 std::unique_ptr<subproblem> analysed_subproblem(g_node& seed, gather_scope scope, bool final,
                                                 path_result& result) {
     const bool analyse = final && scope == gather_scope::component;
@@ -39,11 +39,15 @@ std::unique_ptr<subproblem> analysed_subproblem(g_node& seed, gather_scope scope
                                .analyse_overdefined = analyse && current_options().analyse_overdefined};
     auto problem = std::make_unique<subproblem>(&seed, scope);
     result = subproblem_solve_partition(*problem, nullptr, options);
-    if (result != path_result::solved || !frees_a_held_set(*problem) || subdiagram_solves(*problem))
+    if (!frees_a_held_set(*problem) || (result == path_result::solved && subdiagram_solves(*problem)))
         return problem;
-    problem = std::make_unique<subproblem>(&seed, scope);
-    problem->frees_held_sets = false;
-    result = subproblem_solve_partition(*problem, nullptr, options);
+    auto held = std::make_unique<subproblem>(&seed, scope);
+    held->frees_held_sets = false;
+    const path_result held_result = subproblem_solve_partition(*held, nullptr, options);
+    if (result == path_result::solved || held_result != path_result::not_solved) {
+        result = held_result;
+        return held;
+    }
     return problem;
 }
 
