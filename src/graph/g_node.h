@@ -460,6 +460,8 @@ public:
     const move_record& move() const { return move_ ? *move_ : no_move; }
     move_record& ensure_move_record();
     bool is_moved() const { return move().state != move_state::none; }
+    // Listed in the present drag to be translated, which keeps its direction and its size.
+    bool is_translated() const { return is_moved() && move().kind == move_kind::translation; }
     // Applies the host's transform, or value, to a node that is dragged.
     virtual void apply_transform(move_kind kind, const transform* t, const double* value, bool direct);
     virtual void set_drag_level(int new_level, g_node* origin);

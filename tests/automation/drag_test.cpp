@@ -246,6 +246,23 @@ TEST(drag, a_set_moves_as_one_body_by_itself_or_by_a_member) {
         }
 }
 
+// A frozen member of a free set moves with the set. q lies on b and 3 from a, which the set holds sqrt(52)
+// from b, so no step can solve the body; what a failing step puts back is the whole set, and the frozen
+// member with it.
+TEST(drag, a_set_with_a_frozen_member_stays_whole_when_a_step_fails) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h("point a -8 -1 \n point f -8 2 \n point b -4 5 \n set s f a b \n circle c 5 0 5 \n"
+               "point q -8 7 \n point p -2 -4 \n coincident fc f c \n coincident qc q c \n"
+               "coincident qb q b \n distance aq a q 3 \n distance fp f p 3");
+        h.solver().freeze(h.g("f"));
+        for (const double x : {1.5, 3.0}) drag(h, {{"p", {x, -x * 2 / 3}}}, RKN_DRAG_POSSIBLE, mode);
+        EXPECT_NEAR(distance(h.at("f"), h.at("a")), 3, 1e-7);
+        EXPECT_NEAR(distance(h.at("f"), h.at("b")), 5, 1e-7);
+        EXPECT_NEAR(distance(h.at("a"), h.at("b")), std::sqrt(52), 1e-7);
+    }
+}
+
 TEST(drag, curves) {
     const auto parabola = [](double t, RKN_discontinuity_side) {
         return curve_point{{t, t * t}, {1, 2 * t}, {0, 2}};

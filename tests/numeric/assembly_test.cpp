@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -314,6 +315,73 @@ TEST(Assembly, LengthsRepeatEachOtherBetweenTheSameSpots) {
         const std::set<std::string> copies =
             merged ? std::set<std::string>{"d2", "d3"} : std::set<std::string>{"d3"};
         EXPECT_EQ(repeated(twins_taken::merged), copies) << merged;
+        subproblem_reset_members(sub);
+    }
+}
+
+// A point at which many twins meet is searched from the few entries of a small sub-problem, not by reading
+// its ring; the search must reach what reading the ring reaches, by the same first steps, also where the
+// entries cannot answer alone: two constraints lead to one twin (the first step is the ring's first), a
+// constraint holds through its equivalent, or another sub-problem holds a twin's coincidence.
+TEST(Assembly, TheSearchFromAHubReachesWhatReadingItsRingReaches) {
+    constexpr int twins = 70;
+    std::string script = "point h 3 4";
+    for (int i = 0; i < twins; ++i)
+        script += " \n point p" + std::to_string(i) + " 3 4 \n coincident k" + std::to_string(i) + " h p" +
+                  std::to_string(i);
+    host h(script + " \n coincident c3 h p3");
+    g_node& hub = *h.g("h");
+    partition& part = *hub.owner_partition();
+    const call_scope call(core_of(part));
+    const partition_scope entered(part);
+    const auto k = [&](int i) { return h.d("k" + std::to_string(i)); };
+    const auto p = [&](int i) { return h.g("p" + std::to_string(i)); };
+    const d_node* first_to_p3 =
+        &std::find_if(hub.all_edges().begin(), hub.all_edges().end(), [&](half_edge& edge) {
+             return &edge.far_node() == p(3);
+         })->constraint();
+    struct search {
+        const char* name;
+        std::vector<const char*> entries;
+        int held_elsewhere; // a twin whose coincidence another sub-problem holds, or -1
+        int through_k3;     // a twin whose coincidence has k3 as its equivalent, or -1
+    };
+    const search searches[] = {
+        {"one entry", {"k3"}, -1, -1},
+        {"two twins", {"k5", "k3"}, -1, -1},
+        {"two constraints to one twin", {"k3", "c3"}, -1, -1},
+        {"another sub-problem", {"k3"}, 7, -1},
+        {"an equivalent", {"k3"}, -1, 9},
+    };
+    for (const search& s : searches) {
+        SCOPED_TRACE(s.name);
+        subproblem sub(&hub, gather_scope::component);
+        sub.add_member(hub);
+        for (int i = 0; i < twins; ++i) sub.add_member(*p(i));
+        for (const char* entry : s.entries) sub.add_entry(*h.d(entry));
+        sub.setup_members();
+        subproblem elsewhere(p(0), gather_scope::component);
+        if (s.held_elsewhere >= 0) {
+            elsewhere.add_entry(*k(s.held_elsewhere));
+            elsewhere.setup_members();
+        }
+        if (s.through_k3 >= 0) k(s.through_k3)->set_equivalent(k(3));
+
+        related_members from_hub(sub, hub, relation_class::location);
+        const bool both_to_p3 = s.entries.size() == 2 && std::string(s.entries[1]) == "c3";
+        for (int i = 0; i < twins; ++i) {
+            const bool entered = std::any_of(s.entries.begin(), s.entries.end(), [&](const char* entry) {
+                return std::string(entry) == "k" + std::to_string(i);
+            });
+            const bool held = entered || i == s.held_elsewhere || i == s.through_k3;
+            EXPECT_EQ(from_hub.contains(*p(i)), held) << i;
+            if (held) {
+                EXPECT_EQ(from_hub.first_step_to(*p(i)), i == 3 && both_to_p3 ? first_to_p3 : k(i)) << i;
+            }
+        }
+
+        if (s.through_k3 >= 0) k(s.through_k3)->set_equivalent(nullptr);
+        if (s.held_elsewhere >= 0) subproblem_reset_members(elsewhere);
         subproblem_reset_members(sub);
     }
 }

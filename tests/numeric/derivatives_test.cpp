@@ -427,6 +427,14 @@ const derivative_case cases[] = {
          h.d("i")->attach_halves();
          h.d("j")->attach_halves();
      }},
+    // Two splines joined where the end of each is held at one of two twin points: the twins are one point.
+    // Only the directions are left to agree, or the rows of the contact repeat the twins' coincidence.
+    {"splines_joined_at_twin_points",
+     "point a 0 0\npoint b 2 4\npoint c 6 4\npoint d 8 0\nspline s 3 a b c d\npoint e 8 0\n"
+     "point f 10 -4\npoint g 14 -4\npoint h 16 0\nspline r 3 h g f e\ntangent k r s at 1\ncoincident de d e",
+     {end_tangency},
+     {},
+     false},
     // Points that stand for the control points of a spline that its points define follow it. The columns
     // of its points, by differences, have no second derivatives.
     {"control_points_of_a_spline_through_points",

@@ -18,26 +18,38 @@ namespace {
 
 std::vector<const g_node*> listed(std::span<g_node* const> nodes) { return {nodes.begin(), nodes.end()}; }
 
-// Three points on one spot and a line through it, listed out of the order of the host's, beside a fixed
-// point on that spot and a point elsewhere.
-TEST(SubproblemLookup, FindsEachClassInTheOrderOfTheListsAndNoMore) {
-    host h("point o 0 0 \n fix o \n point a 0 0 \n point b 0 0 \n point c 0 0 \n point d 5 5 \n"
+// Three points on one spot and a line through it, beside a fixed point on that spot and a point elsewhere,
+// with their classes numbered.
+class SubproblemLookup : public ::testing::Test {
+protected:
+    host h{"point o 0 0 \n fix o \n point a 0 0 \n point b 0 0 \n point c 0 0 \n point d 5 5 \n"
            "line l 0 0 1 0 \n coincident ab a b \n coincident bc b c \n coincident oc o c \n"
-           "coincident al a l \n distance da d a 7");
+           "coincident al a l \n distance da d a 7"};
     g_node &o = *h.g("o"), &a = *h.g("a"), &b = *h.g("b"), &c = *h.g("c"), &d = *h.g("d"), &l = *h.g("l");
-    const call_scope call(core_of(a));
-    const partition_scope entered(*a.owner_partition());
-    number_list_classes(*a.list(), false);
-    number_list_clusters(*a.list());
+    const call_scope call{core_of(a)};
+    const partition_scope entered{*a.owner_partition()};
+
+    SubproblemLookup() {
+        number_list_classes(*a.list(), false);
+        number_list_clusters(*a.list());
+    }
+
+    // The free nodes listed out of the order of the host's, and two of the constraints.
+    void list_out_of_order(subproblem& sub) {
+        sub.add_fixed_member(o);
+        for (g_node* node : {&c, &l, &a, &d}) sub.add_member(*node);
+        sub.add_entry(*h.d("ab"));
+        sub.add_entry(*h.d("da"));
+    }
+};
+
+TEST_F(SubproblemLookup, FindsEachClassInTheOrderOfTheListsAndNoMore) {
     ASSERT_NE(a.location_id(), 0);
     ASSERT_EQ(a.location_id(), c.location_id());
     ASSERT_NE(a.location_id(), d.location_id());
 
     subproblem sub(&a, gather_scope::component);
-    sub.add_fixed_member(o);
-    for (g_node* node : {&c, &l, &a, &d}) sub.add_member(*node);
-    sub.add_entry(*h.d("ab"));
-    sub.add_entry(*h.d("da"));
+    list_out_of_order(sub);
 
     // The fixed members come first, then the others as listed.
     const std::vector<const g_node*> at_spot{&o, &c, &a};
@@ -94,23 +106,12 @@ std::vector<std::vector<const g_node*>> fresh_answers(const subproblem& sub, std
 
 // An assembly forgets the lookup each time, and most leave its lists and their classes as they were: the
 // tables kept then must be those that a fresh lookup makes, and a change of order or class must be seen.
-TEST(SubproblemLookup, KeptAfterAnAssemblyAnswersAsAFreshOne) {
-    host h("point o 0 0 \n fix o \n point a 0 0 \n point b 0 0 \n point c 0 0 \n point d 5 5 \n"
-           "line l 0 0 1 0 \n coincident ab a b \n coincident bc b c \n coincident oc o c \n"
-           "coincident al a l \n distance da d a 7");
-    g_node &o = *h.g("o"), &a = *h.g("a"), &b = *h.g("b"), &c = *h.g("c"), &d = *h.g("d"), &l = *h.g("l");
-    const call_scope call(core_of(a));
-    const partition_scope entered(*a.owner_partition());
-    number_list_classes(*a.list(), false);
-    number_list_clusters(*a.list());
+TEST_F(SubproblemLookup, KeptAfterAnAssemblyAnswersAsAFreshOne) {
     g_node* const nodes[] = {&o, &a, &b, &c, &d, &l};
     d_node* const constraints[] = {h.d("ab"), h.d("bc"), h.d("da")};
 
     subproblem sub(&a, gather_scope::component);
-    sub.add_fixed_member(o);
-    for (g_node* node : {&c, &l, &a, &d}) sub.add_member(*node);
-    sub.add_entry(*h.d("ab"));
-    sub.add_entry(*h.d("da"));
+    list_out_of_order(sub);
     const auto first = answers(sub, nodes, constraints);
     EXPECT_EQ(first, fresh_answers(sub, nodes, constraints));
 
@@ -132,6 +133,24 @@ TEST(SubproblemLookup, KeptAfterAnAssemblyAnswersAsAFreshOne) {
     sub.forget_lookup();
     EXPECT_FALSE(subproblem_has_entry(sub, *h.d("ab")));
     EXPECT_EQ(answers(sub, nodes, constraints), fresh_answers(sub, nodes, constraints));
+}
+
+// What is worked out for a location reads the graph beyond the lists, which an assembly may change though it
+// leaves the lists as they were: kept tables must work it out again.
+TEST_F(SubproblemLookup, WorksOutWhatItRemembersForALocationAgainAfterAnAssembly) {
+    subproblem sub(&a, gather_scope::component);
+    list_out_of_order(sub);
+    g_node* outside = &b;
+    const location_fill fill = [&](std::span<g_node* const> at_location, std::vector<g_node*>& list) {
+        list.assign(at_location.begin(), at_location.end());
+        list.push_back(outside);
+    };
+    EXPECT_EQ(listed(remembered_for_location(sub, a, fill)), (std::vector<const g_node*>{&o, &c, &a, &b}));
+    outside = &d;
+    EXPECT_EQ(listed(remembered_for_location(sub, c, fill)), (std::vector<const g_node*>{&o, &c, &a, &b}));
+
+    sub.forget_lookup();
+    EXPECT_EQ(listed(remembered_for_location(sub, c, fill)), (std::vector<const g_node*>{&o, &c, &a, &d}));
 }
 
 } // namespace

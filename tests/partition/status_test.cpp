@@ -200,6 +200,25 @@ TEST(Statuses, CallNothingWellDefinedThatATrialSolveOnlyHeldAgainstAStaleSpline)
     EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
 }
 
+// The same spline follows its control points as the analysis of the rows moves them one at a time. Left where
+// it was, its rows had no columns for them, and the contact of two free splines held at the ends where they
+// meet read over defined, with the end points of both.
+TEST(Statuses, JudgeTheRowsOnASplineByTheCurveThatItsMovedControlPointsMake) {
+    const std::string splines =
+        "point a 0 0; point b 2 4; point c 6 4; point d 8 0; spline s 3 a b c d; "
+        "point e 8 0; point f 10 -4; point g 14 -4; point h 16 0; spline r 3 e f g h; "
+        "pin_tangent r s 1 0; ";
+    // Joined at their ends, and again through a twin that both hold there.
+    for (const char* joint : {"on d e", "point p 8 0; pin p s 1; pin p r 0; on p d; on d e"}) {
+        figure drawn(splines + joint);
+        host& h = drawn.sketch();
+        h.evaluate();
+        for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "s", "r"})
+            EXPECT_EQ(h.status(name), "G_UNDER_DEFINED") << name << " joined by " << joint;
+        EXPECT_EQ(h.unsolved(), std::vector<std::string>{}) << joint;
+    }
+}
+
 // Two points made one geometry by a coincidence are held together: each has one distance to a fixed point,
 // too little alone, but the two together are enough.
 TEST(Statuses, HoldTwoCoincidentPointsByWhatHoldsEither) {

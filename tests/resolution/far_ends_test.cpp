@@ -208,5 +208,74 @@ TEST(FarEnds, AWalkKeptInARoundIsNotServedAfterAPauseOrInTheNextRound) {
     EXPECT_EQ(graph_revision, revision);
 }
 
+// A ladder of five lines beside two small groups: the coincident points X and Y, linked to it by a distance,
+// and the lines M and N at a distance, linked to it by a parallelism. P is placed from the ladder and X, T
+// from the ladder and M.
+std::string small_beside_large() {
+    std::string script =
+        "point X 0 3 \n point Y 0 3 \n coincident xy X Y \n line M 0 9 1 0 \n line N 0 10 1 0 \n"
+        "distance mn M N 1 \n point P 5 5 \n point T 6 6 \n";
+    for (int i = 0; i < 5; ++i) {
+        script += "line l" + std::to_string(i) + " 0 " + std::to_string(i) + " 1 0 \n";
+        if (i > 0)
+            script += "distance j" + std::to_string(i) + " l" + std::to_string(i - 1) + " l" +
+                      std::to_string(i) + " 1 \n";
+    }
+    return script + "distance k1 X l2 1 \n parallel par l3 M \n distance pa P l0 5 \n distance pb P X 5 \n"
+                    "distance ta T l4 5 \n distance tb T M 5 \n";
+}
+
+// Each pair of constraints at each point placed from two others, both ways round: the links found from the
+// side with fewer constraints are those of the search from the walked side, in its order.
+void expect_links_alike_from_either_side(host& h, const std::vector<std::string>& placed,
+                                         const std::string& figure) {
+    for (const std::string& name : placed) {
+        std::vector<const half_edge*> edges;
+        for (const half_edge& edge : h.g(name)->attached_edges()) edges.push_back(&edge);
+        for (const half_edge* a : edges)
+            for (const half_edge* b : edges) {
+                if (a == b) continue;
+                const far_end_link fast(*a, *b), walked(*a, *b, nullptr, link_search::walked_side);
+                const std::vector<d_node*> fast_links(fast.links.begin(), fast.links.end()),
+                    walked_links(walked.links.begin(), walked.links.end());
+                EXPECT_EQ(fast_links, walked_links) << figure << ": " << name;
+                EXPECT_EQ(fast.both_anchored, walked.both_anchored) << figure << ": " << name;
+            }
+    }
+}
+
+TEST(FarEnds, TheSideWithFewerConstraintsFindsTheLinksTheWalkedSideFinds) {
+    const auto placed_points = [](const std::string& script) {
+        std::vector<std::string> points;
+        for (std::size_t at = script.find("point "); at != std::string::npos;
+             at = script.find("point ", at + 1))
+            points.push_back(script.substr(at + 6, script.find(' ', at + 6) - at - 6));
+        return points;
+    };
+    const struct {
+        const char* name;
+        std::string script;
+    } figures[] = {{"ladder", ladder()},
+                   {"linked groups", linked_groups()},
+                   {"held ladder", held_ladder()},
+                   {"circle held at its centre", circle_held_at_its_centre()},
+                   {"small beside large", small_beside_large()}};
+    for (const auto& figure : figures) {
+        host h(figure.script);
+        const call_scope scope(core_of(*h.g(placed_points(figure.script).front())));
+        expect_links_alike_from_either_side(h, placed_points(figure.script), figure.name);
+    }
+
+    // The distance's half-edge on the ladder detached; then two more links; then a far side that is held.
+    host h(small_beside_large());
+    const call_scope scope(core_of(*h.g("P")));
+    h.d("k1")->second_edge().detach();
+    expect_links_alike_from_either_side(h, {"P", "T"}, "one half-edge detached");
+    h.run("distance k2 Y l1 3 \n distance k3 X l4 3");
+    expect_links_alike_from_either_side(h, {"P", "T"}, "two links");
+    h.g("X")->set_fixity(fixed_state::fixed);
+    expect_links_alike_from_either_side(h, {"P", "T"}, "far side held");
+}
+
 } // namespace
 } // namespace rkn::test

@@ -4,9 +4,12 @@
 
 #include "graph/node_list.h"
 
+#include <cstdint>
+
 namespace rkn {
 
 class partition;
+class structure_node;
 
 // A pair whose members coincide becomes one geometry that is its own mirror image.
 bool degenerate_symmetry_step(partition& part);
@@ -40,8 +43,18 @@ void axis_edge_pass(partition& part);
 
 // ---- For the rules of other families
 
-// Settles a symmetry one of whose members is its own image, or parallel to the axis.
-bool self_mirrored_member_rule(d_node& member_edge, constraint_ring& implied);
+// The symmetry last found to have neither member its own image, and the graph's revision then. Until the
+// graph changes the answer stands, and the symmetry's other member edge need not ask again. The classes are
+// numbered afresh without a change of revision, so one lives for a single pass.
+struct unmirrored_members {
+    const structure_node* parts = nullptr;
+    std::uint64_t revision = 0;
+};
+
+// Settles a symmetry one of whose members is its own image, or parallel to the axis. A pass over member edges
+// may keep `last` from one to the next.
+bool self_mirrored_member_rule(d_node& member_edge, constraint_ring& implied,
+                               unmirrored_members* last = nullptr);
 // Two perpendiculars of the axis that hang alike on the two members are one line.
 bool perpendicular_lines_through_pair_rule(d_node& member_edge, constraint_ring& implied);
 // Prunes the mirror images of a constraint.

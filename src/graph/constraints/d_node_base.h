@@ -74,6 +74,10 @@ inline int placed_in_subproblem_count = 0;
 // The place of a constraint in a sub-problem, which reads as the pointer.
 using counted_entry = counted_value<constraint_entry*, placed_in_subproblem_count>;
 
+// How many constraints, in all models, have an equivalent that answers for them. Kept by the field itself:
+// while none, every constraint is the last of its own chain.
+inline int constraints_with_equivalent_count = 0;
+
 class d_node_base : public graph_element {
 public:
     ~d_node_base() override;
@@ -248,7 +252,7 @@ private:
     // which sets this.
     bool has_help_positions_ = false;
     // Whether there is an equivalent, so that the many constraints without one answer from this line.
-    bool has_equivalent_ = false;
+    counted_flag<constraints_with_equivalent_count> has_equivalent_;
 };
 
 } // namespace rkn

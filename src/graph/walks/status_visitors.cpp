@@ -28,6 +28,10 @@ bool has_own_status(const g_node& placed) {
     return family != internal_node_kind::none && family != internal_node_kind::kept_subproblem;
 }
 
+// Held where it is as its set sees it: a frozen member of a free set moves with the set, so a walk goes on
+// through it to the set and the rest of its body.
+bool stays_put(const g_node& node) { return !node.is_parameter_like() && node.is_fixed_or_frozen(); }
+
 half_edge* giver_of(const half_edge& entry) {
     return static_cast<internal_unknown&>(entry.node()).single_owner();
 }
@@ -84,7 +88,7 @@ void parameter_walk_visitor::leave_unchanged(g_node& node) {
 bool parameter_walk_visitor::visit_node(g_node& node) {
     leave_unchanged(node);
     if (move_back_ && node.under_defined.current > 0) node.under_defined.current = 0;
-    return !node.is_held_geometry();
+    return !stays_put(node);
 }
 
 bool parameter_walk_visitor::visit_e_node(e_node& equation) {
@@ -123,7 +127,7 @@ void refresh_marked_visitor::refresh(g_node& node) {
 
 bool refresh_marked_visitor::visit_node(g_node& node) {
     refresh(node);
-    return !node.is_held_geometry();
+    return !stays_put(node);
 }
 
 bool refresh_marked_visitor::accept_constraint(half_edge& edge) { return passes_failure_on(edge, false); }

@@ -244,7 +244,7 @@ bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
     if (fixed_level() != fixed_state::free || open.sum() == 0) return false;
     jig_amounts amounts =
         make_jig_transform({}, counter.ratio(), size, open.rotation > 0, open.translation > 0);
-    if (open.scale > 0) amounts.motion.scale_about({}, 1 + amounts.angle);
+    if (open.scale > 0 && !is_translated()) amounts.motion.scale_about({}, 1 + amounts.angle);
     counter.next();
     compose_transform(amounts.motion, false);
     return true;

@@ -7,6 +7,7 @@
 #include "geometry/curved/spline_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
+#include "graph/walks/marking_walks.h"
 #include "host/frustum_calls.h"
 #include "kinds/splines/conditions/condition_graph.h"
 #include "kinds/splines/spline_refresh.h"
@@ -223,16 +224,23 @@ void spline_g_node::notify_status_change(bool against_previous) {
 
 // ---- Position
 
+// With `with_bundles`, a control point's twins drive the curve as it does.
 void spline_g_node::mark_drivers(traversal_mark& mark, bool with_bundles) {
     for (g_node* node : control_point_nodes)
-        if (node) mark.set(*node);
+        if (node && with_bundles)
+            mark_component(*node, mark);
+        else if (node)
+            mark.set(*node);
     g_node::mark_drivers(mark, with_bundles);
 }
 
 void spline_g_node::unmark_drivers(traversal_mark& mark, bool with_bundles) {
     g_node::unmark_drivers(mark, with_bundles);
     for (g_node* node : control_point_nodes)
-        if (node) mark.clear(*node);
+        if (node && with_bundles)
+            unmark_component(*node, mark);
+        else if (node)
+            mark.clear(*node);
 }
 
 // A dependent curve has no transform to invert: it goes back to the control points that it had.

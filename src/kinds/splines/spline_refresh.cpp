@@ -85,16 +85,18 @@ bool other_dependent_curves_are_loose_copies(const spline_g_node& spline) {
     });
 }
 
-} // namespace
-
-bool spline_follow_control_points_with_copies(spline_g_node& spline) {
+// A spline that its control points define, and that copies sharing its curve stand for elsewhere, is not
+// fitted again after a solve, but still follows its control points, the copies with it: a numeric solve
+// that moves a control point, and the analysis of the rank of its rows, read the curve as it now is.
+void follow_control_points_with_copies(spline_g_node& spline) {
     if (spline.is_interp_dependent() || spline.is_rigid() || spline.is_fixed_geometry() ||
-        spline.parent_set() || depends_on_fixed_node(spline) || node_is_unanchored(spline) ||
+        spline.parent_set() || depends_on_fixed_node(spline) ||
         !other_dependent_curves_are_loose_copies(spline))
-        return false;
+        return;
     follow_control_points(spline);
-    return true;
 }
+
+} // namespace
 
 void spline_settle_curve(spline_g_node& spline) {
     spline.propagate_geometry(false);
@@ -146,7 +148,10 @@ bool spline_refresh_dependent(spline_g_node& spline, bool skip_refit, bool repor
 }
 
 bool spline_refit_after_solve(spline_g_node& spline) {
-    if (!node_is_unanchored(spline)) return true;
+    if (!node_is_unanchored(spline)) {
+        follow_control_points_with_copies(spline);
+        return true;
+    }
     if (!follow_set_or_control_points(spline)) {
         spline_request_parameters(spline);
         if (!follow_conditions(spline)) return false;

@@ -13,12 +13,6 @@ bool spline_refresh_dependent(spline_g_node& spline, bool skip_refit, bool repor
 // The same in the course of a solve, for a spline whose shape is free; the host is not told.
 bool spline_refit_after_solve(spline_g_node& spline);
 
-// For a spline that its control points define, and that copies sharing its curve stand for elsewhere, which
-// a solve of its own does not refit: copies its control points from their nodes, the copies' with them, so
-// that a numeric solve that moves a control point reads its rows on the curve as it now is. False, and
-// nothing changes, for any other spline.
-bool spline_follow_control_points_with_copies(spline_g_node& spline);
-
 // Tells the offsets of a spline, and the fixed places on it, that its shape has changed.
 void spline_settle_curve(spline_g_node& spline);
 

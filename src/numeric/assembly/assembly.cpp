@@ -147,6 +147,21 @@ void add_scale_row(subproblem& sub, traversal_mark& refreshed_curves) {
             add_scale_tie({sub, sub.equations, refreshed_curves}, *columns)->take_rows(sub.row_count);
 }
 
+// The steps of a solve may go as far as the largest value that a dimension asks for, a radius as much as a
+// length: a set that a radius grows a thousandfold goes as far in a few steps.
+double largest_dimension_value(const subproblem& sub) {
+    double largest = 0;
+    for (const constraint_entry& entry : sub.entries) {
+        if (d_node* constraint = entry.node->as_d_node()) {
+            if (constraint->is_dimension() && constraint->data())
+                largest = std::max(largest, std::abs(constraint->data()->current_value()));
+        } else if (r_node* radius = entry.node->as_r_node()) {
+            largest = std::max(largest, std::abs(radius->current_value()));
+        }
+    }
+    return largest;
+}
+
 // Answers whether the scale is held.
 bool hold_and_share(subproblem& sub, assembly_purpose purpose) {
     const bool solving = purpose == assembly_purpose::solve;
@@ -188,11 +203,7 @@ assembly_result subproblem_build_system(subproblem& sub, assembly_options option
     if (!freedom_numbering(sub, sub.shares_unknowns).run()) return result;
     equalise_rotation_scales(sub);
     if (solving) {
-        sub.largest_value = 0;
-        for (d_node* constraint : constraints_of(sub))
-            if (constraint->is_dimension() && constraint->data())
-                sub.largest_value =
-                    std::max(sub.largest_value, std::abs(constraint->data()->current_value()));
+        sub.largest_value = largest_dimension_value(sub);
         raise_step_bound_for_fixed_curves(sub);
     }
     if (!number_parameters(sub, solving)) return result;

@@ -109,7 +109,11 @@ void member_record_setup(const subproblem& sub, member_record& record, member_ro
         {&record, -1, role == member_role::moving ? freedom_state::free : freedom_state::of_fixed});
     record.derivatives = derivative_record(node.is_parameter_like() ? nullptr : &node.geometry());
     set_scales(sub, node, record.derivatives);
-    if (role == member_role::moving) hold_what_fixed_members_take(sub, record);
+    if (role != member_role::moving) return;
+    hold_what_fixed_members_take(sub, record);
+    // A translation keeps the size of a scalable set.
+    if (node.is(geometry_kind::scalable_set) && node.is_translated())
+        record.freedoms[scale_freedom].state = freedom_state::held;
 }
 
 // An end that lies in a set, or is otherwise no member, still needs somewhere to put its derivatives.

@@ -20,6 +20,37 @@ bool holds_in_subproblem(d_node& constraint) {
     return constraint.ends_in_same_set() && constraint.first().member;
 }
 
+// Fewer are read through faster than the sub-problem's entries are.
+constexpr int many_constraints = 64;
+
+// The one half-edge at the node that passes `leads`, found among the sub-problem's entries instead of the
+// node's ring: a point at which many twins meet is expanded in each of the small problems of its twins, and
+// each holds only a few of its constraints. Null where none passes. Nothing where the entries cannot answer
+// for the ring: a constraint may hold through an equivalent, or through its set without an entry, another
+// sub-problem holds places too, or more than one passes, whose order only the ring keeps.
+template <class Leads>
+std::optional<half_edge*> only_step_by_entries(const subproblem& sub, const g_node& node, Leads&& leads) {
+    const int constraints = node.incident.total_count();
+    if (constraints < many_constraints || sub.entries.size() >= static_cast<std::size_t>(constraints) ||
+        constraints_with_equivalent_count != 0 || node.containing_set_or_self().is_set())
+        return std::nullopt;
+    int placed = 0;
+    half_edge* found = nullptr;
+    for (const constraint_entry& entry : sub.entries) {
+        if (entry.node->entry != &entry) continue;
+        ++placed;
+        d_node* constraint = entry.node->as_d_node();
+        if (!constraint) continue;
+        for (half_edge* end : {&constraint->first_edge(), &constraint->second_edge()}) {
+            if (!end->is_linked() || end->owner() != &node.incident || !leads(*end)) continue;
+            if (found) return std::nullopt;
+            found = end;
+        }
+    }
+    if (placed != placed_in_subproblem_count) return std::nullopt;
+    return found;
+}
+
 // From the first end to the second.
 int quarter_turns_of(const d_node& constraint) {
     const internal_geometry &first = constraint.first().geometry(), &second = constraint.second().geometry();
@@ -60,11 +91,19 @@ void related_members::expand(g_node& node) {
     d_node* const first_step = first_step_to(node);
     // A set carries directions and sizes rigidly, but not positions.
     const bool positional = relation_ <= relation_class::bundle;
-    for (half_edge& edge : node.all_edges()) {
+    const auto leads = [&](half_edge& edge) {
         d_node& constraint = edge.constraint();
-        if (constraint.merges(relation_) && leads_on(edge) && holds_in_subproblem(constraint) &&
-            !(positional && carried_by_set(edge.far_node())))
-            reach(edge.far_node(), first_step ? first_step : &constraint);
+        return constraint.merges(relation_) && leads_on(edge) && holds_in_subproblem(constraint) &&
+               !(positional && carried_by_set(edge.far_node()));
+    };
+    const auto step = [&](half_edge& edge) {
+        reach(edge.far_node(), first_step ? first_step : &edge.constraint());
+    };
+    if (const std::optional<half_edge*> only = only_step_by_entries(sub_, node, leads)) {
+        if (*only) step(**only);
+    } else {
+        for (half_edge& edge : node.all_edges())
+            if (leads(edge)) step(edge);
     }
     if (!sub_.has_merged_members || !node.member) return;
     if (node.member->merged_into) return reach(*node.member->merged_into->node, first_step);

@@ -417,8 +417,27 @@ int bind_repeated_lengths(subproblem& sub, const std::vector<d_node_base*>& in_l
     return bound;
 }
 
-// While a dragged node is still held where it was, the dimensions that meet it repeat the hold, not each
-// other.
+// A drag's tie that asks its node only to come as near as it can to where it is dragged.
+bool is_nearness_tie(const equation& e) {
+    const d_node* constraint = e.constraint();
+    return constraint && constraint->constrained_solve_flag();
+}
+
+// Lengths given again between the same spots follow from the first whatever else holds, so once they are
+// bound the rest need only be independent. A drag's nearness tie cannot be made to hold exactly where the
+// drag goes past what the rest allow, so its failing the exact solve does not make the repeats dependent on
+// anything else.
+bool rest_holds_but_for_nearness(subproblem& sub) {
+    if (!any_of(sub.equations, [](const auto& e) { return e->has_rows() && is_nearness_tie(*e); }))
+        return false;
+    number_rows_where(sub, [](const equation& e) { return !e.is_excluded(); });
+    if (rank_of_rows(sub).rank != sub.row_count || rows_exceed_freedoms(sub)) return false;
+    sub.repeating = entries_in_dependency_with_bound(sub);
+    return true;
+}
+
+// While a dragged node is still held where it was, a dimension that meets it may repeat the hold rather than
+// another dimension.
 bool drag_holds_let_go(const partition& part) {
     return std::none_of(part.listed.begin(), part.listed.end(), [](const listed_node& entry) {
         const g_node& node = *entry.node;
@@ -432,28 +451,32 @@ bool drag_holds_let_go(const partition& part) {
 // have those values already; the host is told which repeat each other. An edit that gives one another value
 // is then found not consistent when the solution is measured. An evaluation and a drag bind them; a drag,
 // whose values the host has not edited, only where they hold as they stand, and a move, which gives new
-// values, not at all. Answers whether that leaves rows of full rank; if not, every dimension is to be solved
-// again.
+// values, not at all. While a drag still holds a node, only lengths given again between the same spots are
+// bound: they repeat each other whatever holds. Answers whether that leaves rows of full rank; if not, every
+// dimension is to be solved again.
 bool bind_repeated_dimensions(subproblem& sub) {
     const partition* part = partition_of(sub);
     const bool evaluating =
         part && (part->kind == evaluation_kind::full || part->kind == evaluation_kind::re_evaluation ||
                  part->kind == evaluation_kind::old_re_evaluation);
-    if (!evaluating && !(part && is_drag(part->kind) && drag_holds_let_go(*part))) return false;
+    if (!evaluating && !(part && is_drag(part->kind))) return false;
+    const bool any_dimension = evaluating || drag_holds_let_go(*part);
     const std::vector<d_node_base*> in_loop = entries_in_dependency(sub);
-    int repeats = bind_repeated_lengths(sub, in_loop);
-    while (bind_a_dependent_row(sub, exclusion_candidates::dimensions) > 0) ++repeats;
+    const int repeated_lengths = bind_repeated_lengths(sub, in_loop);
+    int repeats = repeated_lengths;
+    while (any_dimension && bind_a_dependent_row(sub, exclusion_candidates::dimensions) > 0) ++repeats;
     if (repeats == 0) return false;
     std::vector<equation*> named;
     for (const auto& e : sub.equations)
         if (e->state == row_state::value_bound) named.push_back(e.get());
     if (solves_without_bound_dimensions(sub)) return true;
+    if (repeats == repeated_lengths && rest_holds_but_for_nearness(sub)) return true;
     unbind_dimensions(sub);
 
     // Any dimension of the loop may be the one that follows, but the others may fix the one that the rank
     // analysis named only where two families of solutions cross: with the heights of a rectangle given, one
     // width follows from the other only where parallelograms and trapezia meet. Another of the loop is tried.
-    if (repeats == 1)
+    if (repeats == 1 && any_dimension)
         for (auto entry = in_loop.rbegin(); entry != in_loop.rend(); ++entry) {
             const constraint_entry* record = (*entry)->solver_record();
             equation* e = record ? record->equation : nullptr;

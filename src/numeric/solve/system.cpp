@@ -4,8 +4,6 @@
 #include "foundation/deep_call.h"
 #include "foundation/scoped_value.h"
 #include "graph/queries/collections.h"
-#include "kinds/splines/spline_node.h"
-#include "kinds/splines/spline_refresh.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
 #include "numeric/sizing.h"
@@ -29,7 +27,7 @@ void step_member(const subproblem& sub, const member_record& member, std::span<c
 }
 
 deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& succeeded,
-                       const subproblem* solved, bool copies_follow) {
+                       const subproblem* solved) {
     if (!done.set(curve)) co_return;
     node_stack copies;
     collect_sub_node_tree(curve.original_node(), copies);
@@ -38,13 +36,9 @@ deep_call update_curve(g_node& curve, bool deep, traversal_mark& done, bool& suc
             const d_node& dependence = edge.constraint();
             if (!dependence.is_dependence() || &dependence.first() != copy) continue;
             g_node& driver = dependence.second().offset_root_node();
-            if (is_dependence_first_end(driver))
-                co_await update_curve(driver, deep, done, succeeded, solved, copies_follow);
+            if (is_dependence_first_end(driver)) co_await update_curve(driver, deep, done, succeeded, solved);
         }
     }
-    if (copies_follow)
-        if (auto* spline = node_cast<spline_g_node>(&curve))
-            spline_follow_control_points_with_copies(*spline);
     succeeded &= node_reevaluate(curve, deep, false, solved);
 }
 
@@ -148,21 +142,15 @@ void abandon_positions(subproblem& sub) {
 bool update_dependent_members(subproblem& sub, bool deep, const subproblem* solved) {
     node_set done;
     bool succeeded = true;
-    // Such a spline is moved only by a solve: the partition's analysis judges the rank of its rows on the
-    // curves as they stood.
-    const bool copies_follow = !sub.partition_mode;
     for (const member_record& member : sub.members)
-        if (is_dependence_first_end(*member.node)) {
-            bool updated = true;
-            update_curve(*member.node, deep, done, updated, solved, copies_follow).run();
-            succeeded &= updated;
-        }
+        if (is_dependence_first_end(*member.node))
+            succeeded &= subproblem_member_update(*member.node, deep, done, solved);
     return succeeded;
 }
 
 bool subproblem_member_update(g_node& curve, bool deep, traversal_mark& done, const subproblem* solved) {
     bool succeeded = true;
-    update_curve(curve, deep, done, succeeded, solved, false).run();
+    update_curve(curve, deep, done, succeeded, solved).run();
     return succeeded;
 }
 

@@ -296,10 +296,11 @@ public:
     bool anchored() const { return group_ ? !group_->rim.empty() : anchored_; }
 
     // The non-angular constraints from here to unresolved nodes of the other side.
-    void links_to(const rigid_surroundings& to, g_node* axis, constraint_stack& links) const {
+    void links_to(const rigid_surroundings& to, g_node* axis, link_search search,
+                  constraint_stack& links) const {
         links.clear();
         if (!axis && group_ && to.group_ && group_index().links_between(*group_, *to.group_, links)) return;
-        if (!axis && sought_from_far_side(to, links)) return;
+        if (!axis && search == link_search::fewer_constraints && sought_from_far_side(to, links)) return;
         for (const g_node* node : nodes()) {
             for (const half_edge& edge : node->attached_edges()) {
                 if (!axis) {
@@ -319,24 +320,22 @@ public:
     }
 
 private:
-    // A lone node with many constraints (a fixed axis that many others lie on) is seen from the far side.
-    // When only one of its constraints leads there, their order does not matter and that one is the answer;
-    // with more, false. A constraint's half-edges lie in the incident rings of its two ends.
+    // Where the far side has fewer constraints than this side (a fixed axis that many others lie on, or a
+    // large group linked to a small one), it is searched instead. When only one of its constraints leads
+    // here, their order does not matter and that one is the answer; with more, false. A constraint's
+    // half-edges lie in the incident rings of its two ends, and this side reads only the attached ones.
     bool sought_from_far_side(const rigid_surroundings& to, constraint_stack& links) const {
-        constexpr int many_constraints = 32;
-        const std::span<g_node* const> own = nodes();
-        if (own.size() != 1 || own.front()->incident.attached_count() < many_constraints) return false;
-        const g_node& hub = *own.front();
-        int far_side_edges = 0;
+        int far_side_edges = 0, own_edges = 0;
         for (const g_node* node : to.nodes()) far_side_edges += node->incident.total_count();
-        if (far_side_edges >= hub.incident.attached_count()) return false;
+        for (const g_node* node : nodes())
+            if ((own_edges += node->incident.attached_count()) > far_side_edges) break;
+        if (own_edges <= far_side_edges) return false;
         d_node* found = nullptr;
         for (const g_node* node : to.nodes()) {
             if (node->is_resolved()) continue;
             for (const half_edge& edge : node->all_edges()) {
-                const half_edge& at_hub = edge.partner();
-                if (&at_hub.node() != &hub || at_hub.is_detached() || edge.constraint().is_angular())
-                    continue;
+                const half_edge& here = edge.partner();
+                if (here.is_detached() || !contains(here.node()) || edge.constraint().is_angular()) continue;
                 if (found) return false;
                 found = &edge.constraint();
             }
@@ -420,7 +419,7 @@ private:
 
 } // namespace
 
-far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis)
+far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis, link_search search)
     : first(a.far_node()), second(b.far_node()) {
     const rigid_surroundings around_first(first, a.node(), b.node()),
         around_second(second, a.node(), b.node());
@@ -431,12 +430,12 @@ far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis)
                              second.incident.attached_count() < first.incident.attached_count();
     const rigid_surroundings& from = from_second ? around_second : around_first;
     const rigid_surroundings& to = from_second ? around_first : around_second;
-    from.links_to(to, axis, links);
+    from.links_to(to, axis, search, links);
     // Which of several links comes first depends on the order in which the walk from the far end meets them.
     if (links.size() > 1 && !from.in_walk_order()) {
         const rigid_surroundings walked(from_second ? second : first, a.node(), b.node(),
                                         rigid_surroundings::order::walk);
-        walked.links_to(to, axis, links);
+        walked.links_to(to, axis, search, links);
     }
 }
 

@@ -7,9 +7,15 @@
 
 namespace rkn {
 
+// Where the links between the far ends are sought from. The side with fewer constraints is the faster;
+// `walked_side` searches from the side of the first far end, or of a lone second one with fewer constraints,
+// whatever the other side holds, and finds the same links.
+enum class link_search { fewer_constraints, walked_side };
+
 struct far_end_link {
     // With an axis, the link sought is between one far end and the mirror image of the other.
-    far_end_link(const half_edge& a, const half_edge& b, g_node* axis = nullptr);
+    far_end_link(const half_edge& a, const half_edge& b, g_node* axis = nullptr,
+                 link_search search = link_search::fewer_constraints);
 
     // The first linking constraint whose value is given.
     d_node* given_link() const;

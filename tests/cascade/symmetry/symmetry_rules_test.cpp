@@ -79,6 +79,42 @@ TEST(SymmetryRules, FindGeometryThatIsItsOwnImage) {
     });
 }
 
+// The second member edge of a symmetry takes the first's answer that neither member is its own image, while
+// the graph stands as it was.
+TEST(SymmetryRules, OwnImagesAreWhatEachMemberEdgeFindsAlone) {
+    const auto own_images_keeping = [](bool keep, std::vector<bool>& answers) {
+        return [keep, &answers](partition& p) {
+            unmirrored_members last;
+            for (d_node* edge : constraints_of(p.internal_constraint_list, d_type::symmetry_member))
+                if (edge->is_attached())
+                    answers.push_back(
+                        self_mirrored_member_rule(*edge, p.internal_constraint_list, keep ? &last : nullptr));
+        };
+    };
+    const std::string pairs = points + "point r -5 1; point s 5 1; symmetric r s x; ";
+    for (const std::string& statements : {
+             points,
+             points + "on p x",
+             points + "on q x",
+             lines,
+             lines + "parallel l x",
+             lines + "parallel m x",
+             circles,
+             circles + "concentric c d",
+             corners,
+             corners + "on r y",
+             pairs + "on p x",
+             pairs + "on q x",
+             pairs + "on r x",
+             pairs + "on s x",
+         }) {
+        std::vector<bool> alone, kept;
+        const std::vector<std::string> each = figure(statements).changes_by(own_images_keeping(false, alone));
+        EXPECT_EQ(figure(statements).changes_by(own_images_keeping(true, kept)), each) << statements;
+        EXPECT_EQ(kept, alone) << statements;
+    }
+}
+
 TEST(SymmetryRules, SettleGeometryWithTwoImages) {
     check_rule_cases({
         {"two images in one axis", anchored_pairs_axis_step, points + "points r; *symmetric p r x",

@@ -85,7 +85,7 @@ private:
         } else if (edge.is(d_type::tangent) && to_line->is_line() && to_line.from->is_circle()) {
             along_circle(to_line);
         } else if (edge.is(d_type::symmetry_member)) {
-            rule_.note(self_mirrored_member_rule(*edge.constraint, rule_.implied()));
+            rule_.note(self_mirrored_member_rule(*edge.constraint, rule_.implied(), &unmirrored_));
             if (edge.attached())
                 rule_.note(perpendicular_lines_through_pair_rule(*edge.constraint, rule_.implied()));
         } else if (edge.is(d_type::pattern_member) && image_across(edge)) {
@@ -122,6 +122,7 @@ private:
 
     rule_context rule_;
     visited_nodes without_parallels_;
+    unmirrored_members unmirrored_;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "cascade/symmetry/symmetry_steps.h"
 #include "curves/search/ellipse_search.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/relation_queries.h"
 #include "partition/partition.h"
@@ -194,16 +195,20 @@ bool degenerate_symmetry_step(partition& part) {
     return rule.changed();
 }
 
-bool self_mirrored_member_rule(d_node& member_edge, constraint_ring& implied) {
+bool self_mirrored_member_rule(d_node& member_edge, constraint_ring& implied, unmirrored_members* last) {
     const symmetry pair = seen_from(member_edge);
     g_node &a = pair.first, &b = pair.second, &axis = pair.axis;
     const bool same = identical(a, b);
     rule_context rule(implied);
-    if (self_symmetric_about(a, axis, detached_edges::ignored) ||
-        self_symmetric_about(b, axis, detached_edges::ignored)) {
+    // The test reads the graph and the classes, which change only with the revision inside a pass, and
+    // answers alike from either member edge.
+    const bool known_unmirrored = last && last->parts == &pair.parts && last->revision == graph_revision;
+    if (!known_unmirrored && (self_symmetric_about(a, axis, detached_edges::ignored) ||
+                              self_symmetric_about(b, axis, detached_edges::ignored))) {
         if (!same) imply_if_free(rule, d_type::identical, a, b);
         return pair.parts.retire(node_status::redundant) && !same;
     }
+    if (last) *last = {&pair.parts, graph_revision};
     if (!shape_has_direction(a, true)) return false;
     if (same && a.is_line() && parallel(a, axis) && may_be_joined(a, axis))
         merge_members(pair, a, axis, rule);

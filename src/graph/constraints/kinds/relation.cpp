@@ -24,6 +24,11 @@ void rejoin(g_node& proxy, g_node& original) {
     proxy.merge_into(original);
 }
 
+// A set that a drag translates keeps its size: a length between its members is then kept like any other.
+bool takes_any_size(const g_node* set) {
+    return set && set->is(geometry_kind::scalable_set) && !set->is_translated();
+}
+
 } // namespace
 
 relation_d_node::relation_d_node(d_type type, g_node& first, g_node& second, constraint_ring& owner)
@@ -69,15 +74,14 @@ g_node* relation_d_node::governing_scalable_set() {
     const relation_d_node* measured = carrier();
     if (!measured || !(is(d_type::distance) || is(d_type::relative_position))) return nullptr;
     g_node* set = measured->first().parent_set();
-    return set && set == measured->second().parent_set() && set->is(geometry_kind::scalable_set) ? set
-                                                                                                 : nullptr;
+    return set && set == measured->second().parent_set() && takes_any_size(set) ? set : nullptr;
 }
 
 bool relation_d_node::links_to_scalable_set() const {
     if (!is(d_type::distance) && !is(d_type::relative_position)) return false;
     for (const relation_d_node* member = next_relation; member != this; member = member->next_relation) {
         const g_node* set = member->first().parent_set();
-        if (set && set->is(geometry_kind::scalable_set) && set == member->second().parent_set()) return true;
+        if (set && takes_any_size(set) && set == member->second().parent_set()) return true;
     }
     return false;
 }
