@@ -259,9 +259,34 @@ solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
     return update_dependent_members(sub, true, found) ? result : solve_result::failed;
 }
 
+namespace {
+
+// What the dependent relations that stand for split pieces measure. Where this side of a split measures its
+// piece, the relation follows whatever a solve here does; the real solve may find the other side measured
+// first and hold the piece to that, so a trial that changes the measure has not solved.
+std::vector<std::pair<d_node*, double>> split_piece_measures(const subproblem& sub) {
+    std::vector<std::pair<d_node*, double>> measures;
+    for (const constraint_entry& entry : sub.entries)
+        if (d_node* constraint = entry.node->as_d_node();
+            entry.state == entry_state::value_bound && constraint && constraint->relation())
+            measures.emplace_back(constraint, constraint->current_value());
+    return measures;
+}
+
+bool keeps_split_pieces(const std::vector<std::pair<d_node*, double>>& before) {
+    return std::all_of(before.begin(), before.end(), [](const auto& measure) {
+        const double change = std::abs(measure.first->current_value() - measure.second);
+        return change < (measure.first->is_angular() ? res_angular() : res_linear());
+    });
+}
+
+} // namespace
+
 bool subdiagram_solves(subproblem& sub) {
     const selection_snapshot start(sub);
-    const bool solves = is_solved(subdiagram_solve(sub, {.restore_first = true}));
+    const std::vector<std::pair<d_node*, double>> pieces = split_piece_measures(sub);
+    const bool solves =
+        is_solved(subdiagram_solve(sub, {.restore_first = true})) && keeps_split_pieces(pieces);
     start.restore(sub);
     update_dependent_members(sub, true);
     return solves;
