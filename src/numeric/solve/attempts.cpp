@@ -273,11 +273,17 @@ std::vector<std::pair<d_node*, double>> split_piece_measures(const subproblem& s
     return measures;
 }
 
-bool keeps_split_pieces(const std::vector<std::pair<d_node*, double>>& before) {
-    return std::all_of(before.begin(), before.end(), [](const auto& measure) {
+// An entry that the rows called dependent is left out of the solve, as following from the others; one that
+// the trial leaves broken did not, as where the rows were judged at a place that the solve then left.
+bool dependents_hold(const subproblem& sub, const std::vector<std::pair<d_node*, double>>& split_pieces) {
+    const bool pieces_kept = std::all_of(split_pieces.begin(), split_pieces.end(), [](const auto& measure) {
         const double change = std::abs(measure.first->current_value() - measure.second);
         return change < (measure.first->is_angular() ? res_angular() : res_linear());
     });
+    return pieces_kept &&
+           std::all_of(sub.entries.begin(), sub.entries.end(), [](const constraint_entry& entry) {
+               return entry.state != entry_state::value_bound || entry.node->check_satisfied({});
+           });
 }
 
 } // namespace
@@ -286,7 +292,7 @@ bool subdiagram_solves(subproblem& sub) {
     const selection_snapshot start(sub);
     const std::vector<std::pair<d_node*, double>> pieces = split_piece_measures(sub);
     const bool solves =
-        is_solved(subdiagram_solve(sub, {.restore_first = true})) && keeps_split_pieces(pieces);
+        is_solved(subdiagram_solve(sub, {.restore_first = true})) && dependents_hold(sub, pieces);
     start.restore(sub);
     update_dependent_members(sub, true);
     return solves;
