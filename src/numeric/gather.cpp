@@ -27,10 +27,18 @@ bool scaled_by_its_set(const subproblem& sub, d_node& constraint) {
     return set && constraint.is_dimension() && !constraint.is_angular() && frees_held_set(sub, *set);
 }
 
+// A drag that takes the set, or a member of it, somewhere asks the set to follow, which the scale or the turn
+// alone seldom can: such a set is held as its fixed members make it.
+bool dragged_along(const g_node& set) {
+    const node_list* members = set.member_list();
+    return set.is_moved() || (members && std::any_of(members->begin(), members->end(),
+                                                     [](const g_node& member) { return member.is_moved(); }));
+}
+
 } // namespace
 
 bool frees_held_set(const subproblem& sub, const g_node& node) {
-    return sub.frees_held_sets && pivot_left_by_fixed_members(node);
+    return sub.frees_held_sets && pivot_left_by_fixed_members(node) && !dragged_along(node);
 }
 
 namespace {
