@@ -7,6 +7,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "graph/unknowns/v_node.h"
+#include "kinds/sets/set_node.h"
 #include "numeric/entries.h"
 #include "resolution/profile/profile_node.h"
 #include "resolution/proxy/internal_unknown.h"
@@ -18,10 +19,35 @@ bool is_settled(const graph_element& node) {
     return node.is(node_status::non_algebraic) || node.is(node_status::resolved);
 }
 
+// A length between members of a scalable set changes with the set's scale, which is an unknown here when
+// fixed members keep the set in place but leave it a scale: then even a length that shares its value with
+// others, which the set holds elsewhere, is a row.
+bool scaled_by_its_set(const subproblem& sub, d_node& constraint) {
+    const g_node* set = constraint.first().parent_set();
+    return set && constraint.is_dimension() && !constraint.is_angular() && frees_held_set(sub, *set);
+}
+
+// A drag that takes the set, or a member of it, somewhere asks the set to follow, which the scale or the turn
+// alone seldom can: such a set is held as its fixed members make it.
+bool dragged_along(const g_node& set) {
+    const node_list* members = set.member_list();
+    return set.is_moved() || (members && std::any_of(members->begin(), members->end(),
+                                                     [](const g_node& member) { return member.is_moved(); }));
+}
+
+} // namespace
+
+bool frees_held_set(const subproblem& sub, const g_node& node) {
+    return sub.frees_held_sets && pivot_left_by_fixed_members(node) && !dragged_along(node);
+}
+
+namespace {
+
 // Sorts a component into what can move, what holds it, and the constraints between them.
 class gathering_visitor final : public component_visitor {
 public:
-    explicit gathering_visitor(bool through_proxies) : through_proxies_(through_proxies) {}
+    explicit gathering_visitor(const subproblem& sub)
+        : sub_(sub), through_proxies_(sub.scope == gather_scope::component) {}
 
     node_stack members, fixed_members;
     stack<d_node_base*> entries;
@@ -29,7 +55,8 @@ public:
 
     bool visit_node(g_node& node) override {
         if (is_settled(node)) return true;
-        if (node.is_fixed_or_frozen()) return add(fixed_members, node), false;
+        // Fixed members can hold a scalable set in place and leave it a scale, which is then an unknown.
+        if (node.is_fixed_or_frozen() && !frees_held_set(sub_, node)) return add(fixed_members, node), false;
         if (is_held_variable(node)) return add(fixed_members, node), true;
         if (in_plain_set(node)) return true;
         if (!node.parent_set()) add(members, node);
@@ -45,7 +72,7 @@ public:
         if (constraint.retired) return false;
         // What the set keeps by itself asks nothing of it; as an entry it would pass for an equation that
         // places the set, and hand the relation on the other side of a split over as solved.
-        if (held_by_its_set(constraint)) return true;
+        if (held_by_its_set(constraint) && !scaled_by_its_set(sub_, constraint)) return true;
         // A constraint between two members is met from both ends, and taken from its first.
         const g_node& other = edge.far_node();
         if (&edge != &constraint.first_edge() && !other.is_fixed_or_frozen() && !is_settled(other) &&
@@ -100,6 +127,7 @@ private:
         if (taken_.set(node)) list.push(&node);
     }
 
+    const subproblem& sub_;
     bool through_proxies_;
     node_set taken_;
 };
@@ -125,7 +153,7 @@ void clear_contents(subproblem& sub) {
 } // namespace
 
 void subproblem::gather() {
-    gathering_visitor visitor(scope == gather_scope::component);
+    gathering_visitor visitor(*this);
     visit_component(*owner, visitor);
     clear_contents(*this);
     for (g_node* node : visitor.members) add_member(*node);

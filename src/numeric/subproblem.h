@@ -101,6 +101,9 @@ public:
     bool has_geometry = false; // as opposed to variables only
     // The owner's direction is known already: its rotation is held, and the solve may only shift it.
     bool owner_direction_known = false;
+    // A scalable set that its fixed members keep in place but leave a scale or a turn is a member, free to
+    // take them; without, it is a fixed member as the fixed members make it.
+    bool frees_held_sets = true;
 
     // What the analysis and the solve found.
     bool moved = false;
@@ -192,6 +195,10 @@ g_node* subproblem_distance_line(const subproblem& sub, const d_node& distance);
 derivative_record* node_equation_data(const g_node& node);
 // The record that has the node's unknowns: its own, its set's, or the one it was merged into.
 member_record* member_record_of(const g_node& node);
+// Whether the node is a scalable set that the sub-problem lets take the scale or the turn that its fixed
+// members leave it.
+bool frees_held_set(const subproblem& sub, const g_node& node);
+
 // The node of that record; the node itself when it is fixed, lies in a set or has no record.
 g_node& member_node_of(g_node& node);
 
@@ -241,5 +248,7 @@ struct subdiagram_options {
 };
 
 solve_result subdiagram_solve(subproblem& sub, subdiagram_options options);
+// Whether the sub-problem solves; everything is left where it stood.
+bool subdiagram_solves(subproblem& sub);
 
 } // namespace rkn

@@ -5,6 +5,8 @@
 #include "partition/partition.h"
 #include "resolution/internal/subproblem_node.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 bool can_seed_subproblem(const g_node& node) {
@@ -21,15 +23,38 @@ bool may_solve_numerically(const partition& p, const subproblem& problem) {
            has_special_entries(problem);
 }
 
+bool frees_a_held_set(const subproblem& problem) {
+    return std::any_of(problem.members.begin(), problem.members.end(),
+                       [&](const member_record& member) { return frees_held_set(problem, *member.node); });
+}
+
+// A set that its fixed members keep in place is first let take the scale or the turn they leave it. Where
+// that does not solve (the rank can call it solved where the only solution collapses the set onto its
+// pivot), the set is held, as its fixed members make it, and that judgement stands unless it finds nothing.
+std::unique_ptr<subproblem> analysed_subproblem(g_node& seed, gather_scope scope, bool final,
+                                                path_result& result) {
+    const bool analyse = final && scope == gather_scope::component;
+    const path_options options{.analysis_pass = analyse,
+                               .analyse_unsolved = current_options().analyse_unsolved,
+                               .analyse_overdefined = analyse && current_options().analyse_overdefined};
+    auto problem = std::make_unique<subproblem>(&seed, scope);
+    result = subproblem_solve_partition(*problem, nullptr, options);
+    if (!frees_a_held_set(*problem) || (result == path_result::solved && subdiagram_solves(*problem)))
+        return problem;
+    auto held = std::make_unique<subproblem>(&seed, scope);
+    held->frees_held_sets = false;
+    const path_result held_result = subproblem_solve_partition(*held, nullptr, options);
+    if (result == path_result::solved || held_result != path_result::not_solved) {
+        result = held_result;
+        return held;
+    }
+    return problem;
+}
+
 // Answers whether the resolution loop should take over again.
 bool try_subproblem_around(partition& p, g_node& seed, gather_scope scope, bool final) {
-    const bool analyse = final && scope == gather_scope::component;
-    auto problem = std::make_unique<subproblem>(&seed, scope);
-    const path_result result =
-        subproblem_solve_partition(*problem, nullptr,
-                                   {.analysis_pass = analyse,
-                                    .analyse_unsolved = current_options().analyse_unsolved,
-                                    .analyse_overdefined = analyse && current_options().analyse_overdefined});
+    path_result result = path_result::not_solved;
+    auto problem = analysed_subproblem(seed, scope, final, result);
     if (abort_requested()) return false;
 
     if (result == path_result::partly_solved) {

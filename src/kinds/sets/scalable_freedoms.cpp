@@ -54,6 +54,21 @@ body_freedoms freedoms_of(const node_list& members, Counts counts) {
     return {.scale = !lines_concurrent(lines, point), .rotation = 1, .translation = can_slide ? 1 : 2};
 }
 
+// The point that every one of them keeps, of those that keep one.
+std::optional<vec2> common_point(const node_list& members) {
+    std::optional<vec2> crossing;
+    const internal_geometry* first_line = nullptr;
+    for (const g_node& member : members) {
+        if (!member.is_fixed_geometry()) continue;
+        if (!member.is_line()) return member.geometry().generic_point();
+        if (!first_line)
+            first_line = &member.geometry();
+        else if (!crossing)
+            crossing = line_line_intersection(*first_line, member.geometry());
+    }
+    return crossing;
+}
+
 bool any_member(const g_node&) { return true; }
 
 bool stands_for(const g_node& copy, const g_node& node) {
@@ -102,6 +117,13 @@ body_freedoms scalable_set_g_node::remaining_freedoms() const {
     const body_freedoms total = total_freedoms(), fixed = fixed_freedoms();
     return {total.scale - fixed.scale, total.rotation - fixed.rotation,
             total.translation - fixed.translation};
+}
+
+std::optional<vec2> scalable_set_g_node::pivot_left_by_fixed_members() const {
+    if (fixed_level() != fixed_state::free || fixed_member_count < 2) return std::nullopt;
+    const body_freedoms total = total_freedoms(), fixed = fixed_freedoms();
+    if (fixed.translation < total.translation || fixed == total) return std::nullopt;
+    return common_point(members);
 }
 
 freedom_split scalable_set_g_node::freedoms() const {

@@ -106,6 +106,10 @@ public:
     transform carried_motion(const transform& asked) const;
     // The fixed members take all four freedoms, and stay in the set.
     bool held_by_fixed_members() const { return fixed_freedoms() == similarity_freedoms; }
+    // Two fixed members make a set fixed geometry, yet two that hold a scalable set in place may leave it a
+    // scale or a turn about the one point they keep, as two lines leave it a scale about where they cross:
+    // that point, for such a set.
+    std::optional<vec2> pivot_left_by_fixed_members() const;
     // Members that are dependent curves follow their drivers instead of the set.
     void reevaluate_dependent_members();
 
@@ -134,6 +138,13 @@ private:
     bool solve_numerically(const solve_request& request);
     void set_member_transforms(const transform& t);
 };
+
+// The point of a scalable set kept in place by its fixed members, about which they leave it a scale or a
+// turn.
+inline std::optional<vec2> pivot_left_by_fixed_members(const g_node& node) {
+    const auto* set = node_cast<scalable_set_g_node>(node);
+    return set ? set->pivot_left_by_fixed_members() : std::nullopt;
+}
 
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
 // A stand-in whose ties have gone over to a free copy of that geometry is held by the copy alone: it holds

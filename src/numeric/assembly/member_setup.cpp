@@ -86,6 +86,18 @@ void set_scales(const subproblem& sub, g_node& node, derivative_record& record) 
     }
 }
 
+// A scalable set that its fixed members keep in place moves only by the scale or the turn about their point
+// that they leave it.
+void hold_what_fixed_members_take(const subproblem& sub, member_record& record) {
+    const auto* set = node_cast<scalable_set_g_node>(*record.node);
+    if (!set || !frees_held_set(sub, *set)) return;
+    const body_freedoms left = set->remaining_freedoms();
+    const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
+    hold(0), hold(1);
+    if (left.rotation == 0) hold(rotation_freedom_index(sub, *set));
+    if (left.scale == 0) hold(scale_freedom);
+}
+
 void member_record_setup(const subproblem& sub, member_record& record, member_role role, int index) {
     g_node& node = *record.node;
     const bool fixed = role == member_role::fixed;
@@ -97,8 +109,10 @@ void member_record_setup(const subproblem& sub, member_record& record, member_ro
         {&record, -1, role == member_role::moving ? freedom_state::free : freedom_state::of_fixed});
     record.derivatives = derivative_record(node.is_parameter_like() ? nullptr : &node.geometry());
     set_scales(sub, node, record.derivatives);
+    if (role != member_role::moving) return;
+    hold_what_fixed_members_take(sub, record);
     // A translation keeps the size of a scalable set.
-    if (role == member_role::moving && node.is(geometry_kind::scalable_set) && node.is_translated())
+    if (node.is(geometry_kind::scalable_set) && node.is_translated())
         record.freedoms[scale_freedom].state = freedom_state::held;
 }
 

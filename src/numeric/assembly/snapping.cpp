@@ -3,6 +3,7 @@
 #include "curves/pairs/mirror.h"
 #include "geometry/relations/distances.h"
 #include "graph/incident_queries.h"
+#include "kinds/sets/set_node.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
 
@@ -129,6 +130,8 @@ void set_reference_point(const subproblem& sub, member_record& record) {
         origin = node.geometry().underlying_geometry().ellipse_center();
     } else if (is_curve_node(node)) {
         origin = curve_reference_point(sub, node.geometry().underlying_geometry());
+    } else if (frees_held_set(sub, node)) {
+        origin = *pivot_left_by_fixed_members(node);
     } else if (node.is_set() && !node.member_list()->empty()) {
         vec2 sum;
         for (const g_node& item : *node.member_list()) sum += item.geometry().generic_point();

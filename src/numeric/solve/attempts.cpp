@@ -259,4 +259,43 @@ solve_result subdiagram_solve(subproblem& sub, subdiagram_options options) {
     return update_dependent_members(sub, true, found) ? result : solve_result::failed;
 }
 
+namespace {
+
+// What the dependent relations that stand for split pieces measure. Where this side of a split measures its
+// piece, the relation follows whatever a solve here does; the real solve may find the other side measured
+// first and hold the piece to that, so a trial that changes the measure has not solved.
+std::vector<std::pair<d_node*, double>> split_piece_measures(const subproblem& sub) {
+    std::vector<std::pair<d_node*, double>> measures;
+    for (const constraint_entry& entry : sub.entries)
+        if (d_node* constraint = entry.node->as_d_node();
+            entry.state == entry_state::value_bound && constraint && constraint->relation())
+            measures.emplace_back(constraint, constraint->current_value());
+    return measures;
+}
+
+// An entry that the rows called dependent is left out of the solve, as following from the others; one that
+// the trial leaves broken did not, as where the rows were judged at a place that the solve then left.
+bool dependents_hold(const subproblem& sub, const std::vector<std::pair<d_node*, double>>& split_pieces) {
+    const bool pieces_kept = std::all_of(split_pieces.begin(), split_pieces.end(), [](const auto& measure) {
+        const double change = std::abs(measure.first->current_value() - measure.second);
+        return change < (measure.first->is_angular() ? res_angular() : res_linear());
+    });
+    return pieces_kept &&
+           std::all_of(sub.entries.begin(), sub.entries.end(), [](const constraint_entry& entry) {
+               return entry.state != entry_state::value_bound || entry.node->check_satisfied({});
+           });
+}
+
+} // namespace
+
+bool subdiagram_solves(subproblem& sub) {
+    const selection_snapshot start(sub);
+    const std::vector<std::pair<d_node*, double>> pieces = split_piece_measures(sub);
+    const bool solves =
+        is_solved(subdiagram_solve(sub, {.restore_first = true})) && dependents_hold(sub, pieces);
+    start.restore(sub);
+    update_dependent_members(sub, true);
+    return solves;
+}
+
 } // namespace rkn
