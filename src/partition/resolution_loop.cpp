@@ -209,8 +209,13 @@ bool resolution_loop::cut_or_solve_the_rest() {
     for (g_node& node : rest)
         if (auto* set = node_cast<set_g_node>(node)) sets.push_back(set);
     for (set_g_node* set : sets) set->rebuild_member_ties();
+    // The numeric solve holds a rigid set's one fixed member by a copy of its own, but nothing does so for a
+    // scalable set, whose fixed member would keep it from moving as its derivatives say it moves: a relaxed
+    // drag gives it the stand-in that the searches give it.
+    for (set_g_node* set : sets)
+        if (!relaxing || set->is(geometry_kind::scalable_set))
+            set->proxy_single_fixed_member(rest, p_.internal_constraint_list);
     if (!relaxing) {
-        for (set_g_node* set : sets) set->proxy_single_fixed_member(rest, p_.internal_constraint_list);
         const int unresolved = unresolved_originals();
         if (!unresolved_at_last_search_ || unresolved < *unresolved_at_last_search_) {
             unresolved_at_last_search_ = unresolved;
