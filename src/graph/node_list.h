@@ -110,6 +110,19 @@ public:
     void clear_mark_deep(const traversal_mark& mark) const;
     // The members, not those of sets, whose kinds are in `wanted`, in ring order.
     std::vector<g_node*> members_of_kinds(kind_mask wanted) const;
+    // Adds them to `found`, which has `push_back`.
+    template <class Out, class Node = g_node>
+    void append_members_of_kinds(kind_mask wanted, Out& found) const {
+        if (size() < kinds_indexed_from) {
+            for (Node& node : *this)
+                if (has_kind(wanted, node.kind())) found.push_back(&node);
+            return;
+        }
+        const kind_index& index = current_kind_index();
+        for (std::size_t i = 0; i < index.members.size(); ++i)
+            if (has_kind(wanted, static_cast<geometry_kind>(index.kinds[i])))
+                found.push_back(index.members[i]);
+    }
     // Calls `visit` on each of them, gathered first, as `members_of_kinds` does, but on the stack while the
     // list is short.
     template <class Visit, class Node = g_node>
