@@ -16,7 +16,6 @@ namespace rkn {
 constexpr std::size_t fetch_ahead = 20;
 // Shorter lists are read through when asked for their members of some kinds; only longer ones keep an index
 // of kinds. The value is shared with `fetch_ahead_from` by chance, not by rule.
-constexpr int kinds_indexed_from = 64;
 
 deep_range::iterator::iterator(const node_list& list)
     : outer_(list.begin()), members_possible_(nodes_with_members > 0) {

@@ -7,6 +7,8 @@
 #include "geometry/geometry_kind.h"
 #include "graph/half_edge.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -108,6 +110,35 @@ public:
     void clear_mark_deep(const traversal_mark& mark) const;
     // The members, not those of sets, whose kinds are in `wanted`, in ring order.
     std::vector<g_node*> members_of_kinds(kind_mask wanted) const;
+    // Adds them to `found`, which has `push_back`.
+    template <class Out, class Node = g_node>
+    void append_members_of_kinds(kind_mask wanted, Out& found) const {
+        if (size() < kinds_indexed_from) {
+            for (Node& node : *this)
+                if (has_kind(wanted, node.kind())) found.push_back(&node);
+            return;
+        }
+        const kind_index& index = current_kind_index();
+        for (std::size_t i = 0; i < index.members.size(); ++i)
+            if (has_kind(wanted, static_cast<geometry_kind>(index.kinds[i])))
+                found.push_back(index.members[i]);
+    }
+    // Calls `visit` on each of them, gathered first, as `members_of_kinds` does, but on the stack while the
+    // list is short.
+    template <class Visit, class Node = g_node>
+    void visit_members_of_kinds(kind_mask wanted, Visit visit) const {
+        if (size() >= kinds_indexed_from) {
+            for (g_node* node : members_of_kinds(wanted)) visit(*node);
+            return;
+        }
+        std::array<Node*, kinds_indexed_from> gathered;
+        std::size_t count = 0;
+        for (Node& node : *this)
+            if (has_kind(wanted, node.kind())) gathered[count++] = &node;
+        for (std::size_t i = 0; i < count; ++i) visit(*gathered[i]);
+    }
+    // A list shorter than this is read node by node; a longer one keeps an index of its members' kinds.
+    static constexpr int kinds_indexed_from = 64;
 
     // The revision at which the members first stood as they stand now, as far as the list knows:
     // `revision()`, unless members have since left and come back to their places (`note_front_restored`).

@@ -143,11 +143,11 @@ void attach_resolved_constraints(partition& p) {
     const auto attach_if_shapeless = [](g_node& node) {
         if (node.is_parameter_like()) node.attach_constraints();
     };
-    for (g_node* node : p.resolved_list.members_of_kinds(shapeless_and_set_kinds)) {
-        attach_if_shapeless(*node);
-        if (const node_list* members = node->member_list())
+    p.resolved_list.visit_members_of_kinds(shapeless_and_set_kinds, [&](g_node& node) {
+        attach_if_shapeless(node);
+        if (const node_list* members = node.member_list())
             for (g_node& member : *members) attach_if_shapeless(member);
-    }
+    });
 }
 
 bool plan(partition& p, node_span listed) {

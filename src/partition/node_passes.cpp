@@ -188,7 +188,7 @@ void partition_mark_all_nodes(partition& p) {
 void partition_notify_resolved(partition& p) {
     // Only internal nodes count themselves, and the kinds of the list's members are kept apart from them.
     constexpr kind_mask counted = mask_of(geometry_kind::internal);
-    for (g_node* node : p.resolved_list.members_of_kinds(counted)) node->record_statistics();
+    p.resolved_list.visit_members_of_kinds(counted, [](g_node& node) { node.record_statistics(); });
 }
 
 void partition_refresh_change_kind(partition& p) {

@@ -33,11 +33,11 @@ constexpr kind_mask circle_and_set_kinds = mask_of(geometry_kind::circle, geomet
 // every other node.
 template <void (*Visit)(g_node&)>
 void for_each_resolved_circle(partition& p) {
-    for (g_node* node : p.resolved_list.members_of_kinds(circle_and_set_kinds)) {
-        Visit(*node);
-        if (const node_list* members = node->member_list())
+    p.resolved_list.visit_members_of_kinds(circle_and_set_kinds, [](g_node& node) {
+        Visit(node);
+        if (const node_list* members = node.member_list())
             for (g_node& member : *members) Visit(member);
-    }
+    });
 }
 
 } // namespace

@@ -79,6 +79,9 @@ private:
     node_list level_0_;
     node_list pending_; // candidates that have yet to enter the queue
     std::optional<int> unresolved_at_last_search_;
+    // The last resolution left the answer for the node it queued last, and nothing but its return came
+    // after; the answer serves only the classification that follows.
+    bool answer_left_ = false;
 };
 
 // Classifying a node reads most of the node, from its ring to its place in the queue, then the ring, its
@@ -106,12 +109,17 @@ bool keeps_still(const g_node& node) {
 
 bool resolution_loop::classify_unknown_nodes() {
     const solvability_memo_scope answers;
+    // Only the first node classified can be the one that the last resolution queued last.
+    const bool answer_left = std::exchange(answer_left_, false);
     while (!abort_requested()) {
         g_node* node = p_.unknown_list.first();
+        if (!answer_left || node != answers_alone.offered.node) answers_alone.offered.node = nullptr;
         if (!node) return true;
         fetch_nodes_after(p_.unknown_list, *node);
         node->move_to(list_for(*node));
+        answers_alone.offered.node = nullptr;
     }
+    answers_alone.offered.node = nullptr;
     return false;
 }
 
@@ -134,9 +142,11 @@ node_list& resolution_loop::list_for(g_node& node) {
 }
 
 void resolution_loop::resolve(g_node& node) {
+    answers_alone.left_by = nullptr;
     const bool resolved = node.resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list);
     // The kept answer is stale once a node is resolved, and not every kind of node takes it to resolve.
     forget_classification();
+    answer_left_ = resolved && std::exchange(answers_alone.left_by, nullptr) == &node;
     if (!resolved) node.move_to(p_.unresolved_list);
 }
 

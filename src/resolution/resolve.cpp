@@ -23,6 +23,7 @@
 #include "resolution/member_subproblem.h"
 #include "resolution/order/classification_record.h"
 #include "resolution/solvability/image_recogniser.h"
+#include "resolution/solvability/solvability_memo.h"
 
 #include <utility>
 
@@ -140,14 +141,16 @@ void hand_over_fixed_constraints(g_node& node) {
     }
 }
 
-void queue_offset_family(g_node& member, node_list& unknown, node_set& queued) {
-    if (!member.is_offset_node() && !member.has_offsets()) return;
+// Says whether it queued anything.
+bool queue_offset_family(g_node& member, node_list& unknown, node_set& queued) {
+    if (!member.is_offset_node() && !member.has_offsets()) return false;
     g_node& root = member.offset_root_node();
-    if (!queued.set(root)) return;
+    if (!queued.set(root)) return false;
     if (g_node* set = root.parent_set())
         set->queue_for_resolution(unknown);
     else
         requeue_with_offsets(root, unknown);
+    return true;
 }
 
 } // namespace
@@ -256,17 +259,29 @@ void g_node::requeue_neighbours(node_list& unknown) {
     edge_stack edges;
     for (half_edge& edge : attached_edges()) edges.push(&edge);
     node_set families;
+    // The answer to the last question, while nothing has followed it.
+    const answer_alone* last = nullptr;
     // A hub's neighbours are its cluster, and each asks about it.
     const cluster_asking_scope asking;
     for (const half_edge* edge : edges.oldest_first()) {
         d_node& constraint = edge->constraint();
         if (constraint.retired) continue;
+        last = nullptr;
         constraint.pass_to_unknown(unknown);
         if (constraint.is(d_type::curve_parameter)) continue;
-        edge->far_node_or_set().queue_for_resolution(unknown);
-        queue_offset_family(edge->far_node(), unknown, families);
+        g_node& queued = edge->far_node_or_set();
+        answers_alone.asked.node = nullptr;
+        queued.queue_for_resolution(unknown);
+        last = answers_alone.asked.stands_for(queued) ? &answers_alone.asked : nullptr;
+        if (queue_offset_family(edge->far_node(), unknown, families)) last = nullptr;
     }
-    if (is_parametric_or_spline() && !is_dependent_curve(*this)) collect_dependent_curves(*this, unknown);
+    if (is_parametric_or_spline() && !is_dependent_curve(*this)) {
+        last = nullptr;
+        collect_dependent_curves(*this, unknown);
+    }
+    answers_alone.offered.node = nullptr;
+    if (last) answers_alone.offered = *last;
+    answers_alone.left_by = this;
 }
 
 g_node* g_node::queue_for_resolution(node_list& unknown) {

@@ -294,7 +294,7 @@ verdict construct_pattern_member_edge(const node_construction& work, const link&
 bool solve_linear_pattern_locally(node_construction& work) { return linear_pattern_solve(work).solve(); }
 
 void circular_pattern_centre_step(node_list& nodes, knowledge& so_far) {
-    for (g_node* node : current_counts().patterned > 0 ? nodes_of(nodes) : std::vector<g_node*>()) {
+    for (g_node* node : current_counts().patterned > 0 ? nodes_of(nodes) : node_snapshot()) {
         auto* pattern = node_cast<circular_pattern_node>(node);
         if (!pattern || pattern->step_divisor() == 0 || !pattern->reference() ||
             so_far.knows(pattern->reference(), known::position))

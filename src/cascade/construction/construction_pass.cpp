@@ -60,9 +60,10 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     // The list's kind index, which seeding the run has brought up to date, stands in for a walk of its ring.
     // The test of a node is short, so the node is fetched a good many steps before it.
     constexpr std::size_t ahead = 4 * node_fetch::stage_distance;
-    const std::vector<g_node*> listed = nodes_of(nodes);
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (i + ahead < listed.size()) node_fetch::node_itself(listed[i + ahead]);
+    const node_snapshot listed = nodes_of(nodes);
+    for (int i = 0; i < listed.size(); ++i) {
+        if (i + static_cast<int>(ahead) < listed.size())
+            node_fetch::node_itself(listed[i + static_cast<int>(ahead)]);
         g_node& node = *listed[i];
         if (trial_set ? &node == trial_set || node.is_parameter_like() : is_anchor(node)) continue;
         const bool by_member =
@@ -199,7 +200,7 @@ void construction_pass(partition& part) {
     const scoped_value<bool> walking(walk_flag, true);
     visited_nodes known_sets;
     if (part.counts.fixed_geometry > 0) construct_from_fixed_geometry(part, known_sets);
-    const std::vector<g_node*> sets = nodes_of(part.unknown_list, any_set);
+    const std::vector<g_node*> sets = part.unknown_list.members_of_kinds(static_cast<kind_mask>(any_set));
     for (g_node* set : sets)
         if (!known_sets.contains(set)) construct_from_set(part, as_set(*set), sets);
 

@@ -38,24 +38,13 @@ const std::vector<d_node*>* recorded_members(const constraint_ring& list) {
 
 } // namespace
 
-std::vector<g_node*> nodes_of(node_list& list, kinds wanted) {
-    return list.members_of_kinds(static_cast<kind_mask>(wanted));
-}
-
-node_snapshot snapshot_of(node_list& list, kinds wanted) {
+node_snapshot nodes_of(node_list& list, kinds wanted) {
     node_snapshot found;
-    // A list longer than the snapshot's own room answers from its kind index, without a read of every node.
-    if (list.size() > node_snapshot_room) {
-        const std::vector<g_node*> members = nodes_of(list, wanted);
-        found.reserve(static_cast<int>(members.size()));
-        for (g_node* node : members) found.push_back(node);
-        return found;
-    }
-    const auto mask = static_cast<kind_mask>(wanted);
-    for (g_node& node : list)
-        if (has_kind(mask, node.kind())) found.push_back(&node);
+    list.append_members_of_kinds(static_cast<kind_mask>(wanted), found);
     return found;
 }
+
+node_snapshot snapshot_of(node_list& list, kinds wanted) { return nodes_of(list, wanted); }
 
 // A list without sets has no members to put in place, and its kind index answers.
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
@@ -63,7 +52,8 @@ std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
     if (!any_node_of(wanted)) return found;
     // Where no set lives at all, the list holds none either, and it is not read for one.
     constexpr kinds any_set = kinds::rigid_set | kinds::scalable_set;
-    if (!any_node_of(any_set) || nodes_of(list, any_set).empty()) return nodes_of(list, wanted);
+    if (!any_node_of(any_set) || nodes_of(list, any_set).empty())
+        return list.members_of_kinds(static_cast<kind_mask>(wanted));
     found.reserve(static_cast<std::size_t>(list.size())); // the members come on top
     for (g_node& node : list.deep())
         if (is_a(node, wanted)) found.push_back(&node);
@@ -71,7 +61,8 @@ std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
 }
 
 std::vector<g_node*> members_of_set(node_ref set, kinds wanted) {
-    return set && set->member_list() ? nodes_of(*set->member_list(), wanted) : std::vector<g_node*>();
+    return set && set->member_list() ? set->member_list()->members_of_kinds(static_cast<kind_mask>(wanted))
+                                     : std::vector<g_node*>();
 }
 
 std::vector<d_node*> constraints_of(constraint_ring& list) {

@@ -18,11 +18,11 @@
 
 namespace rkn {
 
-// Snapshots in ring order, so that a rule may add and move nodes as it goes.
-std::vector<g_node*> nodes_of(node_list& list, kinds wanted = kinds::any);
-// The same in storage that the nodes of a small partition fit in without the heap.
+// Snapshots in ring order, so that a rule may add and move nodes as it goes, in storage that the nodes of a
+// small partition fit in without the heap.
 constexpr int node_snapshot_room = 64;
 using node_snapshot = small_vector<g_node*, node_snapshot_room>;
+node_snapshot nodes_of(node_list& list, kinds wanted = kinds::any);
 node_snapshot snapshot_of(node_list& list, kinds wanted);
 // With the members of each set in its place.
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds::any);

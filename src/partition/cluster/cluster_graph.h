@@ -92,6 +92,14 @@ public:
     // Cut `along_direction`, the barriers count as one vertex and only pairs that include it are looked for.
     explicit cluster_graph(bool along_direction = false) : along_direction(along_direction) {}
 
+    // Empty, for another search; its storage is kept.
+    void clear(bool along) {
+        records.clear();
+        groups.clear();
+        links_.clear();
+        along_direction = along;
+    }
+
     cluster_record& add_record(g_node* node);
     // Hangs a finished subtree below its parent.
     cluster_link& add_tree_link(cluster_record& parent, cluster_record& child, link_kind kind,
@@ -108,7 +116,7 @@ public:
 
     cluster_record& root() { return records.front(); }
 
-    const bool along_direction;
+    bool along_direction;
     std::deque<cluster_record> records;
     std::deque<cluster_group> groups; // oldest first
 

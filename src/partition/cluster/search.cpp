@@ -99,7 +99,8 @@ private:
     }
 
     void cut(g_node& start, link_rule rule, traversal_mark& reached) {
-        cluster_graph graph(rule.barrier_direction != 0);
+        cluster_graph& graph = graph_;
+        graph.clear(rule.barrier_direction != 0);
         build_cluster_graph(graph, start, rule, reached);
         if (graph.records.size() < 3) return;
         split_into_groups(graph, may_slide);
@@ -139,6 +140,7 @@ private:
     node_list copies_{&p_};
     std::vector<split_marker*> markers_;
     std::vector<split_marker*> seeds_; // pieces that a later pass searches from the inside
+    cluster_graph graph_;              // of the last cut; each cut clears it
 };
 
 } // namespace

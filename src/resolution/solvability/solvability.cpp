@@ -135,6 +135,10 @@ public:
         return of_simple_geometry(may_split_centre);
     }
 
+    // The answer was the same with a representative as without one: no step that may take another node as
+    // the representative was asked.
+    bool decided_alone() const { return !asked_for_representative_; }
+
 private:
     void stack_edges() {
         for (half_edge& edge : node_.attached_edges()) edges_.push(&edge);
@@ -153,11 +157,13 @@ private:
     }
 
     solve_code fallback() {
+        asked_for_representative_ = true;
         const solve_code code = mirror_or_chain_candidate(node_, representative_);
         return code != none ? code : solvability_by_subproblem(node_, count_.unknown_values > 0);
     }
 
     solve_code as_part_of_something() {
+        asked_for_representative_ = true;
         return cluster_candidate(node_, representative_, stacked()) ? rigid_cluster : fallback();
     }
 
@@ -224,7 +230,18 @@ private:
     edge_stack& edges_;
     const edge_stack* besides_ = nullptr; // while set, the edges are not stacked yet
     freedom_count count_;
+    bool asked_for_representative_ = false;
 };
+
+void compare_with_fresh_answer(g_node& node, const edge_stack& edges, const answer_alone& shared) {
+    edge_stack fresh = edges, served = edges;
+    const solve_code code = free_node_analysis(node, nullptr, fresh, true).run(true);
+    for (half_edge& edge : node.attached_edges()) served.push(&edge);
+    bool same = code == shared.code && node.reason == shared.reason && fresh.size() == served.size();
+    for (int i = 0; same && i < fresh.size(); ++i) same = fresh[i] == served[i];
+    ++answers_alone.check->served;
+    answers_alone.check->differing += !same;
+}
 
 } // namespace
 
@@ -253,8 +270,22 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
     }
 
     const bool edges_kept = edges != &own_edges;
-    if (representative)
-        return free_node_analysis(*this, representative, *edges, edges_kept).run(may_split_centre);
+    if (representative) {
+        free_node_analysis analysis(*this, representative, *edges, edges_kept);
+        const solve_code code = analysis.run(may_split_centre);
+        if (analysis.decided_alone() && may_split_centre && answers_alone.on)
+            answers_alone.asked = {this, graph_revision, code, reason};
+        return code;
+    }
+    if (answers_alone.offered.node == this && edges_kept && may_split_centre &&
+        answers_alone.offered.revision == graph_revision) {
+        answers_alone.offered.node = nullptr;
+        if (answers_alone.check) compare_with_fresh_answer(*this, *edges, answers_alone.offered);
+        for (half_edge& edge : attached_edges()) edges->push(&edge);
+        reason = answers_alone.offered.reason;
+        remember_solvability(*this, may_split_centre, {answers_alone.offered.code, reason});
+        return answers_alone.offered.code;
+    }
     // A caller that keeps the edges wants them filled, which only the analysis does.
     if (const auto known = edges_kept ? std::nullopt : recall_solvability(*this, may_split_centre)) {
         reason = known->reason;

@@ -10,6 +10,7 @@
 // graph for a while), and once the scope closes.
 
 #include "graph/g_node.h"
+#include "graph/graph_revision.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,5 +48,45 @@ std::uint64_t classification_round();
 // Nothing while no scope is open or the node was not asked about since the answers went stale.
 std::optional<remembered_solvability> recall_solvability(const g_node& node, bool may_split_centre);
 void remember_solvability(const g_node& node, bool may_split_centre, remembered_solvability answer);
+
+} // namespace rkn
+
+namespace rkn {
+
+// The answer for a free node that no representative decided: the same with a representative as without one,
+// with the node's ring for its edges. The resolution of a node asks about each neighbour with a
+// representative as it queues it; the neighbour queued last is the first that the classification after it
+// takes, and asks about again without one. Where nothing came between, that answer is handed on:
+//  - the question with a representative notes it in `asked`, and the queue takes it at once;
+//  - the plain requeue of neighbours, which every resolution that calls it calls last, leaves the answer to
+//    its last question in `offered`, when nothing followed that question, and itself in `left_by`;
+//  - the resolution loop keeps it only while the node that it resolved is `left_by`, and only for the
+//    first classification after, where it is taken if that classification is of the node.
+// An answer is taken only while the graph's revision stands.
+struct answer_alone {
+    const g_node* node = nullptr;
+    std::uint64_t revision = 0;
+    solve_code code = solve_code::none;
+    cluster_relation reason = cluster_relation::none;
+
+    bool stands_for(const g_node& asked) const { return node == &asked && revision == graph_revision; }
+};
+
+// For a test: how many questions a shared answer served, and how many of those a fresh analysis answered
+// otherwise (in code, reason or edges).
+struct shared_answer_check {
+    int served = 0;
+    int differing = 0;
+};
+
+struct answer_relay {
+    answer_alone asked;
+    answer_alone offered;
+    const g_node* left_by = nullptr;
+    bool on = true;                       // off, every question is answered afresh
+    shared_answer_check* check = nullptr; // set, each shared answer is compared with a fresh one
+};
+
+inline answer_relay answers_alone;
 
 } // namespace rkn

@@ -31,7 +31,7 @@ bool directions_parallel(vec2 a, vec2 b) { return std::abs(cross(a, b)) < res_an
 bool directions_perpendicular(vec2 a, vec2 b) { return std::abs(dot(a, b)) < res_angular(); }
 
 // The first fixed line of the partition that runs vertically.
-g_node* fixed_vertical_line(const std::vector<g_node*>& lines) {
+g_node* fixed_vertical_line(const node_snapshot& lines) {
     for (g_node* line : lines)
         if (line->is_fixed_geometry() && directions_parallel(direction_of(line), vertical)) return line;
     return nullptr;
@@ -375,7 +375,7 @@ void rule_lines_through_fixed_points(node_list& nodes) {
 
 bool rule_axis_aligned_lines(node_list& nodes, constraint_ring& implied) {
     if (current_counts().fixed_geometry < 3) return false;
-    const std::vector<g_node*> lines = nodes_of(nodes, kinds::line);
+    const node_snapshot lines = nodes_of(nodes, kinds::line);
     g_node* reference = fixed_vertical_line(lines);
     if (!reference) return false;
     rule_context rule(implied);

@@ -263,7 +263,7 @@ bool rule_offset_family(node_list& nodes, constraint_ring& implied, rule_mode mo
 
 void rule_offset_prune(node_list& nodes, constraint_ring& constraints, constraint_ring& implied) {
     if (current_counts().offsets == 0) return;
-    const std::vector<g_node*> curves = nodes_of(nodes, root_curve);
+    const node_snapshot curves = nodes_of(nodes, root_curve);
     for (g_node* curve : curves)
         if (!curve->offsets().empty()) offset_normal_point(*curve);
     for (d_node* constraint : constraints_of(implied)) {

@@ -143,10 +143,10 @@ class angle_frame {
 public:
     explicit angle_frame(node_list& nodes) : angles_(&current_partition()) {
         node_snapshot fixed;
-        const std::vector<g_node*> members = nodes_of(nodes);
-        for (std::size_t place = 0; place < members.size(); ++place) {
-            if (place + fixity_fetch_distance < members.size())
-                fetch_fixity(*members[place + fixity_fetch_distance]);
+        const node_snapshot members = nodes_of(nodes);
+        constexpr int fetch_distance = static_cast<int>(fixity_fetch_distance);
+        for (int place = 0; place < members.size(); ++place) {
+            if (place + fetch_distance < members.size()) fetch_fixity(*members[place + fetch_distance]);
             g_node& node = *members[place];
             if (is_anchor(node) && !node.is_set()) fixed.push_back(&node);
         }

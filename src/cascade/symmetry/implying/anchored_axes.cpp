@@ -94,7 +94,7 @@ void implied_axes_rule(node_list& nodes, rule_context& rule) {
             axes.push_back(*found);
     });
     if (axes.empty()) return;
-    std::vector<g_node*> references = nodes_of(nodes);
+    std::vector<g_node*> references = nodes.members_of_kinds(static_cast<kind_mask>(kinds::any));
     std::erase_if(references, [](g_node* node) {
         return !is_anchor(node) || node->is_moved() || !shape_has_direction(*node, true);
     });

@@ -7,6 +7,7 @@
 #include "kinds/patterns/pattern_node.h"
 #include "partition/partition.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -87,7 +88,8 @@ std::vector<g_node*> relation_class_of(g_node& node, d_type type, d_type other_t
         [&](link next) {
             return reached.add(next) ? (found.push_back(next.to), walk::descend) : walk::skip;
         });
-    return {found.rbegin(), found.rend()};
+    std::reverse(found.begin(), found.end());
+    return found;
 }
 
 void mirrored_concentric_rule(const symmetry& pair, rule_context& rule) {

@@ -73,7 +73,7 @@ void spline_symmetry_rule(const symmetry& pair, rule_context& rule) {
 
 void spline_mirror_pair_walk(node_list& nodes, rule_context& rule) {
     if (current_counts().splines < 2) return;
-    const std::vector<g_node*> splines = nodes_of(nodes, kinds::spline);
+    const std::vector<g_node*> splines = nodes.members_of_kinds(static_cast<kind_mask>(kinds::spline));
     visited_nodes done;
     for (auto next = splines.rbegin(); next != splines.rend(); ++next) {
         auto* spline = node_cast<spline_g_node>(*next);
