@@ -76,5 +76,25 @@ TEST(GroupDrag, RigidSplinesThatShareAControlPointStayWhereTheirFixedPointsHoldT
     }
 }
 
+// A free spline leaves its tangent pinned to a rigid one that shares its end, or has its end on it, and whose
+// set is held by a fixed point. The rule that keeps the set's shape lays help lines through its members, some
+// through the stand-in of the shared point, which a merge in the drag absorbs: the help line was then placed
+// from the freed stand-in (a crash). Nothing moves the fixed point.
+TEST(GroupDrag, HelpLinesOfASplineSetFollowAStandInThatAMergeAbsorbs) {
+    for (const char* second : {"spline r 3 d f g h", "spline r 3 e f g h; on d e"})
+        for (const char* contact : {"pin_tangent r s 1 0", "slide_tangent r s 1", "pin_direction r s 1 0"})
+            for (const char* drag : {"drag b 0.7 0.4 2 minimum_move", "drag h 0.7 0.4 2 weighted",
+                                     "drag c 0.7 0.4 2 relaxation", "drag b 0.7 0.4 2 standard"}) {
+                figure drawn(
+                    std::string("point a 0 0; point b 2 4; point c 6 4; point d 8 0; point e 8 0; "
+                                "rigid_spline s a b c d; point f 10 -4; point g 14 -4; point h 16 0; ") +
+                    second + "; " + contact + "; set q a b c d; fix a");
+                host& h = drawn.sketch();
+                h.evaluate();
+                h.run(drag);
+                EXPECT_EQ(h.at("a"), (vec2{0, 0})) << second << ", " << contact << ", " << drag;
+            }
+}
+
 } // namespace
 } // namespace rkn::test

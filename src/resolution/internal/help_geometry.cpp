@@ -7,6 +7,8 @@
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
 
+#include <array>
+
 namespace rkn {
 namespace {
 
@@ -23,6 +25,29 @@ private:
 template <class Recompute>
 std::unique_ptr<help_geometry_rule> rule_from(Recompute function) {
     return std::make_unique<function_rule<Recompute>>(function);
+}
+
+// Places the help geometry from nodes of the partition. A merge of stand-ins may free one of them and hand
+// its place to another, and the rule follows.
+template <std::size_t Count, class Recompute>
+class sourced_rule final : public help_geometry_rule {
+public:
+    sourced_rule(std::array<g_node*, Count> sources, Recompute function)
+        : sources_(sources), function_(function) {}
+    void recompute(internal_geometry& help) override { function_(help, sources_); }
+    void replace_source(const g_node& old_node, g_node& now) override {
+        for (g_node*& source : sources_)
+            if (source == &old_node) source = &now;
+    }
+
+private:
+    std::array<g_node*, Count> sources_;
+    Recompute function_;
+};
+
+template <std::size_t Count, class Recompute>
+std::unique_ptr<help_geometry_rule> rule_from(std::array<g_node*, Count> sources, Recompute function) {
+    return std::make_unique<sourced_rule<Count, Recompute>>(sources, function);
 }
 
 g_node& make_help_node(std::unique_ptr<internal_geometry> geometry, int level, node_list& list) {
@@ -57,8 +82,9 @@ g_node& make_help_line(vec2 point, vec2 direction, int level, node_list& list) {
 }
 
 g_node& make_help_point_at(g_node& source, int level, node_list& list) {
-    return following(make_help_point({}, level, list), rule_from([&source](internal_geometry& help) {
-                         help.set_point(source.geometry().generic_point());
+    return following(make_help_point({}, level, list),
+                     rule_from(std::array{&source}, [](internal_geometry& help, const auto& from) {
+                         help.set_point(from[0]->geometry().generic_point());
                      }));
 }
 
@@ -66,26 +92,29 @@ g_node& make_help_point_on_curve(g_node& curve, double parameter, int level, nod
     const vec2 drawn = curve.geometry().point_at(parameter, eval_side::none, coords::base);
     g_node& node = make_help_point(drawn, level, list);
     node.geometry().translate_mode_transform(curve.geometry().point_at(parameter) - drawn);
-    node.rare_for_writing().help_rule = rule_from([&curve, parameter](internal_geometry& help) {
-        help.set_point(curve.geometry().point_at(parameter));
-    });
+    node.rare_for_writing().help_rule =
+        rule_from(std::array{&curve}, [parameter](internal_geometry& help, const auto& from) {
+            help.set_point(from[0]->geometry().point_at(parameter));
+        });
     return node;
 }
 
 g_node& make_help_line_through(g_node& first_point, g_node& second_point, int level, node_list& list) {
-    return following(make_help_line({}, {1, 0}, level, list),
-                     rule_from([&first_point, &second_point](internal_geometry& help) {
-                         const vec2 start = first_point.geometry().generic_point();
-                         help.set_line(start, unit(second_point.geometry().generic_point() - start));
-                     }));
+    return following(
+        make_help_line({}, {1, 0}, level, list),
+        rule_from(std::array{&first_point, &second_point}, [](internal_geometry& help, const auto& through) {
+            const vec2 start = through[0]->geometry().generic_point();
+            help.set_line(start, unit(through[1]->geometry().generic_point() - start));
+        }));
 }
 
 g_node& make_help_midline(g_node& first_line, g_node& second_line, int level, node_list& list) {
-    return following(make_help_line({}, {1, 0}, level, list),
-                     rule_from([&first_line, &second_line](internal_geometry& help) {
-                         const internal_geometry &a = first_line.geometry(), &b = second_line.geometry();
-                         help.set_line((a.line_point() + b.line_point()) / 2, a.line_direction());
-                     }));
+    return following(
+        make_help_line({}, {1, 0}, level, list),
+        rule_from(std::array{&first_line, &second_line}, [](internal_geometry& help, const auto& lines) {
+            const internal_geometry &a = lines[0]->geometry(), &b = lines[1]->geometry();
+            help.set_line((a.line_point() + b.line_point()) / 2, a.line_direction());
+        }));
 }
 
 std::unique_ptr<help_geometry_rule> distance_line_rule(d_node& distance, bool at_first_end) {

@@ -19,6 +19,8 @@ public:
     virtual ~help_geometry_rule() = default;
     // Stores the present point or line in the help node's geometry.
     virtual void recompute(internal_geometry& help) = 0;
+    // A node that the help geometry is placed from has been merged into `now`, which takes its place.
+    virtual void replace_source(const g_node& /*old_node*/, g_node& /*now*/) {}
 };
 
 // `level` is the drag level that the new node is given.

@@ -19,6 +19,7 @@
 #include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "partition/partition.h"
+#include "resolution/internal/help_geometry.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -70,6 +71,10 @@ void absorb(g_node& proxy, g_node& target) {
             for (g_node& member : *set->member_list())
                 if (auto* spline = node_cast<spline_g_node>(member))
                     spline->replace_control_point(proxy, target);
+    // Help geometry drawn through the proxy, such as a line that a rigid set's rule lays through two of its
+    // members, is placed from the target from now on.
+    for (half_edge& edge : proxy.incident.all())
+        if (const auto& rule = edge.far_node().rare().help_rule) rule->replace_source(proxy, target);
     half_edge* const front = target.incident.first();
     while (!proxy.incident.empty()) {
         half_edge& edge = *proxy.incident.first();
