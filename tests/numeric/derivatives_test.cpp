@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace rkn::test {
@@ -612,6 +613,25 @@ void expect_second_derivatives(whole_sketch& sub, double seed) {
                         1e-4 * (1 + std::abs(bend)))
                 << "form " << int(equation->form()) << " row " << own;
         }
+        // The minimiser takes all rows of an equation at once, to the same bits as row by row. The rows of
+        // equations that the host states are differenced by moving their geometry, which need not come back
+        // to the same bits, so they are left out.
+        const equation_form form = equation->form();
+        if (!equation->has_rows() || form == equation_form::nonlinear || form == equation_form::inequality)
+            continue;
+        std::vector<double> weights(static_cast<std::size_t>(sub.row_count));
+        for (std::size_t row = 0; row < weights.size(); ++row) weights[row] = std::cos(seed + 1.7 * row);
+        linearisation by_rows(n, n, 1), at_once(n, n, 1);
+        for (int own = 0; own < equation->row_count; ++own) {
+            by_rows.set_weight(weights[equation->first_row + own]);
+            equation->second_derivatives(by_rows, own);
+        }
+        equation->weighted_second_derivatives(at_once, weights);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(at_once.at(i, j)),
+                          std::bit_cast<std::uint64_t>(by_rows.at(i, j)))
+                    << "form " << int(equation->form()) << " at " << i << ", " << j;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "numeric/entries.h"
 #include "numeric/equations/curves/parameter_unknown.h"
 #include "numeric/equations/moving_shape.h"
+#include "numeric/solve/linearisation.h"
 #include "partition/counts.h"
 
 #include <algorithm>
@@ -36,6 +37,14 @@ void constraint_equation::add_row_gradient(linearisation& jacobian, int row) {
 void constraint_equation::second_derivatives(linearisation& hessian, int row) {
     row_shapes shapes(subjects(), derivative_order::second);
     shapes.add_hessian(formula(shapes, row), hessian);
+}
+
+void constraint_equation::weighted_second_derivatives(linearisation& hessian,
+                                                      std::span<const double> weights) {
+    for (int row = 0; row < row_count; ++row) {
+        hessian.set_weight(weights[first_row + row]);
+        second_derivatives(hessian, row);
+    }
 }
 
 bool constraint_equation::converged(std::span<const double> rows, tolerances within) const {

@@ -125,6 +125,8 @@ public:
     virtual void first_derivatives(linearisation& jacobian);
     // Adds the Hessian of one of its rows, indexed by the columns of the unknowns.
     virtual void second_derivatives(linearisation& hessian, int row);
+    // Adds the Hessians of all its rows, each weighted by the entry of `weights` at its row.
+    virtual void weighted_second_derivatives(linearisation& hessian, std::span<const double> weights);
     virtual bool converged(std::span<const double> rows, tolerances within) const;
     // The value of the objective that this equation stands for.
     virtual double scale() const { return 1.0; }

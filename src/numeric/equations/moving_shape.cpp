@@ -218,10 +218,21 @@ jet_vec moving_shape::offset_shift() {
 }
 
 jet_vec moving_shape::curve_point() {
+    if (order_ == derivative_order::none) return frame().point;
+    if (!kept_) return moved_curve_point();
+    if (!kept_->point) kept_->point = moved_curve_point();
+    return *kept_->point;
+}
+
+jet_vec moving_shape::moved_curve_point() {
     const curve_frame& f = frame();
-    if (order_ == derivative_order::none) return f.point;
     const jet dt = step(parameter_variable);
     return carried(f.point + dt * f.first + 0.5 * dt * dt * f.second + ellipse_swell(0) + offset_shift());
+}
+
+jet_vec moving_shape::kept_tangent() {
+    if (!kept_->tangent) kept_->tangent = unit(velocity());
+    return *kept_->tangent;
 }
 
 jet_vec moving_shape::velocity() {

@@ -9,6 +9,11 @@
 
 namespace rkn {
 
+// The place of a curve as a row of second order reads it, kept for the other rows that read the same place.
+struct kept_place {
+    std::optional<jet_vec> point, tangent;
+};
+
 class moving_shape {
 public:
     // Its variables: the six freedoms, then the curve parameter.
@@ -55,11 +60,18 @@ public:
     // ---- A curve at the row's parameter
 
     // For a row that finds its own parameter, and holds it.
-    void hold_at(const curve_frame& frame) { frame_ = frame; }
+    void hold_at(const curve_frame& frame) {
+        frame_ = frame;
+        if (kept_) *kept_ = {};
+    }
+    // From now on its point and tangent of second order are kept in `place`.
+    void keep_in(kept_place& place) {
+        if (order_ == derivative_order::second) kept_ = &place;
+    }
     jet_vec curve_point();
     jet_vec velocity();
     jet_vec acceleration();
-    jet_vec tangent() { return unit(velocity()); }
+    jet_vec tangent() { return kept_ ? kept_tangent() : unit(velocity()); }
 
     // ---- Step limits that differ from the default
 
@@ -88,6 +100,8 @@ private:
     // What a change of its radii adds to an ellipse's derivative of that order.
     jet_vec ellipse_swell(int derivative);
     jet_vec offset_shift();
+    jet_vec moved_curve_point();
+    jet_vec kept_tangent();
 
     g_node& node_;
     const internal_geometry& geometry_;
@@ -98,6 +112,7 @@ private:
     const derivative_record* set_ = nullptr;
     bool scalable_ = false;
     std::optional<curve_frame> frame_;
+    kept_place* kept_ = nullptr;
 };
 
 class row_shapes {
@@ -106,6 +121,10 @@ public:
 
     int size() const { return size_; }
     moving_shape& operator[](int i) { return *shapes_[i]; }
+    // Keeps the places of its curves, for rows of second order that read them all at the same places.
+    void keep_places(std::array<kept_place, 3>& places) {
+        for (int i = 0; i < size_; ++i) shapes_[i]->keep_in(places[i]);
+    }
 
     void add_gradient(const jet& row, linearisation& jacobian, int row_index);
     void add_hessian(const jet& row, linearisation& hessian) const;

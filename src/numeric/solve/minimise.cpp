@@ -120,12 +120,10 @@ private:
     }
 
     void add_row_hessians(linearisation& hessian) const {
-        for (const auto& e : sub_.equations) {
-            for (int row = 0; e->has_rows() && row < e->row_count; ++row) {
-                hessian.set_weight(-multipliers_[e->first_row + row]);
-                e->second_derivatives(hessian, row);
-            }
-        }
+        std::vector<double> weights(multipliers_.size());
+        for (std::size_t row = 0; row < weights.size(); ++row) weights[row] = -multipliers_[row];
+        for (const auto& e : sub_.equations)
+            if (e->has_rows()) e->weighted_second_derivatives(hessian, weights);
         hessian.set_weight(1);
     }
 

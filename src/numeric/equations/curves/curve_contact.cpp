@@ -10,6 +10,7 @@
 #include "numeric/equations/equation_makers.h"
 #include "numeric/solve/linearisation.h"
 
+#include <array>
 #include <utility>
 
 namespace rkn {
@@ -151,6 +152,18 @@ void curve_contact_equation::add_derivatives_of_row(linearisation& jacobian, int
 
 void curve_contact_equation::first_derivatives(linearisation& jacobian) {
     for (int row = 0; row < row_count; ++row) add_derivatives_of_row(jacobian, row);
+}
+
+// Its rows read the curves at the same places, so one set of shapes works those out once for all of them.
+void curve_contact_equation::weighted_second_derivatives(linearisation& hessian,
+                                                         std::span<const double> weights) {
+    row_shapes shapes(subjects(), derivative_order::second);
+    std::array<kept_place, 3> places;
+    shapes.keep_places(places);
+    for (int row = 0; row < row_count; ++row) {
+        hessian.set_weight(weights[first_row + row]);
+        shapes.add_hessian(formula(shapes, row), hessian);
+    }
 }
 
 bool curve_contact_equation::converged(std::span<const double> rows, tolerances within) const {

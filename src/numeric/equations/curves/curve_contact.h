@@ -13,6 +13,7 @@ public:
                            equation_form form = equation_form::curve_contact);
 
     void first_derivatives(linearisation& jacobian) override;
+    void weighted_second_derivatives(linearisation& hessian, std::span<const double> weights) override;
     bool converged(std::span<const double> rows, tolerances within) const override;
 
     void yield_taken_contacts(contact_takeovers& takeovers) override;
