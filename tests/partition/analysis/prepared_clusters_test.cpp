@@ -158,5 +158,27 @@ TEST(PreparedClusters, AreNotNumberedAgainWhereMoreThanTheOrderHasChanged) {
     }
 }
 
+// A numbering gives a set's members ids of their own and numbers the curves after the rest, so where the list
+// holds a set or a spline, its clusters are not numbered again in the list's order.
+TEST(PreparedClusters, AreNotNumberedAgainWhereTheListHoldsASetOrASpline) {
+    const struct {
+        const char* statements;
+        std::vector<std::string> names;
+    } figures[] = {
+        {"points a b c d; lines l; set s a b; on c l", {"a", "b", "c", "d", "l", "s"}},
+        {"points a b c d e; lines l; flat_spline k 0.5 a b c; on d l", {"a", "b", "c", "d", "e", "l", "k"}},
+    };
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.statements);
+        figure fig(f.statements);
+        node_list& nodes = fig.part().unknown_list;
+        numbered_clusters kept = number_and_keep_list_clusters(nodes);
+        reverse_the_list(fig);
+        const std::map<std::string, int> before = cluster_ids(fig, f.names);
+        EXPECT_FALSE(kept.renumber_in_list_order(nodes));
+        EXPECT_EQ(cluster_ids(fig, f.names), before);
+    }
+}
+
 } // namespace
 } // namespace rkn::test
