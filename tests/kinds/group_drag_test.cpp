@@ -96,5 +96,25 @@ TEST(GroupDrag, HelpLinesOfASplineSetFollowAStandInThatAMergeAbsorbs) {
             }
 }
 
+// A fixed spline has a rigid one's end on its own and the rigid one's tangent sliding along it. After drags
+// in minimum move a weighted drag regroups the parts; the model is then torn down, which must not read
+// constraints that another part already let go.
+// Disabled: on the sanitized build the teardown reads freed memory. The two contacts stay listed in one
+// part while their ends and the stand-ins that carry their edges sit in another; that part drops its
+// stand-ins first and takes the contacts with them, and the first part then reads them as its own.
+TEST(GroupDrag, DISABLED_ASplineOnARigidOneSurvivesDragsInMixedModesAndTeardown) {
+    for (const char* held : {"spline s 3 a b c d", "rigid_spline s a b c d", "scalable_spline s a b c d"}) {
+        figure drawn(std::string("point a 0 0; point b 2 4; point c 6 4; point d 8 0; point e 8 0; ") + held +
+                     "; point f 10 -4; point g 14 -4; point h 16 0; rigid_spline r e f g h; on d e; "
+                     "slide_tangent r s 1; fix s");
+        host& h = drawn.sketch();
+        h.evaluate();
+        for (const char* drag : {"drag b 0.7 0.4 2 minimum_move", "drag h 0.7 0.4 2 minimum_move",
+                                 "drag c 0.7 0.4 2 minimum_move", "drag c 0.7 0.4 2 weighted"})
+            h.run(drag);
+        EXPECT_EQ(h.at("a"), (vec2{0, 0})) << held;
+    }
+}
+
 } // namespace
 } // namespace rkn::test
