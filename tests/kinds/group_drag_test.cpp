@@ -96,13 +96,12 @@ TEST(GroupDrag, HelpLinesOfASplineSetFollowAStandInThatAMergeAbsorbs) {
             }
 }
 
-// A fixed spline has a rigid one's end on its own and the rigid one's tangent sliding along it. After drags
-// in minimum move a weighted drag regroups the parts; the model is then torn down, which must not read
-// constraints that another part already let go.
-// Disabled: on the sanitized build the teardown reads freed memory. The two contacts stay listed in one
-// part while their ends and the stand-ins that carry their edges sit in another; that part drops its
-// stand-ins first and takes the contacts with them, and the first part then reads them as its own.
-TEST(GroupDrag, DISABLED_ASplineOnARigidOneSurvivesDragsInMixedModesAndTeardown) {
+// A fixed spline has a rigid one's end on its own and the rigid one's tangent sliding along it. The rigid
+// spline's points sit in its set's list: a split reached them from the contacts but not the set, so they
+// followed the set into another part while the contacts stayed behind; that part's stand-ins then took the
+// contacts with them, and the teardown read them (a crash). Drags in minimum move and a weighted one regroup
+// the parts before the teardown.
+TEST(GroupDrag, ASplineOnARigidOneSurvivesDragsInMixedModesAndTeardown) {
     for (const char* held : {"spline s 3 a b c d", "rigid_spline s a b c d", "scalable_spline s a b c d"}) {
         figure drawn(std::string("point a 0 0; point b 2 4; point c 6 4; point d 8 0; point e 8 0; ") + held +
                      "; point f 10 -4; point g 14 -4; point h 16 0; rigid_spline r e f g h; on d e; "
