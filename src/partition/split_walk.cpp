@@ -84,6 +84,8 @@ void split_walk::run(graph_element& start, const traversal_mark* boundary) {
 
 void split_walk::expand(g_node& node) {
     reach(node.dependants.set);
+    // A member goes wherever the set whose list holds it goes, so the set belongs to the member's component.
+    reach(node.parent_set());
     for (d_node_base* dependant : node.dependants.constraints) {
         reach(dependant);
         fetch_walked_lines(*dependant);

@@ -96,5 +96,24 @@ TEST(GroupDrag, HelpLinesOfASplineSetFollowAStandInThatAMergeAbsorbs) {
             }
 }
 
+// A fixed spline has a rigid one's end on its own and the rigid one's tangent sliding along it. The rigid
+// spline's points sit in its set's list: a split reached them from the contacts but not the set, so they
+// followed the set into another part while the contacts stayed behind; that part's stand-ins then took the
+// contacts with them, and the teardown read them (a crash). Drags in minimum move and a weighted one regroup
+// the parts before the teardown.
+TEST(GroupDrag, ASplineOnARigidOneSurvivesDragsInMixedModesAndTeardown) {
+    for (const char* held : {"spline s 3 a b c d", "rigid_spline s a b c d", "scalable_spline s a b c d"}) {
+        figure drawn(std::string("point a 0 0; point b 2 4; point c 6 4; point d 8 0; point e 8 0; ") + held +
+                     "; point f 10 -4; point g 14 -4; point h 16 0; rigid_spline r e f g h; on d e; "
+                     "slide_tangent r s 1; fix s");
+        host& h = drawn.sketch();
+        h.evaluate();
+        for (const char* drag : {"drag b 0.7 0.4 2 minimum_move", "drag h 0.7 0.4 2 minimum_move",
+                                 "drag c 0.7 0.4 2 minimum_move", "drag c 0.7 0.4 2 weighted"})
+            h.run(drag);
+        EXPECT_EQ(h.at("a"), (vec2{0, 0})) << held;
+    }
+}
+
 } // namespace
 } // namespace rkn::test
