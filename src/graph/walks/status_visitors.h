@@ -4,6 +4,8 @@
 #include "graph/component_walk.h"
 #include "graph/g_node.h"
 
+#include <vector>
+
 namespace rkn {
 
 // Goes upstream from a node that has failed, and blames the constraints by which things were placed.
@@ -26,6 +28,23 @@ private:
     node_status code_;
 };
 
+// A length between two members of a scalable set changes with the set's size, and the unknown that it
+// shares hands that size on to the other lengths that share it. Where a set has moved, the walks that take a
+// failure's reach back to where it was go on from such an unknown to those lengths, so that what they placed
+// goes back with the set.
+class scaled_length_unknowns {
+public:
+    // Before the node is taken back.
+    void see(const g_node& node);
+    // Whether the unknown was reached by such a length; it is remembered if so.
+    bool enter(const half_edge& arrived_by);
+    bool follows(const half_edge& entry) const;
+
+private:
+    std::vector<const g_node*> moved_sets_;
+    std::vector<const g_node*> entered_;
+};
+
 // Leaves what is connected to a failure unchanged. Nodes go back to where they were at once with `move_back`,
 // or are only marked with `deferred`. Unless `strict`, some constraints that are out of the graph count too.
 class parameter_walk_visitor final : public component_visitor {
@@ -44,12 +63,14 @@ public:
     bool accept_resolving_node(g_node& placed) override;
     bool accept_list_constraint(r_node& radius) override;
     bool enter_internal_unknown(half_edge& arrived_by) override;
+    bool follow_unknown_entry(half_edge& entry) override { return scaled_lengths_.follows(entry); }
 
 private:
     void leave_unchanged(g_node& node);
     bool move_back_;
     bool strict_;
     traversal_mark* deferred_;
+    scaled_length_unknowns scaled_lengths_;
 };
 
 // Takes the nodes that such a walk has marked back to where they were, and clears the mark.
@@ -64,10 +85,13 @@ public:
     bool accept_set(g_node&) override { return true; }
     bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool accept_resolving_node(g_node& placed) override;
+    bool enter_internal_unknown(half_edge& arrived_by) override { return scaled_lengths_.enter(arrived_by); }
+    bool follow_unknown_entry(half_edge& entry) override { return scaled_lengths_.follows(entry); }
 
 private:
     void refresh(g_node& node);
     traversal_mark& deferred_;
+    scaled_length_unknowns scaled_lengths_;
 };
 
 // Declares a solved piece non-algebraic, up to geometry that is the same as `reference`.
