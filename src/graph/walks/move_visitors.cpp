@@ -21,7 +21,9 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
     if (&node == left_alone_) return false;
-    if (!node.parent_set()) {
+    if (g_node* set = node.parent_set()) {
+        if (node.proxied_node()) carried_sets_.insert(set);
+    } else {
         node.carry(motion_);
         node.lower_mode_value(quality_);
     }
@@ -42,6 +44,14 @@ bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
     if (constraint.is_angular()) return false;
     // A line slides along itself.
     return !line_end_parallel_to(constraint, motion_.translation());
+}
+
+bool keyed_walk_visitor::accept_set(g_node& set) {
+    if (carried_sets_.contains(&set)) return true;
+    if (const node_list* members = set.member_list())
+        for (const g_node& member : *members)
+            if (member.proxied_node()) return false;
+    return true;
 }
 
 bool keyed_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
