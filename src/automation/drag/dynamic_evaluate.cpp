@@ -132,24 +132,19 @@ bool find_affected_nodes(partition& part) {
     return true;
 }
 
-// A fixed member that the drag has taken out of its set moves only with the set: where the set did not come
-// after it, or where another member that left the set stayed behind, the body goes back to where it was: the
-// set with what it holds, and the members outside it with their proxies, which moved with them.
-class fixed_members_with_sets {
+// A fixed member that the drag has taken out of its set moves only with the set, and a dragged set only with
+// the members that have left it: where the set did not come after the member, or where a member that left the
+// set stayed behind, the body goes back to where it was: the set with what it holds, and the members outside
+// it with their proxies, which moved with them.
+class bodies_with_sets {
 public:
-    explicit fixed_members_with_sets(const partition& part) {
+    explicit bodies_with_sets(const partition& part) {
         for (const listed_node& entry : part.listed) {
             g_node& node = *entry.node;
-            if (!fixed_member_moved_out_of_its_set(node, entry.kind)) continue;
-            bodies_.push_back({node.dependants.set, {}});
-            std::vector<kept_place>& places = bodies_.back().places;
-            keep_places(node, places);
-            places.emplace_back(*node.dependants.set);
-            for (g_node& inside : *node.dependants.set->member_list()) {
-                places.emplace_back(inside);
-                if (g_node& original = inside.original_node(); &original != &node && !original.parent_set())
-                    keep_places(original, places);
-            }
+            if (fixed_member_moved_out_of_its_set(node, entry.kind))
+                keep_body(*node.dependants.set, &node);
+            else if (is_position_move(entry.kind) && node.member_list())
+                keep_body(node, nullptr);
         }
     }
 
@@ -178,6 +173,19 @@ private:
         std::vector<kept_place> places;
     };
 
+    void keep_body(g_node& set, g_node* dragged_member) {
+        bodies_.push_back({&set, {}});
+        std::vector<kept_place>& places = bodies_.back().places;
+        if (dragged_member) keep_places(*dragged_member, places);
+        places.emplace_back(set);
+        for (g_node& inside : *set.member_list()) {
+            places.emplace_back(inside);
+            if (g_node& original = inside.original_node();
+                &original != dragged_member && !original.parent_set())
+                keep_places(original, places);
+        }
+    }
+
     static void keep_places(g_node& node, std::vector<kept_place>& places) {
         places.emplace_back(node);
         for (g_node* proxy : node.sub_nodes())
@@ -189,13 +197,13 @@ private:
 
 bool solve_step(partition& part) {
     if (!begin_drag_solve(part)) return false;
-    const fixed_members_with_sets fixed_members(part);
+    const bodies_with_sets bodies(part);
     with_links_attached(part, [&] {
         mark_dependent_curves(part);
         apply_listed_motions(part);
     });
     const bool solved = finish_drag_solve(part);
-    fixed_members.return_those_left_behind();
+    bodies.return_those_left_behind();
     return solved;
 }
 

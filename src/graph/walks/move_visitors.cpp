@@ -8,6 +8,12 @@
 #include "resolution/proxy/internal_unknown.h"
 
 namespace rkn {
+namespace {
+
+// A copy of another node, made to stand in for it in a set while it is solved outside.
+bool stands_in(const g_node& member) { return &member.original_node() != &member; }
+
+} // namespace
 
 keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
                                        bool spare_invariant, mode_result quality)
@@ -21,7 +27,9 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
     if (&node == left_alone_) return false;
-    if (!node.parent_set()) {
+    if (g_node* set = node.parent_set()) {
+        if (stands_in(node)) carried_sets_.insert(set);
+    } else {
         node.carry(motion_);
         node.lower_mode_value(quality_);
     }
@@ -42,6 +50,14 @@ bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
     if (constraint.is_angular()) return false;
     // A line slides along itself.
     return !line_end_parallel_to(constraint, motion_.translation());
+}
+
+bool keyed_walk_visitor::accept_set(g_node& set) {
+    if (carried_sets_.contains(&set)) return true;
+    if (const node_list* members = set.member_list())
+        for (const g_node& member : *members)
+            if (stands_in(member)) return false;
+    return true;
 }
 
 bool keyed_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {

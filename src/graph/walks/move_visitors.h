@@ -1,6 +1,7 @@
 // Walks that move what they reach.
 #pragma once
 
+#include "foundation/pointer_set.h"
 #include "foundation/transform.h"
 #include "graph/component_walk.h"
 #include "graph/g_node.h"
@@ -19,7 +20,9 @@ public:
     bool visit_node(g_node& node) override;
     bool accept_constraint(half_edge& edge) override;
     bool accept_term(half_edge& term) override { return !term.node().is_variable(); }
-    bool accept_set(g_node&) override { return true; }
+    // A set that has been split goes along only with a copy that stands in it: reached through a member of
+    // its own, it is left to the split that places it. A whole set goes with any member.
+    bool accept_set(g_node& set) override;
     bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool accept_sub_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool enter_internal_unknown(half_edge& arrived_by) override;
@@ -31,6 +34,8 @@ private:
     bool keeps_direction_;
     const g_node* pivot_;
     const g_node* left_alone_ = nullptr;
+    // The sets that hold a copy which the walk has reached: the copy's place in its set is the set's place.
+    pointer_set<g_node> carried_sets_;
     bool translation_;
     bool keeps_sizes_;
     mode_result quality_;
