@@ -495,29 +495,30 @@ TEST(move, a_listed_set_carries_its_members) {
         }
 }
 
-// A frozen member holds its set in a move as a fixed one does: listing another member moves nothing, and
-// listing the frozen member moves the set with it. A spline through two members splits the set.
-TEST(move, a_frozen_member_holds_its_set) {
-    const struct {
-        const char* listed;
-        RKN_m_and_e_outcome outcome;
-        vec2 a;
-    } cases[] = {{"l", RKN_M_AND_E_SOLVED, {-5, -10}}, {"a", RKN_M_AND_E_SOLVED_EXACTLY, {-15, -20}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.listed);
+// A frozen member of a free set is frozen against its set only, not held in the world: listing another member
+// carries it with the set, as listing the frozen member does. A line may land anywhere along itself, so the
+// set may slide along l. A spline through two members splits the set.
+TEST(move, a_frozen_member_goes_with_its_set) {
+    for (const char* listed : {"l", "a"}) {
+        SCOPED_TRACE(listed);
         host h("line l 3 -8 3 -4 \n point a -5 -10 \n point b -6 -1 \n point q -10 -4 \n set s a l b \n"
                "spline k 2 a q b");
         h.solver().freeze(h.g("a"));
         h.evaluate();
-        g_node* node = h.g(c.listed);
+        g_node* node = h.g(listed);
         motion by(-10, -10);
         double(*matrix)[3] = by.matrix;
         EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
-                  c.outcome);
-        EXPECT_TRUE(is_at(h, "a", c.a));
+                  RKN_M_AND_E_SOLVED_EXACTLY);
+        const vec2 carried{-15, -20};
+        if (listed == std::string("a")) {
+            EXPECT_TRUE(is_at(h, "a", carried));
+        }
+        EXPECT_NEAR(cross(h.at("a") - carried, h.direction("l")), 0, 1e-7);
         EXPECT_NEAR(distance(h.at("a"), h.at("b")), std::hypot(1, 9), 1e-7);
         EXPECT_NEAR(off_line(h, "l", h.at("a")), 7.6, 1e-7);
         EXPECT_NEAR(off_line(h, "l", h.at("b")), 3, 1e-7);
+        EXPECT_EQ(h.status("a"), "G_FROZEN");
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -30,6 +32,90 @@ TEST(SetSplit, AFrozenMemberThatLeavesAtAnAnchorGoesWithItsSet) {
         EXPECT_EQ(h.status("fl"), "D_SOLVED");
         EXPECT_EQ(h.status("am"), "D_SOLVED");
     }
+}
+
+// A frozen member of a free set is frozen against its set only: in the world it is as free as the set, in an
+// evaluation, a move and a drag alike. So wherever the set is split, at one anchor, at two or at members that
+// lie at one place, the frozen member goes with its set, the whole figure ends where it ends with the member
+// free, and the member is still frozen. f lies on the circle c that the host moves; at two anchors a is also
+// 6 from the fixed line m; at one place, the lines l1 and l2 of the set are held from m1 and m2. In the
+// figure that the fuzzer found, n3 on the circle n6 lay on n5 when the set was made.
+TEST(SetSplit, AFrozenMemberGoesWithItsSetInMovesAndDrags) {
+    const struct {
+        const char* name;
+        const char* sketch;
+        const char* moved;
+        std::vector<std::string> members; // the frozen one first
+    } figures[] = {
+        {"one anchor",
+         "point f 0 0 \n point a 4 0 \n point b 0 3 \n circle c 1 0 1 \n coincident k f c \n set s f a b",
+         "c",
+         {"f", "a", "b"}},
+        {"two anchors",
+         "point f 0 0 \n point a 4 0 \n point b 0 3 \n circle c 1 0 1 \n line m 10 -5 0 1 \n fix m \n"
+         "coincident k f c \n distance d a m 6 \n set s f a b",
+         "c",
+         {"f", "a", "b"}},
+        {"one place",
+         "point f 0 0 \n point a 0 3 \n line l1 0 1 1 0 \n line l2 0 -1 1 0 \n parallel p l1 l2 \n"
+         "line m1 0 5 1 0 \n line m2 0 -5 1 0 \n fix m1 m2 \n distance d1 l1 m1 4 \n distance d2 l2 m2 4 \n"
+         "circle c 1 0 1 \n coincident k f c \n set s f a l1 l2",
+         "c",
+         {"f", "a", "l1"}},
+        {"found",
+         "point n1 -8 4 \n line n2 -8 5 8 -9 \n point n3 -8 2 \n line n4 1 -1 0 3 \n point n5 1 9 \n"
+         "circle n6 5 0 5 \n point n7 -8 7 \n coincident n8 n3 n6 \n coincident n9 n3 n5 \n"
+         "distance n11 n7 n4 4 \n radius n13 n6 1 \n fix n1",
+         "n6",
+         {"n3", "n5", "n7"}},
+    };
+    for (const auto& figure : figures)
+        for (const bool drag : {false, true}) {
+            SCOPED_TRACE(std::string(figure.name) + (drag ? ", drag" : ", move"));
+            std::vector<vec2> free_ends;
+            for (const bool frozen : {false, true}) {
+                host h(figure.sketch);
+                if (frozen) h.solver().freeze(h.g(figure.members[0]));
+                if (figure.name == std::string("found")) {
+                    g_node* moved = h.g("n1");
+                    double matrix[3][3] = {{1, 0, -7}, {0, 1, -5}, {0, 0, 1}}, no_change = 0;
+                    double(*matrices[])[3] = {matrix};
+                    h.solver().move_and_evaluate(1, &moved, matrices, &no_change, &no_change,
+                                                 RKN_STANDARD_SOLVE);
+                    h.run("set n17 n7 n3 n5 \n coincident n18 n1 n2 \n evaluate weighted \n re_evaluate "
+                          "standard");
+                } else {
+                    h.evaluate();
+                }
+                std::vector<double> apart;
+                for (std::size_t i = 0; i < 3; ++i)
+                    apart.push_back(distance(h.at(figure.members[i]), h.at(figure.members[(i + 1) % 3])));
+                if (drag) {
+                    h.run(std::string("drag ") + figure.moved + " -3 3 2 weighted");
+                } else {
+                    g_node* moved = h.g(figure.moved);
+                    double matrix[3][3] = {{1, 0, -3}, {0, 1, 3}, {0, 0, 1}};
+                    double(*matrices[])[3] = {matrix};
+                    h.solver().move_and_evaluate(1, &moved, matrices, nullptr, nullptr, RKN_STANDARD_SOLVE);
+                }
+                for (std::size_t i = 0; i < 3; ++i)
+                    EXPECT_NEAR(distance(h.at(figure.members[i]), h.at(figure.members[(i + 1) % 3])),
+                                apart[i], 1e-7);
+                if (figure.name == std::string("found")) {
+                    if (frozen) {
+                        EXPECT_EQ(h.status(figure.members[0]), "G_FROZEN");
+                    }
+                    continue;
+                }
+                if (!frozen) {
+                    for (std::size_t i = 0; i < 3; ++i) free_ends.push_back(h.at(figure.members[i]));
+                    continue;
+                }
+                for (std::size_t i = 0; i < 3; ++i)
+                    EXPECT_TRUE(lies_at(h.at(figure.members[i]), free_ends[i], 1e-7)) << figure.members[i];
+                EXPECT_EQ(h.status(figure.members[0]), "G_FROZEN");
+            }
+        }
 }
 
 } // namespace

@@ -95,9 +95,9 @@ private:
     }
 
     // A member moves only as its set moves. The set takes of the motion what its fixed members leave it, and
-    // so do the members that stand outside it while it is split; a motion that would carry a fixed or frozen
-    // member off leaves the whole body where it was. A fixed member that the host moves takes its set with
-    // it, unless another fixed member holds the set.
+    // so do the members that stand outside it while it is split; a motion that would carry a fixed member off
+    // leaves the whole body where it was. A frozen member is frozen against its set only, and goes with it. A
+    // fixed member that the host moves takes its set with it, unless another fixed member holds the set.
     void place_set(set_g_node& set, const g_node& listed, const transform& motion) const {
         return_to_start(set);
         if (!forwards_ || set.is_held_geometry()) return;
@@ -108,13 +108,6 @@ private:
             if (std::ranges::none_of(set.dependants.attached, holds)) carry_whole(set, motion);
             return;
         }
-        // A frozen member holds as a fixed one does, unless it is the one the host moves.
-        const transform taken = set.followed_motion(motion);
-        const auto frozen_stays = [&taken, &listed](const g_node* member) {
-            return member == &listed || !member->is_frozen_geometry() ||
-                   unmoved_by(member->geometry(), taken);
-        };
-        if (!std::ranges::all_of(set.dependants.attached, frozen_stays)) return;
         set.compose_transform(motion, false);
         const transform followed = set.geometry().mode_record();
         const auto stays = [&followed](const g_node* member) {

@@ -26,7 +26,7 @@ keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direc
 bool keyed_walk_visitor::visit_node(g_node& node) {
     if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
-    if (&node == left_alone_) return false;
+    if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
     if (g_node* set = node.parent_set()) {
         if (stands_in(node)) carried_sets_.insert(set);
     } else {

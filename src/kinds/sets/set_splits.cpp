@@ -38,15 +38,11 @@ public:
     const node_list& members() const { return members_; }
     bool holds(const g_node& node) const { return members_.holds(node); }
 
+    // A frozen member of a free set is frozen against its set only, in whatever flow the set is split:
+    // outside the set it is free, and its proxy, which moves with the set, takes the frozen state over.
     g_node& take(g_node& member) {
         g_node& proxy = make_member_proxy(member, proxies_);
         member.move_to(members_);
-        return proxy;
-    }
-
-    // A member is frozen against its set only, so the proxy takes that over.
-    g_node& take_unfrozen(g_node& member) {
-        g_node& proxy = take(member);
         if (member.fixity == fixed_state::frozen && set_.fixity == fixed_state::free) {
             member.set_fixity(fixed_state::free);
             proxy.set_fixity(fixed_state::frozen);
@@ -261,7 +257,7 @@ bool resolve_set_one_anchor(set_g_node& set, bool angular, split_lists lists) {
             }
         }
         if (!leaves) continue;
-        last_proxy = &leaving.take_unfrozen(*member);
+        last_proxy = &leaving.take(*member);
         if (inside) inside->move_end(*member, *last_proxy), handed_over.set(*inside);
     }
     if (!last_proxy) return false;
@@ -287,7 +283,7 @@ bool resolve_set_coincident_members(set_g_node& set, split_lists lists) {
             line = member;
         } else if (!reference || same_geometry_by_ids(*reference, *member)) {
             if (!reference) reference = member;
-            leaving.take_unfrozen(*member);
+            leaving.take(*member);
         }
     }
 
@@ -308,13 +304,10 @@ bool resolve_set_two_anchors(set_g_node& set, bool angular, split_lists lists) {
     auto [at_a, at_b] = members_by_anchor(set, angular);
     if (at_b.empty()) return false;
     leaving_members leaving_a(set), leaving_b(set);
-    // A move holds a set at a frozen member as at a fixed one, so there a frozen member keeps its state
-    // outside the set.
-    const bool frozen_holds = set.owner_partition()->kind == evaluation_kind::move;
     // A line stays in a set that keeps its angular constraints, and is shared by both sides of the split.
     const auto take_out = [&](node_vector& group, leaving_members& leaving) {
         if (angular && group.front()->is_line()) return group.resize(1), false;
-        for (g_node* member : group) frozen_holds ? leaving.take(*member) : leaving.take_unfrozen(*member);
+        for (g_node* member : group) leaving.take(*member);
         return true;
     };
     const bool a_left = take_out(at_a, leaving_a);

@@ -250,10 +250,13 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         keyed_walk_visitor mover(motion, keeps_direction, shared, !request.move,
                                  std::min({a.current_mode_word(), a_source.current_mode_word(),
                                            b.current_mode_word(), b_source.current_mode_word()}));
-        // The walk brings a copy onto the geometry it stands for: once the split is closed it reaches that
-        // geometry through the copy, and carrying it too would leave the set where the copy was.
-        if (first_is_copy_) mover.leave_alone(a_source), visit_component(a, mover);
-        if (second_is_copy_) mover.leave_alone(b_source), visit_component(b, mover);
+        // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
+        // either copy may reach both through the set and the copies, and carrying one would leave the set
+        // where its copy was.
+        if (first_is_copy_) mover.leave_alone(a_source);
+        if (second_is_copy_) mover.leave_alone(b_source);
+        if (first_is_copy_) visit_component(a, mover);
+        if (second_is_copy_) visit_component(b, mover);
         if (request.mark_changed) mark_changed();
     }
     // A source that has changed, though it came back to its place, may move again in a later pass of the
