@@ -14,8 +14,6 @@ namespace rkn {
 
 // How many nodes ahead of the walk a node is fetched: enough to cover a trip to memory.
 constexpr std::size_t fetch_ahead = 20;
-// Shorter lists are read through when asked for their members of some kinds; only longer ones keep an index
-// of kinds. The value is shared with `fetch_ahead_from` by chance, not by rule.
 
 deep_range::iterator::iterator(const node_list& list)
     : outer_(list.begin()), members_possible_(nodes_with_members > 0) {
