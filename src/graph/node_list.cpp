@@ -65,9 +65,7 @@ std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
         return std::vector<g_node*>(gathered.data(), gathered.data() + count);
     }
     std::vector<g_node*> found;
-    const kind_index& index = current_kind_index();
-    for (std::size_t i = 0; i < index.members.size(); ++i)
-        if (has_kind(wanted, static_cast<geometry_kind>(index.kinds[i]))) found.push_back(index.members[i]);
+    append_members_of_kinds(wanted, found);
     return found;
 }
 
