@@ -14,8 +14,6 @@ namespace rkn {
 
 // How many nodes ahead of the walk a node is fetched: enough to cover a trip to memory.
 constexpr std::size_t fetch_ahead = 20;
-// Shorter lists are read through when asked for their members of some kinds; only longer ones keep an index
-// of kinds. The value is shared with `fetch_ahead_from` by chance, not by rule.
 
 deep_range::iterator::iterator(const node_list& list)
     : outer_(list.begin()), members_possible_(nodes_with_members > 0) {
@@ -67,9 +65,7 @@ std::vector<g_node*> node_list::members_of_kinds(kind_mask wanted) const {
         return std::vector<g_node*>(gathered.data(), gathered.data() + count);
     }
     std::vector<g_node*> found;
-    const kind_index& index = current_kind_index();
-    for (std::size_t i = 0; i < index.members.size(); ++i)
-        if (has_kind(wanted, static_cast<geometry_kind>(index.kinds[i]))) found.push_back(index.members[i]);
+    append_members_of_kinds(wanted, found);
     return found;
 }
 

@@ -137,7 +137,8 @@ public:
             if (has_kind(wanted, node.kind())) gathered[count++] = &node;
         for (std::size_t i = 0; i < count; ++i) visit(*gathered[i]);
     }
-    // A list shorter than this is read node by node; a longer one keeps an index of its members' kinds.
+    // A list shorter than this is read node by node; a longer one keeps an index of its members' kinds. The
+    // value is shared with `fetch_ahead_from` by chance, not by rule.
     static constexpr int kinds_indexed_from = 64;
 
     // The revision at which the members first stood as they stand now, as far as the list knows:

@@ -179,7 +179,7 @@ void rule_constraint_pass(constraint_ring& implied) {
 }
 
 void rule_fixed_contradictions(node_list& nodes) {
-    for (g_node* node : snapshot_of(nodes, kinds::line | kinds::circle)) {
+    for (g_node* node : nodes_of(nodes, kinds::line | kinds::circle)) {
         if (!is_anchor(node)) continue;
         if (node->is_circle())
             fixed_circle_tangent_rule(*node);

@@ -44,8 +44,6 @@ node_snapshot nodes_of(node_list& list, kinds wanted) {
     return found;
 }
 
-node_snapshot snapshot_of(node_list& list, kinds wanted) { return nodes_of(list, wanted); }
-
 // A list without sets has no members to put in place, and its kind index answers.
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
     std::vector<g_node*> found;

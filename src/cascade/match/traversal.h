@@ -23,7 +23,6 @@ namespace rkn {
 constexpr int node_snapshot_room = 64;
 using node_snapshot = small_vector<g_node*, node_snapshot_room>;
 node_snapshot nodes_of(node_list& list, kinds wanted = kinds::any);
-node_snapshot snapshot_of(node_list& list, kinds wanted);
 // With the members of each set in its place.
 std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds::any);
 std::vector<g_node*> members_of_set(node_ref set, kinds wanted = kinds::any);
@@ -54,7 +53,7 @@ private:
 template <class Rule>
 void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
     visited_nodes done;
-    node_fetch::for_each_fetched_ahead(snapshot_of(list, wanted), [&](g_node& node) {
+    node_fetch::for_each_fetched_ahead(nodes_of(list, wanted), [&](g_node& node) {
         if (done.contains(node)) return;
         rule(node);
         done.add_bundle(node);

@@ -132,7 +132,8 @@ TEST(PreparedClusters, NumberedAgainInANewOrderAreWhatAFreshNumberingGives) {
         }
 }
 
-// Nor is anything numbered again where the graph or the list's members have changed. The point d is kept
+// Nor is anything numbered again where the graph or the list's members have changed, or where a node has
+// since been given a cluster of its own, as a rule gives one without touching the graph. The point d is kept
 // out of the list while it is numbered.
 TEST(PreparedClusters, AreNotNumberedAgainWhereMoreThanTheOrderHasChanged) {
     const struct {
@@ -144,12 +145,14 @@ TEST(PreparedClusters, AreNotNumberedAgainWhereMoreThanTheOrderHasChanged) {
             fig["a"].move_to(fig.part().resolved_list);
             fig["d"].move_to(fig.part().unknown_list);
         }},
+        {[](figure& fig) { fig["c"].set_cluster_id(fig.part().fresh_identity_id()); }},
     };
     for (const auto& c : cases) {
         figure fig("points a b c d; lines l; on a l");
         node_list& nodes = fig.part().unknown_list;
         fig["d"].move_to(fig.part().resolved_list);
         numbered_clusters kept = number_and_keep_list_clusters(nodes);
+        fig.part().identity_cluster_count = kept.next_id;
         reverse_the_list(fig);
         c.change(fig);
         const std::map<std::string, int> before = cluster_ids(fig, {"a", "b", "c", "d", "l"});

@@ -189,7 +189,7 @@ bool circle_identity_rule(node_list& nodes, constraint_ring& implied) {
     if (current_counts().circles == 0) return false;
     const bool any_tangent = current_counts().tangents > 0;
     rule_context rule(implied);
-    const node_snapshot circles = snapshot_of(nodes, kinds::circle);
+    const node_snapshot circles = nodes_of(nodes, kinds::circle);
     for (std::size_t step = 0; step < static_cast<std::size_t>(circles.size()); ++step) {
         constraint_fetch::nodes_ahead_with_ring<circle_ring_places>(circles, step);
         g_node& circle = *circles[step];

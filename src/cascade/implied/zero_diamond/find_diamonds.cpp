@@ -229,7 +229,7 @@ bool zero_diamond_step(node_list& nodes, constraint_ring& implied) {
     const angle_frame frame(nodes);
     for (const diamond& found : find_diamonds(nodes)) resolve_diamond(found, rule);
     visited_nodes done;
-    node_fetch::for_each_fetched_ahead(snapshot_of(nodes, kinds::circle), [&](g_node& circle) {
+    node_fetch::for_each_fetched_ahead(nodes_of(nodes, kinds::circle), [&](g_node& circle) {
         if (done.contains(circle)) return;
         circles_through_common_points(circle, done, rule);
         done.add_bundle(circle);

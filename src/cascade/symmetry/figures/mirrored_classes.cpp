@@ -137,7 +137,7 @@ void offset_lines_symmetry_rule(constraint_ring& ring, rule_context& rule) {
 
 void mirrored_circle_radius_walk(node_list& nodes, rule_context& rule) {
     if (current_counts().circles == 0 || current_counts().tangents == 0) return;
-    for (g_node* circle : snapshot_of(nodes, kinds::circle)) mirrored_circle_radius_rule(*circle, rule);
+    for (g_node* circle : nodes_of(nodes, kinds::circle)) mirrored_circle_radius_rule(*circle, rule);
 }
 
 } // namespace rkn

@@ -306,7 +306,7 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
 }
 
 void axis_foot_walk(node_list& nodes, rule_context& rule) {
-    for (g_node* point : snapshot_of(nodes, kinds::point))
+    for (g_node* point : nodes_of(nodes, kinds::point))
         for (link member : mirror_links(point)) {
             g_node* image = image_across(member);
             g_node* line = line_of_pair(point, image, true, true).first.to;

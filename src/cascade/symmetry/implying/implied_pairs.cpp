@@ -148,7 +148,7 @@ void chord_symmetry_walk(partition& part, rule_context& rule) {
         chord_symmetry_rule(line, rule);
     };
     for_each_symmetry(rule.implied(), symmetries::all, [&](const symmetry& pair) { examine(pair.axis); });
-    for (g_node* line : snapshot_of(part.unknown_list, kinds::line))
+    for (g_node* line : nodes_of(part.unknown_list, kinds::line))
         if (is_anchor(line)) examine(*line);
 }
 
