@@ -87,15 +87,28 @@ void set_scales(const subproblem& sub, g_node& node, derivative_record& record) 
 }
 
 // A scalable set that its fixed members keep in place moves only by the scale or the turn about their point
-// that they leave it.
+// that they leave it. One that members of its own hold otherwise moves as they let it: a slide along the
+// line that holds it is stepped along the axis nearer to that line.
 void hold_what_fixed_members_take(const subproblem& sub, member_record& record) {
     const auto* set = node_cast<scalable_set_g_node>(*record.node);
-    if (!set || !frees_held_set(sub, *set)) return;
-    const body_freedoms left = set->remaining_freedoms();
+    if (!set) return;
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
-    hold(0), hold(1);
-    if (left.rotation == 0) hold(rotation_freedom_index(sub, *set));
-    if (left.scale == 0) hold(scale_freedom);
+    if (frees_held_set(sub, *set)) {
+        const body_freedoms left = set->remaining_freedoms();
+        hold(0), hold(1);
+        if (left.rotation == 0) hold(rotation_freedom_index(sub, *set));
+        if (left.scale == 0) hold(scale_freedom);
+        return;
+    }
+    const std::optional<motion_left> left = set->held_motion();
+    if (!left) return;
+    if (left->taken.rotation > 0) hold(rotation_freedom_index(sub, *set));
+    if (left->taken.scale > 0) hold(scale_freedom);
+    if (left->pivot || left->taken == set->total_freedoms()) return hold(0), hold(1);
+    if (!left->slide_line) return;
+    const vec2 along = left->slide_line->line_direction();
+    record.derivatives.slide = along;
+    hold(std::abs(along.x) < std::abs(along.y) ? 0 : 1);
 }
 
 void member_record_setup(const subproblem& sub, member_record& record, member_role role, int index) {
