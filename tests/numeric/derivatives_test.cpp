@@ -138,15 +138,13 @@ std::function<void(host&)> spline_with(std::vector<condition> conditions) {
     };
 }
 
-// The evaluation stands a copy in for the one fixed member of set `s`; a solve that meets the set before any
-// copy is made finds the member itself, and the set held by it.
+// The evaluation leaves in set `s` stand-ins for its members. A solve that meets the set before they are made
+// finds the members themselves, and the set held by its fixed one.
 void hold_by_the_fixed_member(host& h) {
     auto& set = *node_cast<set_g_node>(*h.g("s"));
     for (g_node* copy : set.members.snapshot()) {
         if (!copy->is_a(node_class::cluster_proxy) && !copy->proxied_node()) continue;
-        g_node& fixed = copy->original_node();
-        if (!fixed.is_fixed_geometry()) continue;
-        fixed.move_to(set.members);
+        copy->original_node().move_to(set.members);
         copy->move_to(set.owner_partition()->unknown_list);
     }
     set.recount_fixed_members();

@@ -92,13 +92,18 @@ std::optional<motion_left> held_motion_of(const scalable_set_g_node& set) {
     const body_freedoms fixed = set.holding_freedoms(stand_ins::all);
     if (fixed.sum() == 0 || set.fixed_freedoms() != fixed) return std::nullopt;
     const body_freedoms total = set.total_freedoms();
-    if (total == fixed) return motion_left{.taken = total, .pivot = {}};
+    if (total == fixed) return motion_left{};
     const bool slides = fixed.translation == 1 && total.translation == 2;
     const internal_geometry* held = first_holding_member(set, slides, stand_ins::all);
     if (!held) return std::nullopt;
-    if (slides) return motion_left{.taken = fixed, .pivot = {}, .slide_line = held};
-    if (fixed.translation != total.translation) return std::nullopt;
-    return motion_left{.taken = fixed, .pivot = held_point(set, *held, stand_ins::all)};
+    motion_left left{.turns = fixed.rotation == 0, .scales = fixed.scale == 0, .pivot = {}};
+    if (slides)
+        left.slide_line = held;
+    else if (fixed.translation == total.translation)
+        left.pivot = held_point(set, *held, stand_ins::all);
+    else
+        return std::nullopt;
+    return left;
 }
 
 // Takes from t what would carry the one member that holds a rigid set away: a point or circle leaves the set
@@ -115,7 +120,8 @@ void hold_member(const g_node& only, transform& t) {
     }
 }
 
-// The same for the set's fixed members; more than one leave it nothing.
+// The same for the set's fixed members; more than one leave it nothing. One that a numeric solve frees while
+// a fixed copy identical to it stands in for it still holds the set, so that it does not drift.
 void hold_fixed_members(const set_g_node& set, transform& t) {
     if (set.fixed_member_count == 0) return;
     if (!set.single_fixed_member) return void(t = {});
@@ -209,6 +215,16 @@ void set_g_node::add_step(std::span<const double> increments) {
 
 void set_g_node::share_pivot_with(g_node& node) const {
     if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
+}
+
+// As `hold_fixed_members` makes it.
+std::optional<motion_left> set_g_node::held_motion() const {
+    const g_node* only = single_fixed_member;
+    if (fixed_member_count != 1 || !only || !only->is_fixed_geometry()) return std::nullopt;
+    if (only->is_line())
+        return motion_left{.turns = false, .scales = false, .pivot = {}, .slide_line = &only->geometry()};
+    if (!is_point_or_circle(only->kind())) return motion_left{};
+    return motion_left{.turns = true, .scales = false, .pivot = only->geometry().generic_point()};
 }
 
 transform set_g_node::followed_motion(const transform& asked) const {

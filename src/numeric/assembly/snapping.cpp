@@ -114,10 +114,10 @@ private:
     std::unordered_map<const g_node*, vec2> pivots_;
 };
 
-// A scalable set that its members hold turns and scales about the point that they keep, and one that slides
+// A set that its fixed members hold turns and scales about the point that they keep, and one that slides
 // along a line scales about a point of that line, for such a scale leaves the line on itself.
 void hold_origin_where_members_hold_the_set(const g_node& node, vec2& origin) {
-    const auto* set = node_cast<scalable_set_g_node>(node);
+    const auto* set = node_cast<set_g_node>(node);
     const std::optional<motion_left> left = set ? set->held_motion() : std::nullopt;
     if (!left) return;
     if (left->pivot) {
