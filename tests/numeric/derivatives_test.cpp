@@ -235,7 +235,8 @@ const derivative_case cases[] = {
      "point a 1 1\nline l 0 4 1 0\ncircle c 6 0 1\nscalable_set s a l c\npoint p 4 5\npoint q 9 4\n"
      "distance k a p 5\ncoincident on q l\ndistance d q c 4",
      {dimension}},
-    // A set that one fixed member holds moves only as that member lets it.
+    // A set that one fixed member holds moves only as that member lets it. Each is drawn where the evaluation
+    // leaves it.
     {"scalable_set_held_by_a_fixed_line",
      "point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\n"
      "circle c4 1.104987562112089 11.04987562112089 1.104987562112089\npoint p6 1.104987562112089 "

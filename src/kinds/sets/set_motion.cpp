@@ -120,8 +120,8 @@ void hold_member(const g_node& only, transform& t) {
     }
 }
 
-// The same for the set's fixed members; more than one leave it nothing. One that a numeric solve frees while
-// a fixed copy identical to it stands in for it still holds the set, so that it does not drift.
+// The same for the set's fixed members; more than one leave it nothing. One that a numeric solve has freed,
+// while a fixed copy identical to it stands in for it, still holds the set as it did.
 void hold_fixed_members(const set_g_node& set, transform& t) {
     if (set.fixed_member_count == 0) return;
     if (!set.single_fixed_member) return void(t = {});
@@ -217,7 +217,7 @@ void set_g_node::share_pivot_with(g_node& node) const {
     if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
 }
 
-// As `hold_fixed_members` makes it.
+// As `hold_fixed_members` makes it, while that member is still fixed.
 std::optional<motion_left> set_g_node::held_motion() const {
     const g_node* only = single_fixed_member;
     if (fixed_member_count != 1 || !only || !only->is_fixed_geometry()) return std::nullopt;
