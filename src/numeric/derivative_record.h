@@ -39,6 +39,9 @@ struct derivative_record {
     double parameter_scale = 1.0;          // unknown = curve parameter * parameter_scale
     double derivative_vector_scale = 1.0;  // weight of a curvature unknown
     bool translation_reversed = false;     // a line that shares its shift with one pointing the other way
+    // A set that slides along a line alone: its shift is the part along this unit direction of the step in
+    // x and y. Zero for a shift in any direction.
+    vec2 slide;
 
     freedom_values derivatives{};
     freedom_values step_limits{};

@@ -1,5 +1,6 @@
 // Every kind of equation must have the derivatives that its residual shows under the solver's own steps.
 #include "graph/implied_constraints.h"
+#include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/equations/curves/parameter_unknown.h"
@@ -137,6 +138,18 @@ std::function<void(host&)> spline_with(std::vector<condition> conditions) {
     };
 }
 
+// The evaluation leaves in set `s` stand-ins for its members. A solve that meets the set before they are made
+// finds the members themselves, and the set held by its fixed one.
+void hold_by_the_fixed_member(host& h) {
+    auto& set = *node_cast<set_g_node>(*h.g("s"));
+    for (g_node* copy : set.members.snapshot()) {
+        if (!copy->is_a(node_class::cluster_proxy) && !copy->proxied_node()) continue;
+        copy->original_node().move_to(set.members);
+        copy->move_to(set.owner_partition()->unknown_list);
+    }
+    set.recount_fixed_members();
+}
+
 const derivative_case cases[] = {
     {"points_and_lines",
      "point a 1 2\npoint b 4 6\nline l 0 -1 1 0\nline m 9 0 1 1\ndistance k a b 5\ndistance d a l 3\n"
@@ -222,6 +235,51 @@ const derivative_case cases[] = {
      "point a 1 1\nline l 0 4 1 0\ncircle c 6 0 1\nscalable_set s a l c\npoint p 4 5\npoint q 9 4\n"
      "distance k a p 5\ncoincident on q l\ndistance d q c 4",
      {dimension}},
+    // A set that one fixed member holds moves only as that member lets it. Each is drawn where the evaluation
+    // leaves it.
+    {"scalable_set_held_by_a_fixed_line",
+     "point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\n"
+     "circle c4 1.104987562112089 11.04987562112089 1.104987562112089\npoint p6 1.104987562112089 "
+     "11.04987562112089\nscalable_set s p6 X c4\ndistance k O c4 10\ntangent t c4 Y",
+     {dimension},
+     {},
+     true,
+     hold_by_the_fixed_member},
+    {"scalable_set_held_by_a_fixed_point",
+     "point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\n"
+     "circle c 5 5 5\npoint q 8 2\nscalable_set s c q O\ntangent k c X",
+     {dimension},
+     {},
+     true,
+     hold_by_the_fixed_member},
+    {"scalable_set_held_by_a_fixed_circle",
+     "point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\n"
+     "circle c 20 0 3\nfix c\npoint u 25 5\npoint w 28 2\nscalable_set s u w c\ndistance k u X 5",
+     {dimension},
+     {},
+     true,
+     hold_by_the_fixed_member},
+    {"set_held_by_a_fixed_line",
+     "point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\n"
+     "circle c4 4.5825756949558398 10 1\npoint p6 4.5825756949558398 10\nset s p6 X c4\ndistance k O c4 10",
+     {dimension},
+     {},
+     true,
+     hold_by_the_fixed_member},
+    {"set_held_by_a_fixed_point",
+     "point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\n"
+     "circle c 5 5 5\npoint q 8 2\nset s c q O\ntangent k c X",
+     {dimension},
+     {},
+     true,
+     hold_by_the_fixed_member},
+    {"set_held_by_a_fixed_circle",
+     "point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\n"
+     "circle c 20 0 3\nfix c\npoint u 25 5\npoint w 28 2\nset s u w c\ndistance k u X 5",
+     {dimension},
+     {},
+     true,
+     hold_by_the_fixed_member},
     {"distance_along_line",
      "line l 0 0 1 0\npoint a 1 0\npoint b 5 0\ncoincident i a l\ncoincident j b l\ndistance k a b 4",
      {distance_along_line}},

@@ -86,6 +86,26 @@ void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, sta
     }
 }
 
+// The motions that `restrict_to_fixed_members` keeps, in the same cases, while fixed members alone hold the
+// set: stand-ins are tied to what they stand for by constraints of their own.
+std::optional<motion_left> held_motion_of(const scalable_set_g_node& set) {
+    const body_freedoms fixed = set.holding_freedoms(stand_ins::all);
+    if (fixed.sum() == 0 || set.fixed_freedoms() != fixed) return std::nullopt;
+    const body_freedoms total = set.total_freedoms();
+    if (total == fixed) return motion_left{};
+    const bool slides = fixed.translation == 1 && total.translation == 2;
+    const internal_geometry* held = first_holding_member(set, slides, stand_ins::all);
+    if (!held) return std::nullopt;
+    motion_left left{.turns = fixed.rotation == 0, .scales = fixed.scale == 0, .pivot = {}};
+    if (slides)
+        left.slide_line = held;
+    else if (fixed.translation == total.translation)
+        left.pivot = held_point(set, *held, stand_ins::all);
+    else
+        return std::nullopt;
+    return left;
+}
+
 // Takes from t what would carry the one member that holds a rigid set away: a point or circle leaves the set
 // a turn about it, a line a slide along it, and any other member nothing.
 void hold_member(const g_node& only, transform& t) {
@@ -100,7 +120,8 @@ void hold_member(const g_node& only, transform& t) {
     }
 }
 
-// The same for the set's fixed members; more than one leave it nothing.
+// The same for the set's fixed members; more than one leave it nothing. One that a numeric solve has freed,
+// while a fixed copy identical to it stands in for it, still holds the set as it did.
 void hold_fixed_members(const set_g_node& set, transform& t) {
     if (set.fixed_member_count == 0) return;
     if (!set.single_fixed_member) return void(t = {});
@@ -113,7 +134,8 @@ bool follows_scaling(const g_node& member) {
 
 // The increments are a shift and an arc at the frame's rotation scale; the pivot goes with the shift.
 transform take_step(derivative_record& frame, std::span<const double> increments, double scale) {
-    const vec2 shift{increments[0], increments[1]};
+    vec2 shift{increments[0], increments[1]};
+    if (frame.slide != vec2{}) shift = dot(shift, frame.slide) * frame.slide;
     transform t = transform::rotation(increments[2] / frame.rotation_scale);
     t.scale = scale;
     t.translate(frame.origin + shift - t.apply_point(frame.origin));
@@ -195,6 +217,16 @@ void set_g_node::share_pivot_with(g_node& node) const {
     if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
 }
 
+// As `hold_fixed_members` makes it, while that member is still fixed.
+std::optional<motion_left> set_g_node::held_motion() const {
+    const g_node* only = single_fixed_member;
+    if (fixed_member_count != 1 || !only || !only->is_fixed_geometry()) return std::nullopt;
+    if (only->is_line())
+        return motion_left{.turns = false, .scales = false, .pivot = {}, .slide_line = &only->geometry()};
+    if (!is_point_or_circle(only->kind())) return motion_left{};
+    return motion_left{.turns = true, .scales = false, .pivot = only->geometry().generic_point()};
+}
+
 transform set_g_node::followed_motion(const transform& asked) const {
     transform t = asked;
     const g_node* holder = nullptr;
@@ -210,6 +242,8 @@ transform set_g_node::followed_motion(const transform& asked) const {
 transform scalable_set_g_node::followed_motion(const transform& asked) const {
     return motion_held_by(asked, stand_ins::all);
 }
+
+std::optional<motion_left> scalable_set_g_node::held_motion() const { return held_motion_of(*this); }
 
 transform scalable_set_g_node::motion_held_by(const transform& asked, stand_ins whose) const {
     transform t = asked;

@@ -10,6 +10,15 @@ namespace rkn {
 // Which stand-ins of fixed geometry hold a set: all, or only those whose ties reach that geometry itself.
 enum class stand_ins { all, tied_to_fixed_geometry };
 
+// What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
+// point that they keep; or it slides along the one line that holds it alone, and scales about a point of that
+// line; or it keeps still.
+struct motion_left {
+    bool turns = false, scales = false;
+    std::optional<vec2> pivot;
+    const internal_geometry* slide_line = nullptr;
+};
+
 class set_g_node : public g_node {
 public:
     static constexpr node_class class_tag = node_class::set;
@@ -29,6 +38,8 @@ public:
     // point or circle leaves it a turn about that, one line a slide along it, and more, or another kind,
     // nothing.
     virtual transform followed_motion(const transform& asked) const;
+    // The motion that `followed_motion` leaves, when fixed members of the set hold it.
+    virtual std::optional<motion_left> held_motion() const;
 
     void unlink() override;
     void reset_internal_geometry() override;
@@ -104,6 +115,7 @@ public:
     transform followed_motion(const transform& asked) const override;
     // What the set makes of a motion that carries it, held by the stand-ins tied to fixed geometry.
     transform carried_motion(const transform& asked) const;
+    std::optional<motion_left> held_motion() const override;
     // The fixed members take all four freedoms, and stay in the set.
     bool held_by_fixed_members() const { return fixed_freedoms() == similarity_freedoms; }
     // Two fixed members make a set fixed geometry, yet two that hold a scalable set in place may leave it a

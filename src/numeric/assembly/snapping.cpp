@@ -114,6 +114,20 @@ private:
     std::unordered_map<const g_node*, vec2> pivots_;
 };
 
+// A set that its fixed members hold turns and scales about the point that they keep, and one that slides
+// along a line scales about a point of that line, for such a scale leaves the line on itself.
+void hold_origin_where_members_hold_the_set(const g_node& node, vec2& origin) {
+    const auto* set = node_cast<set_g_node>(node);
+    const std::optional<motion_left> left = set ? set->held_motion() : std::nullopt;
+    if (!left) return;
+    if (left->pivot) {
+        origin = *left->pivot;
+    } else if (const internal_geometry* line = left->slide_line) {
+        const vec2 normal = perp(line->line_direction());
+        origin -= dot(origin - line->line_point(), normal) * normal;
+    }
+}
+
 // The middle of a chord that is not likely to vanish, kept within reach of the sub-problem.
 vec2 curve_reference_point(const subproblem& sub, const internal_geometry& curve) {
     const curve_range range = curve.parameter_limits();
@@ -136,6 +150,7 @@ void set_reference_point(const subproblem& sub, member_record& record) {
         vec2 sum;
         for (const g_node& item : *node.member_list()) sum += item.geometry().generic_point();
         origin = sum / node.member_list()->size();
+        hold_origin_where_members_hold_the_set(node, origin);
     }
 }
 

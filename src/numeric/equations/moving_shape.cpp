@@ -52,7 +52,9 @@ derivative_record scale_to_set(const derivative_record& member, derivative_recor
         else
             growth = member.rotation_scale * d[scale_freedom] + dot(shift, member.origin - set.origin);
     }
-    set.derivatives = {shift.x, shift.y, turn / set.rotation_scale, growth / set.rotation_scale};
+    // A set that slides along a line alone moves by the part of its step along that line.
+    const vec2 moved = set.slide == vec2{} ? shift : dot(shift, set.slide) * set.slide;
+    set.derivatives = {moved.x, moved.y, turn / set.rotation_scale, growth / set.rotation_scale};
     return set;
 }
 
@@ -128,7 +130,9 @@ jet moving_shape::growth() const {
 
 jet_vec moving_shape::carried(const jet_vec& point) const {
     if (order_ == derivative_order::none) return point;
-    const jet_vec shift = is_line() && !set_ ? step(0) * left_of(direction()) : jet_vec(step(0), step(1));
+    jet_vec shift = is_line() && !set_ ? step(0) * left_of(direction()) : jet_vec(step(0), step(1));
+    if (set_ && set_->slide != vec2{})
+        shift = (set_->slide.x * step(0) + set_->slide.y * step(1)) * set_->slide;
     if (!set_ && !is_line() && !is_curve()) return point + shift;
     const vec2 origin = set_ ? set_->origin : record.origin;
     return origin + growth() * turned(point - origin, turn()) + shift;
