@@ -115,7 +115,9 @@ public:
     // TOGGLES between fixed and free. No evaluation moves what is fixed.
     void fix(g_node* g);
     void fix(p_node* p);
-    // TOGGLES between frozen and free. What is frozen stays put like fixed geometry, but can be dragged.
+    // TOGGLES between frozen and free. What is frozen stays put like fixed geometry, but can be dragged. A
+    // frozen member of a set that is not itself fixed or frozen stays put within its set only, and goes
+    // wherever the set goes.
     void freeze(g_node* g);
     // Says that the host is changing a node, so that `re_evaluate` prepares to follow it.
     void changed(g_node* g, RKN_changed_longevity longevity);

@@ -9,14 +9,19 @@
 namespace rkn {
 namespace {
 
-// Stays within the piece: it crosses the node's own constraints, and others only if they have no value.
+// Stays within the piece: it crosses the node's own constraints, and others only if they have no value. A
+// walk that moves the piece ends at fixed geometry, which stays where it is.
 template <class Visit, class Cross>
 class piece_visitor final : public component_visitor {
 public:
-    piece_visitor(const derived_node& owner, Visit visit, Cross cross)
-        : owner_(owner), visit_(visit), cross_(cross) {}
+    piece_visitor(const derived_node& owner, Visit visit, Cross cross, bool moves)
+        : owner_(owner), visit_(visit), cross_(cross), moves_(moves) {}
 
-    bool visit_node(g_node& node) override { return !node.is_resolved() && (visit_(node), true); }
+    bool visit_node(g_node& node) override {
+        if (node.is_resolved() || (moves_ && node.is_fixed_or_frozen())) return false;
+        visit_(node);
+        return true;
+    }
 
     bool accept_constraint(half_edge& edge) override {
         d_node& constraint = edge.constraint();
@@ -30,11 +35,12 @@ private:
     const derived_node& owner_;
     Visit visit_;
     Cross cross_;
+    bool moves_;
 };
 
 template <class Visit, class Cross>
-void walk_piece(const derived_node& owner, g_node& start, Visit visit, Cross cross) {
-    piece_visitor<Visit, Cross> visitor(owner, visit, cross);
+void walk_piece(const derived_node& owner, g_node& start, Visit visit, Cross cross, bool moves = false) {
+    piece_visitor<Visit, Cross> visitor(owner, visit, cross, moves);
     visit_component(start, visitor);
 }
 
@@ -97,7 +103,8 @@ bool derived_node::stretch(bool mark) {
 
     if (mark) mark_changed();
     walk_piece(
-        *this, start(), [&](g_node& node) { apply_frame_map(frame, node.geometry(), true); }, [](d_node&) {});
+        *this, start(), [&](g_node& node) { apply_frame_map(frame, node.geometry(), true); }, [](d_node&) {},
+        true);
     return true;
 }
 
