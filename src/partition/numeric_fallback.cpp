@@ -28,9 +28,10 @@ bool frees_a_held_set(const subproblem& problem) {
                        [&](const member_record& member) { return frees_held_set(problem, *member.node); });
 }
 
-// A set that its fixed members keep in place is first let take the scale or the turn they leave it. Where
-// that does not solve (the rank can call it solved where the only solution collapses the set onto its
-// pivot), the set is held, as its fixed members make it, and that judgement stands unless it finds nothing.
+// A set that its fixed members keep in place is held as they make it where that solves, so that the
+// shape as drawn is kept and only what hangs on it moves; otherwise it may take the scale or the turn they
+// leave it. Where that does not solve either (the rank can call it solved where the only solution collapses
+// the set onto its pivot), the set is held, and that judgement stands unless it finds nothing.
 std::unique_ptr<subproblem> analysed_subproblem(g_node& seed, gather_scope scope, bool final,
                                                 path_result& result) {
     const bool analyse = final && scope == gather_scope::component;
@@ -39,11 +40,13 @@ std::unique_ptr<subproblem> analysed_subproblem(g_node& seed, gather_scope scope
                                .analyse_overdefined = analyse && current_options().analyse_overdefined};
     auto problem = std::make_unique<subproblem>(&seed, scope);
     result = subproblem_solve_partition(*problem, nullptr, options);
-    if (!frees_a_held_set(*problem) || (result == path_result::solved && subdiagram_solves(*problem)))
-        return problem;
+    if (!frees_a_held_set(*problem)) return problem;
     auto held = std::make_unique<subproblem>(&seed, scope);
     held->frees_held_sets = false;
     const path_result held_result = subproblem_solve_partition(*held, nullptr, options);
+    if (result == path_result::solved && held_result == path_result::solved && subdiagram_solves(*held))
+        return held;
+    if (result == path_result::solved && subdiagram_solves(*problem)) return problem;
     if (result == path_result::solved || held_result != path_result::not_solved) {
         result = held_result;
         return held;
