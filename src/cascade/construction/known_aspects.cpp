@@ -120,7 +120,9 @@ bool knowledge::fully_knows(node_ref node) const {
 void knowledge::learn(node_ref node, known aspects) {
     known& held = nodes_[node.get()];
     const known before = std::exchange(held, aspects);
-    if (aspects != before && !offered_everywhere_) offer_to_neighbours(*node, before, aspects);
+    // A node that was fully known has offered all that it can: its aspects gained since offer nothing new.
+    if (aspects != before && !offered_everywhere_ && !overlap(before, known::all))
+        offer_to_neighbours(*node, before, aspects);
 }
 
 // Detached edges too: a constraint may be attached at the neighbour's end alone. What is offered does not

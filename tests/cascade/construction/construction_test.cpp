@@ -196,5 +196,25 @@ TEST(Construction, OffersWhatIsKnownToTheNeighboursThatCanTakeIt) {
     EXPECT_TRUE(knowledge().offered(mirrored["r"]));
 }
 
+// Once a node is fully known, what it gains besides offers nothing more: in whatever order its aspects come,
+// the same neighbours are offered.
+TEST(Construction, OffersTheSameWhateverOrderANodeIsLearntIn) {
+    figure f("lines l m n; points p q; parallel l m; on p l; on p n; distance l q 2");
+    const std::vector<std::vector<known>> orders = {
+        {known::all, known::direction, known::offset},
+        {known::direction, known::offset, known::all},
+        {known::offset, known::all, known::direction},
+        {known::direction | known::offset},
+    };
+    for (const std::vector<known>& order : orders) {
+        knowledge so_far;
+        for (known aspect : order) so_far.add(f["l"], aspect);
+        EXPECT_TRUE(so_far.offered(f["m"]));
+        EXPECT_TRUE(so_far.offered(f["p"]));
+        EXPECT_FALSE(so_far.offered(f["n"]));
+        EXPECT_FALSE(so_far.offered(f["q"]));
+    }
+}
+
 } // namespace
 } // namespace rkn::test
