@@ -138,18 +138,6 @@ std::function<void(host&)> spline_with(std::vector<condition> conditions) {
     };
 }
 
-// The evaluation leaves in set `s` stand-ins for its members. A solve that meets the set before they are made
-// finds the members themselves, and the set held by its fixed one.
-void hold_by_the_fixed_member(host& h) {
-    auto& set = *node_cast<set_g_node>(*h.g("s"));
-    for (g_node* copy : set.members.snapshot()) {
-        if (!copy->is_a(node_class::cluster_proxy) && !copy->proxied_node()) continue;
-        copy->original_node().move_to(set.members);
-        copy->move_to(set.owner_partition()->unknown_list);
-    }
-    set.recount_fixed_members();
-}
-
 const derivative_case cases[] = {
     {"points_and_lines",
      "point a 1 2\npoint b 4 6\nline l 0 -1 1 0\nline m 9 0 1 1\ndistance k a b 5\ndistance d a l 3\n"

@@ -203,6 +203,33 @@ TEST(NumericSolve, SetWhoseDirectionIsKnownIsOnlyShifted) {
     for (const char* tie : {"on_x", "on_a"}) EXPECT_TRUE(h.d(tie)->check_satisfied()) << tie;
 }
 
+// A set that one fixed line of its own holds can only slide along that line, whichever way the line runs.
+TEST(NumericSolve, SetHeldByAFixedLineOfItsOwnSlidesAlongIt) {
+    struct held_case {
+        const char* line;
+        vec2 along;
+        const char* set;
+    };
+    const held_case cases[] = {
+        {"X", {1, 0}, "circle c4 4.5825756949558398 10 1\npoint p6 4.5825756949558398 10\nset s p6 X c4"},
+        {"Y", {0, 1}, "circle c4 10 4.5825756949558398 1\npoint p6 10 4.5825756949558398\nset s p6 Y c4"},
+    };
+    for (const held_case& given : cases) {
+        SCOPED_TRACE(given.line);
+        host h(std::string("point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\n") + given.set +
+               "\ndistance k O c4 10\nevaluate");
+        hold_by_the_fixed_member(h);
+        const vec2 start = h.at("c4");
+        whole_sketch sub(*h.d("k"));
+        for (const char* moved : {"s", "c4", "p6"})
+            h.g(moved)->geometry().translate_mode_transform(3 * given.along);
+        ASSERT_FALSE(h.d("k")->check_satisfied());
+        ASSERT_EQ(subdiagram_solve(sub, {}), solve_result::solved);
+        EXPECT_TRUE(h.d("k")->check_satisfied());
+        EXPECT_NEAR(cross(h.g("c4")->geometry().generic_point() - start, given.along), 0, 1e-9);
+    }
+}
+
 TEST(NumericSolve, JigIsAlwaysTheSameAndNeverShrinksARadius) {
     host h("circle c 0 0 2\npoint p 5 0\nfix p\ndistance k c p 3\nevaluate");
     whole_sketch sub(*h.d("k"));

@@ -4,6 +4,7 @@
 #include "core/engine_core.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
+#include "kinds/sets/set_node.h"
 #include "numeric/assembly/assembly.h"
 #include "numeric/assembly/member_setup.h"
 #include "numeric/entries.h"
@@ -77,5 +78,17 @@ private:
     partition_scope entered_;
     position_mode_scope mode_;
 };
+
+// The evaluation leaves in set `s` stand-ins for its members. A solve that meets the set before they are made
+// finds the members themselves, and the set held by its fixed one.
+inline void hold_by_the_fixed_member(host& h) {
+    auto& set = *node_cast<set_g_node>(*h.g("s"));
+    for (g_node* copy : set.members.snapshot()) {
+        if (!copy->is_a(node_class::cluster_proxy) && !copy->proxied_node()) continue;
+        copy->original_node().move_to(set.members);
+        copy->move_to(set.owner_partition()->unknown_list);
+    }
+    set.recount_fixed_members();
+}
 
 } // namespace rkn::test

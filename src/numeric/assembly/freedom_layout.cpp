@@ -153,8 +153,9 @@ bool is_size_freedom(const g_node& node, int freedom) {
 }
 
 bool is_translation_freedom(const g_node& node, int freedom) {
-    if (node.is_line()) return freedom == 0;
-    return freedom < 2 && !node.is_parameter_like() && !node.is(geometry_kind::linear_pattern);
+    if (node.is_line()) return freedom == x_shift_freedom;
+    return (freedom == x_shift_freedom || freedom == y_shift_freedom) && !node.is_parameter_like() &&
+           !node.is(geometry_kind::linear_pattern);
 }
 
 void resolve_shared_freedom(const subproblem& sub, member_record& record, int index) {

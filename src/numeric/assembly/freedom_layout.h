@@ -6,6 +6,9 @@
 namespace rkn {
 
 inline constexpr int no_freedom = -1;
+// A body's shift: in x and y, or for a line the first alone, across it.
+inline constexpr int x_shift_freedom = 0;
+inline constexpr int y_shift_freedom = 1;
 inline constexpr int line_rotation_freedom = 1;
 inline constexpr int circle_radius_freedom = 2;
 inline constexpr int major_radius_freedom = 3;

@@ -96,7 +96,7 @@ void hold_what_fixed_members_take(const subproblem& sub, member_record& record) 
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
     if (scalable && frees_held_set(sub, *scalable)) {
         const body_freedoms left = scalable->remaining_freedoms();
-        hold(0), hold(1);
+        hold(x_shift_freedom), hold(y_shift_freedom);
         if (left.rotation == 0) hold(rotation_freedom_index(sub, *set));
         if (left.scale == 0) hold(scale_freedom);
         return;
@@ -105,10 +105,10 @@ void hold_what_fixed_members_take(const subproblem& sub, member_record& record) 
     if (!left) return;
     if (!left->turns) hold(rotation_freedom_index(sub, *set));
     if (scalable && !left->scales) hold(scale_freedom);
-    if (!left->slide_line) return hold(0), hold(1);
+    if (!left->slide_line) return hold(x_shift_freedom), hold(y_shift_freedom);
     const vec2 along = left->slide_line->line_direction();
     record.derivatives.slide = along;
-    hold(std::abs(along.x) < std::abs(along.y) ? 0 : 1);
+    hold(std::abs(along.x) < std::abs(along.y) ? x_shift_freedom : y_shift_freedom);
 }
 
 void member_record_setup(const subproblem& sub, member_record& record, member_role role, int index) {
