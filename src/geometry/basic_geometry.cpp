@@ -69,6 +69,8 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     if (std::abs(cross(now_direction, solved.apply_point(start) - now)) >
         lost_start_factor * res_epsilon * reach)
         return std::nullopt;
+    // A line through the origin, to the resolution, gives no scale about it.
+    if (std::abs(from) < res_linear()) return std::nullopt;
     const double scale = to / from;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
