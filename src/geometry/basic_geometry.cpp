@@ -50,6 +50,35 @@ std::optional<transform> scaled_motion(const internal_geometry& g, vec2 start, v
     return similarity_taking(start, now);
 }
 
+// The same for a line that the solved motion took from the line through `start` along `start_direction` to
+// the one through `now` along `now_direction`: the kept record turns as the solved one does and scales about
+// the origin, so that stepping back gives the start's place across the line to its own digits. Only the
+// place across the line counts; where along it the point lands does not.
+std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 start, vec2 start_direction,
+                                            vec2 now, vec2 now_direction) {
+    const transform& solved = g.record(record_slot::solved);
+    if (!solved.scale_is_one()) return std::nullopt;
+    const vec2 turned = solved.rotate_vector(start_direction);
+    // The lines' places across themselves, as signed distances from the origin.
+    const double from = cross(start_direction, start), to = cross(turned, now);
+    const double reach = std::max(std::abs(now.x), std::abs(now.y));
+    const std::optional<transform> back = inverse(solved);
+    if (!back || std::abs(cross(start_direction, back->apply_point(now) - start)) <=
+                     lost_start_factor * res_epsilon * std::abs(from))
+        return std::nullopt;
+    if (std::abs(cross(now_direction, solved.apply_point(start) - now)) >
+        lost_start_factor * res_epsilon * reach)
+        return std::nullopt;
+    // A line through the origin, to the resolution, gives no scale about it.
+    if (std::abs(from) < res_linear()) return std::nullopt;
+    const double scale = to / from;
+    if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+    transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
+    const vec2 off = now - t.apply_point(start);
+    t.translate(off - turned * dot(turned, off));
+    return t;
+}
+
 } // namespace
 
 vec2 internal_point::point_point(coords where) const {
@@ -106,11 +135,20 @@ void internal_line::copy_value_from(const internal_geometry& other) {
     set_line(other.line_point(coords::base), other.line_direction(coords::base));
 }
 
+// As a point's: the record that steps back keeps a scale where a translation would lose the start's place.
 void internal_line::refresh_from_host() {
     if (!has_owner(*this)) return;
     const item_ref line = item();
-    point_ = routed_line_point(line);
+    const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
+    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
+    if (const std::optional<transform> kept =
+            scaled_line_motion(*this, start, start_direction, point_, unit_direction_))
+        record(record_slot::solved) = *kept;
+}
+
+void internal_line::note_absorbed_scale(double scale, bool whole) {
+    absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
 }
 
 void owned_internal_line::absorb_scale(transform& t, coords) const { t.offset0 = 0; }

@@ -58,9 +58,12 @@ public:
     void refresh_from_host() override;
 
 private:
+    void note_absorbed_scale(double scale, bool whole) override;
+
     vec2 point_{};
     vec2 direction_{1.0, 0.0}; // as given
     vec2 unit_direction_{1.0, 0.0};
+    double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the line
 };
 
 // The line of a proxy for parallel lines, whose transform keeps its scale.

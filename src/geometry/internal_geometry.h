@@ -194,11 +194,11 @@ public:
     // ---- The records: reading
 
     transform mode_transform() const; // the current transform, composed as the mode demands
-    // The same as the host applies it to its item: the scale that a point's or a circle's record may keep,
-    // which the host does not apply to them, is taken into the translation.
+    // The same as the host applies it to its item: the scale that a point's, a line's or a circle's record
+    // may keep, which the host does not apply to them, is taken into the translation.
     transform host_mode_transform() const {
         transform motion = mode_transform();
-        if (!motion.scale_is_one() && (is_point() || is_circle())) unscale_for_host(motion);
+        if (!motion.scale_is_one() && (is_point() || is_line() || is_circle())) unscale_for_host(motion);
         return motion;
     }
     // A record whose value is known is answered from a constant, so that its lines are not read.

@@ -420,7 +420,7 @@ void internal_geometry::swap_inverted_records() {
 
 void internal_geometry::take_kept_scale_of_source() {
     const internal_geometry& source = copy_source();
-    if (&source == this || !is_point()) return;
+    if (&source == this || !(is_point() || is_line())) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
     if (kept.scale_is_one() || !own.scale_is_one()) return;
     const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
@@ -429,7 +429,12 @@ void internal_geometry::take_kept_scale_of_source() {
     const vec2 now = source.generic_point(coords::base);
     const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
     const double tolerance = lost_start_factor * res_epsilon * reach;
-    if (length(back->apply_point(now) - kept_back->apply_point(now)) > tolerance) return;
+    const vec2 apart = back->apply_point(now) - kept_back->apply_point(now);
+    // Of a line, only the place across it: the two may take its point to different places along it.
+    const double off =
+        is_line() ? std::abs(cross(kept_back->rotate_vector(source.line_direction(coords::base)), apart))
+                  : length(apart);
+    if (off > tolerance) return;
     assign_record(record_slot::solved, kept, known_value::none);
 }
 
