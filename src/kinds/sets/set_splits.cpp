@@ -13,6 +13,7 @@
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_ties.h"
 #include "partition/partition.h"
+#include "resolution/internal/rigid_cluster_node.h"
 #include "resolution/internal/structure_node.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/split_marker.h"
@@ -367,6 +368,15 @@ bool resolve_set_member_pairs(set_g_node& set, node_list& unknown) {
         if (!relation || !relation->split_marker) continue;
         node_cast<split_marker>(relation->split_marker)->merge_split();
         break;
+    }
+    // A member that came back may have been placed, while it was out, by a cluster that has yet to move it:
+    // that placement no longer holds, and the set places the member again.
+    for (g_node& member : set.members) {
+        auto* cluster =
+            member.resolving_node ? node_cast<rigid_cluster_node>(*member.resolving_node) : nullptr;
+        if (!cluster || !cluster->is_resolved()) continue;
+        member.resolving_node = nullptr;
+        cluster->withdraw();
     }
     set.recount_fixed_members();
     set.move_to_list(unknown);

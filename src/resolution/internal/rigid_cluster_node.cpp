@@ -136,9 +136,14 @@ bool rigid_cluster_node::install(node_list& revisit) {
     return true;
 }
 
+void rigid_cluster_node::withdraw() {
+    withdrawn_ = true;
+    demote_resolved();
+}
+
 bool rigid_cluster_node::apply_solution(const solve_request& request) {
     transform motion;
-    const bool waiting = is_resolved();
+    const bool waiting = is_resolved() && !withdrawn_;
     const mode_result quality = waiting ? find_motion(request.move, motion) : mode_result::failed;
     if (quality != mode_result::failed) {
         set_status(node_status::under_defined);

@@ -25,6 +25,9 @@ public:
 
     // False when the cluster cannot be placed; the node must then be erased.
     bool install(node_list& revisit);
+    // The placement no longer holds, as a set has taken back the node it placed: the cluster gives its
+    // constraints back and moves nothing.
+    void withdraw();
 
     std::span<half_edge* const> leaving_edges() const { return edges_; }
     cluster_relation relation() const { return relation_; }
@@ -100,6 +103,7 @@ private:
     placing_order placing_;
     cluster_relation relation_;
     placement_mode mode_ = placement_mode::position;
+    bool withdrawn_ = false;
     g_node* sized_circle_ = nullptr; // the one whose radius is sought too
     // A cluster that can be placed at all is left by one to three edges.
     small_vector<half_edge*, 3> edges_;
