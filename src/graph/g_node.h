@@ -296,6 +296,9 @@ public:
     virtual g_node* proxy_source() const { return nullptr; }
     // The node at the end of any chain of proxies within the partition.
     virtual g_node& original_node() const { return self(); }
+    // A copy made to stand in for another node while it is solved apart: a member proxy, or a proxy that
+    // takes over a part of a node's constraints.
+    bool stands_in() const { return &original_node() != this; }
     // The host's own node, for its copy in another partition.
     virtual g_node& proxy_original() const { return self(); }
     // The node that a proxy of a proxy model stands for.

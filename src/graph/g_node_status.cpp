@@ -192,7 +192,7 @@ void put_back_with_its_set(const g_node& node) {
     set->refresh_mode_transform(true);
     for (g_node& copy : *set->member_list()) {
         g_node& original = copy.original_node();
-        if (&original != &copy && (!original.is_fixed_or_frozen() || dragged_out_of_its_set(original)))
+        if (copy.stands_in() && (!original.is_fixed_or_frozen() || dragged_out_of_its_set(original)))
             original.refresh_mode_transform(true);
     }
 }
