@@ -246,6 +246,9 @@ public:
         return nodes_with_members > 0 && owner() ? owner_ring()->owner_node() : nullptr;
     }
     g_node& containing_set_or_self() const { return parent_set() ? *parent_set() : self(); }
+    // The set that the node belongs to: the one that holds it, or the one that the host put it into, which a
+    // fixed member leaves for a stand-in while the set is solved.
+    g_node* home_set() const { return parent_set() ? parent_set() : dependants.set; }
     // Null for all but sets. A node without a list answers from its side list bits, and its rare record is
     // left unread.
     node_list* member_list() const { return side_lists_.member_list ? rare_->members : nullptr; }
@@ -296,6 +299,9 @@ public:
     virtual g_node* proxy_source() const { return nullptr; }
     // The node at the end of any chain of proxies within the partition.
     virtual g_node& original_node() const { return self(); }
+    // A copy made to stand in for another node while it is solved apart: a member proxy, or a proxy that
+    // takes over a part of a node's constraints.
+    bool stands_in() const { return &original_node() != this; }
     // The host's own node, for its copy in another partition.
     virtual g_node& proxy_original() const { return self(); }
     // The node that a proxy of a proxy model stands for.

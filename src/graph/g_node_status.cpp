@@ -187,12 +187,12 @@ bool dragged_out_of_its_set(const g_node& node) {
 // the solve, and a fixed member that a drag or a move took out of it, which would otherwise stay where the
 // host put it.
 void put_back_with_its_set(const g_node& node) {
-    g_node* set = node.parent_set() ? node.parent_set() : node.dependants.set;
+    g_node* set = node.home_set();
     if (!set || !set->member_list()) return;
     set->refresh_mode_transform(true);
     for (g_node& copy : *set->member_list()) {
         g_node& original = copy.original_node();
-        if (&original != &copy && (!original.is_fixed_or_frozen() || dragged_out_of_its_set(original)))
+        if (copy.stands_in() && (!original.is_fixed_or_frozen() || dragged_out_of_its_set(original)))
             original.refresh_mode_transform(true);
     }
 }

@@ -56,7 +56,7 @@ bool g_node::regenerate(bool with_frame, bool undo) {
 
     invalidate_dependence_component(*this);
     offset_root_node().propagate_geometry(false);
-    if (&original != this) original.offset_root_node().propagate_geometry(false);
+    if (stands_in()) original.offset_root_node().propagate_geometry(false);
     place_fixed_parameters(*this);
     return regenerated;
 }

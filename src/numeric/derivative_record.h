@@ -33,6 +33,14 @@ struct derivative_record {
     // Clears the derivatives and gives every freedom its default step limit.
     void reset();
 
+    // The shift that a step in x and y gives: the step itself, or its part along `slide`. For numbers and
+    // for jets alike.
+    template <class Vector>
+    Vector shift_by(Vector step) const {
+        if (slide == vec2{}) return step;
+        return (slide.x * step.x + slide.y * step.y) * slide;
+    }
+
     internal_geometry* geometry = nullptr; // null for variables and internal unknowns
     vec2 origin;                           // centre of the rotation and scale freedoms
     double rotation_scale = 1.0;           // unknown = angle * rotation_scale

@@ -36,8 +36,7 @@ template <class Visit>
 void for_each_spline(partition& p, bool force, Visit visit) {
     if (!force && p.counts.splines == 0) return;
     for_each_node(p, [&](g_node& node) {
-        if (auto* spline = node_cast<spline_g_node>(node); spline && &node.original_node() == &node)
-            visit(*spline);
+        if (auto* spline = node_cast<spline_g_node>(node); spline && !node.stands_in()) visit(*spline);
     });
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // The host's offsets that were moved onto a proxy go back to the geometry that the proxy stands for.
 void return_offsets_to_original(g_node& node) {
-    if (node.offsets().empty() || node.is_offset_node() || &node.original_node() == &node) return;
+    if (node.offsets().empty() || node.is_offset_node() || !node.stands_in()) return;
     node_stack family;
     collect_offset_tree(node, family, true);
     for (g_node* member : family)

@@ -246,6 +246,23 @@ TEST(drag, a_set_moves_as_one_body_by_itself_or_by_a_member) {
         }
 }
 
+// s0 may slide along its fixed l8, but c3 lies on the fixed c7. A pull that names the set with a kind meant
+// for a size still moves it, and where c3, solved outside the set, stays on c7, the set goes back whole, as
+// it does for a pull that moves it.
+TEST(drag, a_set_pulled_by_any_kind_goes_back_whole_where_a_member_stays_behind) {
+    const vec2 c6_from_c3{-10, 46};
+    for (const RKN_solving_mode mode : all_modes)
+        for (const RKN_dragging_transformation kind : {RKN_DT_GENERAL, RKN_DT_RADIUS, RKN_DT_MAJOR_RADIUS,
+                                                       RKN_DT_MINOR_RADIUS, RKN_DT_OFFSET_DISTANCE}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(kind));
+            host h("circle c3 0 0 10 \n circle c6 -10 46 1 \n circle c7 0 0 10 \n line l8 0 0 0 1 \n"
+                   "set s0 c3 c6 l8 \n fix l8 c7 \n coincident k1 c7 c3");
+            drag(h, {{"s0", {0, 5}, kind, 3}}, RKN_DRAG_POSSIBLE, mode);
+            EXPECT_TRUE(is_at(h, "c3", {0, 0}));
+            EXPECT_TRUE(is_at(h, "c6", c6_from_c3));
+        }
+}
+
 // A frozen member of a free set moves with the set. q lies on b and 3 from a, which the set holds sqrt(52)
 // from b, so no step can solve the body; what a failing step puts back is the whole set, and the frozen
 // member with it.

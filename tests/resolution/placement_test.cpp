@@ -112,5 +112,21 @@ TEST(Resolution, ATangentLineThatFollowsItsTouchKeepsItsSense) {
     }
 }
 
+// n5 cannot lie on n4 and 7 from it. The placement that stretches the piece of n9 onto its frame moves what
+// the piece reaches, but not n17, which stays where it is held, fixed or frozen.
+TEST(Resolution, HeldGeometryStaysWhereAnOverDefinedPieceIsStretchedOntoItsFrame) {
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "frozen" : "fixed");
+        host h("line n1 3 -8 8 2 \n line n4 -7 -7 1 0 \n point n5 -4 -1 \n point n9 -2 -4 \n coincident n14 "
+               "n9 n4 \n"
+               "point n17 -2 -4 \n coincident n20 n5 n1 \n evaluate minimum_move \n coincident n22 n17 n9 \n"
+               "coincident n27 n5 n4 \n coincident n28 n9 n1");
+        frozen ? h.solver().freeze(h.g("n17")) : h.solver().fix(h.g("n17"));
+        h.run("perpendicular n33 n1 n4 \n distance n36 n5 n4 7 \n scalable_set n37 n5 n1 \n evaluate");
+        EXPECT_TRUE(lies_at(h.at("n17"), {-2, -4}));
+        EXPECT_EQ(h.status("n17"), frozen ? "G_FROZEN" : "G_FIXED");
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -140,7 +140,7 @@ void undo_change_preparation(g_node& node, move_kind kind) {
 bool parted_from_its_set(const g_node& set) {
     for (const g_node& copy : *set.member_list()) {
         const g_node& original = copy.original_node();
-        if (&original != &copy && !original.parent_set() &&
+        if (copy.stands_in() && !original.parent_set() &&
             !geometries_identical(copy.geometry(), original.geometry()))
             return true;
     }

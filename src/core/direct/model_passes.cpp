@@ -415,7 +415,7 @@ void spread_cleared_flag_from(g_node& start, traversal_mark& mark, node_stack& r
         g_node& node = *to_visit.pop();
         node.refresh_geometry(false, false, false);
         for (int i = 0; g_node* proxy = node.sub_node_at(i); ++i) reach(proxy);
-        if (&node.original_node() != &node) reach(&node.original_node());
+        if (node.stands_in()) reach(&node.original_node());
         for (half_edge& edge : node.all_edges())
             if (edge.constraint().is(d_type::dependence) || edge.constraint().is(d_type::simple_dependence))
                 reach(&edge.far_node());

@@ -34,7 +34,7 @@ std::array<node_list*, 3> copy_lists(partition& p) {
     return {&p.resolved_list, &p.unknown_list, &p.unresolved_list};
 }
 
-bool is_base_node(const g_node& node) { return &node.original_node() == &node; }
+bool is_base_node(const g_node& node) { return !node.stands_in(); }
 
 bool is_copy(const internal_geometry& geometry) { return &geometry.copy_source() != &geometry; }
 

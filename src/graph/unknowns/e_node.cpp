@@ -28,8 +28,7 @@ public:
         size_before_ = part_->node_stack.size();
         for (const equation_term* term : equation.terms) {
             g_node& node = term->node();
-            if (&node.original_node() != &node && !part_->node_stack.contains(&node))
-                part_->node_stack.push(&node);
+            if (node.stands_in() && !part_->node_stack.contains(&node)) part_->node_stack.push(&node);
         }
     }
     ~proxies_answer() {

@@ -8,12 +8,6 @@
 #include "resolution/proxy/internal_unknown.h"
 
 namespace rkn {
-namespace {
-
-// A copy of another node, made to stand in for it in a set while it is solved outside.
-bool stands_in(const g_node& member) { return &member.original_node() != &member; }
-
-} // namespace
 
 keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
                                        bool spare_invariant, mode_result quality)
@@ -28,7 +22,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
     if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
     if (g_node* set = node.parent_set()) {
-        if (stands_in(node)) carried_sets_.insert(set);
+        if (node.stands_in()) carried_sets_.insert(set);
     } else {
         node.carry(motion_);
         node.lower_mode_value(quality_);
@@ -56,7 +50,7 @@ bool keyed_walk_visitor::accept_set(g_node& set) {
     if (carried_sets_.contains(&set)) return true;
     if (const node_list* members = set.member_list())
         for (const g_node& member : *members)
-            if (stands_in(member)) return false;
+            if (member.stands_in()) return false;
     return true;
 }
 

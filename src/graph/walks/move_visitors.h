@@ -6,6 +6,8 @@
 #include "graph/component_walk.h"
 #include "graph/g_node.h"
 
+#include <array>
+
 namespace rkn {
 
 // Moves a solved piece of the graph as one body, with the pieces that have been joined to it before. Geometry
@@ -26,14 +28,14 @@ public:
     bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool accept_sub_node(g_node& proxy) override { return proxy.proxy_flag(); }
     bool enter_internal_unknown(half_edge& arrived_by) override;
-    // The walk neither moves `node` nor goes on through it; so for at most two nodes.
-    void leave_alone(const g_node& node) { left_alone_[left_alone_[0] ? 1 : 0] = &node; }
+    // The walk neither moves these nodes nor goes on through them; either may be null.
+    void leave_alone(const g_node* first, const g_node* second) { left_alone_ = {first, second}; }
 
 private:
     transform motion_;
     bool keeps_direction_;
     const g_node* pivot_;
-    const g_node* left_alone_[2] = {};
+    std::array<const g_node*, 2> left_alone_{};
     // The sets that hold a copy which the walk has reached: the copy's place in its set is the set's place.
     pointer_set<g_node> carried_sets_;
     bool translation_;

@@ -8,8 +8,6 @@
 #include "kinds/sets/set_node.h"
 #include "resolution/proxy/internal_unknown.h"
 
-#include <algorithm>
-
 namespace rkn {
 namespace {
 
@@ -38,15 +36,6 @@ bool stays_put(const g_node& node) {
     return !node.is_parameter_like() && node.is_fixed_or_frozen() && !pivot_left_by_fixed_members(node);
 }
 
-// The set that holds a node, or that the host put it into: a fixed member leaves its set for a stand-in.
-const g_node* set_held_in(const g_node& node) {
-    return node.parent_set() ? node.parent_set() : node.dependants.set;
-}
-
-bool contains(const std::vector<const g_node*>& nodes, const g_node* node) {
-    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
-}
-
 half_edge* giver_of(const half_edge& entry) {
     return static_cast<internal_unknown&>(entry.node()).single_owner();
 }
@@ -56,19 +45,19 @@ half_edge* giver_of(const half_edge& entry) {
 void scaled_length_unknowns::see(const g_node& node) {
     const g_node* set = node.is(geometry_kind::scalable_set) ? &node : node.parent_set();
     if (!set || !set->is(geometry_kind::scalable_set) || node.mode_transform_negligible()) return;
-    if (!contains(moved_sets_, set)) moved_sets_.push_back(set);
+    moved_sets_.insert(set);
 }
 
 bool scaled_length_unknowns::enter(const half_edge& arrived_by) {
     const d_node* length = arrived_by.holder().as_d_node();
-    const g_node* set = length ? set_held_in(length->first()) : nullptr;
-    if (!set || set != set_held_in(length->second()) || !contains(moved_sets_, set)) return false;
-    entered_.push_back(&arrived_by.node());
+    const g_node* set = length ? length->first().home_set() : nullptr;
+    if (!set || set != length->second().home_set() || !moved_sets_.contains(set)) return false;
+    entered_.insert(&arrived_by.node());
     return true;
 }
 
 bool scaled_length_unknowns::follows(const half_edge& entry) const {
-    return contains(entered_, &entry.node());
+    return entered_.contains(&entry.node());
 }
 
 bool status_propagate_visitor::visit_node(g_node& node) {

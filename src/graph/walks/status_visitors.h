@@ -1,10 +1,9 @@
 // Walks that hand a status on.
 #pragma once
 
+#include "foundation/pointer_set.h"
 #include "graph/component_walk.h"
 #include "graph/g_node.h"
-
-#include <vector>
 
 namespace rkn {
 
@@ -41,8 +40,8 @@ public:
     bool follows(const half_edge& entry) const;
 
 private:
-    std::vector<const g_node*> moved_sets_;
-    std::vector<const g_node*> entered_;
+    pointer_set<g_node> moved_sets_;
+    pointer_set<g_node> entered_;
 };
 
 // Leaves what is connected to a failure unchanged. Nodes go back to where they were at once with `move_back`,

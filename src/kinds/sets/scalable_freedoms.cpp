@@ -93,8 +93,7 @@ bool tied_to_a_free_copy(const g_node& stand_in) {
 bool holds_its_set(const g_node& member, stand_ins whose) {
     if (member.is_fixed_geometry()) return true;
     const g_node& original = member.original_node();
-    const bool stands_in = member.proxied_node() || member.is_a(node_class::cluster_proxy);
-    if (!stands_in || !original.is_fixed_geometry() || original.is_moved()) return false;
+    if (!member.stands_in() || !original.is_fixed_geometry() || original.is_moved()) return false;
     if (whose == stand_ins::tied_to_fixed_geometry)
         for (const g_node* node = &member; node; node = node->proxied_node())
             if (node->is_a(node_class::cluster_proxy) && tied_to_a_free_copy(*node)) return false;

@@ -134,8 +134,7 @@ bool follows_scaling(const g_node& member) {
 
 // The increments are a shift and an arc at the frame's rotation scale; the pivot goes with the shift.
 transform take_step(derivative_record& frame, std::span<const double> increments, double scale) {
-    vec2 shift{increments[0], increments[1]};
-    if (frame.slide != vec2{}) shift = dot(shift, frame.slide) * frame.slide;
+    const vec2 shift = frame.shift_by(vec2{increments[0], increments[1]});
     transform t = transform::rotation(increments[2] / frame.rotation_scale);
     t.scale = scale;
     t.translate(frame.origin + shift - t.apply_point(frame.origin));

@@ -44,7 +44,7 @@ void set_g_node::reset_internal_geometry() {
 
 void set_g_node::restore_originals() {
     for (const g_node* proxy : members.snapshot()) {
-        if (!proxy->proxied_node() && !proxy->is_a(node_class::cluster_proxy)) continue;
+        if (!proxy->stands_in()) continue;
         g_node& original = proxy->original_node();
         original.move_to_end_of(original.dependants.set ? *original.dependants.set->member_list() : members);
         if (proxy->fixity == fixed_state::frozen && original.fixity == fixed_state::free)

@@ -274,29 +274,36 @@ bool resolve_set_one_anchor(set_g_node& set, bool angular, split_lists lists) {
     return true;
 }
 
+// The set is split at a tied line, and the tied members that lie at one place leave it together. The analysis
+// answers this way only where both are there: the last tied line and the first tied member of another kind.
 bool resolve_set_coincident_members(set_g_node& set, split_lists lists) {
-    leaving_members leaving(set);
-    g_node* line = nullptr;
+    g_node* tied_line = nullptr;
     g_node* reference = nullptr;
-    for (g_node* member : set.members.snapshot()) {
-        if (!has_tie(*member, false)) continue;
-        if (member->is_line()) {
-            line = member;
-        } else if (!reference || same_geometry_by_ids(*reference, *member)) {
-            if (!reference) reference = member;
-            leaving.take(*member);
-        }
+    for (g_node& member : set.members) {
+        if (!has_tie(member, false)) continue;
+        if (member.is_line())
+            tied_line = &member;
+        else if (!reference)
+            reference = &member;
     }
+    if (!tied_line || !reference) return false;
+    g_node& line = *tied_line;
 
-    const half_edge* contact = find_retired_contact(leaving.members().snapshot(), {line});
+    leaving_members leaving(set);
+    for (g_node* member : set.members.snapshot())
+        if (!member->is_line() && has_tie(*member, false) &&
+            (member == reference || same_geometry_by_ids(*reference, *member)))
+            leaving.take(*member);
+
+    const half_edge* contact = find_retired_contact(leaving.members().snapshot(), {&line});
     const d_type type = contact ? contact->holder().type() : d_type::distance;
     repoint_retired_constraints(set, leaving);
     g_node& first = *leaving.members().first();
-    relation_d_node& outside = make_relation(first, *line, type, lists.internal);
-    relation_d_node& inside = make_relation(*first.sub_node_at(0), *line, type, lists.internal);
+    relation_d_node& outside = make_relation(first, line, type, lists.internal);
+    relation_d_node& inside = make_relation(*first.sub_node_at(0), line, type, lists.internal);
     outside.link_after(inside);
     leaving.change_places(lists);
-    new pair_split_marker(inside, *reference->sub_node_at(0), true, *line, false, lists.resolved, true);
+    new pair_split_marker(inside, *reference->sub_node_at(0), true, line, false, lists.resolved, true);
     set.move_to_list(lists.unknown);
     return true;
 }

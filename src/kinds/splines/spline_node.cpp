@@ -176,7 +176,7 @@ void spline_g_node::reset_solving_state() {
     spline_request_host_update(*this);
     for (const auto& condition : owned_) condition->save_d_status();
     g_node::reset_solving_state();
-    if (&original_node() != this) return;
+    if (stands_in()) return;
     curve().refresh_state(spline_slot::saved_a);
     curve().refresh_state(spline_slot::saved_b);
 }

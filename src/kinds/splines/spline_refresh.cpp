@@ -100,7 +100,7 @@ void follow_control_points_with_copies(spline_g_node& spline) {
 
 void spline_settle_curve(spline_g_node& spline) {
     spline.propagate_geometry(false);
-    if (&spline.original_node() != &spline) spline.original_node().propagate_geometry(false);
+    if (spline.stands_in()) spline.original_node().propagate_geometry(false);
     node_stack family;
     collect_offset_tree(spline, family, true);
     for (g_node* member : family)

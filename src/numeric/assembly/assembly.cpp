@@ -123,8 +123,10 @@ void record_control_point_columns(const subproblem& sub) {
         if (!spline) continue;
         spline->control_point_columns.clear();
         for (const g_node* point : spline->control_point_nodes) {
-            const bool moves = point && is_moving_member(*point) && point->member->has_unknown(0);
-            spline->control_point_columns.push_back(moves ? point->member->column(0) : no_column);
+            const bool moves =
+                point && is_moving_member(*point) && point->member->has_unknown(x_shift_freedom);
+            spline->control_point_columns.push_back(moves ? point->member->column(x_shift_freedom)
+                                                          : no_column);
         }
     }
 }

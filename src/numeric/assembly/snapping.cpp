@@ -84,8 +84,8 @@ private:
     }
 
     void shift_sharing_members(const member_record& record, vec2 shift) {
-        if (!record.has_unknown(0)) return;
-        for (g_node* node : sharing(record.freedoms[0].owner, false))
+        if (!record.has_unknown(x_shift_freedom)) return;
+        for (g_node* node : sharing(record.freedoms[x_shift_freedom].owner, false))
             move(*node, transform::translation_by(shift));
     }
 
@@ -94,7 +94,8 @@ private:
         const int rotation = rotation_freedom_index(sub_, *record.node);
         if (!record.has_unknown(rotation)) return;
         for (g_node* node : sharing(record.freedoms[rotation].owner, true)) {
-            const g_node& pivot = node->is_line() ? *node->member->freedoms[0].owner->node : *node;
+            const g_node& pivot =
+                node->is_line() ? *node->member->freedoms[x_shift_freedom].owner->node : *node;
             const vec2 centre =
                 node->is_set() ? sub_.centre
                                : pivots_.try_emplace(&pivot, pivot.geometry().generic_point()).first->second;
@@ -183,8 +184,8 @@ void set_reference_points(subproblem& sub) {
 }
 
 void copy_line_orientation(member_record& line) {
-    if (!line.node->is_line() || line.owns(0) || line.owns(line_rotation_freedom)) return;
-    const member_record& partner = *line.freedoms[0].owner;
+    if (!line.node->is_line() || line.owns(x_shift_freedom) || line.owns(line_rotation_freedom)) return;
+    const member_record& partner = *line.freedoms[x_shift_freedom].owner;
     if (!partner.is_moving()) return;
     const bool against =
         dot(line.node->geometry().line_direction(), partner.node->geometry().line_direction()) < 0;

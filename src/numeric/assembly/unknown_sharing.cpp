@@ -151,7 +151,7 @@ private:
     bool open(const member_record& record, relation_class which) const {
         switch (which) {
         case relation_class::direction: return record.owns(rotation_freedom_index(sub_, *record.node));
-        case relation_class::location: return record.owns(0);
+        case relation_class::location: return record.owns(x_shift_freedom);
         case relation_class::radius: return record.owns(size_freedom_index(sub_, *record.node));
         case relation_class::minor_radius: return record.owns(minor_radius_freedom);
         default:
@@ -262,12 +262,14 @@ private:
     }
 
     void share_location(member_record& other) {
-        if (!shape_has_centre(*other.node) || !same_location_id(node_, *other.node) || !other.owns(0)) return;
+        if (!shape_has_centre(*other.node) || !same_location_id(node_, *other.node) ||
+            !other.owns(x_shift_freedom))
+            return;
         if (other.is_moving() &&
             !(related(other, *other.node, relation_class::location) && locations_.allow(node_)))
             return;
-        if (share(other, 0, relation_class::location, match_point))
-            other.freedoms[1].owner = record_.freedoms[1].owner;
+        if (share(other, x_shift_freedom, relation_class::location, match_point))
+            other.freedoms[y_shift_freedom].owner = record_.freedoms[y_shift_freedom].owner;
     }
 
     // With `fixed_direction` the ids suffice, since nothing can make the two turn apart.
@@ -486,8 +488,9 @@ void mark_duplicate_concentric(subproblem& sub) {
         const d_node* constraint = entry->node->as_d_node();
         if (!constraint || !constraint->is(d_type::concentric) || entry->without_equation) continue;
         const auto centre_of = [](g_node& node) {
-            return is_point_or_circle(node.kind()) ? ordinal(member_node_of(node).member->freedoms[0].owner)
-                                                   : 0;
+            return is_point_or_circle(node.kind())
+                       ? ordinal(member_node_of(node).member->freedoms[x_shift_freedom].owner)
+                       : 0;
         };
         const int a = centre_of(constraint->first()), b = centre_of(constraint->second());
         if (a != 0 && b != 0 && a != b) entry->without_equation = !joined.insert(std::minmax(a, b)).second;

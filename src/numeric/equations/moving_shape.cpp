@@ -53,7 +53,7 @@ derivative_record scale_to_set(const derivative_record& member, derivative_recor
             growth = member.rotation_scale * d[scale_freedom] + dot(shift, member.origin - set.origin);
     }
     // A set that slides along a line alone moves by the part of its step along that line.
-    const vec2 moved = set.slide == vec2{} ? shift : dot(shift, set.slide) * set.slide;
+    const vec2 moved = set.shift_by(shift);
     set.derivatives = {moved.x, moved.y, turn / set.rotation_scale, growth / set.rotation_scale};
     return set;
 }
@@ -130,9 +130,9 @@ jet moving_shape::growth() const {
 
 jet_vec moving_shape::carried(const jet_vec& point) const {
     if (order_ == derivative_order::none) return point;
-    jet_vec shift = is_line() && !set_ ? step(0) * left_of(direction()) : jet_vec(step(0), step(1));
-    if (set_ && set_->slide != vec2{})
-        shift = (set_->slide.x * step(0) + set_->slide.y * step(1)) * set_->slide;
+    jet_vec shift = is_line() && !set_ ? step(x_shift_freedom) * left_of(direction())
+                                       : jet_vec(step(x_shift_freedom), step(y_shift_freedom));
+    if (set_) shift = set_->shift_by(std::move(shift));
     if (!set_ && !is_line() && !is_curve()) return point + shift;
     const vec2 origin = set_ ? set_->origin : record.origin;
     return origin + growth() * turned(point - origin, turn()) + shift;

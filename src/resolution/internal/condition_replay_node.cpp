@@ -22,7 +22,7 @@ spline_g_node* spline_of(g_node& node) {
 }
 
 bool can_replay(spline_g_node& spline) {
-    if (!spline.is_interp_dependent() || !spline.is_local_solving() || &spline.original_node() != &spline ||
+    if (!spline.is_interp_dependent() || !spline.is_local_solving() || spline.stands_in() ||
         spline.parent_set() || spline.is_resolved() || !is_dependence_first_end(spline))
         return false;
     return std::all_of(spline.sub_nodes().begin(), spline.sub_nodes().end(),

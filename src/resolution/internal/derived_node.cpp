@@ -9,13 +9,16 @@
 namespace rkn {
 namespace {
 
+// What a walk of the piece does: it reads or marks what it reaches, or it moves it.
+enum class piece_walk { marks, moves };
+
 // Stays within the piece: it crosses the node's own constraints, and others only if they have no value. A
-// walk that moves the piece ends at fixed geometry, which stays where it is.
+// walk that moves the piece ends at fixed and frozen geometry, which stays where it is.
 template <class Visit, class Cross>
 class piece_visitor final : public component_visitor {
 public:
-    piece_visitor(const derived_node& owner, Visit visit, Cross cross, bool moves)
-        : owner_(owner), visit_(visit), cross_(cross), moves_(moves) {}
+    piece_visitor(const derived_node& owner, Visit visit, Cross cross, piece_walk walk)
+        : owner_(owner), visit_(visit), cross_(cross), moves_(walk == piece_walk::moves) {}
 
     bool visit_node(g_node& node) override {
         if (node.is_resolved() || (moves_ && node.is_fixed_or_frozen())) return false;
@@ -39,8 +42,9 @@ private:
 };
 
 template <class Visit, class Cross>
-void walk_piece(const derived_node& owner, g_node& start, Visit visit, Cross cross, bool moves = false) {
-    piece_visitor<Visit, Cross> visitor(owner, visit, cross, moves);
+void walk_piece(const derived_node& owner, g_node& start, Visit visit, Cross cross,
+                piece_walk walk = piece_walk::marks) {
+    piece_visitor<Visit, Cross> visitor(owner, visit, cross, walk);
     visit_component(start, visitor);
 }
 
@@ -104,7 +108,7 @@ bool derived_node::stretch(bool mark) {
     if (mark) mark_changed();
     walk_piece(
         *this, start(), [&](g_node& node) { apply_frame_map(frame, node.geometry(), true); }, [](d_node&) {},
-        true);
+        piece_walk::moves);
     return true;
 }
 

@@ -253,8 +253,7 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
         // either copy may reach both through the set and the copies, and carrying one would leave the set
         // where its copy was.
-        if (first_is_copy_) mover.leave_alone(a_source);
-        if (second_is_copy_) mover.leave_alone(b_source);
+        mover.leave_alone(first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr);
         if (first_is_copy_) visit_component(a, mover);
         if (second_is_copy_) visit_component(b, mover);
         if (request.mark_changed) mark_changed();

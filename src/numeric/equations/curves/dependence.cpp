@@ -300,7 +300,9 @@ constraint_equation* dependence_equation_for(const equation_site& site, d_node& 
     std::vector<g_node*> twins;
     for (g_node* other : driver.is_point() ? drivers_of(dependence.first()) : twins) {
         if (other == &driver || !same_cluster(*other, driver) || !other->member ||
-            other->member->freedoms[0].owner != driver.member->freedoms[0].owner || !site.sub.shares_unknowns)
+            other->member->freedoms[x_shift_freedom].owner !=
+                driver.member->freedoms[x_shift_freedom].owner ||
+            !site.sub.shares_unknowns)
             continue;
         if (other->get_number() < driver.get_number()) return nullptr;
         twins.push_back(other);
