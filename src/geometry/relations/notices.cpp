@@ -32,6 +32,19 @@ bool g_node_regenerate(internal_geometry& g, bool undo) {
     return true;
 }
 
+namespace {
+
+// A point has no direction of its own: the host is told of a motion that takes it as far as a translation it
+// would be told of, however little the motion turns, so that a turn too small to tell at one member of a
+// set is not told at another that lies nearer its pivot.
+bool moves_item(const internal_geometry& g, const transform& motion) {
+    if (!g.is_point()) return !motion.is_identity(precision::rounding);
+    const vec2 at = g.generic_point(coords::base);
+    return !transform::translation_by(motion.apply_point(at) - at).is_identity(precision::rounding);
+}
+
+} // namespace
+
 void report_g_change(internal_geometry& g, bool force, bool to_extension) {
     if (g.is_offset()) return g.report_offset_change(force, to_extension);
     const item_ref item{g.application_pointer(), g.extension_item(), to_extension};
@@ -44,7 +57,7 @@ void report_g_change(internal_geometry& g, bool force, bool to_extension) {
 
     if (g.is(geometry_kind::scalable_set) && !motion.scale_is_one())
         routed_scale_transform(motion.scale, item);
-    if (!motion.is_identity(precision::rounding)) routed_transform(motion, item);
+    if (moves_item(g, motion)) routed_transform(motion, item);
     if (resized) (g.is_circle() ? routed_set_radius : routed_set_major_radius)(size, item);
     if (narrowed) routed_set_minor_radius(minor, item);
 }
