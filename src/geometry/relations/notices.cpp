@@ -3,6 +3,7 @@
 #include "host/routed_calls.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rkn {
 
@@ -34,13 +35,16 @@ bool g_node_regenerate(internal_geometry& g, bool undo) {
 
 namespace {
 
-// A point has no direction of its own: the host is told of a motion that takes it as far as a translation it
-// would be told of, however little the motion turns, so that a turn too small to tell at one member of a
-// set is not told at another that lies nearer its pivot.
+// A point has no direction of its own, nor has a circle but for how far a turn carries its rim: the host is
+// told of a motion that takes either as far as a translation that it would be told of, however little the
+// motion turns, so that a turn too small to tell at one member of a set is not told at another that lies
+// farther from its pivot.
 bool moves_item(const internal_geometry& g, const transform& motion) {
-    if (!g.is_point()) return !motion.is_identity(precision::rounding);
+    if ((!g.is_point() && !g.is_circle()) || !motion.scale_is_one())
+        return !motion.is_identity(precision::rounding);
     const vec2 at = g.generic_point(coords::base);
-    return !transform::translation_by(motion.apply_point(at) - at).is_identity(precision::rounding);
+    const double rim = g.is_circle() ? std::abs(motion.sin) * std::abs(g.circle_radius(coords::base)) : 0.0;
+    return length(motion.apply_point(at) - at) + rim >= length_tolerance();
 }
 
 } // namespace
