@@ -144,11 +144,11 @@ void hold_member(const g_node& only, transform& t) {
 }
 
 // The same for the set's fixed members; more than one leave it nothing. One that a numeric solve has freed,
-// while a fixed copy identical to it stands in for it, still holds the set as it did.
+// while a fixed copy identical to it stands in for it, is held by its tie to the copy and holds nothing.
 void hold_fixed_members(const set_g_node& set, transform& t) {
     if (set.fixed_member_count == 0) return;
     if (!set.single_fixed_member) return void(t = {});
-    hold_member(*set.single_fixed_member, t);
+    if (set.single_fixed_member->is_fixed_geometry()) hold_member(*set.single_fixed_member, t);
 }
 
 bool follows_scaling(const g_node& member) {

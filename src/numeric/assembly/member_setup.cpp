@@ -149,7 +149,10 @@ set_anchor make_set_anchor(g_node& fixed) {
     else
         place = std::make_unique<internal_line>(shape.line_point(), shape.line_direction());
 
-    set_anchor anchor{&fixed, new g_node(part.unknown_list, std::move(place))};
+    set_anchor anchor;
+    anchor.fixed_node = &fixed;
+    anchor.copy = new g_node(part.unknown_list, std::move(place));
+    anchor.fixed_place = shape.mode_transform();
     g_node& copy = *anchor.copy;
     copy.reset_solving_state();
     copy.clear_class_ids();
@@ -290,6 +293,8 @@ void subproblem_release_anchors(subproblem& sub) {
             constraint->unlink();
         }
         replace_fixed_member(sub, *anchor.copy, *anchor.fixed_node);
+        // The tie held it to its copy only as closely as the solve comes; fixed, it goes back to its place.
+        anchor.fixed_node->geometry().set_mode_transform(anchor.fixed_place);
         anchor.fixed_node->set_fixity(fixed_state::fixed);
         if (!sub.released_anchor_copies)
             sub.released_anchor_copies = std::make_unique<node_list>(anchor.copy->owner_partition());
