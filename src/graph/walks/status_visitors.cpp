@@ -60,13 +60,10 @@ void scaled_length_unknowns::see(const g_node& node) {
 }
 
 bool scaled_length_unknowns::enter(const half_edge& arrived_by) {
-    if (giver_of(arrived_by) == &arrived_by) {
-        entered_.push_back(&arrived_by.node());
-        return true;
-    }
     const d_node* length = arrived_by.holder().as_d_node();
     const g_node* set = length ? set_held_in(length->first()) : nullptr;
-    if (!set || set != set_held_in(length->second()) || !contains(moved_sets_, set)) return false;
+    if (!set || set != set_held_in(length->second()) || !set->is(geometry_kind::scalable_set)) return false;
+    if (!contains(moved_sets_, set) && giver_of(arrived_by) != &arrived_by) return false;
     entered_.push_back(&arrived_by.node());
     return true;
 }

@@ -28,16 +28,15 @@ private:
     node_status code_;
 };
 
-// An unknown hands the value that one of its lengths gives it on to the other lengths that share it, and a
-// length between two members of a scalable set changes with the set's size. The walks that take a failure's
-// reach back to where it was go on from an unknown to those other lengths where they reached it by the length
-// that gives its value, or by such a length of a set that has moved, so that what took the value goes back
-// with what gave it.
+// A length between two members of a scalable set changes with the set's size, and the unknown that it
+// shares hands that size on to the other lengths that share it. Where a set has moved, or such a length gives
+// the unknown its value, the walks that take a failure's reach back to where it was go on from the unknown to
+// those lengths, so that what they placed goes back with the set.
 class scaled_length_unknowns {
 public:
     // Before the node is taken back.
     void see(const g_node& node);
-    // Whether the unknown was reached by its giver or by such a length; it is remembered if so.
+    // Whether the unknown was reached by such a length; it is remembered if so.
     bool enter(const half_edge& arrived_by);
     bool follows(const half_edge& entry) const;
 
