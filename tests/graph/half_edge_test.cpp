@@ -3,6 +3,7 @@
 #include "graph/edge_walk.h"
 #include "graph/implied_constraints.h"
 #include "graph/node_links.h"
+#include "graph/queries/collections.h"
 #include "graph/walks/marking_walks.h"
 #include "partition/analysis/analysis.h"
 #include "partition/analysis/cascade.h"
@@ -97,7 +98,8 @@ TEST(HalfEdge, AConstraintAnswersTheEndsItWasMadeBetweenWhereverItsHalfEdgesLie)
 // joins, leaves, moves or becomes a bundle edge; and a walk through bundles that trusts it marks what a walk
 // of the rings marks.
 TEST(HalfEdge, ANodeWithoutBundleEdgesSaysSoThroughEveryChange) {
-    figure fig("points a b c d e; lines l m; circles k n; on a b; on c l; on b l; on l m; on k n");
+    figure fig("points a b c d e f; lines l m; circles k n; fix f m; on a b; on c l; on b l; on l m; on k n; "
+               "on e f");
     g_node &a = fig["a"], &b = fig["b"], &c = fig["c"], &d = fig["d"], &l = fig["l"];
     int said_none = 0;
     const auto expect_flags = [&](const std::string& after) {
@@ -113,11 +115,22 @@ TEST(HalfEdge, ANodeWithoutBundleEdgesSaysSoThroughEveryChange) {
                 if (edge->is_bundle() && walked.set(edge->far_node()))
                     walk.descend(edge->far_node().attached_edges());
             EXPECT_EQ(marked.visited().size(), walked.visited().size()) << after;
-            for (ring_member* member : walked.visited()) EXPECT_TRUE(marked.is_set(*member)) << after;
+            bool reaches_fixed = false;
+            for (ring_member* member : walked.visited()) {
+                EXPECT_TRUE(marked.is_set(*member)) << after;
+                reaches_fixed |= static_cast<g_node*>(member)->is_fixed_geometry();
+            }
+            const node_stack bundle = bundle_nodes(node);
+            EXPECT_EQ(bundle.size(), walked.visited().size()) << after;
+            for (g_node* member : bundle) EXPECT_TRUE(walked.is_set(*member)) << after;
+            const g_node* fixed = find_fixed_through_bundles(node);
+            EXPECT_EQ(fixed != nullptr, reaches_fixed) << after;
+            EXPECT_TRUE(!fixed || (walked.is_set(*fixed) && fixed->is_fixed_geometry())) << after;
         });
     };
     expect_flags("made");
     ASSERT_GT(said_none, 0);
+    ASSERT_EQ(find_fixed_through_bundles(fig["e"]), &fig["f"]);
     d_node& same = a.attached_edges().front().constraint();
     ASSERT_TRUE(same.bundle);
 

@@ -218,6 +218,7 @@ void collect_implied_parallels(g_node& node, constraint_stack& parallels) {
 }
 
 g_node* find_fixed_through_bundles(g_node& node, const g_node* avoided) {
+    if (!node.may_have_bundle_edges()) return node.is_fixed_geometry() ? &node : nullptr;
     return find_fixed(node, [&](half_edge& edge) { return edge.is_bundle() && &edge.far_node() != avoided; });
 }
 
