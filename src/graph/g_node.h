@@ -288,9 +288,9 @@ public:
     // that holds anything.
     bool may_have_radius_edges_or_terms() const { return linked_radius_edge_or_term_; }
     void note_radius_edge_or_term_linked() { linked_radius_edge_or_term_ = true; }
-    // Whether a bundle edge may be attached to the node. Set by `half_edge` wherever one of its ring's
-    // half-edges is a bundle edge, and never cleared: it may say yes of a node whose bundle edges have gone
-    // since, never no of one that has any. Most nodes never have one.
+    // Whether the node's ring may hold a bundle edge, attached or detached. Set by `half_edge` wherever one
+    // of the ring's half-edges is a bundle edge, and never cleared: it may say yes of a node whose bundle
+    // edges have gone since, never no of one that has any. Most nodes never have one.
     bool may_have_bundle_edges() const { return linked_bundle_edge_; }
     void note_bundle_edge_linked() { linked_bundle_edge_ = true; }
 

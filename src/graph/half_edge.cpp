@@ -173,6 +173,7 @@ void half_edge::detach() {
     const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = true;
     move_last();
+    if (is_bundle()) end_node_->note_bundle_edge_linked();
     ring.count(*this, -1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, -1);
