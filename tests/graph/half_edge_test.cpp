@@ -1,7 +1,9 @@
 #include "foundation/traversal_mark.h"
+#include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/edge_walk.h"
 #include "graph/implied_constraints.h"
+#include "graph/incident_queries.h"
 #include "graph/node_links.h"
 #include "graph/queries/collections.h"
 #include "graph/walks/marking_walks.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -123,6 +126,16 @@ TEST(HalfEdge, ANodeWithoutBundleEdgesSaysSoThroughEveryChange) {
             const node_stack bundle = bundle_nodes(node);
             EXPECT_EQ(bundle.size(), walked.visited().size()) << after;
             for (g_node* member : bundle) EXPECT_TRUE(walked.is_set(*member)) << after;
+            if (!node.may_have_bundle_edges()) {
+                edge_stack collected, outward;
+                collect_incident_edges(node, collected);
+                for (half_edge& edge : node.attached_edges())
+                    if (!same_cluster(node, edge.far_node())) outward.push(&edge);
+                const auto in_order = [](const edge_stack& edges) {
+                    return std::vector<half_edge*>(edges.oldest_first().begin(), edges.oldest_first().end());
+                };
+                EXPECT_EQ(in_order(collected), in_order(outward)) << after;
+            }
             const g_node* fixed = find_fixed_through_bundles(node);
             EXPECT_EQ(fixed != nullptr, reaches_fixed) << after;
             EXPECT_TRUE(!fixed || (walked.is_set(*fixed) && fixed->is_fixed_geometry())) << after;
