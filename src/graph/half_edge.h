@@ -211,8 +211,10 @@ public:
     // bits; until then the copies are stale. (A half-edge is made with its holder's type and no class.)
     void take_holder_kind(d_type type, bool bundle, std::uint32_t class_bits) {
         holder_type_ = static_cast<std::uint8_t>(type);
+        // A linked bundle edge has told its node already.
+        const bool becomes_bundle = bundle && !is_bundle();
         holder_bits_ = static_cast<std::uint8_t>(class_bits | (bundle ? bundle_bit : 0u));
-        if (bundle && is_linked()) note_bundle_edge();
+        if (becomes_bundle && is_linked()) note_bundle_edge();
     }
 
     // Radius edges and terms have no partner.
