@@ -128,7 +128,7 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
                                  std::min(copy_.current_mode_word(), source.current_mode_word()));
         // The walk brings the copy onto the geometry it stands for, which is solved already: through the set
         // it may reach that geometry by a constraint to another member, and carry it on by the same motion.
-        mover.leave_alone(source);
+        mover.leave_alone(&source, nullptr);
         visit_component(copy_, mover);
         if (request.mark_changed) mark_changed();
     }
