@@ -1,7 +1,5 @@
 #include "automation/drag/moves.h"
 
-#include <algorithm>
-
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
@@ -93,14 +91,6 @@ bool tied_to_fixed_unmoved_node(g_node& node, relation_class through) {
         if (seen.set(edge->far_node())) walk.descend(edge->far_node().attached_edges());
     }
     return false;
-}
-
-bool parent_set_holds_fixed_spline(const g_node& node) {
-    const g_node* set = node.parent_set();
-    if (!set || current_counts().splines == 0) return false;
-    return std::any_of(set->member_list()->begin(), set->member_list()->end(), [](const g_node& member) {
-        return member.is(geometry_kind::spline) && member.is_fixed_geometry();
-    });
 }
 
 bool parent_set_held_by_fixed_members(const g_node& node) {

@@ -29,6 +29,12 @@ half_edge* first_live_edge_of_members(const set_g_node& set) {
     return nullptr;
 }
 
+bool drawn_on_a_fixed_member(const set_g_node& set, const g_node& member) {
+    for (const g_node& other : set.members)
+        if (other.is_fixed_geometry() && same_geometry_by_ids(other, member)) return true;
+    return false;
+}
+
 bool is_member_internal(const d_node& constraint) { return walk_through_same_parent_set(constraint, true); }
 
 int set_anchors::index_at(const g_node& member) const {
@@ -150,9 +156,9 @@ bool all_tied_members_coincide(const set_g_node& set) {
 bool member_held_at_a_fixed_members_place(const set_g_node& set) {
     for (const g_node& member : set.members) {
         const bool holdable = member.is_line() || member.is_point();
-        if (!holdable || !is_effectively_free(member) || !has_live_constraint(member)) continue;
-        for (const g_node& other : set.members)
-            if (other.is_fixed_geometry() && same_geometry_by_ids(other, member)) return true;
+        if (holdable && is_effectively_free(member) && has_live_constraint(member) &&
+            drawn_on_a_fixed_member(set, member))
+            return true;
     }
     return false;
 }

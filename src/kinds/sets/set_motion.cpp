@@ -137,7 +137,7 @@ void hold_member(const g_node& only, transform& t) {
         const vec2 at = line->generic_point(), along = line->line_direction();
         t = transform::translation_by(dot(t.apply_point(at) - at, along) * along);
     } else if (left.pivot) {
-        t.translate(-(t.apply_point(*left.pivot) - *left.pivot));
+        t.translate(*left.pivot - t.apply_point(*left.pivot));
     } else {
         t = {};
     }

@@ -4,7 +4,6 @@
 #include "curves/pairs/mirror.h"
 #include "curves/placement/edge_record.h"
 #include "geometry/internal_geometry.h"
-#include "graph/class_ids.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_splits.h"
 #include "kinds/sets/set_ties.h"
@@ -78,9 +77,7 @@ bool directed_by_a_fixed_line(const set_g_node& set, const g_node& member) {
     if (!member.is_line() || !is_effectively_free(member)) return false;
     for (half_edge& edge : member.attached_edges())
         if (!edge.constraint().retired && !edge.constraint().is_angular()) return false;
-    for (const g_node& other : set.members)
-        if (other.is_line() && other.is_fixed_geometry() && same_geometry_by_ids(other, member)) return true;
-    return false;
+    return drawn_on_a_fixed_member(set, member);
 }
 
 } // namespace

@@ -17,6 +17,8 @@ inline bool is_effectively_free(const g_node& member) { return member.fixed_leve
 half_edge* first_live_edge(const g_node& member);
 // The same for the first member that has one.
 half_edge* first_live_edge_of_members(const set_g_node& set);
+// The member lies where a fixed member of the set lies, by their ids.
+bool drawn_on_a_fixed_member(const set_g_node& set, const g_node& member);
 // A stand-in relation between two members that no motion of their set can change.
 bool is_member_internal(const d_node& constraint);
 
