@@ -146,5 +146,22 @@ TEST(SetSplit, AFrozenMemberThatLeavesAtOneAnchorIsNotCarriedOnThroughAnotherMem
     }
 }
 
+// Members that lie at one place leave the set together at one anchor, and outside it a tie keeps them on one
+// spot. In the figure that the fuzzer found, the inequality on the length from n5 to n1 made the solve hold
+// the dragged n1 in place, the held freedoms of n1 went over to n2 as its unknowns, and n2 moved on alone to
+// 0.03 from n1.
+TEST(SetSplit, MembersOnOneSpotThatLeaveAtOneAnchorStayTogether) {
+    for (const char* mode : {"standard", "minimum_move", "relaxation"}) {
+        SCOPED_TRACE(mode);
+        host h("point n1 -10 -10 \n point n2 -10 -10 \n ellipse n4 -4 5 1 -10 6 7 \n point n5 -8 -6 \n"
+               "line n7 6 -7 3 7 \n set n9 n1 n7 n2 \n distance n10 n5 n1 3 \n drag n4 -8 -5 2 standard \n"
+               "variable n15 of n10");
+        h.add_relation("n17", {"n15"}, {.minimum = 8});
+        h.run("distance n23 n4 n2 0 \n coincident n26 n4 n2 \n drag n1 -6 5 1 " + std::string(mode));
+        EXPECT_TRUE(lies_at(h.at("n1"), h.at("n2"), 1e-7));
+        EXPECT_GE(distance(h.at("n5"), h.at("n1")), 8 - 1e-7);
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -240,8 +240,11 @@ private:
         sub_.moved = true;
     }
 
+    // A member that the gauge holds keeps its own freedom, and its place: handed to another record, the
+    // freedom would become that record's unknown, and the member would be left where it stood while the
+    // other moved. A constraint between the two holds them together instead.
     bool share(member_record& other, int freedom, relation_class relation, snap move) {
-        if (!other.owns(freedom) || freedom >= record_.freedom_count ||
+        if (!other.owns(freedom) || held_by_gauge(other, freedom) || freedom >= record_.freedom_count ||
             !related(other, *other.node, relation))
             return false;
         snap_onto_source(other, move);
@@ -249,10 +252,16 @@ private:
         return true;
     }
 
+    static bool held_by_gauge(const member_record& other, int freedom) {
+        return other.is_moving() && other.freedoms[freedom].state == freedom_state::gauge;
+    }
+
     bool share_identity(member_record& other) {
         if (!same_cluster(node_, *other.node) || record_.freedom_count == 0 ||
             !related(other, *other.node, relation_class::bundle))
             return false;
+        for (int i = 0; i < std::min(other.freedom_count, record_.freedom_count); ++i)
+            if (held_by_gauge(other, i)) return false;
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
         if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);
         snap_onto_source(other, match_whole);
