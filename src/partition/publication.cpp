@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_set>
 #include <utility>
 
 namespace rkn {
@@ -213,6 +214,7 @@ public:
 
     bool confirmed = true;
     bool all_hold = true;
+    std::vector<const d_node_base*> rejected;
     constraint_stack with_help_positions;
 
 private:
@@ -249,6 +251,7 @@ private:
     }
 
     void reject(d_node_base& constraint, g_node* first, g_node* second, bool move_back) {
+        rejected.push_back(&constraint);
         if (first) first->walk_parameters(move_back, second, second != nullptr, nullptr);
         constraint.lower_status(node_status::not_consistent_unknown);
         confirmed = all_hold = false;
@@ -272,15 +275,18 @@ struct findings_for_recheck {
     constraint_stack detached;
 };
 
-// Moving geometry back may break further constraints, hence a second round. The first round finds the host's
+// Moving geometry back may break further constraints, hence further rounds: each round after the first
+// measures again what the round before moved back, until a round moves back nothing that an earlier round did
+// not. The first round finds the host's
 // constraints with help positions, if asked to. It takes the constraints out of the graph from the
-// publication, as nothing between them moves one in or out; the second round, after geometry has gone back,
-// finds them again.
+// publication, as nothing between them moves one in or out; the later rounds, after geometry has gone back,
+// find them again.
 recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& published,
                         bool finds_help_positions = false) {
     recheck_outcome outcome;
     bool something_broke = published.broken;
-    for (int round = 0; round < 2; ++round) {
+    std::unordered_set<const d_node_base*> moved_back;
+    for (int round = 0;; ++round) {
         verification checked(p, judge, round == 0 && finds_help_positions,
                              round == 0 ? &published.detached : nullptr);
         if (round == 0) outcome.with_help_positions = std::move(checked.with_help_positions);
@@ -289,6 +295,10 @@ recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& pu
         store_public_statuses(p);
         something_broke = update_detached_statuses(p);
         outcome.result.republished = true;
+        bool moved_more = false;
+        for (const d_node_base* constraint : checked.rejected)
+            moved_more |= moved_back.insert(constraint).second;
+        if (round > 0 && !moved_more) break;
     }
     return outcome;
 }
