@@ -291,6 +291,11 @@ public:
     // that holds anything.
     bool may_have_radius_edges_or_terms() const { return linked_radius_edge_or_term_; }
     void note_radius_edge_or_term_linked() { linked_radius_edge_or_term_ = true; }
+    // Whether the node's ring may hold a bundle edge, attached or detached. Set by `half_edge` wherever one
+    // of the ring's half-edges is a bundle edge, and never cleared: it may say yes of a node whose bundle
+    // edges have gone since, never no of one that has any. Most nodes never have one.
+    bool may_have_bundle_edges() const { return linked_bundle_edge_; }
+    void note_bundle_edge_linked() { linked_bundle_edge_ = true; }
 
     // The node that a member proxy stands for directly.
     virtual g_node* proxied_node() const { return nullptr; }
@@ -599,6 +604,7 @@ private:
     // on a line that the walks which clear every node's ids read anyway.
     side_list_bits side_lists_;
     bool linked_radius_edge_or_term_ : 1 = false; // its owner and rule: `may_have_radius_edges_or_terms`
+    bool linked_bundle_edge_ : 1 = false;         // its owner and rule: `may_have_bundle_edges`
     // Whether the geometry is an item of the host's, as `internal_geometry::is_application_item` says, here
     // on the node's first line, so that a walk which tells the host's nodes from the engine's reads no
     // geometry. Taken from the geometry whenever the node takes one, and cleared by `forget_host_item`: a

@@ -135,10 +135,13 @@ void half_edge::link(edge_ring& ring) {
     if (&ring == &end_node_->terms || &ring == &end_node_->radius_edges)
         end_node_->note_radius_edge_or_term_linked();
     if (has_partner()) constraint().take_end(partner_step_ > 0 ? 0 : 1, *end_node_);
+    if (is_bundle()) end_node_->note_bundle_edge_linked();
     ring.count(*this, 1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, 1);
 }
+
+void half_edge::note_bundle_edge() { end_node_->note_bundle_edge_linked(); }
 
 void half_edge::unlink() {
     if (!is_linked()) return;
@@ -157,6 +160,7 @@ void half_edge::attach() {
     const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = false;
     move_first();
+    if (is_bundle()) end_node_->note_bundle_edge_linked();
     ring.count(*this, 1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, 1);
@@ -169,6 +173,7 @@ void half_edge::detach() {
     const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = true;
     move_last();
+    if (is_bundle()) end_node_->note_bundle_edge_linked();
     ring.count(*this, -1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, -1);

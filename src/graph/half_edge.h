@@ -211,7 +211,10 @@ public:
     // bits; until then the copies are stale. (A half-edge is made with its holder's type and no class.)
     void take_holder_kind(d_type type, bool bundle, std::uint32_t class_bits) {
         holder_type_ = static_cast<std::uint8_t>(type);
+        // A linked bundle edge has told its node already.
+        const bool becomes_bundle = bundle && !is_bundle();
         holder_bits_ = static_cast<std::uint8_t>(class_bits | (bundle ? bundle_bit : 0u));
+        if (becomes_bundle && is_linked()) note_bundle_edge();
     }
 
     // Radius edges and terms have no partner.
@@ -242,6 +245,9 @@ public:
 
 private:
     static constexpr std::uint32_t bundle_bit = 1u << 7;
+
+    // Tells the node of its ring that a bundle edge may be attached to it.
+    void note_bundle_edge();
 
     // First, to fill the padding of the ring member.
     bool detached_ = false;

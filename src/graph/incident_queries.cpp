@@ -135,6 +135,12 @@ void collect(g_node& start, edge_stack& out, const d_node* excluded, Crosses cro
                 walk.descend(fetched_edges_of<Reach>(edge->far_node(), takes));
         }
     };
+    // A node that has never had a bundle edge has nothing to cross.
+    if (!start.may_have_bundle_edges()) {
+        for (half_edge& edge : edges_of<Reach>(start))
+            if (wanted(edge)) collect_or_cross(edge);
+        return;
+    }
     ring_edges ring;
     if (read_whole_ring<Reach>(start, ring, [&](const half_edge& edge) { fetch_if_taken(edge, takes); })) {
         for (int at = 0; at < ring.size(); ++at) {

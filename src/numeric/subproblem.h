@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/algebra/rank.h"
+#include "foundation/transform.h"
 #include "foundation/vec2.h"
 #include "numeric/member_record.h"
 
@@ -48,6 +49,7 @@ struct set_anchor {
     g_node* copy = nullptr;
     d_node* identity = nullptr;
     d_node* parallel = nullptr;
+    transform fixed_place; // the fixed node's own motion when it was freed
 };
 
 class subproblem {

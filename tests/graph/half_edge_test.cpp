@@ -1,10 +1,21 @@
+#include "foundation/traversal_mark.h"
+#include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
+#include "graph/edge_walk.h"
+#include "graph/implied_constraints.h"
+#include "graph/incident_queries.h"
 #include "graph/node_links.h"
+#include "graph/queries/collections.h"
+#include "graph/walks/marking_walks.h"
+#include "partition/analysis/analysis.h"
+#include "partition/analysis/cascade.h"
+#include "partition/node_passes.h"
 #include "support/figure.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace rkn::test {
 namespace {
@@ -84,6 +95,85 @@ TEST(HalfEdge, AConstraintAnswersTheEndsItWasMadeBetweenWhereverItsHalfEdgesLie)
     constraint.replace_end(c, b);
     constraint.second_edge().move_to(b.incident);
     expect_recorded(a, b, true, "back where it was");
+}
+
+// A node that says it can have no bundle edge has none attached, through every way in which a half-edge
+// joins, leaves, moves or becomes a bundle edge; and a walk through bundles that trusts it marks what a walk
+// of the rings marks.
+TEST(HalfEdge, ANodeWithoutBundleEdgesSaysSoThroughEveryChange) {
+    figure fig("points a b c d e f; lines l m; circles k n; fix f m; on a b; on c l; on b l; on l m; on k n; "
+               "on e f");
+    g_node &a = fig["a"], &b = fig["b"], &c = fig["c"], &d = fig["d"], &l = fig["l"];
+    int said_none = 0;
+    const auto expect_flags = [&](const std::string& after) {
+        for_each_node(fig.part(), [&](g_node& node) {
+            bool attached = false;
+            for (half_edge& edge : node.attached_edges()) attached |= edge.is_bundle();
+            EXPECT_TRUE(!attached || node.may_have_bundle_edges()) << after;
+            said_none += !node.may_have_bundle_edges();
+            node_set marked, walked;
+            mark_component(node, marked);
+            walked.set(node);
+            for (edge_walk walk(node.attached_edges()); half_edge* edge = walk.next();)
+                if (edge->is_bundle() && walked.set(edge->far_node()))
+                    walk.descend(edge->far_node().attached_edges());
+            EXPECT_EQ(marked.visited().size(), walked.visited().size()) << after;
+            bool reaches_fixed = false;
+            for (ring_member* member : walked.visited()) {
+                EXPECT_TRUE(marked.is_set(*member)) << after;
+                reaches_fixed |= static_cast<g_node*>(member)->is_fixed_geometry();
+            }
+            const node_stack bundle = bundle_nodes(node);
+            EXPECT_EQ(bundle.size(), walked.visited().size()) << after;
+            for (g_node* member : bundle) EXPECT_TRUE(walked.is_set(*member)) << after;
+            if (!node.may_have_bundle_edges()) {
+                edge_stack collected, outward;
+                collect_incident_edges(node, collected);
+                for (half_edge& edge : node.attached_edges())
+                    if (!same_cluster(node, edge.far_node())) outward.push(&edge);
+                const auto in_order = [](const edge_stack& edges) {
+                    return std::vector<half_edge*>(edges.oldest_first().begin(), edges.oldest_first().end());
+                };
+                EXPECT_EQ(in_order(collected), in_order(outward)) << after;
+            }
+            const g_node* fixed = find_fixed_through_bundles(node);
+            EXPECT_EQ(fixed != nullptr, reaches_fixed) << after;
+            EXPECT_TRUE(!fixed || (walked.is_set(*fixed) && fixed->is_fixed_geometry())) << after;
+        });
+    };
+    expect_flags("made");
+    ASSERT_GT(said_none, 0);
+    ASSERT_EQ(find_fixed_through_bundles(fig["e"]), &fig["f"]);
+    d_node& same = a.attached_edges().front().constraint();
+    ASSERT_TRUE(same.bundle);
+
+    same.detach_halves();
+    same.first_edge().move_to(d.incident);
+    same.attach_halves();
+    expect_flags("a detached half moved");
+    same.first_edge().move_to(a.incident);
+    c.incident.move_edges_to(d.incident);
+    expect_flags("a ring's edges moved");
+    merge_node_into(d, c);
+    expect_flags("nodes merged");
+
+    // A constraint's half-edges are linked before it knows that it is a bundle edge. The point that it joins
+    // had none before.
+    d_node& joining = make_internal_d_node(fig["e"], a, d_type::coincident,
+                                           fig.part().internal_constraint_list, nullptr, false);
+    ASSERT_TRUE(joining.first_edge().is_bundle());
+    expect_flags("a point joined");
+    joining.reset();
+    expect_flags("reset");
+    delete &joining;
+    expect_flags("a constraint destroyed");
+
+    make_internal_d_node(b, d, d_type::coincident, fig.part().internal_constraint_list, nullptr, true);
+    for (half_edge& edge : l.attached_edges()) edge.constraint().reset();
+    expect_flags("constraints made and reset");
+    numbered_clusters clusters = prepare_partition(fig.part());
+    ASSERT_TRUE(solve_cascade(fig.part(), false, &clusters));
+    expect_flags("the cascade");
 }
 
 } // namespace

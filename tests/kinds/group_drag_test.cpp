@@ -76,6 +76,22 @@ TEST(GroupDrag, RigidSplinesThatShareAControlPointStayWhereTheirFixedPointsHoldT
     }
 }
 
+// The points of a rigid spline lie in one rigid set, which its two fixed points hold. A drag of another point
+// in any mode leaves it where it is and reads it as the set reads; a weighted drag tied the point near where
+// it was dragged, and a set with no freedom left for the tie read over defined.
+TEST(GroupDrag, APointOfARigidSplineThatItsFixedPointsHoldStaysWhereItIsInEveryMode) {
+    for (const char* mode : {"standard", "minimum_move", "relaxation", "weighted"}) {
+        figure drawn("point a 0 0; point b 2 4; point c 6 4; point d 8 0; rigid_spline s a b c d; fix a d");
+        host& h = drawn.sketch();
+        h.evaluate();
+        h.run(std::string("drag b 0.7 0.4 2 ") + mode);
+        EXPECT_EQ(h.at("b"), (vec2{2, 4})) << mode;
+        EXPECT_EQ(h.at("c"), (vec2{6, 4})) << mode;
+        for (const char* node : {"b", "c", "s"})
+            EXPECT_EQ(h.status(node), "G_UNDER_DEFINED") << node << ", " << mode;
+    }
+}
+
 // A free spline leaves its tangent pinned to a rigid one that shares its end, or has its end on it, and whose
 // set is held by a fixed point. The rule that keeps the set's shape lays help lines through its members, some
 // through the stand-in of the shared point, which a merge in the drag absorbs: the help line was then placed

@@ -118,5 +118,33 @@ TEST(SetSplit, AFrozenMemberGoesWithItsSetInMovesAndDrags) {
         }
 }
 
+// At one anchor the walk brings the set onto the frozen member that left it, and must not carry that member
+// on too: in the figure that the fuzzer found, f lies on g in the set, so the walk reached f again through g
+// and f ended twice as far as the set went. The coincidence between members changes nothing of the answer.
+TEST(SetSplit, AFrozenMemberThatLeavesAtOneAnchorIsNotCarriedOnThroughAnotherMember) {
+    std::vector<vec2> ends;
+    for (const bool coincide : {false, true}) {
+        SCOPED_TRACE(coincide);
+        host h("point f -10 -10 \n point g -10 -10 \n circle o -2.718 -3.146 7 \n circle c -8 3 2 \n"
+               "set s f c g \n distance d o f 3");
+        h.solver().freeze(h.g("f"));
+        h.run("variable v of d");
+        h.add_relation("least", {"v"}, {.minimum = 8});
+        if (coincide) h.run("coincident fg f g");
+        h.evaluate();
+        EXPECT_TRUE(lies_at(h.at("f"), h.at("g"), 1e-7));
+        EXPECT_NEAR(distance(h.at("f"), h.at("c")), std::hypot(2, 13), 1e-7);
+        EXPECT_EQ(h.status("f"), "G_FROZEN");
+        EXPECT_EQ(h.status("least"), "D_SOLVED");
+        const std::string names[] = {"f", "c", "o"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (!coincide)
+                ends.push_back(h.at(names[i]));
+            else
+                EXPECT_TRUE(lies_at(h.at(names[i]), ends[i], 1e-7)) << names[i];
+        }
+    }
+}
+
 } // namespace
 } // namespace rkn::test

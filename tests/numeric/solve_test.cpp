@@ -230,6 +230,20 @@ TEST(NumericSolve, SetHeldByAFixedLineOfItsOwnSlidesAlongIt) {
     }
 }
 
+// A solve frees the one fixed member of a set for a fixed copy of it tied to it, and the set moves freely
+// while the tie holds the member. Afterwards the member is where it was, to the last digit: the set's motion
+// had slid the fixed line's own point 494 along it.
+TEST(NumericSolve, FixedMemberThatASolveOfItsSetFreedIsLeftWhereItWas) {
+    host h("point O 0 0\nline X 0 0 1 0\nline Y 0 0 0 1\nfix O X Y\npoint p4 5.0 1.0\n"
+           "line l5 499.0 -10.0 1.0 0.0\nline l6 10.0 -10.0 1.0 0.0\n"
+           "line l7 0.0 10.0 -0.6275164692162986 0.7786032884995479\npoint p8 0.0 0.0\npoint p9 10.0 -10.0\n"
+           "scalable_set s1 l7 l5 l6\ncoincident k1 l5 p9\nequal_distance k5 Y p9 l7 X\nre_evaluate\n"
+           "distance k7 O l5 10.0\nset s10 l5 X p4 p8\ndrag l7 10.0 1e-09 1 relaxation");
+    EXPECT_EQ(h.at("X"), (vec2{0, 0}));
+    EXPECT_EQ(h.direction("X"), (vec2{1, 0}));
+    EXPECT_EQ(h.unsolved(), std::vector<std::string>{});
+}
+
 TEST(NumericSolve, JigIsAlwaysTheSameAndNeverShrinksARadius) {
     host h("circle c 0 0 2\npoint p 5 0\nfix p\ndistance k c p 3\nevaluate");
     whole_sketch sub(*h.d("k"));

@@ -166,9 +166,12 @@ void hold_for_translation(g_node& node) {
 
 void prepare_node_change(g_node& node, move_kind kind, bool listed_before) {
     if (node.is_parameter_like()) return;
-    // An earlier listing may have fixed the node.
+    // An earlier listing may have fixed the node. A member of a set that its fixed members hold cannot come
+    // nearer to where it is dragged, any more than fixed geometry can: it is held, not tied to a place it
+    // cannot reach.
     const bool held = listed_before ? node.move().state == move_state::held
-                                    : node.is_fixed_or_frozen() || parent_set_holds_fixed_spline(node);
+                                    : node.is_fixed_or_frozen() || parent_set_holds_fixed_spline(node) ||
+                                          parent_set_held_by_fixed_members(node);
     node.ensure_move_record().state = held ? move_state::held : move_state::to_move;
     if (held || kind == move_kind::regenerate) return;
 

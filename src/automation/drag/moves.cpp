@@ -7,6 +7,7 @@
 #include "graph/edge_walk.h"
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/marking_walks.h"
+#include "kinds/sets/set_node.h"
 #include "partition/counts.h"
 
 namespace rkn {
@@ -100,6 +101,11 @@ bool parent_set_holds_fixed_spline(const g_node& node) {
     return std::any_of(set->member_list()->begin(), set->member_list()->end(), [](const g_node& member) {
         return member.is(geometry_kind::spline) && member.is_fixed_geometry();
     });
+}
+
+bool parent_set_held_by_fixed_members(const g_node& node) {
+    const auto* set = node_cast<set_g_node>(node.parent_set());
+    return set && set->held_by_fixed_members();
 }
 
 bool drag_left_unsolved(g_node& node, move_kind kind) {

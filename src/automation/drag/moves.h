@@ -39,6 +39,8 @@ d_node* helper_line_parallel_constraint(const g_node& node);
 // Constraints of the class lead from the node to fixed geometry that is not being moved.
 bool tied_to_fixed_unmoved_node(g_node& node, relation_class through);
 bool parent_set_holds_fixed_spline(const g_node& node);
+// The fixed members of the node's set leave the set no motion, so that no member of it can move either.
+bool parent_set_held_by_fixed_members(const g_node& node);
 // The node, or something that stands for a part of it, was not solved.
 bool drag_left_unsolved(g_node& node, move_kind kind);
 

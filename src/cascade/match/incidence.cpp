@@ -59,6 +59,7 @@ bool is_anchor(node_ref node) { return node && node->is_fixed_geometry(); }
 g_node* anchor_of(node_ref node) {
     if (!node) return nullptr;
     // Most nodes are bundled with none, and such a node stands for fixed geometry only where it is fixed.
+    if (!node->may_have_bundle_edges()) return node->is_fixed_geometry() ? node.get() : nullptr;
     const edge_range ring = node->attached_edges();
     if (!node->is_fixed_geometry() &&
         std::none_of(ring.begin(), ring.end(), [](const half_edge& edge) { return edge.is_bundle(); }))

@@ -37,6 +37,16 @@ bool looks_from_other_end(const g_node& a, const g_node& b) {
 template <class Wanted, class Walk>
 [[gnu::always_inline]] inline void collect_edges(g_node& node, bool active, Wanted wanted, Walk walk,
                                                  edge_stack& out) {
+    if (!node.may_have_bundle_edges()) {
+        for (half_edge& edge : active ? node.all_edges() : node.attached_edges()) {
+            if (!wanted(edge) || (active && is_between_fixed_or_redundant(edge.constraint()))) continue;
+            if (!same_cluster(node, edge.far_node())) {
+                node_fetch::constraint_of(&edge);
+                out.push(&edge);
+            }
+        }
+        return;
+    }
     for (half_edge& edge : active ? node.all_edges() : node.attached_edges()) {
         const bool bundle = edge.is_bundle();
         if ((!bundle && !wanted(edge)) || (active && is_between_fixed_or_redundant(edge.constraint())))

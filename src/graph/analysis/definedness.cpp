@@ -324,6 +324,7 @@ private:
 // The node's bit for its proxies, unlike the list, lies on the line of its status.
 bool is_alone_in_bundle(const g_node& node) {
     if (node.has_sub_nodes()) return false;
+    if (!node.may_have_bundle_edges()) return true;
     const edge_range edges = node.attached_edges();
     return std::none_of(edges.begin(), edges.end(), [](half_edge& edge) { return edge.is_bundle(); });
 }

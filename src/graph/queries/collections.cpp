@@ -81,6 +81,7 @@ void collect_bundle_component(g_node& node, node_stack& nodes) {
 
 void collect_bundle_nodes(g_node& node, node_stack& nodes, edge_stack* crossed, const half_edge* arrived_by,
                           bool host_only) {
+    if (!node.may_have_bundle_edges()) return nodes.push(&node);
     collect_joined(node, &nodes, crossed, arrived_by, host_only,
                    [](const half_edge& edge) { return edge.is_bundle(); });
 }

@@ -112,10 +112,18 @@ bool is_level_source(const g_node& node) {
 } // namespace
 
 void mark_component(g_node& node, traversal_mark& mark, node_stack* nodes, const half_edge* arrived_by) {
+    if (!node.may_have_bundle_edges()) {
+        marking(mark, nodes)(node);
+        return;
+    }
     spread_by_test(node, bundle_edges_but(arrived_by), marking(mark, nodes));
 }
 
 void unmark_component(g_node& node, traversal_mark& mark, const half_edge* arrived_by) {
+    if (!node.may_have_bundle_edges()) {
+        unmarking(mark)(node);
+        return;
+    }
     spread_by_test(node, bundle_edges_but(arrived_by), unmarking(mark));
 }
 
@@ -210,6 +218,7 @@ void collect_implied_parallels(g_node& node, constraint_stack& parallels) {
 }
 
 g_node* find_fixed_through_bundles(g_node& node, const g_node* avoided) {
+    if (!node.may_have_bundle_edges()) return node.is_fixed_geometry() ? &node : nullptr;
     return find_fixed(node, [&](half_edge& edge) { return edge.is_bundle() && &edge.far_node() != avoided; });
 }
 

@@ -51,7 +51,8 @@ void scaled_length_unknowns::see(const g_node& node) {
 bool scaled_length_unknowns::enter(const half_edge& arrived_by) {
     const d_node* length = arrived_by.holder().as_d_node();
     const g_node* set = length ? length->first().home_set() : nullptr;
-    if (!set || set != length->second().home_set() || !moved_sets_.contains(set)) return false;
+    if (!set || set != length->second().home_set() || !set->is(geometry_kind::scalable_set)) return false;
+    if (!moved_sets_.contains(set) && giver_of(arrived_by) != &arrived_by) return false;
     entered_.insert(&arrived_by.node());
     return true;
 }

@@ -28,9 +28,9 @@ private:
 };
 
 // A length between two members of a scalable set changes with the set's size, and the unknown that it
-// shares hands that size on to the other lengths that share it. Where a set has moved, the walks that take a
-// failure's reach back to where it was go on from such an unknown to those lengths, so that what they placed
-// goes back with the set.
+// shares hands that size on to the other lengths that share it. Where a set has moved, or such a length gives
+// the unknown its value, the walks that take a failure's reach back to where it was go on from the unknown to
+// those lengths, so that what they placed goes back with the set.
 class scaled_length_unknowns {
 public:
     // Before the node is taken back.

@@ -1,5 +1,6 @@
 // How many of its four freedoms a scalable body really has: coincident points can be neither turned nor
-// scaled, concentric circles not turned, lines through one point not scaled.
+// scaled, concentric circles not turned, lines through one point not scaled. A rigid body has the same
+// turn and shifts, without the scale.
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "kinds/sets/set_node.h"
@@ -98,6 +99,14 @@ bool holds_its_set(const g_node& member, stand_ins whose) {
         for (const g_node* node = &member; node; node = node->proxied_node())
             if (node->is_a(node_class::cluster_proxy) && tied_to_a_free_copy(*node)) return false;
     return true;
+}
+
+bool set_g_node::held_by_fixed_members() const {
+    if (is_fixed_geometry()) return true;
+    const body_freedoms fixed =
+        freedoms_of(members, [](const g_node& member) { return member.is_fixed_geometry(); });
+    return fixed.rotation == similarity_freedoms.rotation &&
+           fixed.translation == similarity_freedoms.translation;
 }
 
 body_freedoms scalable_set_g_node::total_freedoms() const { return freedoms_of(members, any_member); }

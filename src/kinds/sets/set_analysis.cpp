@@ -13,6 +13,8 @@
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/split_marker.h"
 
+#include <cmath>
+
 namespace rkn {
 
 half_edge* first_live_edge(const g_node& member) {
@@ -253,6 +255,28 @@ private:
     bool dependent_open_ = false;
 };
 
+// Held geometry through the pivot, a point there or a line through it, goes onto itself as the set scales
+// about the pivot, so every distance of a member from it scales with the set. When that scale is all the set
+// has left, a tie of no length to such geometry is met only where the set has shrunk to nothing, unless it
+// holds already.
+bool only_a_collapse_meets(const scalable_set_g_node& set, half_edge& edge) {
+    const body_freedoms left = set.remaining_freedoms();
+    if (left.scale == 0 || left.rotation > 0 || left.translation > 0) return false;
+    d_node& constraint = edge.constraint();
+    const bool no_length =
+        constraint.is(d_type::coincident) || constraint.is(d_type::concentric) ||
+        constraint.is(d_type::tangent) ||
+        (constraint.is(d_type::distance) && std::abs(constraint.current_value()) < res_linear());
+    if (!no_length) return false;
+    const std::optional<vec2> pivot = set.pivot_left_by_fixed_members();
+    if (!pivot) return false;
+    const g_node& far = edge.far_node();
+    const bool through_pivot = far.is_point()  ? distance(far.geometry().point_point(), *pivot) < res_linear()
+                               : far.is_line() ? point_on_line(far.geometry(), *pivot)
+                                               : false;
+    return through_pivot && !constraint.check_satisfied();
+}
+
 class scalable_set_analysis {
 public:
     explicit scalable_set_analysis(const scalable_set_g_node& set)
@@ -280,6 +304,8 @@ public:
         // Each fixed member counts as room for one tie, but what geometry that stays asks of the set must
         // also fit in the freedoms that the fixed members leave it: more cannot all be met.
         const bool room_for_held = equations_to_held_ <= set_.remaining_freedoms().sum();
+        // The numeric solve holds such a set as its fixed members make it, and finds the tie over defined.
+        if (collapse_only_) return solve_code::none;
         return code_if(scales_ <= open_scales && balanced && room_for_held, solve_code::closed_form);
     }
 
@@ -318,6 +344,7 @@ private:
         scales_ += is_curvature_condition(constraint);
         equations_ += constraint.freedoms_removed;
         if (to_held) equations_to_held_ += constraint.freedoms_removed;
+        if (to_held && only_a_collapse_meets(set_, edge)) collapse_only_ = true;
         const bool anchors = !member.is_parametric_or_spline() && usable_as_help_base(member, false);
         (anchors ? tied : blocked_) = true;
         return true;
@@ -367,6 +394,7 @@ private:
     bool blocked_ = false;                 // a tied member cannot be an anchor
     int ties_to_movable_ = 0;              // constraints to geometry outside that is not held
     int equations_to_held_ = 0;            // what the constraints to held geometry take away
+    bool collapse_only_ = false;           // a tie to held geometry that only a collapse can meet
 };
 
 } // namespace

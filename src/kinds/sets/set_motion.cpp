@@ -57,75 +57,98 @@ vec2 held_point(const set_g_node& set, const internal_geometry& held, stand_ins 
     return held.generic_point();
 }
 
+// How the members that `whose` counts as holding a scalable set hold it.
+struct holding {
+    body_freedoms fixed, total;
+    const internal_geometry* first = nullptr; // the first member that holds it
+    // What they leave of its shift: a slide along this line, or none about this point; with neither, all
+    // of it.
+    const internal_geometry* slide_line = nullptr;
+    std::optional<vec2> pivot;
+
+    bool holds() const { return fixed.sum() > 0; }
+    bool holds_all() const { return total == fixed; }
+};
+
+holding holding_of(const scalable_set_g_node& set, stand_ins whose) {
+    holding found;
+    found.fixed = set.holding_freedoms(whose);
+    if (!found.holds()) return found;
+    found.total = set.total_freedoms();
+    if (found.holds_all()) return found;
+    found.first = first_holding_member(set, false, whose);
+    const bool slides = found.fixed.translation == 1 && found.total.translation == 2;
+    const internal_geometry* held = slides ? first_holding_member(set, true, whose) : found.first;
+    if (!held) return found;
+    if (slides)
+        found.slide_line = held;
+    else if (found.fixed.translation == found.total.translation)
+        found.pivot = held_point(set, *held, whose);
+    return found;
+}
+
 // Takes from t what would carry the other members away from the fixed ones.
 void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, stand_ins whose) {
-    const body_freedoms fixed = set.holding_freedoms(whose);
-    if (fixed.sum() == 0) return;
-    const body_freedoms total = set.total_freedoms();
-    if (total == fixed) return void(t = {});
+    const holding held = holding_of(set, whose);
+    if (!held.holds()) return;
+    if (held.holds_all()) return void(t = {});
 
     // A turn or a size that the holding members keep is kept for the whole set, about a point of theirs that
     // goes where the motion takes it; what is left of the motion is then made to leave them in place.
-    if (const internal_geometry* any = first_holding_member(set, false, whose);
-        any && (fixed.rotation > 0 || fixed.scale > 0)) {
-        const vec2 at = any->generic_point(), taken_to = t.apply_point(at);
-        if (fixed.rotation > 0) t.cos = 1, t.sin = 0;
-        if (fixed.scale > 0) t.scale = 1;
+    if (held.first && (held.fixed.rotation > 0 || held.fixed.scale > 0)) {
+        const vec2 at = held.first->generic_point(), taken_to = t.apply_point(at);
+        if (held.fixed.rotation > 0) t.cos = 1, t.sin = 0;
+        if (held.fixed.scale > 0) t.scale = 1;
         t.translate(taken_to - t.apply_point(at));
     }
-    const bool slides = fixed.translation == 1 && total.translation == 2;
-    const internal_geometry* held = first_holding_member(set, slides, whose);
-    if (!held) return;
-    const vec2 at = slides ? held->generic_point() : held_point(set, *held, whose);
-    const vec2 drift = t.apply_point(at) - at;
-    if (slides) {
-        const vec2 normal = perp(held->line_direction());
-        t.translate(-dot(drift, normal) * normal);
-    } else if (fixed.translation == total.translation) {
-        t.translate(-drift);
+    if (const internal_geometry* line = held.slide_line) {
+        const vec2 at = line->generic_point(), normal = perp(line->line_direction());
+        t.translate(-dot(t.apply_point(at) - at, normal) * normal);
+    } else if (held.pivot) {
+        t.translate(*held.pivot - t.apply_point(*held.pivot));
     }
 }
 
-// The motions that `restrict_to_fixed_members` keeps, in the same cases, while fixed members alone hold the
-// set: stand-ins are tied to what they stand for by constraints of their own.
+// The motions that `restrict_to_fixed_members` keeps while fixed members alone hold the set, where its shift
+// is held or slides: stand-ins are tied to what they stand for by constraints of their own.
 std::optional<motion_left> held_motion_of(const scalable_set_g_node& set) {
-    const body_freedoms fixed = set.holding_freedoms(stand_ins::all);
-    if (fixed.sum() == 0 || set.fixed_freedoms() != fixed) return std::nullopt;
-    const body_freedoms total = set.total_freedoms();
-    if (total == fixed) return motion_left{};
-    const bool slides = fixed.translation == 1 && total.translation == 2;
-    const internal_geometry* held = first_holding_member(set, slides, stand_ins::all);
-    if (!held) return std::nullopt;
-    motion_left left{.turns = fixed.rotation == 0, .scales = fixed.scale == 0, .pivot = {}};
-    if (slides)
-        left.slide_line = held;
-    else if (fixed.translation == total.translation)
-        left.pivot = held_point(set, *held, stand_ins::all);
-    else
-        return std::nullopt;
-    return left;
+    const holding held = holding_of(set, stand_ins::all);
+    if (!held.holds() || set.fixed_freedoms() != held.fixed) return std::nullopt;
+    if (held.holds_all()) return motion_left{};
+    if (!held.slide_line && !held.pivot) return std::nullopt;
+    return motion_left{.turns = held.total.rotation > held.fixed.rotation,
+                       .scales = held.total.scale > held.fixed.scale,
+                       .pivot = held.pivot,
+                       .slide_line = held.slide_line};
 }
 
-// Takes from t what would carry the one member that holds a rigid set away: a point or circle leaves the set
-// a turn about it, a line a slide along it, and any other member nothing.
+// What one member that holds a rigid set leaves of its motion: a point or circle a turn about it, a line a
+// slide along it, and any other member nothing.
+motion_left left_by_member(const g_node& only) {
+    if (only.is_line()) return {.turns = false, .scales = false, .pivot = {}, .slide_line = &only.geometry()};
+    if (!is_point_or_circle(only.kind())) return {};
+    return {.turns = true, .scales = false, .pivot = only.geometry().generic_point()};
+}
+
+// Takes from t what would carry that member away.
 void hold_member(const g_node& only, transform& t) {
-    if (!only.is_line() && !is_point_or_circle(only.kind())) return void(t = {});
-    const internal_geometry& held = only.geometry();
-    const vec2 drift = t.apply_point(held.generic_point()) - held.generic_point();
-    if (only.is_line()) {
-        const vec2 along = held.line_direction();
-        t = transform::translation_by(dot(drift, along) * along);
+    const motion_left left = left_by_member(only);
+    if (const internal_geometry* line = left.slide_line) {
+        const vec2 at = line->generic_point(), along = line->line_direction();
+        t = transform::translation_by(dot(t.apply_point(at) - at, along) * along);
+    } else if (left.pivot) {
+        t.translate(-(t.apply_point(*left.pivot) - *left.pivot));
     } else {
-        t.translate(-drift);
+        t = {};
     }
 }
 
 // The same for the set's fixed members; more than one leave it nothing. One that a numeric solve has freed,
-// while a fixed copy identical to it stands in for it, still holds the set as it did.
+// while a fixed copy identical to it stands in for it, is held by its tie to the copy and holds nothing.
 void hold_fixed_members(const set_g_node& set, transform& t) {
     if (set.fixed_member_count == 0) return;
     if (!set.single_fixed_member) return void(t = {});
-    hold_member(*set.single_fixed_member, t);
+    if (set.single_fixed_member->is_fixed_geometry()) hold_member(*set.single_fixed_member, t);
 }
 
 bool follows_scaling(const g_node& member) {
@@ -220,10 +243,7 @@ void set_g_node::share_pivot_with(g_node& node) const {
 std::optional<motion_left> set_g_node::held_motion() const {
     const g_node* only = single_fixed_member;
     if (fixed_member_count != 1 || !only || !only->is_fixed_geometry()) return std::nullopt;
-    if (only->is_line())
-        return motion_left{.turns = false, .scales = false, .pivot = {}, .slide_line = &only->geometry()};
-    if (!is_point_or_circle(only->kind())) return motion_left{};
-    return motion_left{.turns = true, .scales = false, .pivot = only->geometry().generic_point()};
+    return left_by_member(*only);
 }
 
 transform set_g_node::followed_motion(const transform& asked) const {

@@ -40,6 +40,9 @@ public:
     virtual transform followed_motion(const transform& asked) const;
     // The motion that `followed_motion` leaves, when fixed members of the set hold it.
     virtual std::optional<motion_left> held_motion() const;
+    // The fixed members leave the set no motion at all, where they lie: two at one place leave a turn about
+    // it, and lines that all run one way a slide along them.
+    virtual bool held_by_fixed_members() const;
 
     void unlink() override;
     void reset_internal_geometry() override;
@@ -117,7 +120,7 @@ public:
     transform carried_motion(const transform& asked) const;
     std::optional<motion_left> held_motion() const override;
     // The fixed members take all four freedoms, and stay in the set.
-    bool held_by_fixed_members() const { return fixed_freedoms() == similarity_freedoms; }
+    bool held_by_fixed_members() const override { return fixed_freedoms() == similarity_freedoms; }
     // Two fixed members make a set fixed geometry, yet two that hold a scalable set in place may leave it a
     // scale or a turn about the one point they keep, as two lines leave it a scale about where they cross:
     // that point, for such a set.

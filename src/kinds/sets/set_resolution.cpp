@@ -4,6 +4,7 @@
 #include "curves/pairs/mirror.h"
 #include "curves/placement/edge_record.h"
 #include "geometry/internal_geometry.h"
+#include "graph/class_ids.h"
 #include "kinds/sets/set_node.h"
 #include "kinds/sets/set_splits.h"
 #include "kinds/sets/set_ties.h"
@@ -69,9 +70,25 @@ bool set_g_node::resolve(node_list& resolved, node_list& unknown, constraint_rin
     return true;
 }
 
+namespace {
+
+// A free line drawn on a fixed line of its set has that line's direction for good, so what its angular
+// constraints reach is placed from it, as from fixed geometry: they are left for that.
+bool directed_by_a_fixed_line(const set_g_node& set, const g_node& member) {
+    if (!member.is_line() || !is_effectively_free(member)) return false;
+    for (half_edge& edge : member.attached_edges())
+        if (!edge.constraint().retired && !edge.constraint().is_angular()) return false;
+    for (const g_node& other : set.members)
+        if (other.is_line() && other.is_fixed_geometry() && same_geometry_by_ids(other, member)) return true;
+    return false;
+}
+
+} // namespace
+
 void set_g_node::mark_resolved_status(node_status s) {
     for (g_node& member : members)
-        if (has_live_constraint(member)) member.mark_resolved_status(s);
+        if (has_live_constraint(member) && !directed_by_a_fixed_line(*this, member))
+            member.mark_resolved_status(s);
 }
 
 void set_g_node::requeue_neighbours(node_list& unknown) {

@@ -86,25 +86,17 @@ void set_scales(const subproblem& sub, g_node& node, derivative_record& record) 
     }
 }
 
-// A scalable set that its fixed members keep in place moves only by the scale or the turn about their point
-// that they leave it. A set that one fixed member of its own holds otherwise moves as that member lets it: a
-// slide along the line that holds it is stepped along the axis nearer to that line.
+// A set that its fixed members hold moves only as they let it: a scalable set that they keep in place by the
+// scale or the turn about their point that they leave it; a slide along the line that holds a set is stepped
+// along the axis nearer to that line.
 void hold_what_fixed_members_take(const subproblem& sub, member_record& record) {
     const auto* set = node_cast<set_g_node>(*record.node);
     if (!set) return;
-    const auto* scalable = node_cast<scalable_set_g_node>(*set);
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
-    if (scalable && frees_held_set(sub, *scalable)) {
-        const body_freedoms left = scalable->remaining_freedoms();
-        hold(x_shift_freedom), hold(y_shift_freedom);
-        if (left.rotation == 0) hold(rotation_freedom_index(sub, *set));
-        if (left.scale == 0) hold(scale_freedom);
-        return;
-    }
     const std::optional<motion_left> left = set->held_motion();
     if (!left) return;
     if (!left->turns) hold(rotation_freedom_index(sub, *set));
-    if (scalable && !left->scales) hold(scale_freedom);
+    if (node_cast<scalable_set_g_node>(*set) && !left->scales) hold(scale_freedom);
     if (!left->slide_line) return hold(x_shift_freedom), hold(y_shift_freedom);
     const vec2 along = left->slide_line->line_direction();
     record.derivatives.slide = along;
@@ -157,7 +149,10 @@ set_anchor make_set_anchor(g_node& fixed) {
     else
         place = std::make_unique<internal_line>(shape.line_point(), shape.line_direction());
 
-    set_anchor anchor{&fixed, new g_node(part.unknown_list, std::move(place))};
+    set_anchor anchor;
+    anchor.fixed_node = &fixed;
+    anchor.copy = new g_node(part.unknown_list, std::move(place));
+    anchor.fixed_place = shape.mode_transform();
     g_node& copy = *anchor.copy;
     copy.reset_solving_state();
     copy.clear_class_ids();
@@ -298,6 +293,8 @@ void subproblem_release_anchors(subproblem& sub) {
             constraint->unlink();
         }
         replace_fixed_member(sub, *anchor.copy, *anchor.fixed_node);
+        // The tie held it to its copy only as closely as the solve comes; fixed, it goes back to its place.
+        anchor.fixed_node->geometry().set_mode_transform(anchor.fixed_place);
         anchor.fixed_node->set_fixity(fixed_state::fixed);
         if (!sub.released_anchor_copies)
             sub.released_anchor_copies = std::make_unique<node_list>(anchor.copy->owner_partition());

@@ -136,6 +136,11 @@ bool rigid_cluster_node::install(node_list& revisit) {
     return true;
 }
 
+// The cluster stays in the plan, so that the statuses of a failure still reach its constraints through it.
+// Every solve pass begins by making each node of the plan resolved again, so a lowered status alone would not
+// last: the mark is what keeps the cluster from moving what the set now places. Erasing the cluster instead,
+// with its constraints handed to the set's numeric solve, reads some failing drags as over defined and fails
+// some that solve with the cluster kept.
 void rigid_cluster_node::withdraw() {
     withdrawn_ = true;
     demote_resolved();

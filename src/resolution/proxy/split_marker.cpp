@@ -126,6 +126,9 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     if (!motion.is_identity(precision::rounding)) {
         keyed_walk_visitor mover(motion, keeps_direction, nullptr, !request.move,
                                  std::min(copy_.current_mode_word(), source.current_mode_word()));
+        // The walk brings the copy onto the geometry it stands for, which is solved already: through the set
+        // it may reach that geometry by a constraint to another member, and carry it on by the same motion.
+        mover.leave_alone(&source, nullptr);
         visit_component(copy_, mover);
         if (request.mark_changed) mark_changed();
     }

@@ -1,5 +1,6 @@
 #include "cascade/implied/zero_diamond/diamond.h"
 #include "cascade/match/contact_sides.h"
+#include "cascade/match/end_record.h"
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/match.h"
 #include "geometry/relations/distances.h"
@@ -92,6 +93,26 @@ void imply_parallel_tangents(const diamond& d, rule_context& rule) {
         rule.imply(d_type::parallel, d.l(), d.m());
 }
 
+// The same constraint end, with its contact where the circle touches now rather than at a help point.
+end_record touching_now(end_record seen) {
+    seen.data = nullptr;
+    return seen;
+}
+
+// How the circles of a tangent diamond lie against its lines. Their contacts on one side of the line of
+// centres make the lines one line; a help point marks where the host means a contact to end, which can lie
+// across that line from where the circle touches now, so the lines are taken for one only where the circles
+// as they stand say so too.
+tangent_sides tangent_diamond_sides(const diamond& d) {
+    const end_record p_l(d.l_p.reversed()), p_m(d.m_p.reversed()), q_m(d.m_q.reversed()),
+        q_l(d.l_q.reversed());
+    const tangent_sides sides = tangent_side_classification(p_l, p_m, q_m, q_l);
+    if (sides != tangent_sides::same_side) return sides;
+    const tangent_sides now = tangent_side_classification(touching_now(p_l), touching_now(p_m),
+                                                          touching_now(q_m), touching_now(q_l));
+    return now == tangent_sides::same_side ? now : tangent_sides::undecided;
+}
+
 void mark_contradiction(const diamond& d, const diamond_nodes& nodes, const link_list& evidence) {
     mark_unresolvable({nodes.x, nodes.y, nodes.p, nodes.q}, {d.l_p, d.l_q, d.m_p, d.m_q});
     for (link witness : evidence) mark_unresolvable({witness.from, witness}, {witness});
@@ -107,8 +128,7 @@ void resolve_diamond(const diamond& d, rule_context& rule) {
     if (!d.l_p.attached() || !d.l_q.attached() || !d.m_p.attached() || !d.m_q.attached()) return;
     if (identical(d.l(), d.m()) || identical(d.p(), d.q())) return;
     if (d.p().is_circle()) {
-        const tangent_sides sides = tangent_side_classification(d.l_p.reversed(), d.m_p.reversed(),
-                                                                d.m_q.reversed(), d.l_q.reversed());
+        const tangent_sides sides = tangent_diamond_sides(d);
         if (sides == tangent_sides::opposite_sides) imply_parallel_tangents(d, rule);
         if (sides != tangent_sides::same_side) return;
     }
