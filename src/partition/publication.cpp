@@ -181,9 +181,10 @@ public:
     // list's order, the constraints with help positions, if asked to: measuring makes no help position.
     // Where the walk before it found the constraints out of the graph, in the list's order, and none has
     // moved in or out since, `known_detached` has them, and the walk leaves the half-edges unread.
+    // A closing verification moves nothing back: it only lowers what it finds broken.
     verification(partition& p, bool judge, bool finds_help_positions,
-                 const constraint_stack* known_detached = nullptr)
-        : judge_(judge) {
+                 const constraint_stack* known_detached = nullptr, bool moves_back = true)
+        : judge_(judge), moves_back_(moves_back) {
         if (known_detached) {
             const auto& detached = known_detached->oldest_first();
             int next = 0;
@@ -249,12 +250,13 @@ private:
     }
 
     void reject(d_node_base& constraint, g_node* first, g_node* second, bool move_back) {
-        if (first) first->walk_parameters(move_back, second, second != nullptr, nullptr);
+        if (first && moves_back_) first->walk_parameters(move_back, second, second != nullptr, nullptr);
         constraint.lower_status(node_status::not_consistent_unknown);
         confirmed = all_hold = false;
     }
 
     bool judge_;
+    bool moves_back_;
 };
 
 struct recheck_outcome {
@@ -275,17 +277,19 @@ struct findings_for_recheck {
 // Moving geometry back may break further constraints, hence a second round. The first round finds the host's
 // constraints with help positions, if asked to. It takes the constraints out of the graph from the
 // publication, as nothing between them moves one in or out; the second round, after geometry has gone back,
-// finds them again.
+// finds them again. What the second round moves back may break a constraint in turn: a closing measurement,
+// which moves nothing, reports each one still broken not consistent.
 recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& published,
                         bool finds_help_positions = false) {
     recheck_outcome outcome;
     bool something_broke = published.broken;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
+        const bool closing = round == 2;
         verification checked(p, judge, round == 0 && finds_help_positions,
-                             round == 0 ? &published.detached : nullptr);
+                             round == 0 ? &published.detached : nullptr, /*moves_back=*/!closing);
         if (round == 0) outcome.with_help_positions = std::move(checked.with_help_positions);
         outcome.result.all_hold = checked.all_hold;
-        if (checked.confirmed && !something_broke) break;
+        if (checked.confirmed && (closing || !something_broke)) break;
         store_public_statuses(p);
         something_broke = update_detached_statuses(p);
         outcome.result.republished = true;
