@@ -82,8 +82,6 @@ public:
     bool accept_term(half_edge& term) override { return term.is_attached(); }
     bool enter_internal_unknown(half_edge&) override { return true; }
     bool follow_unknown_entry(half_edge& entry) override { return entry.is_attached(); }
-    bool accept_sub_node(g_node&) override { return false; }
-    bool accept_proxied_node(g_node&) override { return false; }
 
 private:
     bool note_length(d_node_base& length) { return counted_.set(length) && (lengths_.push(&length), true); }
