@@ -261,6 +261,12 @@ private:
     bool dependent_open_ = false;
 };
 
+// A point at `at`, or a line through it.
+bool passes_through(const g_node& geometry, vec2 at) {
+    if (geometry.is_point()) return distance(geometry.geometry().point_point(), at) < res_linear();
+    return geometry.is_line() && point_on_line(geometry.geometry(), at);
+}
+
 // Held geometry through the pivot, a point there or a line through it, goes onto itself as the set scales
 // about the pivot, so every distance of a member from it scales with the set. When that scale is all the set
 // has left, a tie of no length to such geometry is met only where the set has shrunk to nothing, unless it
@@ -276,11 +282,7 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, half_edge& edge) {
     if (!no_length) return false;
     const std::optional<vec2> pivot = set.pivot_left_by_fixed_members();
     if (!pivot) return false;
-    const g_node& far = edge.far_node();
-    const bool through_pivot = far.is_point()  ? distance(far.geometry().point_point(), *pivot) < res_linear()
-                               : far.is_line() ? point_on_line(far.geometry(), *pivot)
-                                               : false;
-    return through_pivot && !constraint.check_satisfied();
+    return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
 }
 
 class scalable_set_analysis {
