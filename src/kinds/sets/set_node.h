@@ -161,9 +161,9 @@ inline std::optional<vec2> pivot_left_by_fixed_members(const g_node& node) {
     return set ? set->pivot_left_by_fixed_members() : std::nullopt;
 }
 
-// Whether the constraint at the member's end of `edge` ties it to held geometry through the pivot by a tie of
-// no length that does not hold, which the set could meet only by shrinking to nothing: for a set that has
-// only its scale left, such a tie is over defined.
+// Whether the constraint of `edge`, taken at the member's end, is a tie of no length that does not hold to
+// geometry through the pivot, a point there or a line through it, while the set has only its scale left: the
+// set could meet it only by shrinking to nothing, so that a tie to held geometry is over defined.
 bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge);
 
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
