@@ -267,24 +267,6 @@ bool passes_through(const g_node& geometry, vec2 at) {
     return geometry.is_line() && point_on_line(geometry.geometry(), at);
 }
 
-// Held geometry through the pivot, a point there or a line through it, goes onto itself as the set scales
-// about the pivot, so every distance of a member from it scales with the set. When that scale is all the set
-// has left, a tie of no length to such geometry is met only where the set has shrunk to nothing, unless it
-// holds already.
-bool only_a_collapse_meets(const scalable_set_g_node& set, half_edge& edge) {
-    const body_freedoms left = set.remaining_freedoms();
-    if (left.scale == 0 || left.rotation > 0 || left.translation > 0) return false;
-    d_node& constraint = edge.constraint();
-    const bool no_length =
-        constraint.is(d_type::coincident) || constraint.is(d_type::concentric) ||
-        constraint.is(d_type::tangent) ||
-        (constraint.is(d_type::distance) && std::abs(constraint.current_value()) < res_linear());
-    if (!no_length) return false;
-    const std::optional<vec2> pivot = set.pivot_left_by_fixed_members();
-    if (!pivot) return false;
-    return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
-}
-
 class scalable_set_analysis {
 public:
     explicit scalable_set_analysis(const scalable_set_g_node& set)
@@ -406,6 +388,24 @@ private:
 };
 
 } // namespace
+
+// Held geometry through the pivot, a point there or a line through it, goes onto itself as the set scales
+// about the pivot, so every distance of a member from it scales with the set. When that scale is all the set
+// has left, a tie of no length to such geometry is met only where the set has shrunk to nothing, unless it
+// holds already.
+bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge) {
+    const body_freedoms left = set.remaining_freedoms();
+    if (left.scale == 0 || left.rotation > 0 || left.translation > 0) return false;
+    d_node& constraint = edge.constraint();
+    const bool no_length =
+        constraint.is(d_type::coincident) || constraint.is(d_type::concentric) ||
+        constraint.is(d_type::tangent) ||
+        (constraint.is(d_type::distance) && std::abs(constraint.current_value()) < res_linear());
+    if (!no_length) return false;
+    const std::optional<vec2> pivot = set.pivot_left_by_fixed_members();
+    if (!pivot) return false;
+    return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
+}
 
 solve_code set_g_node::solvability(g_node** representative, edge_stack*, bool) {
     if (representative) *representative = this;
