@@ -211,12 +211,13 @@ void set_g_node::refresh_mode_transform(bool keep) {
 
 bool set_g_node::jig(iteration_limit& counter, double size) {
     if (is_fixed_or_frozen()) return false;
-    const double ratio = counter.ratio();
-    counter.next();
     // The one fixed member that a numeric solve has freed, while a fixed copy holds its place, still says
     // where the set may go.
     const std::optional<motion_left> left =
         single_fixed_member ? motion_left_by_member(*single_fixed_member) : held_motion();
+    if (left && left->holds_still()) return false;
+    const double ratio = counter.ratio();
+    counter.next();
     const std::optional<transform> within = left ? jig_within(*left, ratio * size) : std::nullopt;
     compose_transform(within.value_or(make_jig_transform({}, ratio, size, true, true).motion), false);
     return true;
