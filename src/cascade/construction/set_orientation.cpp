@@ -17,11 +17,12 @@
 namespace rkn {
 namespace {
 
-// Fixed geometry leaves it no freedom to turn.
+// Fixed geometry leaves it no freedom to turn, as do fixed members that leave a set no turn.
 bool is_anchored(g_node& node) {
+    if (is_anchor(node)) return true;
     const auto* set = node.is(geometry_kind::set) ? node_cast<set_g_node>(node) : nullptr;
-    return is_anchor(node) ||
-           (set && (set->fixed_member_count > 1 || is_a(set->single_fixed_member, kinds::curve)));
+    const std::optional<motion_left> left = set ? set->held_motion() : std::nullopt;
+    return left && !left->turns;
 }
 
 bool has_fixed_direction(g_node& set) {

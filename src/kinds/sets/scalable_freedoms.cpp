@@ -3,6 +3,7 @@
 // turn and shifts, without the scale.
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
+#include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
 
 #include <algorithm>
@@ -55,6 +56,31 @@ body_freedoms freedoms_of(const node_list& members, Counts counts) {
     return {.scale = !lines_concurrent(lines, point), .rotation = 1, .translation = can_slide ? 1 : 2};
 }
 
+bool any_member(const g_node&) { return true; }
+
+// What the members that `holds` counts leave a rigid body of its motion, once they stay where they lie:
+// nothing to leave when none of them counts, and nothing left when what they leave moves no member, as a
+// slide along the lines of a set that has only parallel lines.
+template <class Counts>
+std::optional<motion_left> rigid_motion_left_by(const node_list& members, Counts holds) {
+    const g_node *line = nullptr, *centre = nullptr;
+    bool any = false;
+    for (const g_node& member : members) {
+        if (!holds(member)) continue;
+        any = true;
+        if (!line && member.is_line()) line = &member;
+        if (!centre && is_point_or_circle(member.kind())) centre = &member;
+    }
+    if (!any) return std::nullopt;
+    const body_freedoms taken = freedoms_of(members, holds), total = freedoms_of(members, any_member);
+    if (taken.rotation >= total.rotation && taken.translation >= total.translation) return motion_left{};
+    if (line && taken.translation < similarity_freedoms.translation)
+        return motion_left{.turns = false, .scales = false, .pivot = {}, .slide_line = &line->geometry()};
+    if (centre && taken.rotation < similarity_freedoms.rotation)
+        return motion_left{.turns = true, .scales = false, .pivot = centre->geometry().generic_point()};
+    return motion_left{};
+}
+
 // The point that every one of them keeps, of those that keep one.
 std::optional<vec2> common_point(const node_list& members) {
     std::optional<vec2> crossing;
@@ -69,8 +95,6 @@ std::optional<vec2> common_point(const node_list& members) {
     }
     return crossing;
 }
-
-bool any_member(const g_node&) { return true; }
 
 bool stands_for(const g_node& copy, const g_node& node) {
     for (const g_node* source = copy.proxied_node(); source; source = source->proxied_node())
@@ -101,12 +125,34 @@ bool holds_its_set(const g_node& member, stand_ins whose) {
     return true;
 }
 
+std::optional<motion_left> set_g_node::held_motion() const {
+    return rigid_motion_left_by(members, [](const g_node& member) { return member.is_fixed_geometry(); });
+}
+
+std::optional<motion_left> set_g_node::motion_left_by_holders(stand_ins whose) const {
+    return rigid_motion_left_by(members,
+                                [whose](const g_node& member) { return holds_its_set(member, whose); });
+}
+
+std::optional<motion_left> set_g_node::motion_left_by_member(const g_node& holder) const {
+    return rigid_motion_left_by(members, [&holder](const g_node& member) { return &member == &holder; });
+}
+
 bool set_g_node::held_by_fixed_members() const {
     if (is_fixed_geometry()) return true;
-    const body_freedoms fixed =
-        freedoms_of(members, [](const g_node& member) { return member.is_fixed_geometry(); });
-    return fixed.rotation == similarity_freedoms.rotation &&
-           fixed.translation == similarity_freedoms.translation;
+    const std::optional<motion_left> left = held_motion();
+    return left && left->holds_still();
+}
+
+freedom_split set_g_node::freedoms() const {
+    constexpr int of_a_body = 3;
+    if (is_fixed_geometry()) return {.open = 0, .rigid = of_a_body};
+    // A member that follows fixed geometry holds the set as fixed geometry would.
+    const std::optional<motion_left> left = rigid_motion_left_by(members, [](const g_node& member) {
+        return member.is_fixed_geometry() || depends_on_fixed_node(member);
+    });
+    const int open = !left ? of_a_body : int(left->turns) + int(left->slide_line != nullptr);
+    return {.open = open, .rigid = of_a_body - open};
 }
 
 body_freedoms scalable_set_g_node::total_freedoms() const { return freedoms_of(members, any_member); }
@@ -132,6 +178,12 @@ std::optional<vec2> scalable_set_g_node::pivot_left_by_fixed_members() const {
     const body_freedoms total = total_freedoms(), fixed = fixed_freedoms();
     if (fixed.translation < total.translation || fixed == total) return std::nullopt;
     return common_point(members);
+}
+
+bool scalable_set_g_node::is_fixed_or_frozen() const {
+    if (fixed_level() != fixed_state::free) return true;
+    if (!single_fixed_member) return is_fixed();
+    return !single_fixed_member->is_line() && !is_point_or_circle(single_fixed_member->kind());
 }
 
 freedom_split scalable_set_g_node::freedoms() const {

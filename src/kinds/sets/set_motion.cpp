@@ -16,16 +16,16 @@ namespace rkn {
 
 namespace {
 
-// The jig that leaves the one fixed member of a set where it is.
-std::optional<transform> jig_about(const g_node& fixed, double amount) {
-    const internal_geometry& shape = fixed.geometry();
-    if (fixed.is_line()) {
+// The jig that leaves the members that hold a set where they are: a slide along the line that they leave
+// it, or a turn about the centre that they keep.
+std::optional<transform> jig_within(const motion_left& left, double amount) {
+    if (const internal_geometry* line = left.slide_line) {
         const double unit = std::sqrt(res_linear() * length_tolerance() / res_epsilon);
-        return transform::translation_by(1.1235349 * unit * amount * shape.line_direction());
+        return transform::translation_by(1.1235349 * unit * amount * line->line_direction());
     }
-    if (!is_point_or_circle(fixed.kind())) return std::nullopt;
+    if (!left.pivot) return std::nullopt;
     const double angle = 1.435782123 * amount / 21959.04834;
-    return transform::rotation_about(shape.generic_point(), std::sin(angle), std::cos(angle));
+    return transform::rotation_about(*left.pivot, std::sin(angle), std::cos(angle));
 }
 
 // One step must not shrink a set to nothing.
@@ -122,33 +122,17 @@ std::optional<motion_left> held_motion_of(const scalable_set_g_node& set) {
                        .slide_line = held.slide_line};
 }
 
-// What one member that holds a rigid set leaves of its motion: a point or circle a turn about it, a line a
-// slide along it, and any other member nothing.
-motion_left left_by_member(const g_node& only) {
-    if (only.is_line()) return {.turns = false, .scales = false, .pivot = {}, .slide_line = &only.geometry()};
-    if (!is_point_or_circle(only.kind())) return {};
-    return {.turns = true, .scales = false, .pivot = only.geometry().generic_point()};
-}
-
-// Takes from t what would carry that member away.
-void hold_member(const g_node& only, transform& t) {
-    const motion_left left = left_by_member(only);
-    if (const internal_geometry* line = left.slide_line) {
+// Takes from t what would carry the members that hold a rigid set away.
+void keep_within(const std::optional<motion_left>& left, transform& t) {
+    if (!left) return;
+    if (const internal_geometry* line = left->slide_line) {
         const vec2 at = line->generic_point(), along = line->line_direction();
         t = transform::translation_by(dot(t.apply_point(at) - at, along) * along);
-    } else if (left.pivot) {
-        t.translate(*left.pivot - t.apply_point(*left.pivot));
+    } else if (left->pivot) {
+        t.translate(*left->pivot - t.apply_point(*left->pivot));
     } else {
         t = {};
     }
-}
-
-// The same for the set's fixed members; more than one leave it nothing. One that a numeric solve has freed,
-// while a fixed copy identical to it stands in for it, is held by its tie to the copy and holds nothing.
-void hold_fixed_members(const set_g_node& set, transform& t) {
-    if (set.fixed_member_count == 0) return;
-    if (!set.single_fixed_member) return void(t = {});
-    if (set.single_fixed_member->is_fixed_geometry()) hold_member(*set.single_fixed_member, t);
 }
 
 bool follows_scaling(const g_node& member) {
@@ -189,7 +173,9 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
                 return holds_its_set(member) && !unmoved_by(member.geometry(), t);
             }))
             return;
+        // What leaves the members that hold the set where they are leaves a fixed member's numbers too.
         for (g_node& node : members) {
+            if (node.is_fixed_geometry()) continue;
             store_dragged_transform(node, t);
             node.flags.moved = true;
         }
@@ -205,7 +191,9 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
 
 void set_g_node::compose_transform(const transform& asked, bool account) {
     transform t = asked;
-    hold_fixed_members(*this, t);
+    // A member that a numeric solve has freed, while a fixed copy identical to it stands in for it, is held
+    // by its tie to the copy and holds nothing.
+    keep_within(held_motion(), t);
     for (g_node& node : members)
         if (!node.is_fixed_geometry()) node.compose_transform(t, account);
     g_node::compose_transform(t, account);
@@ -223,11 +211,15 @@ void set_g_node::refresh_mode_transform(bool keep) {
 
 bool set_g_node::jig(iteration_limit& counter, double size) {
     if (is_fixed_or_frozen()) return false;
+    // The one fixed member that a numeric solve has freed, while a fixed copy holds its place, still says
+    // where the set may go.
+    const std::optional<motion_left> left =
+        single_fixed_member ? motion_left_by_member(*single_fixed_member) : held_motion();
+    if (left && left->holds_still()) return false;
     const double ratio = counter.ratio();
     counter.next();
-    const auto about_member =
-        single_fixed_member ? jig_about(*single_fixed_member, ratio * size) : std::nullopt;
-    compose_transform(about_member.value_or(make_jig_transform({}, ratio, size, true, true).motion), false);
+    const std::optional<transform> within = left ? jig_within(*left, ratio * size) : std::nullopt;
+    compose_transform(within.value_or(make_jig_transform({}, ratio, size, true, true).motion), false);
     return true;
 }
 
@@ -239,22 +231,9 @@ void set_g_node::share_pivot_with(g_node& node) const {
     if (member && node.member) node.member->derivatives.origin = member->derivatives.origin;
 }
 
-// As `hold_fixed_members` makes it, while that member is still fixed.
-std::optional<motion_left> set_g_node::held_motion() const {
-    const g_node* only = single_fixed_member;
-    if (fixed_member_count != 1 || !only || !only->is_fixed_geometry()) return std::nullopt;
-    return left_by_member(*only);
-}
-
 transform set_g_node::followed_motion(const transform& asked) const {
     transform t = asked;
-    const g_node* holder = nullptr;
-    for (const g_node& node : members) {
-        if (!holds_its_set(node)) continue;
-        if (holder) return {};
-        holder = &node;
-    }
-    if (holder) hold_member(*holder, t);
+    keep_within(motion_left_by_holders(), t);
     return t;
 }
 

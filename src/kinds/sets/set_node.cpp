@@ -66,22 +66,7 @@ void set_g_node::recount_fixed_members() {
 }
 
 bool set_g_node::is_fixed_or_frozen() const {
-    if (fixed_level() != fixed_state::free) return true;
-    if (!single_fixed_member) return is_fixed();
-    // One fixed point, line or circle leaves the set free to turn or to slide.
-    return !single_fixed_member->is_line() && !is_point_or_circle(single_fixed_member->kind());
-}
-
-freedom_split set_g_node::freedoms() const {
-    constexpr int of_a_body = 3;
-    int taken = is_fixed_geometry() ? of_a_body : 0;
-    for (const g_node& member : members) {
-        if (taken >= of_a_body) break;
-        if (member.is_fixed_geometry() || depends_on_fixed_node(member))
-            taken += rigid_freedoms(member.kind());
-    }
-    taken = std::min(taken, of_a_body);
-    return {.open = of_a_body - taken, .rigid = taken};
+    return fixed_level() != fixed_state::free || held_by_fixed_members();
 }
 
 bool set_g_node::has_single_anchor() const {

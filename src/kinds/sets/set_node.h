@@ -17,6 +17,8 @@ struct motion_left {
     bool turns = false, scales = false;
     std::optional<vec2> pivot;
     const internal_geometry* slide_line = nullptr;
+
+    bool holds_still() const { return !turns && !scales && !slide_line; }
 };
 
 class set_g_node : public g_node {
@@ -34,12 +36,17 @@ public:
     void rebuild_member_ties();
     // Lets the cluster search see the one point, line or circle by which the set is fixed.
     void proxy_single_fixed_member(node_list& list, constraint_ring& internal);
-    // What the set can make of a motion asked of it while the members that hold it stay where they are: one
-    // point or circle leaves it a turn about that, one line a slide along it, and more, or another kind,
-    // nothing.
+    // What the set can make of a motion asked of it while the members that hold it stay where they are:
+    // points and circles about one centre leave it a turn about that, lines that all run one way a slide
+    // along them, and anything else nothing.
     virtual transform followed_motion(const transform& asked) const;
-    // The motion that `followed_motion` leaves, when fixed members of the set hold it.
+    // What the fixed members leave the set of its motion, where they lie; none when no member is fixed.
+    // Every reading of whether, and how, a set's fixed members hold it comes from here.
     virtual std::optional<motion_left> held_motion() const;
+    // The same for the members that hold the set, stand-ins for fixed geometry among them.
+    std::optional<motion_left> motion_left_by_holders(stand_ins whose = stand_ins::all) const;
+    // The same for one member alone.
+    std::optional<motion_left> motion_left_by_member(const g_node& holder) const;
     // The fixed members leave the set no motion at all, where they lie: two at one place leave a turn about
     // it, and lines that all run one way a slide along them.
     virtual bool held_by_fixed_members() const;
@@ -50,6 +57,7 @@ public:
     void use_original_control_points() override;
     void recount_fixed_members() override;
     bool is_fixed() const override { return fixed_member_count > 0; }
+    // Fixed or frozen itself, or held still by its fixed members.
     bool is_fixed_or_frozen() const override;
     freedom_split freedoms() const override;
     void set_members_status(node_status s) override;
@@ -128,6 +136,9 @@ public:
     // Members that are dependent curves follow their drivers instead of the set.
     void reevaluate_dependent_members();
 
+    // Two fixed members hold a scalable set as fixed geometry, save where `pivot_left_by_fixed_members`
+    // leaves it a scale or a turn; one point, line or circle leaves it free.
+    bool is_fixed_or_frozen() const override;
     freedom_split freedoms() const override;
     int removed_freedoms() const override;
     void spread_status(node_status code) override;
