@@ -3,6 +3,7 @@
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/incident_queries.h"
+#include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/radius_carrier.h"
@@ -73,6 +74,7 @@ public:
         // What the set keeps by itself asks nothing of it; as an entry it would pass for an equation that
         // places the set, and hand the relation on the other side of a split over as solved.
         if (held_by_its_set(constraint) && !scaled_by_its_set(sub_, constraint)) return true;
+        if (over_defined_by_held_set(edge)) return false;
         // A constraint between two members is met from both ends, and taken from its first.
         const g_node& other = edge.far_node();
         if (&edge != &constraint.first_edge() && !other.is_fixed_or_frozen() && !is_settled(other) &&
@@ -113,6 +115,16 @@ public:
     bool accept_list_constraint(r_node&) override { return through_proxies_; }
 
 private:
+    // A scalable set that the sub-problem holds as its fixed members make it does not take the scale that
+    // they leave it, so a tie of a member to held geometry that only a collapse of the set could meet is over
+    // defined whatever the sub-problem does, as the set's own analysis finds it. As a row it could only be
+    // found dependent, and would take down with it what hangs on the set.
+    bool over_defined_by_held_set(const half_edge& edge) const {
+        const auto* set = node_cast<scalable_set_g_node>(edge.node().parent_set());
+        return set && set->is_fixed_or_frozen() && !frees_held_set(sub_, *set) &&
+               is_held_fixed(edge.far_node()) && only_a_collapse_meets(*set, edge);
+    }
+
     static bool is_held_variable(const g_node& node) {
         const v_node* variable = node_cast<v_node>(node);
         return variable && variable->dimension() && variable->dimension()->value_fixed_by_ends();

@@ -279,15 +279,19 @@ struct findings_for_recheck {
 // publication, as nothing between them moves one in or out; the second round, after geometry has gone back,
 // finds them again. What the second round moves back may break a constraint in turn: a closing measurement,
 // which moves nothing, reports each one still broken not consistent.
+enum class recheck_round { first, second, closing };
+constexpr recheck_round recheck_rounds[] = {recheck_round::first, recheck_round::second,
+                                            recheck_round::closing};
+
 recheck_outcome recheck(partition& p, bool judge, const findings_for_recheck& published,
                         bool finds_help_positions = false) {
     recheck_outcome outcome;
     bool something_broke = published.broken;
-    for (int round = 0; round < 3; ++round) {
-        const bool closing = round == 2;
-        verification checked(p, judge, round == 0 && finds_help_positions,
-                             round == 0 ? &published.detached : nullptr, /*moves_back=*/!closing);
-        if (round == 0) outcome.with_help_positions = std::move(checked.with_help_positions);
+    for (const recheck_round round : recheck_rounds) {
+        const bool first = round == recheck_round::first, closing = round == recheck_round::closing;
+        verification checked(p, judge, first && finds_help_positions, first ? &published.detached : nullptr,
+                             /*moves_back=*/!closing);
+        if (first) outcome.with_help_positions = std::move(checked.with_help_positions);
         outcome.result.all_hold = checked.all_hold;
         if (checked.confirmed && (closing || !something_broke)) break;
         store_public_statuses(p);

@@ -261,26 +261,10 @@ private:
     bool dependent_open_ = false;
 };
 
-// Held geometry through the pivot, a point there or a line through it, goes onto itself as the set scales
-// about the pivot, so every distance of a member from it scales with the set. When that scale is all the set
-// has left, a tie of no length to such geometry is met only where the set has shrunk to nothing, unless it
-// holds already.
-bool only_a_collapse_meets(const scalable_set_g_node& set, half_edge& edge) {
-    const body_freedoms left = set.remaining_freedoms();
-    if (left.scale == 0 || left.rotation > 0 || left.translation > 0) return false;
-    d_node& constraint = edge.constraint();
-    const bool no_length =
-        constraint.is(d_type::coincident) || constraint.is(d_type::concentric) ||
-        constraint.is(d_type::tangent) ||
-        (constraint.is(d_type::distance) && std::abs(constraint.current_value()) < res_linear());
-    if (!no_length) return false;
-    const std::optional<vec2> pivot = set.pivot_left_by_fixed_members();
-    if (!pivot) return false;
-    const g_node& far = edge.far_node();
-    const bool through_pivot = far.is_point()  ? distance(far.geometry().point_point(), *pivot) < res_linear()
-                               : far.is_line() ? point_on_line(far.geometry(), *pivot)
-                                               : false;
-    return through_pivot && !constraint.check_satisfied();
+// A point at `at`, or a line through it.
+bool passes_through(const g_node& geometry, vec2 at) {
+    if (geometry.is_point()) return distance(geometry.geometry().point_point(), at) < res_linear();
+    return geometry.is_line() && point_on_line(geometry.geometry(), at);
 }
 
 class scalable_set_analysis {
@@ -404,6 +388,24 @@ private:
 };
 
 } // namespace
+
+// Held geometry through the pivot, a point there or a line through it, goes onto itself as the set scales
+// about the pivot, so every distance of a member from it scales with the set. When that scale is all the set
+// has left, a tie of no length to such geometry is met only where the set has shrunk to nothing, unless it
+// holds already.
+bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge) {
+    const body_freedoms left = set.remaining_freedoms();
+    if (left.scale == 0 || left.rotation > 0 || left.translation > 0) return false;
+    d_node& constraint = edge.constraint();
+    const bool no_length =
+        constraint.is(d_type::coincident) || constraint.is(d_type::concentric) ||
+        constraint.is(d_type::tangent) ||
+        (constraint.is(d_type::distance) && std::abs(constraint.current_value()) < res_linear());
+    if (!no_length) return false;
+    const std::optional<vec2> pivot = set.pivot_left_by_fixed_members();
+    if (!pivot) return false;
+    return passes_through(edge.far_node(), *pivot) && !constraint.check_satisfied();
+}
 
 solve_code set_g_node::solvability(g_node** representative, edge_stack*, bool) {
     if (representative) *representative = this;

@@ -161,6 +161,11 @@ inline std::optional<vec2> pivot_left_by_fixed_members(const g_node& node) {
     return set ? set->pivot_left_by_fixed_members() : std::nullopt;
 }
 
+// Whether the constraint of `edge`, taken at the member's end, is a tie of no length that does not hold to
+// geometry through the pivot, a point there or a line through it, while the set has only its scale left: the
+// set could meet it only by shrinking to nothing, so that a tie to held geometry is over defined.
+bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge);
+
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
 // A stand-in whose ties have gone over to a free copy of that geometry is held by the copy alone: it holds
 // the set against a motion of the set, but not when a split carries the set together with the copy.

@@ -244,29 +244,32 @@ private:
     // freedom would become that record's unknown, and the member would be left where it stood while the
     // other moved. A constraint between the two holds them together instead.
     bool share(member_record& other, int freedom, relation_class relation, snap move) {
-        if (!other.owns(freedom) || held_by_gauge(other, freedom) || freedom >= record_.freedom_count ||
-            !related(other, *other.node, relation))
+        if (!other.owns(freedom) || held_by_gauge(other, freedom, freedom + 1) ||
+            freedom >= record_.freedom_count || !related(other, *other.node, relation))
             return false;
         snap_onto_source(other, move);
         other.freedoms[freedom].owner = record_.freedoms[freedom].owner;
         return true;
     }
 
-    static bool held_by_gauge(const member_record& other, int freedom) {
-        return other.is_moving() && other.freedoms[freedom].state == freedom_state::gauge;
+    // Whether the gauge holds any of the freedoms from `first` to before `end` of a member that moves.
+    static bool held_by_gauge(const member_record& other, int first, int end) {
+        if (!other.is_moving()) return false;
+        for (int freedom = first; freedom < end; ++freedom)
+            if (other.freedoms[freedom].state == freedom_state::gauge) return true;
+        return false;
     }
 
     bool share_identity(member_record& other) {
         if (!same_cluster(node_, *other.node) || record_.freedom_count == 0 ||
             !related(other, *other.node, relation_class::bundle))
             return false;
-        for (int i = 0; i < std::min(other.freedom_count, record_.freedom_count); ++i)
-            if (held_by_gauge(other, i)) return false;
+        const int shared = std::min(other.freedom_count, record_.freedom_count);
+        if (held_by_gauge(other, 0, shared)) return false;
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
         if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);
         snap_onto_source(other, match_whole);
-        for (int i = 0; i < std::min(other.freedom_count, record_.freedom_count); ++i)
-            other.freedoms[i].owner = record_.freedoms[i].owner;
+        for (int i = 0; i < shared; ++i) other.freedoms[i].owner = record_.freedoms[i].owner;
         return true;
     }
 

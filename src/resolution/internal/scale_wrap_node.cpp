@@ -30,8 +30,6 @@ public:
     bool accept_constraint(half_edge& edge) override {
         return edge.is_attached() && !edge.constraint().is_angular();
     }
-    bool accept_sub_node(g_node&) override { return false; }
-    bool accept_proxied_node(g_node&) override { return false; }
 
 private:
     g_node& owner_;
