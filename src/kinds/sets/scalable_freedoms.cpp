@@ -3,6 +3,7 @@
 // turn and shifts, without the scale.
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/constraints/d_node.h"
 #include "kinds/sets/set_node.h"
 
 #include <algorithm>
@@ -89,6 +90,15 @@ bool tied_to_a_free_copy(const g_node& stand_in) {
     return false;
 }
 
+// A numeric solve has the constraint that ties the stand-in to what it stands for among its equations.
+bool tied_in_solve(const g_node& stand_in) {
+    for (half_edge& edge : stand_in.all_edges())
+        if (&edge.far_node().original_node() == &stand_in.original_node() &&
+            edge.far_node().is_fixed_geometry() && edge.constraint().solver_record())
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool holds_its_set(const g_node& member, stand_ins whose) {
@@ -98,7 +108,7 @@ bool holds_its_set(const g_node& member, stand_ins whose) {
     if (whose == stand_ins::tied_to_fixed_geometry)
         for (const g_node* node = &member; node; node = node->proxied_node())
             if (node->is_a(node_class::cluster_proxy) && tied_to_a_free_copy(*node)) return false;
-    return true;
+    return whose != stand_ins::untied_in_solve || !tied_in_solve(member);
 }
 
 bool set_g_node::held_by_fixed_members() const {
