@@ -5,6 +5,7 @@
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/d_node.h"
 #include "kinds/sets/set_node.h"
+#include "numeric/member_record.h"
 
 #include <algorithm>
 
@@ -90,12 +91,16 @@ bool tied_to_a_free_copy(const g_node& stand_in) {
     return false;
 }
 
-// A numeric solve has the constraint that ties the stand-in to what it stands for among its equations.
+// The numeric solve has built an equation for the constraint that ties the stand-in to the fixed geometry
+// it stands for. Before the equations are built, and where the tie needs none, nothing but the stand-in's
+// own hold keeps it in place.
 bool tied_in_solve(const g_node& stand_in) {
-    for (half_edge& edge : stand_in.all_edges())
-        if (&edge.far_node().original_node() == &stand_in.original_node() &&
-            edge.far_node().is_fixed_geometry() && edge.constraint().solver_record())
+    for (half_edge& edge : stand_in.all_edges()) {
+        const g_node& other = edge.far_node();
+        if (&other.original_node() != &stand_in.original_node() || !other.is_fixed_geometry()) continue;
+        if (const constraint_entry* entry = edge.constraint().solver_record(); entry && entry->equation)
             return true;
+    }
     return false;
 }
 

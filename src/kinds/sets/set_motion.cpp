@@ -109,11 +109,10 @@ void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, sta
     }
 }
 
-// The motions that `restrict_to_fixed_members` keeps in a numeric solve while fixed members alone hold the
-// set, where its shift is held or slides. A stand-in whose tie to what it stands for is one of the solve's
-// equations is held there by the tie and holds nothing; the steps of the solve follow the same rule.
+// The motions that `restrict_to_fixed_members` keeps while fixed members alone hold the set, where its shift
+// is held or slides: stand-ins are tied to what they stand for by constraints of their own.
 std::optional<motion_left> held_motion_of(const scalable_set_g_node& set) {
-    const holding held = holding_of(set, stand_ins::untied_in_solve);
+    const holding held = holding_of(set, stand_ins::all);
     if (!held.holds() || set.fixed_freedoms() != held.fixed) return std::nullopt;
     if (held.holds_all()) return motion_left{};
     if (!held.slide_line && !held.pivot) return std::nullopt;
@@ -306,6 +305,7 @@ bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
 
 void scalable_set_g_node::add_step(std::span<const double> increments) {
     derivative_record& frame = member->derivatives;
+    // The unknowns of the set leave a stand-in whose tie has an equation here to that equation.
     const transform step = take_step(frame, increments, 1 + increments[3] / frame.rotation_scale);
     move_members(motion_held_by(step, stand_ins::untied_in_solve), false);
 }
