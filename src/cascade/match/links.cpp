@@ -23,9 +23,15 @@ bool looks_from_other_end(const g_node& a, const g_node& b) {
 // links.
 [[gnu::always_inline]] inline link_list to_links(const edge_stack& collected, kinds far_kinds) {
     link_list found;
+    // Newest first, as a walk of the stack goes; by bounds held apart from the stack, which the pushes onto
+    // the list cannot be seen not to move.
+    const edge_stack::storage& pushed = collected.oldest_first();
+    half_edge* const* const oldest = pushed.begin();
     // Any kind will do without a look at the far node's, which lies on a cache line of its own.
-    for (half_edge* edge : collected)
+    for (half_edge* const* at = pushed.end(); at != oldest;) {
+        half_edge* edge = *--at;
         if (far_kinds == kinds::any || is_a(edge->far_node(), far_kinds)) found.push_back(link(*edge));
+    }
     return found;
 }
 
