@@ -68,14 +68,13 @@ template <class Wanted, class Walk>
     }
 }
 
-// Where the node has never had a bundle edge, its links are read straight off its ring into the list, from
-// the back: they come newest first, as from the half-edges that `collect_edges` gathers, with the same tests.
-// With `active` the whole ring is read; without, its attached half-edges, which end where the ring does only
-// while none is detached. False, with nothing read, where the ring cannot be read so. Forced inline, as
-// `to_links` is.
-template <class Wanted>
-[[gnu::always_inline]] inline bool read_plain_ring(g_node& node, bool active, Wanted wanted, kinds far_kinds,
-                                                   link_list& found) {
+// Where the node has never had a bundle edge, its links are read straight off its ring, from the back: they
+// come newest first, as from the half-edges that `collect_edges` gathers, with the same tests. With `active`
+// the whole ring is read; without, its attached half-edges, which end where the ring does only while none is
+// detached. `take` is handed each half-edge that passes, and answers true to stop. False, with nothing read,
+// where the ring cannot be read so. Forced inline, as `to_links` is.
+template <class Wanted, class Take>
+[[gnu::always_inline]] inline bool for_each_plain_link(g_node& node, bool active, Wanted wanted, Take take) {
     if (node.may_have_bundle_edges()) return false;
     const edge_range ring = active ? node.all_edges() : node.attached_edges();
     if (ring.size() != node.all_edges().size()) return false;
@@ -84,10 +83,19 @@ template <class Wanted>
     for (int left = ring.size(); left-- > 0; at = at->previous_member()) {
         half_edge& edge = static_cast<half_edge&>(*at);
         if (!wanted(edge) || (active && is_between_fixed_or_redundant(edge.constraint()))) continue;
-        if (same_cluster(node, edge.far_node())) continue;
-        if (far_kinds == kinds::any || is_a(edge.far_node(), far_kinds)) found.push_back(link(edge));
+        if (!same_cluster(node, edge.far_node()) && take(edge)) return true;
     }
     return true;
+}
+
+// The same, into a list of the links that lead to nodes of `far_kinds`.
+template <class Wanted>
+[[gnu::always_inline]] inline bool read_plain_ring(g_node& node, bool active, Wanted wanted, kinds far_kinds,
+                                                   link_list& found) {
+    return for_each_plain_link(node, active, wanted, [&](half_edge& edge) {
+        if (far_kinds == kinds::any || is_a(edge.far_node(), far_kinds)) found.push_back(link(edge));
+        return false;
+    });
 }
 
 link_list to_links(edge_range ring) {
@@ -263,10 +271,19 @@ link link_between(node_ref a, d_type type, node_ref b) {
         const link_list back = links(b, type).inside(a);
         if (back.size() < 2) return back.first().reversed();
     }
+    const auto wanted = [type](const half_edge& edge) { return edge.is(type); };
+    // The newest of the links into the cluster of `b`, as the collected half-edges are searched.
+    half_edge* newest = nullptr;
+    const auto into_b = [&](half_edge& edge) {
+        if (!same_cluster(edge.far_node(), *b)) return false;
+        newest = &edge;
+        return true;
+    };
+    if (for_each_plain_link(*a, false, wanted, into_b)) return newest ? link(*newest) : link();
     edge_stack collected;
     collect_edges(
-        *a, false, [type](const half_edge& edge) { return edge.is(type); },
-        [&](edge_stack& out) { collect_incident_edges_of_type(*a, type, out); }, collected);
+        *a, false, wanted, [&](edge_stack& out) { collect_incident_edges_of_type(*a, type, out); },
+        collected);
     half_edge* edge = first_edge_into_cluster(collected, *b);
     return edge ? link(*edge) : link();
 }
