@@ -6,7 +6,6 @@
 #include "graph/constraints/d_node.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
-#include "numeric/member_record.h"
 
 #include <algorithm>
 
@@ -115,15 +114,16 @@ bool tied_to_a_free_copy(const g_node& stand_in) {
     return false;
 }
 
-// The numeric solve has built an equation for the constraint that ties the stand-in to the fixed geometry
-// it stands for. Before the equations are built, and where the tie needs none, nothing but the stand-in's
-// own hold keeps it in place.
+// The numeric solve counts the constraint that ties the stand-in to the fixed geometry it stands for among
+// its own, whether or not the tie has rows there: a tie without rows is one that the solve's unknowns meet
+// already (a parallel on a turn that the set shares with that geometry), that another of its rows repeats,
+// or that one attempt lets go. Each way the solve has reckoned with it, and a step that held the set at the
+// stand-in would take away the shift that it counted on.
 bool tied_in_solve(const g_node& stand_in) {
     for (half_edge& edge : stand_in.all_edges()) {
         const g_node& other = edge.far_node();
         if (&other.original_node() != &stand_in.original_node() || !other.is_fixed_geometry()) continue;
-        if (const constraint_entry* entry = edge.constraint().solver_record(); entry && entry->equation)
-            return true;
+        if (edge.constraint().solver_record()) return true;
     }
     return false;
 }

@@ -8,8 +8,8 @@
 namespace rkn {
 
 // Which stand-ins of fixed geometry hold a set: all; only those whose ties reach that geometry itself; or,
-// in the steps of a numeric solve, only those whose tie to that geometry has no equation there, for a tie
-// that has one holds its stand-in itself.
+// in the steps of a numeric solve, only those whose tie to that geometry is none of its constraints, for a
+// tie that is one holds its stand-in itself.
 enum class stand_ins { all, tied_to_fixed_geometry, untied_in_solve };
 
 // What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
