@@ -23,8 +23,10 @@ bool has_circle_radius_unknown(const member_record& member) {
 
 } // namespace
 
+// A record merged into another is guarded as well: it takes the step of the same column, and goes on taking
+// it after the other record's radius is held.
 bool is_radius_unknown(const member_record& member, int freedom) {
-    if (member.merged_into || !member.has_unknown(freedom)) return false;
+    if (!member.has_unknown(freedom)) return false;
     if (member.node->is(geometry_kind::circle)) return freedom == circle_radius_freedom;
     return member.node->is_ellipse() && (freedom == major_radius_freedom || freedom == minor_radius_freedom);
 }

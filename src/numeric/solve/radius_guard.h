@@ -8,7 +8,7 @@ namespace rkn {
 class subproblem;
 struct member_record;
 
-// A radius that is an unknown of its own.
+// A radius that the steps of the solve move, whether or not its column is shared with a copy of the circle.
 bool is_radius_unknown(const member_record& member, int freedom);
 
 // The part of `change` that a radius may take: it slows down on its way to a floor just above zero.
