@@ -36,6 +36,13 @@ bool stays_put(const g_node& node) {
     return !node.is_parameter_like() && node.is_fixed_or_frozen() && !pivot_left_by_fixed_members(node);
 }
 
+// A copy hands its status to the node it stands for, so a walk that leaves the copy where it was must leave
+// that node where it was too. The flag marks the copy that its split marker has carried onto the node, but
+// the marker carries every copy of that copy's cluster along with it.
+bool stands_for_its_source(const g_node& proxy) {
+    return proxy.proxy_flag() || proxy.is_a(node_class::member_proxy);
+}
+
 half_edge* giver_of(const half_edge& entry) {
     return static_cast<internal_unknown&>(entry.node()).single_owner();
 }
@@ -126,6 +133,8 @@ bool parameter_walk_visitor::accept_constraint(half_edge& edge) {
     return true;
 }
 
+bool parameter_walk_visitor::accept_proxied_node(g_node& proxy) { return stands_for_its_source(proxy); }
+
 g_node* parameter_walk_visitor::node_behind_constraint(half_edge& edge) {
     const d_node& other_side = *edge.constraint().relation()->next_relation;
     return walk_through_same_parent_set(other_side) ? &other_side.first() : nullptr;
@@ -155,6 +164,8 @@ bool refresh_marked_visitor::visit_node(g_node& node) {
     refresh(node);
     return !stays_put(node);
 }
+
+bool refresh_marked_visitor::accept_proxied_node(g_node& proxy) { return stands_for_its_source(proxy); }
 
 bool refresh_marked_visitor::accept_constraint(half_edge& edge) { return passes_failure_on(edge, false); }
 

@@ -57,7 +57,7 @@ public:
     bool accept_variable_node(half_edge&) override { return true; }
     bool accept_term(half_edge&) override { return true; }
     bool accept_set(g_node&) override { return true; }
-    bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
+    bool accept_proxied_node(g_node& proxy) override;
     g_node* node_behind_constraint(half_edge& edge) override;
     bool accept_resolving_node(g_node& placed) override;
     bool accept_list_constraint(r_node& radius) override;
@@ -82,7 +82,7 @@ public:
     bool accept_variable_node(half_edge&) override { return true; }
     bool accept_term(half_edge&) override { return true; }
     bool accept_set(g_node&) override { return true; }
-    bool accept_proxied_node(g_node& proxy) override { return proxy.proxy_flag(); }
+    bool accept_proxied_node(g_node& proxy) override;
     bool accept_resolving_node(g_node& placed) override;
     bool enter_internal_unknown(half_edge& arrived_by) override { return scaled_lengths_.enter(arrived_by); }
     bool follow_unknown_entry(half_edge& entry) override { return scaled_lengths_.follows(entry); }
