@@ -23,9 +23,15 @@ bool looks_from_other_end(const g_node& a, const g_node& b) {
 // links.
 [[gnu::always_inline]] inline link_list to_links(const edge_stack& collected, kinds far_kinds) {
     link_list found;
+    // Newest first, as a walk of the stack goes; by bounds held apart from the stack, which the pushes onto
+    // the list cannot be seen not to move.
+    const edge_stack::storage& pushed = collected.oldest_first();
+    half_edge* const* const oldest = pushed.begin();
     // Any kind will do without a look at the far node's, which lies on a cache line of its own.
-    for (half_edge* edge : collected)
+    for (half_edge* const* at = pushed.end(); at != oldest;) {
+        half_edge* edge = *--at;
         if (far_kinds == kinds::any || is_a(edge->far_node(), far_kinds)) found.push_back(link(*edge));
+    }
     return found;
 }
 
@@ -60,6 +66,36 @@ template <class Wanted, class Walk>
             out.push(&edge);
         }
     }
+}
+
+// Where the node has never had a bundle edge, its links are read straight off its ring, from the back: they
+// come newest first, as from the half-edges that `collect_edges` gathers, with the same tests. With `active`
+// the whole ring is read; without, its attached half-edges, which end where the ring does only while none is
+// detached. `take` is handed each half-edge that passes, and answers true to stop. False, with nothing read,
+// where the ring cannot be read so. Forced inline, as `to_links` is.
+template <class Wanted, class Take>
+[[gnu::always_inline]] inline bool for_each_plain_link(g_node& node, bool active, Wanted wanted, Take take) {
+    if (node.may_have_bundle_edges()) return false;
+    const edge_range ring = active ? node.all_edges() : node.attached_edges();
+    if (ring.size() != node.all_edges().size()) return false;
+    if (ring.empty()) return true;
+    ring_member* at = ring.front().previous_member();
+    for (int left = ring.size(); left-- > 0; at = at->previous_member()) {
+        half_edge& edge = static_cast<half_edge&>(*at);
+        if (!wanted(edge) || (active && is_between_fixed_or_redundant(edge.constraint()))) continue;
+        if (!same_cluster(node, edge.far_node()) && take(edge)) return true;
+    }
+    return true;
+}
+
+// The same, into a list of the links that lead to nodes of `far_kinds`.
+template <class Wanted>
+[[gnu::always_inline]] inline bool read_plain_ring(g_node& node, bool active, Wanted wanted, kinds far_kinds,
+                                                   link_list& found) {
+    return for_each_plain_link(node, active, wanted, [&](half_edge& edge) {
+        if (far_kinds == kinds::any || is_a(edge.far_node(), far_kinds)) found.push_back(link(edge));
+        return false;
+    });
 }
 
 link_list to_links(edge_range ring) {
@@ -171,51 +207,58 @@ link_list link_index::select(const link_list& candidates, std::size_t first_plac
 }
 
 link_list links(node_ref node, d_type type, kinds far_kinds) {
+    const auto wanted = [type](const half_edge& edge) { return edge.is(type); };
+    if (link_list found; node && read_plain_ring(*node, false, wanted, far_kinds, found)) return found;
     edge_stack collected;
     if (node)
         collect_edges(
-            *node, false, [type](const half_edge& edge) { return edge.is(type); },
-            [&](edge_stack& out) { collect_incident_edges_of_type(*node, type, out); }, collected);
+            *node, false, wanted, [&](edge_stack& out) { collect_incident_edges_of_type(*node, type, out); },
+            collected);
     return to_links(collected, far_kinds);
 }
 
 link_list links(node_ref node, d_type type, d_type other_type) {
+    const auto wanted = [&](const half_edge& edge) { return edge.is(type) || edge.is(other_type); };
+    if (link_list found; node && read_plain_ring(*node, false, wanted, kinds::any, found)) return found;
     edge_stack collected;
     if (node)
         collect_edges(
-            *node, false, [&](const half_edge& edge) { return edge.is(type) || edge.is(other_type); },
+            *node, false, wanted,
             [&](edge_stack& out) { collect_incident_edges_of_two_types(*node, type, other_type, out); },
             collected);
     return newest_first(collected);
 }
 
 link_list links(node_ref node, std::initializer_list<d_type> types) {
+    const auto wanted = [types](const half_edge& edge) {
+        return std::find(types.begin(), types.end(), edge.holder_type()) != types.end();
+    };
+    if (link_list found; node && read_plain_ring(*node, false, wanted, kinds::any, found)) return found;
     edge_stack collected;
     if (node)
         collect_edges(
-            *node, false,
-            [types](const half_edge& edge) {
-                return std::find(types.begin(), types.end(), edge.holder_type()) != types.end();
-            },
-            [&](edge_stack& out) { out = incident_edges(*node, types); }, collected);
+            *node, false, wanted, [&](edge_stack& out) { out = incident_edges(*node, types); }, collected);
     return newest_first(collected);
 }
 
 link_list all_links(node_ref node) {
+    const auto wanted = [](const half_edge&) { return true; };
+    if (link_list found; node && read_plain_ring(*node, false, wanted, kinds::any, found)) return found;
     edge_stack collected;
     if (node)
         collect_edges(
-            *node, false, [](const half_edge&) { return true; },
-            [&](edge_stack& out) { collect_incident_edges(*node, out); }, collected);
+            *node, false, wanted, [&](edge_stack& out) { collect_incident_edges(*node, out); }, collected);
     return newest_first(collected);
 }
 
 link_list active_links(node_ref node, d_type type, kinds far_kinds) {
+    const auto wanted = [type](const half_edge& edge) { return edge.is(type); };
+    if (link_list found; node && read_plain_ring(*node, true, wanted, far_kinds, found)) return found;
     edge_stack collected;
     if (node)
         collect_edges(
-            *node, true, [type](const half_edge& edge) { return edge.is(type); },
-            [&](edge_stack& out) { collect_active_edges_of_type(*node, type, out); }, collected);
+            *node, true, wanted, [&](edge_stack& out) { collect_active_edges_of_type(*node, type, out); },
+            collected);
     return to_links(collected, far_kinds);
 }
 
@@ -228,10 +271,19 @@ link link_between(node_ref a, d_type type, node_ref b) {
         const link_list back = links(b, type).inside(a);
         if (back.size() < 2) return back.first().reversed();
     }
+    const auto wanted = [type](const half_edge& edge) { return edge.is(type); };
+    // The newest of the links into the cluster of `b`, as the collected half-edges are searched.
+    half_edge* newest = nullptr;
+    const auto into_b = [&](half_edge& edge) {
+        if (!same_cluster(edge.far_node(), *b)) return false;
+        newest = &edge;
+        return true;
+    };
+    if (for_each_plain_link(*a, false, wanted, into_b)) return newest ? link(*newest) : link();
     edge_stack collected;
     collect_edges(
-        *a, false, [type](const half_edge& edge) { return edge.is(type); },
-        [&](edge_stack& out) { collect_incident_edges_of_type(*a, type, out); }, collected);
+        *a, false, wanted, [&](edge_stack& out) { collect_incident_edges_of_type(*a, type, out); },
+        collected);
     half_edge* edge = first_edge_into_cluster(collected, *b);
     return edge ? link(*edge) : link();
 }

@@ -3,8 +3,10 @@
 // turn and shifts, without the scale.
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/constraints/d_node.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
+#include "numeric/member_record.h"
 
 #include <algorithm>
 
@@ -107,6 +109,19 @@ bool tied_to_a_free_copy(const g_node& stand_in) {
     return false;
 }
 
+// The numeric solve has built an equation for the constraint that ties the stand-in to the fixed geometry
+// it stands for. Before the equations are built, and where the tie needs none, nothing but the stand-in's
+// own hold keeps it in place.
+bool tied_in_solve(const g_node& stand_in) {
+    for (half_edge& edge : stand_in.all_edges()) {
+        const g_node& other = edge.far_node();
+        if (&other.original_node() != &stand_in.original_node() || !other.is_fixed_geometry()) continue;
+        if (const constraint_entry* entry = edge.constraint().solver_record(); entry && entry->equation)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool holds_its_set(const g_node& member, stand_ins whose) {
@@ -116,7 +131,7 @@ bool holds_its_set(const g_node& member, stand_ins whose) {
     if (whose == stand_ins::tied_to_fixed_geometry)
         for (const g_node* node = &member; node; node = node->proxied_node())
             if (node->is_a(node_class::cluster_proxy) && tied_to_a_free_copy(*node)) return false;
-    return true;
+    return whose != stand_ins::untied_in_solve || !tied_in_solve(member);
 }
 
 std::optional<motion_left> set_g_node::held_motion() const {

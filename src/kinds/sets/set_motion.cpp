@@ -291,7 +291,9 @@ bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
 
 void scalable_set_g_node::add_step(std::span<const double> increments) {
     derivative_record& frame = member->derivatives;
-    compose_transform(take_step(frame, increments, 1 + increments[3] / frame.rotation_scale), false);
+    // The unknowns of the set leave a stand-in whose tie has an equation here to that equation.
+    const transform step = take_step(frame, increments, 1 + increments[3] / frame.rotation_scale);
+    move_members(motion_held_by(step, stand_ins::untied_in_solve), false);
 }
 
 } // namespace rkn

@@ -7,8 +7,10 @@
 
 namespace rkn {
 
-// Which stand-ins of fixed geometry hold a set: all, or only those whose ties reach that geometry itself.
-enum class stand_ins { all, tied_to_fixed_geometry };
+// Which stand-ins of fixed geometry hold a set: all; only those whose ties reach that geometry itself; or,
+// in the steps of a numeric solve, only those whose tie to that geometry has no equation there, for a tie
+// that has one holds its stand-in itself.
+enum class stand_ins { all, tied_to_fixed_geometry, untied_in_solve };
 
 // What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
 // point that they keep; or it slides along the lines that hold it, all one way, and a scalable set may scale
