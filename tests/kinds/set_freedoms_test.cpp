@@ -167,7 +167,9 @@ TEST(SetFreedoms, FixedMembersLeaveATurnASlideOrNothing) {
     for (const auto& figure : figures) {
         SCOPED_TRACE(figure.name);
         host h(figure.sketch);
-        const auto& set = *node_cast<set_g_node>(*h.g("s"));
+        // An evaluation counts the fixed members afresh before it reads them.
+        auto& set = *node_cast<set_g_node>(*h.g("s"));
+        set.recount_fixed_members();
         const std::optional<motion_left> motion = set.held_motion();
         ASSERT_EQ(kind_of(motion), figure.expected);
 
@@ -185,7 +187,8 @@ TEST(SetFreedoms, FixedMembersLeaveATurnASlideOrNothing) {
         std::string scalable_sketch = figure.sketch;
         scalable_sketch.replace(scalable_sketch.rfind("set s"), 5, "scalable_set s");
         host hs(scalable_sketch.c_str());
-        const auto& scalable = *node_cast<scalable_set_g_node>(*hs.g("s"));
+        auto& scalable = *node_cast<scalable_set_g_node>(*hs.g("s"));
+        scalable.recount_fixed_members();
         const std::optional<motion_left> scalable_motion = scalable.held_motion();
         ASSERT_EQ(kind_of(scalable_motion), reading.expected);
         const bool held = reading.expected == left::held_still;
