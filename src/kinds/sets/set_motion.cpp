@@ -39,8 +39,8 @@ void limit_scale_step(const g_node& set, transform& t) {
 }
 
 // The point that the members that hold a set keep, where they hold all its shift: the centre of a point or a
-// circle, else where two of the lines cross, which a scale about it leaves on themselves, else a point of
-// the one line, whose scale about it moves the others along it.
+// circle, else where two of the lines cross, else a point of the one line. A scale about it leaves each of
+// them on itself.
 template <class Holds>
 std::optional<vec2> kept_point(const set_g_node& set, Holds holds) {
     const internal_geometry* first_line = nullptr;
