@@ -44,6 +44,12 @@ bool frees_held_set(const subproblem& sub, const g_node& node) {
 
 namespace {
 
+// Fixed geometry, or a set that its fixed members keep in place where this sub-problem holds it as they make
+// it.
+bool held_in_place(const subproblem& sub, const g_node& node) {
+    return node.is_fixed_or_frozen() || (pivot_left_by_fixed_members(node) && !frees_held_set(sub, node));
+}
+
 // Sorts a component into what can move, what holds it, and the constraints between them.
 class gathering_visitor final : public component_visitor {
 public:
@@ -57,7 +63,7 @@ public:
     bool visit_node(g_node& node) override {
         if (is_settled(node)) return true;
         // Fixed members can hold a scalable set in place and leave it a scale, which is then an unknown.
-        if (node.is_fixed_or_frozen() && !frees_held_set(sub_, node)) return add(fixed_members, node), false;
+        if (held_in_place(sub_, node)) return add(fixed_members, node), false;
         if (is_held_variable(node)) return add(fixed_members, node), true;
         if (in_plain_set(node)) return true;
         if (!node.parent_set()) add(members, node);
@@ -121,8 +127,8 @@ private:
     // found dependent, and would take down with it what hangs on the set.
     bool over_defined_by_held_set(const half_edge& edge) const {
         const auto* set = node_cast<scalable_set_g_node>(edge.node().parent_set());
-        return set && set->is_fixed_or_frozen() && !frees_held_set(sub_, *set) &&
-               is_held_fixed(edge.far_node()) && only_a_collapse_meets(*set, edge);
+        return set && held_in_place(sub_, *set) && is_held_fixed(edge.far_node()) &&
+               only_a_collapse_meets(*set, edge);
     }
 
     static bool is_held_variable(const g_node& node) {

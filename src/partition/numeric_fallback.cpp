@@ -1,6 +1,7 @@
 #include "partition/numeric_fallback.h"
 
 #include "host/context.h"
+#include "kinds/sets/set_node.h"
 #include "numeric/statuses.h"
 #include "partition/partition.h"
 #include "resolution/internal/subproblem_node.h"
@@ -12,6 +13,9 @@ namespace rkn {
 bool can_seed_subproblem(const g_node& node) {
     if (node.is_a(node_class::internal_unknown)) return false;
     if (node.parent_set()) return true;
+    // A scalable set that its fixed members keep in place is reached from what hangs on it, which a
+    // sub-problem may solve with the set held as they make it.
+    if (pivot_left_by_fixed_members(node)) return false;
     return !node.is_fixed_or_frozen() && !node.is(node_status::non_algebraic) && !node.is_resolved() &&
            (!node.is_parameter_like() || node.is_variable());
 }

@@ -1,5 +1,5 @@
-// What a rigid set's fixed members leave it: one reading, from which the set's motion, its freedom count and
-// whether it is held all follow.
+// What a set's fixed members leave it: one reading, from which the set's motion, its freedom count and
+// whether it is held all follow, for a rigid set and for one that may also scale.
 #include "geometry/internal_geometry.h"
 #include "kinds/sets/set_node.h"
 
@@ -9,83 +9,167 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace rkn::test {
 namespace {
 
-enum class left { nothing_holds, held_still, turn, slide };
+enum class left { nothing_holds, held_still, turn, slide, scale };
 
 left kind_of(const std::optional<motion_left>& motion) {
     if (!motion) return left::nothing_holds;
     if (motion->slide_line) return left::slide;
-    return motion->turns ? left::turn : left::held_still;
+    if (motion->turns) return left::turn;
+    return motion->scales ? left::scale : left::held_still;
 }
 
-// Points and circles about one centre leave a turn about it; lines that all run one way a slide along them;
-// two places, two directions or another kind hold the set still; and so does a turn or a slide that moves
-// none of the members.
+// What the fixed members leave a set that may scale: its motion, whether that scales it, and the freedoms
+// it keeps.
+struct scalable_reading {
+    left expected;
+    bool scales;
+    int open;
+    vec2 pivot_or_direction;
+};
+
+// Whether a motion leaves a member where it lies: a point on itself, a circle on its centre at its size, a
+// line along itself.
+bool leaves_in_place(const transform& t, const internal_geometry& member) {
+    constexpr double tolerance = 1e-9;
+    if (member.is_line()) {
+        const vec2 at = member.line_point(), along = member.line_direction();
+        return std::abs(cross(along, t.apply_point(at) - at)) < tolerance &&
+               std::abs(cross(along, t.rotate_vector(along))) < tolerance;
+    }
+    const bool keeps_size = !member.is_circle() || std::abs(t.scale - 1) < tolerance;
+    return distance(t.apply_point(member.generic_point()), member.generic_point()) < tolerance && keeps_size;
+}
+
+void expect_motion(const std::optional<motion_left>& motion, left expected, vec2 pivot_or_direction) {
+    if (expected == left::turn || expected == left::scale) {
+        ASSERT_TRUE(motion->pivot);
+        EXPECT_TRUE(lies_at(*motion->pivot, pivot_or_direction));
+    }
+    if (expected == left::slide) {
+        const vec2 along = motion->slide_line->line_direction();
+        EXPECT_NEAR(std::abs(cross(along, pivot_or_direction)), 0, 1e-12);
+    }
+}
+
+// Points and circles about one centre leave a turn about it, and a scalable set a scale too, unless a circle
+// keeps its size; lines that all run one way a slide along them, and a scale about a point of them unless
+// two lie apart; lines through one point, a point among them, a scale about it; two places, two directions
+// or another kind hold the set still; and so does a turn, a slide or a scale that moves none of the members.
 TEST(SetFreedoms, FixedMembersLeaveATurnASlideOrNothing) {
     const struct {
         const char* name;
         const char* sketch;
         left expected;
         vec2 pivot_or_direction;
+        scalable_reading scalable;
     } figures[] = {
-        {"no fixed member", "point a 1 2 \n point b 4 2 \n set s a b", left::nothing_holds, {}},
-        {"a point", "point a 1 2 \n point b 4 2 \n fix a \n set s a b", left::turn, {1, 2}},
-        {"a circle", "circle c 1 2 3 \n point b 4 2 \n fix c \n set s c b", left::turn, {1, 2}},
-        {"a line", "line l 0 2 1 0 \n point b 4 3 \n fix l \n set s l b", left::slide, {1, 0}},
-        {"an ellipse", "ellipse e 1 2 1 0 3 2 \n point b 4 3 \n fix e \n set s e b", left::held_still, {}},
+        {"no fixed member",
+         "point a 1 2 \n point b 4 2 \n set s a b",
+         left::nothing_holds,
+         {},
+         {left::nothing_holds, true, 4, {}}},
+        {"a point",
+         "point a 1 2 \n point b 4 2 \n fix a \n set s a b",
+         left::turn,
+         {1, 2},
+         {left::turn, true, 2, {1, 2}}},
+        {"a circle",
+         "circle c 1 2 3 \n point b 4 2 \n fix c \n set s c b",
+         left::turn,
+         {1, 2},
+         {left::turn, false, 1, {1, 2}}},
+        {"a line",
+         "line l 0 2 1 0 \n point b 4 3 \n fix l \n set s l b",
+         left::slide,
+         {1, 0},
+         {left::slide, true, 2, {1, 0}}},
+        {"an ellipse",
+         "ellipse e 1 2 1 0 3 2 \n point b 4 3 \n fix e \n set s e b",
+         left::held_still,
+         {},
+         {left::held_still, false, 0, {}}},
         {"two points at one place",
          "point a 1 2 \n point c 1 2 \n point b 4 2 \n fix a c \n set s a c b",
          left::turn,
-         {1, 2}},
+         {1, 2},
+         {left::turn, true, 2, {1, 2}}},
         {"a point and a circle about it",
          "point a 1 2 \n circle c 1 2 5 \n point b 4 2 \n fix a c \n set s a c b",
          left::turn,
-         {1, 2}},
+         {1, 2},
+         {left::turn, false, 1, {1, 2}}},
         {"two points apart",
          "point a 1 2 \n point c 1 5 \n point b 4 2 \n fix a c \n set s a c b",
          left::held_still,
-         {}},
+         {},
+         {left::held_still, false, 0, {}}},
         {"two parallel lines apart",
          "line l 0 2 1 0 \n line m 0 -2 -1 0 \n point b 4 3 \n fix l m \n set s l m b",
          left::slide,
-         {1, 0}},
+         {1, 0},
+         {left::slide, false, 1, {1, 0}}},
         {"two lines along one line",
          "line l 0 2 1 0 \n line m 7 2 1 0 \n point b 4 3 \n fix l m \n set s l m b",
          left::slide,
-         {1, 0}},
+         {1, 0},
+         {left::slide, true, 2, {1, 0}}},
         {"two crossing lines",
          "line l 0 2 1 0 \n line m 3 0 0 1 \n point b 4 3 \n fix l m \n set s l m b",
          left::held_still,
-         {}},
+         {},
+         {left::scale, true, 1, {3, 2}}},
         {"a point and a line through it",
          "point a 1 2 \n line l 1 2 1 1 \n point b 4 3 \n fix a l \n set s a l b",
          left::held_still,
-         {}},
+         {},
+         {left::scale, true, 1, {1, 2}}},
+        {"a line and a point on it away from where the line is given",
+         "line l 3 4 1 1 \n point a 1 2 \n point b 4 3 \n fix a l \n set s l a b",
+         left::held_still,
+         {},
+         {left::scale, true, 1, {1, 2}}},
         {"a point and a line apart",
          "point a 1 5 \n line l 0 2 1 0 \n point b 4 3 \n fix a l \n set s a l b",
          left::held_still,
-         {}},
+         {},
+         {left::held_still, false, 0, {}}},
         {"a point with a free point on it",
          "point a 1 2 \n point b 1 2 \n fix a \n set s a b",
          left::held_still,
-         {}},
+         {},
+         {left::held_still, false, 0, {}}},
         {"a point with a free circle about it",
          "point a 1 2 \n circle c 1 2 4 \n fix a \n set s a c",
          left::held_still,
-         {}},
+         {},
+         {left::scale, true, 1, {1, 2}}},
+        {"a circle with a free circle about it",
+         "circle c 1 2 3 \n circle d 1 2 4 \n fix c \n set s c d",
+         left::held_still,
+         {},
+         {left::held_still, false, 0, {}}},
         {"a line with a free parallel line",
          "line l 0 2 1 0 \n line m 0 6 1 0 \n fix l \n set s l m",
          left::held_still,
-         {}},
-        {"a line alone", "line l 0 2 1 0 \n fix l \n set s l", left::held_still, {}},
+         {},
+         {left::scale, true, 1, {0, 2}}},
+        {"a line alone",
+         "line l 0 2 1 0 \n fix l \n set s l",
+         left::held_still,
+         {},
+         {left::held_still, false, 0, {}}},
     };
     for (const auto& figure : figures) {
         SCOPED_TRACE(figure.name);
         host h(figure.sketch);
-        const auto& set = *node_cast<set_g_node>(*h.g("s"));
+        // An evaluation counts the fixed members afresh before it reads them.
+        auto& set = *node_cast<set_g_node>(*h.g("s"));
+        set.recount_fixed_members();
         const std::optional<motion_left> motion = set.held_motion();
         ASSERT_EQ(kind_of(motion), figure.expected);
 
@@ -96,13 +180,43 @@ TEST(SetFreedoms, FixedMembersLeaveATurnASlideOrNothing) {
         EXPECT_EQ(set.freedoms().open, open);
         EXPECT_EQ(set.freedoms().rigid, 3 - open);
         EXPECT_EQ(kind_of(set.motion_left_by_holders()), figure.expected);
+        expect_motion(motion, figure.expected, figure.pivot_or_direction);
 
-        if (figure.expected == left::turn) {
-            EXPECT_TRUE(lies_at(*motion->pivot, figure.pivot_or_direction));
+        SCOPED_TRACE("scalable");
+        const scalable_reading& reading = figure.scalable;
+        std::string scalable_sketch = figure.sketch;
+        scalable_sketch.replace(scalable_sketch.rfind("set s"), 5, "scalable_set s");
+        host hs(scalable_sketch.c_str());
+        auto& scalable = *node_cast<scalable_set_g_node>(*hs.g("s"));
+        scalable.recount_fixed_members();
+        const std::optional<motion_left> scalable_motion = scalable.held_motion();
+        ASSERT_EQ(kind_of(scalable_motion), reading.expected);
+        const bool held = reading.expected == left::held_still;
+        EXPECT_EQ(scalable.held_by_fixed_members(), held);
+        EXPECT_EQ(scalable.is_fixed_or_frozen(), held);
+        EXPECT_EQ(scalable.freedoms().open, reading.open);
+        EXPECT_EQ(scalable.remaining_freedoms().sum(), reading.open);
+        if (scalable_motion) {
+            EXPECT_EQ(scalable_motion->scales, reading.scales);
         }
-        if (figure.expected == left::slide) {
-            const vec2 along = motion->slide_line->line_direction();
-            EXPECT_NEAR(std::abs(cross(along, figure.pivot_or_direction)), 0, 1e-12);
+        expect_motion(scalable_motion, reading.expected, reading.pivot_or_direction);
+
+        const bool kept_at_a_point = scalable.fixed_member_count >= 2 &&
+                                     (reading.expected == left::turn || reading.expected == left::scale);
+        EXPECT_EQ(scalable.pivot_left_by_fixed_members().has_value(), kept_at_a_point);
+        if (kept_at_a_point) {
+            EXPECT_TRUE(lies_at(*scalable.pivot_left_by_fixed_members(), reading.pivot_or_direction));
+        }
+
+        // A turn, a scale and a shift all at once: what the set makes of it moves no fixed member.
+        transform asked = transform::rotation(0.3);
+        asked.scale_about({}, 1.5);
+        asked.translate({2, -1});
+        const transform followed = scalable.followed_motion(asked);
+        for (const g_node& member : scalable.members) {
+            if (member.is_fixed_geometry()) {
+                EXPECT_TRUE(leaves_in_place(followed, member.geometry()));
+            }
         }
     }
 }

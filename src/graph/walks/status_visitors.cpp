@@ -5,7 +5,6 @@
 #include "graph/constraints/kinds/relation.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
-#include "kinds/sets/set_node.h"
 #include "resolution/proxy/internal_unknown.h"
 
 namespace rkn {
@@ -30,11 +29,8 @@ bool has_own_status(const g_node& placed) {
 }
 
 // Held where it is as its set sees it: a frozen member of a free set moves with the set, so a walk goes on
-// through it to the set and the rest of its body. A scalable set that its fixed members keep in place still
-// takes the scale or the turn they leave it in a numeric solve, so a walk goes on through it too.
-bool stays_put(const g_node& node) {
-    return !node.is_parameter_like() && node.is_fixed_or_frozen() && !pivot_left_by_fixed_members(node);
-}
+// through it to the set and the rest of its body.
+bool stays_put(const g_node& node) { return !node.is_parameter_like() && node.is_fixed_or_frozen(); }
 
 // A copy hands its status to the node it stands for, so a walk that leaves the copy where it was must leave
 // that node where it was too. The flag marks the copy that its split marker has carried onto the node, but
@@ -155,7 +151,7 @@ bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
 
 void refresh_marked_visitor::refresh(g_node& node) {
     if (!deferred_.is_set(node)) return;
-    if (!node.is_fixed_or_frozen() || pivot_left_by_fixed_members(node)) node.refresh_mode_transform(true);
+    if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
     deferred_.clear(node);
 }
 

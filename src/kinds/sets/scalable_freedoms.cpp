@@ -21,6 +21,10 @@ bool all_alike(const shapes& group, Same same) {
     return std::adjacent_find(group.begin(), group.end(), differ) == group.end();
 }
 
+bool same_carrier(const internal_geometry& a, const internal_geometry& b) {
+    return directions_parallel(a, b) && point_on_line(a, b.line_point());
+}
+
 bool all_points_coincide(const shapes& points) {
     return all_alike(points, [](const auto& a, const auto& b) { return points_coincide(a, b); });
 }
@@ -43,6 +47,11 @@ body_freedoms freedoms_of(const node_list& members, Counts counts) {
     for (const g_node& member : members) {
         if (!counts(member)) continue;
         if (!member.is_line() && !is_point_or_circle(member.kind())) return similarity_freedoms;
+        // A line that lies along another is the same line to a motion: it meets no other line in a point.
+        if (member.is_line() && std::any_of(lines.begin(), lines.end(), [&](const internal_geometry* line) {
+                return same_carrier(*line, member.geometry());
+            }))
+            continue;
         (member.is_line() ? lines : centres).push_back(&member.geometry());
         has_radius = has_radius || (member.is_circle() && member.geometry().circle_radius() >= res_linear());
     }
@@ -80,21 +89,6 @@ std::optional<motion_left> rigid_motion_left_by(const node_list& members, Counts
     if (centre && taken.rotation < similarity_freedoms.rotation)
         return motion_left{.turns = true, .scales = false, .pivot = centre->geometry().generic_point()};
     return motion_left{};
-}
-
-// The point that every one of them keeps, of those that keep one.
-std::optional<vec2> common_point(const node_list& members) {
-    std::optional<vec2> crossing;
-    const internal_geometry* first_line = nullptr;
-    for (const g_node& member : members) {
-        if (!member.is_fixed_geometry()) continue;
-        if (!member.is_line()) return member.geometry().generic_point();
-        if (!first_line)
-            first_line = &member.geometry();
-        else if (!crossing)
-            crossing = line_line_intersection(*first_line, member.geometry());
-    }
-    return crossing;
 }
 
 bool stands_for(const g_node& copy, const g_node& node) {
@@ -190,15 +184,8 @@ body_freedoms scalable_set_g_node::remaining_freedoms() const {
 
 std::optional<vec2> scalable_set_g_node::pivot_left_by_fixed_members() const {
     if (fixed_level() != fixed_state::free || fixed_member_count < 2) return std::nullopt;
-    const body_freedoms total = total_freedoms(), fixed = fixed_freedoms();
-    if (fixed.translation < total.translation || fixed == total) return std::nullopt;
-    return common_point(members);
-}
-
-bool scalable_set_g_node::is_fixed_or_frozen() const {
-    if (fixed_level() != fixed_state::free) return true;
-    if (!single_fixed_member) return is_fixed();
-    return !single_fixed_member->is_line() && !is_point_or_circle(single_fixed_member->kind());
+    const std::optional<motion_left> left = held_motion();
+    return left && !left->slide_line ? left->pivot : std::nullopt;
 }
 
 freedom_split scalable_set_g_node::freedoms() const {

@@ -38,31 +38,30 @@ void limit_scale_step(const g_node& set, transform& t) {
     if (recorded >= res_angular() && recorded * asked < least) t.scale = least / recorded;
 }
 
-const internal_geometry* first_holding_member(const set_g_node& set, bool line_only,
-                                              stand_ins whose = stand_ins::all) {
-    for (const g_node& member : set.members)
-        if (holds_its_set(member, whose) && (!line_only || member.is_line())) return &member.geometry();
-    return nullptr;
-}
-
-// Where holding lines that cross meet, which a scale about that point leaves on themselves; else a point
-// of the holding member.
-vec2 held_point(const set_g_node& set, const internal_geometry& held, stand_ins whose) {
-    if (!held.is_line()) return held.generic_point();
+// The point that the members that hold a set keep, where they hold all its shift: the centre of a point or a
+// circle, else where two of the lines cross, else a point of the one line. A scale about it leaves each of
+// them on itself.
+template <class Holds>
+std::optional<vec2> kept_point(const set_g_node& set, Holds holds) {
+    const internal_geometry* first_line = nullptr;
+    std::optional<vec2> crossing;
     for (const g_node& member : set.members) {
-        if (!member.is_line() || &member.geometry() == &held || !holds_its_set(member, whose)) continue;
-        if (const std::optional<vec2> crossing = line_line_intersection(held, member.geometry()))
-            return *crossing;
+        if (!holds(member)) continue;
+        if (!member.is_line()) return member.geometry().generic_point();
+        if (!first_line)
+            first_line = &member.geometry();
+        else if (!crossing)
+            crossing = line_line_intersection(*first_line, member.geometry());
     }
-    return held.generic_point();
+    if (crossing) return crossing;
+    return first_line ? std::optional(first_line->generic_point()) : std::nullopt;
 }
 
-// How the members that `whose` counts as holding a scalable set hold it.
+// How the members that `holds` counts hold a scalable set.
 struct holding {
     body_freedoms fixed, total;
     const internal_geometry* first = nullptr; // the first member that holds it
-    // What they leave of its shift: a slide along this line, or none about this point; with neither, all
-    // of it.
+    // What they leave of its shift: a slide along this line, or none about this point.
     const internal_geometry* slide_line = nullptr;
     std::optional<vec2> pivot;
 
@@ -70,21 +69,28 @@ struct holding {
     bool holds_all() const { return total == fixed; }
 };
 
-holding holding_of(const scalable_set_g_node& set, stand_ins whose) {
+template <class Holds>
+holding holding_of(const scalable_set_g_node& set, const body_freedoms& fixed, Holds holds) {
     holding found;
-    found.fixed = set.holding_freedoms(whose);
+    found.fixed = fixed;
     if (!found.holds()) return found;
     found.total = set.total_freedoms();
     if (found.holds_all()) return found;
-    found.first = first_holding_member(set, false, whose);
-    const bool slides = found.fixed.translation == 1 && found.total.translation == 2;
-    const internal_geometry* held = slides ? first_holding_member(set, true, whose) : found.first;
-    if (!held) return found;
-    if (slides)
-        found.slide_line = held;
-    else if (found.fixed.translation == found.total.translation)
-        found.pivot = held_point(set, *held, whose);
+    for (const g_node& member : set.members) {
+        if (!holds(member)) continue;
+        if (!found.first) found.first = &member.geometry();
+        if (!found.slide_line && member.is_line()) found.slide_line = &member.geometry();
+    }
+    // Fixed members that take one shift of two are lines that all run one way.
+    if (found.fixed.translation == 1 && found.total.translation == 2) return found;
+    found.slide_line = nullptr;
+    found.pivot = kept_point(set, holds);
     return found;
+}
+
+holding holding_of(const scalable_set_g_node& set, stand_ins whose) {
+    return holding_of(set, set.holding_freedoms(whose),
+                      [whose](const g_node& member) { return holds_its_set(member, whose); });
 }
 
 // Takes from t what would carry the other members away from the fixed ones.
@@ -109,13 +115,14 @@ void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, sta
     }
 }
 
-// The motions that `restrict_to_fixed_members` keeps while fixed members alone hold the set, where its shift
-// is held or slides: stand-ins are tied to what they stand for by constraints of their own.
+// The motions that `restrict_to_fixed_members` keeps while the fixed members alone hold the set: a turn, a
+// scale or both about the point that they keep, or a slide along their lines with a scale about a point of
+// them; or nothing, where what they leave moves none of the members.
 std::optional<motion_left> held_motion_of(const scalable_set_g_node& set) {
-    const holding held = holding_of(set, stand_ins::all);
-    if (!held.holds() || set.fixed_freedoms() != held.fixed) return std::nullopt;
+    const holding held = holding_of(set, set.fixed_freedoms(),
+                                    [](const g_node& member) { return member.is_fixed_geometry(); });
+    if (!held.holds()) return std::nullopt;
     if (held.holds_all()) return motion_left{};
-    if (!held.slide_line && !held.pivot) return std::nullopt;
     return motion_left{.turns = held.total.rotation > held.fixed.rotation,
                        .scales = held.total.scale > held.fixed.scale,
                        .pivot = held.pivot,

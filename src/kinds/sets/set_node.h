@@ -13,8 +13,8 @@ namespace rkn {
 enum class stand_ins { all, tied_to_fixed_geometry, untied_in_solve };
 
 // What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
-// point that they keep; or it slides along the one line that holds it alone, and scales about a point of that
-// line; or it keeps still.
+// point that they keep; or it slides along the lines that hold it, all one way, and a scalable set may scale
+// about a point of them; or it keeps still.
 struct motion_left {
     bool turns = false, scales = false;
     std::optional<vec2> pivot;
@@ -129,18 +129,12 @@ public:
     // What the set makes of a motion that carries it, held by the stand-ins tied to fixed geometry.
     transform carried_motion(const transform& asked) const;
     std::optional<motion_left> held_motion() const override;
-    // The fixed members take all four freedoms, and stay in the set.
-    bool held_by_fixed_members() const override { return fixed_freedoms() == similarity_freedoms; }
-    // Two fixed members make a set fixed geometry, yet two that hold a scalable set in place may leave it a
-    // scale or a turn about the one point they keep, as two lines leave it a scale about where they cross:
-    // that point, for such a set.
+    // Two or more fixed members that keep a scalable set in place may leave it a scale or a turn about the
+    // one point they keep, as two lines leave it a scale about where they cross: that point, for such a set.
     std::optional<vec2> pivot_left_by_fixed_members() const;
     // Members that are dependent curves follow their drivers instead of the set.
     void reevaluate_dependent_members();
 
-    // Two fixed members hold a scalable set as fixed geometry, save where `pivot_left_by_fixed_members`
-    // leaves it a scale or a turn; one point, line or circle leaves it free.
-    bool is_fixed_or_frozen() const override;
     freedom_split freedoms() const override;
     int removed_freedoms() const override;
     void spread_status(node_status code) override;

@@ -6,6 +6,7 @@
 #include "graph/edge_walk.h"
 #include "graph/unknowns/e_node.h"
 #include "kinds/offsets/offset_tree.h"
+#include "kinds/sets/set_node.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -43,13 +44,19 @@ node_stack equation_partners_of(const g_node& node) {
     return partners;
 }
 
+// Held where the search finds it: fixed geometry, or a scalable set that its fixed members keep in place,
+// whose scale or turn about their point is left to a numeric solve.
+bool stays_for_the_search(const g_node& node) {
+    return node.is_fixed_or_frozen() || pivot_left_by_fixed_members(node);
+}
+
 class graph_builder {
 public:
     graph_builder(cluster_graph& graph, link_rule rule, traversal_mark& reached)
         : graph_(graph), rule_(rule), reached_(reached) {}
 
     void build(g_node& start) {
-        if (!start.is_fixed_or_frozen()) {
+        if (!stays_for_the_search(start)) {
             open_record(start, false);
             return scan(start, nullptr).run();
         }
@@ -77,7 +84,7 @@ private:
         const auto take_in = [&](g_node& member) {
             if (!records_.insert({&member, &record}).second) return false;
             reached_.set(member);
-            record.held = record.held || member.is_fixed_or_frozen();
+            record.held = record.held || stays_for_the_search(member);
             return true;
         };
         take_in(node);
