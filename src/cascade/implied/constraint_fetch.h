@@ -58,7 +58,7 @@ namespace rkn::constraint_fetch {
 // on. `visited(constraint)` says, from its type and flags alone, whether the visit reads more of it than
 // those; the others get no stage past the first. Forced inline, as `fetch_lines` is.
 template <class Visited>
-[[gnu::always_inline]] inline void ahead(const std::vector<d_node*>& members, std::size_t step,
+[[gnu::always_inline]] inline void ahead(std::span<d_node* const> members, std::size_t step,
                                          Visited visited) {
     constexpr std::size_t distance = node_fetch::stage_distance;
     if (members.size() < fetch_ahead_from) return;

@@ -62,9 +62,16 @@ std::vector<g_node*> members_of_set(node_ref set, kinds wanted) {
                                      : std::vector<g_node*>();
 }
 
-std::vector<d_node*> constraints_of(constraint_ring& list) {
-    if (const std::vector<d_node*>* recorded = recorded_members(list)) return *recorded;
-    return list.snapshot();
+constraint_snapshot constraints_of(constraint_ring& list) {
+    constraint_snapshot found;
+    if (const std::vector<d_node*>* recorded = recorded_members(list)) {
+        found.reserve(static_cast<int>(recorded->size()));
+        for (d_node* constraint : *recorded) found.push_back(constraint);
+        return found;
+    }
+    found.reserve(list.size());
+    for (d_node& constraint : list) found.push_back(&constraint);
+    return found;
 }
 
 typed_constraints constraints_of(constraint_ring& list, d_type type) {

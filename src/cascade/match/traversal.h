@@ -30,7 +30,9 @@ std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds:
 std::vector<g_node*> members_of_set(node_ref set, kinds wanted = kinds::any);
 // Snapshots in ring order too. Those of a partition's long lists are taken from the record of the last walk
 // over them while it still holds them as they stand, without a read of every member.
-std::vector<d_node*> constraints_of(constraint_ring& list);
+constexpr int constraint_snapshot_room = 64;
+using constraint_snapshot = small_vector<d_node*, constraint_snapshot_room>;
+constraint_snapshot constraints_of(constraint_ring& list);
 // Those of one type, which the rules ask for at every round: most lists hold a few of a type, kept in place.
 using typed_constraints = small_vector<d_node*, 16>;
 typed_constraints constraints_of(constraint_ring& list, d_type type);
