@@ -141,8 +141,6 @@ void half_edge::link(edge_ring& ring) {
     if (summed) ring.carry_sum_over(*this, 1);
 }
 
-void half_edge::note_bundle_edge() { end_node_->note_bundle_edge_linked(); }
-
 void half_edge::unlink() {
     if (!is_linked()) return;
     note_graph_change();
@@ -160,7 +158,6 @@ void half_edge::attach() {
     const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = false;
     move_first();
-    if (is_bundle()) end_node_->note_bundle_edge_linked();
     ring.count(*this, 1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, 1);
@@ -173,7 +170,6 @@ void half_edge::detach() {
     const bool carried = ring.carries_index_over(*this), summed = ring.keeps_current_sum();
     detached_ = true;
     move_last();
-    if (is_bundle()) end_node_->note_bundle_edge_linked();
     ring.count(*this, -1);
     if (carried) ring.restamp_index();
     if (summed) ring.carry_sum_over(*this, -1);

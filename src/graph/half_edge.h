@@ -208,13 +208,12 @@ public:
     bool is_bundle() const { return (holder_bits_ & bundle_bit) != 0; }
     bool merges(relation_class which) const { return (holder_bits_ >> static_cast<int>(which) & 1u) != 0; }
     // A constraint gives these to both its half-edges wherever it sets its type, its bundle flag or its class
-    // bits; until then the copies are stale. (A half-edge is made with its holder's type and no class.)
+    // bits; until then the copies are stale. (A half-edge is made with its holder's type and no class.) The
+    // constraint, not the half-edge, tells the nodes when its half-edges become bundle edges: it knows that
+    // once for both.
     void take_holder_kind(d_type type, bool bundle, std::uint32_t class_bits) {
         holder_type_ = static_cast<std::uint8_t>(type);
-        // A linked bundle edge has told its node already.
-        const bool becomes_bundle = bundle && !is_bundle();
         holder_bits_ = static_cast<std::uint8_t>(class_bits | (bundle ? bundle_bit : 0u));
-        if (becomes_bundle && is_linked()) note_bundle_edge();
     }
 
     // Radius edges and terms have no partner.
@@ -245,9 +244,6 @@ public:
 
 private:
     static constexpr std::uint32_t bundle_bit = 1u << 7;
-
-    // Tells the node of its ring that a bundle edge may be attached to it.
-    void note_bundle_edge();
 
     // First, to fill the padding of the ring member.
     bool detached_ = false;

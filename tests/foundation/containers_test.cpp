@@ -3,6 +3,7 @@
 #include "foundation/pointer_map.h"
 #include "foundation/pointer_set.h"
 #include "foundation/ring_sort.h"
+#include "foundation/short_stable_sort.h"
 #include "foundation/traversal_mark.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,21 @@ TEST(HeapSort, Sorts) {
     std::vector numbers{5, 3, 8, 1, 9, 2, 3};
     heap_sort(numbers);
     EXPECT_EQ(numbers, (std::vector{1, 2, 3, 3, 5, 8, 9}));
+}
+
+// The short sort must give the library's stable order, ties in their first order, on both sides of the length
+// at which it hands over to the library, and on the empty and one-item ranges.
+TEST(ShortStableSort, GivesTheLibrarysStableOrder) {
+    std::mt19937 random(7);
+    for (const int count : {0, 1, 2, 5, 31, 32, 33, 70}) {
+        std::vector<std::pair<int, int>> items; // key, first place
+        for (int i = 0; i < count; ++i) items.emplace_back(static_cast<int>(random() % 4), i);
+        std::vector<std::pair<int, int>> expected = items;
+        const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(expected.begin(), expected.end(), by_key);
+        short_stable_sort(items.begin(), items.end(), by_key);
+        EXPECT_EQ(items, expected) << count << " items";
+    }
 }
 
 // Plain entries are kept inside the queue while they are few, others in a vector: both must come out in the

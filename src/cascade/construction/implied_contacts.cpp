@@ -6,6 +6,7 @@
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
 #include "cascade/match/traversal.h"
+#include "foundation/small_vector.h"
 #include "geometry/pattern_geometry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
@@ -20,6 +21,7 @@
 #include "resolution/internal/structure_node.h"
 
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace rkn {
@@ -52,9 +54,12 @@ private:
     std::optional<vec2> centre_;
 };
 
+// Every circle that no group has reached yet starts one, and most are alone in theirs.
+using circle_group = small_vector<g_node*, 8>;
+
 // In the order in which a walk from `start` along concentric constraints first reaches them.
-std::vector<g_node*> concentric_group(g_node& start, visited_nodes& reached) {
-    std::vector<g_node*> group{&start};
+circle_group concentric_group(g_node& start, visited_nodes& reached) {
+    circle_group group{&start};
     reached.add(start);
     const auto onward = [](g_node* node) {
         std::vector<g_node*> next;
@@ -70,9 +75,10 @@ std::vector<g_node*> concentric_group(g_node& start, visited_nodes& reached) {
     return group;
 }
 
-void prune_normal_tangencies(const std::vector<g_node*>& group) {
+void prune_normal_tangencies(const circle_group& group) {
     tangency_normals normals;
-    for (auto circle = group.rbegin(); circle != group.rend(); ++circle) {
+    for (auto circle = std::make_reverse_iterator(group.end());
+         circle != std::make_reverse_iterator(group.begin()); ++circle) {
         if (!(*circle)->is_circle()) continue;
         const link_list tangencies = tangents_of(*circle);
         const link_list contacts = tangencies.empty() ? link_list() : incidences(*circle);

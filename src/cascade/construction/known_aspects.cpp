@@ -153,7 +153,7 @@ bool knowledge::is_used_up(constraint_ref constraint) const {
                                    : use_of(constraint).spent;
 }
 
-std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_nodes& reached) {
+knowledge::gained_nodes knowledge::spread(g_node& start, known aspect, visited_nodes& reached) {
     struct step {
         link by;
         int parent; // the visit that it leads from
@@ -164,7 +164,7 @@ std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_node
         bool informative;
     };
     small_vector<visit, 16> visits;
-    std::vector<g_node*> gained;
+    gained_nodes gained;
     // Whether the walk goes on from the node.
     const auto arrive = [&](const step& at) {
         g_node& node = *at.by.to;
@@ -202,17 +202,17 @@ std::vector<g_node*> knowledge::spread(g_node& start, known aspect, visited_node
     return gained;
 }
 
-std::vector<g_node*> knowledge::propagate(g_node& node, known aspect) {
+knowledge::gained_nodes knowledge::propagate(g_node& node, known aspect) {
     visited_nodes reached;
     return spread(node, aspect, reached);
 }
 
-std::vector<g_node*> knowledge::propagate_all_aspects(g_node& node) {
+knowledge::gained_nodes knowledge::propagate_all_aspects(g_node& node) {
     propagate(node, known::all);
     if (shape_has_centre(node)) propagate(node, known::position);
     if (node.is_circle()) propagate(node, known::radius);
     if (node.is_ellipse()) propagate(node, known::major_radius), propagate(node, known::minor_radius);
-    return shape_has_direction(node) ? propagate(node, known::direction) : std::vector<g_node*>();
+    return shape_has_direction(node) ? propagate(node, known::direction) : gained_nodes();
 }
 
 void knowledge::seed(node_list& nodes, sources taken) {

@@ -88,17 +88,19 @@ public:
 
     // The node gains the aspect, and so does all that constraints make share it; those are moved to agree.
     // `offset` and `nothing` travel as `all` does, between identical nodes. Answers the nodes that did not
-    // have it.
-    std::vector<g_node*> propagate(g_node& node, known aspect);
+    // have it, in place for up to 16 of them: the construction spreads knowledge from every node that it
+    // places, and most walks reach a few.
+    using gained_nodes = small_vector<g_node*, 16>;
+    gained_nodes propagate(g_node& node, known aspect);
     // For a node that has just been placed. Answers the nodes that gained a direction.
-    std::vector<g_node*> propagate_all_aspects(g_node& node);
+    gained_nodes propagate_all_aspects(g_node& node);
     // From the fixed geometry among the nodes, or from every one of them.
     enum class sources : bool { fixed, all };
     void seed(node_list& nodes, sources taken);
 
 private:
     static const graph_element* key_of(constraint_ref constraint);
-    std::vector<g_node*> spread(g_node& node, known aspect, visited_nodes& reached);
+    gained_nodes spread(g_node& node, known aspect, visited_nodes& reached);
     void learn(node_ref node, known aspects);
     void offer_to_neighbours(g_node& node, known before, known now);
 

@@ -12,6 +12,7 @@
 #include "graph/node_fetch.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace rkn::constraint_fetch {
@@ -57,7 +58,7 @@ namespace rkn::constraint_fetch {
 // on. `visited(constraint)` says, from its type and flags alone, whether the visit reads more of it than
 // those; the others get no stage past the first. Forced inline, as `fetch_lines` is.
 template <class Visited>
-[[gnu::always_inline]] inline void ahead(const std::vector<d_node*>& members, std::size_t step,
+[[gnu::always_inline]] inline void ahead(std::span<d_node* const> members, std::size_t step,
                                          Visited visited) {
     constexpr std::size_t distance = node_fetch::stage_distance;
     if (members.size() < fetch_ahead_from) return;
@@ -82,7 +83,7 @@ template <class Visited>
 // then its ends, then the first half-edge of the walked end's ring with its partner, then the second with the
 // far node of the first, and so on, each stage walking over the places that the stages before brought in.
 template <int ring_places>
-[[gnu::always_inline]] inline void ahead_with_ring(const std::vector<d_node*>& members, std::size_t step) {
+[[gnu::always_inline]] inline void ahead_with_ring(std::span<d_node* const> members, std::size_t step) {
     if (members.size() < fetch_ahead_from) return;
     const auto at = [&](std::size_t steps) -> const d_node* {
         if (step + steps >= members.size()) return nullptr;

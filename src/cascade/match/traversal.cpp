@@ -8,7 +8,6 @@
 #include "partition/partition.h"
 
 #include <algorithm>
-#include <array>
 
 namespace rkn {
 namespace {
@@ -63,42 +62,21 @@ std::vector<g_node*> members_of_set(node_ref set, kinds wanted) {
                                      : std::vector<g_node*>();
 }
 
-std::vector<d_node*> constraints_of(constraint_ring& list) {
-    if (const std::vector<d_node*>* recorded = recorded_members(list)) return *recorded;
-    return list.snapshot();
+constraint_snapshot constraints_of(constraint_ring& list) {
+    constraint_snapshot found;
+    if (const std::vector<d_node*>* recorded = recorded_members(list)) {
+        found.reserve(static_cast<int>(recorded->size()));
+        for (d_node* constraint : *recorded) found.push_back(constraint);
+        return found;
+    }
+    found.reserve(list.size());
+    for (d_node& constraint : list) found.push_back(&constraint);
+    return found;
 }
 
-std::vector<d_node*> constraints_of(constraint_ring& list, d_type type) {
-    // Gathered on the stack first, so that the answer allocates once at its size, and never when nothing is
-    // of the type; a list with more of them than the stack holds is read again.
-    constexpr std::size_t room = 64;
-    std::array<d_node*, room> gathered;
-    std::size_t count = 0;
-    const std::vector<d_node*>* recorded = recorded_members(list);
-    bool fits = true;
-    if (recorded) {
-        for (d_node* constraint : *recorded) {
-            if (!constraint->is(type)) continue;
-            if (count == room) {
-                fits = false;
-                break;
-            }
-            gathered[count++] = constraint;
-        }
-    } else {
-        for (d_node& constraint : list) {
-            if (!constraint.is(type)) continue;
-            if (count == room) {
-                fits = false;
-                break;
-            }
-            gathered[count++] = &constraint;
-        }
-    }
-    if (fits) return std::vector<d_node*>(gathered.data(), gathered.data() + count);
-    std::vector<d_node*> found;
-    found.reserve(static_cast<std::size_t>(list.size()));
-    if (recorded) {
+typed_constraints constraints_of(constraint_ring& list, d_type type) {
+    typed_constraints found;
+    if (const std::vector<d_node*>* recorded = recorded_members(list)) {
         for (d_node* constraint : *recorded)
             if (constraint->is(type)) found.push_back(constraint);
         return found;

@@ -10,6 +10,8 @@
 #include "foundation/small_vector.h"
 #include "foundation/traversal_mark.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <unordered_set>
@@ -28,8 +30,12 @@ std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds:
 std::vector<g_node*> members_of_set(node_ref set, kinds wanted = kinds::any);
 // Snapshots in ring order too. Those of a partition's long lists are taken from the record of the last walk
 // over them while it still holds them as they stand, without a read of every member.
-std::vector<d_node*> constraints_of(constraint_ring& list);
-std::vector<d_node*> constraints_of(constraint_ring& list, d_type type);
+constexpr int constraint_snapshot_room = 64;
+using constraint_snapshot = small_vector<d_node*, constraint_snapshot_room>;
+constraint_snapshot constraints_of(constraint_ring& list);
+// Those of one type, which the rules ask for at every round: most lists hold a few of a type, kept in place.
+using typed_constraints = small_vector<d_node*, 16>;
+typed_constraints constraints_of(constraint_ring& list, d_type type);
 
 // The node and those joined to it by attached bundle edges, depth first in ring order.
 std::vector<g_node*> bundle_of(node_ref node);
@@ -72,23 +78,40 @@ std::optional<std::vector<Place>> depth_first(const Place& start, Steps&& steps,
         std::size_t next = 0;
     };
     level first{steps(start)};
-    // A walk that cannot leave its start, as most cannot, allocates no levels.
+    // A walk that cannot leave its start, as most cannot, sets up no levels.
     if (first.places.empty()) return std::nullopt;
-    std::vector<level> levels;
-    levels.reserve(8); // most walks go no deeper, and then the levels are allocated once
-    levels.push_back(std::move(first));
-    while (!levels.empty()) {
-        level& top = levels.back();
+    // Most walks go no deeper than the levels that fit in about 2 KB of the frame, eight at most; the deeper
+    // levels of the others go to the heap.
+    constexpr std::size_t near_levels = std::clamp<std::size_t>(2048 / sizeof(level), 1, 8);
+    std::array<level, near_levels> near;
+    std::vector<level> far;
+    std::size_t depth = 0; // the levels in use
+    const auto at_depth = [&](std::size_t d) -> level& {
+        return d < near_levels ? near[d] : far[d - near_levels];
+    };
+    const auto push = [&](level&& entered) {
+        if (depth < near_levels)
+            near[depth] = std::move(entered);
+        else
+            far.push_back(std::move(entered));
+        ++depth;
+    };
+    push(std::move(first));
+    while (depth > 0) {
+        level& top = at_depth(depth - 1);
         if (top.next == top.places.size()) {
-            levels.pop_back();
+            if (--depth >= near_levels) far.pop_back();
             continue;
         }
         const Place place = top.places[top.next++];
         const walk verdict = arrive(place);
-        if (verdict == walk::descend) levels.push_back({steps(place)});
+        if (verdict == walk::descend) push({steps(place)});
         if (verdict != walk::stop) continue;
         std::vector<Place> path;
-        for (const level& passed : levels) path.push_back(passed.places[passed.next - 1]);
+        for (std::size_t d = 0; d < depth; ++d) {
+            const level& passed = at_depth(d);
+            path.push_back(passed.places[passed.next - 1]);
+        }
         return path;
     }
     return std::nullopt;

@@ -3,10 +3,12 @@
 #include "cascade/match/geometry_sides.h"
 #include "cascade/symmetry/image_walks.h"
 #include "foundation/small_set.h"
+#include "foundation/small_vector.h"
 #include "geometry/relations/symmetry_tests.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 namespace rkn {
@@ -72,16 +74,21 @@ private:
         by_cluster_.insert(key_of(a.cluster_id(), b.cluster_id(), *at.axis));
         if (a.location_id() != 0 && b.location_id() != 0)
             by_location_.insert(key_of(a.location_id(), b.location_id(), *at.axis));
-        std::vector<image_triple> next = images_of(a, b, *at.axis);
-        std::erase_if(next, [&](const image_triple& images) {
+        triples next = images_of(a, b, *at.axis);
+        const image_triple* kept = std::remove_if(next.begin(), next.end(), [&](const image_triple& images) {
             return identical_to_any(at.axis, images.first_axis, images.second_axis) ||
                    at_one_place(images.first, b) || at_one_place(images.first, images.second);
         });
-        pending_.insert(pending_.end(), next.rbegin(), next.rend());
+        next.resize(static_cast<int>(kept - next.begin()));
+        pending_.insert(pending_.end(), std::make_reverse_iterator(next.end()),
+                        std::make_reverse_iterator(next.begin()));
     }
 
-    static std::vector<image_triple> images_of(g_node& a, g_node& b, g_node& axis) {
-        std::vector<image_triple> found;
+    // Every pair that the walk enters asks for its images, and most have a few.
+    using triples = small_vector<image_triple, 8>;
+
+    static triples images_of(g_node& a, g_node& b, g_node& axis) {
+        triples found;
         // Nothing here changes the graph, and each of the two is asked about every axis of the other.
         self_images of_a_about(a), of_b_about(b);
         const link_list of_b = attached_member_edges(b);

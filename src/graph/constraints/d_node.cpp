@@ -117,8 +117,15 @@ void d_node::recompute_bundle() {
 }
 
 void d_node::copy_kind_to_half_edges() {
+    // Both half-edges hold the same kind, so the first says whether they become bundle edges now. A linked
+    // half-edge that already was one has told its node when it was linked or when it became one; an
+    // attach or a detach leaves its node as it is.
+    const bool becomes_bundle = bundle && !edges_[0].is_bundle();
     edges_[0].take_holder_kind(type(), bundle, class_bits_);
     edges_[1].take_holder_kind(type(), bundle, class_bits_);
+    if (!becomes_bundle) return;
+    for (half_edge& edge : edges_)
+        if (edge.is_linked()) edge.node().note_bundle_edge_linked();
 }
 
 void d_node::compute_class_bits() {

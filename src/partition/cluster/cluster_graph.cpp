@@ -1,5 +1,7 @@
 #include "partition/cluster/cluster_graph.h"
 
+#include "foundation/short_stable_sort.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -140,7 +142,7 @@ void cluster_graph::prepare_path_search() {
 
 void cluster_graph::sort_by_low_points() {
     for (cluster_record& record : records)
-        std::stable_sort(record.links.begin(), record.links.end(), [](cluster_link* a, cluster_link* b) {
+        short_stable_sort(record.links.begin(), record.links.end(), [](cluster_link* a, cluster_link* b) {
             return path_search_key(*a) < path_search_key(*b);
         });
 }

@@ -62,18 +62,19 @@ TEST(ConstraintSnapshots, FollowTheListAsItStandsAfterAWalk) {
         {"moved to the engine's list",
          [](partition& q) { nth(q.constraint_list, 10).move_to(q.internal_constraint_list); }},
     };
+    const auto as_vector = [](const auto& found) { return std::vector<d_node*>(found.begin(), found.end()); };
+    const auto of_type = [&](d_type type) { return as_vector(rkn::constraints_of(p.constraint_list, type)); };
     for (const change& c : changes) {
         walk(p);
         c.apply(p);
-        EXPECT_EQ(rkn::constraints_of(p.constraint_list), in_ring_order(p.constraint_list, false)) << c.name;
-        EXPECT_EQ(rkn::constraints_of(p.constraint_list, d_type::tangent),
-                  in_ring_order(p.constraint_list, true))
+        EXPECT_EQ(as_vector(rkn::constraints_of(p.constraint_list)), in_ring_order(p.constraint_list, false))
             << c.name;
+        EXPECT_EQ(of_type(d_type::tangent), in_ring_order(p.constraint_list, true)) << c.name;
         // More incidences than a typed snapshot gathers in place.
         std::vector<d_node*> incidences;
         for (d_node& constraint : p.constraint_list)
             if (constraint.is(d_type::coincident)) incidences.push_back(&constraint);
-        EXPECT_EQ(rkn::constraints_of(p.constraint_list, d_type::coincident), incidences) << c.name;
+        EXPECT_EQ(of_type(d_type::coincident), incidences) << c.name;
     }
 }
 

@@ -400,7 +400,7 @@ void cycles_with_an_implied_mirror(partition& p) {
     for (g_node* point : nodes_of(p.unknown_list, kinds::point))
         if (mirror_links(point).size() == 1) ends.push_back(point);
     g_node* axis = nullptr;
-    const std::vector<d_node*> axis_edges = constraints_of(p.internal_constraint_list, d_type::symmetry_axis);
+    const typed_constraints axis_edges = constraints_of(p.internal_constraint_list, d_type::symmetry_axis);
     for (d_node* edge : axis_edges)
         if (symmetry(edge).first.is_line()) axis = &symmetry(edge).axis;
     if (ends.size() != 2 || !axis || axis_edges.size() > 3) return;

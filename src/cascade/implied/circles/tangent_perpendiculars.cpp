@@ -184,9 +184,10 @@ bool rule_tangency_perpendiculars(node_list& nodes, constraint_ring& constraints
     const bool any_tangent = counts.tangents > 0;
     if (counts.circles > 0 && any_tangent)
         for (constraint_ring* list : {&constraints, &implied}) {
-            const std::vector<d_node*> tangencies = constraints_of(*list, d_type::tangent);
-            for (std::size_t step = 0; step < tangencies.size(); ++step) {
-                constraint_fetch::ahead_with_ring<circle_ring_places>(tangencies, step);
+            const typed_constraints tangencies = constraints_of(*list, d_type::tangent);
+            for (int step = 0; step < tangencies.size(); ++step) {
+                constraint_fetch::ahead_with_ring<circle_ring_places>(tangencies,
+                                                                      static_cast<std::size_t>(step));
                 d_node& tangency = *tangencies[step];
                 if (tangency.is_attached()) normal_at_tangent_point(first_link(tangency), rule);
             }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace rkn {
 namespace {
@@ -290,8 +291,9 @@ bool rule_curve_tangency_points(node_list& nodes) {
 bool rule_equal_direction_tangent(constraint_ring& implied, rule_mode mode) {
     if (current_counts().equal_derivatives == 0) return false;
     rule_context rule(implied);
-    const std::vector<d_node*> all = constraints_of(implied);
-    for (auto next = all.rbegin(); next != all.rend(); ++next) {
+    const constraint_snapshot all = constraints_of(implied);
+    for (auto next = std::make_reverse_iterator(all.end()); next != std::make_reverse_iterator(all.begin());
+         ++next) {
         d_node* source = (*next)->derivative_link() ? (*next)->derivative_link()->source : nullptr;
         if (!source || !source->is(d_type::equal_direction) ||
             !amounts_to_tangency(first_link(**next), *source, mode))

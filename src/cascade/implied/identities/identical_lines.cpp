@@ -59,10 +59,10 @@ public:
     explicit line_deductions(constraint_ring& implied) : rule_(implied) {}
 
     void run_over(constraint_ring& list) {
-        const std::vector<d_node*> members = constraints_of(list);
-        for (std::size_t step = 0; step < members.size(); ++step) {
+        const constraint_snapshot members = constraints_of(list);
+        for (int step = 0; step < members.size(); ++step) {
             if (abort_requested()) return;
-            constraint_fetch::ahead(members, step,
+            constraint_fetch::ahead(members, static_cast<std::size_t>(step),
                                     [](const d_node& visited) { return may_deduce_from(visited); });
             d_node& constraint = *members[step];
             if (may_deduce_from(constraint) && constraint.is_attached()) deduce_from(first_link(constraint));

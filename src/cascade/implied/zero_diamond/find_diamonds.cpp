@@ -3,6 +3,7 @@
 #include "cascade/implied/zero_diamond/diamond.h"
 #include "cascade/match/match.h"
 #include "foundation/prefetch.h"
+#include "foundation/short_stable_sort.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/implied_constraints.h"
 #include "partition/partition.h"
@@ -67,8 +68,8 @@ public:
     std::vector<diamond> diamonds() const {
         std::vector<std::size_t> order(vertex_count());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](auto a, auto b) { return edges_of(a).size() > edges_of(b).size(); });
+        short_stable_sort(order.begin(), order.end(),
+                          [&](auto a, auto b) { return edges_of(a).size() > edges_of(b).size(); });
         std::vector<bool> taken(vertex_count());
         std::vector<diamond> found;
         std::vector<way> ways;
@@ -79,14 +80,14 @@ public:
                 if (!taken[out.to])
                     for (const edge& on : edges_of(out.to))
                         if (!taken[on.to]) ways.push_back({on.to, out.to, out.contact, on.contact});
-            std::stable_sort(ways.begin(), ways.end(),
-                             [](const way& a, const way& b) { return a.to < b.to; });
+            short_stable_sort(ways.begin(), ways.end(),
+                              [](const way& a, const way& b) { return a.to < b.to; });
             for (auto a = ways.begin(); a != ways.end(); ++a)
                 for (auto b = a + 1; b != ways.end() && b->to == a->to; ++b)
                     if (a->through != b->through) add_diamond({a->out, a->on, b->out, b->on}, found);
         }
-        std::stable_sort(found.begin(), found.end(),
-                         [](const diamond& a, const diamond& b) { return key(a) < key(b); });
+        short_stable_sort(found.begin(), found.end(),
+                          [](const diamond& a, const diamond& b) { return key(a) < key(b); });
         return found;
     }
 

@@ -210,9 +210,9 @@ bool equal_circle_tangent_rule(g_node& point, rule_context& rule) {
 } // namespace
 
 void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule) {
-    std::vector<d_node*> edges = constraints_of(ring, d_type::symmetry_axis);
-    for (auto each = edges.rbegin(); each != edges.rend(); ++each) {
-        const symmetry pair(*each);
+    const typed_constraints edges = constraints_of(ring, d_type::symmetry_axis);
+    for (int each = edges.size(); each-- > 0;) {
+        const symmetry pair(edges[each]);
         if (!pair.attached() || !pair.active() || !pair.first.is_point() ||
             identical(pair.first, pair.second))
             continue;

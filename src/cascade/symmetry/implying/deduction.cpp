@@ -204,8 +204,8 @@ void deduce_mirrored_circle_radii(const symmetry& pair, rule_context& rule) {
 bool symmetry_deduction_step(partition& part) {
     if (part.counts.symmetries == 0) return false;
     rule_context rule(part.internal_constraint_list);
-    for (std::vector<d_node*> waiting = constraints_of(rule.implied(), d_type::symmetry_axis);
-         !waiting.empty() && !abort_requested();) {
+    const typed_constraints axes = constraints_of(rule.implied(), d_type::symmetry_axis);
+    for (std::vector<d_node*> waiting(axes.begin(), axes.end()); !waiting.empty() && !abort_requested();) {
         const symmetry pair(waiting.back());
         waiting.pop_back();
         if (!pair.attached()) continue;

@@ -2,6 +2,7 @@
 #include "cascade/match/geometry_sides.h"
 #include "cascade/match/pattern_paths.h"
 #include "cascade/symmetry/implying/rules.h"
+#include "foundation/small_vector.h"
 #include "graph/node_predicates.h"
 #include "graph/walks/relation_regions.h"
 #include "kinds/patterns/pattern_node.h"
@@ -76,9 +77,10 @@ bool circles_may_mirror(g_node& a, g_node& b, g_node& axis) {
     return same_radius(a, b);
 }
 
-// The node and what constraints of one or two types lead to, the last reached first.
-std::vector<g_node*> relation_class_of(g_node& node, d_type type, d_type other_type) {
-    std::vector<g_node*> found{&node};
+// The node and what constraints of one or two types lead to, the last reached first. Kept in place, as the
+// symmetry rules ask it of every pair and most classes are a few nodes.
+small_vector<g_node*, 16> relation_class_of(g_node& node, d_type type, d_type other_type) {
+    small_vector<g_node*, 16> found{&node};
     visited_nodes reached;
     reached.add(node);
     link start;

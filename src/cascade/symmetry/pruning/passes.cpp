@@ -82,7 +82,8 @@ bool comes_after(const queued_constraint& first, const queued_constraint& second
 }
 
 void mirror_constraints_by_level(partition& part, const std::vector<d_node*>& implied) {
-    std::vector<d_node*> all = constraints_of(part.constraint_list);
+    const constraint_snapshot given = constraints_of(part.constraint_list);
+    std::vector<d_node*> all(given.begin(), given.end());
     all.insert(all.end(), implied.begin(), implied.end());
     const node_levels levels(all, part.unknown_list);
     ordered_queue<queued_constraint> queue(comes_after);
@@ -105,7 +106,8 @@ void prune_image_symmetries(const symmetry& pair) {
 
 void mirrored_constraint_pass(partition& part, constraint_ring& ordering_ring) {
     if (part.counts.symmetries == 0) return;
-    std::vector<d_node*> oldest_first = constraints_of(part.internal_constraint_list);
+    const constraint_snapshot newest_first = constraints_of(part.internal_constraint_list);
+    std::vector<d_node*> oldest_first(newest_first.begin(), newest_first.end());
     std::reverse(oldest_first.begin(), oldest_first.end());
     const auto each_symmetry = [&](void (*rule)(const symmetry&)) {
         for (d_node* edge : oldest_first)

@@ -1,29 +1,32 @@
 #include "graph/constraints/midpoint/midpoint_list.h"
 
+#include "foundation/small_vector.h"
 #include "graph/class_ids.h"
 #include "partition/partition.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 
-midpoint_list::midpoint_list(std::vector<d_node*> oldest_first)
-    : midpoints_(oldest_first.rbegin(), oldest_first.rend()) {
+midpoint_list::midpoint_list(std::vector<d_node*> oldest_first) : midpoints_(std::move(oldest_first)) {
     if (midpoints_.empty()) return;
-    std::vector<std::pair<int, int>> entries; // cluster, index
+    std::reverse(midpoints_.begin(), midpoints_.end());
+    // The passes that ask for the list make it afresh each time; a few midpoints gather in place.
+    small_vector<std::pair<int, int>, 32> entries; // cluster, index
     for (int index = 0; index < size(); ++index) {
-        const std::size_t first_of_index = entries.size();
+        const int first_of_index = entries.size();
         for (const d_node* edge : (*this)[index]->edges()) {
             const int cluster = edge->first().cluster_id();
             if (cluster < 1) continue;
-            const auto seen = std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(first_of_index),
-                                           entries.end(), [&](const auto& e) { return e.first == cluster; });
-            if (seen == entries.end()) entries.emplace_back(cluster, index);
+            const auto seen = std::find_if(entries.begin() + first_of_index, entries.end(),
+                                           [&](const auto& e) { return e.first == cluster; });
+            if (seen == entries.end()) entries.push_back({cluster, index});
         }
     }
     std::sort(entries.begin(), entries.end());
-    clusters_.reserve(entries.size());
-    indices_.reserve(entries.size());
+    clusters_.reserve(static_cast<std::size_t>(entries.size()));
+    indices_.reserve(static_cast<std::size_t>(entries.size()));
     for (const auto& [cluster, index] : entries) {
         clusters_.push_back(cluster);
         indices_.push_back(index);
