@@ -68,6 +68,7 @@ void read_host_values(engine_core& core, const partition_stack& partitions, eval
 void publish_results(const partition_stack& partitions, bool read_again) {
     std::vector<publication_findings> found(partitions.size());
     host_reads geometry_to_read;
+    geometry_to_read.expect_partitions(static_cast<std::size_t>(partitions.size()));
     run_pass(partitions, found, notify_dimension_values);
     run_pass(partitions, found, [&](partition& part, publication_findings& findings) {
         notify_geometry_transforms(part, findings, geometry_to_read);

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace rkn {
@@ -32,6 +33,26 @@ inline int greater_first(double a, double b, double tolerance) {
 template <class T, class Before>
 void merge_sort(std::vector<T>& items, Before before) {
     const std::size_t count = items.size();
+    // Where the widest left run of a short sort of plain items fits, it is held on the stack.
+    constexpr std::size_t on_stack = 32;
+    if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>) {
+        if (count >= 2 && std::bit_floor(count - 1) <= on_stack) {
+            T left[on_stack];
+            for (std::size_t width = 1; width < count; width *= 2)
+                for (std::size_t low = 0; low + width < count; low += 2 * width) {
+                    const std::size_t middle = low + width, high = std::min(low + 2 * width, count);
+                    if (!before(items[middle], items[middle - 1])) continue;
+                    std::copy(items.begin() + static_cast<std::ptrdiff_t>(low),
+                              items.begin() + static_cast<std::ptrdiff_t>(middle), left);
+                    std::size_t from_left = 0, from_right = middle, out = low;
+                    while (from_left < width && from_right < high)
+                        items[out++] = before(items[from_right], left[from_left]) ? items[from_right++]
+                                                                                  : left[from_left++];
+                    while (from_left < width) items[out++] = left[from_left++];
+                }
+            return;
+        }
+    }
     std::vector<T> left;
     for (std::size_t width = 1; width < count; width *= 2)
         for (std::size_t low = 0; low + width < count; low += 2 * width) {

@@ -475,9 +475,9 @@ int cluster_curve_nodes(node_stack curves, int next_id) {
 }
 
 // What a deep walk that clears ids has met: the list's own members in ring order, and those of them that are
-// held geometry.
+// held geometry. A partition's list is most often short, and its members then stay on the stack.
 struct cleared_list {
-    std::vector<g_node*> members;
+    small_vector<g_node*, 32> members;
     small_vector<g_node*, 16> held;
 };
 
@@ -485,7 +485,7 @@ struct cleared_list {
 template <class Clear>
 cleared_list clear_deep(const node_list& list, Clear clear) {
     cleared_list met;
-    met.members.reserve(static_cast<std::size_t>(list.size()));
+    met.members.reserve(list.size());
     for (g_node& node : list.deep()) {
         clear(node);
         if (node.list() != &list) continue;
@@ -544,7 +544,7 @@ int number_list_clusters(node_list& list, std::vector<g_node*>* order) {
         else
             next_id = number_clusters_of(node, next_id, live);
     });
-    if (order) *order = std::move(met.members);
+    if (order) order->assign(met.members.begin(), met.members.end());
     return cluster_curve_nodes(curves, next_id);
 }
 

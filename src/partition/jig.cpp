@@ -22,10 +22,11 @@ class radius_spreader {
 public:
     explicit radius_spreader(int jig_count)
         : step_(std::max(2 * res_linear(), length_tolerance())),
-          most_(std::trunc(jig_size() / (jig_count * step_))),
-          circles_by_jig_(static_cast<std::size_t>(jig_count) + 1) {}
+          most_(std::trunc(jig_size() / (jig_count * step_))), jig_count_(jig_count) {}
 
     void spread(g_node& circle, int jig) {
+        // Counted from the first circle on: most partitions have none.
+        if (circles_by_jig_.empty()) circles_by_jig_.resize(static_cast<std::size_t>(jig_count_) + 1);
         int& before = circles_by_jig_[static_cast<std::size_t>(jig)];
         if (before >= most_) return;
         if (before > 0) circle.compose_transform({.offset0 = before * step_}, false);
@@ -35,6 +36,7 @@ public:
 private:
     double step_;
     double most_;
+    int jig_count_;
     std::vector<int> circles_by_jig_;
 };
 

@@ -58,6 +58,8 @@ public:
         if (propagates_alone(node)) return alone_.push_back(&node.geometry());
         note_propagation(node);
     }
+    // Makes room for the ends of `count` partitions, before the first is noted.
+    void expect_partitions(std::size_t count) { partition_ends_.reserve(count); }
     // Makes room for the notes of `p`'s nodes, but for the members of its sets, before they are noted.
     void expect_partition(const partition& p);
     // Ends the partition `p`, whose nodes were noted last.

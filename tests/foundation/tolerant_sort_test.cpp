@@ -38,6 +38,26 @@ TEST(MergeSort, KeepsEqualItemsInTheirOrderAndBearsAnyComparison) {
     EXPECT_EQ(numbers, (std::vector{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
+// A short sort of plain items merges on the stack and a longer one on the heap; both keep equal items in
+// their order, as a stable sort does.
+TEST(MergeSort, SortsShortAndLongRunsOfPlainItemsStably) {
+    struct tagged {
+        int key, tag;
+    };
+    for (const int count : {2, 17, 33, 34, 65, 200}) {
+        std::vector<tagged> items;
+        for (int i = 0; i < count; ++i) items.push_back({(i * 7919) % 5, i});
+        std::vector<tagged> expected = items;
+        const auto before = [](const tagged& a, const tagged& b) { return a.key < b.key; };
+        std::stable_sort(expected.begin(), expected.end(), before);
+        merge_sort(items, before);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(items[i].key, expected[i].key) << count << " items, at " << i;
+            EXPECT_EQ(items[i].tag, expected[i].tag) << count << " items, at " << i;
+        }
+    }
+}
+
 TEST(StrictOrder, IsProvedOnlyWhereEveryPairIsDecided) {
     struct example {
         const char* what;

@@ -1,6 +1,7 @@
 #include "partition/analysis/implied_contacts.h"
 
 #include "foundation/interval_overlaps.h"
+#include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "geometry/position_record.h"
 #include "geometry/relations/distances.h"
@@ -53,36 +54,40 @@ struct outline {
     double radius = 0;
 };
 
+// The outlines of a partition's curves; most partitions have few, which then stay on the stack.
+using outline_list = small_vector<outline, 16>;
+
 // The curves after one in a list that `outline::may_touch` can pass, in list order: every curve after it,
 // except that a circle skips the circles too far from it along x. Built from outlines, which do not change; a
 // short list is not indexed.
 class later_curves_near {
 public:
-    explicit later_curves_near(const std::vector<outline>& curves) : curves_(curves) {
-        if (curves.size() < many_curves) return;
+    explicit later_curves_near(const outline_list& curves) : curves_(curves) {
+        if (count() < many_curves) return;
         indexed_ = true;
-        for (std::size_t i = 0; i < curves.size(); ++i) {
-            if (!is_circle(curves[i])) {
+        for (std::size_t i = 0; i < count(); ++i) {
+            if (!is_circle(curves[static_cast<int>(i)])) {
                 index_.add_unbounded(i);
                 continue;
             }
-            const auto [lower, upper] = extent(curves[i]);
+            const auto [lower, upper] = extent(curves[static_cast<int>(i)]);
             index_.add(i, lower, upper);
         }
     }
 
     const std::vector<std::size_t>& of(std::size_t first) {
         found_.clear();
-        if (indexed_ && is_circle(curves_[first])) {
-            const auto [lower, upper] = extent(curves_[first]);
+        if (indexed_ && is_circle(curves_[static_cast<int>(first)])) {
+            const auto [lower, upper] = extent(curves_[static_cast<int>(first)]);
             index_.overlapping_above(first, lower, upper, found_);
         } else {
-            for (std::size_t i = first + 1; i < curves_.size(); ++i) found_.push_back(i);
+            for (std::size_t i = first + 1; i < count(); ++i) found_.push_back(i);
         }
         return found_;
     }
 
 private:
+    std::size_t count() const { return static_cast<std::size_t>(curves_.size()); }
     static bool is_circle(const outline& curve) { return curve.exact && !curve.is_line; }
     // Circles that may touch are less than both radii and the slack apart, so also along x. The extent is
     // wider by the slack again, and by a part in 10^9 to cover rounding far from the origin.
@@ -94,18 +99,18 @@ private:
     }
     static constexpr std::size_t many_curves = 64;
 
-    const std::vector<outline>& curves_;
+    const outline_list& curves_;
     bool indexed_ = false;
     interval_overlaps index_;
     std::vector<std::size_t> found_;
 };
 
 template <class Test>
-std::vector<outline> outlines_of(const node_list& list, Test wanted) {
-    std::vector<outline> outlines;
-    outlines.reserve(static_cast<std::size_t>(list.size()));
+outline_list outlines_of(const node_list& list, Test wanted) {
+    outline_list outlines;
+    outlines.reserve(list.size());
     for (g_node& node : list)
-        if (wanted(node)) outlines.emplace_back(node);
+        if (wanted(node)) outlines.push_back(outline(node));
     return outlines;
 }
 
@@ -199,7 +204,7 @@ bool splines_overlap(const internal_geometry& a, const internal_geometry& b) {
 void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied, bool live_only) {
     // A contact is between two nodes.
     if (nodes.size() < 2) return;
-    const std::vector<outline> curves = outlines_of(
+    const outline_list curves = outlines_of(
         nodes, [](const g_node& node) { return is_conic_or_line(node) || node.is_parametric_or_spline(); });
     if (curves.empty()) return;
     node_set points_done;
@@ -223,19 +228,19 @@ void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied
 
 void implied_tangencies(node_list& nodes, constraint_ring& implied) {
     if (nodes.size() < 2) return;
-    const std::vector<outline> curves = outlines_of(nodes, is_conic_or_line);
+    const outline_list curves = outlines_of(nodes, is_conic_or_line);
     if (std::all_of(curves.begin(), curves.end(), [](const outline& curve) { return curve.is_line; })) return;
     later_curves_near later(curves);
     node_set done;
-    for (std::size_t first = 0; first < curves.size(); ++first) {
-        g_node& a = *curves[first].node;
+    for (std::size_t first = 0; first < static_cast<std::size_t>(curves.size()); ++first) {
+        g_node& a = *curves[static_cast<int>(first)].node;
         if (done.is_set(a)) continue;
         mark_component(a, done);
         bool live = is_live(a);
         node_set touched;
         for (const std::size_t second : later.of(first)) {
-            if (!curves[first].may_touch(curves[second])) continue;
-            g_node& b = *curves[second].node;
+            if (!curves[static_cast<int>(first)].may_touch(curves[static_cast<int>(second)])) continue;
+            g_node& b = *curves[static_cast<int>(second)].node;
             if (same_cluster(a, b) || touched.is_set(b) || !(live || is_live(b))) continue;
             if (!geometries_touch(a.geometry(), b.geometry())) continue;
             add_retired(a, b, d_type::tangent, implied);

@@ -231,8 +231,12 @@ constexpr kind_mask shape_kinds = [] {
     return mask;
 }();
 
-std::vector<g_node*> processing_order(node_list& nodes) {
-    std::vector<g_node*> order = nodes.members_of_kinds(shape_kinds);
+// A partition's shapes are most often few, and then stay on the stack.
+using node_order = small_vector<g_node*, node_list::kinds_indexed_from>;
+
+node_order processing_order(node_list& nodes) {
+    node_order order;
+    nodes.append_members_of_kinds(shape_kinds, order);
     if (current_counts().pattern_members == 0) return order;
     // Positions are compared within a tolerance, which a heap bears and std::sort does not.
     const auto earlier = [](const g_node* a, const g_node* b) {
