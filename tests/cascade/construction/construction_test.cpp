@@ -147,6 +147,12 @@ TEST(Construction, PrunesWhatASetAlreadySatisfies) {
          "line x 0 0 0 1; line f 0 -5 1 0; fix f; point p -3 1; *point q 3 1 ~ point q 3 2; line k 0 1 1 0; "
          "set s p q k; parallel f k; symmetric p q x",
          "undirect symmetric p q"},
+        // One fixed line leaves its set a slide along it and no turn, so a parallel that the set meets as
+        // drawn is redundant, and one that it does not meet is left for the solve to report.
+        {"a parallel to a set held by one fixed line", orientations,
+         "line f 0 0 1 0; line g 5 0 1 1; fix f g; *line k 0 3 1 1 ~ line k 0 3 1 1.2; set s f k; parallel g "
+         "k",
+         "prune parallel g k"},
     });
 }
 
