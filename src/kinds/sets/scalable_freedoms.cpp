@@ -6,6 +6,7 @@
 #include "graph/constraints/d_node.h"
 #include "kinds/offsets/offset_tree.h"
 #include "kinds/sets/set_node.h"
+#include "numeric/member_record.h"
 
 #include <algorithm>
 
@@ -112,14 +113,19 @@ bool tied_to_a_free_copy(const g_node& stand_in) {
 // its own, whether or not the tie has rows there: a tie without rows is one that the solve's unknowns meet
 // already (a parallel on a turn that the set shares with that geometry), that another of its rows repeats,
 // or that one attempt lets go. Each way the solve has reckoned with it, and a step that held the set at the
-// stand-in would take away the shift that it counted on.
+// stand-in would take away the shift that it counted on. A tie that the solve binds to the value that the
+// others give it is not held there at all: then only the stand-in's own hold keeps it on that geometry.
 bool tied_in_solve(const g_node& stand_in) {
+    bool listed = false;
     for (half_edge& edge : stand_in.all_edges()) {
         const g_node& other = edge.far_node();
         if (&other.original_node() != &stand_in.original_node() || !other.is_fixed_geometry()) continue;
-        if (edge.constraint().solver_record()) return true;
+        const constraint_entry* entry = edge.constraint().solver_record();
+        if (!entry) continue;
+        if (entry->state == entry_state::value_bound) return false;
+        listed = true;
     }
-    return false;
+    return listed;
 }
 
 } // namespace
