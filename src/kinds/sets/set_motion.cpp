@@ -160,17 +160,29 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 
 void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
     if (!motion || move().state != move_state::released) return;
-    const transform& t = *motion;
+    const bool moves_a_holder = std::any_of(members.begin(), members.end(), [&](const g_node& member) {
+        return holds_its_set(member) && !unmoved_by(member.geometry(), *motion);
+    });
     // A fixed set goes where the host puts it, unless a fixed member holds it: one that stands outside while
     // a copy of it takes its place inside holds it as much as one inside.
     const bool held_by_a_member = std::any_of(members.begin(), members.end(),
                                               [](const g_node& member) { return holds_its_set(member); });
     if (is_held_geometry() && !held_by_a_member)
-        return current_context->snapshot_mode ? apply_snapshot_transform(t) : compose_transform(t, false);
+        return current_context->snapshot_mode ? apply_snapshot_transform(*motion)
+                                              : compose_transform(*motion, false);
+
+    // A set that its fixed members hold goes as far as they let it, and its anchor with it, so that the
+    // drag asks of the set only what it can reach: between two fixed parallel lines, the part of the pull
+    // that runs along them.
+    const transform t = moves_a_holder && !is_fixed_or_frozen() ? followed_motion(*motion) : *motion;
 
     const move_record& record = move();
     const bool anchor_follows = record.may_turn || t.is_translation(precision::resolution);
-    if (record.anchor && anchor_follows) store_dragged_transform(*record.anchor, t);
+    // The anchor's copies in the plan stand for it in the solve, so they go where it goes.
+    if (record.anchor && anchor_follows) {
+        store_dragged_transform(*record.anchor, t);
+        for (g_node* copy : record.anchor->sub_nodes()) store_dragged_transform(*copy, t);
+    }
     if (record.helper_line && (kind == move_kind::general || kind == move_kind::old_general))
         store_dragged_transform(*record.helper_line, t);
 
