@@ -45,9 +45,9 @@ bool frees_held_set(const subproblem& sub, const g_node& node) {
 namespace {
 
 // Fixed geometry, or a set that its fixed members keep in place where this sub-problem holds it as they make
-// it.
+// it. A set that the sub-problem frees is one they leave a pivot, which no fixed or frozen set has.
 bool held_in_place(const subproblem& sub, const g_node& node) {
-    return node.is_fixed_or_frozen() || (pivot_left_by_fixed_members(node) && !frees_held_set(sub, node));
+    return held_where_it_lies(node) && !frees_held_set(sub, node);
 }
 
 // Sorts a component into what can move, what holds it, and the constraints between them.

@@ -13,10 +13,10 @@ namespace rkn {
 bool can_seed_subproblem(const g_node& node) {
     if (node.is_a(node_class::internal_unknown)) return false;
     if (node.parent_set()) return true;
-    // A scalable set that its fixed members keep in place is reached from what hangs on it, which a
-    // sub-problem may solve with the set held as they make it.
-    if (pivot_left_by_fixed_members(node)) return false;
-    return !node.is_fixed_or_frozen() && !node.is(node_status::non_algebraic) && !node.is_resolved() &&
+    // Nor does held geometry. A scalable set that its fixed members keep in place is reached from what hangs
+    // on it, which a sub-problem may solve with the set held as they make it.
+    if (held_where_it_lies(node)) return false;
+    return !node.is(node_status::non_algebraic) && !node.is_resolved() &&
            (!node.is_parameter_like() || node.is_variable());
 }
 

@@ -1,6 +1,7 @@
 // What a set's fixed members leave it: one reading, from which the set's motion, its freedom count and
 // whether it is held all follow, for a rigid set and for one that may also scale.
 #include "geometry/internal_geometry.h"
+#include "graph/records/iteration_limit.h"
 #include "kinds/sets/set_node.h"
 
 #include "support/host.h"
@@ -217,6 +218,40 @@ TEST(SetFreedoms, FixedMembersLeaveATurnASlideOrNothing) {
             if (member.is_fixed_geometry()) {
                 EXPECT_TRUE(leaves_in_place(followed, member.geometry()));
             }
+        }
+    }
+}
+
+// While a numeric solve has freed a set's one fixed member, a fixed copy holding its place, that member still
+// says where a jig may take the set: nowhere, where it is a curve that alone holds the set still; along
+// itself, where it is a line.
+TEST(SetFreedoms, AFreedFixedMemberStillBoundsAJig) {
+    const struct {
+        const char* name;
+        const char* sketch;
+        bool moves;
+    } figures[] = {
+        {"an ellipse", "ellipse e 1 2 1 0 3 2 \n point b 4 3 \n fix e \n set s e b", false},
+        {"a line", "line e 0 2 1 0 \n point b 4 3 \n fix e \n set s e b", true},
+    };
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure.name);
+        host h(figure.sketch);
+        auto& set = *node_cast<set_g_node>(*h.g("s"));
+        set.recount_fixed_members();
+        ASSERT_EQ(set.single_fixed_member, h.g("e"));
+        h.g("e")->set_fixity(fixed_state::free);
+        ASSERT_FALSE(set.is_fixed_or_frozen());
+
+        const vec2 before = h.g("b")->geometry().generic_point();
+        iteration_limit counter;
+        EXPECT_EQ(set.jig(counter, 1), figure.moves);
+        const vec2 after = h.g("b")->geometry().generic_point();
+        if (!figure.moves) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_GT(distance(after, before), 0);
+            EXPECT_NEAR(after.y, before.y, 1e-12);
         }
     }
 }

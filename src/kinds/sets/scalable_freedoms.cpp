@@ -72,6 +72,12 @@ bool any_member(const g_node&) { return true; }
 // What the members that `holds` counts leave a rigid body of its motion, once they stay where they lie:
 // nothing to leave when none of them counts, and nothing left when what they leave moves no member, as a
 // slide along the lines of a set that has only parallel lines.
+//
+// Holders of another kind than lines, points and circles, or points and circles about more than one centre,
+// take every turn and shift. Otherwise holders with a line among them take the turn, and every shift unless
+// all their lines run one way with no point among them; holders that are only points and circles about one
+// centre take every shift and leave the turn about it. So whatever they leave is a slide along their first
+// line, or else a turn about their first point or circle.
 template <class Counts>
 std::optional<motion_left> rigid_motion_left_by(const node_list& members, Counts holds) {
     const g_node *line = nullptr, *centre = nullptr;
@@ -85,11 +91,9 @@ std::optional<motion_left> rigid_motion_left_by(const node_list& members, Counts
     if (!any) return std::nullopt;
     const body_freedoms taken = freedoms_of(members, holds), total = freedoms_of(members, any_member);
     if (taken.rotation >= total.rotation && taken.translation >= total.translation) return motion_left{};
-    if (line && taken.translation < similarity_freedoms.translation)
+    if (taken.translation < similarity_freedoms.translation)
         return motion_left{.turns = false, .scales = false, .pivot = {}, .slide_line = &line->geometry()};
-    if (centre && taken.rotation < similarity_freedoms.rotation)
-        return motion_left{.turns = true, .scales = false, .pivot = centre->geometry().generic_point()};
-    return motion_left{};
+    return motion_left{.turns = true, .scales = false, .pivot = centre->geometry().generic_point()};
 }
 
 bool stands_for(const g_node& copy, const g_node& node) {

@@ -168,6 +168,12 @@ inline std::optional<vec2> pivot_left_by_fixed_members(const g_node& node) {
     return set ? set->pivot_left_by_fixed_members() : std::nullopt;
 }
 
+// Whether a solve finds the node where it lies: fixed geometry, or a scalable set that its fixed members keep
+// in place, whose scale or turn about their point is all that a numeric solve may change.
+inline bool held_where_it_lies(const g_node& node) {
+    return node.is_fixed_or_frozen() || pivot_left_by_fixed_members(node);
+}
+
 // Whether the constraint of `edge`, taken at the member's end, is a tie of no length that does not hold to
 // geometry through the pivot, a point there or a line through it, while the set has only its scale left: the
 // set could meet it only by shrinking to nothing, so that a tie to held geometry is over defined.

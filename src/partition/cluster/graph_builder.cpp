@@ -44,19 +44,13 @@ node_stack equation_partners_of(const g_node& node) {
     return partners;
 }
 
-// Held where the search finds it: fixed geometry, or a scalable set that its fixed members keep in place,
-// whose scale or turn about their point is left to a numeric solve.
-bool stays_for_the_search(const g_node& node) {
-    return node.is_fixed_or_frozen() || pivot_left_by_fixed_members(node);
-}
-
 class graph_builder {
 public:
     graph_builder(cluster_graph& graph, link_rule rule, traversal_mark& reached)
         : graph_(graph), rule_(rule), reached_(reached) {}
 
     void build(g_node& start) {
-        if (!stays_for_the_search(start)) {
+        if (!held_where_it_lies(start)) {
             open_record(start, false);
             return scan(start, nullptr).run();
         }
@@ -84,7 +78,7 @@ private:
         const auto take_in = [&](g_node& member) {
             if (!records_.insert({&member, &record}).second) return false;
             reached_.set(member);
-            record.held = record.held || stays_for_the_search(member);
+            record.held = record.held || held_where_it_lies(member);
             return true;
         };
         take_in(node);
