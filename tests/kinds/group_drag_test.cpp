@@ -131,5 +131,41 @@ TEST(GroupDrag, ASplineOnARigidOneSurvivesDragsInMixedModesAndTeardown) {
     }
 }
 
+// A failure early in a drag's pass puts a scalable set and its free members back where they were and
+// reports them not changed; the set, met again further down the pass, must not then move them. In the
+// first sketch s5 would scale p4 about the origin, in the second s1 would carry p3 and p5.
+TEST(GroupDrag, AScalableSetThatAFailurePutBackStaysWhereItIsReported) {
+    const struct {
+        const char* sketch;
+        const char* drag;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"point O 0 0 \n line X 0 0 1 0 \n line Y 0 0 0 1 \n point p3 -1.5822144224900612 1e-09 \n"
+         "point p4 45.28632038239708 10 \n line l5 0 499 1 0 \n circle c6 1 -49.234049622912956 5 \n"
+         "circle c7 1 -49.234049622912956 1 \n fix O X Y \n scalable_set s1 c7 X O c6 \n"
+         "scalable_set s5 X O p4 \n radius k4 c6 0 \n coincident k5 p4 p3 \n equal_distance k7 p4 l5 c6 p3",
+         "drag l5 499 -10 1 standard",
+         {"p3", "p4"}},
+        {"point O 0 0 \n line X 0 0 1 0 \n line Y 0 0 0 1 \n point p3 0 0 \n point p4 1 5 \n point p5 1 5 \n"
+         "point p6 1 5 \n circle c7 499 43.14286542063908 11.368401567708894 \n"
+         "line l9 5 10 0.4061201471195166 -0.9138196901487855 \n fix O X Y \n scalable_set s0 O Y X p4 \n"
+         "scalable_set s1 p3 p5 c7 \n fix c7 \n coincident k4 l9 p4 \n distance k7 p3 l9 1 \n"
+         "coincident k12 p6 p4",
+         "drag c7 -26.75646653726845 10 1 minimum_move",
+         {"p3", "p5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sketch);
+        host h(c.sketch);
+        std::vector<vec2> before;
+        for (const std::string& name : c.kept) before.push_back(h.at(name));
+        h.run(c.drag);
+        for (std::size_t k = 0; k < before.size(); ++k) {
+            ASSERT_EQ(h.status(c.kept[k]), "G_NOT_CHANGED") << c.kept[k];
+            EXPECT_TRUE(lies_at(h.at(c.kept[k]), before[k], 1e-9)) << c.kept[k];
+        }
+    }
+}
+
 } // namespace
 } // namespace rkn::test
