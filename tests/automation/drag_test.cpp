@@ -586,6 +586,26 @@ TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
     }
 }
 
+// A fixed circle that the host moves carries its set, whose circle c has left it for its centre's coincidence
+// with p. What stands for c in the set holds c's centre and no radius: c lies where it stands in, the set
+// came after f, and f stays where the host put it.
+TEST(move, a_fixed_circle_keeps_its_set_when_a_circle_left_it_for_a_point_on_it) {
+    host h("circle f -3 -3 8 \n point q -6 -9 \n circle c -3 -5 8 \n point p -10 -10 \n set s f q c \n"
+           "coincident on c p \n fix f");
+    g_node* node = h.g("f");
+    motion by(-10, -10);
+    double(*matrix)[3] = by.matrix;
+    double unchanged = 0;
+    EXPECT_NE(h.solver().move_and_evaluate(1, &node, &matrix, &unchanged, &unchanged, RKN_STANDARD_SOLVE),
+              RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "f", {-13, -13}));
+    EXPECT_NEAR(distance(h.at("f"), h.at("c")), 2, 1e-7);
+    EXPECT_NEAR(distance(h.at("f"), h.at("q")), std::hypot(3, 6), 1e-7);
+    EXPECT_NEAR(distance(h.at("c"), h.at("q")), 5, 1e-7);
+    EXPECT_NEAR(distance(h.at("p"), h.at("c")), h.radius("c"), 1e-7);
+    EXPECT_NEAR(h.radius("c"), 8, 1e-8);
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +
