@@ -28,6 +28,17 @@ inline int greater_first(double a, double b, double tolerance) {
     return a > b + tolerance ? 1 : a < b - tolerance ? -1 : 0;
 }
 
+// Merges the run of `width` items copied out to `left`, which stood from `low`, with the run that follows it
+// up to `high`, back into `items` from `low`; of two equal items the one from `left` goes first.
+template <class T, class Before>
+void merge_from(std::vector<T>& items, Before before, const T* left, std::size_t width, std::size_t low,
+                std::size_t high) {
+    std::size_t from_left = 0, from_right = low + width, out = low;
+    while (from_left < width && from_right < high)
+        items[out++] = before(items[from_right], left[from_left]) ? items[from_right++] : left[from_left++];
+    while (from_left < width) items[out++] = left[from_left++];
+}
+
 // Leaves no item after one that comes `before` it, and no item before an equal one that preceded it. It is
 // safe with any `before`, and finds a sequence in order with one comparison an item.
 template <class T, class Before>
@@ -44,11 +55,7 @@ void merge_sort(std::vector<T>& items, Before before) {
                     if (!before(items[middle], items[middle - 1])) continue;
                     std::copy(items.begin() + static_cast<std::ptrdiff_t>(low),
                               items.begin() + static_cast<std::ptrdiff_t>(middle), left);
-                    std::size_t from_left = 0, from_right = middle, out = low;
-                    while (from_left < width && from_right < high)
-                        items[out++] = before(items[from_right], left[from_left]) ? items[from_right++]
-                                                                                  : left[from_left++];
-                    while (from_left < width) items[out++] = left[from_left++];
+                    merge_from(items, before, left, width, low, high);
                 }
             return;
         }
@@ -62,11 +69,7 @@ void merge_sort(std::vector<T>& items, Before before) {
             if (left.capacity() == 0) left.reserve(std::bit_floor(count - 1));
             left.assign(items.begin() + static_cast<std::ptrdiff_t>(low),
                         items.begin() + static_cast<std::ptrdiff_t>(middle));
-            std::size_t from_left = 0, from_right = middle, out = low;
-            while (from_left < left.size() && from_right < high)
-                items[out++] =
-                    before(items[from_right], left[from_left]) ? items[from_right++] : left[from_left++];
-            while (from_left < left.size()) items[out++] = left[from_left++];
+            merge_from(items, before, left.data(), left.size(), low, high);
         }
 }
 

@@ -28,6 +28,14 @@ struct motion {
     double matrix[3][3];
 };
 
+// Moves one node by `by` with `move_and_evaluate`; `size` is the new size the host gives it, if any.
+RKN_m_and_e_outcome move_one(host& h, const char* name, motion by, RKN_solving_mode mode = RKN_STANDARD_SOLVE,
+                             double* size = nullptr, double* second_size = nullptr) {
+    g_node* node = h.g(name);
+    double(*matrix)[3] = by.matrix;
+    return h.solver().move_and_evaluate(1, &node, &matrix, size, second_size, mode);
+}
+
 struct pull {
     std::string name;
     motion by{};
@@ -141,11 +149,7 @@ TEST(drag, a_motion_that_is_not_finite_is_refused_every_time_and_moves_nothing) 
             EXPECT_FALSE(drag(h, {{"p", {}, RKN_DT_GENERAL, bad}}).succeeded);
             EXPECT_TRUE(is_at(h, "p", {5, 0}));
         }
-        g_node* node = h.g("p");
-        motion by(bad, 0);
-        double(*matrix)[3] = by.matrix;
-        EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
-                  RKN_M_AND_E_FAILED);
+        EXPECT_EQ(move_one(h, "p", {bad, 0}), RKN_M_AND_E_FAILED);
         EXPECT_TRUE(is_at(h, "p", {5, 0}));
         EXPECT_TRUE(drag(h, {{"p", {0, 1}}}).succeeded);
     }
@@ -410,11 +414,8 @@ TEST(move, says_whether_the_nodes_got_where_they_were_put) {
         for (const RKN_solving_mode mode : all_modes) {
             SCOPED_TRACE(c.constraints + std::to_string(mode));
             host h(axes + "circle c 5 2 2 \n" + c.constraints + "\n evaluate");
-            g_node* node = h.g("c");
-            motion by(2, 3);
-            double(*matrix)[3] = by.matrix;
             double radius = 3;
-            EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, &radius, nullptr, mode), c.outcome);
+            EXPECT_EQ(move_one(h, "c", {2, 3}, mode, &radius), c.outcome);
             EXPECT_TRUE(is_at(h, "c", c.centre));
             EXPECT_NEAR(h.radius("c"), c.radius, 1e-8);
             EXPECT_EQ(h.unsolved(), none);
@@ -461,11 +462,7 @@ TEST(move, a_member_takes_its_set_along) {
         for (const RKN_solving_mode mode : all_modes) {
             SCOPED_TRACE(c.sketch + std::to_string(mode));
             host h(std::string("point a 0 0 \n point b 4 0 \n circle c 0 3 1 \n") + c.sketch);
-            g_node* node = h.g("a");
-            motion by(asked.x, asked.y);
-            double(*matrix)[3] = by.matrix;
-            const RKN_m_and_e_outcome outcome =
-                h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, mode);
+            const RKN_m_and_e_outcome outcome = move_one(h, "a", {asked.x, asked.y}, mode);
             EXPECT_NE(outcome, RKN_M_AND_E_FAILED);
             EXPECT_EQ(outcome == RKN_M_AND_E_SOLVED_EXACTLY, is_at(h, "a", asked));
             if (mode == RKN_STANDARD_SOLVE) {
@@ -498,14 +495,10 @@ TEST(move, a_listed_set_carries_its_members) {
         for (const RKN_solving_mode mode : all_modes) {
             SCOPED_TRACE(c.sketch + std::to_string(mode));
             host h(std::string("point a 0 0 \n point b 4 0 \n circle c 0 3 1 \n") + c.sketch);
-            g_node* node = h.g("s");
-            motion by = c.by;
-            double(*matrix)[3] = by.matrix;
-            const RKN_m_and_e_outcome outcome =
-                h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, mode);
+            const RKN_m_and_e_outcome outcome = move_one(h, "s", c.by, mode);
             EXPECT_NE(outcome, RKN_M_AND_E_FAILED);
-            const vec2 shift{by.matrix[0][2], by.matrix[1][2]};
-            const vec2 b_asked = shift + vec2{4 * by.matrix[0][0], 4 * by.matrix[1][0]};
+            const vec2 shift{c.by.matrix[0][2], c.by.matrix[1][2]};
+            const vec2 b_asked = shift + vec2{4 * c.by.matrix[0][0], 4 * c.by.matrix[1][0]};
             EXPECT_EQ(outcome == RKN_M_AND_E_SOLVED_EXACTLY, is_at(h, "a", shift) && is_at(h, "b", b_asked));
             EXPECT_TRUE(is_at(h, "a", c.a));
             expect_set_of_a_b_c_whole(h);
@@ -522,11 +515,7 @@ TEST(move, a_frozen_member_goes_with_its_set) {
                "spline k 2 a q b");
         h.solver().freeze(h.g("a"));
         h.evaluate();
-        g_node* node = h.g(listed);
-        motion by(-10, -10);
-        double(*matrix)[3] = by.matrix;
-        EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
-                  RKN_M_AND_E_SOLVED_EXACTLY);
+        EXPECT_EQ(move_one(h, listed, {-10, -10}), RKN_M_AND_E_SOLVED_EXACTLY);
         const vec2 carried{-15, -20};
         if (listed == std::string("a")) {
             EXPECT_TRUE(is_at(h, "a", carried));
@@ -543,11 +532,7 @@ TEST(move, a_frozen_member_goes_with_its_set) {
 TEST(move, a_fixed_member_that_its_set_cannot_follow_stays_with_it) {
     host h("point a -8 -10 \n point b -10 -9 \n spline k 2 b b a \n point q -9 6 \n point f -10 9 \n"
            "circle c -7 -7 4 \n fix f \n set s c f b \n distance d k q 8");
-    g_node* node = h.g("f");
-    motion by(-10, -10);
-    double(*matrix)[3] = by.matrix;
-    EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
-              RKN_M_AND_E_FAILED);
+    EXPECT_EQ(move_one(h, "f", {-10, -10}), RKN_M_AND_E_FAILED);
     EXPECT_TRUE(is_at(h, "f", {-10, 9}));
     EXPECT_TRUE(is_at(h, "b", {-10, -9}));
     EXPECT_TRUE(is_at(h, "c", {-7, -7}));
@@ -559,11 +544,7 @@ TEST(move, a_fixed_member_that_its_set_cannot_follow_stays_with_it) {
 TEST(move, a_fixed_member_goes_back_with_its_set_when_the_move_fails) {
     host h("point p -10 -10 \n line l 2 -4 6 -5 \n line m -3 -7 0 1 \n point q -10 7 \n fix p \n"
            "set s p q m \n coincident on p l \n midpoint mid m l p");
-    g_node* node = h.g("p");
-    motion by(-10, -10);
-    double(*matrix)[3] = by.matrix;
-    EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, RKN_STANDARD_SOLVE),
-              RKN_M_AND_E_FAILED);
+    EXPECT_EQ(move_one(h, "p", {-10, -10}), RKN_M_AND_E_FAILED);
     EXPECT_TRUE(is_at(h, "p", {-10, -10}));
     EXPECT_TRUE(is_at(h, "q", {-10, 7}));
     EXPECT_TRUE(is_at(h, "m", {-3, -7}));
@@ -575,11 +556,7 @@ TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
         SCOPED_TRACE(mode);
         host h("point a 0 0 \n point b 4 0 \n point c 0 3 \n set s a b c \n point q 9 9 \n fix a q \n"
                "distance qb q b 5 \n distance qc q c 5");
-        g_node* node = h.g("b");
-        motion by(2, 3);
-        double(*matrix)[3] = by.matrix;
-        EXPECT_EQ(h.solver().move_and_evaluate(1, &node, &matrix, nullptr, nullptr, mode),
-                  RKN_M_AND_E_FAILED);
+        EXPECT_EQ(move_one(h, "b", {2, 3}, mode), RKN_M_AND_E_FAILED);
         EXPECT_TRUE(is_at(h, "a", {0, 0}));
         EXPECT_TRUE(is_at(h, "b", {4, 0}));
         EXPECT_TRUE(is_at(h, "c", {0, 3}));
@@ -592,12 +569,8 @@ TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
 TEST(move, a_fixed_circle_keeps_its_set_when_a_circle_left_it_for_a_point_on_it) {
     host h("circle f -3 -3 8 \n point q -6 -9 \n circle c -3 -5 8 \n point p -10 -10 \n set s f q c \n"
            "coincident on c p \n fix f");
-    g_node* node = h.g("f");
-    motion by(-10, -10);
-    double(*matrix)[3] = by.matrix;
     double unchanged = 0;
-    EXPECT_NE(h.solver().move_and_evaluate(1, &node, &matrix, &unchanged, &unchanged, RKN_STANDARD_SOLVE),
-              RKN_M_AND_E_FAILED);
+    EXPECT_NE(move_one(h, "f", {-10, -10}, RKN_STANDARD_SOLVE, &unchanged, &unchanged), RKN_M_AND_E_FAILED);
     EXPECT_TRUE(is_at(h, "f", {-13, -13}));
     EXPECT_NEAR(distance(h.at("f"), h.at("c")), 2, 1e-7);
     EXPECT_NEAR(distance(h.at("f"), h.at("q")), std::hypot(3, 6), 1e-7);

@@ -57,6 +57,21 @@ void expect_motion(const std::optional<motion_left>& motion, left expected, vec2
     }
 }
 
+// What a set, rigid or scalable, reads of its fixed members, counted afresh as an evaluation counts them: the
+// motion they leave, whether they hold it still, and the freedoms it keeps.
+std::optional<motion_left> expect_reading(set_g_node& set, left expected, int open, vec2 pivot_or_direction) {
+    set.recount_fixed_members();
+    const std::optional<motion_left> motion = set.held_motion();
+    EXPECT_EQ(kind_of(motion), expected);
+    if (kind_of(motion) != expected) return motion;
+    const bool still = expected == left::held_still;
+    EXPECT_EQ(set.held_by_fixed_members(), still);
+    EXPECT_EQ(set.is_fixed_or_frozen(), still);
+    EXPECT_EQ(set.freedoms().open, open);
+    expect_motion(motion, expected, pivot_or_direction);
+    return motion;
+}
+
 // Points and circles about one centre leave a turn about it, and a scalable set a scale too, unless a circle
 // keeps its size; lines that all run one way a slide along them, and a scale about a point of them unless
 // two lie apart; lines through one point, a point among them, a scale about it; two places, two directions
@@ -66,141 +81,109 @@ TEST(SetFreedoms, FixedMembersLeaveATurnASlideOrNothing) {
         const char* name;
         const char* sketch;
         left expected;
-        vec2 pivot_or_direction;
+        // The pivot or direction of the rigid set's turn or slide is the scalable set's.
         scalable_reading scalable;
     } figures[] = {
         {"no fixed member",
          "point a 1 2 \n point b 4 2 \n set s a b",
          left::nothing_holds,
-         {},
          {left::nothing_holds, true, 4, {}}},
         {"a point",
          "point a 1 2 \n point b 4 2 \n fix a \n set s a b",
          left::turn,
-         {1, 2},
          {left::turn, true, 2, {1, 2}}},
         {"a circle",
          "circle c 1 2 3 \n point b 4 2 \n fix c \n set s c b",
          left::turn,
-         {1, 2},
          {left::turn, false, 1, {1, 2}}},
         {"a line",
          "line l 0 2 1 0 \n point b 4 3 \n fix l \n set s l b",
          left::slide,
-         {1, 0},
          {left::slide, true, 2, {1, 0}}},
         {"an ellipse",
          "ellipse e 1 2 1 0 3 2 \n point b 4 3 \n fix e \n set s e b",
          left::held_still,
-         {},
          {left::held_still, false, 0, {}}},
         {"two points at one place",
          "point a 1 2 \n point c 1 2 \n point b 4 2 \n fix a c \n set s a c b",
          left::turn,
-         {1, 2},
          {left::turn, true, 2, {1, 2}}},
         {"a point and a circle about it",
          "point a 1 2 \n circle c 1 2 5 \n point b 4 2 \n fix a c \n set s a c b",
          left::turn,
-         {1, 2},
          {left::turn, false, 1, {1, 2}}},
         {"two points apart",
          "point a 1 2 \n point c 1 5 \n point b 4 2 \n fix a c \n set s a c b",
          left::held_still,
-         {},
          {left::held_still, false, 0, {}}},
         {"two parallel lines apart",
          "line l 0 2 1 0 \n line m 0 -2 -1 0 \n point b 4 3 \n fix l m \n set s l m b",
          left::slide,
-         {1, 0},
          {left::slide, false, 1, {1, 0}}},
         {"two lines along one line",
          "line l 0 2 1 0 \n line m 7 2 1 0 \n point b 4 3 \n fix l m \n set s l m b",
          left::slide,
-         {1, 0},
          {left::slide, true, 2, {1, 0}}},
         {"two crossing lines",
          "line l 0 2 1 0 \n line m 3 0 0 1 \n point b 4 3 \n fix l m \n set s l m b",
          left::held_still,
-         {},
          {left::scale, true, 1, {3, 2}}},
         {"a point and a line through it",
          "point a 1 2 \n line l 1 2 1 1 \n point b 4 3 \n fix a l \n set s a l b",
          left::held_still,
-         {},
          {left::scale, true, 1, {1, 2}}},
         {"a line and a point on it away from where the line is given",
          "line l 3 4 1 1 \n point a 1 2 \n point b 4 3 \n fix a l \n set s l a b",
          left::held_still,
-         {},
          {left::scale, true, 1, {1, 2}}},
         {"a point and a line apart",
          "point a 1 5 \n line l 0 2 1 0 \n point b 4 3 \n fix a l \n set s a l b",
          left::held_still,
-         {},
          {left::held_still, false, 0, {}}},
         {"a point with a free point on it",
          "point a 1 2 \n point b 1 2 \n fix a \n set s a b",
          left::held_still,
-         {},
          {left::held_still, false, 0, {}}},
         {"a point with a free circle about it",
          "point a 1 2 \n circle c 1 2 4 \n fix a \n set s a c",
          left::held_still,
-         {},
          {left::scale, true, 1, {1, 2}}},
         {"a circle with a free circle about it",
          "circle c 1 2 3 \n circle d 1 2 4 \n fix c \n set s c d",
          left::held_still,
-         {},
          {left::held_still, false, 0, {}}},
         {"a line with a free parallel line",
          "line l 0 2 1 0 \n line m 0 6 1 0 \n fix l \n set s l m",
          left::held_still,
-         {},
          {left::scale, true, 1, {0, 2}}},
         {"a line alone",
          "line l 0 2 1 0 \n fix l \n set s l",
          left::held_still,
-         {},
          {left::held_still, false, 0, {}}},
     };
     for (const auto& figure : figures) {
         SCOPED_TRACE(figure.name);
+        const scalable_reading& reading = figure.scalable;
         host h(figure.sketch);
-        // An evaluation counts the fixed members afresh before it reads them.
         auto& set = *node_cast<set_g_node>(*h.g("s"));
-        set.recount_fixed_members();
-        const std::optional<motion_left> motion = set.held_motion();
-        ASSERT_EQ(kind_of(motion), figure.expected);
-
-        const bool still = figure.expected == left::held_still;
-        EXPECT_EQ(set.held_by_fixed_members(), still);
-        EXPECT_EQ(set.is_fixed_or_frozen(), still);
-        const int open = figure.expected == left::nothing_holds ? 3 : still ? 0 : 1;
-        EXPECT_EQ(set.freedoms().open, open);
+        const int open = figure.expected == left::nothing_holds ? 3
+                         : figure.expected == left::held_still  ? 0
+                                                                : 1;
+        expect_reading(set, figure.expected, open, reading.pivot_or_direction);
         EXPECT_EQ(set.freedoms().rigid, 3 - open);
         EXPECT_EQ(kind_of(set.motion_left_by_holders()), figure.expected);
-        expect_motion(motion, figure.expected, figure.pivot_or_direction);
 
         SCOPED_TRACE("scalable");
-        const scalable_reading& reading = figure.scalable;
         std::string scalable_sketch = figure.sketch;
         scalable_sketch.replace(scalable_sketch.rfind("set s"), 5, "scalable_set s");
         host hs(scalable_sketch.c_str());
         auto& scalable = *node_cast<scalable_set_g_node>(*hs.g("s"));
-        scalable.recount_fixed_members();
-        const std::optional<motion_left> scalable_motion = scalable.held_motion();
-        ASSERT_EQ(kind_of(scalable_motion), reading.expected);
-        const bool held = reading.expected == left::held_still;
-        EXPECT_EQ(scalable.held_by_fixed_members(), held);
-        EXPECT_EQ(scalable.is_fixed_or_frozen(), held);
-        EXPECT_EQ(scalable.freedoms().open, reading.open);
+        const std::optional<motion_left> scalable_motion =
+            expect_reading(scalable, reading.expected, reading.open, reading.pivot_or_direction);
         EXPECT_EQ(scalable.remaining_freedoms().sum(), reading.open);
         if (scalable_motion) {
             EXPECT_EQ(scalable_motion->scales, reading.scales);
         }
-        expect_motion(scalable_motion, reading.expected, reading.pivot_or_direction);
 
         const bool kept_at_a_point = scalable.fixed_member_count >= 2 &&
                                      (reading.expected == left::turn || reading.expected == left::scale);
