@@ -153,8 +153,14 @@ public:
         for (const body& kept : bodies_) {
             if (!parted_from_its_set(*kept.set)) continue;
             for (const kept_place& earlier : kept.places) {
-                earlier.node->geometry().mode_record() = earlier.record;
-                earlier.node->geometry().set_side_buffer(earlier.tracked);
+                internal_geometry& shape = earlier.node->geometry();
+                // A later step starts where the one before ended, which the solved record no longer says
+                // once the step has begun: only the previous record still does.
+                if (in_incremental_mode())
+                    shape.refresh_mode_transform(true);
+                else
+                    shape.mode_record() = earlier.record;
+                shape.set_side_buffer(earlier.tracked);
             }
         }
     }

@@ -19,6 +19,8 @@ keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direc
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
     if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
+    // What a failure has put back stays where the pass found it, as its status tells the host.
+    if (node.is(node_status::not_changed)) return false;
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
     if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
     if (g_node* set = node.parent_set()) {
