@@ -23,6 +23,8 @@
 #include "partition/node_passes.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -49,6 +51,25 @@ struct prune_step {
     bool without_constraints = false; // as for `imply_step`
 };
 constexpr prune_step abort_point{};
+
+// Whether a cascade over a partition that holds no constraint does anything at the step: an imply step that
+// prepares or that reads fixed geometry, a prune step that reads fixed geometry, and every abort point.
+constexpr bool acts_when_bare(const imply_step& s) { return s.prepares || s.without_constraints; }
+constexpr bool acts_when_bare(const prune_step& s) { return !s.prunes || s.without_constraints; }
+
+// For each step, the first step after it at which a cascade over a partition that holds no constraint does
+// anything (or the count of steps), so that such a cascade goes from one to the next at once.
+template <class step, std::size_t count>
+constexpr std::array<std::uint8_t, count> next_acting_when_bare(const step (&steps)[count]) {
+    static_assert(count < 256);
+    std::array<std::uint8_t, count> next{};
+    std::size_t after = count;
+    for (std::size_t i = count; i-- > 0;) {
+        next[i] = static_cast<std::uint8_t>(after);
+        if (acts_when_bare(steps[i])) after = i;
+    }
+    return next;
+}
 
 class cascade {
 public:
@@ -221,13 +242,30 @@ private:
                  }},
             {.may_change = [](cascade& c) { return rule_radial_tangency(c.nodes_, &c.implied_); }},
         };
-        for (const imply_step& step : steps) {
+        static constexpr auto next_when_bare = next_acting_when_bare(steps);
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            const imply_step& step = steps[i];
             if (step.prepares) {
                 step.prepares(*this);
-            } else if (stops(runs(step) && step.may_change(*this))) {
+            } else if (runs(step)) {
+                if (stops(step.may_change(*this))) return true;
+            } else if (polls_passed_by(next_when_bare[i] - i)) {
                 return true;
+            } else {
+                i = next_when_bare[i] - 1;
             }
         }
+        return false;
+    }
+
+    // The polls of the host that follow `count` steps passed by in a row, one after each; true when one of
+    // them finds an abort. Where the host is not asked, a poll reads the latch alone, which nothing sets
+    // between them, and one poll answers for all.
+    static bool polls_passed_by(std::size_t count) {
+        if (abort_requested()) return true;
+        if (!current_options().abort) return false;
+        while (--count > 0)
+            if (abort_requested()) return true;
         return false;
     }
 
@@ -325,11 +363,15 @@ private:
             {[](cascade& c) { rule_pattern_symmetry(c.nodes_); }},
             abort_point,
         };
-        for (const prune_step& step : steps) {
-            if (step.prunes) {
-                if (runs(step)) step.prunes(*this);
-            } else if (abort_requested()) {
-                return false;
+        static constexpr auto next_when_bare = next_acting_when_bare(steps);
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            const prune_step& step = steps[i];
+            if (!step.prunes) {
+                if (abort_requested()) return false;
+            } else if (runs(step)) {
+                step.prunes(*this);
+            } else {
+                i = next_when_bare[i] - 1;
             }
         }
         return true;

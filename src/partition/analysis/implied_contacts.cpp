@@ -202,8 +202,10 @@ bool splines_overlap(const internal_geometry& a, const internal_geometry& b) {
 } // namespace
 
 void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied, bool live_only) {
-    // A contact is between two nodes.
-    if (nodes.size() < 2) return;
+    // A contact is between two nodes, and one of them is a point.
+    if (nodes.size() < 2 ||
+        std::none_of(nodes.begin(), nodes.end(), [](const g_node& node) { return node.is_point(); }))
+        return;
     const outline_list curves = outlines_of(
         nodes, [](const g_node& node) { return is_conic_or_line(node) || node.is_parametric_or_spline(); });
     if (curves.empty()) return;
@@ -227,9 +229,10 @@ void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied
 }
 
 void implied_tangencies(node_list& nodes, constraint_ring& implied) {
-    if (nodes.size() < 2) return;
+    // Two lines never touch: one of the two is a conic that is no line.
+    const auto is_curved_conic = [](const g_node& node) { return is_conic_or_line(node) && !node.is_line(); };
+    if (nodes.size() < 2 || std::none_of(nodes.begin(), nodes.end(), is_curved_conic)) return;
     const outline_list curves = outlines_of(nodes, is_conic_or_line);
-    if (std::all_of(curves.begin(), curves.end(), [](const outline& curve) { return curve.is_line; })) return;
     later_curves_near later(curves);
     node_set done;
     for (std::size_t first = 0; first < static_cast<std::size_t>(curves.size()); ++first) {

@@ -98,6 +98,12 @@ void sweep(node_list& list, const pair_sweep<TakesPart, Settles>& how) {
     order.reserve(list.size());
     nodes.reserve(list.size());
     for (g_node& node : list) (how.takes_part(node) ? nodes : order).push_back(&node);
+    // A pair needs two nodes that take part; without, the list only takes the order that the sweep leaves.
+    if (nodes.size() < 2) {
+        for (g_node* node : nodes) order.push_back(node);
+        for (g_node* node : order) list.push_back(*node);
+        return;
+    }
     if (how.points_first)
         std::stable_partition(nodes.begin(), nodes.end(), [](g_node* node) { return node->is_point(); });
 

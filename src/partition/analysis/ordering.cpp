@@ -152,6 +152,13 @@ void note_empty(const node_list& nodes, fixed_front* front) {
     if (front) *front = fixed_front{&nodes, nodes.standing_revision(), graph_revision, 0};
 }
 
+// Where the last ordering found no fixed geometry and no set in the list, and neither the list nor the graph
+// has changed since, every category stays empty: no node is taken out, no relation is found between fewer
+// than two nodes, and the front stays as it is.
+bool takes_nothing(const node_list& nodes, const fixed_front* front) {
+    return front && front->count == 0 && front->holds(nodes);
+}
+
 } // namespace
 
 bool fixed_front::holds(const node_list& nodes) const {
@@ -163,6 +170,7 @@ void order_identical_nodes(node_list& nodes, constraint_ring& implied, ordering_
                            fixed_front* front) {
     implied.unlink_members();
     if (nodes.empty()) return note_empty(nodes, front);
+    if (takes_nothing(nodes, front)) return;
     categories by(nodes, front);
     const bool sets_possible = sets_live();
     by.sort([&](g_node& node) -> node_list& {
@@ -187,7 +195,7 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
                           fixed_front* front) {
     implied.unlink_members();
     if (nodes.empty()) return note_empty(nodes, front);
-    {
+    if (!takes_nothing(nodes, front)) {
         categories by(nodes, front);
         by.sort([&](g_node& node) -> node_list& {
             if (is_still(node) && !node.is_set()) return by.fixed;
@@ -212,6 +220,7 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
 void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_options options,
                          fixed_front* front) {
     if (nodes.empty()) return note_empty(nodes, front);
+    if (takes_nothing(nodes, front)) return;
     categories by(nodes, front);
     node_list translated(nodes.owner_partition()); // these keep their directions
     const bool sets_possible = sets_live();
@@ -248,6 +257,7 @@ void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_op
 
 void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied, fixed_front* front) {
     if (nodes.empty()) return note_empty(nodes, front);
+    if (takes_nothing(nodes, front)) return;
     categories by(nodes, front);
     const bool sets_possible = sets_live();
     by.sort([&](g_node& node) -> node_list& {

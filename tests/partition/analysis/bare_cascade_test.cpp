@@ -45,12 +45,13 @@ std::string describe(figure& fig, const std::vector<std::string>& names) {
     return text.str();
 }
 
+// With `ask_host`, each poll for an abort asks the host; without, it reads the latch alone.
 cascade_outcome run_cascade(const std::string& statements, const std::vector<std::string>& names,
-                            bool every_rule) {
+                            bool every_rule, bool ask_host = true) {
     figure fig(statements);
     fig.sketch().replace_callbacks(
         [](RKN_frustum_functions& table) { table.abort = [] { return ++polls, 0; }; });
-    fig.sketch().solver().set_option(RKN_OP_ABORT_ON);
+    if (ask_host) fig.sketch().solver().set_option(RKN_OP_ABORT_ON);
     numbered_clusters prepared = prepare_partition(fig.part());
     EXPECT_TRUE(cascade_meets_no_constraint(fig.part())) << statements;
     polls = 0;
@@ -81,6 +82,9 @@ TEST(BareCascade, LeavesThePartitionAsEveryRuleWouldAndPollsTheHostAsOften) {
         EXPECT_EQ(bare.partition, full.partition) << c.statements;
         EXPECT_EQ(bare.polls, full.polls) << c.statements;
         EXPECT_GT(full.polls, 0) << c.statements;
+        const cascade_outcome unasked = run_cascade(c.statements, c.names, false, false);
+        EXPECT_EQ(unasked.partition, full.partition) << c.statements;
+        EXPECT_EQ(unasked.polls, 0) << c.statements;
     }
 }
 

@@ -77,6 +77,35 @@ TEST(Ordering, FindsTheFixedGeometryAgainOnceTheListOrTheGraphHasChanged) {
     }
 }
 
+// Where the last ordering found no fixed geometry in the list, the next ones take nothing out of it and leave
+// the list and the front as they were, until the graph changes: a node fixed since is brought first.
+TEST(Ordering, PassesOverAListWithoutFixedGeometryUntilTheGraphChanges) {
+    figure fig("points a b c; lines l; circles k; on a l; touch k l");
+    node_list& nodes = fig.part().unknown_list;
+    constraint_ring implied(&fig.part());
+    fixed_front front;
+    order_identical_nodes(nodes, implied, {}, &front);
+    ASSERT_TRUE(front.holds(nodes));
+    ASSERT_EQ(front.count, 0);
+    const std::vector<g_node*> before = members(nodes);
+    const std::uint32_t revision = nodes.revision();
+    order_incident_nodes(nodes, implied, true, true, &front);
+    order_aligned_nodes(nodes, implied, {.within_sets = true}, &front);
+    order_equal_radius_nodes(nodes, implied, &front);
+    order_identical_nodes(nodes, implied, {}, &front);
+    EXPECT_EQ(members(nodes), before);
+    EXPECT_EQ(nodes.revision(), revision);
+    EXPECT_TRUE(implied.empty());
+    EXPECT_TRUE(front.holds(nodes));
+    EXPECT_EQ(front.count, 0);
+
+    fig["c"].set_fixity(fixed_state::fixed);
+    order_aligned_nodes(nodes, implied, {}, &front);
+    EXPECT_EQ(nodes.first(), &fig["c"]);
+    EXPECT_EQ(front.count, 1);
+    implied.unlink_members();
+}
+
 // An ordering that finds the fixed geometry at the front puts it back there, and the list stands as it was;
 // one that brings it forward leaves a list that has changed.
 TEST(Ordering, LeavesTheListStandingWhereTheFixedGeometryWasFirst) {

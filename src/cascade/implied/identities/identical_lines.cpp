@@ -129,6 +129,8 @@ private:
 
 bool deduce_identical_lines(constraint_ring& constraints, constraint_ring& implied,
                             constraint_ring& between_fixed) {
+    // Every deduction starts from a constraint.
+    if (between_fixed.empty() && constraints.empty() && implied.empty()) return false;
     line_deductions deductions(implied);
     for (constraint_ring* list : {&between_fixed, &constraints, &implied}) deductions.run_over(*list);
     return deductions.changed();

@@ -58,6 +58,7 @@ void settle(const link& edge, rule_context& rule) {
 } // namespace
 
 void same_cluster_pass(constraint_ring& constraints, constraint_ring& implied) {
+    if (constraints.empty() && implied.empty()) return;
     rule_context rule(implied);
     for (constraint_ring* list : {&constraints, &implied})
         for (d_node* constraint : constraints_of(*list))
