@@ -149,6 +149,16 @@ void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_
     visit_component(start, walk);
 }
 
+bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation) {
+    node_stack moved;
+    if (!collect_moved_nodes(start, relation, moved)) {
+        moved.clear();
+        collect_moved_nodes_by_walk(start, relation, moved);
+    }
+    return std::any_of(moved.begin(), moved.end(),
+                       [](const g_node* node) { return node->is(node_status::not_changed); });
+}
+
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
                   const g_node* sized_circle) {
     const member_motion member(motion, quality, sized_circle);

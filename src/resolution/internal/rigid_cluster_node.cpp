@@ -150,6 +150,11 @@ bool rigid_cluster_node::apply_solution(const solve_request& request) {
     transform motion;
     const bool waiting = is_resolved() && !withdrawn_;
     const mode_result quality = waiting ? find_motion(request.move, motion) : mode_result::failed;
+    if (quality != mode_result::failed && request.report && !motion.is_negligible() &&
+        would_move_a_node_left_unchanged(edges_[0]->node(), relation_)) {
+        stay_where_a_failure_left_it();
+        return true;
+    }
     if (quality != mode_result::failed) {
         set_status(node_status::under_defined);
         move_cluster(edges_[0]->node(), relation_, motion, quality, sized_circle_);
@@ -160,6 +165,15 @@ bool rigid_cluster_node::apply_solution(const solve_request& request) {
     }
     demote_resolved();
     return !waiting || quality != mode_result::failed;
+}
+
+// A failure inside the cluster has put its nodes back where they were. Moving the body now would take them
+// away again under a status that says they stayed, so the body stays as a whole, and the constraints that
+// were to place it are not solved.
+void rigid_cluster_node::stay_where_a_failure_left_it() {
+    for (const half_edge* edge : edges_) edge->constraint().lower_status(node_status::not_changed);
+    lower_status(node_status::not_changed);
+    demote_resolved();
 }
 
 // A member that starts each solve afresh has to follow one that starts from the last.

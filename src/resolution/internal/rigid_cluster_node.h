@@ -98,6 +98,7 @@ private:
     half_edge& placing(int i) const { return *edges_[placing_.at[i]]; }
     g_node& placed_node() const;
     mode_result find_motion(bool follow, transform& motion);
+    void stay_where_a_failure_left_it();
     void mark_stale_members_changed();
 
     placing_order placing_;
