@@ -15,6 +15,10 @@ namespace {
 jet offset_from(const moving_shape& line, const jet_vec& point) {
     return cross(point - line.point(), line.direction());
 }
+jet offset_from(const moving_shape& line, const moving_shape& other) {
+    if (std::optional<jet> closed = moving_shape::shifted_offset(line, other)) return *closed;
+    return offset_from(line, other.point());
+}
 
 jet angle_between(moving_shape& from, moving_shape& to) {
     from.allow_full_turn();
@@ -33,7 +37,7 @@ jet tangency_gap(const moving_shape& a, const moving_shape& b, bool aligned) {
         return length(a.point() - b.point()) - reach;
     }
     const moving_shape &circle = a.is_circle() ? a : b, &line = a.is_circle() ? b : a;
-    return (aligned ? -1.0 : 1.0) * offset_from(line, circle.point()) - circle.radius();
+    return (aligned ? -1.0 : 1.0) * offset_from(line, circle) - circle.radius();
 }
 
 // The signed quantity between two geometries that one row of a constraint measures.
@@ -77,8 +81,8 @@ private:
     jet distance() {
         if (a_.is_curve() && b_.is_curve()) return between_curves();
         if (a_.is_curve() || b_.is_curve()) return a_.is_curve() ? from_curve(a_, b_) : from_curve(b_, a_);
-        if (a_.is_line()) return right_ * offset_from(a_, b_.point());
-        if (b_.is_line()) return right_ * offset_from(b_, a_.point());
+        if (a_.is_line()) return right_ * offset_from(a_, b_);
+        if (b_.is_line()) return right_ * offset_from(b_, a_);
         if (a_.moves_by_shift() && b_.moves_by_shift()) return moving_shape::shifted_distance(a_, b_);
         return length(a_.point() - b_.point());
     }

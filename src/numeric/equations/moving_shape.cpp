@@ -160,6 +160,48 @@ jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b)
                             {by->a.x, by->a.y, by->b.x, by->b.y});
 }
 
+std::optional<jet> moving_shape::shifted_offset(const moving_shape& line, const moving_shape& other) {
+    if (line.order_ != derivative_order::first || !line.is_line() || !other.moves_by_shift())
+        return std::nullopt;
+    const vec2 d = line.geometry_.generic_direction(), p = line.geometry_.generic_point();
+    const vec2 q = other.geometry_.generic_point(), o = line.record.origin;
+    // The line turns by its rotation step over its rotation scale, from the turn zero, whose sine is itself
+    // and whose cosine is 1; the turn's derivative is r.
+    const double scale = line.record.rotation_scale, turn = 0.0 / scale, r = 1 / scale, s = turn, c = 1.0;
+    if (!std::isfinite(turn) || !std::isfinite(r)) return std::nullopt;
+
+    // The direction, turned, and its derivative by the turn.
+    const vec2 direction{c * d.x + s * (0.0 - d.y), c * d.y + s * d.x};
+    const vec2 direction_by_turn{(0.0 - d.y) * r, d.x * r};
+    // The line's point: its origin, plus its offset from the origin turned, plus the shift along the turned
+    // left normal; by the shift that moves it by the normal, by the turn that turns the offset.
+    const vec2 offset = p - o;
+    const vec2 turned_offset{c * offset.x + s * (0.0 - offset.y), c * offset.y + s * offset.x};
+    const vec2 shift{0.0 * (0.0 - direction.y), 0.0 * direction.x};
+    const vec2 point{(o.x + 1.0 * turned_offset.x) + shift.x, (o.y + 1.0 * turned_offset.y) + shift.y};
+    const vec2 point_by_shift{0.0 - direction.y, direction.x};
+    const vec2 point_by_turn{(0.0 - offset.y) * r, offset.x * r};
+    // The gap from the line's point to the other's, whose own shift moves it one for one.
+    const vec2 gap{(q.x + 0.0) - point.x, (q.y + 0.0) - point.y};
+    const vec2 gap_by_shift{-point_by_shift.x, -point_by_shift.y};
+    const vec2 gap_by_turn{-point_by_turn.x, -point_by_turn.y};
+
+    // The cross product of the gap and the direction, by the product rule; terms of a zero derivative are
+    // left out, which changes no sum that is not zero.
+    const double value = gap.x * direction.y - gap.y * direction.x;
+    const double by_shift = direction.y * gap_by_shift.x - direction.x * gap_by_shift.y;
+    const double by_turn = (direction.y * gap_by_turn.x + gap.x * direction_by_turn.y) -
+                           (direction.x * gap_by_turn.y + gap.y * direction_by_turn.x);
+    const double by_other_x = direction.y, by_other_y = -direction.x;
+    for (const double number : {value, by_shift, by_turn, by_other_x, by_other_y})
+        if (!std::isfinite(number)) return std::nullopt;
+    const int a = line.first_variable_, b = other.first_variable_;
+    return jet::first_order(
+        value, line.variables_,
+        {a + x_shift_freedom, a + line_rotation_freedom, b + x_shift_freedom, b + y_shift_freedom},
+        {by_shift, by_turn, by_other_x, by_other_y});
+}
+
 void add_point_shift_derivatives(linearisation& jacobian, int row, const g_node& point, vec2 derivative) {
     if (!point.member) return;
     derivative_record record = point.member->derivatives;

@@ -50,6 +50,9 @@ public:
         double distance = 0;
     };
     static std::optional<shift_derivatives> shifted_distance_derivatives(vec2 a, vec2 b);
+    // cross(other.point() - line.point(), line.direction()) for a line and a shape that moves by a shift, in
+    // a row of first derivatives, in closed form, to the same bits; none for other shapes or orders.
+    static std::optional<jet> shifted_offset(const moving_shape& line, const moving_shape& other);
 
     jet radius() const;
     jet major_radius() const;
