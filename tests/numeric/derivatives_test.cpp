@@ -962,7 +962,8 @@ TEST(ShiftedDistance, IsTheChainRuleToTheBit) {
 // The offset of a point or a circle's centre from a line, which both move by their steps, is written out in a
 // row of derivatives, and must give the value that the chain rule gives to the bit, and each derivative to
 // the bit but for the sign of a zero, which makes no entry: for lines of either sense along and across the
-// axes, at either sign of zero, for a line that turns about a set's origin, and for a point on the line.
+// axes, at either sign of zero, for a line that turns about a set's origin, for a point on the line, and for
+// a point that does not move.
 TEST(ShiftedOffset, IsTheChainRuleToTheBit) {
     const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     const struct {
@@ -996,6 +997,17 @@ TEST(ShiftedOffset, IsTheChainRuleToTheBit) {
                     EXPECT_EQ(bits(written->derivative(i)), bits(chained.derivative(i)))
                         << other << " variable " << i << " at " << given.point.x << ' ' << given.direction.x;
                 }
+            }
+            // And from a point that does not move.
+            row_shapes line({{{h.g("l")}}}, derivative_order::first);
+            const std::optional<jet> written = moving_shape::fixed_offset(line[0], given.other);
+            ASSERT_TRUE(written);
+            const jet chained = cross(jet_vec(given.other) - line[0].point(), line[0].direction());
+            EXPECT_EQ(bits(written->value()), bits(chained.value())) << given.point.x;
+            for (int i = 0; i < moving_shape::variable_count; ++i) {
+                if (written->derivative(i) == 0 && chained.derivative(i) == 0) continue;
+                EXPECT_EQ(bits(written->derivative(i)), bits(chained.derivative(i)))
+                    << i << ' ' << given.point.x;
             }
             // Neither a row of values nor one between two lines has it.
             row_shapes values({{{h.g("b")}, {h.g("l")}}}, derivative_order::none);

@@ -19,6 +19,10 @@ jet offset_from(const moving_shape& line, const moving_shape& other) {
     if (std::optional<jet> closed = moving_shape::shifted_offset(line, other)) return *closed;
     return offset_from(line, other.point());
 }
+jet offset_from(const moving_shape& line, vec2 point) {
+    if (std::optional<jet> closed = moving_shape::fixed_offset(line, point)) return *closed;
+    return offset_from(line, jet_vec(point));
+}
 
 jet angle_between(moving_shape& from, moving_shape& to) {
     from.allow_full_turn();
@@ -269,7 +273,7 @@ private:
     // Turning the two lines together changes nothing, so they are measured at the centre of the turn.
     jet parallel_distance(const moving_shape& a, const moving_shape& b) const {
         const double sense = dot(a.geometry().line_direction(), b.geometry().line_direction()) < 0 ? -1 : 1;
-        const jet_vec pivot = a.record.origin;
+        const vec2 pivot = a.record.origin;
         return (sides().effective_sign().value == 2 ? -1.0 : 1.0) *
                (offset_from(a, pivot) - sense * offset_from(b, pivot));
     }

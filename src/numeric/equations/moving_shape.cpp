@@ -161,13 +161,22 @@ jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b)
 }
 
 std::optional<jet> moving_shape::shifted_offset(const moving_shape& line, const moving_shape& other) {
-    if (line.order_ != derivative_order::first || !line.is_line() || !other.moves_by_shift())
-        return std::nullopt;
-    const vec2 d = line.geometry_.generic_direction(), p = line.geometry_.generic_point();
-    const vec2 q = other.geometry_.generic_point(), o = line.record.origin;
+    if (!other.moves_by_shift()) return std::nullopt;
+    // The other's point is its position plus its shift, which is zero.
+    const vec2 q = other.geometry_.generic_point();
+    return line.offset_of({q.x + 0.0, q.y + 0.0}, other.first_variable_);
+}
+
+std::optional<jet> moving_shape::fixed_offset(const moving_shape& line, vec2 point) {
+    return line.offset_of(point, no_variable);
+}
+
+std::optional<jet> moving_shape::offset_of(vec2 q, int other) const {
+    if (order_ != derivative_order::first || !is_line()) return std::nullopt;
+    const vec2 d = geometry_.generic_direction(), p = geometry_.generic_point(), o = record.origin;
     // The line turns by its rotation step over its rotation scale, from the turn zero, whose sine is itself
     // and whose cosine is 1; the turn's derivative is r.
-    const double scale = line.record.rotation_scale, turn = 0.0 / scale, r = 1 / scale, s = turn, c = 1.0;
+    const double scale = record.rotation_scale, turn = 0.0 / scale, r = 1 / scale, s = turn, c = 1.0;
     if (!std::isfinite(turn) || !std::isfinite(r)) return std::nullopt;
 
     // The direction, turned, and its derivative by the turn.
@@ -181,8 +190,8 @@ std::optional<jet> moving_shape::shifted_offset(const moving_shape& line, const 
     const vec2 point{(o.x + 1.0 * turned_offset.x) + shift.x, (o.y + 1.0 * turned_offset.y) + shift.y};
     const vec2 point_by_shift{0.0 - direction.y, direction.x};
     const vec2 point_by_turn{(0.0 - offset.y) * r, offset.x * r};
-    // The gap from the line's point to the other's, whose own shift moves it one for one.
-    const vec2 gap{(q.x + 0.0) - point.x, (q.y + 0.0) - point.y};
+    // The gap from the line's point to the other point, whose own shift, if it has one, moves it one for one.
+    const vec2 gap{q.x - point.x, q.y - point.y};
     const vec2 gap_by_shift{-point_by_shift.x, -point_by_shift.y};
     const vec2 gap_by_turn{-point_by_turn.x, -point_by_turn.y};
 
@@ -195,11 +204,13 @@ std::optional<jet> moving_shape::shifted_offset(const moving_shape& line, const 
     const double by_other_x = direction.y, by_other_y = -direction.x;
     for (const double number : {value, by_shift, by_turn, by_other_x, by_other_y})
         if (!std::isfinite(number)) return std::nullopt;
-    const int a = line.first_variable_, b = other.first_variable_;
-    return jet::first_order(
-        value, line.variables_,
-        {a + x_shift_freedom, a + line_rotation_freedom, b + x_shift_freedom, b + y_shift_freedom},
-        {by_shift, by_turn, by_other_x, by_other_y});
+    const int shift_variable = first_variable_ + x_shift_freedom;
+    const int turn_variable = first_variable_ + line_rotation_freedom;
+    if (other == no_variable)
+        return jet::first_order(value, variables_, {shift_variable, turn_variable}, {by_shift, by_turn});
+    return jet::first_order(value, variables_,
+                            {shift_variable, turn_variable, other + x_shift_freedom, other + y_shift_freedom},
+                            {by_shift, by_turn, by_other_x, by_other_y});
 }
 
 void add_point_shift_derivatives(linearisation& jacobian, int row, const g_node& point, vec2 derivative) {
