@@ -1020,7 +1020,7 @@ TEST(ShiftedOffset, IsTheChainRuleToTheBit) {
 
 // The row of a distance between two points is added without jets, and must add what the shapes of its formula
 // add, entry for entry and step limit for step limit, to the bit: for free points and a member of a set,
-// apart, where they meet, and at coordinates of either sign of zero.
+// apart, where they meet, and at coordinates of either sign of zero; and its value is the distance's.
 TEST(PointDistanceRow, IsTheRowOfItsShapesToTheBit) {
     const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     const struct {
@@ -1053,6 +1053,10 @@ TEST(PointDistanceRow, IsTheRowOfItsShapesToTheBit) {
                 step[static_cast<std::size_t>(column)] = 1e300;
                 EXPECT_EQ(bits(written.limit_ratio(step)), bits(shaped.limit_ratio(step))) << column;
             }
+            // Its value too is measured without shapes: the length between the points, less the distance.
+            std::vector<double> residual(static_cast<std::size_t>(sub.row_count));
+            equation.residual(residual);
+            EXPECT_EQ(bits(residual[static_cast<std::size_t>(row)]), bits(length(at.a - at.b) - 5)) << script;
         }
     }
 }

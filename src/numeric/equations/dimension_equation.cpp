@@ -123,6 +123,10 @@ public:
         : edge_equation(site, equation_form::dimension, constraint, rows) {}
 
     void residual(std::span<double> rows) override {
+        if (is_point_distance_row()) {
+            rows[first_row] = point_distance_value();
+            return;
+        }
         row_shapes shapes(subjects(), derivative_order::none);
         for (int row = 0; row < row_count; ++row) rows[first_row + row] = row_value(shapes, row);
     }
@@ -161,12 +165,7 @@ private:
         if (measure.matches_placement()) return measure.row(row).value();
 
         const std::optional<double> shared = shared_distance();
-        if (!edge.sign.is_table()) {
-            const measured_value rims =
-                measure_value(edge.first().geometry(), edge.second().geometry(), sides(), edge.sign);
-            return (rims.found ? rims.value : measure_pair_general(as_pair())) -
-                   shared.value_or(sides().current_value());
-        }
+        if (!edge.sign.is_table()) return measured_less_value(shared);
         const double target = shared ? target_slope() * *shared : edge_equation::target();
         if (is_radial()) {
             const bool two_circles = edge.first().is_circle() && edge.second().is_circle();
@@ -174,6 +173,24 @@ private:
         }
         const double difference = measure.row(row).value() - target;
         return edge.is_angular() ? angle_scale() * reduce_angle(difference) : difference;
+    }
+
+    // What the sides measure, less the value, for a sign that is not a table's.
+    double measured_less_value(std::optional<double> shared) const {
+        const measured_value rims =
+            measure_value(edge.first().geometry(), edge.second().geometry(), sides(), edge.sign);
+        return (rims.found ? rims.value : measure_pair_general(as_pair())) -
+               shared.value_or(sides().current_value());
+    }
+
+    // The value of a row between two points, as `row_value` gives it, without shapes: the distance that the
+    // formula measures between them is the length between their points.
+    double point_distance_value() const {
+        const std::optional<double> shared = shared_distance();
+        if (!edge.sign.is_table()) return measured_less_value(shared);
+        const double target = shared ? target_slope() * *shared : edge_equation::target();
+        return length(edge.first().geometry().generic_point() - edge.second().geometry().generic_point()) -
+               target;
     }
 
     // The row but for its constant target.
