@@ -215,6 +215,21 @@ std::optional<jet> moving_shape::offset_of(vec2 q, int other) const {
 
 void add_point_shift_derivatives(linearisation& jacobian, int row, const g_node& point, vec2 derivative) {
     if (!point.member) return;
+    // A point that holds its own unknowns takes the derivatives as they are, with the step limits that a
+    // fresh record of a point gives its shifts.
+    const member_record& own = *point.member;
+    const internal_geometry* shape = own.derivatives.geometry;
+    if (unknowns_of(point) == &own && first_freedom_of(own) == 0 && (!shape || shape->is_point())) {
+        if (!own.is_moving()) return;
+        const double unlimited = res_linear() / res_angular();
+        for (int i = 0; i < own.freedom_count; ++i) {
+            if (!own.has_unknown(i)) continue;
+            const double along = i == 0 ? derivative.x : i == 1 ? derivative.y : 0.0;
+            jacobian.add(row, own.column(i), sense_of(own, i) * along);
+            if (std::abs(along) > res_angular()) jacobian.lower_limit(own.column(i), unlimited);
+        }
+        return;
+    }
     derivative_record record = point.member->derivatives;
     record.reset();
     if (const member_record* root = point.offset_root_node().member) record.origin = root->derivatives.origin;
