@@ -959,9 +959,68 @@ TEST(ShiftedDistance, IsTheChainRuleToTheBit) {
     }
 }
 
+// The offset of a point or a circle's centre from a line, which both move by their steps, is written out in a
+// row of derivatives, and must give the value that the chain rule gives to the bit, and each derivative to
+// the bit but for the sign of a zero, which makes no entry: for lines of either sense along and across the
+// axes, at either sign of zero, for a line that turns about a set's origin, for a point on the line, and for
+// a point that does not move.
+TEST(ShiftedOffset, IsTheChainRuleToTheBit) {
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    const struct {
+        vec2 point, direction, other;
+    } cases[] = {{{0, 4}, {1, 0}, {4, 6}},
+                 {{-3.25, 0.1}, {0.6, -0.8}, {7.5, -2}},
+                 {{1, 1}, {-0.0, -1}, {1, 5}},
+                 {{0.0, -0.0}, {-1, 0.0}, {-0.0, 0.0}},
+                 {{2, 3}, {0.28, 0.96}, {2.28, 3.96}}};
+    for (const char* script : {"line l 0 4 1 0\npoint b 4 6\ncircle c 6 0 1\ndistance k b l 2\ntangent t c l",
+                               "line l 0 4 1 0\npoint a 9 9\ncircle d 5 5 1\nset s l a d\npoint b 4 6\n"
+                               "circle c 6 0 1\ndistance k b l 2\ntangent t c l"}) {
+        for (const auto& given : cases) {
+            host h(script);
+            h.evaluate();
+            h.g("l")->geometry().set_line_point(given.point);
+            h.g("l")->geometry().set_line_direction(given.direction);
+            h.g("b")->geometry().move_point_to(given.other);
+            h.g("c")->geometry().move_point_to(given.other);
+            whole_sketch sub(*h.d("k"));
+            const solve_links links(sub);
+            ASSERT_TRUE(sub.assemble());
+            for (const char* other : {"b", "c"}) {
+                row_shapes shapes({{{h.g(other)}, {h.g("l")}}}, derivative_order::first);
+                const std::optional<jet> written = moving_shape::shifted_offset(shapes[1], shapes[0]);
+                ASSERT_TRUE(written) << script;
+                const jet chained = cross(shapes[0].point() - shapes[1].point(), shapes[1].direction());
+                EXPECT_EQ(bits(written->value()), bits(chained.value())) << other << ' ' << given.point.x;
+                for (int i = 0; i < 2 * moving_shape::variable_count; ++i) {
+                    if (written->derivative(i) == 0 && chained.derivative(i) == 0) continue;
+                    EXPECT_EQ(bits(written->derivative(i)), bits(chained.derivative(i)))
+                        << other << " variable " << i << " at " << given.point.x << ' ' << given.direction.x;
+                }
+            }
+            // And from a point that does not move.
+            row_shapes line({{{h.g("l")}}}, derivative_order::first);
+            const std::optional<jet> written = moving_shape::fixed_offset(line[0], given.other);
+            ASSERT_TRUE(written);
+            const jet chained = cross(jet_vec(given.other) - line[0].point(), line[0].direction());
+            EXPECT_EQ(bits(written->value()), bits(chained.value())) << given.point.x;
+            for (int i = 0; i < moving_shape::variable_count; ++i) {
+                if (written->derivative(i) == 0 && chained.derivative(i) == 0) continue;
+                EXPECT_EQ(bits(written->derivative(i)), bits(chained.derivative(i)))
+                    << i << ' ' << given.point.x;
+            }
+            // Neither a row of values nor one between two lines has it.
+            row_shapes values({{{h.g("b")}, {h.g("l")}}}, derivative_order::none);
+            EXPECT_FALSE(moving_shape::shifted_offset(values[1], values[0]));
+            row_shapes lines({{{h.g("l")}, {h.g("l")}}}, derivative_order::first);
+            EXPECT_FALSE(moving_shape::shifted_offset(lines[0], lines[1]));
+        }
+    }
+}
+
 // The row of a distance between two points is added without jets, and must add what the shapes of its formula
 // add, entry for entry and step limit for step limit, to the bit: for free points and a member of a set,
-// apart, where they meet, and at coordinates of either sign of zero.
+// apart, where they meet, and at coordinates of either sign of zero; and its value is the distance's.
 TEST(PointDistanceRow, IsTheRowOfItsShapesToTheBit) {
     const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     const struct {
@@ -994,6 +1053,10 @@ TEST(PointDistanceRow, IsTheRowOfItsShapesToTheBit) {
                 step[static_cast<std::size_t>(column)] = 1e300;
                 EXPECT_EQ(bits(written.limit_ratio(step)), bits(shaped.limit_ratio(step))) << column;
             }
+            // Its value too is measured without shapes: the length between the points, less the distance.
+            std::vector<double> residual(static_cast<std::size_t>(sub.row_count));
+            equation.residual(residual);
+            EXPECT_EQ(bits(residual[static_cast<std::size_t>(row)]), bits(length(at.a - at.b) - 5)) << script;
         }
     }
 }

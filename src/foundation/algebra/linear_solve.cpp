@@ -112,18 +112,22 @@ bool solve_3x3(const dense_matrix& a, std::span<const double> b, std::span<doubl
 
 std::optional<dense_lu> dense_lu::factor(dense_matrix a, double tolerance) {
     const int n = a.rows();
-    const double largest = a.max_abs();
-    small_vector<double> scales(n);
+    small_vector<double, largest_dense_order> scales(n);
+    double largest = 0; // of all entries
     for (int i = 0; i < n; ++i) {
         for (double value : a[i]) scales[i] = std::max(scales[i], std::abs(value));
-        if (scales[i] < tolerance || scales[i] <= tolerance * largest) return std::nullopt;
+        largest = std::max(largest, scales[i]);
     }
+    for (int i = 0; i < n; ++i)
+        if (scales[i] < tolerance || scales[i] <= tolerance * largest) return std::nullopt;
 
     dense_lu lu;
     for (int k = 0; k < n; ++k) {
         int pivot = k;
+        double leading = std::abs(a[k][k]) / scales[k]; // the pivot's entry against the rest of its row
         for (int i = k + 1; i < n; ++i)
-            if (std::abs(a[i][k]) / scales[i] > std::abs(a[pivot][k]) / scales[pivot]) pivot = i;
+            if (const double ratio = std::abs(a[i][k]) / scales[i]; ratio > leading)
+                pivot = i, leading = ratio;
         if (std::abs(a[pivot][k]) <= tolerance * scales[pivot]) return std::nullopt;
         if (pivot != k) std::swap_ranges(a[k].begin(), a[k].end(), a[pivot].begin());
         std::swap(scales[k], scales[pivot]);

@@ -27,7 +27,7 @@ public:
 
 private:
     dense_matrix factors_;
-    small_vector<int> pivots_;
+    small_vector<int, 40> pivots_; // room for the orders that are solved densely
 };
 
 // Nothing when A is singular.

@@ -80,8 +80,10 @@ dense_matrix sparse_matrix::to_dense() const {
 
 sparse_matrix sparse_matrix::transposed() const {
     sparse_matrix t(cols_, rows());
+    // Rows are read in order, so each lands at the end of the columns it reaches.
     for (int i = 0; i < rows(); ++i)
-        for (const entry& e : row(i)) t.add(e.col, i, e.value);
+        for (const entry& e : row(i))
+            if (e.value != 0) t.row(e.col).push_back({i, e.value});
     return t;
 }
 

@@ -11,8 +11,11 @@ namespace rkn {
 
 using dense_vector = std::vector<double>;
 
+// The loops of these are unrolled: they are the inner loops of the factorisations, and their terms are still
+// taken one at a time, in order.
 inline double dot(std::span<const double> a, std::span<const double> b) {
     double sum = 0;
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
     return sum;
 }
@@ -24,6 +27,7 @@ inline double sum_abs(std::span<const double> v) {
 }
 // target += factor * v
 inline void add_scaled(std::span<double> target, double factor, std::span<const double> v) {
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < v.size(); ++i) target[i] += factor * v[i];
 }
 

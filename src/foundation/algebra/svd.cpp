@@ -3,6 +3,7 @@
 #include "foundation/vec2.h"
 
 #include <algorithm>
+#include <span>
 
 namespace rkn {
 namespace {
@@ -10,9 +11,10 @@ namespace {
 constexpr int most_sweeps = 30;
 
 // The reflection that maps a vector onto its first axis. It acts on the last entries of longer vectors.
+// It works on the vector in place, so the room for it can serve one reflection after another.
 class reflector {
 public:
-    explicit reflector(dense_vector x) : v_(std::move(x)) {
+    explicit reflector(std::span<double> x) : v_(x) {
         const double scale = sum_abs(v_);
         if (scale == 0) return;
         for (double& value : v_) value /= scale;
@@ -44,7 +46,7 @@ public:
     }
 
 private:
-    dense_vector v_;
+    std::span<double> v_;
     double h_ = 0;
     double image_ = 0;
 };
@@ -93,7 +95,8 @@ private:
     // Rows must come by their first column, so that none reaches further than this one may.
     void absorb(const sparse_matrix::row_entries& entries) {
         const int first = entries[0].col, last = std::min(first + width_, n_ - 1);
-        dense_vector row(width_ + 1);
+        dense_vector& row = absorbed_;
+        row.assign(static_cast<std::size_t>(width_ + 1), 0.0);
         for (const auto [col, value] : entries) row[col - first] = value;
         for (int i = first; i <= last; ++i) {
             if (row[i - first] == 0) continue;
@@ -119,6 +122,7 @@ private:
     int n_;
     int width_;
     dense_vector entries_;
+    dense_vector absorbed_; // the row being absorbed, kept from one row to the next
 };
 
 class bidiagonal_form {
@@ -132,7 +136,7 @@ public:
         }
     }
 
-    bidiagonal_form(dense_matrix a, singular_vectors wanted) : n_(a.rows()), w_(n_), e_(n_) {
+    bidiagonal_form(dense_matrix a, singular_vectors wanted) : n_(a.rows()), w_(n_), e_(n_), mirrored_(n_) {
         if (wanted != singular_vectors::none) left_ = dense_matrix::identity(n_);
         if (wanted == singular_vectors::both) right_ = dense_matrix::identity(n_);
         for (int i = 0; i < n_; ++i) {
@@ -157,16 +161,18 @@ public:
 
 private:
     void reduce_column(dense_matrix& a, int i) {
-        dense_vector column(static_cast<std::size_t>(n_ - i));
+        const std::span<double> column = std::span(mirrored_).first(static_cast<std::size_t>(n_ - i));
         for (int k = i; k < n_; ++k) column[k - i] = a[k][i];
-        const reflector mirror(std::move(column));
+        const reflector mirror(column);
         mirror.apply_to_columns(a, i + 1, projections_);
         if (left_.rows() > 0) mirror.apply_to_columns(left_, 0, projections_);
         w_[i] = mirror.image();
     }
 
     void reduce_row(dense_matrix& a, int i) {
-        const reflector mirror(dense_vector(a[i].begin() + i + 1, a[i].end()));
+        const std::span<double> row = std::span(mirrored_).first(static_cast<std::size_t>(n_ - i - 1));
+        std::copy(a[i].begin() + i + 1, a[i].end(), row.begin());
+        const reflector mirror(row);
         mirror.apply_to_rows(a, i + 1);
         if (right_.rows() > 0) mirror.apply_to_columns(right_, 0, projections_);
         e_[i + 1] = mirror.image();
@@ -225,14 +231,15 @@ private:
     dense_matrix right_;
     double norm_ = 0;
     dense_vector projections_;
+    dense_vector mirrored_; // the vector of the reflection at work
 };
 
 } // namespace
 
-std::optional<decomposition> dense_decomposition(const dense_matrix& a, singular_vectors wanted) {
+std::optional<decomposition> dense_decomposition(dense_matrix a, singular_vectors wanted) {
     for (int i = 0; i < a.rows(); ++i)
         if (!std::isfinite(sum_abs(a[i]))) return std::nullopt;
-    return bidiagonal_form(a, wanted).diagonalise();
+    return bidiagonal_form(std::move(a), wanted).diagonalise();
 }
 
 int band_width(const sparse_matrix& a) {

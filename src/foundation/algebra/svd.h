@@ -17,7 +17,7 @@ struct decomposition {
 };
 
 // Of a square matrix. Nothing when a value does not converge.
-std::optional<decomposition> dense_decomposition(const dense_matrix& a, singular_vectors wanted);
+std::optional<decomposition> dense_decomposition(dense_matrix a, singular_vectors wanted);
 
 // The values alone, one for each column, in time that grows with the square of the order times the band
 // width. The band is the longest stretch of columns that one row spans.

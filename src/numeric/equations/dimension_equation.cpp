@@ -15,6 +15,14 @@ namespace {
 jet offset_from(const moving_shape& line, const jet_vec& point) {
     return cross(point - line.point(), line.direction());
 }
+jet offset_from(const moving_shape& line, const moving_shape& other) {
+    if (std::optional<jet> closed = moving_shape::shifted_offset(line, other)) return *closed;
+    return offset_from(line, other.point());
+}
+jet offset_from(const moving_shape& line, vec2 point) {
+    if (std::optional<jet> closed = moving_shape::fixed_offset(line, point)) return *closed;
+    return offset_from(line, jet_vec(point));
+}
 
 jet angle_between(moving_shape& from, moving_shape& to) {
     from.allow_full_turn();
@@ -33,7 +41,7 @@ jet tangency_gap(const moving_shape& a, const moving_shape& b, bool aligned) {
         return length(a.point() - b.point()) - reach;
     }
     const moving_shape &circle = a.is_circle() ? a : b, &line = a.is_circle() ? b : a;
-    return (aligned ? -1.0 : 1.0) * offset_from(line, circle.point()) - circle.radius();
+    return (aligned ? -1.0 : 1.0) * offset_from(line, circle) - circle.radius();
 }
 
 // The signed quantity between two geometries that one row of a constraint measures.
@@ -77,8 +85,8 @@ private:
     jet distance() {
         if (a_.is_curve() && b_.is_curve()) return between_curves();
         if (a_.is_curve() || b_.is_curve()) return a_.is_curve() ? from_curve(a_, b_) : from_curve(b_, a_);
-        if (a_.is_line()) return right_ * offset_from(a_, b_.point());
-        if (b_.is_line()) return right_ * offset_from(b_, a_.point());
+        if (a_.is_line()) return right_ * offset_from(a_, b_);
+        if (b_.is_line()) return right_ * offset_from(b_, a_);
         if (a_.moves_by_shift() && b_.moves_by_shift()) return moving_shape::shifted_distance(a_, b_);
         return length(a_.point() - b_.point());
     }
@@ -115,6 +123,10 @@ public:
         : edge_equation(site, equation_form::dimension, constraint, rows) {}
 
     void residual(std::span<double> rows) override {
+        if (is_point_distance_row()) {
+            rows[first_row] = point_distance_value();
+            return;
+        }
         row_shapes shapes(subjects(), derivative_order::none);
         for (int row = 0; row < row_count; ++row) rows[first_row + row] = row_value(shapes, row);
     }
@@ -153,12 +165,7 @@ private:
         if (measure.matches_placement()) return measure.row(row).value();
 
         const std::optional<double> shared = shared_distance();
-        if (!edge.sign.is_table()) {
-            const measured_value rims =
-                measure_value(edge.first().geometry(), edge.second().geometry(), sides(), edge.sign);
-            return (rims.found ? rims.value : measure_pair_general(as_pair())) -
-                   shared.value_or(sides().current_value());
-        }
+        if (!edge.sign.is_table()) return measured_less_value(shared);
         const double target = shared ? target_slope() * *shared : edge_equation::target();
         if (is_radial()) {
             const bool two_circles = edge.first().is_circle() && edge.second().is_circle();
@@ -166,6 +173,24 @@ private:
         }
         const double difference = measure.row(row).value() - target;
         return edge.is_angular() ? angle_scale() * reduce_angle(difference) : difference;
+    }
+
+    // What the sides measure, less the value, for a sign that is not a table's.
+    double measured_less_value(std::optional<double> shared) const {
+        const measured_value rims =
+            measure_value(edge.first().geometry(), edge.second().geometry(), sides(), edge.sign);
+        return (rims.found ? rims.value : measure_pair_general(as_pair())) -
+               shared.value_or(sides().current_value());
+    }
+
+    // The value of a row between two points, as `row_value` gives it, without shapes: the distance that the
+    // formula measures between them is the length between their points.
+    double point_distance_value() const {
+        const std::optional<double> shared = shared_distance();
+        if (!edge.sign.is_table()) return measured_less_value(shared);
+        const double target = shared ? target_slope() * *shared : edge_equation::target();
+        return length(edge.first().geometry().generic_point() - edge.second().geometry().generic_point()) -
+               target;
     }
 
     // The row but for its constant target.
@@ -265,7 +290,7 @@ private:
     // Turning the two lines together changes nothing, so they are measured at the centre of the turn.
     jet parallel_distance(const moving_shape& a, const moving_shape& b) const {
         const double sense = dot(a.geometry().line_direction(), b.geometry().line_direction()) < 0 ? -1 : 1;
-        const jet_vec pivot = a.record.origin;
+        const vec2 pivot = a.record.origin;
         return (sides().effective_sign().value == 2 ? -1.0 : 1.0) *
                (offset_from(a, pivot) - sense * offset_from(b, pivot));
     }

@@ -160,8 +160,76 @@ jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b)
                             {by->a.x, by->a.y, by->b.x, by->b.y});
 }
 
+std::optional<jet> moving_shape::shifted_offset(const moving_shape& line, const moving_shape& other) {
+    if (!other.moves_by_shift()) return std::nullopt;
+    // The other's point is its position plus its shift, which is zero.
+    const vec2 q = other.geometry_.generic_point();
+    return line.offset_of({q.x + 0.0, q.y + 0.0}, other.first_variable_);
+}
+
+std::optional<jet> moving_shape::fixed_offset(const moving_shape& line, vec2 point) {
+    return line.offset_of(point, no_variable);
+}
+
+std::optional<jet> moving_shape::offset_of(vec2 q, int other) const {
+    if (order_ != derivative_order::first || !is_line()) return std::nullopt;
+    const vec2 d = geometry_.generic_direction(), p = geometry_.generic_point(), o = record.origin;
+    // The line turns by its rotation step over its rotation scale, from the turn zero, whose sine is itself
+    // and whose cosine is 1; the turn's derivative is r.
+    const double scale = record.rotation_scale, turn = 0.0 / scale, r = 1 / scale, s = turn, c = 1.0;
+    if (!std::isfinite(turn) || !std::isfinite(r)) return std::nullopt;
+
+    // The direction, turned, and its derivative by the turn.
+    const vec2 direction{c * d.x + s * (0.0 - d.y), c * d.y + s * d.x};
+    const vec2 direction_by_turn{(0.0 - d.y) * r, d.x * r};
+    // The line's point: its origin, plus its offset from the origin turned, plus the shift along the turned
+    // left normal; by the shift that moves it by the normal, by the turn that turns the offset.
+    const vec2 offset = p - o;
+    const vec2 turned_offset{c * offset.x + s * (0.0 - offset.y), c * offset.y + s * offset.x};
+    const vec2 shift{0.0 * (0.0 - direction.y), 0.0 * direction.x};
+    const vec2 point{(o.x + 1.0 * turned_offset.x) + shift.x, (o.y + 1.0 * turned_offset.y) + shift.y};
+    const vec2 point_by_shift{0.0 - direction.y, direction.x};
+    const vec2 point_by_turn{(0.0 - offset.y) * r, offset.x * r};
+    // The gap from the line's point to the other point, whose own shift, if it has one, moves it one for one.
+    const vec2 gap{q.x - point.x, q.y - point.y};
+    const vec2 gap_by_shift{-point_by_shift.x, -point_by_shift.y};
+    const vec2 gap_by_turn{-point_by_turn.x, -point_by_turn.y};
+
+    // The cross product of the gap and the direction, by the product rule; terms of a zero derivative are
+    // left out, which changes no sum that is not zero.
+    const double value = gap.x * direction.y - gap.y * direction.x;
+    const double by_shift = direction.y * gap_by_shift.x - direction.x * gap_by_shift.y;
+    const double by_turn = (direction.y * gap_by_turn.x + gap.x * direction_by_turn.y) -
+                           (direction.x * gap_by_turn.y + gap.y * direction_by_turn.x);
+    const double by_other_x = direction.y, by_other_y = -direction.x;
+    for (const double number : {value, by_shift, by_turn, by_other_x, by_other_y})
+        if (!std::isfinite(number)) return std::nullopt;
+    const int shift_variable = first_variable_ + x_shift_freedom;
+    const int turn_variable = first_variable_ + line_rotation_freedom;
+    if (other == no_variable)
+        return jet::first_order(value, variables_, {shift_variable, turn_variable}, {by_shift, by_turn});
+    return jet::first_order(value, variables_,
+                            {shift_variable, turn_variable, other + x_shift_freedom, other + y_shift_freedom},
+                            {by_shift, by_turn, by_other_x, by_other_y});
+}
+
 void add_point_shift_derivatives(linearisation& jacobian, int row, const g_node& point, vec2 derivative) {
     if (!point.member) return;
+    // A point that holds its own unknowns takes the derivatives as they are, with the step limits that a
+    // fresh record of a point gives its shifts.
+    const member_record& own = *point.member;
+    const internal_geometry* shape = own.derivatives.geometry;
+    if (unknowns_of(point) == &own && first_freedom_of(own) == 0 && (!shape || shape->is_point())) {
+        if (!own.is_moving()) return;
+        const double unlimited = res_linear() / res_angular();
+        for (int i = 0; i < own.freedom_count; ++i) {
+            if (!own.has_unknown(i)) continue;
+            const double along = i == 0 ? derivative.x : i == 1 ? derivative.y : 0.0;
+            jacobian.add(row, own.column(i), sense_of(own, i) * along);
+            if (std::abs(along) > res_angular()) jacobian.lower_limit(own.column(i), unlimited);
+        }
+        return;
+    }
     derivative_record record = point.member->derivatives;
     record.reset();
     if (const member_record* root = point.offset_root_node().member) record.origin = root->derivatives.origin;

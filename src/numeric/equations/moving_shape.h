@@ -50,6 +50,11 @@ public:
         double distance = 0;
     };
     static std::optional<shift_derivatives> shifted_distance_derivatives(vec2 a, vec2 b);
+    // cross(other.point() - line.point(), line.direction()) for a line and a shape that moves by a shift, in
+    // a row of first derivatives, in closed form, to the same bits; none for other shapes or orders.
+    static std::optional<jet> shifted_offset(const moving_shape& line, const moving_shape& other);
+    // The same for a point that does not move.
+    static std::optional<jet> fixed_offset(const moving_shape& line, vec2 point);
 
     jet radius() const;
     jet major_radius() const;
@@ -92,6 +97,10 @@ public:
     derivative_record record;
 
 private:
+    static constexpr int no_variable = -1;
+    // The offset of q from this line, where q is the point of the shape whose variables begin at `other`.
+    std::optional<jet> offset_of(vec2 q, int other) const;
+
     jet turn() const;   // counter-clockwise
     jet growth() const; // 1 unless a scalable set carries it
     jet size(double value, int freedom) const;
