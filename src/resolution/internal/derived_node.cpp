@@ -160,7 +160,7 @@ void derived_node::walk_parameters(bool, g_node*, bool, traversal_mark* mark) {
     walk_piece(
         *this, start(),
         [mark](g_node& node) {
-            node.set_not_changed(!mark);
+            node.set_not_changed(mark != nullptr);
             if (mark) mark->set(node);
         },
         [](d_node& constraint) { constraint.lower_status(node_status::not_changed); });
