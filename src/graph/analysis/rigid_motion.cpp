@@ -248,12 +248,29 @@ node_status g_node::classify_not_consistent(node_status verdict) {
     return verdict;
 }
 
+namespace {
+
+// The walk that takes the unchanged nodes back need not reach all that the walk that found them reached
+// through sets, sub-nodes and fixed members. What it misses goes back here: a node reported not changed is
+// where the pass found it.
+void put_back_unreached(node_set& left_unchanged) {
+    for (ring_member* member : left_unchanged.visited()) {
+        if (!left_unchanged.is_set(*member)) continue;
+        g_node& node = static_cast<g_node&>(*member);
+        if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
+        left_unchanged.clear(node);
+    }
+}
+
+} // namespace
+
 void g_node::mark_not_consistent() {
     const node_status verdict = classify_not_consistent(node_status::unknown);
     node_set left_unchanged;
     walk_parameters(false, nullptr, false, &left_unchanged);
     if (!is(node_status::unresolved)) spread_status(verdict);
     refresh_marked_component(left_unchanged);
+    put_back_unreached(left_unchanged);
 }
 
 void g_node::spread_status(node_status verdict) {

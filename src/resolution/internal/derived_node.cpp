@@ -12,8 +12,10 @@ namespace {
 // What a walk of the piece does: it reads or marks what it reaches, or it moves it.
 enum class piece_walk { marks, moves };
 
-// Stays within the piece: it crosses the node's own constraints, and others only if they have no value. A
-// walk that moves the piece ends at fixed and frozen geometry, which stays where it is.
+// Stays within the piece: it crosses the node's own constraints, and others only if they have no value.
+// Either walk ends at fixed and frozen geometry: one that moves the piece leaves it where it is, and one that
+// marks the piece marks it and goes no further, so that the other members of a set that holds it keep what
+// the pass made of them.
 template <class Visit, class Cross>
 class piece_visitor final : public component_visitor {
 public:
@@ -23,7 +25,7 @@ public:
     bool visit_node(g_node& node) override {
         if (node.is_resolved() || (moves_ && node.is_fixed_or_frozen())) return false;
         visit_(node);
-        return true;
+        return !node.is_fixed_or_frozen();
     }
 
     bool accept_constraint(half_edge& edge) override {
@@ -160,7 +162,7 @@ void derived_node::walk_parameters(bool, g_node*, bool, traversal_mark* mark) {
     walk_piece(
         *this, start(),
         [mark](g_node& node) {
-            node.set_not_changed(!mark);
+            node.set_not_changed(mark != nullptr);
             if (mark) mark->set(node);
         },
         [](d_node& constraint) { constraint.lower_status(node_status::not_changed); });
