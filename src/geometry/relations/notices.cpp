@@ -49,6 +49,14 @@ bool moves_item(const internal_geometry& g, const transform& motion) {
 
 } // namespace
 
+bool changed_for_host(const internal_geometry& g) {
+    const transform motion = g.host_mode_transform();
+    const bool resized = !motion.offset0_negligible() && (g.is_circle() || g.is_ellipse());
+    const bool narrowed = !motion.offset1_negligible() && g.is_ellipse();
+    const bool scaled = g.is(geometry_kind::scalable_set) && !motion.scale_is_one();
+    return resized || narrowed || scaled || moves_item(g, motion);
+}
+
 void report_g_change(internal_geometry& g, bool force, bool to_extension) {
     if (g.is_offset()) return g.report_offset_change(force, to_extension);
     const item_ref item{g.application_pointer(), g.extension_item(), to_extension};

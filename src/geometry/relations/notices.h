@@ -18,4 +18,8 @@ bool g_node_regenerate(internal_geometry& g, bool undo);
 // the extension object. With `force` an offset is reported even when its distance is the same.
 void report_g_change(internal_geometry& g, bool force, bool to_extension);
 
+// Whether the current mode has moved, turned, scaled or resized the geometry by as much as the host would be
+// told of.
+bool changed_for_host(const internal_geometry& g);
+
 } // namespace rkn

@@ -3,6 +3,7 @@
 #include "core/snapshot/records.h"
 #include "curves/measure/dependence.h"
 #include "geometry/internal_geometry.h"
+#include "geometry/relations/notices.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/parameters/p_node.h"
@@ -185,14 +186,21 @@ g_node& make_piece_proxy(g_node& node, node_list& list) {
     return proxy;
 }
 
+// A copy that was left where it was says so of the geometry it stands for, and of the set it lies in, only
+// where that geometry or set has not moved by other ties: a set that turned about a member left in place has
+// changed, and so has a node whose copy in a failed cluster stayed behind.
 void combine_proxy_status(g_node& proxy, g_node_status status) {
+    const auto takes = [](const g_node& node, g_node_status given) {
+        return given != G_NOT_CHANGED || !changed_for_host(node.geometry());
+    };
     g_node& source = *proxy.proxied_node();
     if (proxy.fixity == fixed_state::frozen && proxy.original_node().fixity == fixed_state::free)
         proxy.original_node().combine_status(G_FROZEN);
-    source.combine_status(status);
+    if (takes(source, status)) source.combine_status(status);
     const g_node_status combined = source.public_status.current;
-    if (proxy.parent_set() && combined != G_FIXED && combined != G_FROZEN)
-        proxy.parent_set()->combine_status(combined);
+    g_node* set = proxy.parent_set();
+    if (set && combined != G_FIXED && combined != G_FROZEN && takes(*set, combined))
+        set->combine_status(combined);
 }
 
 void return_equation_terms(g_node& proxy) {
