@@ -10,11 +10,20 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RKN_DEEP_CALL_PLAIN_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RKN_DEEP_CALL_PLAIN_FRAMES 1
+#endif
+#endif
+
 namespace rkn {
 
 // The frames of a walk are made and freed as it descends and comes back, many times over for each walk. A
 // freed frame is kept for the next of its size, up to a number for each size, so that most descents allocate
-// nothing. For one thread, as the engine is.
+// nothing. For one thread, as the engine is. Under the address sanitizer every frame goes back to the
+// ordinary allocator, so that a use of a finished frame is still caught.
 class deep_call_frames {
 public:
     void* take(std::size_t size) {
@@ -25,14 +34,20 @@ public:
             --kept_[kind].count;
             return reused;
         }
-        return ::operator new(kind* grain);
+        const std::size_t rounded = grain * kind;
+        return ::operator new(rounded);
     }
 
     void give_back(void* frame, std::size_t size) noexcept {
+#ifdef RKN_DEEP_CALL_PLAIN_FRAMES
+        static_cast<void>(size);
+        ::operator delete(frame);
+#else
         const std::size_t kind = kind_of(size);
         if (kind >= kinds || kept_[kind].count == most_kept) return ::operator delete(frame);
         kept_[kind].first = ::new (frame) kept_frame{kept_[kind].first};
         ++kept_[kind].count;
+#endif
     }
 
 private:
