@@ -51,6 +51,27 @@ public:
         ++count_;
     }
 
+    // The key's value, added as `Value{}` where the key was not in the map. The reference holds until the
+    // next key is added.
+    Value& value_of(const T* key) {
+        if (!slots_.empty())
+            for (std::size_t i = home(key); slots_[i].key; i = next(i))
+                if (slots_[i].key == key) return slots_[i].value;
+        if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
+        std::size_t i = home(key);
+        while (slots_[i].key) i = next(i);
+        slots_[i] = {key, Value{}};
+        ++count_;
+        return slots_[i].value;
+    }
+
+    // Hands `visit(key, value)` every entry, in no order that a caller may rely on.
+    template <class Visit>
+    void for_each(Visit&& visit) const {
+        for (const slot& held : slots_)
+            if (held.key) visit(held.key, held.value);
+    }
+
     // Keeps the table, so that filling it again to the same size does not allocate.
     void clear() {
         if (count_ == 0) return;

@@ -242,5 +242,26 @@ TEST(PointerMap, AssignsTheLastValueToAKeyAndLeavesTheOthers) {
     }
 }
 
+// A key met for the first time takes the default value; the value a caller writes through the reference is
+// the one found after the table has grown, and a visit meets every entry once with its value.
+TEST(PointerMap, ValueOfAddsADefaultAndTheVisitMeetsEveryEntryOnce) {
+    std::vector<int> items(100);
+    pointer_map<int, int> map;
+    for (int i = 0; i < 100; ++i) {
+        int& value = map.value_of(&items[i]);
+        EXPECT_EQ(value, 0) << i;
+        value = i + 1;
+    }
+    for (int i = 0; i < 100; i += 2) map.value_of(&items[i]) *= -1;
+    EXPECT_EQ(map.size(), 100);
+    std::vector<int> seen(100, 0);
+    map.for_each([&](const int* key, int value) {
+        const auto place = static_cast<std::size_t>(key - items.data());
+        ++seen[place];
+        EXPECT_EQ(value, place % 2 == 0 ? -static_cast<int>(place + 1) : static_cast<int>(place + 1));
+    });
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 100);
+}
+
 } // namespace
 } // namespace rkn

@@ -108,8 +108,8 @@ knowledge::knowledge()
     : offered_everywhere_(live_nodes_of_kind(geometry_kind::structure) > 0), revision_(graph_revision) {}
 
 known knowledge::of(node_ref node) const {
-    const auto found = nodes_.find(node.get());
-    return found == nodes_.end() ? known::nothing : found->second;
+    const known* found = nodes_.find(node.get());
+    return found ? *found : known::nothing;
 }
 
 bool knowledge::fully_knows(node_ref node) const {
@@ -118,7 +118,7 @@ bool knowledge::fully_knows(node_ref node) const {
 }
 
 void knowledge::learn(node_ref node, known aspects) {
-    known& held = nodes_[node.get()];
+    known& held = nodes_.value_of(node.get());
     const known before = std::exchange(held, aspects);
     // A node that was fully known has offered all that it can: its aspects gained since offer nothing new.
     if (aspects != before && !offered_everywhere_ && !overlap(before, known::all))
@@ -144,8 +144,8 @@ const graph_element* knowledge::key_of(constraint_ref constraint) {
 }
 
 constraint_use knowledge::use_of(constraint_ref constraint) const {
-    const auto found = uses_.find(key_of(constraint));
-    return found == uses_.end() ? constraint_use() : found->second;
+    const constraint_use* found = uses_.find(key_of(constraint));
+    return found ? *found : constraint_use();
 }
 
 bool knowledge::is_used_up(constraint_ref constraint) const {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "cascade/match/match.h"
+#include "foundation/pointer_map.h"
 #include "foundation/small_vector.h"
 #include "foundation/transform.h"
 #include "graph/graph_revision.h"
 
 #include <cstdint>
-#include <unordered_map>
 
 namespace rkn {
 
@@ -57,10 +57,12 @@ public:
     bool fully_knows(node_ref node) const;
     void add(node_ref node, known aspects) { learn(node, of(node) | aspects); }
     void replace(node_ref node, known aspects) { learn(node, aspects); }
+    // In no set order: each use of it does to every node what does not depend on the others.
     template <class Visit>
     void for_each_known(Visit&& visit) const {
-        for (const auto& [node, aspects] : nodes_)
+        nodes_.for_each([&](const g_node* node, known aspects) {
             if (aspects != known::nothing) visit(const_cast<g_node&>(*node));
+        });
     }
 
     // Whether a constraint at the node may hand it something: a neighbour has gained an aspect that a
@@ -74,8 +76,9 @@ public:
     }
 
     constraint_use use_of(constraint_ref constraint) const;
-    constraint_use& use(constraint_ref constraint) { return uses_[key_of(constraint)]; }
-    bool has_served(constraint_ref constraint) const { return uses_.contains(key_of(constraint)); }
+    // Until another constraint serves.
+    constraint_use& use(constraint_ref constraint) { return uses_.value_of(key_of(constraint)); }
+    bool has_served(constraint_ref constraint) const { return uses_.find(key_of(constraint)) != nullptr; }
     // The structure has that part, and it has not been used.
     bool direction_pending(constraint_ref edge) const {
         return edge->relates_directions() && !use_of(edge).direction_used;
@@ -104,8 +107,8 @@ private:
     void learn(node_ref node, known aspects);
     void offer_to_neighbours(g_node& node, known before, known now);
 
-    std::unordered_map<const g_node*, known> nodes_;
-    std::unordered_map<const graph_element*, constraint_use> uses_;
+    pointer_map<g_node, known> nodes_;
+    pointer_map<graph_element, constraint_use> uses_;
     bool offered_everywhere_;
     std::uint64_t revision_; // of the graph, when the knowledge began
     node_set offered_;

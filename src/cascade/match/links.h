@@ -166,7 +166,7 @@ public:
     link first_to(node_ref cluster) const;
 
 private:
-    small_vector<link, 6> items_;
+    small_vector<link, 8> items_;
 };
 
 // Turns links gathered by a walk into a list: the last one gathered comes first.

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "foundation/pooled.h"
 #include "foundation/vec2.h"
 #include "graph/constraints/d_type.h"
 #include "graph/dimensions/dimension_record.h"
@@ -29,7 +30,8 @@ struct directed_distance_record {
     explicit operator bool() const { return type != directed_type::not_directed; }
 };
 
-class value_holder {
+// Made with every internal constraint, so it comes from the pool as the constraint does.
+class value_holder : public pooled {
 public:
     explicit value_holder(d_type kind, double value = 0.0);
     // A directed distance.

@@ -33,8 +33,8 @@ int path_search_key(const cluster_link& link) {
 }
 
 // Each link that passes is moved to the front in its turn, which reverses them.
-template <class Test>
-void bring_to_front(std::vector<cluster_link*>& links, Test passes) {
+template <class Links, class Test>
+void bring_to_front(Links& links, Test passes) {
     std::reverse(links.begin(), std::stable_partition(links.begin(), links.end(), passes));
 }
 
@@ -50,9 +50,37 @@ cluster_group* cluster_link::group() {
     return holder;
 }
 
+void link_chain::push_front(cluster_link& link) {
+    link.previous_in_group = nullptr;
+    link.next_in_group = first_;
+    (first_ ? first_->previous_in_group : last_) = &link;
+    first_ = &link;
+    ++size_;
+}
+
+cluster_link* link_chain::erase(cluster_link& link) {
+    cluster_link* const next = link.next_in_group;
+    (link.previous_in_group ? link.previous_in_group->next_in_group : first_) = next;
+    (next ? next->previous_in_group : last_) = link.previous_in_group;
+    link.previous_in_group = link.next_in_group = nullptr;
+    --size_;
+    return next;
+}
+
+void link_chain::splice(cluster_link* place, link_chain& other) {
+    if (other.empty()) return;
+    cluster_link* const before = place ? place->previous_in_group : last_;
+    other.first_->previous_in_group = before;
+    (before ? before->next_in_group : first_) = other.first_;
+    other.last_->next_in_group = place;
+    (place ? place->previous_in_group : last_) = other.last_;
+    size_ += other.size_;
+    other = link_chain();
+}
+
 void cluster_group::add(cluster_link& link) {
     link.first_group = this;
-    link.place = links.insert(links.begin(), &link);
+    links.push_front(link);
     if (kind == shape::polygon && links.size() >= 4) kind = shape::triconnected;
 }
 
@@ -66,9 +94,9 @@ cluster_group* cluster_group::neighbour() const {
 void cluster_group::merge_into_neighbour() {
     cluster_group* other = neighbour();
     if (!other) return;
-    auto place = other->links.end();
+    cluster_link* place = nullptr;
     if (role == attachment::separation_pair) {
-        place = other->links.erase(first_link()->twin->place);
+        place = other->links.erase(*first_link()->twin);
         links.pop_front();
     }
     other->links.splice(place, links);
@@ -172,13 +200,13 @@ void cluster_graph::renumber() {
     while (!path.empty()) {
         visit& top = path.back();
         cluster_record& v = *top.record;
-        if (top.next == v.links.size()) {
+        if (top.next == static_cast<std::size_t>(v.links.size())) {
             if (v.links.empty()) path_starts = true;
             v.number = next_number--;
             path.pop_back();
             continue;
         }
-        cluster_link& link = *v.links[top.next++];
+        cluster_link& link = *v.links[static_cast<int>(top.next++)];
         cluster_record& w = *link.target;
         if (!top.first_child_found) {
             v.first_child = &w;

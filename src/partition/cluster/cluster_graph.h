@@ -4,9 +4,11 @@
 // coincidence; an edge is any other tie between two clusters. It is built as the palm tree of a depth-first
 // search, with the low points that the triconnectivity algorithm of Hopcroft and Tarjan needs.
 
+#include "foundation/small_vector.h"
+
+#include <cstddef>
 #include <deque>
-#include <list>
-#include <vector>
+#include <iterator>
 
 namespace rkn {
 
@@ -38,7 +40,7 @@ struct cluster_record {
     cluster_link* parent_link = nullptr;
     int degree = 0;
     int descendants = 1;
-    std::vector<cluster_link*> links; // those that leave the record
+    small_vector<cluster_link*, 4> links; // those that leave the record
 };
 
 enum class link_kind { constraint, driven_curve, membership, equation };
@@ -62,7 +64,57 @@ struct cluster_link {
     cluster_link* twin = nullptr; // a virtual link stands for the group that holds its twin
     cluster_link* copy = nullptr; // what took this link's place when it became virtual
     cluster_group* first_group = nullptr;
-    std::list<cluster_link*>::iterator place{};
+    // Its neighbours in the group that holds it now; a link is in one group at a time.
+    cluster_link* previous_in_group = nullptr;
+    cluster_link* next_in_group = nullptr;
+};
+
+// The links of a group, chained through the links themselves, so that adding one allocates nothing.
+class link_chain {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = cluster_link*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = cluster_link* const*;
+        using reference = cluster_link* const&;
+
+        iterator() = default;
+        explicit iterator(cluster_link* at) : at_(at) {}
+        reference operator*() const { return at_; }
+        iterator& operator++() {
+            at_ = at_->next_in_group;
+            return *this;
+        }
+        iterator operator++(int) {
+            const iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        cluster_link* at_ = nullptr;
+    };
+
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(); }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    cluster_link* front() const { return first_; }
+
+    void push_front(cluster_link& link);
+    void pop_front() { erase(*first_); }
+    // Answers the link that followed, or null where it was the last.
+    cluster_link* erase(cluster_link& link);
+    // Moves all of `other` in front of `place`, or to the end where it is null.
+    void splice(cluster_link* place, link_chain& other);
+
+private:
+    cluster_link* first_ = nullptr;
+    cluster_link* last_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // A split component.
@@ -74,14 +126,14 @@ struct cluster_group {
 
     void add(cluster_link& link);
     // The newest link; at a separation pair, the virtual one.
-    cluster_link* first_link() const { return links.empty() ? nullptr : links.front(); }
+    cluster_link* first_link() const { return links.front(); }
     // The group on which this one hangs.
     cluster_group* neighbour() const;
     void merge_into_neighbour();
 
     shape kind;
     attachment role;
-    std::list<cluster_link*> links;          // newest first
+    link_chain links;                        // newest first
     cluster_record* cut = nullptr;           // the one record on which it hangs
     cluster_link* separating_link = nullptr; // a link of the neighbour at that record
     cluster_group* merged_into = nullptr;

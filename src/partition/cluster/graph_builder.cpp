@@ -2,6 +2,7 @@
 
 #include "curves/measure/dependence.h"
 #include "foundation/deep_call.h"
+#include "foundation/pointer_map.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
 #include "graph/unknowns/e_node.h"
@@ -9,7 +10,6 @@
 #include "kinds/sets/set_node.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace rkn {
 namespace {
@@ -66,8 +66,8 @@ public:
 
 private:
     cluster_record* record_of(const g_node& node) const {
-        const auto found = records_.find(&node);
-        return found == records_.end() ? nullptr : found->second;
+        cluster_record* const* found = records_.find(&node);
+        return found ? *found : nullptr;
     }
 
     // Held geometry is tied to both ground vertices, so that no cut can part it from other held geometry.
@@ -76,7 +76,7 @@ private:
         record.barrier =
             node.is_line() && rule_.barrier_direction != 0 && node.direction_id() == rule_.barrier_direction;
         const auto take_in = [&](g_node& member) {
-            if (!records_.insert({&member, &record}).second) return false;
+            if (!records_.insert(&member, &record)) return false;
             reached_.set(member);
             record.held = record.held || held_where_it_lies(member);
             return true;
@@ -170,7 +170,7 @@ private:
     link_rule rule_;
     traversal_mark& reached_;
     node_set scanned_;
-    std::unordered_map<const g_node*, cluster_record*> records_;
+    pointer_map<g_node, cluster_record*> records_;
     std::vector<tree_step> open_;
     cluster_record* ground_[2] = {};
 };
