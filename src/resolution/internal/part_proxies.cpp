@@ -4,6 +4,7 @@
 #include "geometry/basic_geometry.h"
 #include "geometry/curved/ellipse.h"
 #include "geometry/relations/identity_tests.h"
+#include "geometry/relations/notices.h"
 #include "graph/analysis/definedness.h"
 #include "graph/g_node_update.h"
 #include "graph/geometry_factory.h"
@@ -176,6 +177,12 @@ cluster_proxy& build_cluster_proxy(g_node& member, node_list& list, constraint_r
     if (member.is_line()) tie(d_type::parallel);
     if (member.is_circle()) tie(d_type::concentric), tie(d_type::equal_radius);
     return proxy;
+}
+
+// A proxy that was left where it was says so of its source only where the source has not moved by its other
+// constraints: a line whose direction stayed behind in a failed solve has changed once the rest of it moved.
+void part_proxy::combine_status(g_node_status status) {
+    if (status != G_NOT_CHANGED || !changed_for_host(source_.geometry())) source_.combine_status(status);
 }
 
 } // namespace rkn

@@ -15,7 +15,7 @@ public:
     bool is_internal() const override { return true; }
     bool not_application_owned() const override { return true; }
     g_node& original_node() const override { return source_.original_node(); }
-    void combine_status(g_node_status status) override { source_.combine_status(status); }
+    void combine_status(g_node_status status) override;
 
 protected:
     part_proxy(g_node& source, node_list& list, std::unique_ptr<internal_geometry> geometry, node_class tag);
