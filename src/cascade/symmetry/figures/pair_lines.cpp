@@ -110,8 +110,9 @@ namespace {
 
 bool parallel_lines_through_pairs(g_node& p1, g_node& q1, g_node& p2, g_node& q2, rule_context& rule) {
     g_node* first = line_through(p1, q1);
+    if (!first) return false;
     const junction second = find_line_through(p2, q2);
-    if (!first || !second) return false;
+    if (!second) return false;
     if (rule.pruning()) {
         if (parallel(first, second.first)) rule.prune(second.second);
         return false;
