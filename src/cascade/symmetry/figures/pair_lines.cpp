@@ -53,7 +53,10 @@ link_list axis_parallel_orbit(g_node& start) {
     visited_nodes entered;
     entered.add(start);
     link_list found;
+    // The walk seldom goes deeper than a few bundles; a frame is large, and growing the stack moves them all.
+    constexpr std::size_t usual_depth = 8;
     std::vector<frame> frames;
+    frames.reserve(usual_depth);
     frames.push_back({own_links(start), link(), nullptr});
     while (!frames.empty()) {
         frame& top = frames.back();
