@@ -245,15 +245,16 @@ void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate
     const link_list orbit = axis_parallel_orbit(point);
     if (orbit.size() < 4) return;
     const link_list on_line = active_incidences(line);
+    const link_list orbit_lines = orbit.of_kind(kinds::line);
     for (link across : orbit.perpendicular_to(line))
         for (link q : on_line)
             for (link member :
                  active_mirrors(q).where([&](link m) { return identical(axis_of(m), across); })) {
                 g_node* q_image = image_across(member);
                 if (identical(q_image, q)) continue;
-                for (link second_line : orbit.of_kind(kinds::line).outside(line, across)) {
+                for (link second_line : orbit_lines.outside(line, across)) {
                     const link_list on_second = active_incidences(second_line);
-                    for (link second_across : orbit.of_kind(kinds::line).perpendicular_to(second_line))
+                    for (link second_across : orbit_lines.perpendicular_to(second_line))
                         for (link r : on_second.outside(q, q_image))
                             for (link r_member : active_mirrors(r).where(
                                      [&](link m) { return identical(axis_of(m), second_across); })) {
