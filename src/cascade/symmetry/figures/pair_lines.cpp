@@ -267,35 +267,38 @@ void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate
             }
 }
 
-// The first configuration that passes every test settles the rule.
+// The first configuration that passes every test settles the rule, so until then nothing changes and what
+// the walk reads once holds for the rest of it.
 void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
     g_node& p0 = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& l0 = incidence.first().is_point() ? incidence.second() : incidence.first();
     if (!p0.is_point() || !l0.is_line()) return;
     std::optional<link_list> on_l0_walked;
     const auto on_l0 = [&]() -> const link_list& {
-        return on_l0_walked ? *on_l0_walked : on_l0_walked.emplace(incidences(l0));
+        return on_l0_walked ? *on_l0_walked
+                            : on_l0_walked.emplace(incidences(l0).of_kind(kinds::point).outside(p0));
     };
     for (link l1 : lines_through(p0).outside(l0))
         for (link q : incidences(l1).of_kind(kinds::point).outside(p0))
             for (link member : mirror_links(q)) {
                 g_node* q_image = image_across(member);
                 if (!lies_on(p0, axis_of(member)) || identical(q_image, q) || !lies_on(q_image, l1)) continue;
-                for (link r : on_l0().of_kind(kinds::point).outside(p0))
-                    for (link r_member : mirror_links(r)) {
+                for (link r : on_l0()) {
+                    const link_list r_mirrors = mirror_links(r);
+                    for (link r_member : r_mirrors) {
                         g_node* a2 = axis_of(r_member);
                         g_node* r2 = image_across(r_member);
                         g_node* m = lies_on(q, a2) && r2->is_point() ? line_through(r, r2) : nullptr;
                         const link q_on_m = lies_on(q, m);
                         if (!q_on_m) continue;
-                        for (link r_third : mirror_links(r)) {
+                        for (link r_third : r_mirrors) {
                             g_node* r3 = image_across(r_third);
                             if (identical(axis_of(r_third), a2) || !lies_on(q_image, axis_of(r_third)) ||
                                 !r3->is_point())
                                 continue;
                             g_node* n = line_through(r, r3);
                             if (!n || !lies_on(q_image, n)) continue;
-                            for (link t : on_l0().of_kind(kinds::point).outside(p0, r)) {
+                            for (link t : on_l0().outside(r)) {
                                 g_node *u = line_through(r2, t), *v = line_through(r3, t);
                                 if (!u || !v || !perpendicular(m, n) || !perpendicular(u, v)) continue;
                                 if (rule.pruning()) {
@@ -307,6 +310,7 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
                             }
                         }
                     }
+                }
             }
 }
 
