@@ -2,10 +2,12 @@
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/end_record.h"
 #include "cascade/symmetry/figures/figures.h"
+#include "foundation/small_vector.h"
 #include "graph/node_predicates.h"
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace rkn {
@@ -122,6 +124,33 @@ bool parallel_lines_through_pairs(g_node& p1, g_node& q1, g_node& p2, g_node& q2
     }
     return !parallel(first, second.first) && imply_if_free(rule, d_type::parallel, first, second.first);
 }
+
+// The figures of two pairs that one walk has tried and that changed nothing. A figure met again while nothing
+// has changed since reads as it did, and changes nothing again.
+class tried_figures {
+public:
+    explicit tried_figures(rule_context& rule) : rule_(rule) {}
+
+    void parallel_lines(g_node& p1, g_node& q1, g_node& p2, g_node& q2) {
+        const figure tried{&p1, &q1, &p2, &q2};
+        if (std::find(tried_.begin(), tried_.end(), tried) != tried_.end()) return;
+        const int changes_before = rule_.changes();
+        parallel_lines_through_pairs(p1, q1, p2, q2, rule_);
+        if (rule_.changes() != changes_before) {
+            tried_.clear();
+            return;
+        }
+        tried_.push_back(tried);
+    }
+
+private:
+    struct figure {
+        const g_node *p1, *q1, *p2, *q2;
+        bool operator==(const figure&) const = default;
+    };
+    rule_context& rule_;
+    small_vector<figure, 16> tried_;
+};
 
 // The first of the incidences on the far side of `from` that leads into the cluster of one of `to`'s.
 struct shared_node {
@@ -248,6 +277,7 @@ void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate
     if (orbit.size() < 4) return;
     const link_list on_line = active_incidences(line);
     const link_list orbit_lines = orbit.of_kind(kinds::line);
+    tried_figures figures(rule);
     for (link across : orbit.perpendicular_to(line))
         for (link q : on_line)
             for (link member :
@@ -262,8 +292,8 @@ void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate
                                      [&](link m) { return identical(axis_of(m), second_across); })) {
                                 g_node* r_image = image_across(r_member);
                                 if (identical_to_any(r_image, q, q_image, r)) continue;
-                                parallel_lines_through_pairs(q, r, *q_image, *r_image, rule);
-                                parallel_lines_through_pairs(q, *r_image, *q_image, r, rule);
+                                figures.parallel_lines(q, r, *q_image, *r_image);
+                                figures.parallel_lines(q, *r_image, *q_image, r);
                             }
                 }
             }
