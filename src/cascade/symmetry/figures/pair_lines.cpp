@@ -2,10 +2,12 @@
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/end_record.h"
 #include "cascade/symmetry/figures/figures.h"
+#include "foundation/small_vector.h"
 #include "graph/node_predicates.h"
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace rkn {
@@ -53,7 +55,10 @@ link_list axis_parallel_orbit(g_node& start) {
     visited_nodes entered;
     entered.add(start);
     link_list found;
+    // The walk seldom goes deeper than a few bundles; a frame is large, and growing the stack moves them all.
+    constexpr std::size_t usual_depth = 8;
     std::vector<frame> frames;
+    frames.reserve(usual_depth);
     frames.push_back({own_links(start), link(), nullptr});
     while (!frames.empty()) {
         frame& top = frames.back();
@@ -110,14 +115,42 @@ namespace {
 
 bool parallel_lines_through_pairs(g_node& p1, g_node& q1, g_node& p2, g_node& q2, rule_context& rule) {
     g_node* first = line_through(p1, q1);
+    if (!first) return false;
     const junction second = find_line_through(p2, q2);
-    if (!first || !second) return false;
+    if (!second) return false;
     if (rule.pruning()) {
         if (parallel(first, second.first)) rule.prune(second.second);
         return false;
     }
     return !parallel(first, second.first) && imply_if_free(rule, d_type::parallel, first, second.first);
 }
+
+// The figures of two pairs that one walk has tried and that changed nothing. A figure met again while nothing
+// has changed since reads as it did, and changes nothing again.
+class tried_figures {
+public:
+    explicit tried_figures(rule_context& rule) : rule_(rule) {}
+
+    void parallel_lines(g_node& p1, g_node& q1, g_node& p2, g_node& q2) {
+        const figure tried{&p1, &q1, &p2, &q2};
+        if (std::find(tried_.begin(), tried_.end(), tried) != tried_.end()) return;
+        const int changes_before = rule_.changes();
+        parallel_lines_through_pairs(p1, q1, p2, q2, rule_);
+        if (rule_.changes() != changes_before) {
+            tried_.clear();
+            return;
+        }
+        tried_.push_back(tried);
+    }
+
+private:
+    struct figure {
+        const g_node *p1, *q1, *p2, *q2;
+        bool operator==(const figure&) const = default;
+    };
+    rule_context& rule_;
+    small_vector<figure, 16> tried_;
+};
 
 // The first of the incidences on the far side of `from` that leads into the cluster of one of `to`'s.
 struct shared_node {
@@ -232,65 +265,72 @@ void coincidence_walk(constraint_ring& ring, rule_context& rule) {
 
 // Two lines through mirror images about parallel axes, and two across them, make a figure that the
 // reflections carry over to the other pair of points.
-void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate) {
+void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate,
+                         std::optional<link_list>* walked) {
     g_node& point = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& line = incidence.first().is_point() ? incidence.second() : incidence.first();
     if (!point.is_point() || !line.is_line() ||
         !(gate ? gate->open(line) : mirrored_across_perpendicular(line)))
         return;
-    const link_list orbit = axis_parallel_orbit(point);
+    std::optional<link_list> own;
+    const link_list& orbit = (walked ? *walked : own).emplace(axis_parallel_orbit(point));
     if (orbit.size() < 4) return;
     const link_list on_line = active_incidences(line);
+    const link_list orbit_lines = orbit.of_kind(kinds::line);
+    tried_figures figures(rule);
     for (link across : orbit.perpendicular_to(line))
         for (link q : on_line)
             for (link member :
                  active_mirrors(q).where([&](link m) { return identical(axis_of(m), across); })) {
                 g_node* q_image = image_across(member);
                 if (identical(q_image, q)) continue;
-                for (link second_line : orbit.of_kind(kinds::line).outside(line, across)) {
+                for (link second_line : orbit_lines.outside(line, across)) {
                     const link_list on_second = active_incidences(second_line);
-                    for (link second_across : orbit.of_kind(kinds::line).perpendicular_to(second_line))
+                    for (link second_across : orbit_lines.perpendicular_to(second_line))
                         for (link r : on_second.outside(q, q_image))
                             for (link r_member : active_mirrors(r).where(
                                      [&](link m) { return identical(axis_of(m), second_across); })) {
                                 g_node* r_image = image_across(r_member);
                                 if (identical_to_any(r_image, q, q_image, r)) continue;
-                                parallel_lines_through_pairs(q, r, *q_image, *r_image, rule);
-                                parallel_lines_through_pairs(q, *r_image, *q_image, r, rule);
+                                figures.parallel_lines(q, r, *q_image, *r_image);
+                                figures.parallel_lines(q, *r_image, *q_image, r);
                             }
                 }
             }
 }
 
-// The first configuration that passes every test settles the rule.
+// The first configuration that passes every test settles the rule, so until then nothing changes and what
+// the walk reads once holds for the rest of it.
 void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
     g_node& p0 = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& l0 = incidence.first().is_point() ? incidence.second() : incidence.first();
     if (!p0.is_point() || !l0.is_line()) return;
     std::optional<link_list> on_l0_walked;
     const auto on_l0 = [&]() -> const link_list& {
-        return on_l0_walked ? *on_l0_walked : on_l0_walked.emplace(incidences(l0));
+        return on_l0_walked ? *on_l0_walked
+                            : on_l0_walked.emplace(incidences(l0).of_kind(kinds::point).outside(p0));
     };
     for (link l1 : lines_through(p0).outside(l0))
         for (link q : incidences(l1).of_kind(kinds::point).outside(p0))
             for (link member : mirror_links(q)) {
                 g_node* q_image = image_across(member);
                 if (!lies_on(p0, axis_of(member)) || identical(q_image, q) || !lies_on(q_image, l1)) continue;
-                for (link r : on_l0().of_kind(kinds::point).outside(p0))
-                    for (link r_member : mirror_links(r)) {
+                for (link r : on_l0()) {
+                    const link_list r_mirrors = mirror_links(r);
+                    for (link r_member : r_mirrors) {
                         g_node* a2 = axis_of(r_member);
                         g_node* r2 = image_across(r_member);
                         g_node* m = lies_on(q, a2) && r2->is_point() ? line_through(r, r2) : nullptr;
                         const link q_on_m = lies_on(q, m);
                         if (!q_on_m) continue;
-                        for (link r_third : mirror_links(r)) {
+                        for (link r_third : r_mirrors) {
                             g_node* r3 = image_across(r_third);
                             if (identical(axis_of(r_third), a2) || !lies_on(q_image, axis_of(r_third)) ||
                                 !r3->is_point())
                                 continue;
                             g_node* n = line_through(r, r3);
                             if (!n || !lies_on(q_image, n)) continue;
-                            for (link t : on_l0().of_kind(kinds::point).outside(p0, r)) {
+                            for (link t : on_l0().outside(r)) {
                                 g_node *u = line_through(r2, t), *v = line_through(r3, t);
                                 if (!u || !v || !perpendicular(m, n) || !perpendicular(u, v)) continue;
                                 if (rule.pruning()) {
@@ -302,6 +342,7 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
                             }
                         }
                     }
+                }
             }
 }
 
