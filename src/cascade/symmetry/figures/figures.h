@@ -5,7 +5,6 @@
 
 #include "cascade/symmetry/symmetry_view.h"
 
-#include <optional>
 #include <unordered_map>
 
 namespace rkn {
@@ -40,9 +39,7 @@ private:
 void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule);
 // The lines through mirrored pairs about parallel axes, or about crossing ones, keep their angles.
 void coincidence_walk(constraint_ring& ring, rule_context& rule);
-// The orbit of the incidence's point is walked only where the gate is open; `walked`, where given, keeps it.
-void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate = nullptr,
-                         std::optional<link_list>* walked = nullptr);
+void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate = nullptr);
 void perpendicular_pairs_rule(d_node& incidence, rule_context& rule);
 // The line through a pair meets the axis at a foot; two such lines tied by a circle keep their angle.
 void axis_foot_walk(node_list& nodes, rule_context& rule);

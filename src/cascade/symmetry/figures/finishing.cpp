@@ -137,14 +137,11 @@ void axis_rule_tangent_ellipse(const point_pair& pair) {
 
 // A second point of the line is mirrored across a perpendicular of it, and a line through its image runs
 // parallel to a further axis: the images of the first point lie on that axis already.
-// `walked` is the orbit of the incidence's point where it has been walked and nothing pruned since.
-void coincident_rule_mirrored_lines(d_node& incidence, orbit_gate& gate,
-                                    const std::optional<link_list>& walked) {
+void coincident_rule_mirrored_lines(d_node& incidence, orbit_gate& gate) {
     g_node& x = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& l = incidence.first().is_point() ? incidence.second() : incidence.first();
     if (!x.is_point() || !l.is_line() || !gate.open(l)) return;
-    std::optional<link_list> own;
-    const link_list& orbit = walked ? *walked : own.emplace(axis_parallel_orbit(x));
+    const link_list orbit = axis_parallel_orbit(x);
     if (orbit.size() < 3) return;
     for (link m : orbit.of_kind(kinds::line).perpendicular_to(l))
         for (link y : active_incidences(l))
@@ -178,11 +175,9 @@ void finish_constraint(d_node& constraint, orbit_gate& gate) {
         axis_rule_tangent_ellipse(whole);
     } else if (constraint.is(d_type::coincident) && !constraint.bundle) {
         rule_context pruning;
-        std::optional<link_list> orbit;
-        parallel_pairs_rule(constraint, pruning, &gate, &orbit);
+        parallel_pairs_rule(constraint, pruning, &gate);
         perpendicular_pairs_rule(constraint, pruning);
-        if (pruning.changed()) orbit.reset();
-        coincident_rule_mirrored_lines(constraint, gate, orbit);
+        coincident_rule_mirrored_lines(constraint, gate);
     }
 }
 

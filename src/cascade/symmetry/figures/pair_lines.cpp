@@ -265,15 +265,13 @@ void coincidence_walk(constraint_ring& ring, rule_context& rule) {
 
 // Two lines through mirror images about parallel axes, and two across them, make a figure that the
 // reflections carry over to the other pair of points.
-void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate,
-                         std::optional<link_list>* walked) {
+void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate) {
     g_node& point = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& line = incidence.first().is_point() ? incidence.second() : incidence.first();
     if (!point.is_point() || !line.is_line() ||
         !(gate ? gate->open(line) : mirrored_across_perpendicular(line)))
         return;
-    std::optional<link_list> own;
-    const link_list& orbit = (walked ? *walked : own).emplace(axis_parallel_orbit(point));
+    const link_list orbit = axis_parallel_orbit(point);
     if (orbit.size() < 4) return;
     const link_list on_line = active_incidences(line);
     const link_list orbit_lines = orbit.of_kind(kinds::line);
