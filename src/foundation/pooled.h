@@ -26,4 +26,21 @@ public:
     static void operator delete(void* slot, std::size_t size) noexcept;
 };
 
+// The same slots for the items of a standard container.
+template <class T>
+struct pooled_allocator {
+    using value_type = T;
+
+    pooled_allocator() = default;
+    template <class U>
+    pooled_allocator(const pooled_allocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(pooled::operator new(count * sizeof(T))); }
+    void deallocate(T* items, std::size_t count) noexcept {
+        pooled::operator delete(items, count * sizeof(T));
+    }
+
+    friend bool operator==(const pooled_allocator&, const pooled_allocator&) { return true; }
+};
+
 } // namespace rkn

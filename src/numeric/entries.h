@@ -58,9 +58,10 @@ std::span<g_node* const> members_of_original(const subproblem& sub, const g_node
 // A list of nodes worked out once for all the members at a node's location, by `fill`, and kept until the
 // sub-problem forgets its lookup, as each assembly does: the tables above may outlast that, but what `fill`
 // reads may not. Where many twins share a location, asking again for each would take the square.
-using location_fill = std::function<void(std::span<g_node* const> at_location, std::vector<g_node*>& list)>;
+using location_fill = void (*)(const subproblem& sub, std::span<g_node* const> at_location,
+                               std::vector<g_node*>& list);
 std::span<g_node* const> remembered_for_location(const subproblem& sub, const g_node& node,
-                                                 const location_fill& fill);
+                                                 location_fill fill);
 
 bool is_inequality_entry(const constraint_entry& entry);
 bool is_interpolation_driven(const g_node& node);

@@ -232,10 +232,10 @@ std::span<g_node* const> members_at_location(const subproblem& sub, const g_node
 }
 
 std::span<g_node* const> remembered_for_location(const subproblem& sub, const g_node& node,
-                                                 const location_fill& fill) {
+                                                 location_fill fill) {
     const subproblem::lookup_tables& tables = sub.lookup();
     const auto [found, is_new] = tables.remembered.try_emplace(node.location_id());
-    if (is_new) fill(tables.locations.of(node.location_id()), found->second);
+    if (is_new) fill(sub, tables.locations.of(node.location_id()), found->second);
     return found->second;
 }
 

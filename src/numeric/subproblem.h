@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/algebra/rank.h"
+#include "foundation/pooled.h"
 #include "foundation/transform.h"
 #include "foundation/vec2.h"
 #include "numeric/member_record.h"
@@ -27,7 +28,8 @@ class node_list;
 class p_node;
 class traversal_mark;
 
-using equation_list = std::list<std::unique_ptr<constraint_equation>>;
+using equation_list =
+    std::list<std::unique_ptr<constraint_equation>, pooled_allocator<std::unique_ptr<constraint_equation>>>;
 
 enum class gather_scope {
     component,  // everything connected to the owner, through proxies and sub-nodes too

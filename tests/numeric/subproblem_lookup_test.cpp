@@ -140,8 +140,10 @@ TEST_F(SubproblemLookup, KeptAfterAnAssemblyAnswersAsAFreshOne) {
 TEST_F(SubproblemLookup, WorksOutWhatItRemembersForALocationAgainAfterAnAssembly) {
     subproblem sub(&a, gather_scope::component);
     list_out_of_order(sub);
-    g_node* outside = &b;
-    const location_fill fill = [&](std::span<g_node* const> at_location, std::vector<g_node*>& list) {
+    static g_node* outside;
+    outside = &b;
+    const location_fill fill = [](const subproblem&, std::span<g_node* const> at_location,
+                                  std::vector<g_node*>& list) {
         list.assign(at_location.begin(), at_location.end());
         list.push_back(outside);
     };

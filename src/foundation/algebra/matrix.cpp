@@ -58,16 +58,18 @@ double sparse_matrix::get(int i, int j) const {
 
 double& sparse_matrix::at(int i, int j) {
     row_entries& entries = row(i);
-    if (entries.empty() || entries.back().col < j) {
-        entries.push_back({j, 0});
-        return entries.back().value;
-    }
+    if (entries.empty() || entries.back().col < j) return append(entries, j);
+    return insert(entries, j);
+}
+
+double& sparse_matrix::insert(row_entries& entries, int j) {
     int place = entries.size();
     while (place > 0 && entries[place - 1].col >= j) --place;
-    if (place == entries.size() || entries[place].col != j) {
-        entries.push_back({j, 0});
-        std::rotate(entries.begin() + place, entries.end() - 1, entries.end());
-    }
+    if (place < entries.size() && entries[place].col == j) return entries[place].value;
+    // The later entries move up by one to make room.
+    entries.push_back({j, 0});
+    for (int k = entries.size() - 1; k > place; --k) entries[k] = entries[k - 1];
+    entries[place] = {j, 0};
     return entries[place].value;
 }
 

@@ -82,9 +82,14 @@ public:
     double get(int i, int j) const;
     // The entry, which is made if it is missing.
     double& at(int i, int j);
-    // Adding zero makes no entry.
+    // Adding zero makes no entry. Rows are mostly filled by increasing column, which needs no search.
     void add(int i, int j, double value) {
-        if (value != 0) at(i, j) += value;
+        if (value == 0) return;
+        row_entries& entries = row(i);
+        if (entries.empty() || entries.back().col < j)
+            append(entries, j) += value;
+        else
+            insert(entries, j) += value;
     }
 
     dense_matrix to_dense() const;
@@ -96,6 +101,13 @@ public:
     double max_abs() const;
 
 private:
+    static double& append(row_entries& entries, int j) {
+        entries.push_back({j, 0});
+        return entries.back().value;
+    }
+    // The entry of column j where the row reaches past it.
+    static double& insert(row_entries& entries, int j);
+
     int cols_ = 0;
     std::vector<row_entries> rows_;
 };

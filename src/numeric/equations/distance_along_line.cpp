@@ -11,6 +11,7 @@
 #include "numeric/equations/images.h"
 #include "numeric/equations/moving_shape.h"
 
+#include <algorithm>
 #include <set>
 
 namespace rkn {
@@ -33,39 +34,60 @@ bool coincident_through_images(g_node& point, g_node& line) {
     return false;
 }
 
-// The members that stand for the lines through the point's location.
-std::vector<g_node*> lines_through(const subproblem& sub, g_node& point) {
-    const auto add_lines_at = [&](const g_node& node, std::vector<g_node*>& to) {
-        visit_coincidences_with_lines(node, [&](const half_edge& edge) {
-            if (!half_edge_circle_test(edge)) return;
-            if (g_node* line = member_node_for_identity(sub, edge.far_node())) to.push_back(line);
-        });
-    };
-    const auto add_lines_at_location = [&](std::span<g_node* const> nodes, std::vector<g_node*>& to) {
-        for (const g_node* node : nodes)
-            if (is_point_or_circle(node->kind())) add_lines_at(*node, to);
-    };
-    // Found once for each location: a point with many lengths, or many twins, would take the square.
-    const std::span<g_node* const> at_location = remembered_for_location(sub, point, add_lines_at_location);
-    std::vector<g_node*> lines(at_location.begin(), at_location.end());
-    if (!is_member_or_fixed(sub, point)) add_lines_at(point, lines);
-    return lines;
+void add_lines_at(const subproblem& sub, const g_node& node, std::vector<g_node*>& to) {
+    visit_coincidences_with_lines(node, [&](const half_edge& edge) {
+        if (!half_edge_circle_test(edge)) return;
+        if (g_node* line = member_node_for_identity(sub, edge.far_node())) to.push_back(line);
+    });
 }
 
+void add_lines_at_location(const subproblem& sub, std::span<g_node* const> nodes, std::vector<g_node*>& to) {
+    for (const g_node* node : nodes)
+        if (is_point_or_circle(node->kind())) add_lines_at(sub, *node, to);
+}
+
+// The members that stand for the lines through the point's location: those of the location, found once for
+// it, as a point with many lengths, or many twins, would take the square; then, for a point that is not a
+// member, its own.
+class lines_through {
+public:
+    lines_through(const subproblem& sub, g_node& point)
+        : at_location_(remembered_for_location(sub, point, add_lines_at_location)) {
+        if (!is_member_or_fixed(sub, point)) add_lines_at(sub, point, own_);
+    }
+
+    template <class F>
+    bool any_of(F&& test) const {
+        return std::any_of(at_location_.begin(), at_location_.end(), test) ||
+               std::any_of(own_.begin(), own_.end(), test);
+    }
+    template <class F>
+    void for_each(F&& visit) const {
+        for (g_node* line : at_location_) visit(line);
+        for (g_node* line : own_) visit(line);
+    }
+
+private:
+    std::span<g_node* const> at_location_;
+    std::vector<g_node*> own_;
+};
+
 g_node* common_line_of_points(const subproblem& sub, g_node& a, g_node& b) {
-    const std::vector<g_node*> through_a = lines_through(sub, a), through_b = lines_through(sub, b);
+    const lines_through through_a(sub, a), through_b(sub, b);
     g_node* newest = nullptr;
-    for (g_node* line : through_a) {
-        if (newest && line->get_number() <= newest->get_number()) continue;
+    through_a.for_each([&](g_node* line) {
+        if (newest && line->get_number() <= newest->get_number()) return;
         const auto is_same = [&](const g_node* other) {
             return same_cluster(line->original_node(), other->original_node());
         };
-        if (any_of(through_b, is_same) || coincident_through_images(b, *line)) newest = line;
-    }
+        if (through_b.any_of(is_same) || coincident_through_images(b, *line)) newest = line;
+    });
     if (newest) return newest;
-    for (g_node* line : through_b)
-        if (coincident_through_images(a, *line)) return line;
-    return nullptr;
+    g_node* found = nullptr;
+    through_b.for_each([&](g_node* line) {
+        if (!found && coincident_through_images(a, *line)) found = line;
+    });
+    return found;
 }
 
 class distance_along_line final : public edge_equation {

@@ -6,6 +6,7 @@
 // residuals and derivatives then follow from that one definition.
 #pragma once
 
+#include "foundation/pooled.h"
 #include "numeric/equations/jet.h"
 #include "numeric/subproblem.h"
 
@@ -101,7 +102,8 @@ struct equation_site {
 double angle_scale();
 double curvature_scale();
 
-class constraint_equation {
+// Each assembly makes its equations afresh: their memory is reused from one assembly to the next.
+class constraint_equation : public pooled {
 public:
     constraint_equation(const constraint_equation&) = delete;
     constraint_equation& operator=(const constraint_equation&) = delete;
