@@ -254,12 +254,8 @@ namespace {
 // through sets, sub-nodes and fixed members. What it misses goes back here: a node reported not changed is
 // where the pass found it.
 void put_back_unreached(node_set& left_unchanged) {
-    for (ring_member* member : left_unchanged.visited()) {
-        if (!left_unchanged.is_set(*member)) continue;
-        g_node& node = static_cast<g_node&>(*member);
-        if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
-        left_unchanged.clear(node);
-    }
+    for (ring_member* member : left_unchanged.visited())
+        put_back_if_marked(static_cast<g_node&>(*member), left_unchanged);
 }
 
 } // namespace
