@@ -1,6 +1,7 @@
 #include "graph/analysis/rigid_motion.h"
 
 #include "curves/measure/dependence.h"
+#include "geometry/position_mode.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/d_node.h"
 #include "graph/node_predicates.h"
@@ -9,6 +10,7 @@
 #include "graph/walks/marking_walks.h"
 #include "graph/walks/relation_regions.h"
 #include "graph/walks/status_visitors.h"
+#include "partition/partition.h"
 
 #include <algorithm>
 
@@ -246,6 +248,12 @@ node_status g_node::classify_not_consistent(node_status verdict) {
     for (const g_node* proxy : sub_nodes())
         if (g_node* set = proxy->parent_set()) set->classify_not_consistent(verdict);
     return verdict;
+}
+
+bool left_where_a_failure_put_it(const g_node& node) {
+    if (!node.is(node_status::not_changed) || in_trial_mode()) return false;
+    const partition* part = node.owner_partition();
+    return part && part->solved_mark;
 }
 
 namespace {

@@ -1,28 +1,14 @@
 #include "graph/walks/move_visitors.h"
 
 #include "geometry/internal_geometry.h"
-#include "geometry/position_mode.h"
+#include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
-#include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
 
 namespace rkn {
-
-namespace {
-
-// While a pass places what it has solved, a node that a failure has put back and reported not changed keeps
-// its place: carrying it along would report as unchanged geometry that moved. A trial moves it all the same,
-// to see what follows.
-bool left_where_a_failure_put_it(const g_node& node) {
-    if (!node.is(node_status::not_changed) || in_trial_mode()) return false;
-    const partition* part = node.owner_partition();
-    return part && part->solved_mark;
-}
-
-} // namespace
 
 keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
                                        bool spare_invariant, mode_result quality)

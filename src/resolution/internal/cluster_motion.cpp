@@ -1,6 +1,7 @@
 #include "resolution/internal/cluster_motion.h"
 
 #include "foundation/transform.h"
+#include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/component_walk.h"
 #include "graph/constraints/d_predicates.h"
@@ -168,7 +169,7 @@ void for_each_moved_node(g_node& start, cluster_relation relation, Reached reach
 bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation) {
     bool found = false;
     for_each_moved_node(start, relation,
-                        [&](const g_node& node) { found = found || node.is(node_status::not_changed); });
+                        [&](const g_node& node) { found = found || left_where_a_failure_put_it(node); });
     return found;
 }
 
