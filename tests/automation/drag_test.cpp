@@ -399,6 +399,20 @@ TEST(drag, the_older_calls_take_a_radius_with_the_transform) {
     EXPECT_EQ(h.unsolved(), none);
 }
 
+// The older call moves the geometry from where the last evaluation left it, not step by step from the drag
+// before. A fixed member taken out of its set goes back with the set when the set cannot follow it, so
+// the set keeps its shape.
+TEST(drag, the_older_call_puts_back_a_fixed_member_whose_set_cannot_follow) {
+    host h(axes + "circle c 0 -10 1 \n point p 1 0 \n fix p \n set s p c \n concentric k O c \n evaluate");
+    g_node* nodes[] = {h.g("p")};
+    motion by(40, 0);
+    RKN_dragging_result result = RKN_DRAG_SUCCEEDED;
+    h.solver().old_transform_and_evaluate(1, nodes, by.matrix, nullptr, RKN_DRAG_POSSIBLE, &result,
+                                          RKN_STANDARD_SOLVE);
+    EXPECT_TRUE(is_at(h, "p", {1, 0}));
+    EXPECT_TRUE(is_at(h, "c", {0, -10}));
+}
+
 TEST(move, says_whether_the_nodes_got_where_they_were_put) {
     const struct {
         const char* constraints;

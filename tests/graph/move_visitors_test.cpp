@@ -14,20 +14,20 @@
 namespace rkn::test {
 namespace {
 
-// b is what the last solve could not change, a what is still to be placed beside it. While a pass solves
-// again what has been solved, b keeps its place; the first solve, and a trial that looks for what follows
-// from a change, move it with a.
-TEST(MoveWalks, WhatTheLastSolveLeftUnchangedStaysOnlyWhileTheSolveIsRepeated) {
+// b is what a failure has put back and reported not changed, a what is still to be placed beside it. While
+// a pass places what it has solved, b keeps its place; outside a pass, and in a trial that looks for what
+// follows from a change, it moves with a.
+TEST(MoveWalks, WhatAFailurePutBackStaysOnlyWhileAPassPlacesTheSolvedNodes) {
     struct walk_case {
         const char* name;
-        bool repeating;
+        bool in_a_pass;
         position_mode mode;
         bool b_moves;
     };
     const walk_case cases[] = {
-        {"first solve", false, position_mode::solved, true},
-        {"solve repeated", true, position_mode::solved, false},
-        {"trial of a repeated solve", true, position_mode::trial, true},
+        {"outside a pass", false, position_mode::solved, true},
+        {"in a pass", true, position_mode::solved, false},
+        {"in a trial pass", true, position_mode::trial, true},
     };
     for (const walk_case& c : cases) {
         host h(R"(
@@ -45,7 +45,7 @@ TEST(MoveWalks, WhatTheLastSolveLeftUnchangedStaysOnlyWhileTheSolveIsRepeated) {
         const position_mode_scope mode(c.mode);
         const vec2 a_was = a.geometry().generic_point(), b_was = b.geometry().generic_point();
         traversal_mark solved;
-        part.solved_mark = c.repeating ? &solved : nullptr;
+        part.solved_mark = c.in_a_pass ? &solved : nullptr;
         const vec2 shift{0, 2};
         keyed_walk_visitor walk(transform::translation_by(shift), false, nullptr, false, mode_result::full);
         visit_component(a, walk);

@@ -154,8 +154,9 @@ public:
             if (!parted_from_its_set(*kept.set)) continue;
             for (const kept_place& earlier : kept.places) {
                 internal_geometry& shape = earlier.node->geometry();
-                // A later step starts where the one before ended, which the solved record no longer says
-                // once the step has begun: only the previous record still does.
+                // In the incremental mode the record kept here was taken after the step had reset it, so
+                // it no longer says where the step began, which is where the current mode starts: the
+                // body goes back there, as geometry that a failure leaves unchanged does.
                 if (in_incremental_mode())
                     shape.refresh_mode_transform(true);
                 else

@@ -1,6 +1,7 @@
 #include "graph/analysis/rigid_motion.h"
 
 #include "curves/measure/dependence.h"
+#include "geometry/position_mode.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/d_node.h"
 #include "graph/node_predicates.h"
@@ -9,6 +10,7 @@
 #include "graph/walks/marking_walks.h"
 #include "graph/walks/relation_regions.h"
 #include "graph/walks/status_visitors.h"
+#include "partition/partition.h"
 
 #include <algorithm>
 
@@ -248,18 +250,20 @@ node_status g_node::classify_not_consistent(node_status verdict) {
     return verdict;
 }
 
+bool left_where_a_failure_put_it(const g_node& node) {
+    if (!node.is(node_status::not_changed) || in_trial_mode()) return false;
+    const partition* part = node.owner_partition();
+    return part && part->solved_mark;
+}
+
 namespace {
 
 // The walk that takes the unchanged nodes back need not reach all that the walk that found them reached
 // through sets, sub-nodes and fixed members. What it misses goes back here: a node reported not changed is
 // where the pass found it.
 void put_back_unreached(node_set& left_unchanged) {
-    for (ring_member* member : left_unchanged.visited()) {
-        if (!left_unchanged.is_set(*member)) continue;
-        g_node& node = static_cast<g_node&>(*member);
-        if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
-        left_unchanged.clear(node);
-    }
+    for (ring_member* member : left_unchanged.visited())
+        put_back_if_marked(static_cast<g_node&>(*member), left_unchanged);
 }
 
 } // namespace

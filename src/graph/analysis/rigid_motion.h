@@ -15,4 +15,9 @@ bool values_unchanged(const node_stack& geometry, const node_stack& variables);
 // of the loop that they close.
 void propagate_over_cycle(g_node& node, const edge_stack& edges, node_status code);
 
+// A node that a failure has put back and reported not changed keeps its place while a pass places what it has
+// solved: carrying it along would report as unchanged geometry that moved. A trial moves it all the same, to
+// see what follows.
+bool left_where_a_failure_put_it(const g_node& node);
+
 } // namespace rkn

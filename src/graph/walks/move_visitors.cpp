@@ -1,27 +1,14 @@
 #include "graph/walks/move_visitors.h"
 
 #include "geometry/internal_geometry.h"
-#include "geometry/position_mode.h"
+#include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
-#include "partition/partition.h"
 #include "resolution/proxy/internal_unknown.h"
 
 namespace rkn {
-
-namespace {
-
-// While a pass solves again what has been solved, what the last solve could not change keeps its place. A
-// trial moves it all the same, to see what follows.
-bool kept_by_last_solve(const g_node& node) {
-    if (!node.is(node_status::not_changed) || in_trial_mode()) return false;
-    const partition* part = node.owner_partition();
-    return part && part->solved_mark;
-}
-
-} // namespace
 
 keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
                                        bool spare_invariant, mode_result quality)
@@ -32,7 +19,7 @@ keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direc
       quality_(quality) {}
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
-    if (node.is_resolved() || node.is_fixed_or_frozen() || kept_by_last_solve(node)) return false;
+    if (node.is_resolved() || node.is_fixed_or_frozen() || left_where_a_failure_put_it(node)) return false;
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
     if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
     if (g_node* set = node.parent_set()) {

@@ -149,11 +149,13 @@ bool parameter_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
     return true;
 }
 
-void refresh_marked_visitor::refresh(g_node& node) {
-    if (!deferred_.is_set(node)) return;
+void put_back_if_marked(g_node& node, traversal_mark& mark) {
+    if (!mark.is_set(node)) return;
     if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
-    deferred_.clear(node);
+    mark.clear(node);
 }
+
+void refresh_marked_visitor::refresh(g_node& node) { put_back_if_marked(node, deferred_); }
 
 bool refresh_marked_visitor::visit_node(g_node& node) {
     scaled_lengths_.see(node);

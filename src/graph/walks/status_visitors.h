@@ -72,6 +72,10 @@ private:
     scaled_length_unknowns scaled_lengths_;
 };
 
+// A node that such a walk has marked goes back to where the pass found it (fixed and frozen geometry never
+// left) and loses the mark.
+void put_back_if_marked(g_node& node, traversal_mark& mark);
+
 // Takes the nodes that such a walk has marked back to where they were, and clears the mark.
 class refresh_marked_visitor final : public component_visitor {
 public:

@@ -199,7 +199,8 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
             node.flags.moved = true;
         }
         geometry().snapshot ? g_node::apply_snapshot_transform(t) : store_dragged_transform(*this, t);
-        // A member that its solve could not change stays where it is, beside the stand-in that moves.
+        // A member that a failure has put back and reported not changed stays where it is, while the copy
+        // that stands for it in the set moves with the set.
         for (const g_node& node : members)
             if (g_node* source = node.proxied_node();
                 source && !source->is_fixed_geometry() && !source->is(node_status::not_changed)) {

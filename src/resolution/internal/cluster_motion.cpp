@@ -1,6 +1,7 @@
 #include "resolution/internal/cluster_motion.h"
 
 #include "foundation/transform.h"
+#include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/component_walk.h"
 #include "graph/constraints/d_predicates.h"
@@ -149,26 +150,33 @@ void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_
     visit_component(start, walk);
 }
 
-bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation) {
+namespace {
+
+// Hands `reached` each node that the cluster's motion moves, in the order the mover takes them.
+template <class Reached>
+void for_each_moved_node(g_node& start, cluster_relation relation, Reached reached) {
     node_stack moved;
-    if (!collect_moved_nodes(start, relation, moved)) {
-        moved.clear();
-        collect_moved_nodes_by_walk(start, relation, moved);
+    if (collect_moved_nodes(start, relation, moved)) {
+        for (g_node* node : moved) reached(*node);
+        return;
     }
-    return std::any_of(moved.begin(), moved.end(),
-                       [](const g_node* node) { return node->is(node_status::not_changed); });
+    cluster_walk walk(relation, reached);
+    visit_component(start, walk);
+}
+
+} // namespace
+
+bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation) {
+    bool found = false;
+    for_each_moved_node(start, relation,
+                        [&](const g_node& node) { found = found || left_where_a_failure_put_it(node); });
+    return found;
 }
 
 void move_cluster(g_node& start, cluster_relation relation, const transform& motion, mode_result quality,
                   const g_node* sized_circle) {
     const member_motion member(motion, quality, sized_circle);
-    node_stack moved;
-    if (collect_moved_nodes(start, relation, moved)) {
-        for (g_node* node : moved) member.move(*node);
-        return;
-    }
-    cluster_walk mover(relation, [&](g_node& node) { member.move(node); });
-    visit_component(start, mover);
+    for_each_moved_node(start, relation, [&](g_node& node) { member.move(node); });
 }
 
 void start_cluster_from_last_solve(g_node& start, cluster_relation relation) {

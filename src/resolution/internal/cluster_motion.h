@@ -14,7 +14,7 @@ void move_cluster(g_node& start, cluster_relation relation, const transform& mot
 // takes where that serves (false where it does not). The two must find the same nodes.
 void collect_moved_nodes_by_walk(g_node& start, cluster_relation relation, node_stack& moved);
 bool collect_moved_nodes(g_node& start, cluster_relation relation, node_stack& moved);
-// Whether `move_cluster` would move a node that a failure has put back and left NOT_CHANGED.
+// Whether `move_cluster` would move a node that a failure has left where it put it back.
 bool would_move_a_node_left_unchanged(g_node& start, cluster_relation relation);
 
 // The placement searches on a curve, so the cluster starts each solve from where the last one left it.

@@ -150,7 +150,8 @@ bool rigid_cluster_node::apply_solution(const solve_request& request) {
     transform motion;
     const bool waiting = is_resolved() && !withdrawn_;
     const mode_result quality = waiting ? find_motion(request.move, motion) : mode_result::failed;
-    if (quality != mode_result::failed && request.report && !motion.is_negligible() &&
+    // A motion too small to take anything away from where a failure left it is carried out as any other.
+    if (quality != mode_result::failed && !motion.is_negligible() &&
         would_move_a_node_left_unchanged(edges_[0]->node(), relation_)) {
         stay_where_a_failure_left_it();
         return true;
