@@ -59,10 +59,10 @@ def compare(host):
         cold.append(first)
         warm.append(second)
         ratios.append(first / second)
-    first = page_faults(host, [*figure, "evaluate"]) - page_faults(host, figure)
-    again = page_faults(host, [*warmed, "evaluate"]) - page_faults(host, warmed)
+    fresh_faults = page_faults(host, [*figure, "evaluate"]) - page_faults(host, figure)
+    warm_faults = page_faults(host, [*warmed, "evaluate"]) - page_faults(host, warmed)
     print(f"\nfirst evaluate of a fresh process, crossed rectangle, {PROCESSES} processes:")
     print(f"  first {statistics.median(cold) * 1e3:.3f} ms, warm {statistics.median(warm) * 1e3:.3f} ms, "
           f"first/warm median {statistics.median(ratios):.2f} (quartiles "
           + ", ".join(f"{q:.2f}" for q in statistics.quantiles(ratios, n=4)[::2]) + ")")
-    print(f"  page faults: first evaluate {first:.0f}, warm {again:.0f}")
+    print(f"  page faults: first evaluate {fresh_faults:.0f}, warm {warm_faults:.0f}")
