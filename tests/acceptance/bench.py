@@ -1,6 +1,7 @@
 """Times the host named on the command line on growing sketches, best of three, and checks every answer.
-With --peers first, times it instead warm beside the fastest open solver on small sketches, and counts the work of
-its numeric path."""
+With --peers first, times it instead warm beside the fastest open solver on small sketches, counts the work of
+its numeric path, and compares the first `evaluate` of a fresh process with a warm one; with --first-call, only the
+last."""
 import cmath
 import math
 import random
@@ -144,9 +145,13 @@ def main(host):
 
 
 if __name__ == "__main__":
+    import first_call
     if sys.argv[1] == "--peers":
         import side_by_side
         side_by_side.compare(sys.argv[2])
         side_by_side.numeric_work(sys.argv[2])
+        first_call.compare(sys.argv[2])
+    elif sys.argv[1] == "--first-call":
+        first_call.compare(sys.argv[2])
     else:
         main(sys.argv[1])
