@@ -30,10 +30,36 @@ TEST(SolvabilityMemo, AnswersAfreshOnceAConstraintLetsGo) {
     });
 }
 
+// A caller that keeps the edges is served from a plain question's answer where the analysis only stacked the
+// ring (the point on two lines), with the ring; or where nothing can be solved (on three lines).
+TEST(SolvabilityMemo, ServesACallerThatKeepsTheEdgesAsAFreshAnalysisWould) {
+    const char* lines = " line a 0 0 1 0\n line b 0 0 0 1\n line c 0 0 1 1\n";
+    for (const char* through : {"coincident pa p a\n coincident pb p b\n",
+                                "coincident pa p a\n coincident pb p b\n coincident pc p c\n"}) {
+        host h(std::string("point p 1 1\n") + lines + through);
+        g_node& point = *h.g("p");
+        const call_scope scope(core_of(point));
+        within_owner_of(point, [&](partition&) {
+            number_list_classes(*point.list(), false);
+            edge_stack fresh, served;
+            const solve_code code = point.solvability(nullptr, &fresh);
+            const cluster_relation reason = point.reason;
+            const solvability_memo_scope answers;
+            EXPECT_EQ(point.solvability(), code) << through;
+            point.reason = cluster_relation::identical;
+            EXPECT_EQ(point.solvability(nullptr, &served), code) << through;
+            EXPECT_EQ(point.reason, reason) << through;
+            if (code == solve_code::none) return;
+            ASSERT_EQ(served.size(), fresh.size()) << through;
+            for (int i = 0; i < fresh.size(); ++i) EXPECT_EQ(served[i], fresh[i]) << through;
+        });
+    }
+}
+
 TEST(SolvabilityMemo, KeepsAnswersOnlyWhileAScopeIsOpenAndNoPauseRuns) {
     host h("point p 0 0\n");
     const g_node& node = *h.g("p");
-    const remembered_solvability answer{solve_code::rigid_cluster, cluster_relation::concentric};
+    const remembered_solvability answer{solve_code::rigid_cluster, cluster_relation::concentric, false};
     const auto kept = [&] { return recall_solvability(node, true).has_value(); };
 
     remember_solvability(node, true, answer);

@@ -283,16 +283,22 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
         if (answers_alone.check) compare_with_fresh_answer(*this, *edges, answers_alone.offered);
         for (half_edge& edge : attached_edges()) edges->push(&edge);
         reason = answers_alone.offered.reason;
-        remember_solvability(*this, may_split_centre, {answers_alone.offered.code, reason});
+        remember_solvability(*this, may_split_centre, {answers_alone.offered.code, reason, true});
         return answers_alone.offered.code;
     }
-    // A caller that keeps the edges wants them filled, which only the analysis does.
-    if (const auto known = edges_kept ? std::nullopt : recall_solvability(*this, may_split_centre)) {
+    // A caller that keeps the edges wants them filled. An analysis that took no other node as a possible
+    // representative only stacks the ring, so its answer is handed on with the ring; no caller reads the
+    // edges of a node that cannot be solved; any other answer is computed again.
+    if (const auto known = recall_solvability(*this, may_split_centre);
+        known && (!edges_kept || known->decided_alone || known->code == none)) {
+        if (edges_kept && known->decided_alone)
+            for (half_edge& edge : attached_edges()) edges->push(&edge);
         reason = known->reason;
         return known->code;
     }
-    const solve_code code = free_node_analysis(*this, nullptr, *edges, edges_kept).run(may_split_centre);
-    remember_solvability(*this, may_split_centre, {code, reason});
+    free_node_analysis analysis(*this, nullptr, *edges, edges_kept);
+    const solve_code code = analysis.run(may_split_centre);
+    remember_solvability(*this, may_split_centre, {code, reason, analysis.decided_alone()});
     return code;
 }
 

@@ -37,6 +37,7 @@ public:
 struct remembered_solvability {
     solve_code code;
     cluster_relation reason;
+    bool decided_alone; // no step that may take another node as the representative was asked
 };
 
 // Names the stretch of a round in which nothing but the graph's revision makes an answer stale: it changes
