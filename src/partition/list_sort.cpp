@@ -397,20 +397,55 @@ void expect_deep_walk_in_order(const node_list& list, const std::vector<const g_
     list.expect_deep_walk(std::move(order));
 }
 
+// The keys of the nodes and their sorted order, whose room is kept from one sort to the next: each sort
+// empties them first and fills them again, and nothing reads them once it ends, so only the allocations of
+// every evaluate are spared. The engine runs on one thread, as its other counters do, and a sort never
+// starts inside another; the flag says so in a debug build.
+struct sort_vectors {
+    std::vector<g_order_key> node_keys;
+    std::vector<const g_order_key*> order;
+    bool in_use = false;
+};
+sort_vectors kept_sort_vectors;
+
+class kept_room {
+public:
+    kept_room() : vectors_(kept_sort_vectors) {
+        assert(!vectors_.in_use);
+        vectors_.in_use = true;
+        vectors_.node_keys.clear();
+        vectors_.order.clear();
+    }
+    kept_room(const kept_room&) = delete;
+    kept_room& operator=(const kept_room&) = delete;
+    ~kept_room() {
+        vectors_.node_keys.clear();
+        vectors_.order.clear();
+        vectors_.in_use = false;
+    }
+
+    std::vector<g_order_key>& node_keys() const { return vectors_.node_keys; }
+    std::vector<const g_order_key*>& order() const { return vectors_.order; }
+
+private:
+    sort_vectors& vectors_;
+};
+
 } // namespace
 
 void partition_sort_lists(partition& p, bool with_inversions_cleared) {
+    const kept_room room;
+    std::vector<g_order_key>& node_keys = room.node_keys();
+    std::vector<const g_order_key*>& nodes = room.order();
     // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys. No
     // key reads an inversion.
-    std::vector<g_order_key> node_keys;
     node_keys.reserve(static_cast<std::size_t>(p.unknown_list.size()));
     for_each_deep_fetching_geometry(p.unknown_list, [&](g_node& node) {
         if (with_inversions_cleared) node.geometry().inversion = {};
         node.reset_geometry_transforms();
         if (p.unknown_list.holds(node)) node_keys.emplace_back(node);
     });
-    const std::vector<const g_order_key*> nodes =
-        ring_sort_by_made_keys(p.unknown_list, node_keys, own_rings::later);
+    ring_sort_by_made_keys(p.unknown_list, node_keys, nodes, own_rings::later);
     if (!nodes.empty()) expect_deep_walk_in_order(p.unknown_list, nodes);
     std::optional<ranked_constraints> ranked;
     bool radii_sorted = false, incident_sorted = false;
