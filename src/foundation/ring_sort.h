@@ -48,11 +48,12 @@ void sort_by_exact_ranks(std::vector<const Key*>& keys) {
 // give, and the merge sort is spared. Else the merge sort starts from there.
 // Sorting a member's own rings must leave its key as it was; the caller may sort them `later` instead.
 enum class own_rings { now, later };
+// The answer goes into `order`, whose room the caller may keep from one sort to the next.
 template <class Key, class Ring>
-std::vector<const Key*> ring_sort_by_made_keys(Ring& members, const std::vector<Key>& keys,
-                                               own_rings rings = own_rings::now) {
+void ring_sort_by_made_keys(Ring& members, const std::vector<Key>& keys, std::vector<const Key*>& order,
+                            own_rings rings = own_rings::now) {
     using T = std::remove_pointer_t<decltype(members.first())>;
-    std::vector<const Key*> order;
+    order.clear();
     order.reserve(keys.size());
     for (const Key& key : keys) {
         order.push_back(&key);
@@ -75,14 +76,22 @@ std::vector<const Key*> ring_sort_by_made_keys(Ring& members, const std::vector<
     if (sorted_and_strict()) {
         members.take_order(order,
                            [](const Key* key) -> ring_member& { return static_cast<T&>(key->member()); });
-        return order;
+        return;
     }
+    order.clear();
     const auto yields = [&](const Key* a, const Key* b) { return rank_order(a, b) >= 0; };
     ordered_queue<const Key*, decltype(yields)> queue(yields);
     queue.reserve(members.size());
     for (const Key& key : keys) queue.push(&key);
     while (!queue.empty()) members.push_front(static_cast<T&>(queue.pop()->member()));
-    return {};
+}
+
+template <class Key, class Ring>
+std::vector<const Key*> ring_sort_by_made_keys(Ring& members, const std::vector<Key>& keys,
+                                               own_rings rings = own_rings::now) {
+    std::vector<const Key*> order;
+    ring_sort_by_made_keys(members, keys, order, rings);
+    return order;
 }
 
 // The same, making the keys into `keys` first.

@@ -44,7 +44,7 @@ void thin_out_radius_records(g_node& start) {
 d_node& make_internal_d_node(g_node& a, g_node& b, d_type type, constraint_ring& target, g_node* third,
                              bool merge) {
     d_node& constraint = new_constraint(a, b, type, target, third);
-    constraint.reset();
+    constraint.reset_as_made();
     if (merge && constraint.bundle)
         set_identity_cluster_id(a, b.cluster_id(), numbering_mode::live, &constraint);
     return constraint;

@@ -194,7 +194,7 @@ bool many_and_far_from_order(const std::vector<constraint_rank>& ranks) {
 
 // Constraints in their exact order, as `sort_by_end_classes` leaves them.
 struct ranked_constraints {
-    std::vector<constraint_rank> in_order;
+    std::span<const constraint_rank> in_order;
     std::size_t with_ends = 0;
     // Whether each has its ends at two nodes, with each half-edge in its node's ring of incident edges.
     bool ends_apart_in_incident_rings = true;
@@ -205,9 +205,11 @@ struct ranked_constraints {
 // Puts the constraints into their order when the ends of each are members of `ends`, sorted under a strict
 // order whose places they hold (`lent_node_places`): the order of constraints is then exact, and any sort
 // leaves what the queue would. Nothing, with the constraints left as they were, where it is not so.
+// The ranks are made in `ranks`, which the answer's `in_order` then shows.
 std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& constraints,
-                                                      const node_list& ends, const lent_node_places& places) {
-    std::vector<constraint_rank> ranks;
+                                                      const node_list& ends, const lent_node_places& places,
+                                                      std::vector<constraint_rank>& ranks) {
+    ranks.clear();
     ranks.reserve(static_cast<std::size_t>(constraints.size()));
     ranked_constraints ranked;
     for (d_node& constraint : constraints) {
@@ -237,7 +239,7 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
     for (const constraint_rank& rank : ranks) ranked.with_ends += rank.has_ends() ? 1 : 0;
     constraints.take_order(ranks,
                            [](const constraint_rank& rank) -> ring_member& { return *rank.constraint; });
-    ranked.in_order = std::move(ranks);
+    ranked.in_order = ranks;
     return ranked;
 }
 
@@ -397,26 +399,65 @@ void expect_deep_walk_in_order(const node_list& list, const std::vector<const g_
     list.expect_deep_walk(std::move(order));
 }
 
+// The keys of the nodes, their sorted order and the ranks of the constraints, whose room is kept from one
+// sort to the next: each sort empties them first and fills them again, and nothing reads them once it ends,
+// so only the allocations of every evaluate are spared. The engine runs on one thread, as its other counters
+// do, and a sort never starts inside another; the flag says so in a debug build.
+struct sort_vectors {
+    std::vector<g_order_key> node_keys;
+    std::vector<const g_order_key*> order;
+    std::vector<constraint_rank> ranks;
+    bool in_use = false;
+};
+sort_vectors kept_sort_vectors;
+
+class kept_room {
+public:
+    kept_room() : vectors_(kept_sort_vectors) {
+        assert(!vectors_.in_use);
+        vectors_.in_use = true;
+        vectors_.node_keys.clear();
+        vectors_.order.clear();
+        vectors_.ranks.clear();
+    }
+    kept_room(const kept_room&) = delete;
+    kept_room& operator=(const kept_room&) = delete;
+    ~kept_room() {
+        vectors_.node_keys.clear();
+        vectors_.order.clear();
+        vectors_.ranks.clear();
+        vectors_.in_use = false;
+    }
+
+    std::vector<g_order_key>& node_keys() const { return vectors_.node_keys; }
+    std::vector<const g_order_key*>& order() const { return vectors_.order; }
+    std::vector<constraint_rank>& ranks() const { return vectors_.ranks; }
+
+private:
+    sort_vectors& vectors_;
+};
+
 } // namespace
 
 void partition_sort_lists(partition& p, bool with_inversions_cleared) {
+    const kept_room room;
+    std::vector<g_order_key>& node_keys = room.node_keys();
+    std::vector<const g_order_key*>& nodes = room.order();
     // A node's key reads no other node's geometry, so the walk that resets the transforms makes the keys. No
     // key reads an inversion.
-    std::vector<g_order_key> node_keys;
     node_keys.reserve(static_cast<std::size_t>(p.unknown_list.size()));
     for_each_deep_fetching_geometry(p.unknown_list, [&](g_node& node) {
         if (with_inversions_cleared) node.geometry().inversion = {};
         node.reset_geometry_transforms();
         if (p.unknown_list.holds(node)) node_keys.emplace_back(node);
     });
-    const std::vector<const g_order_key*> nodes =
-        ring_sort_by_made_keys(p.unknown_list, node_keys, own_rings::later);
+    ring_sort_by_made_keys(p.unknown_list, node_keys, nodes, own_rings::later);
     if (!nodes.empty()) expect_deep_walk_in_order(p.unknown_list, nodes);
     std::optional<ranked_constraints> ranked;
     bool radii_sorted = false, incident_sorted = false;
     if (!nodes.empty()) {
         const lent_node_places places(nodes);
-        ranked = sort_by_end_classes(p.constraint_list, p.unknown_list, places);
+        ranked = sort_by_end_classes(p.constraint_list, p.unknown_list, places, room.ranks());
         radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list, places);
         incident_sorted = ranked && sort_incident_rings_by_ranks(*ranked, node_keys, places);
     }

@@ -176,5 +176,51 @@ TEST(HalfEdge, ANodeWithoutBundleEdgesSaysSoThroughEveryChange) {
     expect_flags("the cascade");
 }
 
+// What a constraint that the engine has just made knows of its ends is what a reset that classifies them
+// afresh finds: its type, flags, class bits and sides, and the kind that its half-edges hold. A concentricity
+// of two points becomes a coincidence in its first reset and is classified for it.
+TEST(HalfEdge, AConstraintJustMadeKnowsItsEndsAsAFreshClassificationWould) {
+    struct made_between {
+        const char *first, *second;
+        d_type type;
+        d_type becomes;
+    };
+    for (const made_between& c : {made_between{"p", "q", d_type::coincident, d_type::coincident},
+                                  made_between{"p", "q", d_type::concentric, d_type::coincident},
+                                  made_between{"p", "l", d_type::coincident, d_type::coincident},
+                                  made_between{"c", "d", d_type::concentric, d_type::concentric},
+                                  made_between{"c", "d", d_type::equal_radius, d_type::equal_radius},
+                                  made_between{"l", "m", d_type::parallel, d_type::parallel},
+                                  made_between{"l", "m", d_type::coincident, d_type::coincident},
+                                  made_between{"p", "c", d_type::coincident, d_type::coincident}}) {
+        figure fig("points p q; lines l m; circles c d");
+        d_node& made = make_internal_d_node(fig[c.first], fig[c.second], c.type,
+                                            fig.part().internal_constraint_list, nullptr, false);
+        const auto known = [](const d_node& edge) {
+            const half_edge &a = edge.first_edge(), &b = edge.second_edge();
+            return std::vector<int>{static_cast<int>(edge.type()),
+                                    edge.bundle,
+                                    edge.related_ends,
+                                    edge.merging,
+                                    static_cast<int>(edge.class_bits()),
+                                    static_cast<int>(a.holder_type()),
+                                    static_cast<int>(b.holder_type()),
+                                    a.is_bundle(),
+                                    b.is_bundle(),
+                                    static_cast<int>(sign_code(edge.sign).value),
+                                    static_cast<int>(sign_code(edge.stored_sign).value)};
+        };
+        const std::string name = std::string(c.first) + " " + c.second + " " + std::to_string(int(c.type));
+        EXPECT_EQ(made.type(), c.becomes) << name;
+        const std::vector<int> as_made = known(made);
+        made.reset();
+        EXPECT_EQ(known(made), as_made) << name;
+        for (int k = 0; k < static_cast<int>(relation_class::none); ++k) {
+            const auto which = static_cast<relation_class>(k);
+            EXPECT_EQ(made.first_edge().merges(which), made.merges(which)) << name;
+        }
+    }
+}
+
 } // namespace
 } // namespace rkn::test

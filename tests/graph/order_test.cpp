@@ -320,6 +320,28 @@ TEST(NodeOrder, AProvedOrderSortsAsTheQueue) {
     }
 }
 
+// An order vector kept from an earlier sort, still holding its answer, gives the answer a new one would: the
+// sorted keys where the order is proved strict, and nothing where it is not.
+TEST(NodeOrder, AKeptOrderVectorAnswersAsANewOne) {
+    host earlier{crowd};
+    std::vector<g_order_key> earlier_keys;
+    std::vector<const g_order_key*> kept =
+        ring_sort_by_key(earlier.g("a")->owner_partition()->unknown_list, earlier_keys);
+    ASSERT_FALSE(kept.empty());
+    for (const std::string_view sketch : {plain, chain}) {
+        host h{sketch};
+        node_list& list = h.g("a")->owner_partition()->unknown_list;
+        std::vector<g_order_key> keys;
+        for (g_node& node : list) keys.emplace_back(node);
+        const std::vector<const g_order_key*> fresh = ring_sort_by_made_keys(list, keys);
+        const std::vector<g_node*> sorted = members_of(list);
+        ring_sort_by_made_keys(list, keys, kept);
+        EXPECT_EQ(kept, fresh);
+        EXPECT_EQ(kept.empty(), sketch == chain);
+        EXPECT_EQ(members_of(list), sorted);
+    }
+}
+
 // A long list of constraints far from its order is sorted in a few walks rather than by comparisons, and
 // leaves what the queue would. The points lie scattered, each a distance from three others.
 TEST(NodeOrder, ManyConstraintsFarFromTheirOrderSortAsTheQueue) {

@@ -18,6 +18,8 @@
 #include "resolution/internal/structure_node.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <utility>
+
 namespace rkn {
 namespace {
 
@@ -227,11 +229,26 @@ int d_node::shared_value_key() const { return value_link() ? shared_unknown()->i
 void d_node::reset(bool keep_help_positions) {
     reset_status_words(keep_help_positions);
     if (equivalent()) set_equivalent(nullptr); // few have one, as the line of the flags says
-    static_cast<constraint_flags&>(*this) = {};
-    // The rings tally neither type, so their counts stay right.
-    if (is(d_type::concentric) && first().is_point() && second().is_point()) change_type(d_type::coincident);
-    classify_ends();
+    // The rings tally neither type, so their counts stay right. A new type calls for a new classification.
+    if (is(d_type::concentric) && first().is_point() && second().is_point()) {
+        change_type(d_type::coincident);
+        classified_as_made_ = false;
+    }
+    // A constraint just made holds the default flags but for those that the classification of its ends set,
+    // and nothing that the classification reads (the type, the ends, their kinds and offset families) has
+    // changed since; classifying again would write the same flags and the same kind into the half-edges.
+    if (!classified_as_made_) {
+        static_cast<constraint_flags&>(*this) = {};
+        classify_ends();
+    }
     activate();
+}
+
+void d_node::reset_as_made() {
+    classified_as_made_ = true;
+    reset();
+    // A kind whose own activation makes no class bits leaves the mark.
+    classified_as_made_ = false;
 }
 
 void d_node::activate() {
@@ -249,7 +266,10 @@ void d_node::activate() {
     d_node_setup_flags(*this);
     clear_help_flags(*this);
     compute_help_configuration();
-    compute_class_bits();
+    // The bits of a constraint just made read only its type, its bundle flag and the kinds of its ends, none
+    // of which its reset or this activation changes: they are the constructor's, and so is the kind that its
+    // half-edges hold.
+    if (!std::exchange(classified_as_made_, false)) compute_class_bits();
     retired = false;
 }
 

@@ -214,6 +214,9 @@ public:
     void unlink() override;
     int compare(const d_node_base& other) const override;
     void reset(bool keep_help_positions = false) override;
+    // The reset of a constraint that the engine has just made, with nothing done to it or its ends since its
+    // constructor classified them.
+    void reset_as_made();
     // Attaches and counts the constraint and records the sides that it is to keep.
     virtual void activate();
     // Counts the freedoms that the constraint removes.
@@ -338,6 +341,9 @@ private:
     bool ends_are_recorded() const { return ends_[0] == recorded_ends_[0] && ends_[1] == recorded_ends_[1]; }
 
     std::uint8_t class_bits_ = 0;
+    // Set by `reset_as_made` until the reset has no further use for it: the flags, the classification of the
+    // ends and the class bits stand as the constructor left them.
+    bool classified_as_made_ = false;
     bool at_recorded_ends_ = false;
     bool names_further_geometry_ = false;
 
