@@ -43,16 +43,19 @@ struct scalable_ties {
         for (g_node& member : set.members) {
             if (d_node* own = scalable_set_relation(member, true)) {
                 if (!seen.set(*own)) continue;
-                ++count;
+                ++count, ++pulls;
                 if (own->other_end(member)->parent_set() == &set) member_distance = own;
                 continue;
             }
             for (half_edge& edge : member.attached_edges())
                 if (is_tie(edge.constraint()) && seen.set(edge.holder())) add(edge);
             for (half_edge& edge : member.radius_edges.attached())
-                if (seen.set(edge.holder())) ++count, size = &edge.holder();
+                if (seen.set(edge.holder())) ++count, ++pulls, size = &edge.holder();
         }
     }
+
+    // All ties but one are on members that hold the set, and that one pulls a point member onto a point.
+    bool have_one_pull() const { return pulls == 1 && pull; }
 
     bool have_closed_form() const {
         if (count == 1) return member_distance || size || angle;
@@ -65,11 +68,19 @@ struct scalable_ties {
     d_node_base* size = nullptr;       // a length or a radius within the set
     half_edge* angle = nullptr;
     half_edge* contact = nullptr;
+    int pulls = 0; // the ties on members that do not hold the set
+    half_edge* pull = nullptr;
 
 private:
     void add(half_edge& edge) {
         ++count;
         d_node& constraint = edge.constraint();
+        if (!holds_its_set(edge.node())) {
+            ++pulls;
+            if (constraint.is(d_type::coincident) && !constraint.ends_in_same_group() &&
+                edge.node().is_point() && edge.far_node().is_point())
+                pull = &edge;
+        }
         if (constraint.is_angular())
             angle = &edge;
         else if (constraint.ends_in_same_group())
@@ -110,6 +121,19 @@ transform turn_from_constraint(half_edge& edge) {
     if (is_angular_d_type(angle.constraint.type()) && angle.read_target())
         pair_problem_angle(angle, turn, vec2{});
     return std::abs(turn.angle()) > res_angular() ? turn : transform{};
+}
+
+// Where the members that hold the set leave it only a slide along their lines, nothing they are tied to
+// feels it: the slide that carries the pulled point onto its point, when there is one.
+std::optional<transform> slide_onto(const scalable_set_g_node& set, const half_edge& pull) {
+    const body_freedoms held = set.holding_freedoms(), total = set.total_freedoms();
+    if (held.scale < total.scale || held.rotation < total.rotation || held.translation != 1 ||
+        total.translation != 2)
+        return std::nullopt;
+    const vec2 from = pull.node().geometry().point_point(), to = pull.far_node().geometry().point_point();
+    const transform slide = set.followed_motion(transform::translation_by(to - from));
+    if (distance(slide.apply_point(from), to) > res_linear()) return std::nullopt;
+    return slide;
 }
 
 // Fixed members, by kind and with one of each position.
@@ -272,6 +296,11 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
     if (held_by_fixed_members()) return true;
     const scalable_ties ties(*this);
     if (ties.count == 0) return true;
+    if (ties.have_one_pull())
+        if (const std::optional<transform> slide = slide_onto(*this, *ties.pull)) {
+            compose_transform(*slide, false);
+            return true;
+        }
     if (!ties.have_closed_form()) return solve_numerically(request);
 
     std::optional<double> scale = ties.size ? scale_from_set_constraint(*ties.size) : 1.0;

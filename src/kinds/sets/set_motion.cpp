@@ -1,6 +1,7 @@
 // Whatever moves a set moves each of its members by the same transform, and the set's own geometry with them.
 #include "automation/drag/moves.h"
 #include "curves/measure/dependence.h"
+#include "geometry/relations/carry.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
@@ -178,10 +179,12 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
 
     const move_record& record = move();
     const bool anchor_follows = record.may_turn || t.is_translation(precision::resolution);
-    // The anchor's copies in the plan stand for it in the solve, so they go where it goes.
+    // The anchor's copies in the plan stand for it in the solve, so they go where it goes: onto it, for the
+    // motion runs from where the drag began and a copy stands where the last step left it.
     if (record.anchor && anchor_follows) {
         store_dragged_transform(*record.anchor, t);
-        for (g_node* copy : record.anchor->sub_nodes()) store_dragged_transform(*copy, t);
+        for (g_node* copy : record.anchor->sub_nodes())
+            move_g_onto_g(copy->geometry(), record.anchor->geometry(), true);
     }
     if (record.helper_line && (kind == move_kind::general || kind == move_kind::old_general))
         store_dragged_transform(*record.helper_line, t);
