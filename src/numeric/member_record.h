@@ -50,6 +50,7 @@ struct member_record {
     int freedom_count = 0;
     std::array<freedom, max_freedoms> freedoms{};
     // During assembly: an earlier record of the same original node, or of a twin point held on its spot.
+    // A copy is let go once the freedoms are numbered; a twin stays merged for the analysis that follows.
     member_record* merged_into = nullptr;
     bool rotation_reversed = false; // shares its rotation with a kind that turns the other way
     bool inverted = false;          // the solve has turned this circle inside out

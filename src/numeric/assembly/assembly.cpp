@@ -202,7 +202,9 @@ assembly_result subproblem_build_system(subproblem& sub, assembly_options option
     assembly_result result;
     if (g_node* node = options.pin_extra ? subproblem_single_group(sub) : nullptr)
         result.pinned = pin_extra_freedoms(sub, *node);
-    if (!freedom_numbering(sub, sub.shares_unknowns).run()) return result;
+    const bool numbered = freedom_numbering(sub, sub.shares_unknowns).run();
+    release_merged_copies(sub);
+    if (!numbered) return result;
     equalise_rotation_scales(sub);
     if (solving) {
         sub.largest_value = largest_dimension_value(sub);

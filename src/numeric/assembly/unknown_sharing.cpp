@@ -481,6 +481,12 @@ void copy_merged_geometry(subproblem& sub) {
             move_g_onto_g(member.node->geometry(), member.merged_into->node->geometry(), true);
 }
 
+void release_merged_copies(subproblem& sub) {
+    for (member_record& member : sub.members)
+        if (member.merged_into && &member.node->original_node() == &member.merged_into->node->original_node())
+            member.merged_into = nullptr;
+}
+
 void share_unknowns(subproblem& sub) {
     location_verdicts locations(sub);
     class_index fixed_classes(sub, sub.fixed_members), moving_classes(sub, sub.members);

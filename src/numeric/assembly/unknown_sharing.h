@@ -14,6 +14,9 @@ namespace rkn {
 // Members that stand for one original node become one; so do relations that are then stated twice.
 void merge_duplicate_members(subproblem& sub);
 void copy_merged_geometry(subproblem& sub);
+// Once the freedoms are numbered, a copy has taken its unknowns and stands for itself again: its own record
+// answers for it, and whatever is said of it, its status first, is said of it alone. Twin points stay one.
+void release_merged_copies(subproblem& sub);
 // Points that the sub-problem's coincidences hold on one spot become one member, the first of them; the
 // coincidences that join them need no equation. One that closes a loop of them keeps its own, which can only
 // be dependent.
