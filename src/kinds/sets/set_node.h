@@ -95,6 +95,12 @@ protected:
     virtual void prepare_direct_placement(node_list& /*unknown*/, constraint_ring& /*internal*/) {}
     // During a numeric solve, a member that turns does so about the same point as its set.
     void share_pivot_with(g_node& node) const;
+    // A set that is no longer resolved when its solution is applied was put back by a failure earlier in the
+    // pass, of the set itself or of a member's stand-in. It is not solved, since that would move members
+    // that stay reported as not changed, and the members left resolved are let go, so that a split's marker
+    // can still carry them with the member that left. True for such a set. This is the resolution pass's
+    // own rule: the set's analysis runs before the set is planned, when no failure can have put it back.
+    bool let_go_when_put_back();
 
 private:
     std::optional<bool> single_anchor_;
@@ -175,8 +181,11 @@ inline bool held_where_it_lies(const g_node& node) {
 }
 
 // Whether the constraint of `edge`, taken at the member's end, is a tie of no length that does not hold to
-// geometry through the pivot, a point there or a line through it, while the set has only its scale left: the
-// set could meet it only by shrinking to nothing, so that a tie to held geometry is over defined.
+// held geometry through the pivot, a point there or a line through it, while the set has only its scale
+// left: the set could meet it only by shrinking to nothing, so the tie is over defined. The set's analysis
+// asks this to leave such a set unplaced, and the gather of a numeric solve to leave the tie out of its
+// rows; the gather asks it only of a set that its sub-problem holds as the fixed members make it, which is
+// the sub-problem's to know and not the set's.
 bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge);
 
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
