@@ -7,9 +7,11 @@
 
 namespace rkn {
 
-// Which stand-ins of fixed geometry hold a set: all; only those whose ties reach that geometry itself; or,
-// in the steps of a numeric solve, only those whose tie to that geometry is none of its constraints, for a
-// tie that is one holds its stand-in itself.
+// Which stand-ins of unmoved fixed geometry hold a set, besides its fixed members: all of them, against a
+// motion of the set; when a split carries the set with a free copy of that geometry, only those whose ties
+// still reach the geometry itself; and in the steps of a numeric solve, only those that the solve does not
+// hold there itself, through a tie to that geometry that it counts among its constraints and does not bind
+// to the value that the others give it.
 enum class stand_ins { all, tied_to_fixed_geometry, untied_in_solve };
 
 // What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
