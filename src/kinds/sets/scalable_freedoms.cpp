@@ -148,7 +148,7 @@ bool holds_its_set(const g_node& member, stand_ins whose) {
     switch (whose) {
     case stand_ins::all: return true;
     case stand_ins::tied_to_fixed_geometry: return !ties_gone_to_a_free_copy(member);
-    case stand_ins::untied_in_solve: return !held_by_the_solve(member);
+    case stand_ins::not_held_by_the_solve: return !held_by_the_solve(member);
     }
     return true;
 }
@@ -157,9 +157,8 @@ std::optional<motion_left> set_g_node::held_motion() const {
     return rigid_motion_left_by(members, [](const g_node& member) { return member.is_fixed_geometry(); });
 }
 
-std::optional<motion_left> set_g_node::motion_left_by_holders(stand_ins whose) const {
-    return rigid_motion_left_by(members,
-                                [whose](const g_node& member) { return holds_its_set(member, whose); });
+std::optional<motion_left> set_g_node::motion_left_by_holders() const {
+    return rigid_motion_left_by(members, [](const g_node& member) { return holds_its_set(member); });
 }
 
 std::optional<motion_left> set_g_node::motion_left_by_member(const g_node& holder) const {

@@ -12,7 +12,7 @@ namespace rkn {
 // still reach the geometry itself; and in the steps of a numeric solve, only those that the solve does not
 // hold there itself, through a tie to that geometry that it counts among its constraints and does not bind
 // to the value that the others give it.
-enum class stand_ins { all, tied_to_fixed_geometry, untied_in_solve };
+enum class stand_ins { all, tied_to_fixed_geometry, not_held_by_the_solve };
 
 // What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
 // point that they keep; or it slides along the lines that hold it, all one way, and a scalable set may scale
@@ -48,7 +48,7 @@ public:
     // Every reading of whether, and how, a set's fixed members hold it comes from here.
     virtual std::optional<motion_left> held_motion() const;
     // The same for the members that hold the set, stand-ins for fixed geometry among them.
-    std::optional<motion_left> motion_left_by_holders(stand_ins whose = stand_ins::all) const;
+    std::optional<motion_left> motion_left_by_holders() const;
     // The same for one member alone.
     std::optional<motion_left> motion_left_by_member(const g_node& holder) const;
     // The fixed members leave the set no motion at all, where they lie: two at one place leave a turn about
