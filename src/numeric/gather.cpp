@@ -127,8 +127,7 @@ private:
     // found dependent, and would take down with it what hangs on the set.
     bool over_defined_by_held_set(const half_edge& edge) const {
         const auto* set = node_cast<scalable_set_g_node>(edge.node().parent_set());
-        return set && held_in_place(sub_, *set) && is_held_fixed(edge.far_node()) &&
-               only_a_collapse_meets(*set, edge);
+        return set && held_in_place(sub_, *set) && only_a_collapse_meets(*set, edge);
     }
 
     static bool is_held_variable(const g_node& node) {

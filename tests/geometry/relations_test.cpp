@@ -95,6 +95,24 @@ TEST(Coincidence, IsNeverClaimedWithoutAMeasurement) {
     EXPECT_TRUE(point_coincides_with_g(internal_ellipse(nullptr, {0, 49}, {1, 0}, 4, 1), away));
 }
 
+// A copy whose radius is no freedom stands for a circle's centre alone; any other copy must be the circle.
+TEST(Identity, ACopyLiesWhereItsOriginalLiesByWhatItStandsFor) {
+    const internal_circle original({3, 4}, 5);
+    const struct {
+        vec2 centre;
+        double radius;
+        bool centre_only, lies_there;
+    } cases[] = {{{3, 4}, 5, false, true},
+                 {{3, 4}, 2, false, false},
+                 {{3, 4}, 2, true, true},
+                 {{3, 4.1}, 5, true, false}};
+    for (const auto& [centre, radius, centre_only, lies_there] : cases) {
+        internal_circle copy(centre, radius);
+        if (centre_only) copy.set_kind(geometry_kind::circle_variant);
+        EXPECT_EQ(lies_where_its_original_lies(copy, original), lies_there) << radius << " " << centre_only;
+    }
+}
+
 TEST(Carry, TakesAGeometryAndItsReferenceOntoTheirImages) {
     const transform rigid = compose(transform::translation_by({2, -1}), transform::rotation(0.8));
     const auto image_of = [&](const internal_geometry& g) -> std::unique_ptr<internal_geometry> {

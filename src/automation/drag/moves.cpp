@@ -133,22 +133,12 @@ void undo_change_preparation(g_node& node, move_kind kind) {
     mark_node_released(node);
 }
 
-namespace {
-
-// A copy whose radius is no freedom of its own stands for the member's centre only, and takes no radius.
-bool lies_at_its_stand_in(const g_node& copy, const g_node& original) {
-    const internal_geometry& stand_in = copy.geometry();
-    if (stand_in.kind() == geometry_kind::circle_variant && original.geometry().is_circle())
-        return points_coincide(stand_in, original.geometry());
-    return geometries_identical(stand_in, original.geometry());
-}
-
-} // namespace
-
 bool parted_from_its_set(const g_node& set) {
     for (const g_node& copy : *set.member_list()) {
         const g_node& original = copy.original_node();
-        if (copy.stands_in() && !original.parent_set() && !lies_at_its_stand_in(copy, original)) return true;
+        if (copy.stands_in() && !original.parent_set() &&
+            !lies_where_its_original_lies(copy.geometry(), original.geometry()))
+            return true;
     }
     return false;
 }

@@ -76,6 +76,12 @@ bool geometries_identical(const internal_geometry& a, const internal_geometry& b
     }
 }
 
+bool lies_where_its_original_lies(const internal_geometry& copy, const internal_geometry& original) {
+    if (copy.is(geometry_kind::circle_variant) && original.is_circle())
+        return points_coincide(copy, original);
+    return geometries_identical(copy, original);
+}
+
 bool point_coincides_with_g(const internal_geometry& a, const internal_geometry& b, double linear,
                             double angular, double* distance) {
     if (a.kind() == b.kind()) return geometries_identical(a, b, linear, angular);

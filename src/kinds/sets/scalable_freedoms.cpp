@@ -113,23 +113,30 @@ bool tied_to_a_free_copy(const g_node& stand_in) {
     return false;
 }
 
-// The numeric solve counts the constraint that ties the stand-in to the fixed geometry it stands for among
-// its own, whether or not the tie has rows there: a tie without rows is one that the solve's unknowns meet
-// already (a parallel on a turn that the set shares with that geometry), that another of its rows repeats,
-// or that one attempt lets go. Each way the solve has reckoned with it, and a step that held the set at the
-// stand-in would take away the shift that it counted on. A tie that the solve binds to the value that the
-// others give it is not held there at all: then only the stand-in's own hold keeps it on that geometry.
-bool tied_in_solve(const g_node& stand_in) {
-    bool listed = false;
+// The stand-in, or a copy that a cluster search made of it.
+bool ties_gone_to_a_free_copy(const g_node& stand_in) {
+    for (const g_node* node = &stand_in; node; node = node->proxied_node())
+        if (node->is_a(node_class::cluster_proxy) && tied_to_a_free_copy(*node)) return true;
+    return false;
+}
+
+// The numeric solve holds the stand-in on the fixed geometry it stands for when it counts the constraint that
+// ties them among its own, whether or not the tie has rows there: a tie without rows is one that the solve's
+// unknowns meet already (a parallel on a turn that the set shares with that geometry), that another of its
+// rows repeats, or that one attempt lets go. Each way the solve has reckoned with it, and a step that held
+// the set at the stand-in would take away the shift that it counted on. A tie that the solve binds to the
+// value that the others give it holds nothing: then the stand-in alone keeps the set on that geometry.
+bool held_by_the_solve(const g_node& stand_in) {
+    bool counted = false;
     for (half_edge& edge : stand_in.all_edges()) {
         const g_node& other = edge.far_node();
         if (&other.original_node() != &stand_in.original_node() || !other.is_fixed_geometry()) continue;
         const constraint_entry* entry = edge.constraint().solver_record();
         if (!entry) continue;
         if (entry->state == entry_state::value_bound) return false;
-        listed = true;
+        counted = true;
     }
-    return listed;
+    return counted;
 }
 
 } // namespace
@@ -138,19 +145,20 @@ bool holds_its_set(const g_node& member, stand_ins whose) {
     if (member.is_fixed_geometry()) return true;
     const g_node& original = member.original_node();
     if (!member.stands_in() || !original.is_fixed_geometry() || original.is_moved()) return false;
-    if (whose == stand_ins::tied_to_fixed_geometry)
-        for (const g_node* node = &member; node; node = node->proxied_node())
-            if (node->is_a(node_class::cluster_proxy) && tied_to_a_free_copy(*node)) return false;
-    return whose != stand_ins::untied_in_solve || !tied_in_solve(member);
+    switch (whose) {
+    case stand_ins::all: return true;
+    case stand_ins::tied_to_fixed_geometry: return !ties_gone_to_a_free_copy(member);
+    case stand_ins::not_held_by_the_solve: return !held_by_the_solve(member);
+    }
+    return true;
 }
 
 std::optional<motion_left> set_g_node::held_motion() const {
     return rigid_motion_left_by(members, [](const g_node& member) { return member.is_fixed_geometry(); });
 }
 
-std::optional<motion_left> set_g_node::motion_left_by_holders(stand_ins whose) const {
-    return rigid_motion_left_by(members,
-                                [whose](const g_node& member) { return holds_its_set(member, whose); });
+std::optional<motion_left> set_g_node::motion_left_by_holders() const {
+    return rigid_motion_left_by(members, [](const g_node& member) { return holds_its_set(member); });
 }
 
 std::optional<motion_left> set_g_node::motion_left_by_member(const g_node& holder) const {

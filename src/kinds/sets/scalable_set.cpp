@@ -281,9 +281,7 @@ void scalable_set_g_node::requeue_neighbours(node_list& unknown) {
 bool scalable_set_g_node::apply_solution(const solve_request& request) {
     if (request.mark_changed) mark_changed();
     if (orientation == no_orientation) return set_status(node_status::under_defined), true;
-    // A failure earlier in this pass has already put the set and its members back where they were and
-    // reported them: solving the set now would move members that stay reported as not changed.
-    if (!is_resolved()) return demote_resolved(), true;
+    if (let_go_when_put_back()) return true;
     reevaluate_dependent_members();
     if (!solve_directly(request)) return false;
     set_status(node_status::under_defined);

@@ -334,7 +334,7 @@ private:
         scales_ += is_curvature_condition(constraint);
         equations_ += constraint.freedoms_removed;
         if (to_held) equations_to_held_ += constraint.freedoms_removed;
-        if (to_held && only_a_collapse_meets(set_, edge)) collapse_only_ = true;
+        if (only_a_collapse_meets(set_, edge)) collapse_only_ = true;
         const bool anchors = !member.is_parametric_or_spline() && usable_as_help_base(member, false);
         (anchors ? tied : blocked_) = true;
         return true;
@@ -394,6 +394,7 @@ private:
 // has left, a tie of no length to such geometry is met only where the set has shrunk to nothing, unless it
 // holds already.
 bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge) {
+    if (!is_held_fixed(edge.far_node())) return false;
     const body_freedoms left = set.remaining_freedoms();
     if (left.scale == 0 || left.rotation > 0 || left.translation > 0) return false;
     d_node& constraint = edge.constraint();

@@ -311,7 +311,7 @@ void scalable_set_g_node::add_step(std::span<const double> increments) {
     derivative_record& frame = member->derivatives;
     // The unknowns of the set leave a stand-in whose tie is one of the solve's constraints to that tie.
     const transform step = take_step(frame, increments, 1 + increments[3] / frame.rotation_scale);
-    move_members(motion_held_by(step, stand_ins::untied_in_solve), false);
+    move_members(motion_held_by(step, stand_ins::not_held_by_the_solve), false);
 }
 
 } // namespace rkn

@@ -7,10 +7,12 @@
 
 namespace rkn {
 
-// Which stand-ins of fixed geometry hold a set: all; only those whose ties reach that geometry itself; or,
-// in the steps of a numeric solve, only those whose tie to that geometry is none of its constraints, for a
-// tie that is one holds its stand-in itself.
-enum class stand_ins { all, tied_to_fixed_geometry, untied_in_solve };
+// Which stand-ins of unmoved fixed geometry hold a set, besides its fixed members: all of them, against a
+// motion of the set; when a split carries the set with a free copy of that geometry, only those whose ties
+// still reach the geometry itself; and in the steps of a numeric solve, only those that the solve does not
+// hold there itself, through a tie to that geometry that it counts among its constraints and does not bind
+// to the value that the others give it.
+enum class stand_ins { all, tied_to_fixed_geometry, not_held_by_the_solve };
 
 // What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
 // point that they keep; or it slides along the lines that hold it, all one way, and a scalable set may scale
@@ -46,7 +48,7 @@ public:
     // Every reading of whether, and how, a set's fixed members hold it comes from here.
     virtual std::optional<motion_left> held_motion() const;
     // The same for the members that hold the set, stand-ins for fixed geometry among them.
-    std::optional<motion_left> motion_left_by_holders(stand_ins whose = stand_ins::all) const;
+    std::optional<motion_left> motion_left_by_holders() const;
     // The same for one member alone.
     std::optional<motion_left> motion_left_by_member(const g_node& holder) const;
     // The fixed members leave the set no motion at all, where they lie: two at one place leave a turn about
@@ -95,6 +97,12 @@ protected:
     virtual void prepare_direct_placement(node_list& /*unknown*/, constraint_ring& /*internal*/) {}
     // During a numeric solve, a member that turns does so about the same point as its set.
     void share_pivot_with(g_node& node) const;
+    // A set that is no longer resolved when its solution is applied was put back by a failure earlier in the
+    // pass, of the set itself or of a member's stand-in. It is not solved, since that would move members
+    // that stay reported as not changed, and the members left resolved are let go, so that a split's marker
+    // can still carry them with the member that left. True for such a set. This is the resolution pass's
+    // own rule: the set's analysis runs before the set is planned, when no failure can have put it back.
+    bool let_go_when_put_back();
 
 private:
     std::optional<bool> single_anchor_;
@@ -175,8 +183,11 @@ inline bool held_where_it_lies(const g_node& node) {
 }
 
 // Whether the constraint of `edge`, taken at the member's end, is a tie of no length that does not hold to
-// geometry through the pivot, a point there or a line through it, while the set has only its scale left: the
-// set could meet it only by shrinking to nothing, so that a tie to held geometry is over defined.
+// held geometry through the pivot, a point there or a line through it, while the set has only its scale
+// left: the set could meet it only by shrinking to nothing, so the tie is over defined. The set's analysis
+// asks this to leave such a set unplaced, and the gather of a numeric solve to leave the tie out of its
+// rows; the gather asks it only of a set that its sub-problem holds as the fixed members make it, which is
+// the sub-problem's to know and not the set's.
 bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge);
 
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.

@@ -99,9 +99,7 @@ bool set_g_node::apply_solution(const solve_request& request) {
     if (orientation == no_orientation) return set_status(node_status::under_defined), true;
     if (is(node_status::non_algebraic) && !members.empty() && !members.first()->attached_edges().empty())
         members.first()->attached_edges().front().holder().set_status(node_status::non_algebraic);
-    // A failure that reached the set through the stand-in of a member leaves the other members resolved:
-    // they are let go, so that the split's marker can still carry them with the member that left.
-    if (!is_resolved()) return demote_resolved(), true;
+    if (let_go_when_put_back()) return true;
 
     if (const transform motion = set_placement_transform(*this); !motion.is_identity(precision::rounding)) {
         compose_transform(motion, false);
@@ -112,6 +110,12 @@ bool set_g_node::apply_solution(const solve_request& request) {
         node_reevaluate(member, true);
         if (request.mark_changed) mark_changed(), member.mark_changed();
     }
+    demote_resolved();
+    return true;
+}
+
+bool set_g_node::let_go_when_put_back() {
+    if (is_resolved()) return false;
     demote_resolved();
     return true;
 }
