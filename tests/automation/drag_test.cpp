@@ -593,6 +593,23 @@ TEST(move, a_fixed_circle_keeps_its_set_when_a_circle_left_it_for_a_point_on_it)
     EXPECT_NEAR(h.radius("c"), 8, 1e-8);
 }
 
+// p, fixed and alone in its set t, has a proxy outside t that stands in for it in the solve: q and a are its
+// mirrors in l, and q lies 4 from it. The host moves p, which carries t; the proxy goes too, or the solve
+// finds p both moved and where it was, leaves q on p and s, which holds q, split where it was.
+TEST(move, a_fixed_member_carried_with_its_set_takes_the_proxy_that_stands_in_for_it) {
+    host h("point p -4 -1 \n line l 5 -4 0 9 \n line m -2 -8 8 1 \n point a -3 -3 \n point r -10 3 \n"
+           "point q -1 -10 \n symmetric ka a p l \n coincident on l q \n symmetric kq q p l \n"
+           "equal_distance e q m a m \n re_evaluate weighted \n distance d p q 4 \n erase on \n"
+           "set s r q \n set t p \n fix p");
+    const double apart = distance(h.at("r"), h.at("q"));
+    const vec2 start = h.at("p");
+    EXPECT_NE(move_one(h, "p", motion(-10, -10)), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "p", start + vec2{-10, -10}));
+    EXPECT_NEAR(distance(h.at("p"), h.at("q")), 4, 1e-7);
+    EXPECT_NEAR(distance(h.at("r"), h.at("q")), apart, 1e-7);
+    EXPECT_EQ(h.status("d"), "D_SOLVED");
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +

@@ -132,8 +132,17 @@ private:
     static void carry_whole(set_g_node& set, const transform& motion) {
         for (g_node& member : set.members) set_position_recursive(member, motion);
         for (g_node* member : set.dependants.attached)
-            if (stands_outside(set, *member)) set_position_recursive(*member, motion);
+            if (stands_outside(set, *member)) carry_outside_member(*member, motion);
         set.geometry().apply_transform(motion, true);
+    }
+
+    // A member outside its split set takes its proxies outside the set along, a fixed or frozen one as well:
+    // they stand in for it in the solve, which would otherwise find it moved and its proxies where it was.
+    static void carry_outside_member(g_node& member, const transform& motion) {
+        set_position_recursive(member, motion);
+        if (!member.is_fixed_or_frozen()) return;
+        for (g_node* proxy : member.sub_nodes())
+            if (!proxy->parent_set()) set_position_recursive(*proxy, motion);
     }
 
     // A spline follows its defining points, of which the host can list only its own.
