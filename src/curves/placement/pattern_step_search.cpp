@@ -19,8 +19,8 @@ struct reached {
 
 class step_search {
 public:
-    step_search(const pattern_node& pattern, int target, const pattern_step_filter& filter)
-        : pattern_(pattern), target_(target), filter_(filter) {}
+    step_search(const g_node& pattern, int target, const pattern_step_filter& filter)
+        : pattern_(pattern), turned_(node_cast<pattern_node>(pattern)), target_(target), filter_(filter) {}
 
     g_node* run(g_node& start) {
         visited_.set(start);
@@ -53,16 +53,21 @@ private:
         return reached{partner, steps + constraint.pattern_multiplier(edge.node(), *partner)};
     }
 
+    // A node that stands in for a pattern, such as its copy in a set, knows no number of steps in a turn:
+    // there a step count is only the same as itself.
+    bool on_target(int steps) const {
+        return turned_ ? turned_->same_step_position(steps, target_) : steps == target_;
+    }
+
     g_node* at_or_beside(reached here) const {
-        if (pattern_.same_step_position(here.steps, target_)) return here.node;
+        if (on_target(here.steps)) return here.node;
         for (const half_edge& edge : here.node->all_edges())
-            if (const auto next = across(edge, here.steps);
-                next && pattern_.same_step_position(next->steps, target_))
-                return next->node;
+            if (const auto next = across(edge, here.steps); next && on_target(next->steps)) return next->node;
         return nullptr;
     }
 
-    const pattern_node& pattern_;
+    const g_node& pattern_;
+    const pattern_node* turned_;
     int target_;
     const pattern_step_filter& filter_;
     node_set visited_;
@@ -71,7 +76,7 @@ private:
 } // namespace
 
 g_node* pattern_image_of(g_node& pattern, g_node& start, int steps, const pattern_step_filter& filter) {
-    return step_search(*node_cast<pattern_node>(pattern), steps, filter).run(start);
+    return step_search(pattern, steps, filter).run(start);
 }
 
 member_numbers_scope::member_numbers_scope(partition& part) : active_(std::exchange(walk_flag, false)) {
