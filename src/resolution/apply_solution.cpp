@@ -169,12 +169,23 @@ void update_pattern_step(const g_node& node) {
     }
 }
 
+bool left_a_set_not_changed(const g_node& node) {
+    const g_node* set = node.parent_set() ? nullptr : node.dependants.set;
+    return set && set->member_list() && set->is(node_status::not_changed);
+}
+
 } // namespace
 
 bool g_node::apply_solution(const solve_request& request) {
     if (!request.check_only) notify_constraints();
     if (!is_resolved() || orientation == no_orientation || (is_held_geometry() && !is_dependent_curve(*this)))
         return true;
+    // A member that left its set for the solve is one body with it: once a failure earlier in this pass has
+    // put the set back and reported it not changed, the member stays where it was too.
+    if (left_a_set_not_changed(*this)) {
+        if (!request.check_only) set_not_changed(true);
+        return true;
+    }
     if (is_line() && incident.attached_count() == 2 && !line_pair_consistent(*this)) {
         if (request.mark_changed) current_partition().value_state = changed_values::all_affected;
         return true;
