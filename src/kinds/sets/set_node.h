@@ -176,10 +176,22 @@ inline std::optional<vec2> pivot_left_by_fixed_members(const g_node& node) {
     return set ? set->pivot_left_by_fixed_members() : std::nullopt;
 }
 
-// Whether a solve finds the node where it lies: fixed geometry, or a scalable set that its fixed members keep
-// in place, whose scale or turn about their point is all that a numeric solve may change.
+// A rigid set that two or more fixed members keep in place but for a turn about their point or a slide along
+// their lines. (The numeric solve frees a single fixed member for a tied copy of it, so one fixed member does
+// not count here.)
+inline bool partly_held_by_fixed_members(const g_node& node) {
+    const auto* set = node_cast<set_g_node>(node);
+    return set && !set->is(geometry_kind::scalable_set) && set->fixed_level() == fixed_state::free &&
+           set->fixed_member_count >= 2;
+}
+
+// Whether a solve finds the node where it lies: fixed geometry, a scalable set that its fixed members keep
+// in place, whose scale or turn about their point is all that a numeric solve may change, or a rigid set that
+// its fixed members hold but for a turn or a slide. A piece cut out of such a set would be placed by a free
+// motion that the set cannot follow.
 inline bool held_where_it_lies(const g_node& node) {
-    return node.is_fixed_or_frozen() || pivot_left_by_fixed_members(node);
+    return node.is_fixed_or_frozen() || pivot_left_by_fixed_members(node) ||
+           partly_held_by_fixed_members(node);
 }
 
 // Whether the constraint of `edge`, taken at the member's end, is a tie of no length that does not hold to
