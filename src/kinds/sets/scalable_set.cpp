@@ -68,7 +68,7 @@ struct scalable_ties {
     d_node_base* size = nullptr;       // a length or a radius within the set
     half_edge* angle = nullptr;
     half_edge* contact = nullptr;
-    int pulls = 0; // the ties on members that do not hold the set
+    int pulls = 0; // the ties on members that do not hold the set, and the set's scale ties wherever they are
     half_edge* pull = nullptr;
 
 private:
@@ -124,7 +124,9 @@ transform turn_from_constraint(half_edge& edge) {
 }
 
 // Where the members that hold the set leave it only a slide along their lines, nothing they are tied to
-// feels it: the slide that carries the pulled point onto its point, when there is one.
+// feels it: the slide that carries the pulled point onto its point, when there is one. A lone coincidence
+// has no closed form of its own, and the numeric solve counts the holders' ties against the slide's one
+// unknown and refuses the set, though the slide meets the coincidence exactly.
 std::optional<transform> slide_onto(const scalable_set_g_node& set, const half_edge& pull) {
     const body_freedoms held = set.holding_freedoms(), total = set.total_freedoms();
     if (held.scale < total.scale || held.rotation < total.rotation || held.translation != 1 ||

@@ -202,6 +202,8 @@ assembly_result subproblem_build_system(subproblem& sub, assembly_options option
     assembly_result result;
     if (g_node* node = options.pin_extra ? subproblem_single_group(sub) : nullptr)
         result.pinned = pin_extra_freedoms(sub, *node);
+    // The over-definition spread crosses from a member to the record it was merged into; a copy let go here
+    // answers for itself, so a conflict met only through the copy stays off its original.
     const bool numbered = freedom_numbering(sub, sub.shares_unknowns).run();
     release_merged_copies(sub);
     if (!numbered) return result;
