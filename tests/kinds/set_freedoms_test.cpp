@@ -80,98 +80,68 @@ TEST(SetFreedoms, FixedMembersLeaveATurnASlideOrNothing) {
     const struct {
         const char* name;
         const char* sketch;
-        left expected;
-        // The pivot or direction of the rigid set's turn or slide is the scalable set's.
+        // What a scalable set keeps; a rigid set keeps the same turn or slide about the same pivot or along
+        // the same direction, and where the scalable set keeps only a scale, nothing.
         scalable_reading scalable;
     } figures[] = {
-        {"no fixed member",
-         "point a 1 2 \n point b 4 2 \n set s a b",
-         left::nothing_holds,
-         {left::nothing_holds, true, 4, {}}},
-        {"a point",
-         "point a 1 2 \n point b 4 2 \n fix a \n set s a b",
-         left::turn,
-         {left::turn, true, 2, {1, 2}}},
-        {"a circle",
-         "circle c 1 2 3 \n point b 4 2 \n fix c \n set s c b",
-         left::turn,
-         {left::turn, false, 1, {1, 2}}},
-        {"a line",
-         "line l 0 2 1 0 \n point b 4 3 \n fix l \n set s l b",
-         left::slide,
-         {left::slide, true, 2, {1, 0}}},
+        {"no fixed member", "point a 1 2 \n point b 4 2 \n set s a b", {left::nothing_holds, true, 4, {}}},
+        {"a point", "point a 1 2 \n point b 4 2 \n fix a \n set s a b", {left::turn, true, 2, {1, 2}}},
+        {"a circle", "circle c 1 2 3 \n point b 4 2 \n fix c \n set s c b", {left::turn, false, 1, {1, 2}}},
+        {"a line", "line l 0 2 1 0 \n point b 4 3 \n fix l \n set s l b", {left::slide, true, 2, {1, 0}}},
         {"an ellipse",
          "ellipse e 1 2 1 0 3 2 \n point b 4 3 \n fix e \n set s e b",
-         left::held_still,
          {left::held_still, false, 0, {}}},
         {"two points at one place",
          "point a 1 2 \n point c 1 2 \n point b 4 2 \n fix a c \n set s a c b",
-         left::turn,
          {left::turn, true, 2, {1, 2}}},
         {"a point and a circle about it",
          "point a 1 2 \n circle c 1 2 5 \n point b 4 2 \n fix a c \n set s a c b",
-         left::turn,
          {left::turn, false, 1, {1, 2}}},
         {"two points apart",
          "point a 1 2 \n point c 1 5 \n point b 4 2 \n fix a c \n set s a c b",
-         left::held_still,
          {left::held_still, false, 0, {}}},
         {"two parallel lines apart",
          "line l 0 2 1 0 \n line m 0 -2 -1 0 \n point b 4 3 \n fix l m \n set s l m b",
-         left::slide,
          {left::slide, false, 1, {1, 0}}},
         {"two lines along one line",
          "line l 0 2 1 0 \n line m 7 2 1 0 \n point b 4 3 \n fix l m \n set s l m b",
-         left::slide,
          {left::slide, true, 2, {1, 0}}},
         {"two crossing lines",
          "line l 0 2 1 0 \n line m 3 0 0 1 \n point b 4 3 \n fix l m \n set s l m b",
-         left::held_still,
          {left::scale, true, 1, {3, 2}}},
         {"a point and a line through it",
          "point a 1 2 \n line l 1 2 1 1 \n point b 4 3 \n fix a l \n set s a l b",
-         left::held_still,
          {left::scale, true, 1, {1, 2}}},
         {"a line and a point on it away from where the line is given",
          "line l 3 4 1 1 \n point a 1 2 \n point b 4 3 \n fix a l \n set s l a b",
-         left::held_still,
          {left::scale, true, 1, {1, 2}}},
         {"a point and a line apart",
          "point a 1 5 \n line l 0 2 1 0 \n point b 4 3 \n fix a l \n set s a l b",
-         left::held_still,
          {left::held_still, false, 0, {}}},
         {"a point with a free point on it",
          "point a 1 2 \n point b 1 2 \n fix a \n set s a b",
-         left::held_still,
          {left::held_still, false, 0, {}}},
         {"a point with a free circle about it",
          "point a 1 2 \n circle c 1 2 4 \n fix a \n set s a c",
-         left::held_still,
          {left::scale, true, 1, {1, 2}}},
         {"a circle with a free circle about it",
          "circle c 1 2 3 \n circle d 1 2 4 \n fix c \n set s c d",
-         left::held_still,
          {left::held_still, false, 0, {}}},
         {"a line with a free parallel line",
          "line l 0 2 1 0 \n line m 0 6 1 0 \n fix l \n set s l m",
-         left::held_still,
          {left::scale, true, 1, {0, 2}}},
-        {"a line alone",
-         "line l 0 2 1 0 \n fix l \n set s l",
-         left::held_still,
-         {left::held_still, false, 0, {}}},
+        {"a line alone", "line l 0 2 1 0 \n fix l \n set s l", {left::held_still, false, 0, {}}},
     };
     for (const auto& figure : figures) {
         SCOPED_TRACE(figure.name);
         const scalable_reading& reading = figure.scalable;
+        const left expected = reading.expected == left::scale ? left::held_still : reading.expected;
         host h(figure.sketch);
         auto& set = *node_cast<set_g_node>(*h.g("s"));
-        const int open = figure.expected == left::nothing_holds ? 3
-                         : figure.expected == left::held_still  ? 0
-                                                                : 1;
-        expect_reading(set, figure.expected, open, reading.pivot_or_direction);
+        const int open = expected == left::nothing_holds ? 3 : expected == left::held_still ? 0 : 1;
+        expect_reading(set, expected, open, reading.pivot_or_direction);
         EXPECT_EQ(set.freedoms().rigid, 3 - open);
-        EXPECT_EQ(kind_of(set.motion_left_by_holders()), figure.expected);
+        EXPECT_EQ(kind_of(set.motion_left_by_holders()), expected);
 
         SCOPED_TRACE("scalable");
         std::string scalable_sketch = figure.sketch;
