@@ -297,6 +297,42 @@ void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate
             }
 }
 
+namespace {
+
+// Whether the figure closes at r, a point of l0: r's image across an axis through q gives the line m through
+// q, its image across another axis through q's image the line n through that, and a third point t of l0 the
+// lines u and v, all at right angles.
+bool closes_at(link r, link q, g_node* q_image, const link_list& on_l0, rule_context& rule) {
+    const link_list r_mirrors = mirror_links(r);
+    for (link r_member : r_mirrors) {
+        g_node* a2 = axis_of(r_member);
+        g_node* r2 = image_across(r_member);
+        g_node* m = lies_on(q, a2) && r2->is_point() ? line_through(r, r2) : nullptr;
+        const link q_on_m = lies_on(q, m);
+        if (!q_on_m) continue;
+        for (link r_third : r_mirrors) {
+            g_node* r3 = image_across(r_third);
+            if (identical(axis_of(r_third), a2) || !lies_on(q_image, axis_of(r_third)) || !r3->is_point())
+                continue;
+            g_node* n = line_through(r, r3);
+            if (!n || !lies_on(q_image, n)) continue;
+            for (link t : on_l0.outside(r)) {
+                g_node *u = line_through(r2, t), *v = line_through(r3, t);
+                if (!u || !v || !perpendicular(m, n) || !perpendicular(u, v)) continue;
+                if (rule.pruning()) {
+                    if (perpendicular(m, u)) rule.prune(q_on_m);
+                } else if (!perpendicular(m, u)) {
+                    imply_if_free(rule, d_type::perpendicular, m, u);
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 // The first configuration that passes every test settles the rule, so until then nothing changes and what
 // the walk reads once holds for the rest of it.
 void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
@@ -313,34 +349,8 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
             for (link member : mirror_links(q)) {
                 g_node* q_image = image_across(member);
                 if (!lies_on(p0, axis_of(member)) || identical(q_image, q) || !lies_on(q_image, l1)) continue;
-                for (link r : on_l0()) {
-                    const link_list r_mirrors = mirror_links(r);
-                    for (link r_member : r_mirrors) {
-                        g_node* a2 = axis_of(r_member);
-                        g_node* r2 = image_across(r_member);
-                        g_node* m = lies_on(q, a2) && r2->is_point() ? line_through(r, r2) : nullptr;
-                        const link q_on_m = lies_on(q, m);
-                        if (!q_on_m) continue;
-                        for (link r_third : r_mirrors) {
-                            g_node* r3 = image_across(r_third);
-                            if (identical(axis_of(r_third), a2) || !lies_on(q_image, axis_of(r_third)) ||
-                                !r3->is_point())
-                                continue;
-                            g_node* n = line_through(r, r3);
-                            if (!n || !lies_on(q_image, n)) continue;
-                            for (link t : on_l0().outside(r)) {
-                                g_node *u = line_through(r2, t), *v = line_through(r3, t);
-                                if (!u || !v || !perpendicular(m, n) || !perpendicular(u, v)) continue;
-                                if (rule.pruning()) {
-                                    if (perpendicular(m, u)) rule.prune(q_on_m);
-                                } else if (!perpendicular(m, u)) {
-                                    imply_if_free(rule, d_type::perpendicular, m, u);
-                                }
-                                return;
-                            }
-                        }
-                    }
-                }
+                for (link r : on_l0())
+                    if (closes_at(r, q, q_image, on_l0(), rule)) return;
             }
 }
 
