@@ -627,5 +627,25 @@ TEST(changes, announced_values_are_followed_step_after_step) {
     }
 }
 
+// From its third step on, a drag reads and solves only where the dragged geometry is. A value changed
+// elsewhere meanwhile waits for the next evaluation; announced, it is no longer reported solved.
+TEST(changes, a_value_changed_while_a_drag_is_under_way_waits_for_the_next_evaluation) {
+    for (const bool announced : {false, true}) {
+        SCOPED_TRACE(announced);
+        host h("point p 1 1 \n point q 4 5 \n distance d p q 5 \n point dragged 9 9 \n evaluate");
+        for (const double x : {1.0, 2.0}) drag(h, {{"dragged", {x, 0}, RKN_DT_TRANSLATION}});
+        h["d"].value = 2;
+        if (announced) h.solver().changed(h.d("d"), CHANGED_UNTIL_EVALUATE);
+        EXPECT_EQ(drag(h, {{"dragged", {3, 0}, RKN_DT_TRANSLATION}}).type, RKN_FULLY_INCREMENTAL_EVAL);
+        EXPECT_TRUE(is_at(h, "dragged", {12, 9}));
+        EXPECT_TRUE(is_at(h, "p", {1, 1}));
+        EXPECT_TRUE(is_at(h, "q", {4, 5}));
+        EXPECT_EQ(h.status("d"), announced ? "D_UNKNOWN" : "D_SOLVED");
+        h.evaluate();
+        EXPECT_NEAR(distance(h.at("p"), h.at("q")), 2, 1e-8);
+        EXPECT_EQ(h.status("d"), "D_SOLVED");
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -19,12 +19,20 @@ using sketch::xy;
 
 curve_point on_parabola(double t, RKN_discontinuity_side) { return {{t, t * t / 8}, {1, t / 4}, {0, 0.25}}; }
 
+// The value of each dimension as the library last read it, by the host's pointer to the dimension.
+std::map<const void*, double> values_read;
+double (*host_value)(void*) = nullptr;
+double read_value(void* dimension) { return values_read[dimension] = host_value(dimension); }
+
 class player {
 public:
     player(std::span<const std::uint8_t> bytes, bool echo, bool judge)
         : bytes_(bytes), echo_(echo), judge_(judge) {
+        values_read.clear();
         host_.replace_callbacks([](RKN_frustum_functions& table) {
             table.debug_message = [](RKN_debug_message_type, const char*, const char*) {};
+            host_value = table.dimension_value;
+            table.dimension_value = read_value;
         });
     }
 
@@ -113,7 +121,7 @@ private:
         if (acts) remember_places();
         sketch::run_line(host_, said.line);
         note_grouping(said.line);
-        if (acts) judge_action(dragged, said.line.starts_with(" undo"));
+        if (acts) judge_action(dragged, said.line.starts_with(" undo"), said.line.starts_with(" drag"));
     }
 
     // ---- Judging what an action did
@@ -169,7 +177,7 @@ private:
 
     // An undo puts back the geometry and the statuses of an earlier evaluation: what it restores was
     // solved for the values and the sets of that time, which later edits may have changed.
-    void judge_action(const item* dragged, bool undone) {
+    void judge_action(const item* dragged, bool undone, bool dragging) {
         if (!judge_) return;
         constexpr double tolerance = 1e-6; // as the acceptance judge
         for (const item& one : host_.items()) {
@@ -192,19 +200,29 @@ private:
                 fault(*one, "is fixed and moved");
         }
         if (undone) return;
-        judge_constraints();
+        judge_constraints(dragging);
         judge_sets();
     }
 
     // What is reported solved holds. A value that a variable may give is not the host's to read.
-    void judge_constraints() {
+    //
+    // A value that the host changed without saying so is read at the next evaluation. A drag under way reads
+    // and solves only the part of the model that holds the dragged geometry: elsewhere the statuses are still
+    // those of the values that the library last read.
+    void judge_constraints(bool dragging) {
         constexpr double tolerance = 1e-6;
         for (const item& one : host_.items())
             if (!one.erased && one.role == role::variable) return;
         for (const item& one : host_.items()) {
             if (one.erased || one.role != role::constraint || host_.status(one.name) != "D_SOLVED") continue;
-            if (const std::optional<double> miss = miss_of(one); miss && *miss > tolerance)
-                fault(one, "is reported solved and does not hold");
+            std::optional<double> miss = miss_of(one);
+            if (const auto read = values_read.find(&one);
+                dragging && read != values_read.end() && read->second != one.value) {
+                item as_read = one;
+                as_read.value = read->second;
+                miss = miss_of(as_read);
+            }
+            if (miss && *miss > tolerance) fault(one, "is reported solved and does not hold");
         }
     }
 
@@ -387,7 +405,7 @@ private:
         double matrix[3][3] = {{1, 0, 1.0 * dx}, {0, 1, 1.0 * dy}, {0, 0, 1}}, no_change = 0;
         double(*matrices[])[3] = {matrix};
         solver().move_and_evaluate(1, &node, matrices, &no_change, &no_change, RKN_STANDARD_SOLVE);
-        judge_action(dragged, false);
+        judge_action(dragged, false, false);
     }
 
     void enquire() {
