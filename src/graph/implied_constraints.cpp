@@ -74,7 +74,7 @@ d_node& add_identical(g_node& a, g_node& b, constraint_ring& target) {
 
 d_node& make_relation_node(g_node& a, g_node& b, constraint_ring& target, d_type type) {
     d_node& relation = *new relation_d_node(type, a, b, target);
-    relation.reset();
+    relation.reset_as_made();
     return relation;
 }
 

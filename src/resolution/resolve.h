@@ -2,6 +2,7 @@
 
 // Steps of resolving a node that other kinds of node share.
 
+#include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 
 namespace rkn {
@@ -11,6 +12,11 @@ struct configuration_result;
 // Records in the constraint the side on which the half-edge's node lies, and answers the node's
 // configuration.
 configuration_result place_by_one_constraint(half_edge& edge);
+// Whether that records nothing for the constraint: an angle that takes one freedom only answers whether its
+// directions leave a choice.
+inline bool places_without_record(const d_node& constraint) {
+    return is_angular_d_type(constraint.type()) && constraint.freedoms_removed == 1;
+}
 
 // Resolves each unknown length all of whose distances are among the edges.
 void resolve_shared_unknowns(const edge_stack& edges, node_list& resolved, node_list& unknown);

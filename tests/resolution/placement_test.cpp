@@ -1,6 +1,13 @@
 // Each configuration calls for another way of resolving a node. With the numeric solve off, one that is not
 // recognised shows as non-algebraic.
 
+#include "core/engine_core.h"
+#include "foundation/scoped_value.h"
+#include "graph/dimensions/dimension_data.h"
+#include "partition/counts.h"
+#include "partition/partition.h"
+#include "resolution/resolve.h"
+#include "support/engine_of.h"
 #include "support/host.h"
 #include "support/near.h"
 
@@ -126,6 +133,34 @@ TEST(Resolution, HeldGeometryStaysWhereAnOverDefinedPieceIsStretchedOntoItsFrame
         EXPECT_TRUE(lies_at(h.at("n17"), {-2, -4}));
         EXPECT_EQ(h.status("n17"), frozen ? "G_FROZEN" : "G_FIXED");
     }
+}
+
+// The reset of a constraint records its sides through its placement alone, and spares that where the
+// placement records nothing: an angle that takes one freedom. A point on a line, which does record its side,
+// shows that the test would see a record.
+TEST(Placement, AnAngleByItselfRecordsNoSide) {
+    host h(
+        "line l 0 0 1 0 \n line m 0 2 1 0.1 \n line n 3 0 0.1 1 \n point p 2 -1 \n ellipse e 5 5 1 0 3 1 \n"
+        "parallel k1 l m \n perpendicular k2 l n \n angle k3 m n 80 \n parallel k4 l e \n coincident k5 p l");
+    partition& part = *h.g("l")->owner_partition();
+    const call_scope scope(core_of(part));
+    within(part, [&](partition&) {
+        const scoped_value recording(current_settings().chirality_flag, true);
+        const sign_code untouched{3};
+        for (const char* name : {"k1", "k2", "k3", "k4", "k5"}) {
+            d_node& constraint = *h.d(name);
+            const bool angle = std::string(name) != "k5";
+            EXPECT_EQ(places_without_record(constraint), angle) << name;
+            for (half_edge* edge : {&constraint.first_edge(), &constraint.second_edge()}) {
+                constraint.data()->record_sign(untouched);
+                place_by_one_constraint(*edge);
+                const dimension_data& data = *constraint.data();
+                EXPECT_EQ(data.initial_sign() == untouched && data.current_sign() == untouched, angle)
+                    << name;
+            }
+        }
+        return true;
+    });
 }
 
 } // namespace

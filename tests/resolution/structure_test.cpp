@@ -63,5 +63,49 @@ TEST(Structure, ItsEdgesAreResolvedByTheMembersThatArePlacedBeforeIt) {
     EXPECT_TRUE(lies_at(h.at("q"), {2, 1}));
 }
 
+// Each edge is reset as it was made, with the classification that its constructor gave it: making the later
+// edges must leave what the earlier ones know of their ends as a reset that classifies afresh finds it.
+TEST(Structure, ItsEdgesKnowTheirEndsAsAFreshClassificationWould) {
+    struct case_ {
+        const char* sketch;
+        const char *constraint, *first, *second, *reference;
+    };
+    for (const case_& c : {
+             case_{"line axis 0 0 0 1 \n point p -2 1 \n point q 2 1 \n symmetric s p q axis", "s", "p", "q",
+                   "axis"},
+             case_{"line axis 0 0 0 1 \n line l -2 0 0.1 1 \n line m 2 0 -0.1 1 \n symmetric s l m axis", "s",
+                   "l", "m", "axis"},
+             case_{"line axis 0 0 0 1 \n circle c -2 1 1 \n circle d 2 1 1 \n symmetric s c d axis", "s", "c",
+                   "d", "axis"},
+             case_{"point a 0 0 \n point b 4 0 \n point m 2 0 \n midpoint s a b m", "s", "a", "b", "m"},
+         }) {
+        host h(c.sketch);
+        const structure_node& structure = decompose(h, c.constraint, c.first, c.second, c.reference);
+        const auto known = [&] {
+            std::vector<int> flags;
+            for (const d_node* edge : structure.edges()) {
+                const half_edge &a = edge->first_edge(), &b = edge->second_edge();
+                for (int value : {static_cast<int>(edge->type()), int{edge->bundle}, int{edge->related_ends},
+                                  int{edge->merging}, static_cast<int>(edge->class_bits()),
+                                  static_cast<int>(a.holder_type()), static_cast<int>(b.holder_type()),
+                                  int{a.is_bundle()}, int{b.is_bundle()}, int{edge->freedoms_removed},
+                                  static_cast<int>(sign_code(edge->sign).value)})
+                    flags.push_back(value);
+            }
+            return flags;
+        };
+        const std::vector<int> as_made = known();
+        {
+            partition& part = *h.g(c.first)->owner_partition();
+            const call_scope scope(core_of(part));
+            within(part, [&](partition&) {
+                for (d_node* edge : structure.edges()) edge->reset();
+                return true;
+            });
+        }
+        EXPECT_EQ(known(), as_made) << c.sketch;
+    }
+}
+
 } // namespace
 } // namespace rkn::test

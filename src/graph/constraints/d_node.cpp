@@ -131,18 +131,30 @@ void d_node::copy_kind_to_half_edges() {
 }
 
 void d_node::compute_class_bits() {
+    const auto bit = [](relation_class which) { return 1u << static_cast<int>(which); };
     const g_node& end = first();
-    const bool merged[] = {
-        bundle || (is(d_type::distance) && end.is_line() && second().is_line()),
-        is(d_type::concentric) || (bundle && shape_has_centre(end)),
-        bundle,
-        is(d_type::parallel) || is(d_type::perpendicular) || (bundle && is_curve_node(end)),
-        is(d_type::equal_radius) || (bundle && end.is_circle()),
-        is(d_type::equal_major_radius) || (bundle && end.is_ellipse()),
-        is(d_type::equal_minor_radius) || (bundle && end.is_ellipse()),
-    };
-    class_bits_ = 0;
-    for (std::size_t k = 0; k < std::size(merged); ++k) class_bits_ |= merged[k] ? 1u << k : 0;
+    std::uint32_t bits = 0;
+    // A bundle makes its ends one geometry: they share every class that the kind of geometry has.
+    if (bundle) {
+        bits = bit(relation_class::rigid_pair) | bit(relation_class::bundle);
+        if (shape_has_centre(end)) bits |= bit(relation_class::location);
+        if (is_curve_node(end)) bits |= bit(relation_class::direction);
+        if (end.is_circle()) bits |= bit(relation_class::radius);
+        if (end.is_ellipse()) bits |= bit(relation_class::major_radius) | bit(relation_class::minor_radius);
+    }
+    switch (type()) {
+    case d_type::distance:
+        if (end.is_line() && second().is_line()) bits |= bit(relation_class::rigid_pair);
+        break;
+    case d_type::concentric: bits |= bit(relation_class::location); break;
+    case d_type::parallel:
+    case d_type::perpendicular: bits |= bit(relation_class::direction); break;
+    case d_type::equal_radius: bits |= bit(relation_class::radius); break;
+    case d_type::equal_major_radius: bits |= bit(relation_class::major_radius); break;
+    case d_type::equal_minor_radius: bits |= bit(relation_class::minor_radius); break;
+    default: break;
+    }
+    class_bits_ = static_cast<std::uint8_t>(bits);
     copy_kind_to_half_edges();
 }
 

@@ -110,7 +110,7 @@ void refresh_sign_code(d_node& edge) {
     if (edge.related_ends)
         edge.data()->record_sign(offset_order(edge.first().geometry().offset_distance(),
                                               edge.second().geometry().offset_distance()));
-    else
+    else if (!places_without_record(edge))
         place_by_one_constraint(edge.first_edge());
 
     const auto keep_as_initial = [](d_node& part) { part.data()->record_sign(part.data()->current_sign()); };

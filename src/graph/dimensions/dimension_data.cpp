@@ -87,10 +87,12 @@ void dimension_data::drop_holder() {
 void dimension_data::reset_flags(bool keep_help_positions) {
     configuration_code = 0;
     update_help_positions(trial_start::solved, true, keep_help_positions);
-    for (help_position* help : helps()) {
-        help->record().reset_increments();
-        help->changed_before_swap = help->changed_before_flip = help->changed;
-    }
+    // Most dimensions have no help position, and every constraint's reset comes here.
+    if (helps_[0])
+        for (help_position* help : helps()) {
+            help->record().reset_increments();
+            help->changed_before_swap = help->changed_before_flip = help->changed;
+        }
     record_sign({});
     const d_type kind = type();
     if (is_length_type(kind) || kind == d_type::angle || kind == d_type::curve_length) has_value = true;

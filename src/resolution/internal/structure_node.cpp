@@ -137,7 +137,9 @@ structure_node& structure_node::make(d_node& decomposed, g_node& first, g_node& 
     node.edges_ = {new structure_constraint(member, first, node, internal),
                    new structure_constraint(member, second, node, internal),
                    new structure_constraint(third, reference, node, internal)};
-    for (d_node* edge : node.edges_) edge->reset();
+    // Making the later edges links them at the structure and its geometry, which changes nothing that the
+    // classification of the earlier ones reads: each is reset as it was made.
+    for (d_node* edge : node.edges_) edge->reset_as_made();
     return node;
 }
 

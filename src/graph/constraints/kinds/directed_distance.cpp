@@ -125,7 +125,7 @@ public:
         place_at_fixed_parameter(second);
 
         auto& implied = *new implied_distance_d_node(first.line, second.line, distance_, internal_);
-        implied.reset();
+        implied.reset_as_made();
         implied.add_implied_constraints(internal_, true);
         implied.rigid = distance_.rigid;
         implied.first_value_edge = &hold_on_end(first);
@@ -165,7 +165,7 @@ private:
     d_node& hold_on_end(const help_line& help) {
         if (help.value_edge) return *help.value_edge;
         d_node& edge = *new implied_value_d_node(help.line, help.end, *distance_.data(), internal_);
-        edge.reset();
+        edge.reset_as_made();
         if (p_node* parameter = help.on_fixed_parameter ? get_or_make_p_node(help.end, edge) : nullptr) {
             parameter->toggle_fixed();
             parameter->attach();

@@ -84,7 +84,7 @@ private:
         auto& edge =
             *new helper_bound_d_node(type, first, second, part_.internal_constraint_list, normal_,
                                      on_first ? holder_at(type, *on_first, first.geometry()) : nullptr);
-        edge.reset();
+        edge.reset_as_made();
         return edge;
     }
 
