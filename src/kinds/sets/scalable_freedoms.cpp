@@ -147,7 +147,11 @@ bool holds_its_set(const g_node& member, stand_ins whose) {
     if (!member.stands_in() || !original.is_fixed_geometry() || original.is_moved()) return false;
     switch (whose) {
     case stand_ins::all: return true;
-    case stand_ins::tied_to_fixed_geometry: return !ties_gone_to_a_free_copy(member);
+    case stand_ins::tied_to_fixed_geometry:
+        // A stand-in that a solve has left apart from that geometry holds no place: the carry that reaches it
+        // is the one that brings it, and the set with it, back onto the geometry.
+        return !ties_gone_to_a_free_copy(member) &&
+               lies_where_its_original_lies(member.geometry(), original.geometry());
     case stand_ins::not_held_by_the_solve: return !held_by_the_solve(member);
     }
     return true;

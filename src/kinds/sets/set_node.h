@@ -8,10 +8,10 @@
 namespace rkn {
 
 // Which stand-ins of unmoved fixed geometry hold a set, besides its fixed members: all of them, against a
-// motion of the set; when a split carries the set with a free copy of that geometry, only those whose ties
-// still reach the geometry itself; and in the steps of a numeric solve, only those that the solve does not
-// hold there itself, through a tie to that geometry that it counts among its constraints and does not bind
-// to the value that the others give it.
+// motion of the set; when a split carries the set, only those that lie on that geometry and whose ties still
+// reach it, not those tied to a free copy of it; and in the steps of a numeric solve, only those that the
+// solve does not hold there itself, through a tie to that geometry that it counts among its constraints and
+// does not bind to the value that the others give it.
 enum class stand_ins { all, tied_to_fixed_geometry, not_held_by_the_solve };
 
 // What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
