@@ -37,31 +37,17 @@ bool looks_from_other_end(const g_node& a, const g_node& b) {
 
 // The half-edges that `wanted` takes at the node and at the nodes bundled with it, as the walks of
 // `incident_queries.h` collect them: with `active`, from all of the node's ring, leaving out those between
-// fixed geometry or redundant. Most rings hold no bundle edge to cross, and then these are the wanted ones of
-// the ring itself, in its order. The ring is read once; at the first bundle edge to cross, `walk` collects
-// them all instead. Forced inline, as `to_links` is.
+// fixed geometry or redundant. A node that has never had a bundle edge has nothing to cross, and these are
+// the wanted ones of its ring, in its order; any other node is handed to `walk`, which reads its ring once
+// and crosses at the first bundle edge that it meets, so that no part of the ring is read twice. Forced
+// inline, as `to_links` is.
 template <class Wanted, class Walk>
 [[gnu::always_inline]] inline void collect_edges(g_node& node, bool active, Wanted wanted, Walk walk,
                                                  edge_stack& out) {
-    if (!node.may_have_bundle_edges()) {
-        for (half_edge& edge : active ? node.all_edges() : node.attached_edges()) {
-            if (!wanted(edge) || (active && is_between_fixed_or_redundant(edge.constraint()))) continue;
-            if (!same_cluster(node, edge.far_node())) {
-                node_fetch::constraint_of(&edge);
-                out.push(&edge);
-            }
-        }
-        return;
-    }
+    if (node.may_have_bundle_edges()) return walk(out);
     for (half_edge& edge : active ? node.all_edges() : node.attached_edges()) {
-        const bool bundle = edge.is_bundle();
-        if ((!bundle && !wanted(edge)) || (active && is_between_fixed_or_redundant(edge.constraint())))
-            continue;
-        if (bundle && !edge.both_detached()) {
-            out.clear();
-            return walk(out);
-        }
-        if (wanted(edge) && !same_cluster(node, edge.far_node())) {
+        if (!wanted(edge) || (active && is_between_fixed_or_redundant(edge.constraint()))) continue;
+        if (!same_cluster(node, edge.far_node())) {
             node_fetch::constraint_of(&edge);
             out.push(&edge);
         }

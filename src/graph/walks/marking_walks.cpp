@@ -23,11 +23,22 @@ void spread(g_node& start, Crosses crosses, Claim claim) {
 }
 
 // The same for a `crosses` without side effects. Most nodes have no edge that it accepts, and are claimed
-// without setting up a walk.
+// without setting up a walk. Where one does, the walk takes up the start's ring at it, as the half-edges
+// before it cross nothing: no part of the ring is read twice.
 template <class Crosses, class Claim>
 void spread_by_test(g_node& start, Crosses crosses, Claim claim) {
-    for (half_edge& edge : start.attached_edges())
-        if (crosses(edge)) return spread(start, crosses, claim);
+    const edge_range ring = start.attached_edges();
+    int left = ring.size(); // of the start's ring, after the half-edge in hand
+    for (half_edge& first : ring) {
+        --left;
+        if (!crosses(first)) continue;
+        if (!claim(start)) return;
+        edge_walk walk(edge_range(first.next_member(), left));
+        if (claim(first.far_node())) walk.descend(first.far_node().attached_edges());
+        while (half_edge* edge = walk.next())
+            if (crosses(*edge) && claim(edge->far_node())) walk.descend(edge->far_node().attached_edges());
+        return;
+    }
     claim(start);
 }
 

@@ -21,14 +21,16 @@ std::vector<half_edge*> edges_of(const link_list& found) {
 std::vector<half_edge*> edges_of(const edge_stack& walked) { return {walked.begin(), walked.end()}; }
 
 // The queries read a ring without a bundle edge by themselves and hand the others to the walk over bundles;
-// either way they answer what the walk collects, in its order. Here p and q are one point, and r has a
-// pruned and a redundant distance, which active links leave out and the others keep.
+// either way they answer what the walk collects, in its order. Here p and q are one point, and so are u and
+// v, whose bundle edge comes last in u's ring; r has a pruned and a redundant distance, which active links
+// leave out and the others keep.
 TEST(Links, AreWhatTheWalkOverBundlesCollects) {
-    figure fig("points p q r s; lines l m; circles c; on p q; on p l; on q m; on r l m c; touch c l; "
-               "distance r s 3; distance p s 4; distance r p 5; parallel l m; distance l m 2");
+    figure fig("points p q r s u v; lines l m; circles c; on p q; on p l; on q m; on r l m c; touch c l; "
+               "distance r s 3; distance p s 4; distance r p 5; parallel l m; distance l m 2; on u l; "
+               "distance u s 2; on u v; on v c");
     ASSERT_TRUE(prune(link_between(fig["r"], d_type::distance, fig["s"])));
     ASSERT_TRUE(make_redundant(link_between(fig["r"], d_type::distance, fig["p"])));
-    const std::vector<std::string> names = {"p", "q", "r", "s", "l", "m", "c"};
+    const std::vector<std::string> names = {"p", "q", "r", "s", "u", "v", "l", "m", "c"};
     for (const std::string& name : names) {
         g_node& node = fig[name];
         edge_stack all;
