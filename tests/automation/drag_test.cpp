@@ -610,6 +610,28 @@ TEST(move, a_fixed_member_carried_with_its_set_takes_the_proxy_that_stands_in_fo
     EXPECT_EQ(h.status("d"), "D_SOLVED");
 }
 
+// The set holds a 14.5 from f, so m, 3 from f, cannot touch a, whose radius is 7: the move of f fails. The
+// solve may carry part of the set onto the moved f before it fails; then f goes back, and the whole set with
+// it, the circle a that stands outside the set and the circle c inside it as one body. Either way the set is
+// whole about f.
+TEST(move, a_fixed_member_that_fails_to_carry_its_set_takes_the_whole_body_back) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h("line f 3 -8 3 9 \n circle c -7 -1 5 \n line m -4 2 0 1 \n circle a -10 -1 7 \n set s a f c \n"
+               "distance d f m 3 \n fix f \n tangent t a m");
+        const double a_off = off_line(h, "f", h.at("a")), c_off = off_line(h, "f", h.at("c"));
+        EXPECT_EQ(move_one(h, "f", {1, -2}, mode), RKN_M_AND_E_FAILED);
+        if (mode == RKN_STANDARD_SOLVE) {
+            EXPECT_TRUE(is_at(h, "f", {3, -8}));
+            EXPECT_TRUE(is_at(h, "a", {-10, -1}));
+            EXPECT_TRUE(is_at(h, "c", {-7, -1}));
+        }
+        EXPECT_NEAR(distance(h.at("a"), h.at("c")), 3, 1e-7);
+        EXPECT_NEAR(off_line(h, "f", h.at("a")), a_off, 1e-7);
+        EXPECT_NEAR(off_line(h, "f", h.at("c")), c_off, 1e-7);
+    }
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +

@@ -188,21 +188,36 @@ bool solve_moved(partition& part, position_mode mode) {
            partition_satisfied(part, trial ? check_pass::first : check_pass::second);
 }
 
+// Puts a node back where the move found it, with the proxies that stand in for it outside any set.
+void return_with_proxies(g_node& node) {
+    node_stack waiting;
+    for (waiting.push(&node); !waiting.empty();) {
+        g_node& next = *waiting.pop();
+        next.refresh_mode_transform(false);
+        for (g_node* proxy : next.sub_nodes())
+            if (!proxy->parent_set()) waiting.push(proxy);
+    }
+}
+
 // A fixed member that the host moves out of its split set, and that the set did not come after, goes back
-// with its copies: fixed geometry is not left where its own set says it is not.
-void return_fixed_members_left_by_their_sets(const partition& part) {
+// with its copies: fixed geometry is not left where its own set says it is not. The body it left goes back
+// with it, as in a drag: the set with what it holds, and the members outside it with their proxies. A solve
+// that failed part of the way may have carried some of the body onto the moved member and left the rest where
+// it was; the body is one, and it was whole where the move found it.
+void return_bodies_left_by_fixed_members(const partition& part) {
+    std::vector<g_node*> left;
     for (const listed_node& entry : part.listed) {
         g_node& node = *entry.node;
-        if (!fixed_member_moved_out_of_its_set(node, entry.kind) ||
-            !parted_from_its_set(*node.dependants.set))
-            continue;
-        node_stack waiting;
-        for (waiting.push(&node); !waiting.empty();) {
-            g_node& next = *waiting.pop();
-            next.refresh_mode_transform(false);
-            for (g_node* proxy : next.sub_nodes())
-                if (!proxy->parent_set()) waiting.push(proxy);
-        }
+        if (fixed_member_moved_out_of_its_set(node, entry.kind) && parted_from_its_set(*node.dependants.set))
+            left.push_back(&node);
+    }
+    for (g_node* node : left) {
+        return_with_proxies(*node);
+        g_node& set = *node->dependants.set;
+        set.refresh_mode_transform(false);
+        for (g_node& inside : *set.member_list())
+            if (g_node& original = inside.original_node(); &original != node && !original.parent_set())
+                return_with_proxies(original);
     }
 }
 
@@ -214,7 +229,7 @@ bool run_move(partition& part, node_span nodes) {
     for (const listed_node& entry : part.listed)
         if (entry.node->flags.regenerates_once) entry.node->regenerate(false, false);
     if (!solve_moved(part, position_mode::trial) || !solve_moved(part, position_mode::solved)) return false;
-    return_fixed_members_left_by_their_sets(part);
+    return_bodies_left_by_fixed_members(part);
     compute_partition_status(part);
     partition_reapply_transforms(part, {}, true);
     return true;
