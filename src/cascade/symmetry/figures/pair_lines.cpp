@@ -98,9 +98,10 @@ bool mirrored_across_perpendicular(node_ref line) {
 
 bool orbit_gate::open(g_node& line) {
     if (rule_.adding() && rule_.changes() != changes_seen_) known_.clear(), changes_seen_ = rule_.changes();
-    const auto [entry, is_new] = known_.try_emplace(&line, false);
-    if (is_new) entry->second = mirrored_across_perpendicular(line);
-    return entry->second;
+    if (const bool* known = known_.find(&line)) return *known;
+    const bool open = mirrored_across_perpendicular(line);
+    known_.insert(&line, open);
+    return open;
 }
 
 junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b) {
