@@ -221,7 +221,10 @@ bool perpendicular_lines_through_pair_rule(d_node& member_edge, constraint_ring&
     const symmetry pair = seen_from(member_edge);
     if (identical(pair.first, pair.second) || !is_a(pair.first, kinds::point | kinds::circle)) return false;
     rule_context rule(implied);
-    for (link own : all_links(pair.first).where(is_contact).of_kind(kinds::line).perpendicular_to(pair.axis))
+    const auto square_to_axis = [&](link contact) {
+        return is_contact(contact) && is_a(contact, kinds::line) && perpendicular(contact, pair.axis);
+    };
+    for (link own : all_links(pair.first).where(square_to_axis))
         for (link other : links(pair.second, own.constraint->type(), kinds::line).perpendicular_to(pair.axis))
             if (!identical(own, other) &&
                 (pair.first.is_point() || mirrored_line_sides({own, other}, pair.axis.geometry())))
