@@ -181,7 +181,10 @@ void parallel_mirror_configuration(const symmetry& pair, rule_context& rule) {
 
 void self_mirrored_attachment_rule(const symmetry& pair, rule_context& rule) {
     if (identical(pair.first, pair.second)) return;
-    for (link node : all_links(pair.first).where(is_contact).outside(pair.second))
+    const auto contact_beyond_pair = [&](link contact) {
+        return is_contact(contact) && !identical(contact, pair.second);
+    };
+    for (link node : all_links(pair.first).where(contact_beyond_pair))
         if (link_between(pair.second, node.constraint->type(), node) && !identical(node, pair.axis) &&
             !self_symmetric_about(node, pair.axis))
             related_node_on_axis_rule(node, pair, rule);
