@@ -99,7 +99,7 @@ std::optional<std::vector<Place>> depth_first(const Place& start, Steps&& steps,
     push(std::move(first));
     while (depth > 0) {
         level& top = at_depth(depth - 1);
-        if (top.next == top.places.size()) {
+        if (top.next == static_cast<std::size_t>(top.places.size())) {
             if (--depth >= near_levels) far.pop_back();
             continue;
         }

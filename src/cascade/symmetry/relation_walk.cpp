@@ -2,6 +2,7 @@
 #include "cascade/match/image_pruning.h"
 #include "cascade/symmetry/image_walks.h"
 #include "cascade/symmetry/symmetry_steps.h"
+#include "foundation/small_vector.h"
 #include "geometry/internal_geometry.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/sides.h"
@@ -16,8 +17,11 @@ struct image_pair {
     d_node *first_mirror = nullptr, *second_mirror = nullptr;
 };
 
-std::vector<image_pair> images_of(const image_pair& pair) {
-    std::vector<image_pair> images;
+// Most pairs have an image or two, gathered in place.
+using image_pairs = small_vector<image_pair, 4>;
+
+image_pairs images_of(const image_pair& pair) {
+    image_pairs images;
     const link_list of_second = mirror_links(pair.second);
     for (link mirror : of_second)
         if (self_symmetric_about(pair.first, axis_of(mirror)))

@@ -89,15 +89,18 @@ private:
 
     static triples images_of(g_node& a, g_node& b, g_node& axis) {
         triples found;
-        // Nothing here changes the graph, and each of the two is asked about every axis of the other.
+        // Nothing here changes the graph, and each of the two is asked about every axis of the other. A
+        // mirror about the pair's own axis leads back to the pair, whose images the walk does not take, so
+        // neither is asked about that axis.
         self_images of_a_about(a), of_b_about(b);
         const link_list of_b = attached_member_edges(b);
         for (link mirror : of_b)
-            if (g_node* further = axis_of(mirror); of_a_about.about(further))
+            if (g_node* further = axis_of(mirror); !identical(axis, further) && of_a_about.about(further))
                 found.push_back(
                     {&a, image_across(mirror), &axis, further, further, nullptr, mirror.constraint});
         for (link mirror : attached_member_edges(a)) {
             g_node* further = axis_of(mirror);
+            if (identical(axis, further)) continue;
             if (of_b_about.about(further)) {
                 found.push_back({image_across(mirror), &b, &axis, further, further, mirror.constraint});
                 continue;

@@ -216,19 +216,37 @@ bool d_node::acts_on_centre(const g_node& node) const {
 
 // ---- Structures and shared values
 
-g_node* d_node::structure_axis() const { return structure() ? &structure()->reference() : nullptr; }
+// Each asks for the structure once: the question goes through the constraint's kind.
 
-g_node* d_node::structure_member_1() const { return structure() ? &structure()->first() : nullptr; }
-
-g_node* d_node::structure_member_2() const { return structure() ? &structure()->second() : nullptr; }
-
-g_node* d_node::structure_partner(const g_node& member) const {
-    return structure() ? structure()->other_end(member) : nullptr;
+g_node* d_node::structure_axis() const {
+    const structure_node* parts = structure();
+    return parts ? &parts->reference() : nullptr;
 }
 
-bool d_node::relates_positions() const { return structure() && structure()->relates_positions(); }
+g_node* d_node::structure_member_1() const {
+    const structure_node* parts = structure();
+    return parts ? &parts->first() : nullptr;
+}
 
-bool d_node::relates_directions() const { return structure() && structure()->relates_directions(); }
+g_node* d_node::structure_member_2() const {
+    const structure_node* parts = structure();
+    return parts ? &parts->second() : nullptr;
+}
+
+g_node* d_node::structure_partner(const g_node& member) const {
+    const structure_node* parts = structure();
+    return parts ? parts->other_end(member) : nullptr;
+}
+
+bool d_node::relates_positions() const {
+    const structure_node* parts = structure();
+    return parts && parts->relates_positions();
+}
+
+bool d_node::relates_directions() const {
+    const structure_node* parts = structure();
+    return parts && parts->relates_directions();
+}
 
 dimension_data& d_node::governing_data() {
     return *(structure() ? structure()->decomposed_constraint() : *this).data();

@@ -24,6 +24,8 @@ structure_constraint::structure_constraint(d_type type, g_node& geometry, struct
     note_names_further_geometry();
 }
 
+g_node* structure_constraint::symmetry_axis() const { return &structure_.reference(); }
+
 bool structure_constraint::is_angular() const {
     return !structure_.relates_positions() && structure_.relates_directions() && shape_has_direction(first());
 }

@@ -17,6 +17,7 @@ public:
     structure_constraint(d_type type, g_node& geometry, structure_node& structure, constraint_ring& owner);
 
     structure_node* structure() const override { return &structure_; }
+    g_node* symmetry_axis() const override;
     bool is_angular() const override;
     int pattern_multiplier(const g_node& from, const g_node& to) override;
     std::optional<double> target_value() override;

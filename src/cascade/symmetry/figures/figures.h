@@ -4,8 +4,7 @@
 #pragma once
 
 #include "cascade/symmetry/symmetry_view.h"
-
-#include <unordered_map>
+#include "foundation/pointer_map.h"
 
 namespace rkn {
 
@@ -31,7 +30,7 @@ public:
 private:
     const rule_context& rule_;
     int changes_seen_ = 0;
-    std::unordered_map<const g_node*, bool> known_;
+    pointer_map<g_node, bool> known_;
 };
 
 // ---- Pairs of points and the lines through them

@@ -98,9 +98,10 @@ bool mirrored_across_perpendicular(node_ref line) {
 
 bool orbit_gate::open(g_node& line) {
     if (rule_.adding() && rule_.changes() != changes_seen_) known_.clear(), changes_seen_ = rule_.changes();
-    const auto [entry, is_new] = known_.try_emplace(&line, false);
-    if (is_new) entry->second = mirrored_across_perpendicular(line);
-    return entry->second;
+    if (const bool* known = known_.find(&line)) return *known;
+    const bool open = mirrored_across_perpendicular(line);
+    known_.insert(&line, open);
+    return open;
 }
 
 junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b) {
@@ -341,11 +342,10 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
     if (!p0.is_point() || !l0.is_line()) return;
     std::optional<link_list> on_l0_walked;
     const auto on_l0 = [&]() -> const link_list& {
-        return on_l0_walked ? *on_l0_walked
-                            : on_l0_walked.emplace(incidences(l0).of_kind(kinds::point).outside(p0));
+        return on_l0_walked ? *on_l0_walked : on_l0_walked.emplace(points_on(l0).outside(p0));
     };
     for (link l1 : lines_through(p0).outside(l0))
-        for (link q : incidences(l1).of_kind(kinds::point).outside(p0))
+        for (link q : points_on(l1).outside(p0))
             for (link member : mirror_links(q)) {
                 g_node* q_image = image_across(member);
                 if (!lies_on(p0, axis_of(member)) || identical(q_image, q) || !lies_on(q_image, l1)) continue;

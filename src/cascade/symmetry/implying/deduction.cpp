@@ -145,8 +145,9 @@ private:
 
 // The nodes that hang on a member and might yet be paired.
 link_list unpaired_neighbours(g_node& member, const symmetry& pair) {
-    return all_links(member).outside(pair.first, pair.second).where([&](link node) {
-        return is_mirrorable(node) && !node->is_offset_node() && !self_symmetric_about(node, pair.axis);
+    return all_links(member).where([&](link node) {
+        return !identical_to_any(node, pair.first, pair.second) && is_mirrorable(node) &&
+               !node->is_offset_node() && !self_symmetric_about(node, pair.axis);
     });
 }
 
@@ -182,8 +183,9 @@ bool hang_beside_members(node_ref a, node_ref b, const symmetry& pair) {
 // Circles between mirrored rails are equal, which then says what one of their contacts did.
 void deduce_mirrored_circle_radii(const symmetry& pair, rule_context& rule) {
     const auto circles_on = [&](g_node& member) {
-        return all_links(member).of_kind(kinds::circle).where([&](link circle) {
-            return is_relation(circle) && !set_of(circle) && !self_symmetric_about(circle, pair.axis);
+        return all_links(member).where([&](link circle) {
+            return is_a(circle, kinds::circle) && is_relation(circle) && !set_of(circle) &&
+                   !self_symmetric_about(circle, pair.axis);
         });
     };
     const link_list of_second = circles_on(pair.second);

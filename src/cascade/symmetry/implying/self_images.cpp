@@ -181,7 +181,10 @@ void parallel_mirror_configuration(const symmetry& pair, rule_context& rule) {
 
 void self_mirrored_attachment_rule(const symmetry& pair, rule_context& rule) {
     if (identical(pair.first, pair.second)) return;
-    for (link node : all_links(pair.first).where(is_contact).outside(pair.second))
+    const auto contact_beyond_pair = [&](link contact) {
+        return is_contact(contact) && !identical(contact, pair.second);
+    };
+    for (link node : all_links(pair.first).where(contact_beyond_pair))
         if (link_between(pair.second, node.constraint->type(), node) && !identical(node, pair.axis) &&
             !self_symmetric_about(node, pair.axis))
             related_node_on_axis_rule(node, pair, rule);
@@ -221,7 +224,10 @@ bool perpendicular_lines_through_pair_rule(d_node& member_edge, constraint_ring&
     const symmetry pair = seen_from(member_edge);
     if (identical(pair.first, pair.second) || !is_a(pair.first, kinds::point | kinds::circle)) return false;
     rule_context rule(implied);
-    for (link own : all_links(pair.first).where(is_contact).of_kind(kinds::line).perpendicular_to(pair.axis))
+    const auto square_to_axis = [&](link contact) {
+        return is_contact(contact) && is_a(contact, kinds::line) && perpendicular(contact, pair.axis);
+    };
+    for (link own : all_links(pair.first).where(square_to_axis))
         for (link other : links(pair.second, own.constraint->type(), kinds::line).perpendicular_to(pair.axis))
             if (!identical(own, other) &&
                 (pair.first.is_point() || mirrored_line_sides({own, other}, pair.axis.geometry())))

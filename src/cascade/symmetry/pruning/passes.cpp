@@ -75,7 +75,8 @@ bool comes_after(const queued_constraint& first, const queued_constraint& second
         return std::tuple(!c.has_p_node_edge, !chooses_side, entry.level == 0, entry.level,
                           !c.is_in(current_partition().constraint_list));
     };
-    if (rank(first) != rank(second)) return rank(first) > rank(second);
+    if (const auto first_rank = rank(first), second_rank = rank(second); first_rank != second_rank)
+        return first_rank > second_rank;
     g_node &a = first.constraint->first(), &b = second.constraint->first();
     return (identical(a, b) ? first.constraint->second().order_against(second.constraint->second())
                             : a.order_against(b)) == 1;
