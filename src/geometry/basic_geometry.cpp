@@ -21,8 +21,9 @@ bool has_owner(const internal_geometry& g) { return g.is_application_item() || g
 // than this many units of the start's last place out at the far place.
 constexpr double far_scale = 4, start_rounding = 4;
 
-bool scales_past_start(double scale) {
-    return std::abs(scale) > far_scale || std::abs(scale) * lost_start_factor < 1;
+// A point's or a circle's record keeps a scale past `far_scale`; a line's only past a millionfold either way.
+bool scales_past_start(double scale, double grown = far_scale) {
+    return std::abs(scale) > grown || std::abs(scale) * lost_start_factor < 1;
 }
 
 // The similarity about the origin that takes `from` to `to`: the same motion of the point as any other that
@@ -166,7 +167,7 @@ void internal_line::refresh_from_host() {
     const item_ref line = item();
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
-    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
+    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0), lost_start_factor)) return;
     if (const std::optional<transform> kept =
             scaled_line_motion(*this, start, start_direction, point_, unit_direction_))
         record(record_slot::solved) = *kept;
