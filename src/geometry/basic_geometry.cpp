@@ -16,8 +16,14 @@ bool asking_host(const internal_geometry& g) { return current_context->ask_host_
 
 bool has_owner(const internal_geometry& g) { return g.is_application_item() || g.is_extension_item(); }
 
-bool scales_past_start(double scale) {
-    return std::abs(scale) > lost_start_factor || std::abs(scale) * lost_start_factor < 1;
+// A step back by a translation from more than this many times as far as the start can lose the start's
+// digits, and the next re-evaluation, which may scale back from the start by as much, brings any loss of more
+// than this many units of the start's last place out at the far place.
+constexpr double far_scale = 4, start_rounding = 4;
+
+// A point's or a circle's record keeps a scale past `far_scale`; a line's only past a millionfold either way.
+bool scales_past_start(double scale, double grown = far_scale) {
+    return std::abs(scale) > grown || std::abs(scale) * lost_start_factor < 1;
 }
 
 // The similarity about the origin that takes `from` to `to`: the same motion of the point as any other that
@@ -33,21 +39,42 @@ std::optional<transform> similarity_taking(vec2 from, vec2 to) {
     return t;
 }
 
+// The solved record kept in place of a translation, and the step back that the pass began with, if it went on
+// from the one before.
+struct kept_motion {
+    transform record;
+    const transform* step_back = nullptr;
+};
+
 // Once the host has taken the solved motion, which took `start` to `now` and scaled past the start on the
 // way: the solved record, from which the next evaluation steps back, as a scale where the translation that it
-// holds could not step back to the start; nothing where it can.
-std::optional<transform> scaled_motion(const internal_geometry& g, vec2 start, vec2 now) {
-    if (start == now) return std::nullopt;
+// holds could not step back to where the pass began to that place's own rounding; nothing where it can. A
+// pass that went on from the last began where the step back took the start, and its record leads on from
+// there.
+std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now) {
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
-    const double size = std::max(std::abs(start.x), std::abs(start.y));
-    const double reach = std::max(std::abs(now.x), std::abs(now.y));
     const std::optional<transform> back = inverse(solved);
-    if (!back || length(back->apply_point(now) - start) <= lost_start_factor * res_epsilon * size)
-        return std::nullopt;
-    if (length(solved.apply_point(start) - now) > lost_start_factor * res_epsilon * reach)
-        return std::nullopt;
-    return similarity_taking(start, now);
+    if (!back) return std::nullopt;
+    const double reach = std::max(std::abs(now.x), std::abs(now.y));
+    const auto leads_on = [&](vec2 from) {
+        return length(solved.apply_point(from) - now) <= lost_start_factor * res_epsilon * reach;
+    };
+    const transform& step_back = g.record(record_slot::previous);
+    kept_motion kept;
+    vec2 from = start;
+    if (!leads_on(from)) {
+        from = step_back.apply_point(start);
+        if (step_back.is_identity(precision::rounding) || !leads_on(from)) return std::nullopt;
+        kept.step_back = &step_back;
+    }
+    if (from == now) return std::nullopt;
+    const double size = std::max(std::abs(from.x), std::abs(from.y));
+    if (length(back->apply_point(now) - from) <= start_rounding * res_epsilon * size) return std::nullopt;
+    const std::optional<transform> similarity = similarity_taking(from, now);
+    if (!similarity) return std::nullopt;
+    kept.record = *similarity;
+    return kept;
 }
 
 // The same for a line that the solved motion took from the line through `start` along `start_direction` to
@@ -85,16 +112,15 @@ vec2 internal_point::point_point(coords where) const {
     return asking_host(*this) ? internal_geometry::point_point(where) : map_point(point_, where);
 }
 
-// The host's value replaces the start, which the solved record alone still leads from; it keeps a scale where
-// a translation would lose the start's digits.
-// The host's value replaces the start, which the solved record alone still leads from; it keeps a scale where
-// a translation would lose the start's digits.
+// The host's value replaces the start, which the solved record (after the step back, where the pass went on
+// from the last) still leads from; it keeps a scale where a translation would lose the digits of where the
+// pass began.
 void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
     if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
-    if (const std::optional<transform> kept = scaled_motion(*this, start, point_))
-        record(record_slot::solved) = *kept;
+    if (const std::optional<kept_motion> kept = scaled_motion(*this, start, point_))
+        record(record_slot::solved) = kept->record;
 }
 
 void internal_point::note_absorbed_scale(double scale, bool whole) {
@@ -141,7 +167,7 @@ void internal_line::refresh_from_host() {
     const item_ref line = item();
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
-    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
+    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0), lost_start_factor)) return;
     if (const std::optional<transform> kept =
             scaled_line_motion(*this, start, start_direction, point_, unit_direction_))
         record(record_slot::solved) = *kept;
@@ -171,10 +197,15 @@ void internal_circle::refresh_from_host() {
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
     if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
-    std::optional<transform> kept = scaled_motion(*this, start, centre_);
+    std::optional<kept_motion> kept = scaled_motion(*this, start, centre_);
     if (!kept) return;
-    kept->offset0 = radius_ - kept->scale * start_radius; // the radius scales with the record
-    record(record_slot::solved) = *kept;
+    // The radius scales with the record, from the radius that the pass began with.
+    const transform* step = kept->step_back;
+    const double from_radius = !step                  ? start_radius
+                               : step->scale_is_one() ? start_radius + step->offset0
+                                                      : step->scale * start_radius + step->offset0;
+    kept->record.offset0 = radius_ - kept->record.scale * from_radius;
+    record(record_slot::solved) = kept->record;
 }
 
 void internal_circle::note_absorbed_scale(double scale, bool whole) {

@@ -34,9 +34,8 @@ struct item_ref;
 struct parametric_extension;
 
 // A step back by a translation keeps the digits of where the geometry went, and loses those of the start
-// below them. Where its solved motion scaled by more than this either way, and the loss passes this factor
-// of the start's own rounding, the next re-evaluation, which may scale back from the start, would bring the
-// loss out.
+// below them. The records that step back over a scale are told by this factor: a shrink by more than it, and
+// a loss or a miss of more than it times the rounding of the place in question.
 constexpr double lost_start_factor = 0x1p20;
 
 // What a geometry leaves unchanged: decides how two placements of it are compared.

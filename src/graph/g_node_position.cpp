@@ -19,8 +19,35 @@ void g_node::set_mode_value(mode_result value) {
 }
 void g_node::lower_mode_value(mode_result value) { set_mode_value(std::min(current_mode_word(), value)); }
 
+namespace {
+
+// A point that stands in for a fixed point of a scalable set, and that the last pass left on it to the
+// resolution, starts the next pass on it. Stepping back by the inverse of the motions that took it there
+// would start it off by their rounding, which the set, scaling about it in the next pass, magnifies.
+void start_on_fixed_original(const g_node& node) {
+    const position_mode mode = current_position_mode();
+    const bool steps_back = mode == position_mode::incremental ||
+                            (mode == position_mode::solved && current_position_settings->re_evaluating);
+    if (!steps_back) return;
+    const g_node& original = node.original_node();
+    if (&original == &node || !original.is_fixed_geometry() || !node.is_point() || !original.is_point())
+        return;
+    const g_node* set = node.parent_set() ? node.parent_set() : original.parent_set();
+    if (!set || !set->is_a(node_class::scalable_set)) return;
+    transform& step_back = node.geometry().record(record_slot::previous);
+    const vec2 at = original.geometry().point_point(coords::base);
+    if (step_back.is_identity(precision::rounding) || distance(step_back.apply_point(at), at) >= res_linear())
+        return;
+    step_back = {};
+}
+
+} // namespace
+
 void g_node::reset_mode_word_and_geometry(bool keep_first) {
-    if (!is_parameter_like()) geometry_->settle_mode_records(keep_first);
+    if (!is_parameter_like()) {
+        geometry_->settle_mode_records(keep_first);
+        start_on_fixed_original(*this);
+    }
     reset_mode_word();
 }
 
