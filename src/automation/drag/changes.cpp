@@ -12,6 +12,7 @@
 #include "partition/evaluate.h"
 #include "partition/node_passes.h"
 #include "partition/solve_passes.h"
+#include "resolution/proxy/split_marker.h"
 
 namespace rkn {
 
@@ -132,13 +133,24 @@ void note_affected_nodes(partition& part) {
         all_affected || part.solve_ok ? changed_values::resolved : changed_values::resolved_with_failures;
 }
 
+namespace {
+
+// A marker carries its piece onto where its sources are. When the pass moves a source that the trial found
+// to follow from nothing that changed, the marker must carry the piece again, or the piece stays behind.
+bool left_behind_by_its_sources(g_node& node) {
+    auto* marker = node_cast<split_marker>(&node);
+    return marker && marker->left_behind();
+}
+
+} // namespace
+
 bool partition_solve_changed_nodes(partition& part) {
     part.solve_ok = true;
     if (part.resolved_list.empty()) return true;
     traversal_mark solved;
     const scoped_value published(part.solved_mark, &solved);
     for (g_node& node : part.resolved_list) {
-        if (!node.flags.changed && !node.flags.solve_again) {
+        if (!node.flags.changed && !node.flags.solve_again && !left_behind_by_its_sources(node)) {
             node.notify_constraints();
             node.demote_resolved();
         } else if (abort_requested()) {

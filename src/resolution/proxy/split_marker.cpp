@@ -115,13 +115,21 @@ single_split_marker::single_split_marker(g_node& copy, node_list& list, bool kee
                                          relation_d_node* between_copies)
     : split_marker(list, keep_direction, between_copies), copy_(copy) {}
 
-bool single_split_marker::bound_transform(const solve_request& request, transform* out) {
-    g_node& source = *copy_.proxied_node();
+transform single_split_marker::motion_onto_source() const {
+    const g_node& source = *copy_.proxied_node();
     transform motion;
     transform_between_g(motion, copy_.geometry(), source.geometry(), nullptr, nullptr, !keeps_direction);
     if (copy_.is_line() && source.original_node().is_line() &&
         (copy_.is_parallel_proxy() || source.is_parallel_proxy()))
         turn_in_place(copy_.geometry(), motion);
+    return motion;
+}
+
+bool single_split_marker::left_behind() { return !motion_onto_source().is_identity(precision::rounding); }
+
+bool single_split_marker::bound_transform(const solve_request& request, transform* out) {
+    g_node& source = *copy_.proxied_node();
+    const transform motion = motion_onto_source();
     if (out) *out = motion;
     if (!motion.is_identity(precision::rounding)) {
         keyed_walk_visitor mover(motion, keeps_direction, nullptr, !request.move,
@@ -234,20 +242,31 @@ g_node* pair_split_marker::proxied_at(int i) const {
     return node && (i == 0 ? first_is_copy_ : second_is_copy_) ? node->proxied_node() : node;
 }
 
+bool pair_split_marker::motion_onto_sources(transform& motion) {
+    const g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
+                 &b_source = *proxied_at(1);
+    if (transform_between_g(motion, a.geometry(), a_source.geometry(), &b.geometry(), &b_source.geometry(),
+                            !keeps_direction))
+        return true;
+    const scalable_set_g_node* growing =
+        first_is_copy_ && second_is_copy_ && !keeps_direction ? may_grow_onto(a, b) : nullptr;
+    if (!growing) return false;
+    const std::optional<transform> grown = grown_onto(*growing, a, a_source, b, b_source);
+    if (grown) motion = *grown;
+    return grown.has_value();
+}
+
+bool pair_split_marker::left_behind() {
+    transform motion;
+    return motion_onto_sources(motion) && !motion.is_identity(precision::rounding);
+}
+
 bool pair_split_marker::bound_transform(const solve_request& request, transform* out) {
     g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
            &b_source = *proxied_at(1);
     const g_node* shared = !first_is_copy_ ? &a : !second_is_copy_ ? &b : nullptr;
     transform motion;
-    bool found = transform_between_g(motion, a.geometry(), a_source.geometry(), &b.geometry(),
-                                     &b_source.geometry(), !keeps_direction);
-    const scalable_set_g_node* growing =
-        first_is_copy_ && second_is_copy_ && !keeps_direction && !found ? may_grow_onto(a, b) : nullptr;
-    if (growing) {
-        const std::optional<transform> grown = grown_onto(*growing, a, a_source, b, b_source);
-        found = grown.has_value();
-        if (grown) motion = *grown;
-    }
+    const bool found = motion_onto_sources(motion);
     if (out) *out = motion;
     if (found && !motion.is_identity(precision::rounding)) {
         keyed_walk_visitor mover(motion, keeps_direction, shared, !request.move,

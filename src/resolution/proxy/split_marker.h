@@ -22,6 +22,10 @@ public:
 
     // Moves the piece and says whether the copies have landed. `motion` receives the move.
     virtual bool bound_transform(const solve_request& request, transform* motion = nullptr) = 0;
+    // Whether a source has moved off its copy since the marker last carried the piece onto it. A pass that
+    // solves again only what it found to follow from a change must then carry the piece once more, or the
+    // piece stays where the source no longer is.
+    virtual bool left_behind() = 0;
     // Whether the split has helped. If so, and `revisit` is given, the nodes at the split go there.
     virtual bool keeps_split(node_list* revisit = nullptr) = 0;
     virtual split_verdict split_state() { return split_verdict::undecided; }
@@ -50,6 +54,7 @@ public:
     g_node* bound_node_at(int i) const override { return i == 0 ? &copy_ : nullptr; }
     g_node* proxied_at(int i) const override { return i == 0 ? copy_.proxied_node() : nullptr; }
     bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
+    bool left_behind() override;
     bool keeps_split(node_list* revisit = nullptr) override;
     void merge_split() override;
 
@@ -61,6 +66,7 @@ public:
     void spread_status(node_status code) override;
 
 private:
+    transform motion_onto_source() const;
     g_node& copy_;
 };
 
@@ -75,6 +81,7 @@ public:
     g_node* bound_node_at(int i) const override;
     g_node* proxied_at(int i) const override;
     bool bound_transform(const solve_request& request, transform* motion = nullptr) override;
+    bool left_behind() override;
     bool keeps_split(node_list* revisit = nullptr) override;
     split_verdict split_state() override;
     void merge_split() override;
@@ -88,6 +95,8 @@ public:
     void spread_status(node_status code) override;
 
 private:
+    // Composes into `motion` what carries the copies onto their sources; false when nothing does.
+    bool motion_onto_sources(transform& motion);
     node_stack ends_of_both_sides() const;
     g_node& first_;
     g_node& second_;
