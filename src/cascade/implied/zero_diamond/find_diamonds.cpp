@@ -46,6 +46,13 @@ struct line_contacts {
 // Whether the contacts may close a diamond at all. The two lines of a diamond, or the clusters that stand for
 // them, each meet two contacts; where fewer than two lines do, the graph below has no cycle of four.
 bool may_close_a_diamond(const std::vector<line_contact>& joins) {
+    // The contacts of each line come together: two lines that meet two each answer at once.
+    int lines_with_two_in_a_row = 0;
+    for (std::size_t i = 1; i < joins.size(); ++i)
+        if (joins[i].line == joins[i - 1].line && (i < 2 || joins[i - 2].line != joins[i].line) &&
+            ++lines_with_two_in_a_row == 2)
+            return true;
+    // Otherwise lines of one cluster may share its contacts.
     struct line_count {
         int cluster;
         int contacts;
