@@ -183,7 +183,7 @@ void partition_erase_g(partition& p, g_node& node) {
     if (is_isolated_node(node) && !node.resolving_node && node.sub_nodes().empty() && !is_drag(p.kind)) {
         for (component_transform_record& record : p.move_records)
             if (record.contains(node)) delete &record;
-        if (p.level_queue) p.level_queue->clear();
+        p.level_queue.clear();
         p.balance_accounting = false;
     } else {
         p.forget_evaluation_and_requests();

@@ -20,7 +20,6 @@
 #include "resolution/profile/profile_node.h"
 
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 namespace rkn {
@@ -125,7 +124,7 @@ void reset_nodes(partition& p, bool keep_data, transforms state) {
         front.list_revision == p.unknown_list.standing_revision() && geometry_kind_epoch == kinds_after_walk;
     p.unknown_fixed_front = still ? front : fixed_front{};
 
-    p.level_queue = std::make_unique<ordered_queue<level_entry, level_order>>();
+    p.level_queue.clear();
     p.resolution_counter = 1;
     p.bias_refreshed = false;
     if (extent_now)

@@ -128,7 +128,7 @@ void partition::clear_status_data() {
 }
 
 void partition::drop_internal_nodes() {
-    level_queue.reset();
+    level_queue.clear();
     node_stack.clear();
     internal_constraint_list.unlink_members();
     internal_radius_list.unlink_members();

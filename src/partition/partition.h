@@ -198,7 +198,7 @@ public:
     int set_pruned_count = 0; // pairs of constraints that the resolution of sets has pruned
 
     // The resolution loop.
-    std::unique_ptr<ordered_queue<level_entry, level_order>> level_queue;
+    ordered_queue<level_entry, level_order> level_queue;
     int resolution_counter = 1;
 
     // The solve passes.

@@ -158,15 +158,14 @@ bool resolution_loop::resolve_all(node_list& list) {
 
 // An entry whose node has left `level_1_list` since it was queued is stale, and is passed over.
 bool resolution_loop::resolve_best_candidate() {
-    if (!p_.level_queue) p_.level_queue = std::make_unique<ordered_queue<level_entry, level_order>>();
     for (g_node& node : pending_) {
         // Its key reads the node's ring and constraints, as a classification does.
         fetch_nodes_after(pending_, node);
-        p_.level_queue->push(make_level_entry(p_, node));
+        p_.level_queue.push(make_level_entry(p_, node));
         node.move_to(p_.level_1_list);
     }
-    while (!p_.level_queue->empty()) {
-        g_node& node = *p_.level_queue->pop().node;
+    while (!p_.level_queue.empty()) {
+        g_node& node = *p_.level_queue.pop().node;
         if (!p_.level_1_list.holds(node)) continue;
         resolve(node);
         if (p_.level_1_list.holds(node)) node.move_to(p_.unknown_list);
@@ -207,7 +206,7 @@ bool resolution_loop::resolve_profile_node() {
 
 bool resolution_loop::cut_or_solve_the_rest() {
     forget_classification(); // what follows may move geometry without changing the graph
-    p_.level_queue->clear();
+    p_.level_queue.clear();
     node_list& rest = p_.unresolved_list;
     if (rest.empty() ||
         std::any_of(rest.begin(), rest.end(), [](g_node& node) { return node.is(geometry_kind::chain); }))

@@ -345,7 +345,7 @@ void pool_splitter::settle_shared_copies() {
         if (shared.runs.size() < 2) continue;
         g_node& copy = *shared.copy;
         partition& target = *copy.owner_partition();
-        if (target.level_queue) target.level_queue->clear();
+        target.level_queue.clear();
         target.balance_accounting = false;
         target.listed.clear();
         target.change_kind = pending_change::unknown;

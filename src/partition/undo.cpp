@@ -160,7 +160,8 @@ void host_reads::expect_partition(const partition& p) {
 }
 
 void host_reads::end_partition(const partition& p) {
-    partition_ends_.push_back({alone_.size(), others_.size(), node_list_revisions(p)});
+    partition_ends_.push_back(
+        {alone_.size(), static_cast<std::size_t>(others_.size()), node_list_revisions(p)});
 }
 
 void host_reads::read_partition([[maybe_unused]] const partition& p, std::size_t index,
@@ -170,6 +171,10 @@ void host_reads::read_partition([[maybe_unused]] const partition& p, std::size_t
     const std::size_t first_other = index == 0 ? 0 : partition_ends_[index - 1].others;
     const partition_end& end = partition_ends_[index];
     std::size_t other = first_other;
+    const auto other_note = [&](std::size_t i) -> const propagation& { return others_[static_cast<int>(i)]; };
+    const auto propagate_other = [&](std::size_t i) {
+        propagate_once(*other_note(i).original, other_note(i).shared, refreshed);
+    };
     // Each read writes the whole of its geometry, which lies apart from the one before, from the host's item,
     // which lies apart from both: the item is fetched once the geometry that points to it is in.
     constexpr std::size_t geometry_ahead = 8, item_ahead = 4;
@@ -179,12 +184,10 @@ void host_reads::read_partition([[maybe_unused]] const partition& p, std::size_t
         if (alone + item_ahead < end.alone)
             if (const void* item = alone_[alone + item_ahead]->application_pointer())
                 fetch_lines(item, host_item_lines * cache_line);
-        for (; other < end.others && others_[other].before == alone; ++other)
-            propagate_once(*others_[other].original, others_[other].shared, refreshed);
+        for (; other < end.others && other_note(other).before == alone; ++other) propagate_other(other);
         read_from_host(*alone_[alone]);
     }
-    for (; other < end.others; ++other)
-        propagate_once(*others_[other].original, others_[other].shared, refreshed);
+    for (; other < end.others; ++other) propagate_other(other);
 }
 
 void partition_sync_geometry(partition& p, node_set& refreshed, bool forget_inversion_answers) {

@@ -3,6 +3,7 @@
 // Takes an evaluation back, answers how far it moved a geometry, and reads the host's values again before the
 // next.
 
+#include "foundation/small_vector.h"
 #include "foundation/transform.h"
 #include "graph/g_node_update.h"
 #include "partition/evaluation_state.h"
@@ -84,7 +85,8 @@ private:
     void note_propagation(g_node& node);
 
     std::vector<internal_geometry*> alone_; // of the shapes that `propagates_alone`, read in place
-    std::vector<propagation> others_;
+    // Few nodes of a small model propagate, and their notes then stay inside.
+    small_vector<propagation, 8> others_;
     std::vector<partition_end> partition_ends_;
 };
 

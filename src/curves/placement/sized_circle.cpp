@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -94,12 +95,16 @@ private:
     std::array<std::optional<edge_record>, 3> storage_;
 };
 
-// A circle that cannot be placed may fit when turned inside out, where the host allows that.
+// A circle that cannot be placed may fit when turned inside out, where the host allows that. The first round
+// takes the records that the caller has sorted already; the circle's edges are sorted again once it is
+// turned.
 template <class Construct>
-readiness place_either_way_out(g_node& circle, std::initializer_list<half_edge*> edges,
-                               configuration_image* image, transform& motion, Construct construct) {
+readiness place_either_way_out(circle_records& sorted, g_node& circle,
+                               std::initializer_list<half_edge*> edges, configuration_image* image,
+                               transform& motion, Construct construct) {
     for (int round = 0; round < 2; ++round) {
-        circle_records records(circle, edges, image);
+        std::optional<circle_records> turned;
+        circle_records& records = round == 0 ? sorted : turned.emplace(circle, edges, image);
         transform step;
         if (!records.prepare_placement()) break;
         const readiness built = construct(records, step);
@@ -246,16 +251,18 @@ readiness replace_circle_by_two(g_node& node, half_edge& a, half_edge& b, int co
                                 transform& motion, configuration_image* image) {
     if (is_midpoint_edge(a) || is_midpoint_edge(b))
         return replace_midpoint_circle(node, a, b, code, follow_motion, motion);
-    if (keeps_radius(circle_records(node, {&a, &b}, image)))
-        return replace_geometry_two(a, b, code, {follow_motion}, motion, image);
+    circle_records sorted(node, {&a, &b}, image);
+    if (keeps_radius(sorted)) return replace_geometry_two(a, b, code, {follow_motion}, motion, image);
 
-    return place_either_way_out(node, {&a, &b}, image, motion, [&](circle_records& records, transform& step) {
-        edge_record &first = *records.all[0], &second = *records.all[1];
-        if (follow_motion) follow_known_geometry(first, second, step);
-        if (records.centres.empty()) return construct_by_two_rims(first, second, code, step);
-        if (!is_placed(move_centre(*records.centres[0], step))) return not_placed;
-        return fit_radius(records.rims[0]->on(node.geometry()), step);
-    });
+    return place_either_way_out(sorted, node, {&a, &b}, image, motion,
+                                [&](circle_records& records, transform& step) {
+                                    edge_record &first = *records.all[0], &second = *records.all[1];
+                                    if (follow_motion) follow_known_geometry(first, second, step);
+                                    if (records.centres.empty())
+                                        return construct_by_two_rims(first, second, code, step);
+                                    if (!is_placed(move_centre(*records.centres[0], step))) return not_placed;
+                                    return fit_radius(records.rims[0]->on(node.geometry()), step);
+                                });
 }
 
 configuration_result configuration_of_three_geometries(g_node& node, half_edge& a, half_edge& b, half_edge& c,
@@ -292,11 +299,11 @@ readiness replace_geometry_three(g_node& node, half_edge& a, half_edge& b, half_
         return replace_held_contact(node, find_held_contact(a, b, c), code, motion);
     if (is_midpoint_edge(a) || is_midpoint_edge(b) || is_midpoint_edge(c))
         return replace_midpoint_circle(node, a, b, c, code, follow_motion, motion);
-    if (const circle_records records(node, {&a, &b, &c}, image);
-        records.curves > 0 && !(is_one_curve_and_two_points(records) && records.centres.empty()))
+    circle_records sorted(node, {&a, &b, &c}, image);
+    if (sorted.curves > 0 && !(is_one_curve_and_two_points(sorted) && sorted.centres.empty()))
         return replace_three_numerically(node, {&a, &b, &c}, follow_motion);
 
-    return place_either_way_out(node, {&a, &b, &c}, image, motion,
+    return place_either_way_out(sorted, node, {&a, &b, &c}, image, motion,
                                 [&](circle_records& records, transform& step) {
                                     return construct_by_three(records, code, follow_motion, step);
                                 });

@@ -403,6 +403,9 @@ TEST(ZeroDiamond, JoinsTheLinesOrThePoints) {
              "; lines k n j h i; parallel k m; symmetric l n k; points z w f; on z j n; distance m j 5; "
              "on f l h; parallel h k; on w i n; distance h i 3",
          points},
+        {"lines made one that hold a point each", diamonds,
+         "points p q; line k 0 0 1 0; line l 0 0 1 0; line m 0 0 1.732 1; on k l; on p k m; on q l; *on q m",
+         "add same k m; add parallel k m; prune on k p; prune on l q"},
         {"one intersection of two circles", diamonds,
          "circle c 0 0 5; circle d 8 0 5; point p 4 3; *point q 4 2.9 ~ point q 4 -3; on p c d; on q c d",
          "add same p q; prune on c .; prune on d ."},

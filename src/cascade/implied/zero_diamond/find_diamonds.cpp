@@ -4,6 +4,7 @@
 #include "cascade/match/match.h"
 #include "foundation/prefetch.h"
 #include "foundation/short_stable_sort.h"
+#include "foundation/small_vector.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/implied_constraints.h"
 #include "partition/partition.h"
@@ -42,14 +43,41 @@ struct line_contacts {
     }
 };
 
+// Whether the contacts may close a diamond at all. The two lines of a diamond, or the clusters that stand for
+// them, each meet two contacts; where fewer than two lines do, the graph below has no cycle of four.
+bool may_close_a_diamond(const std::vector<line_contact>& joins) {
+    // The contacts of each line come together: two lines that meet two each answer at once.
+    int lines_with_two_in_a_row = 0;
+    for (std::size_t i = 1; i < joins.size(); ++i)
+        if (joins[i].line == joins[i - 1].line && (i < 2 || joins[i - 2].line != joins[i].line) &&
+            ++lines_with_two_in_a_row == 2)
+            return true;
+    // Otherwise lines of one cluster may share its contacts.
+    struct line_count {
+        int cluster;
+        int contacts;
+    };
+    small_vector<line_count, 16> lines;
+    int lines_with_two = 0;
+    for (const line_contact& join : joins) {
+        const int cluster = join.line->cluster_id();
+        const auto same = [&](const line_count& line) { return line.cluster == cluster; };
+        if (const auto found = std::find_if(lines.begin(), lines.end(), same); found == lines.end())
+            lines.push_back({cluster, 1});
+        else if (++found->contacts == 2 && ++lines_with_two == 2)
+            return true;
+    }
+    return false;
+}
+
 // The clusters of lines and of the points (or circles) on them, as a graph in which to look for cycles of
 // four. Taking the vertices by falling degree, and leaving out those already taken, keeps the search near
 // linear however many points a line has or lines a point.
 class incidence_graph {
 public:
     explicit incidence_graph(std::vector<line_contact> joins) {
-        // Without a contact the graph has no vertex, and nothing is built for it.
-        if (joins.empty()) return;
+        // Where no diamond can close, the graph has no vertex, and nothing is built for it.
+        if (!may_close_a_diamond(joins)) return;
         by_cluster_.assign(static_cast<std::size_t>(current_partition().identity_cluster_count) + 1,
                            no_vertex);
         for (line_contact& join : joins) join.from = vertex(*join.line), join.to = vertex(join.contact);
