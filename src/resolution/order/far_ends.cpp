@@ -280,11 +280,13 @@ public:
         walk(placed_a, placed_b, -1);
     }
 
-    // A group, and a walk that reached few nodes, answer by the node's address and do not read the node,
-    // which a question about a half-edge's far end would otherwise fetch from far away.
+    // A group, and a walk that keeps to its start's cluster and reached few nodes, answer by the node's
+    // address; any other walk by its mark, which is one read where a scan of the walk would be many.
     bool contains(const g_node& node) const {
         if (group_) return group_->contains(node);
-        // The walk keeps exactly the nodes that it marked and that count.
+        // The walk keeps exactly the nodes that it marked and that count; every node that it marked counts
+        // unless it keeps to the start's own cluster, and the mark is then the answer.
+        if (!own_cluster_only_) return reached_.is_set(node);
         if (walked_.size() <= rigid_group::scanned_size) return walked_.contains(const_cast<g_node*>(&node));
         return reached_.is_set(node) && counts(node);
     }
