@@ -434,11 +434,13 @@ private:
 
 } // namespace
 
-far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis, link_search search)
+far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis, link_search search,
+                           links_wanted wanted)
     : first(a.far_node()), second(b.far_node()) {
     const rigid_surroundings around_first(first, a.node(), b.node()),
         around_second(second, a.node(), b.node());
     both_anchored = around_first.anchored() && around_second.anchored();
+    if (wanted == links_wanted::for_distance && anchoring_keeps_distance()) return;
 
     // A link shows from either side. A lone second far end with fewer constraints than the first is the
     // cheaper side to start from; `links_to` may still search from the other.
@@ -465,6 +467,10 @@ bool far_end_link::keeps_distance() const {
     if (first.is_held_geometry() && second.is_held_geometry()) return true;
     if (const d_node* link = given_link())
         if (!circle_radius_open(link->first()) && !circle_radius_open(link->second())) return true;
+    return anchoring_keeps_distance();
+}
+
+bool far_end_link::anchoring_keeps_distance() const {
     return both_anchored && !circle_radius_open(first) && !circle_radius_open(second);
 }
 
