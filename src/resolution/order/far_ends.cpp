@@ -193,7 +193,7 @@ public:
         bool operator==(const key&) const = default;
     };
     // Fewer constraints than this cost less to pass again than to keep.
-    static constexpr int edges_worth_keeping = 32;
+    static constexpr int edges_worth_keeping = 16;
 
     // The nodes that a walk kept for the question reached, in the order reached; empty when none is kept now.
     // The caller still checks that the walk did not reach the nodes being placed (see `stepped_round_none`).
