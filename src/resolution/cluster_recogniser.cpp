@@ -178,7 +178,11 @@ void keep_answer(bool collected, cluster_relation relation, std::span<g_node* co
 //
 // An answer that holds in any order is kept for the other members of a large cluster. The running
 // comparison cannot give up in any order where no member has more given values than freedoms.
-bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes) {
+//
+// `barred` is set when the walk gave up at the start, on a constraint that bars every cluster: no walk from
+// the start collects one then, under any relation.
+bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set& mark, node_stack& nodes,
+                             bool& barred) {
     known_clusters& known = clusters_known();
     const bool lines_only = relation == parallel_lines;
     int freedoms = 0, given_values = 0, equations = 0, to_other_kinds = 0;
@@ -190,7 +194,10 @@ bool collect_within_freedoms(g_node& start, cluster_relation relation, node_set&
         int own_given_values = 0;
         for (const half_edge& edge : node.attached_edges()) {
             d_node& constraint = edge.constraint();
-            if (bars_cluster(constraint)) return false;
+            if (bars_cluster(constraint)) {
+                barred = &node == &start;
+                return false;
+            }
             if (lines_only && too_many_to_other_kinds(to_other_kinds, edge)) return false;
             if (d_pair_relation_test(constraint, relation)) continue;
             equations += leaving_equations(constraint);
@@ -253,7 +260,7 @@ public:
     // asked for.
     bool collect(g_node& start) {
         known_ = clusters_known().collected(start, relation_);
-        if (!known_) return collect_within_freedoms(start, relation_, mark_, nodes_);
+        if (!known_) return collect_within_freedoms(start, relation_, mark_, nodes_, barred_);
         mark_.set(start);
         nodes_.push(&start);
         walk_.emplace(start.attached_edges());
@@ -261,6 +268,8 @@ public:
     }
 
     int size() const { return known_ ? known_.size() : nodes_.size(); }
+    // The walk gave up at the start, on a constraint that bars any cluster.
+    bool barred() const { return barred_; }
 
     bool holds(const g_node& node) const {
         if (known_) return known_.holds(node);
@@ -322,6 +331,7 @@ private:
     node_set mark_;
     node_stack nodes_;
     int next_ = 0;
+    bool barred_ = false;
     std::optional<edge_walk> walk_; // while the members of a known cluster are being walked
 };
 
@@ -362,13 +372,15 @@ struct cluster_search {
     // The cluster was the node by itself, and was counted. A point alone is counted alike under every
     // relation: no circle is sized, so what joins it to itself does not matter.
     bool counted_alone = false;
+    // A constraint of the node bars any cluster, so no relation gives one.
+    bool barred = false;
 };
 
 // The node by which the cluster is resolved: the first that a constraint leaves from, so that asking that
 // node gives the same answer again. A circle whose radius is open can take a third equation.
 cluster_search rigid_cluster_of(g_node& node, cluster_relation relation, edge_stack& leaving) {
     collected_cluster cluster(relation);
-    if (!cluster.collect(node)) return {};
+    if (!cluster.collect(node)) return {nullptr, false, cluster.barred()};
     const bool alone = cluster.size() == 1;
 
     bool may_size_circle = relation == concentric || (relation == identical && node.is_circle());
@@ -501,6 +513,7 @@ bool cluster_candidate(g_node& node, g_node** representative, edge_stack& edges)
         if (point_refused_alone && joins_to_nothing(node, relation)) continue;
         const cluster_search search = rigid_cluster_of(node, relation, edges);
         g_node* found = search.representative;
+        if (search.barred) return false;
         point_refused_alone = point_refused_alone || (!found && search.counted_alone && node.is_point());
         if (!found || !can_place_cluster(node, *found, relation, edges)) continue;
         if ((found != &node && !representative) || has_shared_variable_or_unknown(edges)) return false;

@@ -2,6 +2,7 @@
 
 #include "core/engine_core.h"
 #include "graph/class_numbering.h"
+#include "graph/implied_constraints.h"
 #include "partition/partition.h"
 #include "resolution/cluster_recogniser.h"
 #include "resolution/known_clusters.h"
@@ -191,6 +192,24 @@ TEST(RigidCluster, EachTwinOfAHubFindsWhatItsOwnWalkFinds) {
             }
         });
     }
+}
+
+// A dependence bars any cluster that holds its end, under every relation; a node that it does not reach under
+// one relation may still be a cluster under that one.
+TEST(RigidCluster, ADependenceBarsEveryClusterOfItsEndAndNoOther) {
+    host h("circle c 0 0 2 \n point p 0 0 \n point q 3 0 \n point r 5 5 \n fix r \n concentric k c p \n"
+           "distance cr c r 4 \n");
+    g_node &circle = *h.g("c"), &p = *h.g("p");
+    const call_scope scope(core_of(circle));
+    within_owner_of(circle, [&](partition& part) {
+        make_internal_d_node(p, *h.g("q"), d_type::simple_dependence, part.internal_constraint_list);
+        number_list_classes(*circle.list(), false);
+        EXPECT_FALSE(answer_of(p).found);
+        const cluster_answer found = answer_of(circle);
+        EXPECT_TRUE(found.found);
+        EXPECT_EQ(found.representative, &circle);
+        EXPECT_EQ(circle.reason, cluster_relation::identical);
+    });
 }
 
 // The extension judges whether a geometry of the host's stands on a curve of its own at a parameter.

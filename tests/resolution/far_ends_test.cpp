@@ -54,6 +54,26 @@ TEST(FarEnds, AnswerALargeGroupAsAWalkFromTheFarEndWouldAndFollowEdits) {
     EXPECT_FALSE(link_from("onP", "pq").both_anchored);
 }
 
+TEST(FarEnds, SeekLinksForADistanceOnlyWhereTheAnchoringDoesNotKeepIt) {
+    host h(ladder());
+    const call_scope scope(core_of(*h.g("P")));
+    const auto for_distance = [&] {
+        return far_end_link(h.d("onP")->first_edge(), h.d("pq")->first_edge(), nullptr,
+                            link_search::fewer_constraints, links_wanted::for_distance);
+    };
+
+    // Q alone is anchored: the links decide, and are those that a search for all of them finds.
+    const far_end_link loose = for_distance();
+    ASSERT_EQ(loose.links.size(), 2);
+    EXPECT_EQ(loose.given_link(), h.d("far"));
+
+    h.g("l" + std::to_string(lines - 1))->set_fixity(fixed_state::fixed);
+    const far_end_link anchored = for_distance();
+    EXPECT_TRUE(anchored.links.empty());
+    EXPECT_TRUE(anchored.keeps_distance());
+    EXPECT_EQ(far_end_link(h.d("onP")->first_edge(), h.d("pq")->first_edge()).links.size(), 2);
+}
+
 // Groups of coincident points, each too large to be walked at every ask: A, B and D of 12 points, C of 20.
 // B and D are each held by a fixed point at their rim. A is linked once to B, once to C and once to D's rim;
 // B and C are linked to nothing but A. Free points are placed from two of the groups each, and one from A

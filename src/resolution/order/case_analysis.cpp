@@ -254,7 +254,11 @@ private:
     resolution_level of_two_distances(half_edge& a, half_edge& b) {
         // Held far ends keep their distance; what links them matters then only to a point on both.
         if (!far_ends_held(a, b) || lies_on_both(node_, a, b)) {
-            const far_end_link link(a, b);
+            // The links tell a point of tangency; otherwise they matter only where the anchoring of the far
+            // ends does not keep their distance.
+            const far_end_link link(a, b, nullptr, link_search::fewer_constraints,
+                                    lies_on_both(node_, a, b) ? links_wanted::all
+                                                              : links_wanted::for_distance);
             if (is_point_of_tangency(node_, a, b, link)) return waiting;
             if (!link.keeps_distance()) return by_arrangement(a, b, !link.links.empty());
         }

@@ -193,7 +193,7 @@ public:
         bool operator==(const key&) const = default;
     };
     // Fewer constraints than this cost less to pass again than to keep.
-    static constexpr int edges_worth_keeping = 32;
+    static constexpr int edges_worth_keeping = 16;
 
     // The nodes that a walk kept for the question reached, in the order reached; empty when none is kept now.
     // The caller still checks that the walk did not reach the nodes being placed (see `stepped_round_none`).
@@ -280,11 +280,13 @@ public:
         walk(placed_a, placed_b, -1);
     }
 
-    // A group, and a walk that reached few nodes, answer by the node's address and do not read the node,
-    // which a question about a half-edge's far end would otherwise fetch from far away.
+    // A group, and a walk that keeps to its start's cluster and reached few nodes, answer by the node's
+    // address; any other walk by its mark, which is one read where a scan of the walk would be many.
     bool contains(const g_node& node) const {
         if (group_) return group_->contains(node);
-        // The walk keeps exactly the nodes that it marked and that count.
+        // The walk keeps exactly the nodes that it marked and that count; every node that it marked counts
+        // unless it keeps to the start's own cluster, and the mark is then the answer.
+        if (!own_cluster_only_) return reached_.is_set(node);
         if (walked_.size() <= rigid_group::scanned_size) return walked_.contains(const_cast<g_node*>(&node));
         return reached_.is_set(node) && counts(node);
     }
@@ -432,11 +434,13 @@ private:
 
 } // namespace
 
-far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis, link_search search)
+far_end_link::far_end_link(const half_edge& a, const half_edge& b, g_node* axis, link_search search,
+                           links_wanted wanted)
     : first(a.far_node()), second(b.far_node()) {
     const rigid_surroundings around_first(first, a.node(), b.node()),
         around_second(second, a.node(), b.node());
     both_anchored = around_first.anchored() && around_second.anchored();
+    if (wanted == links_wanted::for_distance && anchoring_keeps_distance()) return;
 
     // A link shows from either side. A lone second far end with fewer constraints than the first is the
     // cheaper side to start from; `links_to` may still search from the other.
@@ -463,6 +467,10 @@ bool far_end_link::keeps_distance() const {
     if (first.is_held_geometry() && second.is_held_geometry()) return true;
     if (const d_node* link = given_link())
         if (!circle_radius_open(link->first()) && !circle_radius_open(link->second())) return true;
+    return anchoring_keeps_distance();
+}
+
+bool far_end_link::anchoring_keeps_distance() const {
     return both_anchored && !circle_radius_open(first) && !circle_radius_open(second);
 }
 

@@ -12,15 +12,23 @@ namespace rkn {
 // whatever the other side holds, and finds the same links.
 enum class link_search { fewer_constraints, walked_side };
 
+// What the links are wanted for. Where they are wanted only to say whether the far ends keep their distance,
+// far ends that keep it by being anchored need no search, and `links` is then left empty.
+enum class links_wanted { all, for_distance };
+
 struct far_end_link {
     // With an axis, the link sought is between one far end and the mirror image of the other.
     far_end_link(const half_edge& a, const half_edge& b, g_node* axis = nullptr,
-                 link_search search = link_search::fewer_constraints);
+                 link_search search = link_search::fewer_constraints,
+                 links_wanted wanted = links_wanted::all);
 
     // The first linking constraint whose value is given.
     d_node* given_link() const;
     // That link, or being held, keeps the far ends at one distance whatever else happens.
     bool keeps_distance() const;
+
+    // Each far end is anchored, and neither is a circle whose radius is free.
+    bool anchoring_keeps_distance() const;
 
     g_node& first;
     g_node& second;

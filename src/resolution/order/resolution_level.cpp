@@ -109,7 +109,10 @@ private:
 
         const bool incidences = first.is(d_type::coincident) && second.is(d_type::coincident);
         if (measures_distance(first) && measures_distance(second)) {
-            const far_end_link link(a, b, &axis_);
+            // A point on both looks for a tangent among the links.
+            const far_end_link link(a, b, &axis_, link_search::fewer_constraints,
+                                    node_.is_point() && incidences ? links_wanted::all
+                                                                   : links_wanted::for_distance);
             if (node_.is_point()) {
                 if (incidences && link.given_link() && link.given_link()->is(d_type::tangent)) return waiting;
                 if (to_lines && may_cross_obliquely(source(a), source(b))) return by_key;
