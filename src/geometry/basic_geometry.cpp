@@ -5,7 +5,9 @@
 #include "host/routed_calls.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -106,6 +108,10 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     return t;
 }
 
+// Whether `rotate_vector` of the transform gives the bits that the identity's does: those of a turn by
+// nothing, whose sine is a positive zero. The scale and translation play no part in it.
+bool turns_nothing(const transform& t) { return t.cos == 1.0 && std::bit_cast<std::uint64_t>(t.sin) == 0; }
+
 } // namespace
 
 vec2 internal_point::point_point(coords where) const {
@@ -144,8 +150,11 @@ vec2 internal_line::line_point(coords where) const {
 
 vec2 internal_line::line_direction(coords where) const {
     if (asking_host(*this)) return internal_geometry::line_direction(where);
-    return is_mapped(where) && is_finite(unit_direction_) ? renormalised(map_vector(unit_direction_))
-                                                          : unit_direction_;
+    if (!is_mapped(where) || !is_finite(unit_direction_)) return unit_direction_;
+    const transform* turn = vector_map();
+    if (!turn) return renormalised(map_vector(unit_direction_));
+    if (turns_nothing(*turn)) return unturned_direction_;
+    return renormalised(turn->rotate_vector(unit_direction_));
 }
 
 pose internal_line::transformed_value(record_slot slot) const {
@@ -155,6 +164,7 @@ pose internal_line::transformed_value(record_slot slot) const {
 void internal_line::set_line_direction(vec2 direction) {
     direction_ = direction;
     unit_direction_ = is_finite(direction) ? unit(direction) : direction;
+    unturned_direction_ = renormalised(transform{}.rotate_vector(unit_direction_));
 }
 
 void internal_line::copy_value_from(const internal_geometry& other) {

@@ -63,6 +63,9 @@ private:
     vec2 point_{};
     vec2 direction_{1.0, 0.0}; // as given
     vec2 unit_direction_{1.0, 0.0};
+    // The unit direction as a turn by nothing maps it, which differs from it at most in its last digits and
+    // the signs of zeros; kept, as most lines are read under a record that has not turned them.
+    vec2 unturned_direction_{1.0, 0.0};
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the line
 };
 

@@ -240,6 +240,15 @@ public:
         if (mode == composed_mode_) return composed_motion_.value.rotate_vector(base);
         return map_vector_composed(base, mode);
     }
+    // The transform by which `map_vector` turns a vector in the current mode, where one is kept to be read in
+    // place; null in the original mode, and in a mode that composes its transform for each read.
+    const transform* vector_map() const {
+        const position_mode mode = current_position_mode();
+        if (mode == position_mode::original) return nullptr;
+        if (mode < position_mode::incremental) return &record(slot_of(mode));
+        if (mode == composed_mode_) return &composed_motion_.value;
+        return is_incremental(mode) ? &compose_motion(mode) : nullptr;
+    }
     // The generic point as a copy of this geometry reads it once `motion` has been composed after the copy's
     // mode record: the same bits, with no copy made.
     vec2 generic_point_after(const transform& motion) const;

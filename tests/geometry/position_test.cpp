@@ -7,6 +7,7 @@
 #include "support/near.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -300,6 +301,37 @@ TEST(PositionModes, ALineReadsAlikeAfterTwoMotionsWithoutMovedCopies) {
             EXPECT_EQ(reading.line_direction(), second.line_direction()) << "mode " << mode;
         }
     }
+}
+
+// A record that turns by nothing, a negative zero sine apart, leaves a line's direction to be read as turning
+// it would read it, down to the signs of its zeros; as does a direction given anew.
+TEST(PositionModes, ALineUnturnedByItsRecordsReadsTheBitsThatTurningItGives) {
+    const auto same_bits = [](vec2 a, vec2 b) {
+        return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+               std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
+    };
+    const vec2 directions[] = {{-0.0, 3.0}, {-5.0, -0.0}, {0.6, 0.8}, {1e-3, -7.0}};
+    const transform records[] = {{}, {.sin = -0.0}, {.tx = 2.5}, transform::rotation(0.3)};
+    for (const transform& solved : records)
+        for (const transform& previous : records) {
+            internal_line line({0.5, 0.5}, {1, 0});
+            line.line_direction(); // kept for the first direction, which the next replaces
+            for (vec2 direction : directions) {
+                line.set_line_direction(direction);
+                if (solved.sin != 0.0 || std::signbit(solved.sin) || solved.tx != 0.0)
+                    line.record(record_slot::solved) = solved;
+                if (previous.sin != 0.0 || std::signbit(previous.sin) || previous.tx != 0.0)
+                    line.record(record_slot::previous) = previous;
+                const vec2 unit = line.line_direction(coords::base);
+                for (int mode = 0; mode < 8; ++mode) {
+                    const position_mode_scope scope(static_cast<position_mode>(mode));
+                    const vec2 expected =
+                        mode == 0 ? unit : renormalised(line.mode_transform().rotate_vector(unit));
+                    EXPECT_TRUE(same_bits(line.line_direction(), expected))
+                        << "mode " << mode << " direction " << direction.x << ", " << direction.y;
+                }
+            }
+        }
 }
 
 TEST(ChangeCode, NamesWhatDiffersFromTheTrialPosition) {

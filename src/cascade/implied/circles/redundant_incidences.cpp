@@ -186,12 +186,14 @@ void centre_line_contact(g_node& circle, centre_lines& centres) {
 
 void prune_around_circle(g_node& circle, centre_lines& centres, bool any_tangent) {
     if (any_tangent) circumscribed_parallelogram_diagonal(circle);
+    // The points on the circle are some of its incidences: with fewer than four of those it has neither two
+    // chords to compare nor the corners of a polygon.
     if (incidences(circle).size() >= 4) {
         const circle_chords chords(circle);
         parallel_chords(circle, chords);
         symmetric_parallel_chords(circle, chords);
+        inscribed_regular_polygon(circle);
     }
-    inscribed_regular_polygon(circle);
     if (any_tangent) centre_line_contact(circle, centres);
 }
 

@@ -115,12 +115,12 @@ void parallel_centre_lines(g_node& line, rule_context& rule) {
 // The incidences, seen from the points, of the circle's points with the given tangents.
 link_list contacts_on(g_node& circle, const link_list& tangents) {
     link_list contacts;
+    // Without a tangent there is no contact to find, and the points need not be listed.
+    if (tangents.empty()) return contacts;
     const link_list points = points_on(circle);
     // The first tangent walks the ring of every point; asked for now, the points' first reads overlap.
-    if (!tangents.empty()) {
-        for (link point : points) node_fetch::node_itself(point.to);
-        for (link point : points) node_fetch::first_edge(point.to);
-    }
+    for (link point : points) node_fetch::node_itself(point.to);
+    for (link point : points) node_fetch::first_edge(point.to);
     std::vector<links_from> incidences_of_points;
     incidences_of_points.reserve(points.size());
     for (link point : points) incidences_of_points.emplace_back(point, d_type::coincident);
