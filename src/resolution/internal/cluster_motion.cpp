@@ -53,10 +53,12 @@ bool tied_to_fixed_twin(const g_node& point) {
     return false;
 }
 
-// A member that a split has taken out of its set, while nothing places it, belongs with the set once the
-// split has carried the set onto it: the set does not follow it again, and a cluster that reaches it by a tie
-// of its own would carry it off alone, away from the rest of the set.
-bool left_behind_by_its_set(const g_node& node) {
+// A member that a split has taken out of its set, and that nothing places yet, is rejoined by the set once
+// the split has carried the set onto it (its copy in the set is marked carried). It then stays with the set:
+// the set does not follow it again, and a cluster that reached it by a tie of its own would carry it off
+// alone, away from the rest of the set. A member not yet rejoined moves with the cluster, and the set follows
+// it later.
+bool rejoined_by_its_set(const g_node& node) {
     if (!node.is(node_status::unresolved) || !node.has_sub_nodes()) return false;
     return std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(),
                        [](const g_node* proxy) { return proxy->parent_set() && proxy->proxy_flag(); });
@@ -65,7 +67,7 @@ bool left_behind_by_its_set(const g_node& node) {
 // A node that is held or still to be solved stays, and the walk does not go on through it.
 bool stays(const g_node& node) {
     return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
-           left_behind_by_its_set(node);
+           rejoined_by_its_set(node);
 }
 
 // A copy that a split has not yet carried onto its source is not where the source is: moving one says
