@@ -230,6 +230,39 @@ TEST(Assembly, CircleAndItsCopyHaveOneRadiusAndNoRowForTheirLink) {
     }
 }
 
+// A node and its copy in one sub-problem are one record, the later merged into the earlier, and follow it
+// wherever the sharing puts it; a merged node that is fixed, or lies in a set, stands for itself and stays
+// where it is.
+TEST(Assembly, MergedNodeFollowsItsCopyUnlessItIsFixedOrInASet) {
+    struct case_ {
+        const char* sketch;
+        bool follows;
+    };
+    for (const case_& given :
+         {case_{"point p 1 2 \n point q 5 5", true}, case_{"point p 1 2 \n point q 5 5 \n set s p q", false},
+          case_{"point p 1 2 \n fix p", false}}) {
+        host h(given.sketch);
+        g_node& node = *h.g("p");
+        partition& part = *node.owner_partition();
+        const call_scope call(core_of(part));
+        const partition_scope entered(part);
+        g_node& copy = make_proxy_node(node, part.unknown_list);
+        subproblem sub(&copy, gather_scope::component);
+        sub.add_member(copy);
+        sub.add_member(node);
+        sub.setup_members();
+        merge_duplicate_members(sub);
+        ASSERT_EQ(node.member->merged_into, copy.member) << given.sketch;
+        copy.geometry().translate_mode_transform({3, -1});
+        const vec2 before = node.geometry().point_point();
+        copy_merged_geometry(sub);
+        const vec2 expected = given.follows ? copy.geometry().point_point() : before;
+        EXPECT_NEAR(node.geometry().point_point().x, expected.x, 1e-12) << given.sketch;
+        EXPECT_NEAR(node.geometry().point_point().y, expected.y, 1e-12) << given.sketch;
+        subproblem_reset_members(sub);
+    }
+}
+
 // A set without items turns about where it was told to, not about the mean of nothing.
 TEST(Assembly, EmptySetKeepsItsReferencePoint) {
     host h("set s \n point p 1 2 \n evaluate");

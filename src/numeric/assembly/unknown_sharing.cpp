@@ -476,9 +476,11 @@ void merge_twin_points(subproblem& sub) {
 }
 
 void copy_merged_geometry(subproblem& sub) {
-    for (const member_record& member : sub.members)
-        if (member.merged_into)
-            move_g_onto_g(member.node->geometry(), member.merged_into->node->geometry(), true);
+    for (const member_record& member : sub.members) {
+        if (!member.merged_into) continue;
+        g_node& stand_in = member_node_of(*member.node);
+        if (&stand_in != member.node) move_g_onto_g(member.node->geometry(), stand_in.geometry(), true);
+    }
 }
 
 void release_merged_copies(subproblem& sub) {

@@ -13,6 +13,8 @@ namespace rkn {
 
 // Members that stand for one original node become one; so do relations that are then stated twice.
 void merge_duplicate_members(subproblem& sub);
+// Puts each merged member where the node that stands for it now lies; one that is fixed or frozen, or lies in
+// a set, stands for itself and stays where it is.
 void copy_merged_geometry(subproblem& sub);
 // Once the freedoms are numbered, a copy has taken its unknowns and stands for itself again: its own record
 // answers for it, and whatever is said of it, its status first, is said of it alone. Twin points stay one.
