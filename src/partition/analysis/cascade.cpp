@@ -181,7 +181,11 @@ private:
                  },
              .without_constraints = true},
             // From here to the end of the round classes change only with the constraints that rules state.
-            {.prepares = [](cascade& c) { c.self_images_.emplace(); }},
+            // The symmetry rules ask the question again and again; the others seldom ask it twice.
+            {.prepares =
+                 [](cascade& c) {
+                     if (c.p_.counts.symmetries > 0) c.self_images_.emplace();
+                 }},
 
             // Identities.
             {.may_change = [](cascade& c) { return identify_equidistant_lines(c.nodes_, c.implied_); }},
