@@ -2,9 +2,13 @@
 
 #include "cascade/match/match.h"
 #include "graph/edge_walk.h"
+#include "graph/graph_revision.h"
 #include "graph/walks/relation_regions.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
 
 namespace rkn {
 namespace {
@@ -74,6 +78,90 @@ node_stack lines_on_side(g_node& line, line_side side) {
     return lines;
 }
 
+self_image answer_about(g_node& node, node_ref axis, detached_edges detached) {
+    if (!may_be_self_symmetric(node, axis)) return {};
+    const link on_axis = coincident_with_cluster(node, axis, detached);
+    return {static_cast<bool>(on_axis), on_axis.constraint};
+}
+
+[[maybe_unused]] bool same_answer(const self_image& a, const self_image& b) {
+    return a.holds == b.holds && a.support == b.support;
+}
+
+// The answers of `self_symmetric_about` while a memo scope is open, in an open-addressed table whose slots
+// are current when they carry the table's stamp. A new stamp empties the table at once.
+class self_image_table {
+public:
+    struct slot {
+        g_node* node = nullptr;
+        g_node* axis = nullptr;
+        detached_edges detached = detached_edges::ignored;
+        std::uint64_t stamp = 0;
+        self_image answer;
+    };
+
+    void open() {
+        if (depth_++ == 0) forget();
+    }
+    void close() { --depth_; }
+
+    // The slot of the question: answered where `answered` says so, else to be answered at once, before the
+    // graph changes. None while no scope is open.
+    slot* find(g_node& node, g_node* axis, detached_edges detached, bool& answered) {
+        if (depth_ == 0) return nullptr;
+        if (revision_ != graph_revision) forget();
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        for (std::size_t i = first_slot(node, axis, detached);; i = (i + 1) & mask()) {
+            slot& s = slots_[i];
+            if (s.stamp != stamp_) {
+                answered = false;
+                ++used_;
+                s = {&node, axis, detached, stamp_, {}};
+                return &s;
+            }
+            if (s.node == &node && s.axis == axis && s.detached == detached) {
+                answered = true;
+                return &s;
+            }
+        }
+    }
+
+private:
+    std::size_t mask() const { return slots_.size() - 1; }
+
+    std::size_t first_slot(const g_node& node, const g_node* axis, detached_edges detached) const {
+        const auto key = reinterpret_cast<std::uintptr_t>(&node) * 31 +
+                         reinterpret_cast<std::uintptr_t>(axis) + static_cast<std::uintptr_t>(detached);
+        return (key * 0x9E3779B97F4A7C15ull >> 20) & mask();
+    }
+
+    void forget() {
+        ++stamp_;
+        used_ = 0;
+        revision_ = graph_revision;
+        if (slots_.empty()) slots_.resize(64);
+    }
+
+    void grow() {
+        std::vector<slot> filled(slots_.size() * 2);
+        filled.swap(slots_);
+        for (const slot& entry : filled) {
+            if (entry.stamp != stamp_) continue;
+            std::size_t i = first_slot(*entry.node, entry.axis, entry.detached);
+            while (slots_[i].stamp == stamp_) i = (i + 1) & mask();
+            slots_[i] = entry;
+        }
+    }
+
+    std::vector<slot> slots_;
+    std::uint64_t stamp_ = 0;
+    std::uint64_t revision_ = 0;
+    std::size_t used_ = 0;
+    int depth_ = 0;
+};
+
+self_image_table kept_answers;
+
 } // namespace
 
 g_node* image_across(const link& member) { return member ? structure_partner_of_end(*member.edge) : nullptr; }
@@ -97,10 +185,18 @@ link coincident_with_cluster(node_ref node, node_ref other, detached_edges detac
 self_image self_symmetric_about(node_ref node, node_ref axis, detached_edges detached) {
     if (!node) return {};
     if (node->is_line()) return {perpendicular(node, axis) || identical(node, axis)};
-    if (!may_be_self_symmetric(*node, axis)) return {};
-    const link on_axis = coincident_with_cluster(node, axis, detached);
-    return {static_cast<bool>(on_axis), on_axis.constraint};
+    bool answered = false;
+    self_image_table::slot* kept = kept_answers.find(*node, axis.get(), detached, answered);
+    if (!kept) return answer_about(*node, axis, detached);
+    if (answered) {
+        assert(same_answer(kept->answer, answer_about(*node, axis, detached)));
+        return kept->answer;
+    }
+    return kept->answer = answer_about(*node, axis, detached);
 }
+
+self_image_memo::self_image_memo() { kept_answers.open(); }
+self_image_memo::~self_image_memo() { kept_answers.close(); }
 
 self_image self_images::about(node_ref axis) {
     if (!node_) return {};

@@ -33,6 +33,17 @@ struct self_image {
 self_image self_symmetric_about(node_ref node, node_ref axis,
                                 detached_edges detached = detached_edges::included);
 
+// While one lives, `self_symmetric_about` keeps its answers for points and curves until the graph changes.
+// For a pass in which identity and direction classes change only together with a constraint made or
+// taken out, as they do while rules state what they find. Scopes may nest.
+class self_image_memo {
+public:
+    self_image_memo();
+    ~self_image_memo();
+    self_image_memo(const self_image_memo&) = delete;
+    self_image_memo& operator=(const self_image_memo&) = delete;
+};
+
 // `self_symmetric_about(node, axis, detached)` for many an axis, from one walk of what shares the node's
 // location, taken at the first question that needs it. Stale once the graph changes or identity clusters
 // are numbered again.

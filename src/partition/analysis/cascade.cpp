@@ -6,6 +6,7 @@
 #include "cascade/equality/rigid_links.h"
 #include "cascade/equality/steps.h"
 #include "cascade/implied/rules.h"
+#include "cascade/match/mirror_queries.h"
 #include "cascade/pattern/pattern_steps.h"
 #include "cascade/symmetry/symmetry_steps.h"
 #include "graph/class_numbering.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace rkn {
@@ -98,7 +100,7 @@ public:
 
         // Each round that changes anything merges two classes or adds a constraint between them.
         const int most_rounds = 100 + 4 * (nodes_.size() + given_.size());
-        while (++round_ <= most_rounds && !abort_requested() && imply_round()) apply_listed_transforms(p_);
+        while (++round_ <= most_rounds && !abort_requested() && closed_round()) apply_listed_transforms(p_);
         apply_listed_transforms(p_);
         if (abort_requested()) return false;
         if (direction_and_location_classes_ == 0) return true;
@@ -122,6 +124,12 @@ private:
         direction_and_location_classes_ = totals.next_id - 1;
         p_.class_count = direction_and_location_classes_ + totals.perpendicular_classes;
         p_.radius_class_count = totals.next_radius_id - 1;
+    }
+
+    bool closed_round() {
+        const bool again = imply_round();
+        self_images_.reset();
+        return again;
     }
 
     // One round of the first phase; true when it must be run again. The order decides which of two
@@ -172,6 +180,12 @@ private:
                      return false;
                  },
              .without_constraints = true},
+            // From here to the end of the round classes change only with the constraints that rules state.
+            // The symmetry rules ask the question again and again; the others seldom ask it twice.
+            {.prepares =
+                 [](cascade& c) {
+                     if (c.p_.counts.symmetries > 0) c.self_images_.emplace();
+                 }},
 
             // Identities.
             {.may_change = [](cascade& c) { return identify_equidistant_lines(c.nodes_, c.implied_); }},
@@ -514,6 +528,8 @@ private:
     int round_ = 0;
     int direction_and_location_classes_ = 0;
     bool aligned_ = false;
+    // The answers to whether a geometry is its own mirror image, kept within a round while nothing changes.
+    std::optional<self_image_memo> self_images_;
     bool implications_added_ = false;
     bool cycles_updated_ = false;
 };

@@ -40,5 +40,27 @@ TEST(SelfImages, AreWhatAWalkForEachAxisFinds) {
     EXPECT_GT(held, 10);
 }
 
+// Answers kept while a memo is open hold only until the graph changes: once p leaves l, the memo says so at
+// once where detached edges are ignored, and still finds the pruned incidence where they are taken.
+TEST(SelfImageMemo, KeepsAnswersUntilTheGraphChanges) {
+    figure fig("points p q; lines l m; on p l; on q m");
+    const self_image_memo memo;
+    const link on_l = link_between(fig["p"], d_type::coincident, fig["l"]);
+    for (int asked = 0; asked < 2; ++asked) {
+        const self_image about_l = self_symmetric_about(&fig["p"], &fig["l"], detached_edges::ignored);
+        EXPECT_TRUE(about_l.holds);
+        EXPECT_EQ(about_l.support, on_l.constraint);
+        EXPECT_FALSE(self_symmetric_about(&fig["p"], &fig["m"], detached_edges::ignored));
+    }
+    ASSERT_TRUE(prune(on_l));
+    EXPECT_FALSE(self_symmetric_about(&fig["p"], &fig["l"], detached_edges::ignored));
+    EXPECT_TRUE(self_symmetric_about(&fig["p"], &fig["l"], detached_edges::included));
+    {
+        const self_image_memo inner;
+        EXPECT_TRUE(self_symmetric_about(&fig["q"], &fig["m"], detached_edges::ignored));
+    }
+    EXPECT_FALSE(self_symmetric_about(&fig["p"], &fig["l"], detached_edges::ignored));
+}
+
 } // namespace
 } // namespace rkn::test
