@@ -150,6 +150,29 @@ TEST(ShortStableSort, GivesTheLibrarysStableOrder) {
     }
 }
 
+// So must the short partition, which also asks of each item once and in order, as the library does: the
+// rules it serves may remember what they were asked.
+TEST(ShortStablePartition, GivesTheLibrarysStableOrderAskingOfEachItemInTurn) {
+    std::mt19937 random(11);
+    for (const int count : {0, 1, 2, 5, 32, 33, 70}) {
+        std::vector<std::pair<int, int>> items; // key, first place
+        for (int i = 0; i < count; ++i) items.emplace_back(static_cast<int>(random() % 3), i);
+        std::vector<std::pair<int, int>> expected = items;
+        std::vector<int> asked, asked_by_library;
+        const auto keeps = [](std::vector<int>& record) {
+            return [&record](const std::pair<int, int>& item) {
+                record.push_back(item.second);
+                return item.first == 0;
+            };
+        };
+        const auto split = std::stable_partition(expected.begin(), expected.end(), keeps(asked_by_library));
+        const auto short_split = short_stable_partition(items.begin(), items.end(), keeps(asked));
+        EXPECT_EQ(items, expected) << count << " items";
+        EXPECT_EQ(short_split - items.begin(), split - expected.begin()) << count << " items";
+        EXPECT_EQ(asked, asked_by_library) << count << " items";
+    }
+}
+
 // Plain entries are kept inside the queue while they are few, others in a vector: both must come out in the
 // same order, ties included, also once the plain ones have outgrown their room.
 TEST(OrderedQueue, TakesPlainAndOtherEntriesOutInTheSameOrder) {

@@ -246,7 +246,7 @@ std::vector<diamond> find_diamonds(node_list& nodes) {
         for (const diamond& tangent : incidence_graph(std::move(contacts.tangent)).diamonds())
             found.push_back(tangent);
     std::reverse(found.begin(), found.end());
-    std::stable_partition(found.begin(), found.end(), [](const diamond& d) {
+    short_stable_partition(found.begin(), found.end(), [](const diamond& d) {
         return prove_points_distinct({d.l(), d.m(), d.p(), d.q()}).has_value();
     });
     return found;
