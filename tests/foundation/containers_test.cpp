@@ -4,11 +4,13 @@
 #include "foundation/pointer_set.h"
 #include "foundation/ring_sort.h"
 #include "foundation/short_stable_sort.h"
+#include "foundation/small_deque.h"
 #include "foundation/traversal_mark.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <random>
 #include <set>
@@ -171,6 +173,33 @@ TEST(ShortStablePartition, GivesTheLibrarysStableOrderAskingOfEachItemInTurn) {
         EXPECT_EQ(short_split - items.begin(), split - expected.begin()) << count << " items";
         EXPECT_EQ(asked, asked_by_library) << count << " items";
     }
+}
+
+// Items added at both ends and taken from the front come out as from a library deque, also once the ring has
+// wrapped round and outgrown its room in place, and grown again.
+TEST(SmallDeque, TakesItemsOutAsALibraryDequeWould) {
+    std::mt19937 random(5);
+    small_deque<int, 4> small;
+    std::deque<int> library;
+    for (int i = 0; i < 400; ++i) {
+        // Growing while the first half runs, shrinking after.
+        const unsigned choice = random() % (i < 200 ? 3 : 5);
+        if (choice >= 2 && !library.empty()) {
+            ASSERT_FALSE(small.empty());
+            ASSERT_EQ(small.pop_front(), library.front()) << "step " << i;
+            library.pop_front();
+        } else if (choice == 1) {
+            small.push_front(i), library.push_front(i);
+        } else {
+            small.push_back(i), library.push_back(i);
+        }
+        ASSERT_EQ(small.size(), static_cast<int>(library.size()));
+    }
+    while (!library.empty()) {
+        ASSERT_EQ(small.pop_front(), library.front());
+        library.pop_front();
+    }
+    EXPECT_TRUE(small.empty());
 }
 
 // Plain entries are kept inside the queue while they are few, others in a vector: both must come out in the
