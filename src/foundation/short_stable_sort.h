@@ -1,6 +1,6 @@
-// A stable sort that allocates nothing for a short range. The library's stable sort asks for a buffer of half
-// the range at every call, however short the range; the walks that sort a handful of items many times over
-// pay more for that than for the sort.
+// A stable sort and a stable partition that allocate nothing for a short range. The library's stable sort and
+// partition ask for a buffer at every call, however short the range; the walks that order a handful of items
+// many times over pay more for that than for the ordering.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +27,25 @@ void short_stable_sort(Iterator first, Iterator last, Before before) {
         }
         *place = std::move(item);
     }
+}
+
+// Moves the items that `keeps` accepts before the others, each part keeping its order, and gives the first of
+// the others. `keeps` is asked once of each item, in order, as `std::stable_partition` asks it.
+template <class Iterator, class Keeps>
+Iterator short_stable_partition(Iterator first, Iterator last, Keeps keeps) {
+    constexpr std::ptrdiff_t short_range = 32;
+    if (std::distance(first, last) > short_range) return std::stable_partition(first, last, keeps);
+    // The items kept before the first that is not stay where they are.
+    while (first != last && keeps(*first)) ++first;
+    if (first == last) return first;
+    Iterator kept_end = first;
+    for (Iterator next = std::next(first); next != last; ++next)
+        if (keeps(*next)) {
+            auto item = std::move(*next);
+            std::move_backward(kept_end, next, std::next(next));
+            *kept_end++ = std::move(item);
+        }
+    return kept_end;
 }
 
 } // namespace rkn

@@ -4,11 +4,13 @@
 #include "foundation/pointer_set.h"
 #include "foundation/ring_sort.h"
 #include "foundation/short_stable_sort.h"
+#include "foundation/small_deque.h"
 #include "foundation/traversal_mark.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <random>
 #include <set>
@@ -148,6 +150,56 @@ TEST(ShortStableSort, GivesTheLibrarysStableOrder) {
         short_stable_sort(items.begin(), items.end(), by_key);
         EXPECT_EQ(items, expected) << count << " items";
     }
+}
+
+// So must the short partition, which also asks of each item once and in order, as the library does: the
+// rules it serves may remember what they were asked.
+TEST(ShortStablePartition, GivesTheLibrarysStableOrderAskingOfEachItemInTurn) {
+    std::mt19937 random(11);
+    for (const int count : {0, 1, 2, 5, 32, 33, 70}) {
+        std::vector<std::pair<int, int>> items; // key, first place
+        for (int i = 0; i < count; ++i) items.emplace_back(static_cast<int>(random() % 3), i);
+        std::vector<std::pair<int, int>> expected = items;
+        std::vector<int> asked, asked_by_library;
+        const auto keeps = [](std::vector<int>& record) {
+            return [&record](const std::pair<int, int>& item) {
+                record.push_back(item.second);
+                return item.first == 0;
+            };
+        };
+        const auto split = std::stable_partition(expected.begin(), expected.end(), keeps(asked_by_library));
+        const auto short_split = short_stable_partition(items.begin(), items.end(), keeps(asked));
+        EXPECT_EQ(items, expected) << count << " items";
+        EXPECT_EQ(short_split - items.begin(), split - expected.begin()) << count << " items";
+        EXPECT_EQ(asked, asked_by_library) << count << " items";
+    }
+}
+
+// Items added at both ends and taken from the front come out as from a library deque, also once the ring has
+// wrapped round and outgrown its room in place, and grown again.
+TEST(SmallDeque, TakesItemsOutAsALibraryDequeWould) {
+    std::mt19937 random(5);
+    small_deque<int, 4> small;
+    std::deque<int> library;
+    for (int i = 0; i < 400; ++i) {
+        // Growing while the first half runs, shrinking after.
+        const unsigned choice = random() % (i < 200 ? 3 : 5);
+        if (choice >= 2 && !library.empty()) {
+            ASSERT_FALSE(small.empty());
+            ASSERT_EQ(small.pop_front(), library.front()) << "step " << i;
+            library.pop_front();
+        } else if (choice == 1) {
+            small.push_front(i), library.push_front(i);
+        } else {
+            small.push_back(i), library.push_back(i);
+        }
+        ASSERT_EQ(small.size(), static_cast<int>(library.size()));
+    }
+    while (!library.empty()) {
+        ASSERT_EQ(small.pop_front(), library.front());
+        library.pop_front();
+    }
+    EXPECT_TRUE(small.empty());
 }
 
 // Plain entries are kept inside the queue while they are few, others in a vector: both must come out in the

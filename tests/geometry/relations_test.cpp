@@ -85,6 +85,31 @@ TEST(DistancePositions, StayOnTheRimsOfConcentricCirclesAndOnTheFarSideWhenStart
     EXPECT_TRUE(lies_at(b.point(), {3, 0}));
 }
 
+// Started at the nearest points, the search leaves a circle and a line that misses its centre where they
+// are; one through the centre (within the resolution) still has its ends searched for. Either way, in either
+// order, the positions are those of the search to the bit.
+TEST(DistancePositions, FromTheNearestPointsAreThoseOfTheSearchStartedThere) {
+    const internal_circle circle({0.3, 0.7}, 2.1);
+    const internal_line lines[] = {internal_line({-5, 4.4}, unit(vec2{1, 0.2})),
+                                   internal_line({-5, 0.7 + res_linear() / 2}, {1, 0})};
+    for (const internal_line& line : lines) {
+        for (const bool circle_first : {true, false}) {
+            const internal_geometry& a = circle_first ? static_cast<const internal_geometry&>(circle) : line;
+            const internal_geometry& b = circle_first ? static_cast<const internal_geometry&>(line) : circle;
+            position_record searched_a(a), searched_b(b), from_a(a), from_b(b);
+            const point_pair nearest = g_nearest_points(a, b);
+            searched_a.set_point(nearest.first);
+            searched_b.set_point(nearest.second);
+            ASSERT_TRUE(g_distance_positions_near({a, searched_a}, {b, searched_b}));
+            ASSERT_TRUE(g_distance_positions_from_nearest({a, from_a}, {b, from_b}));
+            EXPECT_EQ(from_a.point().x, searched_a.point().x);
+            EXPECT_EQ(from_a.point().y, searched_a.point().y);
+            EXPECT_EQ(from_b.point().x, searched_b.point().x);
+            EXPECT_EQ(from_b.point().y, searched_b.point().y);
+        }
+    }
+}
+
 TEST(Coincidence, IsNeverClaimedWithoutAMeasurement) {
     const bare_host host;
     const bare_curve curve(wave());

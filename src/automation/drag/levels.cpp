@@ -1,9 +1,8 @@
 // A node's drag level is the number of constraints between it and the nearest dragged node. A minimum-move
 // solve places low levels first, so that a change spreads outwards and stops as soon as it can.
-#include <deque>
-
 #include "curves/measure/relation_values.h"
 #include "foundation/scoped_value.h"
+#include "foundation/small_deque.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/parameters/p_node.h"
@@ -53,14 +52,15 @@ private:
     void run() {
         const scoped_value published(running_, this);
         while (!offers_.empty() && !abort_requested()) {
-            const offer next = offers_.front();
-            offers_.pop_front();
+            const offer next = offers_.pop_front();
             next.node->set_drag_level(next.level, next.origin);
         }
     }
 
     static inline level_spread* running_ = nullptr;
-    std::deque<offer> offers_;
+    // An offer of the same level goes to the front, one of a level up to the back. A spread seldom holds
+    // more than a few at once.
+    small_deque<offer> offers_;
     std::vector<g_node*> dragged_;
 };
 

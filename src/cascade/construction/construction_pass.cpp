@@ -87,9 +87,9 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
 void take_back_moves(partition& part, const construction_run& run) {
     // A node's geometry lies apart from it, so each node is fetched some steps before its turn, and then its
     // geometry.
-    constexpr std::size_t ahead = node_fetch::stage_distance;
-    const std::vector<g_node*> nodes = nodes_and_members_of(part.unknown_list);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
+    constexpr int ahead = node_fetch::stage_distance;
+    const node_snapshot nodes = nodes_and_members_of(part.unknown_list);
+    for (int i = 0; i < nodes.size(); ++i) {
         if (i + 2 * ahead < nodes.size()) node_fetch::node_itself(nodes[i + 2 * ahead]);
         if (i + ahead < nodes.size() && !nodes[i + ahead]->is_parameter_like())
             fetch_lines(&nodes[i + ahead]->geometry());

@@ -216,10 +216,9 @@ knowledge::gained_nodes knowledge::propagate_all_aspects(g_node& node) {
 }
 
 void knowledge::seed(node_list& nodes, sources taken) {
-    std::vector<g_node*> found = nodes_and_members_of(nodes);
-    std::erase_if(found, [&](g_node* node) {
-        return taken == sources::fixed && !is_anchor(node) && !is_anchor(set_of(node));
-    });
+    node_snapshot found;
+    for (g_node* node : nodes_and_members_of(nodes))
+        if (taken != sources::fixed || is_anchor(node) || is_anchor(set_of(node))) found.push_back(node);
     for (known aspect : {known::all, known::position, known::direction, known::radius, known::major_radius,
                          known::minor_radius}) {
         visited_nodes reached;

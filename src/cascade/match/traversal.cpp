@@ -44,14 +44,16 @@ node_snapshot nodes_of(node_list& list, kinds wanted) {
 }
 
 // A list without sets has no members to put in place, and its kind index answers.
-std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted) {
-    std::vector<g_node*> found;
+node_snapshot nodes_and_members_of(node_list& list, kinds wanted) {
+    node_snapshot found;
     if (!any_node_of(wanted)) return found;
     // Where no set lives at all, the list holds none either, and it is not read for one.
     constexpr kinds any_set = kinds::rigid_set | kinds::scalable_set;
-    if (!any_node_of(any_set) || nodes_of(list, any_set).empty())
-        return list.members_of_kinds(static_cast<kind_mask>(wanted));
-    found.reserve(static_cast<std::size_t>(list.size())); // the members come on top
+    if (!any_node_of(any_set) || nodes_of(list, any_set).empty()) {
+        list.append_members_of_kinds(static_cast<kind_mask>(wanted), found);
+        return found;
+    }
+    found.reserve(list.size()); // the members come on top
     for (g_node& node : list.deep())
         if (is_a(node, wanted)) found.push_back(&node);
     return found;

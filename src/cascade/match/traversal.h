@@ -26,7 +26,7 @@ constexpr int node_snapshot_room = 64;
 using node_snapshot = small_vector<g_node*, node_snapshot_room>;
 node_snapshot nodes_of(node_list& list, kinds wanted = kinds::any);
 // With the members of each set in its place.
-std::vector<g_node*> nodes_and_members_of(node_list& list, kinds wanted = kinds::any);
+node_snapshot nodes_and_members_of(node_list& list, kinds wanted = kinds::any);
 std::vector<g_node*> members_of_set(node_ref set, kinds wanted = kinds::any);
 // Snapshots in ring order too. Those of a partition's long lists are taken from the record of the last walk
 // over them while it still holds them as they stand, without a read of every member.

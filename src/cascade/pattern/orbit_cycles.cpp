@@ -138,8 +138,8 @@ void prune_orbit_cycles(partition& part) {
     }
 
     grid_walk grid(patterns_of<linear_pattern_node>(part));
-    const std::vector<g_node*> nodes = nodes_and_members_of(part.unknown_list, basic_kinds | kinds::curve);
-    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) grid.run_from(**node);
+    const node_snapshot nodes = nodes_and_members_of(part.unknown_list, basic_kinds | kinds::curve);
+    for (int i = nodes.size() - 1; i >= 0; --i) grid.run_from(*nodes[i]);
 }
 
 } // namespace rkn

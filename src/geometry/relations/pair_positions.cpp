@@ -50,9 +50,14 @@ bool circle_pair_distance(search_end a, search_end b) {
     return settle(a, nearer_of_diameter(a, nearest.first), b, nearer_of_diameter(b, nearest.second));
 }
 
+// Off the line, the nearest point of the circle is the one its distance is extreme at.
+bool centre_off_line(const internal_geometry& circle, const internal_geometry& line) {
+    return point_distance_to_g(circle.circle_center(), line) > res_linear();
+}
+
 bool circle_line_distance(search_end circle, search_end line) {
     const vec2 centre = circle.geometry.circle_center();
-    if (point_distance_to_g(centre, line.geometry) > res_linear()) return settle_nearest(circle, line);
+    if (centre_off_line(circle.geometry, line.geometry)) return settle_nearest(circle, line);
     const vec2 across = centre + circle.geometry.circle_radius() * perp(line.geometry.line_direction());
     return settle(circle, nearer_of_diameter(circle, across), line, centre);
 }
@@ -101,6 +106,17 @@ bool g_distance_positions_near(search_end first, search_end second, curve_soluti
     if (a.is_circle() && b.is_circle()) return circle_pair_distance(first, second);
     if (a.is_circle() && b.is_line()) return circle_line_distance(first, second);
     return settle_nearest(first, second);
+}
+
+bool g_distance_positions_from_nearest(search_end first, search_end second, curve_solution* record) {
+    const internal_geometry &a = first.geometry, &b = second.geometry;
+    const point_pair nearest = g_nearest_points(a, b);
+    settle(first, nearest.first, second, nearest.second);
+    // A circle and a line that misses its centre: the search would find the same nearest points again, and
+    // leave both ends where they are.
+    const bool circle_and_line = (a.is_circle() && b.is_line()) || (a.is_line() && b.is_circle());
+    if (circle_and_line && centre_off_line(a.is_circle() ? a : b, a.is_circle() ? b : a)) return true;
+    return g_distance_positions_near(first, second, record);
 }
 
 bool g_normal_positions_near(search_end first, search_end second, curve_solution* record) {

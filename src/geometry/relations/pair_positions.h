@@ -25,6 +25,8 @@ bool g_common_point_near(search_end first, search_end second);
 
 // Where the distance between them is locally extreme.
 bool g_distance_positions_near(search_end first, search_end second, curve_solution* record = nullptr);
+// The same from the nearest points of the two, where both ends start.
+bool g_distance_positions_from_nearest(search_end first, search_end second, curve_solution* record = nullptr);
 
 // Where the normal of one touches the other: the positions of a normal relation.
 bool g_normal_positions_near(search_end first, search_end second, curve_solution* record = nullptr);

@@ -57,16 +57,19 @@ struct measured_end {
     bool has_help;
 };
 
-void start_from_helps(measured_end& a, measured_end& b) {
-    if (a.has_help && b.has_help) return;
-    if (a.has_help || b.has_help) {
-        measured_end& free = a.has_help ? b : a;
-        free.position.set_point(g_closest_point((a.has_help ? a : b).point(), free.geometry).point);
+// Where the distance between the two is extreme, searched for from their help positions, or from the nearest
+// points where neither has one.
+void find_extreme_positions(measured_end& a, measured_end& b, curve_solution& solution) {
+    const search_end first(a.geometry, a.position), second(b.geometry, b.position);
+    if (!a.has_help && !b.has_help) {
+        g_distance_positions_from_nearest(first, second, &solution);
         return;
     }
-    const point_pair nearest = g_nearest_points(a.geometry, b.geometry);
-    a.position.set_point(nearest.first);
-    b.position.set_point(nearest.second);
+    if (!a.has_help || !b.has_help) {
+        measured_end& free = a.has_help ? b : a;
+        free.position.set_point(g_closest_point((a.has_help ? a : b).point(), free.geometry).point);
+    }
+    g_distance_positions_near(first, second, &solution);
 }
 
 } // namespace
@@ -140,9 +143,8 @@ sign_code sign_code_of_pair(const internal_geometry& first, const internal_geome
     // centre is where the search for the nearest points would leave it: on the point.
     if (!a.has_help && !b.has_help && is_point_or_circle(first.kind()) && is_point_or_circle(second.kind()))
         return circle_pair_configuration(a.own_centre(), b.own_centre(), a.radius(), b.radius());
-    start_from_helps(a, b);
     curve_solution solution;
-    g_distance_positions_near({first, a.position}, {second, b.position}, &solution);
+    find_extreme_positions(a, b, solution);
 
     const vec2 p1 = a.centre(), p2 = b.centre();
     const auto chooses_side = [&](const measured_end& end) {

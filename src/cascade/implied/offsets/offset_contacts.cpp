@@ -271,9 +271,9 @@ private:
 bool rule_tangent_chains(node_list& nodes, constraint_ring* implied) {
     if (current_counts().offsets == 0) return false;
     tangent_chain_search search(nodes, implied);
-    const std::vector<g_node*> curves = nodes_and_members_of(nodes, kinds::curve);
-    for (auto curve = curves.rbegin(); curve != curves.rend(); ++curve)
-        for (g_node* offset : (*curve)->offsets()) search.walk_from(**curve, *offset);
+    const node_snapshot curves = nodes_and_members_of(nodes, kinds::curve);
+    for (int i = curves.size() - 1; i >= 0; --i)
+        for (g_node* offset : curves[i]->offsets()) search.walk_from(*curves[i], *offset);
     return search.finish();
 }
 

@@ -232,9 +232,9 @@ std::vector<diamond> find_diamonds(node_list& nodes) {
     line_contacts contacts;
     std::size_t lines = 0;
     visited_nodes listed;
-    const std::vector<g_node*> all_lines = nodes_and_members_of(nodes, kinds::line);
-    for (std::size_t step = 0; step < all_lines.size(); ++step) {
-        constraint_fetch::nodes_ahead_with_ring<line_ring_places>(all_lines, step);
+    const node_snapshot all_lines = nodes_and_members_of(nodes, kinds::line);
+    for (int step = 0; step < all_lines.size(); ++step) {
+        constraint_fetch::nodes_ahead_with_ring<line_ring_places>(all_lines, static_cast<std::size_t>(step));
         g_node& line = *all_lines[step];
         if (!listed.contains(line)) ++lines, contacts.add(line, tangent_diamonds);
         listed.add_bundle(line);
@@ -246,7 +246,7 @@ std::vector<diamond> find_diamonds(node_list& nodes) {
         for (const diamond& tangent : incidence_graph(std::move(contacts.tangent)).diamonds())
             found.push_back(tangent);
     std::reverse(found.begin(), found.end());
-    std::stable_partition(found.begin(), found.end(), [](const diamond& d) {
+    short_stable_partition(found.begin(), found.end(), [](const diamond& d) {
         return prove_points_distinct({d.l(), d.m(), d.p(), d.q()}).has_value();
     });
     return found;
