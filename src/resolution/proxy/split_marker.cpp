@@ -19,6 +19,8 @@
 #include "resolution/resolve.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <unordered_map>
 
 namespace rkn {
@@ -82,6 +84,31 @@ private:
     stack<r_node*> records_;
 };
 
+struct piece_motion {
+    transform motion;
+    bool keeps_direction;
+    const g_node* pivot;
+    bool spare_invariant;
+    mode_result quality;
+    std::array<const g_node*, 2> left_alone;
+};
+
+// Carries the piece from `starts`, unless a failure has put a member of a set back where it was and carrying
+// the rest would take the set away from it. Then the piece stays as a whole where the failure left it, which
+// is no failure of its own, and the answer is false.
+bool carry_unless_set_left_behind(const piece_motion& how, std::initializer_list<g_node*> starts) {
+    const auto walk = [&](bool only_look) {
+        keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
+                                 how.quality);
+        mover.leave_alone(how.left_alone[0], how.left_alone[1]);
+        if (only_look) mover.only_look();
+        for (g_node* start : starts)
+            if (start) visit_component(*start, mover);
+        return !mover.met_set_member_left_unchanged();
+    };
+    return walk(true) && walk(false);
+}
+
 void demote(g_node& marker) {
     if (marker.is_resolved()) marker.set_status(node_status::under_defined);
 }
@@ -131,17 +158,21 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     g_node& source = *copy_.proxied_node();
     const transform motion = motion_onto_source();
     if (out) *out = motion;
+    bool stays = false;
     if (!motion.is_identity(precision::rounding)) {
-        keyed_walk_visitor mover(motion, keeps_direction, nullptr, !request.move,
-                                 std::min(copy_.current_mode_word(), source.current_mode_word()));
         // The walk brings the copy onto the geometry it stands for, which is solved already: through the set
         // it may reach that geometry by a constraint to another member, and carry it on by the same motion.
-        mover.leave_alone(&source, nullptr);
-        visit_component(copy_, mover);
-        if (request.mark_changed) mark_changed();
+        const piece_motion how{motion,
+                               keeps_direction,
+                               nullptr,
+                               !request.move,
+                               std::min(copy_.current_mode_word(), source.current_mode_word()),
+                               {&source, nullptr}};
+        stays = !carry_unless_set_left_behind(how, {&copy_});
+        if (!stays && request.mark_changed) mark_changed();
     }
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
-    const bool landed = copies_have_landed(*this, copy_, source);
+    const bool landed = stays || copies_have_landed(*this, copy_, source);
     demote_resolved();
     return landed;
 }
@@ -268,17 +299,21 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     transform motion;
     const bool found = motion_onto_sources(motion);
     if (out) *out = motion;
+    bool stays = false;
     if (found && !motion.is_identity(precision::rounding)) {
-        keyed_walk_visitor mover(motion, keeps_direction, shared, !request.move,
-                                 std::min({a.current_mode_word(), a_source.current_mode_word(),
-                                           b.current_mode_word(), b_source.current_mode_word()}));
         // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
         // either copy may reach both through the set and the copies, and carrying one would leave the set
         // where its copy was.
-        mover.leave_alone(first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr);
-        if (first_is_copy_) visit_component(a, mover);
-        if (second_is_copy_) visit_component(b, mover);
-        if (request.mark_changed) mark_changed();
+        const piece_motion how{motion,
+                               keeps_direction,
+                               shared,
+                               !request.move,
+                               std::min({a.current_mode_word(), a_source.current_mode_word(),
+                                         b.current_mode_word(), b_source.current_mode_word()}),
+                               {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
+        stays = !carry_unless_set_left_behind(
+            how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
+        if (!stays && request.mark_changed) mark_changed();
     }
     // A source that has changed, though it came back to its place, may move again in a later pass of the
     // drag, which must then carry the set with it.
@@ -292,7 +327,7 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         visit_component(copies_failed ? b_source : b, reset);
     }
     const bool landed =
-        found && copies_have_landed(*this, a, a_source) && copies_have_landed(*this, b, b_source);
+        stays || (found && copies_have_landed(*this, a, a_source) && copies_have_landed(*this, b, b_source));
     demote_resolved();
     return landed;
 }
