@@ -40,6 +40,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
     if (g_node* set = node.parent_set()) {
         if (node.stands_in()) carried_sets_.insert(set);
+        if (node.stands_in() && node.proxied_node()) set_copies_reached_.push_back(&node);
     } else if (!looking_) {
         node.carry(motion_);
         node.lower_mode_value(quality_);
