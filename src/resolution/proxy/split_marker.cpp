@@ -43,6 +43,22 @@ node_stack solved_component(g_node& start, const g_node& marker) {
     return nodes;
 }
 
+// Whether a copy sits on the geometry it stands for: a line along it, not only beside it.
+bool sits_on(const g_node& copy, const g_node& source) {
+    const internal_geometry &at = copy.geometry(), &under = source.geometry();
+    if (at.shape() == shape_class::line && under.shape() == shape_class::line)
+        return directions_parallel(at, under) && point_on_line(under, at.line_point());
+    return geometries_match_by_kind(at, under);
+}
+
+// A line matches its copy when the two are parallel, wherever they lie, for many a line is carried by its
+// direction alone. Fixed geometry stays where it is, and a copy of it has landed only on it.
+bool copy_matches(const g_node& copy, const g_node& source) {
+    if (source.is_fixed_geometry() && source.is_line() && !copy.is_parallel_proxy())
+        return sits_on(copy, source);
+    return geometries_match_by_kind(copy.geometry(), source.geometry());
+}
+
 bool copies_have_landed(const g_node& marker, g_node& copy, g_node& source) {
     if (&copy == &source || copy.parent_set() || source.parent_set()) return true;
     std::unordered_map<const g_node*, const g_node*> sources;
@@ -52,7 +68,7 @@ bool copies_have_landed(const g_node& marker, g_node& copy, g_node& source) {
         const auto found = sources.find(&node->original_node());
         if (found == sources.end() || node->is_resolved() || found->second->is_resolved() || node->is_set())
             continue;
-        if (!geometries_match_by_kind(node->geometry(), found->second->geometry())) return false;
+        if (!copy_matches(*node, *found->second)) return false;
     }
     return true;
 }
@@ -93,14 +109,6 @@ struct piece_motion {
     mode_result quality;
     std::array<const g_node*, 2> left_alone;
 };
-
-// Whether a copy sits on the geometry it stands for: a line along it, not only beside it.
-bool sits_on(const g_node& copy, const g_node& source) {
-    const internal_geometry &at = copy.geometry(), &under = source.geometry();
-    if (at.shape() == shape_class::line && under.shape() == shape_class::line)
-        return directions_parallel(at, under) && point_on_line(under, at.line_point());
-    return geometries_match_by_kind(at, under);
-}
 
 // A line of a set that lies along the line it stands for, but points the other way, has been turned by half a
 // turn more or less than its set.
