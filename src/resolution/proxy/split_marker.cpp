@@ -131,6 +131,12 @@ carried carry_piece(const piece_motion& how, std::initializer_list<g_node*> star
         for (g_node* start : starts)
             if (start) visit_component(*start, mover);
     };
+    if (!sets_live()) {
+        keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
+                                 how.quality);
+        walk(mover);
+        return carried::whole;
+    }
     std::vector<const g_node*> seated;
     {
         keyed_walk_visitor probe(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
