@@ -8,6 +8,8 @@
 #include "graph/constraints/kinds/relation.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <algorithm>
+
 namespace rkn {
 
 keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
@@ -18,13 +20,28 @@ keyed_walk_visitor::keyed_walk_visitor(const transform& motion, bool keeps_direc
                    motion.offset1_negligible()),
       quality_(quality) {}
 
+namespace {
+
+bool belongs_to_a_set(const g_node& node) {
+    if (node.parent_set()) return true;
+    return node.has_sub_nodes() && std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(),
+                                               [](const g_node* proxy) { return proxy->parent_set(); });
+}
+
+} // namespace
+
 bool keyed_walk_visitor::visit_node(g_node& node) {
-    if (node.is_resolved() || node.is_fixed_or_frozen() || left_where_a_failure_put_it(node)) return false;
+    if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
+    if (left_where_a_failure_put_it(node)) {
+        set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
+        return false;
+    }
     if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
     if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
     if (g_node* set = node.parent_set()) {
         if (node.stands_in()) carried_sets_.insert(set);
-    } else {
+        if (node.stands_in() && node.proxied_node()) set_copies_reached_.push_back(&node);
+    } else if (!looking_) {
         node.carry(motion_);
         node.lower_mode_value(quality_);
     }
@@ -57,6 +74,7 @@ bool keyed_walk_visitor::accept_set(g_node& set) {
 
 bool keyed_walk_visitor::enter_internal_unknown(half_edge& arrived_by) {
     if (translation_ || !arrived_by.constraint().derivative_link()) return false;
+    if (looking_) return true;
     static_cast<internal_unknown&>(arrived_by.node()).transform_value(motion_);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "graph/g_node.h"
 
 #include <array>
+#include <vector>
 
 namespace rkn {
 
@@ -30,6 +31,13 @@ public:
     bool enter_internal_unknown(half_edge& arrived_by) override;
     // The walk neither moves these nodes nor goes on through them; either may be null.
     void leave_alone(const g_node* first, const g_node* second) { left_alone_ = {first, second}; }
+    // Walks as the motion would, moving nothing, to learn what the motion would do.
+    void only_look() { looking_ = true; }
+    // Whether the walk met a member of a set, or geometry that a split took out of a set, left where a
+    // failure put it: moving the rest would carry the set away from it.
+    bool met_set_member_left_unchanged() const { return set_member_left_unchanged_; }
+    // The copies in sets, standing in for geometry elsewhere, that the walk has reached.
+    const std::vector<g_node*>& set_copies_reached() const { return set_copies_reached_; }
 
 private:
     transform motion_;
@@ -41,6 +49,9 @@ private:
     bool translation_;
     bool keeps_sizes_;
     mode_result quality_;
+    bool looking_ = false;
+    bool set_member_left_unchanged_ = false;
+    std::vector<g_node*> set_copies_reached_;
 };
 
 // Moves a component that nothing pins down; the walk ends at held geometry.

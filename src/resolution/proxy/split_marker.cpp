@@ -19,7 +19,10 @@
 #include "resolution/resolve.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -40,6 +43,22 @@ node_stack solved_component(g_node& start, const g_node& marker) {
     return nodes;
 }
 
+// Whether a copy sits on the geometry it stands for: a line along it, not only beside it.
+bool sits_on(const g_node& copy, const g_node& source) {
+    const internal_geometry &at = copy.geometry(), &under = source.geometry();
+    if (at.shape() == shape_class::line && under.shape() == shape_class::line)
+        return directions_parallel(at, under) && point_on_line(under, at.line_point());
+    return geometries_match_by_kind(at, under);
+}
+
+// A line matches its copy when the two are parallel, wherever they lie, for many a line is carried by its
+// direction alone. Fixed geometry stays where it is, and a copy of it has landed only on it.
+bool copy_matches(const g_node& copy, const g_node& source) {
+    if (source.is_fixed_geometry() && source.is_line() && !copy.is_parallel_proxy())
+        return sits_on(copy, source);
+    return geometries_match_by_kind(copy.geometry(), source.geometry());
+}
+
 bool copies_have_landed(const g_node& marker, g_node& copy, g_node& source) {
     if (&copy == &source || copy.parent_set() || source.parent_set()) return true;
     std::unordered_map<const g_node*, const g_node*> sources;
@@ -49,7 +68,7 @@ bool copies_have_landed(const g_node& marker, g_node& copy, g_node& source) {
         const auto found = sources.find(&node->original_node());
         if (found == sources.end() || node->is_resolved() || found->second->is_resolved() || node->is_set())
             continue;
-        if (!geometries_match_by_kind(node->geometry(), found->second->geometry())) return false;
+        if (!copy_matches(*node, *found->second)) return false;
     }
     return true;
 }
@@ -81,6 +100,66 @@ public:
 private:
     stack<r_node*> records_;
 };
+
+struct piece_motion {
+    transform motion;
+    bool keeps_direction;
+    const g_node* pivot;
+    bool spare_invariant;
+    mode_result quality;
+    std::array<const g_node*, 2> left_alone;
+};
+
+// A line of a set that lies along the line it stands for, but points the other way, has been turned by half a
+// turn more or less than its set.
+bool points_against(const g_node& copy, const g_node& source) {
+    if (copy.is_resolved() || source.is_resolved() || !copy.is_line() || !source.is_line()) return false;
+    const internal_geometry &at = copy.geometry(), &under = source.geometry();
+    return directions_parallel(at, under) && dot(at.line_direction(), under.line_direction()) < 0;
+}
+
+enum class carried { whole, stays, tears_a_set };
+
+// Carries the piece from `starts`. A failure may have put a member of a set back where it was, and carrying
+// the rest would take the set away from it: then the piece stays as a whole where the failure left it, which
+// is no failure of its own. A copy in a set that an earlier split has carried onto the geometry it stands for
+// must sit on it still, and no line of a set may end up pointing against the line it stands for: else the
+// motion has carried the one without the other, and the set has lost its shape.
+carried carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
+    const auto walk = [&](keyed_walk_visitor& mover) {
+        mover.leave_alone(how.left_alone[0], how.left_alone[1]);
+        for (g_node* start : starts)
+            if (start) visit_component(*start, mover);
+    };
+    if (!sets_live()) {
+        keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
+                                 how.quality);
+        walk(mover);
+        return carried::whole;
+    }
+    std::vector<const g_node*> seated;
+    {
+        keyed_walk_visitor probe(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
+                                 how.quality);
+        probe.only_look();
+        walk(probe);
+        if (probe.met_set_member_left_unchanged()) return carried::stays;
+        for (const g_node* copy : probe.set_copies_reached()) {
+            const g_node& source = *copy->proxied_node();
+            if (copy->proxy_flag() && !copy->is_resolved() && !source.is_resolved() && sits_on(*copy, source))
+                seated.push_back(copy);
+        }
+    }
+    keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
+    walk(mover);
+    const std::vector<g_node*>& reached = mover.set_copies_reached();
+    const bool torn =
+        std::any_of(seated.begin(), seated.end(),
+                    [](const g_node* copy) { return !sits_on(*copy, *copy->proxied_node()); }) ||
+        std::any_of(reached.begin(), reached.end(),
+                    [](const g_node* copy) { return points_against(*copy, *copy->proxied_node()); });
+    return torn ? carried::tears_a_set : carried::whole;
+}
 
 void demote(g_node& marker) {
     if (marker.is_resolved()) marker.set_status(node_status::under_defined);
@@ -131,17 +210,22 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     g_node& source = *copy_.proxied_node();
     const transform motion = motion_onto_source();
     if (out) *out = motion;
+    carried outcome = carried::whole;
     if (!motion.is_identity(precision::rounding)) {
-        keyed_walk_visitor mover(motion, keeps_direction, nullptr, !request.move,
-                                 std::min(copy_.current_mode_word(), source.current_mode_word()));
         // The walk brings the copy onto the geometry it stands for, which is solved already: through the set
         // it may reach that geometry by a constraint to another member, and carry it on by the same motion.
-        mover.leave_alone(&source, nullptr);
-        visit_component(copy_, mover);
-        if (request.mark_changed) mark_changed();
+        const piece_motion how{motion,
+                               keeps_direction,
+                               nullptr,
+                               !request.move,
+                               std::min(copy_.current_mode_word(), source.current_mode_word()),
+                               {&source, nullptr}};
+        outcome = carry_piece(how, {&copy_});
+        if (outcome != carried::stays && request.mark_changed) mark_changed();
     }
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
-    const bool landed = copies_have_landed(*this, copy_, source);
+    const bool landed =
+        outcome == carried::stays || (outcome == carried::whole && copies_have_landed(*this, copy_, source));
     demote_resolved();
     return landed;
 }
@@ -268,17 +352,20 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     transform motion;
     const bool found = motion_onto_sources(motion);
     if (out) *out = motion;
+    carried outcome = carried::whole;
     if (found && !motion.is_identity(precision::rounding)) {
-        keyed_walk_visitor mover(motion, keeps_direction, shared, !request.move,
-                                 std::min({a.current_mode_word(), a_source.current_mode_word(),
-                                           b.current_mode_word(), b_source.current_mode_word()}));
         // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
         // either copy may reach both through the set and the copies, and carrying one would leave the set
         // where its copy was.
-        mover.leave_alone(first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr);
-        if (first_is_copy_) visit_component(a, mover);
-        if (second_is_copy_) visit_component(b, mover);
-        if (request.mark_changed) mark_changed();
+        const piece_motion how{motion,
+                               keeps_direction,
+                               shared,
+                               !request.move,
+                               std::min({a.current_mode_word(), a_source.current_mode_word(),
+                                         b.current_mode_word(), b_source.current_mode_word()}),
+                               {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
+        outcome = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
+        if (outcome != carried::stays && request.mark_changed) mark_changed();
     }
     // A source that has changed, though it came back to its place, may move again in a later pass of the
     // drag, which must then carry the set with it.
@@ -291,8 +378,9 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         visit_component(copies_failed ? a_source : a, reset);
         visit_component(copies_failed ? b_source : b, reset);
     }
-    const bool landed =
-        found && copies_have_landed(*this, a, a_source) && copies_have_landed(*this, b, b_source);
+    const bool landed = outcome == carried::stays ||
+                        (found && outcome == carried::whole && copies_have_landed(*this, a, a_source) &&
+                         copies_have_landed(*this, b, b_source));
     demote_resolved();
     return landed;
 }
