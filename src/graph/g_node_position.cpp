@@ -56,6 +56,10 @@ void start_on_fixed_original(const g_node& node) {
 
 void g_node::reset_mode_word_and_geometry(bool keep_first) {
     if (!is_parameter_like()) {
+        // A scalable set scales about its lines, and would bring out what their places across themselves
+        // lost.
+        if (is_line() && parent_set() && parent_set()->is_a(node_class::scalable_set))
+            geometry_->take_unslid_record_of_source();
         geometry_->settle_mode_records(keep_first);
         start_on_fixed_original(*this);
     }
