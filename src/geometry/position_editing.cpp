@@ -442,7 +442,8 @@ void internal_geometry::take_unslid_record_of_source() {
     const internal_geometry& source = copy_source();
     if (&source == this || !is_line()) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
-    if (!kept.scale_is_one() || !own.scale_is_one()) return;
+    // Only where the source did not turn: a copy that turns with it steps back with the other members.
+    if (!kept.is_translation(precision::rounding) || !own.scale_is_one()) return;
     const vec2 now = source.generic_point(coords::base);
     const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
     if (length(own.translation()) <= lost_start_factor * reach) return;
