@@ -294,6 +294,10 @@ public:
     void invert_mode_record();
     void swap_inverted_records();               // the solved and previous records become each other's inverse
     void settle_mode_records(bool keep_solved); // ends the work of the current mode
+    // A copy of a line that slid far along itself where its source, keeping no scale, did not: takes the
+    // source's record where both leave the line in one place across itself, so that the step back does not
+    // slide the copy as far and give that place only to the rounding there.
+    void take_unslid_record_of_source();
     void refresh_mode_transform(bool keep = false); // back to where the current mode starts
     void reset_mode_transform();                    // the mode's record becomes the identity
     void reset_record(record_slot slot);            // the record becomes the identity

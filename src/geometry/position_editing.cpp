@@ -438,6 +438,26 @@ void internal_geometry::take_kept_scale_of_source() {
     assign_record(record_slot::solved, kept, known_value::none);
 }
 
+void internal_geometry::take_unslid_record_of_source() {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !is_line()) return;
+    const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
+    // Only where the source did not turn: a copy that turns with it steps back with the other members.
+    if (!kept.is_translation(precision::rounding) || !own.scale_is_one()) return;
+    const vec2 now = source.generic_point(coords::base);
+    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    if (length(own.translation()) <= lost_start_factor * reach) return;
+    const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
+    if (!back || !kept_back) return;
+    // The copy's step back takes the line's point far along it, and its place across the line is good to the
+    // rounding there.
+    const vec2 far = back->apply_point(now), apart = far - kept_back->apply_point(now);
+    const double far_reach = std::max({reach, std::abs(far.x), std::abs(far.y)});
+    const vec2 direction = kept_back->rotate_vector(source.line_direction(coords::base));
+    if (std::abs(cross(direction, apart)) > lost_start_factor * res_epsilon * far_reach) return;
+    assign_record(record_slot::solved, kept, known_value::none);
+}
+
 void internal_geometry::settle_mode_records(bool keep_solved) {
     take_kept_scale_of_source();
     // Reads through `held` leave the records of known value as they are.

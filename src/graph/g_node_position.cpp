@@ -21,22 +21,33 @@ void g_node::lower_mode_value(mode_result value) { set_mode_value(std::min(curre
 
 namespace {
 
-// A point that stands in for a fixed point of a scalable set, and that the last pass left on it to the
-// resolution, starts the next pass on it. Stepping back by the inverse of the motions that took it there
-// would start it off by their rounding, which the set, scaling about it in the next pass, magnifies.
+// Whether a step back leaves a fixed point or line where it is, to the resolution: a line may slide along
+// itself.
+bool keeps_in_place(const transform& step_back, const internal_geometry& original, bool line) {
+    const vec2 at = line ? original.generic_point(coords::base) : original.point_point(coords::base);
+    if (!line) return distance(step_back.apply_point(at), at) < res_linear();
+    const vec2 direction = original.line_direction(coords::base);
+    return std::abs(cross(step_back.apply_direction(direction), direction)) < res_angular() &&
+           std::abs(cross(direction, step_back.apply_point(at) - at)) < res_linear();
+}
+
+// A point or a line that stands in for a fixed one of a scalable set, and that the last pass left on it to
+// the resolution, starts the next pass on it. Stepping back by the inverse of the motions that took it there
+// would start it off by their rounding, which the set, scaling about it in the next pass, magnifies: a set
+// held by two fixed lines scales about where their copies cross.
 void start_on_fixed_original(const g_node& node) {
     const position_mode mode = current_position_mode();
     const bool steps_back = mode == position_mode::incremental ||
                             (mode == position_mode::solved && current_position_settings->re_evaluating);
     if (!steps_back) return;
     const g_node& original = node.original_node();
-    if (&original == &node || !original.is_fixed_geometry() || !node.is_point() || !original.is_point())
-        return;
+    if (&original == &node || !original.is_fixed_geometry()) return;
+    const bool point = node.is_point() && original.is_point(), line = node.is_line() && original.is_line();
+    if (!point && !line) return;
     const g_node* set = node.parent_set() ? node.parent_set() : original.parent_set();
     if (!set || !set->is_a(node_class::scalable_set)) return;
     transform& step_back = node.geometry().record(record_slot::previous);
-    const vec2 at = original.geometry().point_point(coords::base);
-    if (step_back.is_identity(precision::rounding) || distance(step_back.apply_point(at), at) >= res_linear())
+    if (step_back.is_identity(precision::rounding) || !keeps_in_place(step_back, original.geometry(), line))
         return;
     step_back = {};
 }
@@ -45,6 +56,10 @@ void start_on_fixed_original(const g_node& node) {
 
 void g_node::reset_mode_word_and_geometry(bool keep_first) {
     if (!is_parameter_like()) {
+        // A scalable set scales about its lines, and would bring out what their places across themselves
+        // lost.
+        if (is_line() && parent_set() && parent_set()->is_a(node_class::scalable_set))
+            geometry_->take_unslid_record_of_source();
         geometry_->settle_mode_records(keep_first);
         start_on_fixed_original(*this);
     }

@@ -161,9 +161,6 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 
 void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
     if (!motion || move().state != move_state::released) return;
-    const bool moves_a_holder = std::any_of(members.begin(), members.end(), [&](const g_node& member) {
-        return holds_its_set(member) && !unmoved_by(member.geometry(), *motion);
-    });
     // A fixed set goes where the host puts it, unless a fixed member holds it: one that stands outside while
     // a copy of it takes its place inside holds it as much as one inside.
     const bool held_by_a_member = std::any_of(members.begin(), members.end(),
@@ -174,8 +171,9 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
 
     // A set that its fixed members hold goes as far as they let it, and its anchor with it, so that the
     // drag asks of the set only what it can reach: between two fixed parallel lines, the part of the pull
-    // that runs along them.
-    const transform t = moves_a_holder && !is_fixed_or_frozen() ? followed_motion(*motion) : *motion;
+    // that runs along them. A pull too small to move them by the resolution is no freer: the members that
+    // they hold would leave them by it.
+    const transform t = held_by_a_member && !is_fixed_or_frozen() ? followed_motion(*motion) : *motion;
 
     const move_record& record = move();
     const bool anchor_follows = record.may_turn || t.is_translation(precision::resolution);
