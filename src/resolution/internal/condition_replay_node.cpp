@@ -35,31 +35,37 @@ bool is_link_of_other_curve(const half_edge& edge) {
     return edge.constraint().derivative_link() && !is_first_end(edge);
 }
 
-} // namespace
-
-bool condition_replay_candidate(g_node& node, g_node** representative, edge_stack& edges) {
-    spline_g_node* spline = spline_of(node);
-    if (!spline || !can_replay(*spline)) return false;
-
+// Whether the spline's conditions can all be replayed, and the node is one of what they take. Kept apart,
+// so that the question about a node that belongs to no spline, which is asked of nearly every node, sets up
+// nothing of the walk.
+[[gnu::noinline]] bool conditions_replay(spline_g_node& spline, g_node& node, g_node** representative,
+                                         edge_stack& edges) {
     node_set taken;
     edge_stack replayed;
-    for (half_edge& edge : spline->attached_edges()) {
+    for (half_edge& edge : spline.attached_edges()) {
         const d_node& constraint = edge.constraint();
         if (constraint.is(d_type::curve_parameter) || is_link_of_other_curve(edge) ||
             !taken.set(edge.holder()))
             continue;
         if (constraint.is_dependence()) {
-            if (dependence_first_end(constraint) != spline) return false;
-        } else if (condition_replay::bind(*spline, edge, taken)) {
+            if (dependence_first_end(constraint) != &spline) return false;
+        } else if (condition_replay::bind(spline, edge, taken)) {
             replayed.push(&edge);
         } else {
             return false;
         }
     }
-    if (replayed.empty() || (&node != spline && !taken.is_set(node))) return false;
-    if (representative) *representative = spline;
+    if (replayed.empty() || (&node != &spline && !taken.is_set(node))) return false;
+    if (representative) *representative = &spline;
     edges = replayed;
     return true;
+}
+
+} // namespace
+
+bool condition_replay_candidate(g_node& node, g_node** representative, edge_stack& edges) {
+    spline_g_node* spline = spline_of(node);
+    return spline && can_replay(*spline) && conditions_replay(*spline, node, representative, edges);
 }
 
 condition_replay_node::condition_replay_node(g_node& node, const edge_stack& edges, node_list& resolved)

@@ -132,7 +132,8 @@ bool freedom_count::count_point_or_circle(const g_node& node, const Edges& edges
         if (parameter && count_parameter_edge(edge)) return false;
         const int rows = parameter ? 1 : constraint.configuration();
         equations += rows;
-        if (constraint.acts_on_centre(node)) centre_equations += rows;
+        // Only a circle has a centre of its own to act on; a point is not asked.
+        if (node.is_circle() && constraint.acts_on_centre(node)) centre_equations += rows;
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -176,9 +177,9 @@ bool slides_along_pattern(const chain_edges& chain) {
 
 bool is_chain_candidate(g_node& node) {
     const cluster_relation relation = chain_relation(node);
-    if (const link_boundary first(node, relation); first.steps.size() != 1 || first.leaving.size() != 1)
-        return false;
-    const chain_edges chain(node, relation);
+    const link_boundary first(node, relation);
+    if (first.steps.size() != 1 || first.leaving.size() != 1) return false;
+    const chain_edges chain(node, relation, first.steps, first.leaving);
     if (chain.leaving.size() != 2 || &chain.leaving[0]->holder() == &chain.leaving[1]->holder()) return false;
 
     node_set members;
@@ -241,12 +242,26 @@ mirror_pair_edges::mirror_pair_edges(const g_node& node, bool with_equal_radii)
 }
 
 chain_edges::chain_edges(g_node& start, cluster_relation relation) {
+    follow(start, relation, nullptr, nullptr);
+}
+
+chain_edges::chain_edges(g_node& start, cluster_relation relation, const edge_stack& start_steps,
+                         const edge_stack& start_leaving) {
+    follow(start, relation, &start_steps, &start_leaving);
+}
+
+void chain_edges::follow(g_node& start, cluster_relation relation, const edge_stack* start_steps,
+                         const edge_stack* start_leaving) {
     node_set structures;
     nodes.push(&start);
     for (int visited = 0; visited < nodes.size() && leaving.size() <= 2; ++visited) {
-        const link_boundary link(*nodes.oldest_first()[visited], relation);
-        for (half_edge* edge : link.leaving.oldest_first()) leaving.push(edge);
-        for (half_edge* step : link.steps.oldest_first()) {
+        const bool given = visited == 0 && start_steps;
+        std::optional<link_boundary> found;
+        if (!given) found.emplace(*nodes.oldest_first()[visited], relation);
+        const edge_stack& link_steps = given ? *start_steps : found->steps;
+        const edge_stack& link_leaving = given ? *start_leaving : found->leaving;
+        for (half_edge* edge : link_leaving.oldest_first()) leaving.push(edge);
+        for (half_edge* step : link_steps.oldest_first()) {
             if (!structures.set(step->far_node())) continue;
             steps.push(step);
             nodes.push(structure_partner_of_end(*step));

@@ -24,10 +24,18 @@ struct mirror_pair_edges {
 // The chain that starts at a node. The half-edges at the start are pushed first.
 struct chain_edges {
     chain_edges(g_node& start, cluster_relation relation);
+    // The same, for a caller that has found already the steps out of the start's link and the constraints
+    // that leave it.
+    chain_edges(g_node& start, cluster_relation relation, const edge_stack& start_steps,
+                const edge_stack& start_leaving);
 
     edge_stack steps; // each at the member that is nearer to the start
     edge_stack leaving;
     node_stack nodes; // at which the steps arrive, and the start
+
+private:
+    void follow(g_node& start, cluster_relation relation, const edge_stack* start_steps,
+                const edge_stack* start_leaving);
 };
 
 // A symmetry, or a linear pattern, that relates the edge's node to another.

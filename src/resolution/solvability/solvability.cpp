@@ -105,13 +105,16 @@ bool held_by_two_equal_pairs(const edge_stack& edges) {
 // The analysis of a node that is free and waits for nothing.
 class free_node_analysis {
 public:
-    // Unless the caller keeps the stack, the edges of a ring that keeps its plain equal radii aside are
-    // stacked only for a test that needs them all.
+    // Unless the caller keeps the stack, the edges are stacked only for a test that reads them, and the
+    // values of a ring that keeps its plain equal radii aside are read from the rest.
     free_node_analysis(g_node& node, g_node** representative, edge_stack& edges, bool edges_kept)
-        : node_(node), representative_(representative), edges_(edges), count_(node) {
-        if (!edges_kept && edges.empty() && is_point_or_circle(node.kind()))
-            besides_ = node.incident.attached_besides_equal_radii();
-        if (!besides_) stack_edges();
+        : node_(node), representative_(representative), edges_(edges), edges_kept_(edges_kept), count_(node) {
+        if (edges_kept || !edges.empty()) {
+            stack_edges();
+            return;
+        }
+        unstacked_ = true;
+        if (is_point_or_circle(node.kind())) besides_ = node.incident.attached_besides_equal_radii();
     }
 
     solve_code run(bool may_split_centre) {
@@ -145,13 +148,23 @@ private:
     }
 
     edge_stack& stacked() {
-        if (std::exchange(besides_, nullptr)) stack_edges();
+        if (std::exchange(unstacked_, false)) stack_edges();
+        besides_ = nullptr;
+        return edges_;
+    }
+
+    // The stack for the cluster search to fill with the constraints that leave the cluster. The search reads
+    // none of it before it fills it, so the ring is stacked only for a caller that keeps the stack.
+    edge_stack& for_cluster_search() {
+        if (edges_kept_) return stacked();
+        unstacked_ = false;
+        besides_ = nullptr;
         return edges_;
     }
 
     // Equal radii have neither variables nor shared values, so those that are kept aside change nothing here.
-    bool values_are_shared() const {
-        const bool shared = has_shared_variable_or_unknown(besides_ ? *besides_ : edges_);
+    bool values_are_shared() {
+        const bool shared = has_shared_variable_or_unknown(besides_ ? *besides_ : stacked());
         assert(!besides_ || shared == has_shared_variable_or_unknown(attached_edge_stack(node_)));
         return shared;
     }
@@ -164,7 +177,7 @@ private:
 
     solve_code as_part_of_something() {
         asked_for_representative_ = true;
-        return cluster_candidate(node_, representative_, stacked()) ? rigid_cluster : fallback();
+        return cluster_candidate(node_, representative_, for_cluster_search()) ? rigid_cluster : fallback();
     }
 
     solve_code split_unless_values_are_shared() { return values_are_shared() ? fallback() : split_part; }
@@ -228,7 +241,9 @@ private:
     g_node& node_;
     g_node** representative_;
     edge_stack& edges_;
-    const edge_stack* besides_ = nullptr; // while set, the edges are not stacked yet
+    bool edges_kept_;
+    bool unstacked_ = false;              // the ring is still to be stacked, for a test that reads it
+    const edge_stack* besides_ = nullptr; // while set, the values are read from these
     freedom_count count_;
     bool asked_for_representative_ = false;
 };
