@@ -210,10 +210,7 @@ void internal_circle::refresh_from_host() {
     std::optional<kept_motion> kept = scaled_motion(*this, start, centre_);
     if (!kept) return;
     // The radius scales with the record, from the radius that the pass began with.
-    const transform* step = kept->step_back;
-    const double from_radius = !step                  ? start_radius
-                               : step->scale_is_one() ? start_radius + step->offset0
-                                                      : step->scale * start_radius + step->offset0;
+    const double from_radius = kept->step_back ? kept->step_back->apply_radius(start_radius) : start_radius;
     kept->record.offset0 = radius_ - kept->record.scale * from_radius;
     record(record_slot::solved) = kept->record;
 }
