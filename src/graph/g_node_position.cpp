@@ -10,6 +10,7 @@
 #include "numeric/member_record.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 
@@ -34,11 +35,12 @@ void start_on_fixed_original(const g_node& node) {
         return;
     const g_node* set = node.parent_set() ? node.parent_set() : original.parent_set();
     if (!set || !set->is_a(node_class::scalable_set)) return;
-    transform& step_back = node.geometry().record(record_slot::previous);
+    internal_geometry& geometry = node.geometry();
+    const transform& step_back = std::as_const(geometry).record(record_slot::previous);
     const vec2 at = original.geometry().point_point(coords::base);
     if (step_back.is_identity(precision::rounding) || distance(step_back.apply_point(at), at) >= res_linear())
         return;
-    step_back = {};
+    geometry.reset_record(record_slot::previous);
 }
 
 } // namespace
