@@ -23,7 +23,9 @@ bool has_owner(const internal_geometry& g) { return g.is_application_item() || g
 // than this many units of the start's last place out at the far place.
 constexpr double far_scale = 4, start_rounding = 4;
 
-// A point's or a circle's record keeps a scale past `far_scale`; a line's only past a millionfold either way.
+// A point's or a circle's record keeps a scale past `far_scale`. A line's keeps one only past a millionfold
+// either way: its scale is read from its place across itself alone, and where a drag grows its set some tens
+// of times in steps, stepping back by that scale takes the line off the members that lie on it.
 bool scales_past_start(double scale, double grown = far_scale) {
     return std::abs(scale) > grown || std::abs(scale) * lost_start_factor < 1;
 }
