@@ -56,6 +56,10 @@ struct transform {
         return (scale_is_one() ? rotate_vector(p) : scale * rotate_vector(p)) + translation();
     }
     vec2 translation() const { return {tx, ty}; }
+    // A circle's radius through the record: scaled with it, then grown by the first offset.
+    double apply_radius(double radius) const {
+        return scale_is_one() ? radius + offset0 : scale * radius + offset0;
+    }
     // Clockwise.
     double angle() const;
 

@@ -23,7 +23,9 @@ bool has_owner(const internal_geometry& g) { return g.is_application_item() || g
 // than this many units of the start's last place out at the far place.
 constexpr double far_scale = 4, start_rounding = 4;
 
-// A point's or a circle's record keeps a scale past `far_scale`; a line's only past a millionfold either way.
+// A point's or a circle's record keeps a scale past `far_scale`. A line's keeps one only past a millionfold
+// either way: its scale is read from its place across itself alone, and where a drag grows its set some tens
+// of times in steps, stepping back by that scale takes the line off the members that lie on it.
 bool scales_past_start(double scale, double grown = far_scale) {
     return std::abs(scale) > grown || std::abs(scale) * lost_start_factor < 1;
 }
@@ -210,10 +212,7 @@ void internal_circle::refresh_from_host() {
     std::optional<kept_motion> kept = scaled_motion(*this, start, centre_);
     if (!kept) return;
     // The radius scales with the record, from the radius that the pass began with.
-    const transform* step = kept->step_back;
-    const double from_radius = !step                  ? start_radius
-                               : step->scale_is_one() ? start_radius + step->offset0
-                                                      : step->scale * start_radius + step->offset0;
+    const double from_radius = kept->step_back ? kept->step_back->apply_radius(start_radius) : start_radius;
     kept->record.offset0 = radius_ - kept->record.scale * from_radius;
     record(record_slot::solved) = kept->record;
 }

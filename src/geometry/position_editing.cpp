@@ -237,8 +237,7 @@ double internal_geometry::map_size(double base, coords where) const {
     // A circle's records keep a scale only to step back over a huge one; its radius goes with the scale, as
     // composing and inverting records take it to.
     const auto sized = [&](const transform& t) {
-        return t.scale != 1 && is_circle() && !t.scale_is_one() ? t.scale * base + t.offset0
-                                                                : base + t.offset0;
+        return is_circle() ? t.apply_radius(base) : base + t.offset0;
     };
     const auto composed = [this](position_mode mode) {
         transform t = offsets_after(record(record_slot::previous), record(slot_of(mode)));

@@ -10,6 +10,7 @@
 #include "numeric/member_record.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace rkn {
 
@@ -46,10 +47,11 @@ void start_on_fixed_original(const g_node& node) {
     if (!point && !line) return;
     const g_node* set = node.parent_set() ? node.parent_set() : original.parent_set();
     if (!set || !set->is_a(node_class::scalable_set)) return;
-    transform& step_back = node.geometry().record(record_slot::previous);
+    internal_geometry& geometry = node.geometry();
+    const transform& step_back = std::as_const(geometry).record(record_slot::previous);
     if (step_back.is_identity(precision::rounding) || !keeps_in_place(step_back, original.geometry(), line))
         return;
-    step_back = {};
+    geometry.reset_record(record_slot::previous);
 }
 
 } // namespace
