@@ -175,8 +175,9 @@ void normal_through_centre(g_node& circle, implied_incidences& found, rule_conte
 
 // An inscribed right angle stands on a diameter.
 void thales_diameter(g_node& circle, rule_context& rule) {
-    if (incidences(circle).size() < 3) return;
-    const circle_chords chords(circle);
+    const link_list ends = incidences(circle);
+    if (ends.size() < 3) return;
+    const circle_chords chords(circle, ends);
     for (std::size_t corner = 0; corner < chords.place_count(); ++corner)
         for (const chord& first : chords.from(corner))
             for (const chord& second : chords.from(corner)) {

@@ -66,8 +66,9 @@ void square_corner(const circle_chords& chords, std::size_t corner, rule_context
 
 // A parallelogram inscribed in a circle is a rectangle.
 void inscribed_parallelogram(g_node& circle, rule_context& rule) {
-    if (incidences(circle).size() < 4) return;
-    const circle_chords chords(circle);
+    const link_list ends = incidences(circle);
+    if (ends.size() < 4) return;
+    const circle_chords chords(circle, ends);
     for (std::size_t corner = 0; corner < chords.place_count(); ++corner) square_corner(chords, corner, rule);
 }
 
