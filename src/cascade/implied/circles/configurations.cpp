@@ -51,8 +51,13 @@ void normal_through_centres(const link& circle, const link& line, node_set& prun
 }
 
 void point_on_circle_and_line_rules(g_node& point, node_set& pruned) {
-    for (link circle : circles_through(point))
-        for (link line : lines_through(point)) {
+    // What the rules prune leaves the links that they skip, and they add none: one walk serves every circle.
+    const link_list through = incidences(point);
+    const link_list circles = through.of_kind(kinds::circle);
+    if (circles.empty()) return;
+    const link_list lines = through.of_kind(kinds::line);
+    for (link circle : circles)
+        for (link line : lines) {
             if (circle.attached() && line.attached()) tangent_circles_centre_line(circle, line);
             if (!circle.attached() || !line.attached() || !touches(circle, line)) continue;
             common_tangent_point(circle, line, pruned);
