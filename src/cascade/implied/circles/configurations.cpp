@@ -22,15 +22,16 @@ link_list active_incidences(node_ref node, kinds wanted = kinds::any) {
 // Tangent circles touch on their line of centres. `circle` and `line` are seen from a common point.
 void tangent_circles_centre_line(const link& circle, const link& line) {
     g_node& point = *circle.from;
-    const link other = active_links(circle, d_type::tangent, kinds::circle).first_where([&](link touched) {
-        return lies_on(point, touched) && through_centre(line, circle) && through_centre(line, touched);
-    });
+    const link other =
+        link_query(circle, d_type::tangent, kinds::circle).active().first_where([&](link touched) {
+            return lies_on(point, touched) && through_centre(line, circle) && through_centre(line, touched);
+        });
     if (other) prune_with_images(centres_beyond_point_same_side(circle, other, point, line) ? circle : line);
 }
 
 // Circles that touch one line at one point touch each other.
 void common_tangent_point(const link& circle, const link& line, node_set& pruned) {
-    const link other = tangents_of(circle, kinds::circle).first_where([&](link touched) {
+    const link other = scan_tangents_of(circle, kinds::circle).first_where([&](link touched) {
         return lies_on(circle.from, touched) && (touches(touched, line) || lies_on(touched, line));
     });
     if (prune_with_images(other)) pruned.set(*other.constraint);

@@ -62,7 +62,7 @@ void prune_diagonals(g_node& circle, g_node& side, g_node& opposite, g_node& lef
 // The diagonals of a parallelogram around a circle pass through its centre.
 void circumscribed_parallelogram_diagonal(g_node& circle) {
     const link_list tangents = tangents_of(circle, kinds::line);
-    if (tangents.size() < 4 || lines_through(centre_of(circle)).empty()) return;
+    if (tangents.size() < 4 || !scan_lines_through(centre_of(circle)).any()) return;
     std::vector<std::pair<link, link>> strips;
     for (link side : tangents)
         for (link opposite : tangents.after(side).parallel_to(side)) strips.emplace_back(side, opposite);

@@ -206,7 +206,7 @@ void tangent_at_diameter_end(g_node& circle, linked_point_finder& centres, rule_
     const link_list diameters = lines_through(centres(circle));
     for (link diameter : diameters)
         for (link across : diameters.perpendicular_to(diameter)) {
-            if (spans(diameter).empty() || (anchor_of(diameter) && anchor_of(across))) continue;
+            if (!scan_spans(diameter).any() || (anchor_of(diameter) && anchor_of(across))) continue;
             const link_list ends = parallels_at_ends(circle, diameter, across);
             for (link line : ends) {
                 const auto opposite = [&](link other) {

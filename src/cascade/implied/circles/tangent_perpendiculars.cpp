@@ -95,7 +95,7 @@ void tangent_point_equal_circle(g_node& circle, rule_context& rule) {
     if (contacts.size() < 3) return;
     const link_list lines = contacts.of_kind(kinds::line);
     const link_list centres = contacts.of_kind(kinds::point).where([](link point) {
-        return !links(point, d_type::concentric).empty();
+        return link_query(point, d_type::concentric).any();
     });
     for (link first : lines)
         for (link point : centres) {
@@ -142,7 +142,7 @@ void equal_circle_between_parallels(g_node& circle, rule_context& rule) {
     const auto has_parallel = [&](link tangent) { return tangents.parallel_to(tangent).size() >= 2; };
     // Without two parallel tangents there is nothing to find, and the centre need not be looked for.
     if (tangents.size() < 2 || !tangents.first_where(has_parallel) ||
-        lines_through(centre_of(circle)).empty())
+        !scan_lines_through(centre_of(circle)).any())
         return;
     for (link first : tangents) {
         if (!has_parallel(first)) continue;
