@@ -213,10 +213,12 @@ class link_query {
 public:
     link_query(node_ref node, d_type type, kinds far_kinds = kinds::any)
         : node_(node), type_(type), other_type_(type), far_kinds_(far_kinds) {}
+    // The links of either type, as `links(node, type, other_type)` gives them.
     link_query(node_ref node, d_type type, d_type other_type)
         : node_(node), type_(type), other_type_(other_type) {}
 
-    // The pruned links too, as `active_links` gives them; of one type only.
+    // Read as `active_links` reads them: the pruned links too, none found redundant or between fixed
+    // geometry. Of one type only.
     link_query active() const;
     link_query where(bool (*keep)(constraint_ref)) const;
 

@@ -189,7 +189,7 @@ void prune_around_circle(g_node& circle, centre_lines& centres, bool any_tangent
     // The points on the circle are some of its incidences: with fewer than four of those it has neither two
     // chords to compare nor the corners of a polygon.
     if (const link_list ends = incidences(circle); ends.size() >= 4) {
-        const circle_chords chords(circle, ends);
+        const circle_chords chords(ends);
         parallel_chords(circle, chords);
         symmetric_parallel_chords(circle, chords);
         inscribed_regular_polygon(circle);

@@ -177,7 +177,7 @@ void normal_through_centre(g_node& circle, implied_incidences& found, rule_conte
 void thales_diameter(g_node& circle, rule_context& rule) {
     const link_list ends = incidences(circle);
     if (ends.size() < 3) return;
-    const circle_chords chords(circle, ends);
+    const circle_chords chords(ends);
     for (std::size_t corner = 0; corner < chords.place_count(); ++corner)
         for (const chord& first : chords.from(corner))
             for (const chord& second : chords.from(corner)) {

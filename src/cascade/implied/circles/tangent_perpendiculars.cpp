@@ -68,7 +68,7 @@ void square_corner(const circle_chords& chords, std::size_t corner, rule_context
 void inscribed_parallelogram(g_node& circle, rule_context& rule) {
     const link_list ends = incidences(circle);
     if (ends.size() < 4) return;
-    const circle_chords chords(circle, ends);
+    const circle_chords chords(ends);
     for (std::size_t corner = 0; corner < chords.place_count(); ++corner) square_corner(chords, corner, rule);
 }
 
