@@ -196,7 +196,7 @@ void line_axis_point_rule(g_node& line) {
     if (!anchor_of(line)) return;
     for (link mirror : mirror_links(line)) {
         g_node* axis = axis_of(mirror);
-        const link meeting = points_on(image_across(mirror)).first_where([&](link point) {
+        const link meeting = scan_points_on(image_across(mirror)).first_where([&](link point) {
             return static_cast<bool>(held_link(point, d_type::coincident, axis));
         });
         if (meeting && anchor_of(meeting) &&
@@ -235,7 +235,7 @@ void tangent_channel_rule(g_node& line) {
     std::optional<std::optional<vec2>> along;
     for (link first : circles) {
         if (!first->is_circle()) continue;
-        const link other_side = tangents_of(first, kinds::line).first_where([&](link side) {
+        const link other_side = scan_tangents_of(first, kinds::line).first_where([&](link side) {
             return !identical(side, line) && parallel(side, line);
         });
         const std::optional<vec2> first_centre = other_side ? fixed_anchor_position(first) : std::nullopt;
@@ -359,7 +359,7 @@ void equal_circles_tangent_line_rule(g_node& circle) {
 void circle_tangent_chain_rule(g_node& circle) {
     if (current_counts().tangents < 2 || no_fixed_geometry()) return;
     g_node* fixed = anchor_of(circle);
-    if (!fixed || tangents_of(fixed).empty()) return;
+    if (!fixed || !scan_tangents_of(fixed).any()) return;
     for (link first : tangents_of(fixed, kinds::circle)) {
         g_node* first_centre = centre_of(first);
         if (!first_centre || !first_centre->is_point()) continue;

@@ -59,14 +59,14 @@ std::optional<two_angle_figure> lines_across(g_node& line, g_node& second, g_nod
 // A line at angles to two others, the three joined by a lattice of parallels through their points.
 bool line_two_angles_configuration(g_node& line) {
     const link_list angles = links(line, d_type::angle, kinds::line);
-    if (angles.size() < 2 || incidences(line).size() < 2) return false;
+    if (angles.size() < 2 || !scan_incidences(line).at_least(2)) return false;
     for (link second : angles) {
         if (flagged(second)) continue;
         g_node* crossing = meet(second, line);
-        if (incidences(second).size() < 2) continue;
+        if (!scan_incidences(second).at_least(2)) continue;
         for (link third : angles.after(second).outside(second)) {
             if (flagged(third) || (crossing && lies_on(third, crossing))) continue;
-            if (incidences(third).size() < 2) continue;
+            if (!scan_incidences(third).at_least(2)) continue;
             const std::optional<two_angle_figure> found = lines_across(line, second, third);
             if (!found) continue;
             flag_configuration({&line, second.to, third.to, found->m1, found->m2, found->m5, found->m3,
@@ -80,7 +80,7 @@ bool line_two_angles_configuration(g_node& line) {
 // Two triangles of angled lines, corner to corner at given distances, the two set apart by a distance.
 bool line_angle_distance_configuration(g_node& line) {
     const link_list angles = links(line, d_type::angle, kinds::line);
-    if (angles.size() < 2 || links(line, d_type::distance).empty()) return false;
+    if (angles.size() < 2 || !link_query(line, d_type::distance).any()) return false;
     for (link first : angles) {
         g_node* p1 = meet(line, first);
         if (!p1) continue;
@@ -144,7 +144,7 @@ bool circle_fixed_contact_configuration(g_node& circle) {
     if (flagged(circle)) return false;
     const link_list on = incidences(circle);
     const link_list touching = tangents_of(circle, kinds::parametric | kinds::spline);
-    if (on.empty() || tangents_of(circle).empty()) return false;
+    if (on.empty() || !scan_tangents_of(circle).any()) return false;
     for (link fixed : on) {
         if (!anchor_of(fixed)) continue;
         for (link curve : touching)
@@ -162,7 +162,7 @@ bool circle_distance_chain_configuration(g_node& circle) {
     const std::optional<double> radius = radius_node_value(circle);
     g_node* centre = centre_of(circle);
     if (!radius || !centre || !centre->is_point()) return false;
-    if (incidences(centre).empty() || incidences(circle).empty()) return false;
+    if (!scan_incidences(centre).any() || !scan_incidences(circle).any()) return false;
     for (link first : lines_through(centre))
         for (link k1 : plain_distances(first, kinds::line)) {
             const double s1 = k1.constraint->current_value();

@@ -42,7 +42,7 @@ bool equal_span_pair(g_node& p, g_node& q, g_node& a, g_node& b, rule_context& r
         return false;
     if (!prune(last_link_on_path(q, b, relation_class::bundle))) return false;
     const auto own_line = [&](g_node& from, g_node& to) -> g_node& {
-        const link line = lines_through(from).first_where([&](link through) {
+        const link line = scan_lines_through(from).first_where([&](link through) {
             return lies_on(to, through) && (set_of(from) ? in_one_set(through, from) : is_anchor(through));
         });
         return line ? *line.to : add_help_line_through(from, to, rule);
@@ -100,9 +100,9 @@ void rigid_set_identical_circles(g_node& set, rule_context& rule) {
 
 // Another set, pinned to the centre of the circle, has a point as far from there as the radius.
 void rigid_set_circle_on_point(g_node& circle) {
-    for (g_node* pin : bundle_of(links(circle, d_type::concentric, kinds::point).first())) {
+    for (g_node* pin : bundle_of(link_query(circle, d_type::concentric, kinds::point).first())) {
         if (!rigid_parent_set(*pin) || in_one_set(pin, circle)) continue;
-        const link point = points_on(circle).first_where(
+        const link point = scan_points_on(circle).first_where(
             [&](link on) { return in_one_set(on, pin) && point_distance_equals_radius(circle, pin, on); });
         if (prune(point)) prune_images(*point.constraint);
     }

@@ -52,7 +52,7 @@ bool kept_by_parameter_link(const d_node& constraint) {
             for (link other : links(parameter->far_geometry(), d_type::pattern_member)) {
                 g_node* next_curve = image_across(curve);
                 const link neighbour =
-                    links(image_across(other), constraint.type()).first_where([&](link like) {
+                    link_query(image_across(other), constraint.type()).first_where([&](link like) {
                         return like.to == next_curve;
                     });
                 if (tied_to_parameter_of(*parameter, neighbour)) return true;

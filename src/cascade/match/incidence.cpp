@@ -11,7 +11,7 @@
 namespace rkn {
 
 link through_centre(node_ref line, node_ref circle) {
-    return incidences(line).first_where([&](link node) { return concentric(node, circle); });
+    return scan_incidences(line).first_where([&](link node) { return concentric(node, circle); });
 }
 
 g_node* centre_of(node_ref node) {

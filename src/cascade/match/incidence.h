@@ -15,6 +15,16 @@ inline link_list circles_through(node_ref point) { return incidences(point, kind
 inline link_list tangents_of(node_ref node, kinds far_kinds = kinds::any) {
     return links(node, d_type::tangent, far_kinds);
 }
+// The same, asked without a list.
+inline link_query scan_incidences(node_ref node, kinds far_kinds = kinds::any) {
+    return {node, d_type::coincident, far_kinds};
+}
+inline link_query scan_points_on(node_ref node) { return scan_incidences(node, kinds::point); }
+inline link_query scan_lines_through(node_ref point) { return scan_incidences(point, kinds::line); }
+inline link_query scan_circles_through(node_ref point) { return scan_incidences(point, kinds::circle); }
+inline link_query scan_tangents_of(node_ref node, kinds far_kinds = kinds::any) {
+    return {node, d_type::tangent, far_kinds};
+}
 
 // Either node may be the point; the link runs from `a`.
 inline link lies_on(node_ref a, node_ref b) { return link_between(a, d_type::coincident, b); }
@@ -42,6 +52,9 @@ inline g_node* meet(node_ref a, node_ref b) { return find_common_point(a, b).fir
 // A distance whose value the host gives outright: not a shared length, a relation or a variable.
 bool is_plain_distance(constraint_ref constraint);
 link_list plain_distances(node_ref node, kinds far_kinds = kinds::any);
+inline link_query scan_plain_distances(node_ref node, kinds far_kinds = kinds::any) {
+    return link_query(node, d_type::distance, far_kinds).where(is_plain_distance);
+}
 
 // The tangencies of a circle and of the circles concentric with it.
 link_list concentric_tangents(node_ref circle);

@@ -6,6 +6,7 @@
 #include "graph/node_fetch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace rkn {
@@ -82,6 +83,55 @@ template <class Wanted>
         if (far_kinds == kinds::any || is_a(edge.far_node(), far_kinds)) found.push_back(link(edge));
         return false;
     });
+}
+
+// Hands `take` the half-edges of the links of one type, or of either of two, that `links` or `active_links`
+// would list, in the list's order, until it answers true. Forced inline, as `to_links` is.
+template <bool Active, class Pass>
+[[gnu::always_inline]] inline void read_links_of_type(g_node& node, d_type type, d_type other_type,
+                                                      Pass pass) {
+    const auto read_collected = [&](const edge_stack& collected) {
+        const edge_stack::storage& pushed = collected.oldest_first();
+        for (half_edge* const* at = pushed.end(); at != pushed.begin();)
+            if (pass(**--at)) return;
+    };
+    if (type == other_type) {
+        const auto wanted = [type](const half_edge& edge) { return edge.is(type); };
+        if (for_each_plain_link(node, Active, wanted, pass)) return;
+        edge_stack collected;
+        collect_edges(
+            node, Active, wanted,
+            [&](edge_stack& out) {
+                if constexpr (Active)
+                    collect_active_edges_of_type(node, type, out);
+                else
+                    collect_incident_edges_of_type(node, type, out);
+            },
+            collected);
+        return read_collected(collected);
+    }
+    const auto wanted = [&](const half_edge& edge) { return edge.is(type) || edge.is(other_type); };
+    if (for_each_plain_link(node, false, wanted, pass)) return;
+    edge_stack collected;
+    collect_edges(
+        node, false, wanted,
+        [&](edge_stack& out) { collect_incident_edges_of_two_types(node, type, other_type, out); },
+        collected);
+    read_collected(collected);
+}
+
+// The same, of those that lead to nodes of `far_kinds` by a constraint that `keep`, if given, keeps.
+template <class Take>
+[[gnu::always_inline]] inline void read_links(g_node& node, d_type type, d_type other_type, kinds far_kinds,
+                                              bool active, bool (*keep)(constraint_ref), Take take) {
+    const auto pass = [&](half_edge& edge) {
+        if (far_kinds != kinds::any && !is_a(edge.far_node(), far_kinds)) return false;
+        return (!keep || keep(edge.constraint())) && take(edge);
+    };
+    if (active)
+        read_links_of_type<true>(node, type, other_type, pass);
+    else
+        read_links_of_type<false>(node, type, other_type, pass);
 }
 
 link_list to_links(edge_range ring) {
@@ -250,6 +300,47 @@ link_list active_links(node_ref node, d_type type, kinds far_kinds) {
 
 link_list own_links(node_ref node) { return node ? to_links(node->attached_edges()) : link_list(); }
 link_list own_links_with_detached(node_ref node) { return node ? to_links(node->all_edges()) : link_list(); }
+
+link_query link_query::active() const {
+    assert(type_ == other_type_);
+    link_query asked = *this;
+    asked.active_ = true;
+    return asked;
+}
+
+link_query link_query::where(bool (*keep)(constraint_ref)) const {
+    link_query asked = *this;
+    asked.keep_ = keep;
+    return asked;
+}
+
+std::size_t link_query::count(std::size_t limit) const {
+    std::size_t found = 0;
+    if (node_ && limit > 0)
+        read_links(*node_, type_, other_type_, far_kinds_, active_, keep_,
+                   [&](half_edge&) { return ++found == limit; });
+    return found;
+}
+
+link link_query::find(test_fn test, void* held) const {
+    link found;
+    if (node_)
+        read_links(*node_, type_, other_type_, far_kinds_, active_, keep_, [&](half_edge& edge) {
+            const link item(edge);
+            if (!test(held, item)) return false;
+            found = item;
+            return true;
+        });
+    return found;
+}
+
+link link_query::first() const {
+    return first_where([](const link&) { return true; });
+}
+
+link link_query::first_to(node_ref cluster) const {
+    return first_where([&](const link& item) { return identical(item, cluster); });
+}
 
 link link_between(node_ref a, d_type type, node_ref b) {
     if (!a || !b) return {};

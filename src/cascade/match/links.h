@@ -205,6 +205,49 @@ link_list active_links(node_ref node, d_type type, kinds far_kinds = kinds::any)
 link_list own_links(node_ref node);
 link_list own_links_with_detached(node_ref node);
 
+// A question about the links that `links(node, type, far_kinds)` or `active_links` gives, asked without
+// building the list: the same links are read in the same order, and the reading stops at the first link that
+// decides the answer. `where` keeps only the links whose constraint passes its test, as `link_list::where`
+// would. The ring is read when the question is asked, and a test must not change the graph.
+class link_query {
+public:
+    link_query(node_ref node, d_type type, kinds far_kinds = kinds::any)
+        : node_(node), type_(type), other_type_(type), far_kinds_(far_kinds) {}
+    // The links of either type, as `links(node, type, other_type)` gives them.
+    link_query(node_ref node, d_type type, d_type other_type)
+        : node_(node), type_(type), other_type_(other_type) {}
+
+    // Read as `active_links` reads them: the pruned links too, none found redundant or between fixed
+    // geometry. Of one type only.
+    link_query active() const;
+    link_query where(bool (*keep)(constraint_ref)) const;
+
+    // How many there are, counting no further than `limit`.
+    std::size_t count(std::size_t limit = static_cast<std::size_t>(-1)) const;
+    bool at_least(std::size_t wanted) const { return count(wanted) >= wanted; }
+    bool any() const { return at_least(1); }
+    link first() const;
+    link first_to(node_ref cluster) const;
+
+    template <class Test>
+    link first_where(Test&& test) const {
+        auto call = [&test](const link& item) { return static_cast<bool>(test(item)); };
+        return find([](void* held, const link& item) { return (*static_cast<decltype(call)*>(held))(item); },
+                    &call);
+    }
+
+private:
+    using test_fn = bool (*)(void*, const link&);
+    link find(test_fn test, void* held) const;
+
+    node_ref node_;
+    d_type type_;
+    d_type other_type_;
+    kinds far_kinds_ = kinds::any;
+    bool active_ = false;
+    bool (*keep_)(constraint_ref) = nullptr;
+};
+
 // The first of `links(a, type)` that leads into b's identity cluster.
 link link_between(node_ref a, d_type type, node_ref b);
 link active_link_between(node_ref a, d_type type, node_ref b);

@@ -168,12 +168,12 @@ g_node* image_across(const link& member) { return member ? structure_partner_of_
 g_node* axis_of(constraint_ref edge) { return edge ? edge->symmetry_axis() : nullptr; }
 
 link mirror_link(node_ref node, node_ref axis) {
-    return mirror_links(node).first_where([&](link member) { return identical(axis_of(member), axis); });
+    return scan_mirror_links(node).first_where([&](link member) { return identical(axis_of(member), axis); });
 }
 
 g_node* symmetry_axis_between(node_ref a, node_ref b) {
     return axis_of(
-        mirror_links(a).first_where([&](link member) { return identical(image_across(member), b); }));
+        scan_mirror_links(a).first_where([&](link member) { return identical(image_across(member), b); }));
 }
 
 link coincident_with_cluster(node_ref node, node_ref other, detached_edges detached) {

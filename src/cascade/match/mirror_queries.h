@@ -16,6 +16,7 @@ g_node* image_across(const link& member);
 g_node* axis_of(constraint_ref edge);
 
 inline link_list mirror_links(node_ref node) { return links(node, d_type::symmetry_member); }
+inline link_query scan_mirror_links(node_ref node) { return {node, d_type::symmetry_member}; }
 // The first member edge of `node` about `axis`.
 link mirror_link(node_ref node, node_ref axis);
 // The axis of the first symmetry that takes a to b.

@@ -27,7 +27,7 @@ link span(node_ref a, node_ref b) {
 }
 
 link span_like(node_ref node, constraint_ref model) {
-    return spans(node).first_where([&](link other) { return same_length(other, model); });
+    return scan_spans(node).first_where([&](link other) { return same_length(other, model); });
 }
 
 link_list members(node_ref length) {

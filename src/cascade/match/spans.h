@@ -17,6 +17,9 @@ g_node* length_class(constraint_ref constraint);
 bool same_length(constraint_ref a, constraint_ref b);
 
 link_list spans(node_ref node, kinds far_kinds = kinds::any);
+inline link_query scan_spans(node_ref node, kinds far_kinds = kinds::any) {
+    return link_query(node, d_type::distance, far_kinds).where(is_span);
+}
 // The first span from a into b's identity cluster.
 link span(node_ref a, node_ref b);
 // The first span at `node` that is as long as `model`.

@@ -87,7 +87,7 @@ void prune_circular_orbit_circle_incidence(circular_pattern_node& pattern) {
 // A pair mirrored in an axis through the centre: the images of the pair at mirrored steps are mirrored too.
 void prune_circular_orbit_symmetries(circular_pattern_node& pattern) {
     g_node* centre = pattern_centre(pattern);
-    if (!centre || incidences(centre).empty()) return;
+    if (!centre || !scan_incidences(centre).any()) return;
     const cluster_index index(pattern);
     for (const cluster_index::entry& entry : index.entries()) {
         g_node& point = *entry.node;
@@ -137,7 +137,7 @@ std::vector<g_node*> three_fold_lines(g_node& line, g_node& spoke, visited_nodes
     return found;
 }
 
-bool has_tangents(node_ref node, std::size_t count) { return tangents_of(node).size() >= count; }
+bool has_tangents(node_ref node, std::size_t count) { return scan_tangents_of(node).count() >= count; }
 
 // Three lines and five circles about a centre of three-fold symmetry: the last contact of one circle follows.
 void prune_three_fold_tangency(circular_pattern_node& pattern) {
@@ -298,7 +298,7 @@ d_node* equal_distance_pair_match(const std::array<g_node*, 8>& p) {
     return d3 && d4 && same_length(d3, d4) ? d1.constraint : nullptr;
 }
 
-bool has_span(g_node& point) { return !spans(point).empty(); }
+bool has_span(g_node& point) { return scan_spans(point).any(); }
 
 // Those pairs that start at the first, with the same step count or the opposite one.
 std::vector<point_pair> pairs_like(const std::vector<structure_node*>& pairs, std::size_t first) {

@@ -77,7 +77,7 @@ bool any_patterned_lines(g_node& point, Act act) {
 
 // Only the centre lies on three rotated copies of a line; one incidence is left to place them.
 bool settle_point_on_three_lines(g_node& point, rule_context& rule) {
-    if (lines_through(point).size() < 3) return false;
+    if (!scan_lines_through(point).at_least(3)) return false;
     return any_patterned_lines(point, [&](link first, link second, link member) {
         g_node& pattern = *pattern_of(member);
         if (image_across(member) == second.to) return false;

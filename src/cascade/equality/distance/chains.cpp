@@ -49,7 +49,8 @@ int tangent_chain_prune(g_node& circle) {
                     for (link r : on_width.of_kind(kinds::point).outside(p, q))
                         for (link s : spans(r, kinds::point)) {
                             if (!same_key(s, q) || identical_to_any(s, p, q) || !lies_on(s, width)) continue;
-                            if (incidences(r).size() < 2 || !closes(r, s, tangent, near, *width)) continue;
+                            if (!scan_incidences(r).at_least(2) || !closes(r, s, tangent, near, *width))
+                                continue;
                             pruned += prune(s);
                         }
                 }
@@ -109,7 +110,7 @@ int concentric_tangent_prune(g_node& circle) {
     const auto bridges = [&](g_node& inner, const auto&... outside) {
         return tangents_of(inner, kinds::circle).outside(circle, outside...).where([&](link bridge) {
             g_node* centre = centre_of(bridge);
-            return centre && lies_on(centre, circle) && tangents_of(bridge).size() >= 2;
+            return centre && lies_on(centre, circle) && scan_tangents_of(bridge).at_least(2);
         });
     };
     for (std::size_t i = 0; i < gaps.size(); ++i) {
@@ -175,7 +176,7 @@ bool continues_along(g_node& from, g_node& end, int direction_id) {
 // The first span from `from`, not back to `back`, that continues along the direction; of the given length
 // when there is one.
 link continuation(g_node& from, g_node& back, int direction_id, g_node* length = nullptr) {
-    return spans(from).first_where([&](link next) {
+    return scan_spans(from).first_where([&](link next) {
         return !identical(next, back) && (!length || length_class(next) == length) &&
                continues_along(from, next, direction_id);
     });

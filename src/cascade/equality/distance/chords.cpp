@@ -6,7 +6,7 @@
 namespace rkn {
 namespace {
 
-bool has_spans(node_ref node) { return !spans(node).empty(); }
+bool has_spans(node_ref node) { return scan_spans(node).any(); }
 
 link_list attached(const link_list& all) {
     return all.where([](link item) { return item.attached(); });

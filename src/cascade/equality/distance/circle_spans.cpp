@@ -32,7 +32,7 @@ g_node* continued_span_end(g_node& middle, const link& model) {
 void mirror_chords_in_diameter(g_node& circle, g_node& centre, rule_context& rule) {
     for (link point : points_on(circle)) {
         g_node* diameter = line_through(point, centre);
-        if (!diameter || links(point, d_type::distance).size() < 2) continue;
+        if (!diameter || !link_query(point, d_type::distance).at_least(2)) continue;
         const link_list chords = spans(point, kinds::point).outside(point);
         for (link q : chords) {
             if (!lies_on(q, circle)) continue;
@@ -52,7 +52,7 @@ void mirror_chords_in_diameter(g_node& circle, g_node& centre, rule_context& rul
 // the circle.
 void touch_at_radius_from_centre(g_node& circle, g_node& centre, rule_context& rule) {
     const link radius = span(circle, centre);
-    if (!radius || incidences(centre).empty()) return;
+    if (!radius || !scan_incidences(centre).any()) return;
     const link_list through_centre = lines_through(centre);
     for (link point : points_on(circle))
         for (link line : lines_through(point)) {
@@ -173,10 +173,10 @@ void equal_chord_rule(g_node& curve, rule_context& rule) {
 
 void circle_span_rules(g_node& circle, rule_context& rule) {
     g_node* centre = centre_of(circle);
-    if (centre && incidences(circle).size() >= 3) mirror_chords_in_diameter(circle, *centre, rule);
+    if (centre && scan_incidences(circle).at_least(3)) mirror_chords_in_diameter(circle, *centre, rule);
     if (centre) touch_at_radius_from_centre(circle, *centre, rule);
     if (centre) touch_circle_at_radius_from_centre(circle, *centre, rule);
-    if (incidences(circle).size() >= 2) mirror_circles_of_mirrored_points(circle, rule);
+    if (scan_incidences(circle).at_least(2)) mirror_circles_of_mirrored_points(circle, rule);
 }
 
 } // namespace rkn

@@ -11,7 +11,7 @@
 namespace rkn {
 namespace {
 
-bool has_spans(node_ref node) { return !spans(node).empty(); }
+bool has_spans(node_ref node) { return scan_spans(node).any(); }
 
 // A tangent of the circle and its contact, and a second circle that touches the same tangent with a span
 // between the two contacts.

@@ -98,7 +98,7 @@ void merge_spans_to_one_cluster(g_node& node) {
 // A point mirrored onto q about one axis and onto r about another: where both axes and the line through the
 // point and r meet in one point, r is as far from its mirror image about the first axis as the point from q.
 void prune_rotated_mirror_distance(g_node& point, const link_list&, rule_context& rule) {
-    if (spans(point).empty()) return;
+    if (!scan_spans(point).any()) return;
     const link_list mirrors = mirror_links(point);
     if (mirrors.size() < 2) return;
     for (link first : mirrors) {
@@ -115,7 +115,7 @@ void prune_rotated_mirror_distance(g_node& point, const link_list&, rule_context
             const link repeat = image ? matching_span(point, q, r, image.node) : link();
             if (!repeat || !share_coincident_point(axis, line, axis_of(second))) continue;
             rule.prune_with_images(repeat);
-            if (spans(point).empty()) return;
+            if (!scan_spans(point).any()) return;
             if (!model.attached()) break;
         }
     }
@@ -124,7 +124,7 @@ void prune_rotated_mirror_distance(g_node& point, const link_list&, rule_context
 // A point of a line at a span from an axis parallel to it, when the line's mirror image holds a point of the
 // same class just as far from the axis: the point's span is implied.
 void prune_mirrored_axis_distance(g_node& point, const link_list&, rule_context& rule) {
-    if (spans(point).empty()) return;
+    if (!scan_spans(point).any()) return;
     for (link line : lines_through(point))
         for (link mirror : mirror_links(line)) {
             g_node* image = image_across(mirror);
@@ -142,7 +142,7 @@ void prune_mirrored_axis_distance(g_node& point, const link_list&, rule_context&
             };
             if (!members(length_class(height)).first_where(mirrored_height)) continue;
             rule.prune_with_images(height);
-            if (spans(point).empty()) return;
+            if (!scan_spans(point).any()) return;
         }
 }
 

@@ -83,7 +83,7 @@ bool mirror_legs_about_parallel(g_node& apex, g_node& q, g_node& r, const link_l
 // Two equal perpendicular legs from a point, continued by two equal parallel segments that end square to one
 // another, are mirror images in the parallel to those segments through the point.
 void right_angle_rule_for_two_classes(g_node& point, rule_context& rule) {
-    if (links(point, d_type::distance).size() < 2 || incidences(point).size() < 3) return;
+    if (!link_query(point, d_type::distance).at_least(2) || !scan_incidences(point).at_least(3)) return;
     const link_list legs = spans(point, kinds::point);
     for (link q : legs) {
         g_node* first_leg = line_through(point, q);
@@ -98,7 +98,7 @@ void right_angle_rule_for_two_classes(g_node& point, rule_context& rule) {
 // Equal perpendicular legs make a hypotenuse at 45 degrees to them. Where fixed directions say otherwise, the
 // legs have no length.
 void right_angle_rule_for_one_class(g_node& point, rule_context& rule) {
-    if (links(point, d_type::distance).size() < 2) return;
+    if (!link_query(point, d_type::distance).at_least(2)) return;
     const link_list legs = spans(point, kinds::point);
     for (link q : legs) {
         g_node* first_leg = line_through(point, q);

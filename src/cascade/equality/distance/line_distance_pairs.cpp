@@ -48,7 +48,7 @@ std::vector<path_step> tangent_point_origins(g_node& centre) {
         if (tangents.empty()) continue;
         for (link contact : points_on(circle)) {
             const link tangent =
-                incidences(contact).first_where([&](link line) { return tangents.first_to(line); });
+                scan_incidences(contact).first_where([&](link line) { return tangents.first_to(line); });
             if (tangent) origins.push_back({&centre, contact.to, circle.to, tangent.to});
         }
     }
@@ -61,9 +61,9 @@ void add_centre_substitutes(distance_path& path) {
     if (top.contact || !top.node->is_point()) return;
     const link_list lines = incidences(top.node, kinds::line);
     for (link circle : incidences(top.node, kinds::circle)) {
-        const link centre = links(circle, d_type::concentric, kinds::point).first();
+        const link centre = link_query(circle, d_type::concentric, kinds::point).first();
         const link tangent =
-            centre ? tangents_of(circle).first_where([&](link line) { return lines.first_to(line); })
+            centre ? scan_tangents_of(circle).first_where([&](link line) { return lines.first_to(line); })
                    : link();
         if (tangent) path.steps.push_back({centre.to, top.node, circle.to, tangent.to});
     }

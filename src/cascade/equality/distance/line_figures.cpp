@@ -20,7 +20,7 @@ link_list active_tangents(node_ref node) { return active_links(node, d_type::tan
 
 // Two circles that touch two parallels have one radius: half the distance between them.
 bool has_second_parallel_common_tangent(g_node& first, g_node& second, g_node& tangent) {
-    return static_cast<bool>(tangents_of(first).first_where([&](link other) {
+    return static_cast<bool>(scan_tangents_of(first).first_where([&](link other) {
         return other->is_line() && !identical(other, tangent) && parallel(other, tangent) &&
                touches(other, second);
     }));

@@ -81,7 +81,7 @@ void prune_equal_hypotenuse(const link& hypotenuse, const link& first_leg, const
 void prune_parallelogram_sides(g_node& line, const link_list& on_line, rule_context& rule) {
     const link_index corners(on_line);
     for (link p : on_line) {
-        if (spans(p).empty()) continue;
+        if (!scan_spans(p).any()) continue;
         for (link left : active_lines_through(p).outside(line))
             for (link q : corners.among(spans(p)))
                 if (span(p, q)) prune_parallelograms_on(line, p, q, left, rule);
@@ -147,9 +147,10 @@ void prune_parallelogram_distance(const link& side, rule_context& rule) {
     g_node &a = *side.from, &b = *side.to;
     if (!a.is_point() || !b.is_point()) return;
     g_node* base = line_through(a, b);
-    if (!base || incidences(a).size() < 2) return;
+    if (!base || !scan_incidences(a).at_least(2)) return;
     for (link left : lines_through(a)) {
-        if (identical(left, base) || perpendicular(left, base) || incidences(left).size() < 2) continue;
+        if (identical(left, base) || perpendicular(left, base) || !scan_incidences(left).at_least(2))
+            continue;
         for (link c : points_on(left).outside(a, b))
             for (link opposite : spans(c)) {
                 if (!opposite.constraint->is_attached() || !same_length(opposite, side)) continue;
@@ -223,7 +224,7 @@ void prune_fifth_equal_distance(g_node& p, const link_list&, rule_context& rule)
 // A rectangle whose diagonals are perpendicular is a square: its sides are one length and its diagonals
 // another, so spans that state one of those twice go.
 void prune_square_duplicate_values(g_node& p, const link_list&, rule_context& rule) {
-    if (spans(p).empty()) return;
+    if (!scan_spans(p).any()) return;
     const link_list through_p = lines_through(p);
     for (link l1 : through_p) {
         // The side from the fourth corner back to p is perpendicular to l1.

@@ -29,7 +29,7 @@ bool implies_contact(const link& radius_away, const link& contact, g_node& centr
 void prune_contacts_of(const link& radius, node_set& dropped, rule_context& rule) {
     link_list implied = own_links(radius).where([&](link contact) {
         if (!contact.is(d_type::tangent) && !contact.is(d_type::equal_radius)) return false;
-        return static_cast<bool>(spans(contact).first_where([&](link away) {
+        return static_cast<bool>(scan_spans(contact).first_where([&](link away) {
             return same_length(away, radius) && implies_contact(away, contact, *radius.from);
         }));
     });
@@ -97,7 +97,7 @@ private:
 
     static int along_diameter(g_node& a, g_node& b) {
         g_node* chord = line_through(a, b);
-        return class_of(circles_through(a).first_where(
+        return class_of(scan_circles_through(a).first_where(
             [&](link circle) { return lies_on(b, circle) && through_centre(chord, circle); }));
     }
 

@@ -63,7 +63,7 @@ void prune_equilateral_side_incidences(g_node& circle, const link_list&, rule_co
 void prune_bisector_point_distances(g_node& line, const link_list& on_line, rule_context& rule) {
     const link_list points = on_line.of_kind(kinds::point);
     for (link p : on_line) {
-        if (spans(p).empty()) continue;
+        if (!scan_spans(p).any()) continue;
         const link_list from_p = links(p, d_type::distance);
         for (link to_a : from_p) {
             if (!is_span(to_a) || !to_a->is_point() || identical(to_a, p)) continue;
@@ -150,12 +150,12 @@ void prune_equal_tangent_length(g_node& point, const link_list&, rule_context& r
 // Equal chords, each along a tangent of a circle and mirrored about an axis through its centre: the point of
 // the circle on the second chord's line lies there anyway.
 void prune_chord_crossing_coincidence(g_node& p, const link_list&, rule_context& rule) {
-    if (mirror_links(p).empty()) return;
+    if (!scan_mirror_links(p).any()) return;
     for (link pq : spans(p, kinds::point)) {
         g_node& q = pq;
         g_node* line = line_through(p, q);
-        if (!line || !class_has_at_least(pq, 3) || mirror_links(q).size() < 2 ||
-            links(q, d_type::distance).size() < 2)
+        if (!line || !class_has_at_least(pq, 3) || !scan_mirror_links(q).at_least(2) ||
+            !link_query(q, d_type::distance).at_least(2))
             continue;
         for (link circle : tangents_of(line, kinds::circle)) {
             g_node* centre = centre_of(circle);
@@ -165,7 +165,7 @@ void prune_chord_crossing_coincidence(g_node& p, const link_list&, rule_context&
             for (link qr : spans_like(q, pq, kinds::point)) {
                 g_node& r = qr;
                 g_node* chord = identical(r, p) ? nullptr : line_through(q, r);
-                if (!chord || links(r, d_type::distance).size() < 2) continue;
+                if (!chord || !link_query(r, d_type::distance).at_least(2)) continue;
                 for (link s : on_circle.of_kind(kinds::point)) {
                     if (identical_to_any(s, p, q, r)) continue;
                     const link on_chord = lies_on(s, chord);
@@ -177,7 +177,7 @@ void prune_chord_crossing_coincidence(g_node& p, const link_list&, rule_context&
                             return touches(next, circle) && symmetry_axis_through(r, rt, centre);
                         }));
                     };
-                    if (mirror_links(q).first_where(closes)) rule.prune(on_chord);
+                    if (scan_mirror_links(q).first_where(closes)) rule.prune(on_chord);
                 }
             }
         }
@@ -187,11 +187,11 @@ void prune_chord_crossing_coincidence(g_node& p, const link_list&, rule_context&
 // Two equal chords along tangents of a circle, each mirrored about an axis through the centre: the second
 // chord's span is implied.
 void prune_symmetric_chord_distance(g_node& p, const link_list&, rule_context& rule) {
-    if (mirror_links(p).empty()) return;
+    if (!scan_mirror_links(p).any()) return;
     for (link pq : spans(p, kinds::point)) {
         g_node& q = pq;
         g_node* line = line_through(p, q);
-        if (!line || !class_has_at_least(pq, 2) || spans(q).size() < 2) continue;
+        if (!line || !class_has_at_least(pq, 2) || !scan_spans(q).at_least(2)) continue;
         for (link circle : tangents_of(line, kinds::circle)) {
             g_node* centre = centre_of(circle);
             if (!centre || !symmetry_axis_through(p, q, centre)) continue;
@@ -206,7 +206,7 @@ void prune_symmetric_chord_distance(g_node& p, const link_list&, rule_context& r
 // Equal chords p-a, a-b, then d-e from a parallel of the tangent at p through b: the chord back from e to p
 // is implied.
 void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& rule) {
-    if (spans(p).empty()) return;
+    if (!scan_spans(p).any()) return;
     for (link circle : circles_through(p))
         for (link tangent : tangents_of(circle, kinds::line)) {
             if (!lies_on(p, tangent)) continue;

@@ -36,7 +36,7 @@ bool reaches_cluster_keeping_direction(g_node& start, g_node& target, g_node& di
 void collect_tangent_contacts(g_node& circle, contacts_wanted wanted,
                               std::vector<tangent_contact>& contacts) {
     const auto qualifies = [&](g_node* point) {
-        return point && (wanted == contacts_wanted::all || !spans(point).empty());
+        return point && (wanted == contacts_wanted::all || scan_spans(point).any());
     };
     g_node* centre = centre_of(circle);
     if (circle.radius_id() == 0 || !qualifies(centre)) return;
@@ -56,7 +56,7 @@ link matching_span(node_ref a, node_ref b, node_ref c, node_ref d) {
 }
 
 g_node* symmetry_axis_through(node_ref a, node_ref b, node_ref point) {
-    return axis_of(mirror_links(a).first_where(
+    return axis_of(scan_mirror_links(a).first_where(
         [&](link mirror) { return identical(image_across(mirror), b) && lies_on(axis_of(mirror), point); }));
 }
 
@@ -70,7 +70,7 @@ g_node* coincident_point_fixed_anchor(node_ref node) {
 
 bool share_coincident_point(node_ref a, node_ref b, node_ref c) {
     return static_cast<bool>(
-        points_on(a).first_where([&](link point) { return lies_on(b, point) && lies_on(c, point); }));
+        scan_points_on(a).first_where([&](link point) { return lies_on(b, point) && lies_on(c, point); }));
 }
 
 bool prune_and_rewalk(d_node& constraint) {

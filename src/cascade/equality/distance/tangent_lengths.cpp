@@ -74,7 +74,7 @@ void prune_square(g_node& centre, g_node& p, g_node& q, g_node& corner, rule_con
 
 void prune_equal_radius_distances(g_node& circle, const link_list& on_circle, rule_context& rule) {
     g_node* centre = centre_of(circle);
-    if (spans(centre).empty()) return;
+    if (!scan_spans(centre).any()) return;
     std::unordered_set<const g_node*> classes;
     for (link point : on_circle) {
         const link radius = point.attached() ? span(point, centre) : link();
@@ -85,17 +85,17 @@ void prune_equal_radius_distances(g_node& circle, const link_list& on_circle, ru
 // Parallel tangents touch at the ends of a diameter, so their segments up to a common perpendicular are
 // equal.
 void prune_parallel_tangent_segments(g_node& circle, const link_list& on_circle, rule_context& rule) {
-    if (tangents_of(circle).size() < 2) return;
+    if (!scan_tangents_of(circle).at_least(2)) return;
     const link_list points = attached_points(on_circle);
     for (link contact : points)
-        rule.prune_with_images(spans(contact, kinds::point).first_where([&](link length) {
+        rule.prune_with_images(scan_spans(contact, kinds::point).first_where([&](link length) {
             return has_parallel_twin(circle, points, contact, length);
         }));
 }
 
 // Tangents from one point, or from two that are equally far from the centre, are equally long.
 void prune_equal_tangent_lengths(g_node& circle, const link_list& on_circle, rule_context& rule) {
-    if (tangents_of(circle).size() < 2) return;
+    if (!scan_tangents_of(circle).at_least(2)) return;
     g_node* centre = centre_of(circle);
     link_list segments;
     for (link contact : attached_points(on_circle)) segments.append(tangent_segments(circle, contact));
@@ -126,7 +126,7 @@ void prune_radius_by_tangent_distance(g_node& circle, const link_list&, rule_con
     const link radius = span(centre, circle);
     if (!radius) return;
     for (link tangent : tangents_of(circle, kinds::line)) {
-        if (spans(tangent).empty()) continue;
+        if (!scan_spans(tangent).any()) continue;
         if (same_length(span(centre, tangent), radius)) return void(rule.prune(radius));
         for (link line : lines_through(centre))
             if (same_length(span(tangent, line), radius)) return void(rule.prune(radius));
@@ -171,7 +171,7 @@ void prune_perpendicular_tangent_feet(g_node& circle, const link_list&, rule_con
     const link_list tangents = tangents_of(circle);
     if (tangents.size() < 2) return;
     for (link first : tangents) {
-        if (!first->is_line() || spans(first).empty()) continue;
+        if (!first->is_line() || !scan_spans(first).any()) continue;
         for (link second : tangents.after(first)) {
             if (!second->is_line() || !perpendicular(second, first)) continue;
             for (link height : spans(second, kinds::point)) {
@@ -294,7 +294,7 @@ void prune_offset_tangent_distance(const link& side, rule_context& rule) {
         };
         for (link offset : spans(tangent, kinds::line)) {
             if (!same_length(offset, side) || !parallel(tangent, offset)) continue;
-            if (points_on(offset).first_where(same_place_on_far) && rule.prune(offset)) break;
+            if (scan_points_on(offset).first_where(same_place_on_far) && rule.prune(offset)) break;
         }
     }
 }

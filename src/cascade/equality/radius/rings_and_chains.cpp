@@ -47,7 +47,7 @@ struct ring_corner {
     g_node* centre;
 };
 
-bool any_span_at(node_ref a) { return a && !spans(a).empty(); }
+bool any_span_at(node_ref a) { return a && scan_spans(a).any(); }
 
 // The fourth corner F of the ring C, D, E, F, touching the lines L4 and L1.
 bool close_ring(g_node& first_line, g_node& last_line, const std::array<ring_corner, 3>& corners,
@@ -101,7 +101,7 @@ g_node* chain_centre(g_node& a, g_node& b) {
                 if (!is_a(next, kinds::circle) || !same_radius(next, b) ||
                     identical_to_any(next, b, companion))
                     continue;
-                const link closing = tangents_of(next, kinds::circle).first_where([&](link last) {
+                const link closing = scan_tangents_of(next, kinds::circle).first_where([&](link last) {
                     return same_radius(last, a) && concentric(last, b);
                 });
                 if (closing) return centre;

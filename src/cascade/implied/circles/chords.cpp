@@ -12,8 +12,9 @@ bool chord::shares_end_with(const chord& other) const {
            identical_to_any(b.from, other.a.from, other.b.from);
 }
 
-circle_chords::circle_chords(g_node& circle) {
-    const link_list ends = incidences(circle);
+circle_chords::circle_chords(g_node& circle) : circle_chords(incidences(circle)) {}
+
+circle_chords::circle_chords(const link_list& ends) {
     std::unordered_map<int, std::size_t> places;
     for (std::size_t place = 0; place < ends.size(); ++place)
         places.try_emplace(ends[place]->cluster_id(), place);

@@ -23,6 +23,8 @@ struct chord {
 class circle_chords {
 public:
     explicit circle_chords(g_node& circle);
+    // From the circle's incidences as they stand.
+    explicit circle_chords(const link_list& ends);
 
     // Each chord once, from its earlier end, in the order of its ends.
     const std::vector<chord>& all() const { return all_; }

@@ -63,13 +63,13 @@ void tangent_point_circle_rule(g_node& circle) {
 // follows from the other three.
 void rhombus_of_tangent_circles(g_node& circle) {
     const link_list touching = tangents_of(circle, kinds::circle);
-    if (touching.empty() || tangents_of(circle).size() < 2) return;
+    if (touching.empty() || !scan_tangents_of(circle).at_least(2)) return;
     g_node* centre = centre_of(circle);
     if (!centre) return;
     for (link second : touching) {
-        if (!touch_apart(second) || tangents_of(second).size() < 2) continue;
+        if (!touch_apart(second) || !scan_tangents_of(second).at_least(2)) continue;
         for (link third : tangents_of(second, kinds::circle).outside(circle).with_radius_of(circle)) {
-            if (!touch_apart(third) || tangents_of(third).size() < 2) continue;
+            if (!touch_apart(third) || !scan_tangents_of(third).at_least(2)) continue;
             for (link fourth : tangents_of(third, kinds::circle).outside(second).with_radius_of(second)) {
                 if (!touch_apart(fourth)) continue;
                 g_node* diagonal = line_through(centre, centre_of(third));
@@ -107,7 +107,7 @@ void distance_tangent_rule(g_node& circle) {
     if (current_counts().equal_distances == 0) return;
     g_node* centre = centre_of(circle);
     const link radius = span(circle, centre);
-    if (!radius || incidences(centre).size() < 2) return;
+    if (!radius || !scan_incidences(centre).at_least(2)) return;
     g_node* length = length_class(radius);
     for (link other : circles_through(centre).outside(circle)) {
         g_node* other_centre = centre_of(other);
@@ -203,7 +203,7 @@ std::vector<g_node*> equal_distance_cycle(g_node& start, g_node& length, const v
         if (std::any_of(cycle.begin(), cycle.end(), [&](g_node* seen) { return identical(seen, at); }))
             return {};
         cycle.push_back(at);
-        const link next = spans(at).first_where(
+        const link next = scan_spans(at).first_where(
             [&](link side) { return length_class(side) == &length && !identical(side, previous); });
         if (!next) return {};
         if (identical(next, start)) break;
@@ -278,7 +278,7 @@ void regular_polygon_rule(g_node& circle) {
 
 // The hexagon drawn with the compass: circles of the same radius centred on the circle through its centre.
 void hexagon_construction_rule(g_node& circle) {
-    if (current_counts().circles < 3 || incidences(circle).size() < 4) return;
+    if (current_counts().circles < 3 || !scan_incidences(circle).at_least(4)) return;
     g_node* centre = centre_of(circle);
     const link_list at_centre = incidences(centre);
     if (at_centre.size() < 2) return;
@@ -326,7 +326,7 @@ double along(vec2 direction, vec2 from, vec2 to) { return dot(to - from, directi
 void homothetic_tangent_rule(g_node& circle) {
     const link_list touching = tangents_of(circle);
     const link_list touching_circles = touching.of_kind(kinds::circle);
-    if (touching.size() < 2 || touching_circles.empty() || incidences(circle).size() < 2) return;
+    if (touching.size() < 2 || touching_circles.empty() || !scan_incidences(circle).at_least(2)) return;
     const vec2 centre = position_of(circle);
     for (link other : touching_circles) {
         const vec2 contact = recorded_contact(other).value_or(vec2{0, 0});
@@ -334,22 +334,22 @@ void homothetic_tangent_rule(g_node& circle) {
         bool pruned = false;
         for (link p : points_on(circle)) {
             if (pruned) break;
-            if (!lies_on(p, other) || incidences(p).size() < 3) continue;
+            if (!lies_on(p, other) || !scan_incidences(p).at_least(3)) continue;
             for (link line : lines_through(p)) {
                 if (pruned) break;
-                if (incidences(line).size() < 3) continue;
+                if (!scan_incidences(line).at_least(3)) continue;
                 const vec2 d = direction_of(line);
                 const link_list along_line = points_on(line).outside(p);
                 for (link q : along_line) {
                     if (pruned) break;
-                    if (!lies_on(q, circle) || incidences(q).size() < 2) continue;
+                    if (!lies_on(q, circle) || !scan_incidences(q).at_least(2)) continue;
                     for (link tangent : lines_through(q)) {
                         const link q_touch = touches(tangent, circle);
                         if (!q_touch) continue;
                         const std::optional<vec2> v = recorded_contact(q_touch.reversed());
                         if (v && along(d, contact, centre) * along(d, centre, *v) < 0) continue;
                         for (link r : along_line.outside(q)) {
-                            if (!lies_on(r, other) || incidences(r).size() < 2) continue;
+                            if (!lies_on(r, other) || !scan_incidences(r).at_least(2)) continue;
                             for (link far_tangent : lines_through(r).parallel_to(tangent)) {
                                 const link r_touch = touches(far_tangent, other);
                                 if (!r_touch) continue;
@@ -380,7 +380,9 @@ void tangent_to_concentric_rule(g_node& circle) {
     if (!centre) return;
     const link_list lines = touching.of_kind(kinds::line);
     for (link middle : touching.of_kind(kinds::circle)) {
-        if (!middle.attached() || incidences(middle).size() < 2 || tangents_of(middle).size() < 2) continue;
+        if (!middle.attached() || !scan_incidences(middle).at_least(2) ||
+            !scan_tangents_of(middle).at_least(2))
+            continue;
         const link_list on_middle = points_on(middle);
         for (link outer : tangents_of(middle, kinds::circle).outside(circle)) {
             if (!outer.attached() || !concentric(outer, circle)) continue;

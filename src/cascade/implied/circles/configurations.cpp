@@ -22,15 +22,16 @@ link_list active_incidences(node_ref node, kinds wanted = kinds::any) {
 // Tangent circles touch on their line of centres. `circle` and `line` are seen from a common point.
 void tangent_circles_centre_line(const link& circle, const link& line) {
     g_node& point = *circle.from;
-    const link other = active_links(circle, d_type::tangent, kinds::circle).first_where([&](link touched) {
-        return lies_on(point, touched) && through_centre(line, circle) && through_centre(line, touched);
-    });
+    const link other =
+        link_query(circle, d_type::tangent, kinds::circle).active().first_where([&](link touched) {
+            return lies_on(point, touched) && through_centre(line, circle) && through_centre(line, touched);
+        });
     if (other) prune_with_images(centres_beyond_point_same_side(circle, other, point, line) ? circle : line);
 }
 
 // Circles that touch one line at one point touch each other.
 void common_tangent_point(const link& circle, const link& line, node_set& pruned) {
-    const link other = tangents_of(circle, kinds::circle).first_where([&](link touched) {
+    const link other = scan_tangents_of(circle, kinds::circle).first_where([&](link touched) {
         return lies_on(circle.from, touched) && (touches(touched, line) || lies_on(touched, line));
     });
     if (prune_with_images(other)) pruned.set(*other.constraint);
@@ -51,8 +52,13 @@ void normal_through_centres(const link& circle, const link& line, node_set& prun
 }
 
 void point_on_circle_and_line_rules(g_node& point, node_set& pruned) {
-    for (link circle : circles_through(point))
-        for (link line : lines_through(point)) {
+    // What the rules prune leaves the links that they skip, and they add none: one walk serves every circle.
+    const link_list through = incidences(point);
+    const link_list circles = through.of_kind(kinds::circle);
+    if (circles.empty()) return;
+    const link_list lines = through.of_kind(kinds::line);
+    for (link circle : circles)
+        for (link line : lines) {
             if (circle.attached() && line.attached()) tangent_circles_centre_line(circle, line);
             if (!circle.attached() || !line.attached() || !touches(circle, line)) continue;
             common_tangent_point(circle, line, pruned);

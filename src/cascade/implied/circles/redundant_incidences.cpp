@@ -62,7 +62,7 @@ void prune_diagonals(g_node& circle, g_node& side, g_node& opposite, g_node& lef
 // The diagonals of a parallelogram around a circle pass through its centre.
 void circumscribed_parallelogram_diagonal(g_node& circle) {
     const link_list tangents = tangents_of(circle, kinds::line);
-    if (tangents.size() < 4 || lines_through(centre_of(circle)).empty()) return;
+    if (tangents.size() < 4 || !scan_lines_through(centre_of(circle)).any()) return;
     std::vector<std::pair<link, link>> strips;
     for (link side : tangents)
         for (link opposite : tangents.after(side).parallel_to(side)) strips.emplace_back(side, opposite);
@@ -188,8 +188,8 @@ void prune_around_circle(g_node& circle, centre_lines& centres, bool any_tangent
     if (any_tangent) circumscribed_parallelogram_diagonal(circle);
     // The points on the circle are some of its incidences: with fewer than four of those it has neither two
     // chords to compare nor the corners of a polygon.
-    if (incidences(circle).size() >= 4) {
-        const circle_chords chords(circle);
+    if (const link_list ends = incidences(circle); ends.size() >= 4) {
+        const circle_chords chords(ends);
         parallel_chords(circle, chords);
         symmetric_parallel_chords(circle, chords);
         inscribed_regular_polygon(circle);
@@ -214,8 +214,10 @@ void rule_redundant_incidences(node_list& nodes) {
         if (node.is_line()) return any_tangent ? collinear_tangent_contacts(node, asked) : void();
         if (node.is_circle()) return prune_around_circle(node, centres, any_tangent);
         // Both closures start from a point on three lines.
-        if (!any_parallel || incidences(node).size() < 3) return;
-        if (any_hexagon) hexagon_closure(node);
+        if (!any_parallel) return;
+        const link_list through = incidences(node);
+        if (through.size() < 3) return;
+        if (any_hexagon) hexagon_closure(node, through);
         lattice_closure(node);
     });
 }

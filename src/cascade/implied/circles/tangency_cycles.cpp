@@ -28,9 +28,9 @@ struct piece_pair {
 
 bool has_enough_contacts(g_node& node) {
     if (is_a(node, shaped_curve)) return false;
-    if (node.is_circle()) return tangents_of(node).size() >= 2;
-    if (node.is_point()) return !incidences(node).empty();
-    return links(node, d_type::coincident, d_type::tangent).size() >= 2;
+    if (node.is_circle()) return scan_tangents_of(node).at_least(2);
+    if (node.is_point()) return scan_incidences(node).any();
+    return link_query(node, d_type::coincident, d_type::tangent).at_least(2);
 }
 
 vec2 towards(g_node& geometry, vec2 from) { return g_closest_point(from, geometry.geometry()).point - from; }
@@ -107,7 +107,8 @@ private:
     static std::vector<step> steps_from(piece_pair here, piece_pair before) {
         std::vector<step> steps;
         for (link first : own_links(here.first)) {
-            if (!first.is(d_type::tangent) || is_a(first, shaped_curve) || tangents_of(first).size() < 2)
+            if (!first.is(d_type::tangent) || is_a(first, shaped_curve) ||
+                !scan_tangents_of(first).at_least(2))
                 continue;
             if (here.first->is_line() && first->is_line()) continue;
             for (link second : own_links(here.second)) {
@@ -229,7 +230,7 @@ std::vector<bucket> starting_classes(const class_buckets& buckets) {
 void search_from(bucket members, cycle_search& search) {
     for (std::size_t i = 0; i < members.size(); ++i) {
         g_node* x = members[i];
-        if (!x->is_circle() || tangents_of(x).size() < 2) continue;
+        if (!x->is_circle() || !scan_tangents_of(x).at_least(2)) continue;
         for (std::size_t j = 0; j < members.size(); ++j) {
             g_node* y = members[j];
             if (!is_a(y, kinds::point | kinds::circle) || identical(x, y) || !has_enough_contacts(*y))

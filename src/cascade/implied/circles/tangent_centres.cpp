@@ -175,8 +175,9 @@ void normal_through_centre(g_node& circle, implied_incidences& found, rule_conte
 
 // An inscribed right angle stands on a diameter.
 void thales_diameter(g_node& circle, rule_context& rule) {
-    if (incidences(circle).size() < 3) return;
-    const circle_chords chords(circle);
+    const link_list ends = incidences(circle);
+    if (ends.size() < 3) return;
+    const circle_chords chords(ends);
     for (std::size_t corner = 0; corner < chords.place_count(); ++corner)
         for (const chord& first : chords.from(corner))
             for (const chord& second : chords.from(corner)) {
@@ -205,7 +206,7 @@ void tangent_at_diameter_end(g_node& circle, linked_point_finder& centres, rule_
     const link_list diameters = lines_through(centres(circle));
     for (link diameter : diameters)
         for (link across : diameters.perpendicular_to(diameter)) {
-            if (spans(diameter).empty() || (anchor_of(diameter) && anchor_of(across))) continue;
+            if (!scan_spans(diameter).any() || (anchor_of(diameter) && anchor_of(across))) continue;
             const link_list ends = parallels_at_ends(circle, diameter, across);
             for (link line : ends) {
                 const auto opposite = [&](link other) {

@@ -124,11 +124,12 @@ void common_contact_tangency(g_node& curve) {
                                            b.geometry(), measured(first), measured(second),
                                            measured(third.reversed())))
                     continue;
-                const link witness = links(b, d_type::tangent, d_type::coincident).first_where([&](link e) {
-                    if (identical_to_any(e, curve, a)) return false;
-                    const d_type type = e.constraint->type();
-                    return link_between(e, type, curve) && link_between(e, type, a);
-                });
+                const link witness =
+                    link_query(b, d_type::tangent, d_type::coincident).first_where([&](link e) {
+                        if (identical_to_any(e, curve, a)) return false;
+                        const d_type type = e.constraint->type();
+                        return link_between(e, type, curve) && link_between(e, type, a);
+                    });
                 if (witness && prune_with_images(second, {third})) retired = true;
                 if (witness) break;
             }

@@ -66,8 +66,9 @@ void square_corner(const circle_chords& chords, std::size_t corner, rule_context
 
 // A parallelogram inscribed in a circle is a rectangle.
 void inscribed_parallelogram(g_node& circle, rule_context& rule) {
-    if (incidences(circle).size() < 4) return;
-    const circle_chords chords(circle);
+    const link_list ends = incidences(circle);
+    if (ends.size() < 4) return;
+    const circle_chords chords(ends);
     for (std::size_t corner = 0; corner < chords.place_count(); ++corner) square_corner(chords, corner, rule);
 }
 
@@ -94,7 +95,7 @@ void tangent_point_equal_circle(g_node& circle, rule_context& rule) {
     if (contacts.size() < 3) return;
     const link_list lines = contacts.of_kind(kinds::line);
     const link_list centres = contacts.of_kind(kinds::point).where([](link point) {
-        return !links(point, d_type::concentric).empty();
+        return link_query(point, d_type::concentric).any();
     });
     for (link first : lines)
         for (link point : centres) {
@@ -141,7 +142,7 @@ void equal_circle_between_parallels(g_node& circle, rule_context& rule) {
     const auto has_parallel = [&](link tangent) { return tangents.parallel_to(tangent).size() >= 2; };
     // Without two parallel tangents there is nothing to find, and the centre need not be looked for.
     if (tangents.size() < 2 || !tangents.first_where(has_parallel) ||
-        lines_through(centre_of(circle)).empty())
+        !scan_lines_through(centre_of(circle)).any())
         return;
     for (link first : tangents) {
         if (!has_parallel(first)) continue;

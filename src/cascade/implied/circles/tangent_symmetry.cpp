@@ -138,7 +138,7 @@ void four_equal_tangent_circles(g_node& c0, node_list& nodes, rule_context& rule
 void equal_circles_mirror(g_node& c0, rule_context& rule) {
     g_node* cp0 = centre_of(c0);
     const link_list normals = incidences(cp0, kinds::line);
-    if (!cp0 || incidences(cp0).empty()) return;
+    if (!cp0 || !scan_incidences(cp0).any()) return;
     const link_list touching = tangents_of(c0);
     for (link c1 : touching) {
         if (!c1->is_circle()) continue;

@@ -41,7 +41,7 @@ coincidence coincident_or_mirrored(g_node& a, g_node& b) {
     if (const link live = stated.first_where([](link edge) { return edge.attached(); }))
         return {live.constraint};
     const auto drives_b = [&](link edge) { return identical(dependence_first_end(*edge.constraint), b); };
-    if (!stated.empty() && links(a, d_type::dependence).first_where(drives_b))
+    if (!stated.empty() && link_query(a, d_type::dependence).first_where(drives_b))
         return {stated.first().constraint};
 
     for (link mirror : mirror_links(a)) {

@@ -136,7 +136,7 @@ void tangent_at_normal_point(g_node& curve) {
 // The points that a parameter edge holds on the curve at the place of `contact`.
 link_list points_at(g_node& curve, const p_node& contact) {
     const auto drives = [&](link point) {
-        return active_links(curve, d_type::dependence).first_where([&](link edge) {
+        return link_query(curve, d_type::dependence).active().first_where([&](link edge) {
             return &edge.constraint->second() == point.to;
         });
     };
@@ -257,7 +257,7 @@ bool amounts_to_tangency(const link& direction, const d_node& source, rule_mode 
     const auto dragged_apart = [&](link point) {
         return point->is_moved() && !active_link_between(point, d_type::coincident, a.geometry);
     };
-    if (points_on(b.geometry).first_where(dragged_apart)) return false;
+    if (scan_points_on(b.geometry).first_where(dragged_apart)) return false;
     const link stated = tangents_of(a.geometry).inside(b.geometry).first_where([&](link tangency) {
         return (mode == rule_mode::add || tangency.constraint->data()->tangent_kept) && a.is_at(tangency);
     });

@@ -74,7 +74,7 @@ bool rule_parametric_end_points(node_list& nodes, constraint_ring& implied) {
     if (current_counts().parametric_curves == 0) return false;
     bool changed = false;
     for (g_node* curve : nodes_of(nodes, kinds::parametric)) {
-        if (links(curve, d_type::dependence).empty() || !curve->geometry().parameter_limits().bounded)
+        if (!link_query(curve, d_type::dependence).any() || !curve->geometry().parameter_limits().bounded)
             continue;
         std::vector<end_point> ends = drivers_at_ends(*curve);
         if (!ends.empty()) keep_followed(ends, *curve);

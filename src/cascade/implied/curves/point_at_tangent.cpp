@@ -94,7 +94,7 @@ bool tangent_circle_through_point_ok(const link& point, g_node& line, g_node& ci
 bool needed_by_circle(const link& point, g_node& tangent) {
     g_node& curve = *point.from;
     if (curve.is(geometry_kind::spline)) return false;
-    return static_cast<bool>(tangents_of(tangent, kinds::circle).first_where([&](link circle) {
+    return static_cast<bool>(scan_tangents_of(tangent, kinds::circle).first_where([&](link circle) {
         if (!lies_on(point, circle) || circle->solvability() != solve_code::none) return false;
         return !curve.is(geometry_kind::parametric) || !tangent.is_line() ||
                !tangent_circle_through_point_ok(point, tangent, circle);

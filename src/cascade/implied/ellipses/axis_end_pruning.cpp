@@ -59,7 +59,7 @@ void prune_parallel_sides(const opposite_sides& sides) {
 
 // The line through their midpoints passes through the centre.
 void prune_centre_line(const opposite_sides& sides) {
-    prune_with_images(lines_through(sides.centre).first_where([&](link line) {
+    prune_with_images(scan_lines_through(sides.centre).first_where([&](link line) {
         return lies_on(meet(line, sides.first), sides.first_bisector) &&
                lies_on(meet(line, sides.second), sides.second_bisector);
     }));

@@ -72,7 +72,7 @@ void ellipse_mirror_point_rule(g_node& first, g_node& second, g_node& diameter, 
         return identical(image_across(mirror), second) && perpendicular(axis_of(mirror), diameter) &&
                lies_on(centre, axis_of(mirror));
     };
-    if (mirror_links(first).first_where(across_diameter)) prune(lies_on(second, ellipse));
+    if (scan_mirror_links(first).first_where(across_diameter)) prune(lies_on(second, ellipse));
 }
 
 // Parallel tangents touch at the ends of a diameter.

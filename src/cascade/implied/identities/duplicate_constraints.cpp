@@ -158,7 +158,7 @@ int count_unshared_constraints(g_node& node) {
     int count = 0;
     for (link own : own_links(node)) {
         const auto from_twin = [&](link back) { return back.to != &node && identical(back, node); };
-        count += !own.constraint->bundle && !links(own, own.constraint->type()).first_where(from_twin);
+        count += !own.constraint->bundle && !link_query(own, own.constraint->type()).first_where(from_twin);
     }
     return count;
 }

@@ -37,7 +37,7 @@ bool any_two_parallel(const link_list& lines) {
 }
 
 g_node* anchored_point_on(g_node& line, g_node* circle) {
-    return points_on(line)
+    return scan_points_on(line)
         .first_where([&](link point) {
             return circle && anchor_of(point) &&
                    point_coincides_with_g(circle->geometry(), anchor_of(point)->geometry());

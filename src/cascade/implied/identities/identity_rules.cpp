@@ -113,9 +113,9 @@ void tangent_circles_sharing_two_points(g_node& circle, rule_context& rule) {
     for (link other : tangents_of(circle, kinds::circle)) {
         const auto on_both = [&](link point) { return lies_on(point, circle) && lies_on(point, other); };
         const auto has_second = [&](link point) {
-            return on_both(point) && links(point, d_type::distance, kinds::point).first_where(on_both);
+            return on_both(point) && link_query(point, d_type::distance, kinds::point).first_where(on_both);
         };
-        if (!identical(other, circle) && points_on(circle).first_where(has_second))
+        if (!identical(other, circle) && scan_points_on(circle).first_where(has_second))
             rule.imply(d_type::identical, circle, other);
     }
 }
@@ -140,7 +140,8 @@ void tangent_circle_chain_identity(g_node& circle, rule_context& rule) {
             const auto common_tangent = [&](link line) {
                 return touches(line, circle) && touches(line, other);
             };
-            g_node* centre = lines_through(point).first_where(common_tangent) ? centre_of(other) : nullptr;
+            g_node* centre =
+                scan_lines_through(point).first_where(common_tangent) ? centre_of(other) : nullptr;
             if (!centre || !on_normal_at_another_contact(circle, *centre)) continue;
             rule.imply(d_type::identical, circle, other);
             return;

@@ -188,8 +188,9 @@ std::optional<witnesses> lattice_walk(lattice_place start, g_node& f, g_node& g,
 
 } // namespace
 
-int hexagon_closure(g_node& p) {
-    const link_list through = incidences(p);
+int hexagon_closure(g_node& p) { return hexagon_closure(p, incidences(p)); }
+
+int hexagon_closure(g_node& p, const link_list& through) {
     if (!on_three_lines(through)) return 0;
     int count = 0;
     for (link l1 : through.of_kind(kinds::line))

@@ -6,9 +6,12 @@
 namespace rkn {
 
 class g_node;
+class link_list;
 
 // A hexagon around the point whose sides and long diagonals run in three directions.
 int hexagon_closure(g_node& point);
+// The same, given the point's incidences as they stand.
+int hexagon_closure(g_node& point, const link_list& through);
 // A chain of parallelograms from the point back to a line through it.
 int lattice_closure(g_node& point);
 

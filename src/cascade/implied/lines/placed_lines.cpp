@@ -262,7 +262,7 @@ lines_through_fixed_points::lines_through_fixed_points(node_list& nodes) {
         for (link to_line : lines_through(fixed)) {
             g_node& line = to_line;
             if (line.fixity != fixed_state::free || listed_.contains(line)) continue;
-            const link second = points_on(line).first_where([&](link point) {
+            const link second = scan_points_on(line).first_where([&](link point) {
                 return is_anchor(point) && !identical(point, fixed) &&
                        !point_coincides_with_g(fixed->geometry(), point->geometry());
             });

@@ -49,7 +49,7 @@ RKN_diamond_type ask_host(const diamond_nodes& nodes) {
 
 // A point of `line` lies on a third line that is at a distance from `other`, so the two cannot be one.
 bool leaves_by_offset(g_node& line, g_node& other) {
-    if (links(other, d_type::distance, kinds::line).empty()) return false;
+    if (!link_query(other, d_type::distance, kinds::line).any()) return false;
     for (link point : points_on(line))
         for (link third : lines_through(point).parallel_to(other).outside(line, other))
             if (constraint_stack distances;

@@ -24,7 +24,7 @@ std::optional<segment> segment_of(structure_node* midpoint) {
     if (!midpoint || midpoint->first().is_line()) return std::nullopt;
     g_node &a = midpoint->first(), &b = midpoint->second(), &middle = midpoint->reference();
     const link line =
-        lines_through(middle).first_where([&](link l) { return lies_on(a, l) && lies_on(b, l); });
+        scan_lines_through(middle).first_where([&](link l) { return lies_on(a, l) && lies_on(b, l); });
     return line ? std::optional(segment{midpoint, &a, &b, &middle, line.to}) : std::nullopt;
 }
 
@@ -62,7 +62,7 @@ std::optional<rectangle> rectangle_of(const segment& s, const segment& t) {
 // The diagonals of a parallelogram bisect each other.
 bool is_parallelogram_centre(const segment& s) {
     for (link diagonal : lines_through(s.middle).outside(s.line)) {
-        if (incidences(diagonal).size() < 3) continue;
+        if (!scan_incidences(diagonal).at_least(3)) continue;
         const link_list points = points_on(diagonal).outside(s.middle);
         for (link u : points)
             for (link v : points.after(u).outside(u)) {
@@ -273,7 +273,8 @@ private:
         for (link far_side : lines_through(far_end).perpendicular_to(base))
             for (link opposite : points_on(far_side).where([&](link p) { return lies_on(p, diagonal); }))
                 for (link top : lines_through(opposite).parallel_to(base))
-                    if (link point = points_on(top).first_where([&](link p) { return lies_on(p, side); }))
+                    if (link point =
+                            scan_points_on(top).first_where([&](link p) { return lies_on(p, side); }))
                         return point.to;
         return nullptr;
     }
@@ -313,7 +314,8 @@ private:
 
     // The middles of the sides of a rectangle make a rhombus.
     bool prune_rhombus_sides(const segment& s, const segment& t) const {
-        if (!parallel(s.line, t.line) || (spans(s.middle).empty() && spans(t.middle).empty())) return false;
+        if (!parallel(s.line, t.line) || (!scan_spans(s.middle).any() && !scan_spans(t.middle).any()))
+            return false;
         const std::optional<rectangle> r = rectangle_of(s, t);
         g_node* x = r ? middle_between(s.a, r->facing_a, r->side_at_a) : nullptr;
         g_node* y = r ? middle_between(s.b, r->facing_b, r->side_at_b) : nullptr;
