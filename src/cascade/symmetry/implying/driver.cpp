@@ -33,7 +33,6 @@ bool axis_edge_walk(rule_context& rule) {
     for_each_symmetry(rule.implied(), symmetries::attached, [&](const symmetry& pair) {
         if (identified) return;
         composed_symmetry_rule(pair, rule);
-        composed_symmetry_rule(pair.swapped(), rule);
         tangent_circle_line_symmetry_rule(pair, rule);
         spline_symmetry_rule(pair, rule);
         if (walked.set(pair.parts)) identified = mirrored_triple_walk(pair, walked, rule);

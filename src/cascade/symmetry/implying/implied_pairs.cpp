@@ -112,12 +112,10 @@ void mirrored_direction_rule(const symmetry& pair, rule_context& rule) {
                           pair.second, image);
 }
 
-} // namespace
-
 // A further axis leaves the first member in place and takes the axis to another. It takes the second member
 // to the image in that other.
-void composed_symmetry_rule(const symmetry& pair, rule_context& rule) {
-    for (link member : mirror_links(pair.axis)) {
+void compose_with_further_axes(const symmetry& pair, const link_list& further_axes, rule_context& rule) {
+    for (link member : further_axes) {
         g_node *further = axis_of(member), *other_axis = image_across(member);
         if (!self_symmetric_about(pair.first, further, detached_edges::ignored) ||
             identical(other_axis, pair.axis))
@@ -127,6 +125,18 @@ void composed_symmetry_rule(const symmetry& pair, rule_context& rule) {
             !has_symmetry_link(pair.second, image, further))
             mirror_if_free(rule, pair.second, image, further);
     }
+}
+
+} // namespace
+
+// Either member may be the one that the further axis leaves in place. The axis's own mirrors are read again
+// for the second only when the first has added a symmetry.
+void composed_symmetry_rule(const symmetry& pair, rule_context& rule) {
+    const link_list further_axes = mirror_links(pair.axis);
+    const int changes_before = rule.changes();
+    compose_with_further_axes(pair, further_axes, rule);
+    compose_with_further_axes(
+        pair.swapped(), rule.changes() == changes_before ? further_axes : mirror_links(pair.axis), rule);
 }
 
 void tangent_circle_line_symmetry_rule(const symmetry& pair, rule_context& rule) {

@@ -22,6 +22,7 @@ void tangent_line_crossing_rule(g_node& circle, rule_context& rule);
 void mirrored_point_circle_tangency(const symmetry& pair, rule_context& rule);
 
 // ---- Further pairs of images
+// Both ways round: each member in turn is the one that the further axis leaves in place.
 void composed_symmetry_rule(const symmetry& pair, rule_context& rule);
 void tangent_circle_line_symmetry_rule(const symmetry& pair, rule_context& rule);
 void chord_symmetry_walk(partition& part, rule_context& rule);
