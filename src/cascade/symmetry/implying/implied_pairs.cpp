@@ -3,6 +3,7 @@
 #include "cascade/match/pattern_paths.h"
 #include "cascade/symmetry/implying/rules.h"
 #include "foundation/small_vector.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "graph/walks/relation_regions.h"
 #include "kinds/patterns/pattern_node.h"
@@ -129,14 +130,20 @@ void compose_with_further_axes(const symmetry& pair, const link_list& further_ax
 
 } // namespace
 
-// Either member may be the one that the further axis leaves in place. The axis's own mirrors are read again
-// for the second only when the first has added a symmetry.
-void composed_symmetry_rule(const symmetry& pair, rule_context& rule) {
-    const link_list further_axes = mirror_links(pair.axis);
-    const int changes_before = rule.changes();
-    compose_with_further_axes(pair, further_axes, rule);
-    compose_with_further_axes(
-        pair.swapped(), rule.changes() == changes_before ? further_axes : mirror_links(pair.axis), rule);
+const link_list& axis_mirrors::of(g_node& axis, const rule_context& rule) {
+    if (&axis != axis_ || rule.changes() != changes_ || graph_revision != revision_) {
+        axis_ = &axis;
+        changes_ = rule.changes();
+        revision_ = graph_revision;
+        mirrors_ = mirror_links(axis);
+    }
+    return mirrors_;
+}
+
+// Either member may be the one that the further axis leaves in place.
+void composed_symmetry_rule(const symmetry& pair, axis_mirrors& further_axes, rule_context& rule) {
+    compose_with_further_axes(pair, further_axes.of(pair.axis, rule), rule);
+    compose_with_further_axes(pair.swapped(), further_axes.of(pair.axis, rule), rule);
 }
 
 void tangent_circle_line_symmetry_rule(const symmetry& pair, rule_context& rule) {
