@@ -27,6 +27,12 @@ void own_images(partition& p) {
         if (edge->is_attached()) perpendicular_lines_through_pair_rule(*edge, p.internal_constraint_list);
     }
 }
+void composed(partition& p) {
+    rule_context rule(p.internal_constraint_list);
+    axis_mirrors further_axes;
+    for_each_symmetry(rule.implied(), symmetries::attached,
+                      [&](const symmetry& pair) { composed_symmetry_rule(pair, further_axes, rule); });
+}
 void images(partition& p) {
     constraint_ring none;
     mirrored_constraint_pass(p, none);
@@ -235,6 +241,9 @@ TEST(SymmetryRules, FindFurtherPairs) {
         axis + "fix x; circle c 0 0 5; point o 0 0; concentric o c; on o x; line k 0 3 1 0; point q 4 3; ";
     const std::string arches = axis + "point a -1 0; point b -2 4; point c -6 4; point d 1 0; point e 2 4; "
                                       "point f 6 4; spline s 2 a b c; spline t 2 d e f; ";
+    const std::string further = axis +
+                                "line a 0 0 1 1; line b 0 0 -1 1; symmetric a b x; point p 0 4; on p x; "
+                                "point q 4 0; point r -4 0; ";
     check_rule_cases({
         {"the ends of a chord", driver, chord + "point p -4 3; on p c k; on q c k; *perpendicular k x",
          "add symmetric p q"},
@@ -259,6 +268,12 @@ TEST(SymmetryRules, FindFurtherPairs) {
                  "-2.5 2.5; circle d 7 -3.5 2.5;"
                  "touch c l k; touch d m; *touch d n",
          "add equal_radius c d; prune touch d [mn]"},
+        // A point on x has its images about a and about b, which x mirrors into each other: they are mirror
+        // images about x, whichever member of each symmetry the point is.
+        {"images about axes that a further axis mirrors", composed,
+         further + "symmetric p q a; *symmetric p r b", "add symmetric q r"},
+        {"the same with the point second", composed, further + "symmetric q p a; *symmetric r p b",
+         "add symmetric q r"},
         {"splines from their points", driver, arches + "symmetric a d x; symmetric b e x; *symmetric c f x",
          "add symmetric s t"},
         {"points from their splines", driver, arches + "*symmetric s t x",

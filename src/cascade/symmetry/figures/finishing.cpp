@@ -37,9 +37,8 @@ bool crossing_point_has_image(const point_pair& pair, link on_m, g_node& line_m,
     return false;
 }
 
+// The crossing of the two lines must lie on the axis, which the caller has seen to have incidences.
 bool axis_rule_crossing_lines(const point_pair& pair) {
-    // The crossing of the two lines must lie on the axis.
-    if (incidences(pair.axis).empty()) return false;
     g_node* line = line_through(pair.point, pair.image);
     if (!line) return false;
     bool pruned = false;
@@ -167,7 +166,9 @@ void finish_constraint(d_node& constraint, orbit_gate& gate) {
         const symmetry pair(&constraint);
         if (!pair.active() || !pair.first.is_point()) return;
         d_node &first = pair.parts.first_edge(), &second = pair.parts.second_edge();
-        if (!axis_rule_crossing_lines(pair_at(first))) axis_rule_crossing_lines(pair_at(second));
+        // The first way round prunes nothing when it fails, so the axis keeps its incidences for the second.
+        if (!incidences(pair.axis).empty() && !axis_rule_crossing_lines(pair_at(first)))
+            axis_rule_crossing_lines(pair_at(second));
         axis_rule_ellipse_through_mirrored_points(pair_at(first));
         const point_pair whole{pair.first, pair.second, pair.axis};
         axis_rule_mirrored_point_pairs(whole);

@@ -29,11 +29,11 @@ bool resolve_parallel_mirrored_members(rule_context& rule) {
 // True when two images have been made identical, after which the cascade must start again at once.
 bool axis_edge_walk(rule_context& rule) {
     node_set walked;
+    axis_mirrors further_axes;
     bool identified = false;
     for_each_symmetry(rule.implied(), symmetries::attached, [&](const symmetry& pair) {
         if (identified) return;
-        composed_symmetry_rule(pair, rule);
-        composed_symmetry_rule(pair.swapped(), rule);
+        composed_symmetry_rule(pair, further_axes, rule);
         tangent_circle_line_symmetry_rule(pair, rule);
         spline_symmetry_rule(pair, rule);
         if (walked.set(pair.parts)) identified = mirrored_triple_walk(pair, walked, rule);

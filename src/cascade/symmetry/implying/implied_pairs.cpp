@@ -3,6 +3,7 @@
 #include "cascade/match/pattern_paths.h"
 #include "cascade/symmetry/implying/rules.h"
 #include "foundation/small_vector.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "graph/walks/relation_regions.h"
 #include "kinds/patterns/pattern_node.h"
@@ -112,12 +113,10 @@ void mirrored_direction_rule(const symmetry& pair, rule_context& rule) {
                           pair.second, image);
 }
 
-} // namespace
-
 // A further axis leaves the first member in place and takes the axis to another. It takes the second member
 // to the image in that other.
-void composed_symmetry_rule(const symmetry& pair, rule_context& rule) {
-    for (link member : mirror_links(pair.axis)) {
+void compose_with_further_axes(const symmetry& pair, const link_list& further_axes, rule_context& rule) {
+    for (link member : further_axes) {
         g_node *further = axis_of(member), *other_axis = image_across(member);
         if (!self_symmetric_about(pair.first, further, detached_edges::ignored) ||
             identical(other_axis, pair.axis))
@@ -127,6 +126,24 @@ void composed_symmetry_rule(const symmetry& pair, rule_context& rule) {
             !has_symmetry_link(pair.second, image, further))
             mirror_if_free(rule, pair.second, image, further);
     }
+}
+
+} // namespace
+
+const link_list& axis_mirrors::of(g_node& axis, const rule_context& rule) {
+    if (&axis != axis_ || rule.changes() != changes_ || graph_revision != revision_) {
+        axis_ = &axis;
+        changes_ = rule.changes();
+        revision_ = graph_revision;
+        mirrors_ = mirror_links(axis);
+    }
+    return mirrors_;
+}
+
+// Either member may be the one that the further axis leaves in place.
+void composed_symmetry_rule(const symmetry& pair, axis_mirrors& further_axes, rule_context& rule) {
+    compose_with_further_axes(pair, further_axes.of(pair.axis, rule), rule);
+    compose_with_further_axes(pair.swapped(), further_axes.of(pair.axis, rule), rule);
 }
 
 void tangent_circle_line_symmetry_rule(const symmetry& pair, rule_context& rule) {

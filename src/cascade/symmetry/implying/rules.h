@@ -3,6 +3,8 @@
 
 #include "cascade/symmetry/symmetry_view.h"
 
+#include <cstdint>
+
 namespace rkn {
 
 class partition;
@@ -22,7 +24,21 @@ void tangent_line_crossing_rule(g_node& circle, rule_context& rule);
 void mirrored_point_circle_tangency(const symmetry& pair, rule_context& rule);
 
 // ---- Further pairs of images
-void composed_symmetry_rule(const symmetry& pair, rule_context& rule);
+// The symmetries in which an axis is a member. Most symmetries share their axis with the one before them, so
+// the list is read again only for another axis, or once the rule or anything else has changed the graph.
+class axis_mirrors {
+public:
+    const link_list& of(g_node& axis, const rule_context& rule);
+
+private:
+    g_node* axis_ = nullptr;
+    int changes_ = 0;
+    std::uint64_t revision_ = 0;
+    link_list mirrors_;
+};
+
+// Both ways round: each member in turn is the one that the further axis leaves in place.
+void composed_symmetry_rule(const symmetry& pair, axis_mirrors& further_axes, rule_context& rule);
 void tangent_circle_line_symmetry_rule(const symmetry& pair, rule_context& rule);
 void chord_symmetry_walk(partition& part, rule_context& rule);
 void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule);
