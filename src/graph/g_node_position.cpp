@@ -8,6 +8,7 @@
 #include "graph/g_node_update.h"
 #include "graph/records/iteration_limit.h"
 #include "numeric/member_record.h"
+#include "partition/partition.h"
 
 #include <algorithm>
 
@@ -22,12 +23,15 @@ void g_node::lower_mode_value(mode_result value) { set_mode_value(std::min(curre
 namespace {
 
 // A point that stands in for a fixed point of a scalable set, and that the last pass left on it to the
-// resolution, starts the next pass on it. Stepping back by the inverse of the motions that took it there
-// would start it off by their rounding, which the set, scaling about it in the next pass, magnifies.
+// resolution, starts the next re-evaluation on it. Stepping back by the inverse of the motions that took it
+// there would start it off by their rounding, which the set, scaling about it in the next pass, magnifies. A
+// drag goes on from where its last step left the set, turns included, so it keeps the copy's record.
 void start_on_fixed_original(const g_node& node) {
     const position_mode mode = current_position_mode();
-    const bool steps_back = mode == position_mode::incremental ||
-                            (mode == position_mode::solved && current_position_settings->re_evaluating);
+    const partition* owner = node.owner_partition();
+    const bool steps_back =
+        (mode == position_mode::incremental && (!owner || owner->kind != evaluation_kind::dynamic_drag)) ||
+        (mode == position_mode::solved && current_position_settings->re_evaluating);
     if (!steps_back) return;
     const g_node& original = node.original_node();
     if (&original == &node || !original.is_fixed_geometry() || !node.is_point() || !original.is_point())
