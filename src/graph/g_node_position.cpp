@@ -8,6 +8,7 @@
 #include "graph/g_node_update.h"
 #include "graph/records/iteration_limit.h"
 #include "numeric/member_record.h"
+#include "partition/partition.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,7 +36,9 @@ bool keeps_in_place(const transform& step_back, const internal_geometry& origina
 // A point or a line that stands in for a fixed one of a scalable set, and that the last pass left on it to
 // the resolution, starts the next pass on it. Stepping back by the inverse of the motions that took it there
 // would start it off by their rounding, which the set, scaling about it in the next pass, magnifies: a set
-// held by two fixed lines scales about where their copies cross.
+// held by two fixed lines scales about where their copies cross. A drag goes on from where its last step left
+// the set, turns included, so there a point's copy keeps its record (the set may turn about it); a line's
+// copy, which can only slide along its line, still starts on it.
 void start_on_fixed_original(const g_node& node) {
     const position_mode mode = current_position_mode();
     const bool steps_back = mode == position_mode::incremental ||
@@ -45,6 +48,10 @@ void start_on_fixed_original(const g_node& node) {
     if (&original == &node || !original.is_fixed_geometry()) return;
     const bool point = node.is_point() && original.is_point(), line = node.is_line() && original.is_line();
     if (!point && !line) return;
+    const partition* owner = node.owner_partition();
+    const bool dragging =
+        mode == position_mode::incremental && owner && owner->kind == evaluation_kind::dynamic_drag;
+    if (point && dragging) return;
     const g_node* set = node.parent_set() ? node.parent_set() : original.parent_set();
     if (!set || !set->is_a(node_class::scalable_set)) return;
     internal_geometry& geometry = node.geometry();
