@@ -2,8 +2,12 @@
 #include "core/evaluate.h"
 #include "foundation/traversal_mark.h"
 #include "partition/selection.h"
+#include "partition/undo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -74,6 +78,19 @@ move_outcome worse_outcome(move_outcome a, move_outcome b) {
     return b == move_outcome::solved_exactly ? a : std::max(a, b);
 }
 
+// Fixed geometry that the host moves has one place, though each partition that holds it moves a copy of its
+// own. A partition whose move fails puts its copy back, and the host is shown it there: the partitions that
+// solved about another copy of it go back with it. `put_back` holds the places in the host's list of what
+// went back.
+void put_back_partitions_sharing(const std::vector<partition*>& moved, const partition_selection& selection,
+                                 std::span<const int> put_back) {
+    for (partition* part : moved)
+        if (std::ranges::any_of(selection.indices(*part), [&put_back](int index) {
+                return std::ranges::find(put_back, index) != put_back.end();
+            }))
+            partition_undo_evaluation(*part, undo_mode::to_previous);
+}
+
 } // namespace
 
 RKN_evaluation_type dynamic_evaluate(engine_core& core, const drag_arguments& drag) {
@@ -123,14 +140,22 @@ RKN_m_and_e_outcome move_and_evaluate(engine_core& core, node_span listed, doubl
     call.note_listed(listed);
 
     move_outcome outcome = move_outcome::solved_exactly;
+    std::vector<partition*> moved;
+    std::vector<int> put_back;
     const auto solve = [&](partition& part) {
-        outcome =
-            worse_outcome(outcome, move_and_evaluate_partition(
-                                       part, {selection.nodes(part), selection.companions(part, matrices),
-                                              selection.companions(part, first_values),
-                                              selection.companions(part, second_values), engine_mode(mode)}));
+        const move_outcome answer =
+            move_and_evaluate_partition(part, {selection.nodes(part), selection.companions(part, matrices),
+                                               selection.companions(part, first_values),
+                                               selection.companions(part, second_values), engine_mode(mode)});
+        outcome = worse_outcome(outcome, answer);
+        if (answer != move_outcome::failed) return moved.push_back(&part);
+        const node_span nodes = selection.nodes(part);
+        const std::span<const int> indices = selection.indices(part);
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i]->is_fixed_geometry()) put_back.push_back(indices[i]);
     };
     if (!call.solve_each(partitions.oldest_first(), solve)) return RKN_M_AND_E_ABORTED;
+    put_back_partitions_sharing(moved, selection, put_back);
     call.complete(partitions);
     return static_cast<RKN_m_and_e_outcome>(outcome);
 }

@@ -632,6 +632,32 @@ TEST(move, a_fixed_member_that_fails_to_carry_its_set_takes_the_whole_body_back)
     }
 }
 
+// The fixed line l has a copy in each partition that holds it: p lies on it in one, and in the other c
+// cannot be 7 from it, for l runs through c's centre. That partition fails and puts l back; p, which the
+// other partition solved onto the moved copy, goes back with it. The order of the partitions, which the
+// points made before l set, must not matter: each way l is put back, and what is reported solved holds.
+TEST(move, a_fixed_line_put_back_by_one_partition_takes_back_what_another_solved_on_it) {
+    for (const char* before : {"", "point a -10 -10 \n point b 6 9 \n point e -5 -1 \n point f -5 1 \n"
+                                   "point g -10 6 \n point i 3 -10 \n point j -2 -3 \n point k -10 -10 \n"}) {
+        SCOPED_TRACE(before);
+        host h(std::string("line l 3 -3 0 3 \n circle c 3 -10 1 \n") + before +
+               "point p -4 -5 \n coincident on p l \n fix l \n distance d l c 7");
+        EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
+        EXPECT_TRUE(is_at(h, "l", {3, -3}));
+        EXPECT_TRUE(is_at(h, "p", {-4, -5}));
+        EXPECT_NE(h.status("on"), "D_SOLVED");
+    }
+    // After an evaluation that put p on l, the move goes back to it: p on l where it was, as reported.
+    host h("line l 3 -3 0 3 \n circle c 3 -10 1 \n point p -4 -5 \n coincident on p l \n fix l \n"
+           "distance d l c 7 \n evaluate");
+    const vec2 solved = h.at("p");
+    EXPECT_EQ(h.status("on"), "D_SOLVED");
+    EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "l", {3, -3}));
+    EXPECT_TRUE(is_at(h, "p", solved));
+    EXPECT_EQ(h.status("on"), "D_SOLVED");
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +
