@@ -1,6 +1,7 @@
 #include "cascade/match/mirror_queries.h"
 
 #include "cascade/match/match.h"
+#include "foundation/hash_mixing.h"
 #include "graph/edge_walk.h"
 #include "graph/graph_revision.h"
 #include "graph/walks/relation_regions.h"
@@ -132,7 +133,8 @@ private:
     std::size_t first_slot(const g_node& node, const g_node* axis, detached_edges detached) const {
         const auto key = reinterpret_cast<std::uintptr_t>(&node) * 31 +
                          reinterpret_cast<std::uintptr_t>(axis) + static_cast<std::uintptr_t>(detached);
-        return (key * 0x9E3779B97F4A7C15ull >> 20) & mask();
+        // The product's low bits follow the key's; twenty bits up, it spreads nodes allocated side by side.
+        return (key * golden_ratio_bits >> 20) & mask();
     }
 
     void forget() {

@@ -1,5 +1,6 @@
 #include "resolution/solvability/solvability_memo.h"
 
+#include "foundation/hash_mixing.h"
 #include "graph/graph_revision.h"
 
 #include <array>
@@ -29,11 +30,9 @@ struct memo {
     bool open() const { return scopes > 0 && pauses == 0; }
     void forget() { ++generation; }
     slot& slot_of(const g_node& node) {
-        // 2^64 over the golden ratio: the product's top bits spread nodes allocated side by side over the
-        // slots.
-        constexpr std::uint64_t golden = 0x9E3779B97F4A7C15;
+        // The product's top bits spread nodes allocated side by side over the slots.
         const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&node));
-        return slots[(address * golden) >> (64 - slot_bits)];
+        return slots[(address * golden_ratio_bits) >> (64 - slot_bits)];
     }
 };
 
