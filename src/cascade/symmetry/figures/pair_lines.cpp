@@ -264,6 +264,26 @@ void coincidence_walk(constraint_ring& ring, rule_context& rule) {
         }
 }
 
+namespace {
+
+// The pairs r, r' mirrored across an axis of the orbit square to `second_line`, r on that line, with which
+// the pair q, q' makes the figure of parallel lines.
+void pairs_on_second_line(g_node& q, g_node& q_image, node_ref second_line, const link_list& orbit_lines,
+                          tried_figures& figures) {
+    const link_list on_second = active_incidences(second_line);
+    for (link second_across : orbit_lines.perpendicular_to(second_line))
+        for (link r : on_second.outside(q, q_image))
+            for (link r_member :
+                 active_mirrors(r).where([&](link m) { return identical(axis_of(m), second_across); })) {
+                g_node* r_image = image_across(r_member);
+                if (identical_to_any(r_image, q, q_image, r)) continue;
+                figures.parallel_lines(q, r, q_image, *r_image);
+                figures.parallel_lines(q, *r_image, q_image, r);
+            }
+}
+
+} // namespace
+
 // Two lines through mirror images about parallel axes, and two across them, make a figure that the
 // reflections carry over to the other pair of points.
 void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate) {
@@ -283,18 +303,8 @@ void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate
                  active_mirrors(q).where([&](link m) { return identical(axis_of(m), across); })) {
                 g_node* q_image = image_across(member);
                 if (identical(q_image, q)) continue;
-                for (link second_line : orbit_lines.outside(line, across)) {
-                    const link_list on_second = active_incidences(second_line);
-                    for (link second_across : orbit_lines.perpendicular_to(second_line))
-                        for (link r : on_second.outside(q, q_image))
-                            for (link r_member : active_mirrors(r).where(
-                                     [&](link m) { return identical(axis_of(m), second_across); })) {
-                                g_node* r_image = image_across(r_member);
-                                if (identical_to_any(r_image, q, q_image, r)) continue;
-                                figures.parallel_lines(q, r, *q_image, *r_image);
-                                figures.parallel_lines(q, *r_image, *q_image, r);
-                            }
-                }
+                for (link second_line : orbit_lines.outside(line, across))
+                    pairs_on_second_line(q, *q_image, second_line, orbit_lines, figures);
             }
 }
 
