@@ -79,9 +79,9 @@ move_outcome worse_outcome(move_outcome a, move_outcome b) {
 }
 
 // Fixed geometry that the host moves has one place, though each partition that holds it moves a copy of its
-// own. A partition whose move fails puts its copy back, and the host is shown it there: the partitions that
-// solved about another copy of it go back with it. `put_back` holds the places in the host's list of what
-// went back.
+// own. A partition whose move fails and drops its solve puts its copy back, and the host is shown it there:
+// the partitions that solved about another copy of it go back with it. `put_back` holds the places in the
+// host's list of what went back.
 void put_back_partitions_sharing(const std::vector<partition*>& moved, const partition_selection& selection,
                                  std::span<const int> put_back) {
     for (partition* part : moved)
@@ -148,7 +148,10 @@ RKN_m_and_e_outcome move_and_evaluate(engine_core& core, node_span listed, doubl
                                                selection.companions(part, first_values),
                                                selection.companions(part, second_values), engine_mode(mode)});
         outcome = worse_outcome(outcome, answer);
-        if (answer != move_outcome::failed) return moved.push_back(&part);
+        // A move can fail with its solve shown, where only statuses fail; it is put back only where the
+        // partition dropped what it computed.
+        const bool shown_where_it_was = part.settings().mode == position_mode::original;
+        if (answer != move_outcome::failed || !shown_where_it_was) return moved.push_back(&part);
         const node_span nodes = selection.nodes(part);
         const std::span<const int> indices = selection.indices(part);
         for (std::size_t i = 0; i < nodes.size(); ++i)

@@ -695,5 +695,18 @@ TEST(changes, a_value_changed_while_a_drag_is_under_way_waits_for_the_next_evalu
     }
 }
 
+// A move can fail in its statuses alone, with its solve shown: a partition that solved on the fixed line the
+// host moved keeps it moved, and nothing is put back under what holds on it.
+TEST(move, a_move_that_fails_only_in_its_statuses_leaves_the_fixed_line_where_the_host_put_it) {
+    host h("line a 1 1 2 1 \n line b 1 1 2 1 \n line f 1 1 2 1 \n equal_distance same a f b a \n fix f \n"
+           "perpendicular square a f \n distance apart a f 4 \n evaluate minimum_move");
+    EXPECT_EQ(h.status("apart"), "D_SOLVED");
+    EXPECT_EQ(move_one(h, "f", {2, 2}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "f", {3, 3}));
+    EXPECT_NEAR(off_line(h, "f", h.at("a")), 4, 1e-8);
+    EXPECT_EQ(h.status("apart"), "D_SOLVED");
+    EXPECT_EQ(h.status("square"), "D_OVER_DEFINED");
+}
+
 } // namespace
 } // namespace rkn::test
