@@ -284,6 +284,24 @@ TEST(drag, a_set_with_a_frozen_member_stays_whole_when_a_step_fails) {
     }
 }
 
+// The ellipse e left set s1 for s2, and the degenerate spline r that sits on p holds it 5 from p, where the
+// variable of k asks at least 4. Dragged, e leaves its set for the solve, and the solve that takes in s2
+// fails: the copy of e in s2 is put back with q, while e, over defined, was carried on with its drag and tore
+// the set.
+TEST(drag, a_set_whose_copy_of_the_dragged_member_a_failure_put_back_stays_whole) {
+    for (const RKN_solving_mode mode : all_modes) {
+        SCOPED_TRACE(mode);
+        host h(
+            "ellipse e -8 3 1 0 13 2 \n set s1 e \n point p -10 -6 \n distance k e p 7 \n spline r 2 p p p \n"
+            "point q 6 9 \n change k 5 \n evaluate \n set s2 q e \n variable v of k");
+        h.add_relation("least", {"v"}, {.minimum = 4});
+        h.run("distance reach r e 5");
+        EXPECT_FALSE(drag(h, {{"e", {-8, 10}, RKN_DT_TRANSLATION}}, RKN_DRAG_POSSIBLE, mode).succeeded);
+        EXPECT_TRUE(is_at(h, "e", {-8, 3}));
+        EXPECT_TRUE(is_at(h, "q", {6, 9}));
+    }
+}
+
 TEST(drag, curves) {
     const auto parabola = [](double t, RKN_discontinuity_side) {
         return curve_point{{t, t * t}, {1, 2 * t}, {0, 2}};
