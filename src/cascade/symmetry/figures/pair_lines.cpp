@@ -2,6 +2,7 @@
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/end_record.h"
 #include "cascade/symmetry/figures/figures.h"
+#include "cascade/symmetry/image_walks.h"
 #include "foundation/small_vector.h"
 #include "graph/node_predicates.h"
 #include "partition/partition.h"
@@ -257,10 +258,12 @@ void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule) {
 
 void coincidence_walk(constraint_ring& ring, rule_context& rule) {
     orbit_gate gate(rule);
+    constraint_ring& symmetries = current_partition().internal_constraint_list;
+    sole_axis axes;
     for (d_node* incidence : constraints_of(ring, d_type::coincident))
         if (incidence->is_attached() && !incidence->bundle) {
             parallel_pairs_rule(*incidence, rule, &gate);
-            perpendicular_pairs_rule(*incidence, rule);
+            if (!axes.of(symmetries, rule)) perpendicular_pairs_rule(*incidence, rule);
         }
 }
 
@@ -345,7 +348,8 @@ bool closes_at(link r, link q, g_node* q_image, const link_list& on_l0, rule_con
 } // namespace
 
 // The first configuration that passes every test settles the rule, so until then nothing changes and what
-// the walk reads once holds for the rest of it.
+// the walk reads once holds for the rest of it. The figure has mirrors about two axes, and so a caller whose
+// symmetries share one axis need not ask.
 void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
     g_node& p0 = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& l0 = incidence.first().is_point() ? incidence.second() : incidence.first();
