@@ -4,11 +4,13 @@
 #include "cascade/symmetry/figures/figures.h"
 #include "cascade/symmetry/image_walks.h"
 #include "foundation/small_vector.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace rkn {
@@ -369,13 +371,26 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
 }
 
 void axis_foot_walk(node_list& nodes, rule_context& rule) {
+    // An axis without incidences meets no line at a point. Most pairs share their axis with the pair before
+    // them, and its incidences change only with the graph.
+    struct {
+        g_node* axis = nullptr;
+        int changes = 0;
+        std::uint64_t revision = 0;
+        bool met = false;
+    } last;
+    const auto is_met = [&](g_node* axis) {
+        if (axis != last.axis || rule.changes() != last.changes || graph_revision != last.revision)
+            last = {axis, rule.changes(), graph_revision, !incidences(axis).empty()};
+        return last.met;
+    };
     for (g_node* point : nodes_of(nodes, kinds::point))
         for (link member : mirror_links(point)) {
+            g_node* axis = axis_of(member);
+            if (!is_met(axis)) continue;
             g_node* image = image_across(member);
             g_node* line = line_of_pair(point, image, true, true).first.to;
-            g_node* axis = axis_of(member);
-            // An axis without incidences meets no line at a point.
-            if (g_node* foot = line && !incidences(axis).empty() ? meet(line, axis) : nullptr)
+            if (g_node* foot = line ? meet(line, axis) : nullptr)
                 axis_foot_rule(*point, *foot, *image, *line, rule);
         }
 }
