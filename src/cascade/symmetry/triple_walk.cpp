@@ -5,6 +5,7 @@
 #include "foundation/small_set.h"
 #include "foundation/small_vector.h"
 #include "geometry/relations/symmetry_tests.h"
+#include "graph/graph_revision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +199,25 @@ private:
 
 } // namespace
 
-bool mirrored_triple_walk(const symmetry& start, traversal_mark& handled, rule_context& rule) {
+g_node* sole_axis::of(constraint_ring& symmetries, const rule_context& rule) {
+    if (known_ && rule.changes() == changes_ && graph_revision == revision_) return axis_;
+    known_ = true;
+    changes_ = rule.changes();
+    revision_ = graph_revision;
+    axis_ = nullptr;
+    bool shared = true;
+    for_each_symmetry(symmetries, symmetries::all, [&](const symmetry& pair) {
+        if (!axis_) axis_ = &pair.axis;
+        shared = shared && identical(pair.axis, axis_);
+    });
+    if (!shared) axis_ = nullptr;
+    return axis_;
+}
+
+bool mirrored_triple_walk(const symmetry& start, traversal_mark& handled, rule_context& rule, g_node* sole) {
+    // Each member edge at the pair belongs to a symmetry of the ring, and one about the pair's own axis leads
+    // back to the pair.
+    if (sole && identical(start.axis, *sole)) return false;
     return triple_walk(handled, rule).run(start);
 }
 

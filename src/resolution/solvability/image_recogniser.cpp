@@ -123,7 +123,13 @@ int distinct_steps(const g_node& node, const edge_stack& steps) {
     return count;
 }
 
-g_node* find_chain_end(g_node& start) {
+// The end of the chain that a node belongs to, with what leads out of the end's link.
+struct chain_end {
+    g_node& node;
+    link_boundary link;
+};
+
+std::optional<chain_end> find_chain_end(g_node& start) {
     const cluster_relation relation = chain_relation(start);
     node_set seen;
     node_stack pending;
@@ -132,16 +138,16 @@ g_node* find_chain_end(g_node& start) {
     while (!pending.empty()) {
         g_node& node = *pending.pop();
         if (!seen.set(node) || find_fixed_through_bundles(node)) continue;
-        const link_boundary link(node, relation);
-        if ((leaving += link.leaving.size()) > 2) return nullptr;
-        if (distinct_steps(node, link.steps) == 1) return &node;
+        link_boundary link(node, relation);
+        if ((leaving += link.leaving.size()) > 2) return std::nullopt;
+        if (distinct_steps(node, link.steps) == 1) return chain_end{node, std::move(link)};
         for (const half_edge* step : link.steps) {
             structure_node& structure = *step->constraint().structure();
             if (structure.all_edges_attached() && seen.set(structure))
                 pending.push(structure_partner_of_end(*step));
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // Marks the link; false when something holds it, or it has a loop.
@@ -175,17 +181,18 @@ bool slides_along_pattern(const chain_edges& chain) {
     return false;
 }
 
-bool is_chain_candidate(g_node& node) {
+// `first` is what leads out of the node's own link.
+bool is_chain_candidate(g_node& node, const link_boundary& first) {
     const cluster_relation relation = chain_relation(node);
-    const link_boundary first(node, relation);
     if (first.steps.size() != 1 || first.leaving.size() != 1) return false;
     const chain_edges chain(node, relation, first.steps, first.leaving);
     if (chain.leaving.size() != 2 || &chain.leaving[0]->holder() == &chain.leaving[1]->holder()) return false;
+    // With no more than two constraints leaving it, the chain was followed to its end.
+    if (chain.most_link_steps > 2) return false;
 
     node_set members;
     for (g_node* link : chain.nodes)
-        if (link_boundary(*link, relation).steps.size() > 2 || !link_is_free(*link, relation, members))
-            return false;
+        if (!link_is_free(*link, relation, members)) return false;
     const g_node& end = *chain.nodes.top();
     const g_node& held_at_end = chain.leaving.top()->node();
     if (&end != &held_at_end && !related_by_ids(end, held_at_end, relation)) return false;
@@ -260,6 +267,7 @@ void chain_edges::follow(g_node& start, cluster_relation relation, const edge_st
         if (!given) found.emplace(*nodes.oldest_first()[visited], relation);
         const edge_stack& link_steps = given ? *start_steps : found->steps;
         const edge_stack& link_leaving = given ? *start_leaving : found->leaving;
+        most_link_steps = std::max(most_link_steps, static_cast<int>(link_steps.size()));
         for (half_edge* edge : link_leaving.oldest_first()) leaving.push(edge);
         for (half_edge* step : link_steps.oldest_first()) {
             if (!structures.set(step->far_node())) continue;
@@ -277,9 +285,12 @@ solve_code mirror_or_chain_candidate(g_node& node, g_node** representative) {
     if (representative) *representative = &node;
     if (is_mirror_candidate(node)) return solve_code::mirror_pair;
 
-    g_node* end = representative ? find_chain_end(node) : &node;
-    if (!end || !is_chain_candidate(*end)) return solve_code::none;
-    if (representative) *representative = end;
+    if (!representative)
+        return is_chain_candidate(node, link_boundary(node, chain_relation(node))) ? solve_code::step_chain
+                                                                                   : solve_code::none;
+    const std::optional<chain_end> end = find_chain_end(node);
+    if (!end || !is_chain_candidate(end->node, end->link)) return solve_code::none;
+    *representative = &end->node;
     return solve_code::step_chain;
 }
 

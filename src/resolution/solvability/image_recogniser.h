@@ -31,7 +31,8 @@ struct chain_edges {
 
     edge_stack steps; // each at the member that is nearer to the start
     edge_stack leaving;
-    node_stack nodes; // at which the steps arrive, and the start
+    node_stack nodes;        // at which the steps arrive, and the start
+    int most_link_steps = 0; // out of any one link that was followed
 
 private:
     void follow(g_node& start, cluster_relation relation, const edge_stack* start_steps,

@@ -335,8 +335,9 @@ TEST(SymmetryRules, PruneWhatTheImagesRepeat) {
 void mirrored_images(partition& p) {
     rule_context rule(p.internal_constraint_list);
     node_set walked;
+    sole_axis axes;
     for_each_symmetry(rule.implied(), symmetries::attached, [&](const symmetry& pair) {
-        if (walked.set(pair.parts)) mirrored_triple_walk(pair, walked, rule);
+        if (walked.set(pair.parts)) mirrored_triple_walk(pair, walked, rule, axes.of(rule.implied(), rule));
     });
 }
 
@@ -362,6 +363,21 @@ TEST(SymmetryRules, RelateTheAxesOfImagesMirroredAgain) {
              mirrored_twice + "*symmetric c d g",
          "add symmetric g x; add parallel g x"},
     });
+}
+
+TEST(SymmetryRules, KnowTheAxisThatEverySymmetryShares) {
+    {
+        figure one(points + "point r -1 1; point s 1 1; symmetric r s x; line y 0 0 1 0; points t u");
+        rule_context rule(one.part().internal_constraint_list);
+        sole_axis axes;
+        EXPECT_EQ(axes.of(rule.implied(), rule), &one["x"]);
+        // A symmetry about another axis, stated by the rule, is read at the next question.
+        rule.state(d_type::symmetric, one["t"], one["u"], one["y"]);
+        EXPECT_EQ(axes.of(rule.implied(), rule), nullptr);
+    }
+    figure two(corners);
+    rule_context rule(two.part().internal_constraint_list);
+    EXPECT_EQ(sole_axis().of(rule.implied(), rule), nullptr);
 }
 
 // The circular patterns make four instances in a turn.

@@ -1,5 +1,6 @@
 // After the loop of the cascade: the coincidences and tangencies that mirrored pairs of points already imply.
 #include "cascade/symmetry/figures/figures.h"
+#include "cascade/symmetry/image_walks.h"
 #include "cascade/symmetry/symmetry_steps.h"
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
@@ -160,7 +161,7 @@ void coincident_rule_mirrored_lines(d_node& incidence, orbit_gate& gate) {
             }
 }
 
-void finish_constraint(d_node& constraint, orbit_gate& gate) {
+void finish_constraint(d_node& constraint, orbit_gate& gate, constraint_ring& symmetries, sole_axis& axes) {
     if (!constraint.is_attached()) return;
     if (constraint.is(d_type::symmetry_axis)) {
         const symmetry pair(&constraint);
@@ -177,7 +178,7 @@ void finish_constraint(d_node& constraint, orbit_gate& gate) {
     } else if (constraint.is(d_type::coincident) && !constraint.bundle) {
         rule_context pruning;
         parallel_pairs_rule(constraint, pruning, &gate);
-        perpendicular_pairs_rule(constraint, pruning);
+        if (!axes.of(symmetries, pruning)) perpendicular_pairs_rule(constraint, pruning);
         coincident_rule_mirrored_lines(constraint, gate);
     }
 }
@@ -190,8 +191,10 @@ void symmetry_finishing_pass(partition& part) {
     orbit_gate gate(pruning);
     symmetry_structure_sub_driver(part.internal_constraint_list);
     equal_circle_tangent_walk(part.unknown_list, pruning);
+    sole_axis axes;
     for (constraint_ring* list : {&part.constraint_list, &part.internal_constraint_list})
-        for (d_node* constraint : constraints_of(*list)) finish_constraint(*constraint, gate);
+        for (d_node* constraint : constraints_of(*list))
+            finish_constraint(*constraint, gate, part.internal_constraint_list, axes);
     axis_foot_walk(part.unknown_list, pruning);
     prune_mirrored_spline_conditions(part.unknown_list);
     shared_distance_axis_rule(part.constraint_list, pruning);

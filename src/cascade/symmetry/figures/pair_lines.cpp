@@ -2,12 +2,15 @@
 #include "cascade/match/contact_sides.h"
 #include "cascade/match/end_record.h"
 #include "cascade/symmetry/figures/figures.h"
+#include "cascade/symmetry/image_walks.h"
 #include "foundation/small_vector.h"
+#include "graph/graph_revision.h"
 #include "graph/node_predicates.h"
 #include "partition/partition.h"
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace rkn {
@@ -257,10 +260,12 @@ void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule) {
 
 void coincidence_walk(constraint_ring& ring, rule_context& rule) {
     orbit_gate gate(rule);
+    constraint_ring& symmetries = current_partition().internal_constraint_list;
+    sole_axis axes;
     for (d_node* incidence : constraints_of(ring, d_type::coincident))
         if (incidence->is_attached() && !incidence->bundle) {
             parallel_pairs_rule(*incidence, rule, &gate);
-            perpendicular_pairs_rule(*incidence, rule);
+            if (!axes.of(symmetries, rule)) perpendicular_pairs_rule(*incidence, rule);
         }
 }
 
@@ -345,7 +350,8 @@ bool closes_at(link r, link q, g_node* q_image, const link_list& on_l0, rule_con
 } // namespace
 
 // The first configuration that passes every test settles the rule, so until then nothing changes and what
-// the walk reads once holds for the rest of it.
+// the walk reads once holds for the rest of it. The figure has mirrors about two axes, and so a caller whose
+// symmetries share one axis need not ask.
 void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
     g_node& p0 = incidence.first().is_point() ? incidence.first() : incidence.second();
     g_node& l0 = incidence.first().is_point() ? incidence.second() : incidence.first();
@@ -365,13 +371,26 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
 }
 
 void axis_foot_walk(node_list& nodes, rule_context& rule) {
+    // An axis without incidences meets no line at a point. Most pairs share their axis with the pair before
+    // them, and its incidences change only with the graph.
+    struct {
+        g_node* axis = nullptr;
+        int changes = 0;
+        std::uint64_t revision = 0;
+        bool met = false;
+    } last;
+    const auto is_met = [&](g_node* axis) {
+        if (axis != last.axis || rule.changes() != last.changes || graph_revision != last.revision)
+            last = {axis, rule.changes(), graph_revision, !incidences(axis).empty()};
+        return last.met;
+    };
     for (g_node* point : nodes_of(nodes, kinds::point))
         for (link member : mirror_links(point)) {
+            g_node* axis = axis_of(member);
+            if (!is_met(axis)) continue;
             g_node* image = image_across(member);
             g_node* line = line_of_pair(point, image, true, true).first.to;
-            g_node* axis = axis_of(member);
-            // An axis without incidences meets no line at a point.
-            if (g_node* foot = line && !incidences(axis).empty() ? meet(line, axis) : nullptr)
+            if (g_node* foot = line ? meet(line, axis) : nullptr)
                 axis_foot_rule(*point, *foot, *image, *line, rule);
         }
 }

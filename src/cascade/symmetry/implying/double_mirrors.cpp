@@ -1,5 +1,6 @@
 // Geometry that has two images, or that touches its own.
 #include "cascade/match/geometry_sides.h"
+#include "cascade/symmetry/image_walks.h"
 #include "cascade/symmetry/implying/rules.h"
 #include "cascade/symmetry/symmetry_steps.h"
 #include "geometry/relations/distances.h"
@@ -70,7 +71,8 @@ void mirrored_parallel_rule(const symmetry& pair, rule_context& rule) {
 } // namespace
 
 void double_axis_rule(node_list& nodes, rule_context& rule) {
-    if (current_counts().symmetries == 0) return;
+    // Where every symmetry mirrors about one axis, no node has mirrors about two.
+    if (current_counts().symmetries == 0 || sole_axis().of(rule.implied(), rule)) return;
     visited_nodes done;
     for (g_node* node : nodes_of(nodes)) {
         const link_list members =

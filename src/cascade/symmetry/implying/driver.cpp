@@ -30,13 +30,15 @@ bool resolve_parallel_mirrored_members(rule_context& rule) {
 bool axis_edge_walk(rule_context& rule) {
     node_set walked;
     axis_mirrors further_axes;
+    sole_axis axes;
     bool identified = false;
     for_each_symmetry(rule.implied(), symmetries::attached, [&](const symmetry& pair) {
         if (identified) return;
         composed_symmetry_rule(pair, further_axes, rule);
         tangent_circle_line_symmetry_rule(pair, rule);
         spline_symmetry_rule(pair, rule);
-        if (walked.set(pair.parts)) identified = mirrored_triple_walk(pair, walked, rule);
+        if (walked.set(pair.parts))
+            identified = mirrored_triple_walk(pair, walked, rule, axes.of(rule.implied(), rule));
     });
     return identified;
 }

@@ -96,11 +96,11 @@ void mirror_constraints_by_level(partition& part, const std::vector<d_node*>& im
     while (!queue.empty()) prune_images_of(*queue.pop().constraint);
 }
 
-void prune_image_symmetries(const symmetry& pair) {
+void prune_image_symmetries(const symmetry& pair, constraint_ring& symmetries, sole_axis& axes) {
     node_set used;
     used.set(pair.parts);
     rule_context pruning;
-    mirrored_triple_walk(pair, used, pruning);
+    mirrored_triple_walk(pair, used, pruning, axes.of(symmetries, pruning));
 }
 
 } // namespace
@@ -120,7 +120,10 @@ void mirrored_constraint_pass(partition& part, constraint_ring& ordering_ring) {
         if (is_contact(*constraint) || constraint->is(d_type::equal_distance)) prune_images_of(*constraint);
     mirror_constraints_by_level(part, oldest_first);
     prune_mirrored_pattern_edges(oldest_first);
-    each_symmetry(prune_image_symmetries);
+    sole_axis axes;
+    for (d_node* edge : oldest_first)
+        if (edge->is(d_type::symmetry_axis) && edge->is_attached())
+            prune_image_symmetries(symmetry(edge), part.internal_constraint_list, axes);
     duplicated_position_parts_pass(part.internal_constraint_list, member_shapes::points_and_circles);
 }
 
