@@ -504,6 +504,22 @@ TEST(move, a_member_takes_its_set_along) {
         }
 }
 
+// A set moves by a similarity, which has no sizes of its own: a new radius asked of a member is not given to
+// the set, where it would resize every member by the same length, and the member keeps its radius too.
+TEST(move, a_new_radius_asked_of_a_member_resizes_no_member) {
+    for (const char* sketch : {"set s a b c e", "scalable_set s a b c e", "fix c \n set s a b c e"})
+        for (const RKN_solving_mode mode : all_modes) {
+            SCOPED_TRACE(sketch + std::to_string(mode));
+            host h(std::string("point a 0 0 \n point b 4 0 \n circle c 0 3 1 \n circle e 4 3 2 \n") + sketch);
+            double radius = 3;
+            const RKN_m_and_e_outcome outcome = move_one(h, "c", {2, 3}, mode, &radius);
+            EXPECT_NE(outcome, RKN_M_AND_E_FAILED);
+            EXPECT_NE(outcome, RKN_M_AND_E_SOLVED_EXACTLY);
+            expect_set_of_a_b_c_whole(h);
+            EXPECT_NEAR(h.radius("e"), 2, 1e-8);
+        }
+}
+
 // A listed set carries its members as one body, by what its fixed members leave it: a set held by a fixed
 // point may only turn about it, so a shift moves nothing. Where member a ends is given; the outcome says
 // whether every member got where the motion takes it.

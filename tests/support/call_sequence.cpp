@@ -149,7 +149,8 @@ private:
         places_.clear();
         if (!judge_) return;
         for (const item& one : host_.items())
-            if (one.role == role::shape) places_[&one] = one.point;
+            if (one.role == role::shape)
+                places_[&one] = {one.point, one.direction, one.radius, one.minor_radius};
     }
 
     // Which members each set has, as the library took them in: a geometry that joins a later set leaves the
@@ -226,7 +227,8 @@ private:
         }
     }
 
-    // A set keeps its shape; a scalable one may grow or shrink, by one factor for all.
+    // A set keeps its shape; a scalable one may grow or shrink, by one factor for all its lengths: the
+    // distances between its members and the radii of its circles and ellipses.
     void judge_sets() {
         constexpr double tolerance = 1e-6;
         const auto apart = [](xy a, xy b) { return std::hypot(a.x - b.x, a.y - b.y); };
@@ -237,11 +239,17 @@ private:
                 if (!member->erased && member->role == role::shape && member->g_type != RKN_LINE &&
                     member->g_type <= RKN_ELLIPSE && places_.contains(member))
                     centres.push_back(member);
-            std::vector<std::pair<double, double>> pairs; // how far apart, before and after
+            std::vector<std::pair<double, double>> pairs; // how long, before and after
             for (std::size_t i = 0; i < centres.size(); ++i)
                 for (std::size_t j = i + 1; j < centres.size(); ++j)
-                    pairs.emplace_back(apart(places_[centres[i]], places_[centres[j]]),
+                    pairs.emplace_back(apart(places_[centres[i]].point, places_[centres[j]].point),
                                        apart(centres[i]->point, centres[j]->point));
+            for (const item* member : centres) {
+                if (member->g_type == RKN_POINT) continue;
+                pairs.emplace_back(places_[member].radius, member->radius);
+                if (member->g_type == RKN_ELLIPSE)
+                    pairs.emplace_back(places_[member].minor_radius, member->minor_radius);
+            }
             const auto widest = std::max_element(pairs.begin(), pairs.end());
             const bool scales = set->g_type == RKN_SCALABLE_SET && widest != pairs.end() && widest->first > 0;
             const double scale = scales ? widest->second / widest->first : 1;
@@ -430,7 +438,7 @@ private:
     bool echo_, judge_;
     std::map<const item*, place> fixed_; // where fixed geometry was before the action
     std::set<const item*> frozen_;
-    std::map<const item*, xy> places_; // where the geometry was before the action
+    std::map<const item*, place> places_; // where the geometry was before the action
     std::map<const item*, std::vector<const item*>> sets_;
     int names_ = 0;
     host host_;

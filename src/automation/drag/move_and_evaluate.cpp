@@ -75,11 +75,15 @@ private:
         forwards_ ? set_position_recursive(node, motion) : node.refresh_mode_transform(false);
     }
 
-    // A set's members are not its sub-nodes: a listed set moves them as a listed member would.
+    // A set's members are not its sub-nodes: a listed set moves them as a listed member would. A set moves
+    // by a similarity, which has no sizes of its own: a new radius asked of one member would resize every
+    // member by it, so the set takes the member's motion without it.
     void place_with_followers(g_node& node, const transform& motion) {
+        transform rigid = motion;
+        rigid.offset0 = rigid.offset1 = 0;
         auto* set = node_cast<set_g_node>(node.dependants.set);
         if (!set) set = node_cast<set_g_node>(node);
-        set ? place_set(*set, node, motion) : place(node, motion);
+        set ? place_set(*set, node, rigid) : place(node, motion);
         for (half_edge& edge : node.all_edges())
             if (edge.constraint().is_dependence()) driven_.set(*dependence_first_end(edge.constraint()));
         if (auto* spline = node_cast<spline_g_node>(node); spline && !set) place_spline(*spline, motion);
@@ -88,8 +92,6 @@ private:
                 if (edge.constraint().is(d_type::parallel) && edge.far_node().is_parallel_proxy())
                     place(edge.far_node(), motion);
 
-        transform rigid = motion;
-        rigid.offset0 = rigid.offset1 = 0;
         for (pattern_node* pattern : patterns_)
             if (pattern->reference() == &node) place(*pattern, rigid);
     }

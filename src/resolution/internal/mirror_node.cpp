@@ -3,6 +3,7 @@
 #include "curves/placement/analyse.h"
 #include "curves/placement/replace.h"
 #include "geometry/relations/carry.h"
+#include "geometry/relations/identity_tests.h"
 #include "geometry/relations/kinds.h"
 #include "graph/analysis/rigid_motion.h"
 #include "graph/unknowns/r_node.h"
@@ -73,9 +74,26 @@ small_vector<half_edge*, 3> mirror_node::usable_edges() const {
     return usable;
 }
 
+// A set keeps the radii of its circles, or scales them with all its other lengths: a member's radius is its
+// set's to give, as a dimension of its own would give it.
+const g_node* mirror_node::radius_holder() const {
+    for (const g_node* member : {&symmetry_.first(), &symmetry_.second()})
+        if (member->is_circle() && (member->home_set() || member->original_node().home_set())) return member;
+    return nullptr;
+}
+
 bool mirror_node::has_free_radius() const {
-    return symmetry_.first().is_circle() &&
+    return symmetry_.first().is_circle() && !radius_holder() &&
            symmetry_.first().removed_freedoms() + symmetry_.second().removed_freedoms() == 0;
+}
+
+// The other member takes the radius, unless its own set or dimension holds one already, which must agree.
+mode_result mirror_node::take_radius_from(const g_node& holder) {
+    g_node& other = &holder == &symmetry_.first() ? symmetry_.second() : symmetry_.first();
+    if (other.home_set() || other.original_node().home_set() || other.removed_freedoms() > 0)
+        return same_radii(holder.geometry(), other.geometry()) ? mode_result::full : mode_result::failed;
+    match_radius(other.geometry(), holder.geometry());
+    return mode_result::full;
 }
 
 unsigned mirror_node::alignment() const {
@@ -173,10 +191,13 @@ mode_result mirror_node::recompose(bool) {
     if (first_moved != !second.geometry().mode_transform().is_identity(precision::rounding))
         first_moved ? reflect_onto(second, first) : reflect_onto(first, second);
 
-    if (has_free_radius())
+    if (const g_node* holder = radius_holder()) {
+        if (take_radius_from(*holder) == mode_result::failed) return mode_result::failed;
+    } else if (has_free_radius()) {
         match_radius(second.geometry(), first.geometry());
-    else if (first.is_circle() && apply_own_dimension() == mode_result::failed)
+    } else if (first.is_circle() && apply_own_dimension() == mode_result::failed) {
         return mode_result::failed;
+    }
     const readiness result = dimensioned_ ? replace_dimensioned_pair() : replace_first_member();
     return std::min(as_mode_result(result), far_end_quality(edges_));
 }

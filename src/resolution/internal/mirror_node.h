@@ -46,7 +46,9 @@ private:
     bool joins_members(const half_edge& edge) const;
     half_edge* outside_radius_edge() const;
     small_vector<half_edge*, 3> usable_edges() const;
+    const g_node* radius_holder() const;
     bool has_free_radius() const;
+    mode_result take_radius_from(const g_node& holder);
     unsigned alignment() const;
     void reflect_onto(g_node& image, g_node& moved);
     std::optional<dimensioned_mirror> dimensioned_pair() const;
