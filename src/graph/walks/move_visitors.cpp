@@ -37,11 +37,22 @@ bool copy_in_a_set_left_behind(const g_node& node) {
            });
 }
 
+// A member that has left its set for the solve is one body with the set: where a failure has put back a
+// member of the set, or a copy that stands for one, this one stays with them.
+bool left_with_its_set(const g_node& node) {
+    const g_node* set = node.parent_set() ? nullptr : node.dependants.set;
+    if (!set || !set->member_list()) return false;
+    for (const g_node& member : *set->member_list())
+        for (const g_node* copy = &member; copy; copy = copy->proxied_node())
+            if (left_where_a_failure_put_it(*copy)) return true;
+    return false;
+}
+
 } // namespace
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
     if (node.is_resolved() || node.is_fixed_or_frozen()) return false;
-    if (left_where_a_failure_put_it(node)) {
+    if (left_where_a_failure_put_it(node) || left_with_its_set(node)) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
     }
