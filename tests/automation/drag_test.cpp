@@ -431,6 +431,28 @@ TEST(drag, the_older_call_puts_back_a_fixed_member_whose_set_cannot_follow) {
     EXPECT_TRUE(is_at(h, "c", {0, -10}));
 }
 
+// The fixed line l has a copy in each partition that holds it: p lies on it in one, and in the other c, held
+// by the origin, cannot stay 7 from it. A drag holds the line it pulls where the host puts it and leaves
+// what cannot follow unsolved: neither partition puts its copy back, so p stays on the line that the host
+// sees, step after step, whichever partition comes first.
+TEST(drag, a_fixed_line_that_two_partitions_share_goes_where_the_host_puts_it_in_both) {
+    for (const char* before : {"", "point a -10 -10 \n point b 6 9 \n point e -5 -1 \n point f -5 1 \n"
+                                   "point g -10 6 \n point i 3 -10 \n point j -2 -3 \n point k -10 -10 \n"})
+        for (const RKN_solving_mode mode : all_modes) {
+            SCOPED_TRACE(before + std::to_string(mode));
+            host h(axes + "line l 3 -3 0 3 \n circle c 3 -10 1 \n" + before +
+                   "point p -4 -5 \n coincident on p l \n fix l \n distance d l c 7 \n radius r c 1 \n"
+                   "concentric held c O");
+            for (const double step : {-2.0, -6.0, -10.0}) {
+                EXPECT_FALSE(drag(h, {{"l", {step, step}}}, RKN_DRAG_SPECIFIC, mode).succeeded);
+                EXPECT_TRUE(is_at(h, "l", {3 + step, -3 + step}));
+                EXPECT_EQ(h.status("on"), "D_SOLVED");
+                EXPECT_LT(off_line(h, "l", h.at("p")), 1e-7);
+                EXPECT_NE(h.status("d"), "D_SOLVED");
+            }
+        }
+}
+
 TEST(move, says_whether_the_nodes_got_where_they_were_put) {
     const struct {
         const char* constraints;
@@ -646,8 +668,9 @@ TEST(move, a_fixed_member_carried_with_its_set_takes_the_proxy_that_stands_in_fo
 
 // The set holds a 14.5 from f, so m, 3 from f, cannot touch a, whose radius is 7: the move of f fails. The
 // solve may carry part of the set onto the moved f before it fails; then f goes back, and the whole set with
-// it, the circle a that stands outside the set and the circle c inside it as one body. Either way the set is
-// whole about f.
+// it, the circle a that stands outside the set and the circle c inside it as one body. The relaxation alone
+// solves the set whole, and f carries it: f stays where the host put it, the whole set with it, and the move
+// fails for d and t, which cannot hold and are not reported solved. Either way the set is whole about f.
 TEST(move, a_fixed_member_that_fails_to_carry_its_set_takes_the_whole_body_back) {
     for (const RKN_solving_mode mode : all_modes) {
         SCOPED_TRACE(mode);
@@ -655,11 +678,13 @@ TEST(move, a_fixed_member_that_fails_to_carry_its_set_takes_the_whole_body_back)
                "distance d f m 3 \n fix f \n tangent t a m");
         const double a_off = off_line(h, "f", h.at("a")), c_off = off_line(h, "f", h.at("c"));
         EXPECT_EQ(move_one(h, "f", {1, -2}, mode), RKN_M_AND_E_FAILED);
-        if (mode == RKN_STANDARD_SOLVE) {
-            EXPECT_TRUE(is_at(h, "f", {3, -8}));
-            EXPECT_TRUE(is_at(h, "a", {-10, -1}));
-            EXPECT_TRUE(is_at(h, "c", {-7, -1}));
-        }
+        const vec2 carried = mode == RKN_RELAXATION_SOLVE ? vec2{1, -2} : vec2{};
+        EXPECT_TRUE(is_at(h, "f", vec2{3, -8} + carried));
+        EXPECT_TRUE(is_at(h, "a", vec2{-10, -1} + carried));
+        EXPECT_TRUE(is_at(h, "c", vec2{-7, -1} + carried));
+        EXPECT_TRUE(is_at(h, "m", {-4, 2}));
+        EXPECT_NE(h.status("d"), "D_SOLVED");
+        EXPECT_NE(h.status("t"), "D_SOLVED");
         EXPECT_NEAR(distance(h.at("a"), h.at("c")), 3, 1e-7);
         EXPECT_NEAR(off_line(h, "f", h.at("a")), a_off, 1e-7);
         EXPECT_NEAR(off_line(h, "f", h.at("c")), c_off, 1e-7);
