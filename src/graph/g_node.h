@@ -8,6 +8,7 @@
 
 #include <rkn/rkn.h>
 
+#include "foundation/prefetch.h"
 #include "foundation/traversal_mark.h"
 #include "foundation/vec2.h"
 #include "geometry/geometry_kind.h"
@@ -734,6 +735,15 @@ inline void deep_range::iterator::take_next() {
     }
     if (recorder_) record_visit();
 }
+
+inline deep_range::iterator::iterator(const node_list& list)
+    : outer_(list.begin()), members_possible_(nodes_with_members > 0) {
+    if (list.size() >= fetch_ahead_from && !list.deep_walk_recording_) [[unlikely]]
+        start_record(list);
+    take_next();
+}
+
+inline deep_range::iterator deep_range::begin() const { return iterator(list_); }
 
 inline deep_range::iterator& deep_range::iterator::operator++() {
     take_next();

@@ -15,18 +15,14 @@ namespace rkn {
 // How many nodes ahead of the walk a node is fetched: enough to cover a trip to memory.
 constexpr std::size_t fetch_ahead = 20;
 
-deep_range::iterator::iterator(const node_list& list)
-    : outer_(list.begin()), members_possible_(nodes_with_members > 0) {
-    if (list.size() >= fetch_ahead_from && !list.deep_walk_recording_) {
-        recorder_ = &list;
-        list.deep_walk_recording_ = true;
-        // A deep walk visits at least the list's own members: room for them spares the record a growth
-        // through every size on its first walk.
-        list.last_deep_walk_.reserve(static_cast<std::size_t>(list.size()));
-        next_ = list.last_deep_walk_.data();
-        recorded_end_ = next_ + list.last_deep_walk_.size();
-    }
-    take_next();
+void deep_range::iterator::start_record(const node_list& list) {
+    recorder_ = &list;
+    list.deep_walk_recording_ = true;
+    // A deep walk visits at least the list's own members: room for them spares the record a growth through
+    // every size on its first walk.
+    list.last_deep_walk_.reserve(static_cast<std::size_t>(list.size()));
+    next_ = list.last_deep_walk_.data();
+    recorded_end_ = next_ + list.last_deep_walk_.size();
 }
 
 void deep_range::iterator::record_past_end() {

@@ -62,7 +62,8 @@ public:
     class iterator {
     public:
         iterator() = default;
-        explicit iterator(const node_list& list);
+        // Defined with the node, as `take_next` is.
+        inline explicit iterator(const node_list& list);
         // Not copied: a walk may be the one that writes its list's record.
         iterator(const iterator&) = delete;
         iterator& operator=(const iterator&) = delete;
@@ -74,6 +75,9 @@ public:
 
     private:
         inline void take_next();
+        // Makes the walk the one that writes the list's record of its last deep walk. Only a long list's
+        // walks take it, so it stays out of line, and a short list's walk begins inline and whole.
+        [[gnu::noinline]] void start_record(const node_list& list);
         // Writes the node into the record and fetches a node further on. A long list's walks only: a short
         // list's step stays inline and whole.
         void record_visit();
@@ -93,7 +97,7 @@ public:
     };
 
     explicit deep_range(const node_list& list) : list_(list) {}
-    iterator begin() const { return iterator(list_); }
+    inline iterator begin() const;
     iterator end() const { return {}; }
 
 private:
