@@ -67,12 +67,13 @@ namespace {
 // its record holds.
 void report_geometry(const g_node& node, bool base_moved) {
     internal_geometry& shape = node.geometry();
-    const bool host_holds = shape.is_application_item() || shape.is_extension_item();
-    const bool untold = host_holds && (shape.is_point() || shape.is_line() || shape.is_circle()) &&
-                        !current_context->snapshot_mode && !changed_for_host(shape);
-    if (shape.is_application_item()) report_g_change(shape, base_moved, false);
-    if (shape.is_extension_item()) report_g_change(shape, base_moved, true);
-    if (untold) shape.take_back_untold_motion();
+    if (!shape.is_application_item() && !shape.is_extension_item()) return;
+    bool told = false;
+    if (shape.is_application_item()) told = report_g_change(shape, base_moved, false);
+    if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true) || told;
+    if (!told && (shape.is_point() || shape.is_line() || shape.is_circle()) &&
+        !current_context->snapshot_mode)
+        shape.take_back_untold_motion();
 }
 
 void report_change(const g_node& node, bool base_moved) {
