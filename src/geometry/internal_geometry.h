@@ -299,8 +299,12 @@ public:
     // slide the copy as far and give that place only to the rounding there.
     void take_unslid_record_of_source();
     void refresh_mode_transform(bool keep = false); // back to where the current mode starts
-    void reset_mode_transform();                    // the mode's record becomes the identity
-    void reset_record(record_slot slot);            // the record becomes the identity
+    // The host was told nothing of the motion that the current mode's record holds: the record takes it
+    // back, so that the next pass steps back from where the host still has the geometry, and not from where
+    // the record, by that motion, says it is.
+    void take_back_untold_motion();
+    void reset_mode_transform();         // the mode's record becomes the identity
+    void reset_record(record_slot slot); // the record becomes the identity
     void reset_transforms();
     void reset_transforms_and_buffers();
     void free_side_buffers();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,9 @@ namespace {
 
 // A transform that collapses everything has no inverse; it is taken back by doing nothing.
 transform inverted(const transform& t) { return inverse(t).value_or(transform{}); }
+
+// Every number of the two alike, bit for bit.
+bool same_bits(const transform& a, const transform& b) { return std::memcmp(&a, &b, sizeof(transform)) == 0; }
 
 record_slot snapshot_slot() { return in_trial_mode() ? record_slot::trial : record_slot::solved; }
 
@@ -486,7 +490,11 @@ void internal_geometry::settle_mode_records(bool keep_solved) {
     const known_value settled_known = incremental   ? known_record(slot_of(mode))
                                       : keep_solved ? solved_known
                                                     : inverse_of(known_record(record_slot::previous));
-    assign_record(record_slot::previous, inverted(settled), inverse_of(settled_known));
+    // A record that is the very inverse of the step back, as a geometry that did not move leaves it, steps
+    // back by that step back itself: inverting it again would start the next pass off by the rounding of
+    // the step back's translation, which a scaled set magnifies.
+    if (settled_known != known_value::none || !same_bits(settled, inverted(previous)))
+        assign_record(record_slot::previous, inverted(settled), inverse_of(settled_known));
     if (state_flag_ || re_evaluating()) {
         reset_record(slot_of(mode));
         inversion.now = false;
@@ -507,6 +515,15 @@ void internal_geometry::refresh_mode_transform(bool keep) {
     }
     reset_record(slot_of(current_position_mode()));
     if (from_previous) inversion.now = false;
+}
+
+void internal_geometry::take_back_untold_motion() {
+    const position_mode mode = current_position_mode();
+    if (mode == position_mode::solved) return reset_record(record_slot::solved);
+    if (mode != position_mode::incremental) return;
+    const internal_geometry& held = *this;
+    assign_record(record_slot::solved, inverted(held.record(record_slot::previous)),
+                  inverse_of(known_record(record_slot::previous)));
 }
 
 void internal_geometry::reset_mode_transform() {

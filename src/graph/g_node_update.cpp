@@ -63,10 +63,17 @@ bool g_node::regenerate(bool with_frame, bool undo) {
 
 namespace {
 
+// A point, line or circle that the host is told nothing of stays where the host has it, whatever rounding
+// its record holds.
 void report_geometry(const g_node& node, bool base_moved) {
     internal_geometry& shape = node.geometry();
-    if (shape.is_application_item()) report_g_change(shape, base_moved, false);
-    if (shape.is_extension_item()) report_g_change(shape, base_moved, true);
+    if (!shape.is_application_item() && !shape.is_extension_item()) return;
+    bool told = false;
+    if (shape.is_application_item()) told = report_g_change(shape, base_moved, false);
+    if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true) || told;
+    if (!told && (shape.is_point() || shape.is_line() || shape.is_circle()) &&
+        !current_context->snapshot_mode)
+        shape.take_back_untold_motion();
 }
 
 void report_change(const g_node& node, bool base_moved) {

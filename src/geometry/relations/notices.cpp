@@ -57,8 +57,11 @@ bool changed_for_host(const internal_geometry& g) {
     return resized || narrowed || scaled || moves_item(g, motion);
 }
 
-void report_g_change(internal_geometry& g, bool force, bool to_extension) {
-    if (g.is_offset()) return g.report_offset_change(force, to_extension);
+bool report_g_change(internal_geometry& g, bool force, bool to_extension) {
+    if (g.is_offset()) {
+        g.report_offset_change(force, to_extension);
+        return true;
+    }
     const item_ref item{g.application_pointer(), g.extension_item(), to_extension};
     const transform motion = g.host_mode_transform();
     // The host's answers may be what the radii are read from, so both are read before either is reported.
@@ -67,11 +70,13 @@ void report_g_change(internal_geometry& g, bool force, bool to_extension) {
     const double size = !resized ? 0.0 : g.is_circle() ? g.circle_radius() : g.ellipse_major_radius();
     const double minor = narrowed ? g.ellipse_minor_radius() : 0.0;
 
-    if (g.is(geometry_kind::scalable_set) && !motion.scale_is_one())
-        routed_scale_transform(motion.scale, item);
-    if (moves_item(g, motion)) routed_transform(motion, item);
+    const bool scaled = g.is(geometry_kind::scalable_set) && !motion.scale_is_one();
+    const bool moved = moves_item(g, motion);
+    if (scaled) routed_scale_transform(motion.scale, item);
+    if (moved) routed_transform(motion, item);
     if (resized) (g.is_circle() ? routed_set_radius : routed_set_major_radius)(size, item);
     if (narrowed) routed_set_minor_radius(minor, item);
+    return scaled || moved || resized || narrowed;
 }
 
 } // namespace rkn

@@ -15,8 +15,9 @@ void notify_underdefined_change(int old_code, int new_code, const internal_geome
 bool g_node_regenerate(internal_geometry& g, bool undo);
 
 // Reports the scale, transform and radii that have changed under the current mode, to the host or else to
-// the extension object. With `force` an offset is reported even when its distance is the same.
-void report_g_change(internal_geometry& g, bool force, bool to_extension);
+// the extension object, and answers whether it told anything (an offset always answers yes). With `force` an
+// offset is reported even when its distance is the same.
+bool report_g_change(internal_geometry& g, bool force, bool to_extension);
 
 // Whether the current mode has moved, turned, scaled or resized the geometry by as much as the host would be
 // told of.
