@@ -95,7 +95,7 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const double reach = std::max(std::abs(now.x), std::abs(now.y));
     const std::optional<transform> back = inverse(solved);
     if (!back || std::abs(cross(start_direction, back->apply_point(now) - start)) <=
-                     lost_start_factor * res_epsilon * std::abs(from))
+                     start_rounding * res_epsilon * std::abs(from))
         return std::nullopt;
     if (std::abs(cross(now_direction, solved.apply_point(start) - now)) >
         lost_start_factor * res_epsilon * reach)

@@ -56,7 +56,11 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
     }
-    if (pivot_ && same_position_by_ids(node, *pivot_)) return false;
+    if (pivot_ && same_position_by_ids(node, *pivot_)) {
+        if (node.parent_set() && node.stands_in() && node.proxied_node())
+            set_copies_at_pivot_.push_back(&node);
+        return false;
+    }
     if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
     set_member_left_unchanged_ = set_member_left_unchanged_ || copy_in_a_set_left_behind(node);
     if (g_node* set = node.parent_set()) {

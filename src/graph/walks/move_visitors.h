@@ -39,6 +39,9 @@ public:
     bool met_set_member_left_unchanged() const { return set_member_left_unchanged_; }
     // The copies in sets, standing in for geometry elsewhere, that the walk has reached.
     const std::vector<g_node*>& set_copies_reached() const { return set_copies_reached_; }
+    // Those that it met at the pivot and left there. Each still goes wherever the walk carries its set
+    // through another member.
+    const std::vector<g_node*>& set_copies_at_pivot() const { return set_copies_at_pivot_; }
 
 private:
     transform motion_;
@@ -53,6 +56,7 @@ private:
     bool looking_ = false;
     bool set_member_left_unchanged_ = false;
     std::vector<g_node*> set_copies_reached_;
+    std::vector<g_node*> set_copies_at_pivot_;
 };
 
 // Moves a component that nothing pins down; the walk ends at held geometry.

@@ -118,13 +118,20 @@ bool points_against(const g_node& copy, const g_node& source) {
     return directions_parallel(at, under) && dot(at.line_direction(), under.line_direction()) < 0;
 }
 
+// Whether a copy in a set ties the set to the geometry it stands for, where it sits: a split has carried it
+// there in this pass, or that geometry has been placed in this pass and the copy has been on it since.
+bool holds_its_set_there(const g_node& copy, const g_node& source) {
+    if (copy.is_resolved() || source.is_resolved() || !sits_on(copy, source)) return false;
+    return copy.proxy_flag() || source.serial != -1;
+}
+
 enum class carried { whole, stays, tears_a_set };
 
 // Carries the piece from `starts`. A failure may have put a member of a set back where it was, and carrying
 // the rest would take the set away from it: then the piece stays as a whole where the failure left it, which
-// is no failure of its own. A copy in a set that an earlier split has carried onto the geometry it stands for
-// must sit on it still, and no line of a set may end up pointing against the line it stands for: else the
-// motion has carried the one without the other, and the set has lost its shape.
+// is no failure of its own. A copy that holds its set where it sits must sit there still, and no line of a
+// set may end up pointing against the line it stands for: else the motion has carried the one without the
+// other, and the set has lost its shape.
 carried carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
     const auto walk = [&](keyed_walk_visitor& mover) {
         mover.leave_alone(how.left_alone[0], how.left_alone[1]);
@@ -144,11 +151,9 @@ carried carry_piece(const piece_motion& how, std::initializer_list<g_node*> star
         probe.only_look();
         walk(probe);
         if (probe.met_set_member_left_unchanged()) return carried::stays;
-        for (const g_node* copy : probe.set_copies_reached()) {
-            const g_node& source = *copy->proxied_node();
-            if (copy->proxy_flag() && !copy->is_resolved() && !source.is_resolved() && sits_on(*copy, source))
-                seated.push_back(copy);
-        }
+        for (const std::vector<g_node*>* copies : {&probe.set_copies_reached(), &probe.set_copies_at_pivot()})
+            for (const g_node* copy : *copies)
+                if (holds_its_set_there(*copy, *copy->proxied_node())) seated.push_back(copy);
     }
     keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
     walk(mover);
