@@ -210,6 +210,15 @@ std::optional<vec2> scalable_set_g_node::pivot_left_by_fixed_members() const {
     return left && !left->slide_line ? left->pivot : std::nullopt;
 }
 
+bool scalable_set_g_node::size_held_by_circle_left_out() const {
+    return std::any_of(members.begin(), members.end(), [](const g_node& copy) {
+        const g_node* source = copy.proxied_node();
+        return source && copy.is_circle() && source->is_circle() && !source->parent_set() &&
+               (source->is_fixed_geometry() || source->is(geometry_kind::circle_variant)) &&
+               copy.geometry().circle_radius() >= res_linear();
+    });
+}
+
 freedom_split scalable_set_g_node::freedoms() const {
     return {.open = remaining_freedoms().sum(), .rigid = fixed_freedoms().sum()};
 }

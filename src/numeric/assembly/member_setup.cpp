@@ -116,8 +116,9 @@ void member_record_setup(const subproblem& sub, member_record& record, member_ro
     set_scales(sub, node, record.derivatives);
     if (role != member_role::moving) return;
     hold_what_fixed_members_take(sub, record);
-    // A translation keeps the size of a scalable set.
-    if (node.is(geometry_kind::scalable_set) && node.is_translated())
+    // A translation keeps the size of a scalable set, and so does a circle that has left it with its radius.
+    const auto* scalable = node_cast<scalable_set_g_node>(node);
+    if (scalable && (node.is_translated() || scalable->size_held_by_circle_left_out()))
         record.freedoms[scale_freedom].state = freedom_state::held;
 }
 
