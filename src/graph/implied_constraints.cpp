@@ -110,11 +110,14 @@ int add_implied_parallels(g_node& line, constraint_ring& target) {
 namespace {
 
 // The parallel that keeps a set's copy of a held line turned as the line: no other constraint says it, so it
-// goes only with the copy.
+// goes only with the copy. The copy that a fixed line leaves in its set when the set is placed from it is
+// held so too.
 bool ties_cluster_copy(const d_node& parallel) {
     const g_node &a = parallel.first_edge().node(), &b = parallel.first_edge().far_node();
     const auto copy_of = [](const g_node& copy, const g_node& source) {
-        return copy.is_a(node_class::cluster_proxy) && &copy.original_node() == &source;
+        const bool set_copy =
+            copy.is_a(node_class::member_proxy) && copy.parent_set() && source.is_fixed_geometry();
+        return (copy.is_a(node_class::cluster_proxy) || set_copy) && &copy.original_node() == &source;
     };
     return copy_of(a, b) || copy_of(b, a);
 }

@@ -35,24 +35,52 @@ bool g_node_regenerate(internal_geometry& g, bool undo) {
 
 namespace {
 
+// Units in the last place that the partition's tolerance allows numbers of its size.
+constexpr double rounding_units = 5;
+
+// The least change of geometry whose numbers reach `extent` that the host is told of, where the partition
+// would leave untold what is below `tolerance`. That tolerance is the rounding of numbers as large as the
+// whole partition; geometry nearer the origin is placed more finely, and a change that the tolerance cannot
+// tell must still reach the host there, or a constraint that holds in the engine would not hold where the
+// host draws it. Only what the model's resolution, or the rounding of numbers of that size, cannot tell is
+// left untold.
+double least_told(double extent, double tolerance) {
+    return std::min(tolerance, std::max(res_linear(), rounding_units * res_epsilon * extent));
+}
+
+double extent_of(vec2 at) { return std::max(std::abs(at.x), std::abs(at.y)); }
+
+double least_told_shift(vec2 at) { return least_told(extent_of(at), length_tolerance()); }
+
+// A radius is told of as its transform's offsets are judged negligible, at a fifth of a shift.
+bool resized_for_host(const internal_geometry& g, double offset) {
+    const double size = g.is_circle() ? g.circle_radius(coords::base) : g.ellipse_major_radius(coords::base);
+    const double extent = std::max(extent_of(g.generic_point(coords::base)), std::abs(size));
+    return std::abs(offset) >= least_told(extent, 0.2 * length_tolerance());
+}
+
 // A point has no direction of its own, nor has a circle but for how far a turn carries its rim: the host is
 // told of a motion that takes either as far as a translation that it would be told of, however little the
 // motion turns, so that a turn too small to tell at one member of a set is not told at another that lies
 // farther from its pivot.
 bool moves_item(const internal_geometry& g, const transform& motion) {
-    if ((!g.is_point() && !g.is_circle()) || !motion.scale_is_one())
-        return !motion.is_identity(precision::rounding);
+    if (is_set(g.kind())) return !motion.is_identity(precision::rounding);
     const vec2 at = g.generic_point(coords::base);
+    if ((!g.is_point() && !g.is_circle()) || !motion.scale_is_one()) {
+        if (!motion.is_translation(precision::rounding) || std::abs(motion.cos - 1) >= res_epsilon)
+            return true;
+        return length(motion.translation()) >= least_told_shift(at);
+    }
     const double rim = g.is_circle() ? std::abs(motion.sin) * std::abs(g.circle_radius(coords::base)) : 0.0;
-    return length(motion.apply_point(at) - at) + rim >= length_tolerance();
+    return length(motion.apply_point(at) - at) + rim >= least_told_shift(at);
 }
 
 } // namespace
 
 bool changed_for_host(const internal_geometry& g) {
     const transform motion = g.host_mode_transform();
-    const bool resized = !motion.offset0_negligible() && (g.is_circle() || g.is_ellipse());
-    const bool narrowed = !motion.offset1_negligible() && g.is_ellipse();
+    const bool resized = (g.is_circle() || g.is_ellipse()) && resized_for_host(g, motion.offset0);
+    const bool narrowed = g.is_ellipse() && resized_for_host(g, motion.offset1);
     const bool scaled = g.is(geometry_kind::scalable_set) && !motion.scale_is_one();
     return resized || narrowed || scaled || moves_item(g, motion);
 }
@@ -65,8 +93,8 @@ bool report_g_change(internal_geometry& g, bool force, bool to_extension) {
     const item_ref item{g.application_pointer(), g.extension_item(), to_extension};
     const transform motion = g.host_mode_transform();
     // The host's answers may be what the radii are read from, so both are read before either is reported.
-    const bool resized = !motion.offset0_negligible() && (g.is_circle() || g.is_ellipse());
-    const bool narrowed = !motion.offset1_negligible() && g.is_ellipse();
+    const bool resized = (g.is_circle() || g.is_ellipse()) && resized_for_host(g, motion.offset0);
+    const bool narrowed = g.is_ellipse() && resized_for_host(g, motion.offset1);
     const double size = !resized ? 0.0 : g.is_circle() ? g.circle_radius() : g.ellipse_major_radius();
     const double minor = narrowed ? g.ellipse_minor_radius() : 0.0;
 

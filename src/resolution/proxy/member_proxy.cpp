@@ -48,11 +48,12 @@ void hand_over_proxies(g_node& proxy, g_node& target) {
     }
 }
 
-// The stand-in that a fixed member leaves in its set is tied to the member. When a split of the set is
-// merged, those ties go back to the member with the rest: they hold the set to it.
+// The stand-in that a fixed member leaves in its set, whether a search or the set's own placement made it,
+// is tied to the member. When a split of the set is merged, those ties go back to the member with the rest:
+// they hold the set to it.
 bool is_stand_in_for_fixed_member(const g_node& node) {
-    return node.is_a(node_class::cluster_proxy) && node.parent_set() &&
-           node.original_node().is_fixed_geometry();
+    return (node.is_a(node_class::cluster_proxy) || node.is_a(node_class::member_proxy)) &&
+           node.parent_set() && node.original_node().is_fixed_geometry();
 }
 
 // The constraints that were made only to hold the copies together.
