@@ -247,7 +247,7 @@ public:
 
 private:
     static constexpr int most_edges = 16;
-    static constexpr int slot_bits = 6;
+    static constexpr int slot_bits = 8;
 
     struct kept_walk {
         const g_node* node = nullptr;
