@@ -345,14 +345,23 @@ public:
     int minor_radius_id() const { return rare_ids_.minor_radius; }
     // Lines at given distances from each other.
     int offset_group_id() const { return rare_ids_.offset_group; }
-    void set_cluster_id(int id) { ids_.cluster = id; }
+    void set_cluster_id(int id) {
+        ids_.cluster = id;
+        ++cluster_revision;
+    }
     void set_direction_id(int id) { ids_.direction = id; }
     void set_location_id(int id) { ids_.location = id; }
     void set_radius_id(int id) { ids_.radius = id; }
     void set_minor_radius_id(int id) { rare_ids_.minor_radius = id; }
     void set_offset_group_id(int id) { rare_ids_.offset_group = id; }
-    void copy_class_ids(const g_node& source) { ids_ = source.ids_, rare_ids_ = source.rare_ids_; }
-    void clear_class_ids() { ids_ = {}, rare_ids_ = {}; }
+    void copy_class_ids(const g_node& source) {
+        ids_ = source.ids_, rare_ids_ = source.rare_ids_;
+        ++cluster_revision;
+    }
+    void clear_class_ids() {
+        ids_ = {}, rare_ids_ = {};
+        ++cluster_revision;
+    }
     // All but the identity cluster.
     void clear_direction_and_radius_ids() { ids_ = {.cluster = ids_.cluster}, rare_ids_ = {}; }
 

@@ -14,6 +14,10 @@ inline std::uint64_t graph_revision = 0;
 
 inline void note_graph_change() { ++graph_revision; }
 
+// Moves whenever a node's identity cluster is set, which the graph's revision does not count: a cache of what
+// reads the clusters keeps both counts.
+inline std::uint64_t cluster_revision = 0;
+
 class g_node;
 
 // A node's fixed state, which notes each change. Only the node sets it, as it keeps a copy.

@@ -1,15 +1,20 @@
 #include "graph/incident_queries.h"
 
+#include "foundation/hash_mixing.h"
 #include "foundation/small_vector.h"
 #include "foundation/traversal_mark.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
 #include "graph/edge_walk.h"
+#include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
 #include "graph/queries/relation_queries.h"
 #include "graph/ring_reads.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -200,8 +205,88 @@ void collect_incident_edges(g_node& node, edge_stack& out, const d_node* exclude
     collect<reach::attached>(node, out, excluded, is_bundle, any_type);
 }
 
+namespace {
+
+// The walks of bundles for the constraints of one type, kept while a scope is open and neither the graph nor
+// the identity clusters change: the rules of one round ask for the incidences of the same points again and
+// again, and a node in a bundle walks the whole bundle each time. A node with a plain ring reads it in one
+// loop, and is not kept.
+class kept_bundle_walks {
+public:
+    bool open() const { return scopes_ > 0; }
+    void enter() {
+        if (scopes_++ == 0) ++generation_;
+    }
+    void leave() {
+        if (--scopes_ == 0) ++generation_;
+    }
+
+    // Pushes the kept walk of the node onto `out`; false, pushing nothing, where none stands.
+    bool push_kept(const g_node& node, d_type type, edge_stack& out) const {
+        const kept_walk& kept = slot_of(node, type);
+        if (kept.node != &node || kept.type != type || kept.generation != generation_ ||
+            kept.revision != graph_revision || kept.clusters != cluster_revision)
+            return false;
+        for (int i = 0; i < kept.count; ++i) out.push(kept.edges[static_cast<std::size_t>(i)]);
+        return true;
+    }
+
+    // Keeps what the walk pushed onto `out` from `first` on; a walk that found more than a slot holds is not
+    // kept.
+    void keep(const g_node& node, d_type type, const edge_stack& out, int first) {
+        kept_walk& kept = slot_of(node, type);
+        const int count = out.size() - first;
+        if (count > most_edges) {
+            kept.node = nullptr;
+            return;
+        }
+        kept = {&node, type, generation_, graph_revision, cluster_revision, count, {}};
+        for (int i = 0; i < count; ++i)
+            kept.edges[static_cast<std::size_t>(i)] = out.oldest_first()[first + i];
+    }
+
+private:
+    static constexpr int most_edges = 16;
+    static constexpr int slot_bits = 8;
+
+    struct kept_walk {
+        const g_node* node = nullptr;
+        d_type type{};
+        std::uint64_t generation = 0;
+        std::uint64_t revision = 0;
+        std::uint64_t clusters = 0;
+        int count = 0;
+        std::array<half_edge*, most_edges> edges{};
+    };
+
+    kept_walk& slot_of(const g_node& node, d_type type) { return slots_[place_of(node, type)]; }
+    const kept_walk& slot_of(const g_node& node, d_type type) const { return slots_[place_of(node, type)]; }
+    static std::size_t place_of(const g_node& node, d_type type) {
+        // The product's top bits spread nodes allocated side by side over the slots.
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&node));
+        const std::uint64_t mixed = (address ^ static_cast<std::uint64_t>(type)) * golden_ratio_bits;
+        return static_cast<std::size_t>(mixed >> (64 - slot_bits));
+    }
+
+    std::array<kept_walk, std::size_t{1} << slot_bits> slots_{};
+    int scopes_ = 0;
+    std::uint64_t generation_ = 1; // moves as the outermost scope opens and closes
+};
+
+kept_bundle_walks bundle_walks;
+
+} // namespace
+
+bundle_walks_scope::bundle_walks_scope() { bundle_walks.enter(); }
+bundle_walks_scope::~bundle_walks_scope() { bundle_walks.leave(); }
+
 void collect_incident_edges_of_type(g_node& node, d_type type, edge_stack& out, const d_node* excluded) {
-    collect<reach::attached>(node, out, excluded, is_bundle, of_type(type));
+    if (excluded || !node.may_have_bundle_edges() || !bundle_walks.open())
+        return collect<reach::attached>(node, out, excluded, is_bundle, of_type(type));
+    if (bundle_walks.push_kept(node, type, out)) return;
+    const int first = out.size();
+    collect<reach::attached>(node, out, nullptr, is_bundle, of_type(type));
+    bundle_walks.keep(node, type, out, first);
 }
 
 void collect_incident_edges_of_two_types(g_node& node, d_type a, d_type b, edge_stack& out,

@@ -12,6 +12,17 @@
 
 namespace rkn {
 
+// While one is open, the walk of a bundle for the constraints of one type is kept, and asked again it is
+// answered from what was kept, while neither the graph's revision nor the identity clusters move. It is
+// opened only where nothing reorders a ring without moving the revision: the rules of the cascade.
+class bundle_walks_scope {
+public:
+    bundle_walks_scope();
+    ~bundle_walks_scope();
+    bundle_walks_scope(const bundle_walks_scope&) = delete;
+    bundle_walks_scope& operator=(const bundle_walks_scope&) = delete;
+};
+
 // The attached constraints. All of these append; `excluded` is neither collected nor crossed.
 void collect_incident_edges(g_node& node, edge_stack& out, const d_node* excluded = nullptr);
 void collect_incident_edges_of_type(g_node& node, d_type type, edge_stack& out,

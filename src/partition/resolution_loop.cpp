@@ -79,8 +79,8 @@ private:
     node_list level_0_;
     node_list pending_; // candidates that have yet to enter the queue
     std::optional<int> unresolved_at_last_search_;
-    // The last resolution left the answer for the node it queued last, and nothing but its return came
-    // after; the answer serves only the classification that follows.
+    // The last resolution left the answers for the nodes it queued, and nothing but its return came
+    // after; they serve only the classification that follows.
     bool answer_left_ = false;
 };
 
@@ -109,18 +109,19 @@ bool keeps_still(const g_node& node) {
 
 bool resolution_loop::classify_unknown_nodes() {
     const solvability_memo_scope answers;
-    // Only the first node classified can be the one that the last resolution queued last.
-    const bool answer_left = std::exchange(answer_left_, false);
+    // The answers that the last resolution left serve this classification alone.
+    if (!std::exchange(answer_left_, false)) answers_alone.offered.clear();
+    const auto done = [](bool classified) {
+        answers_alone.offered.clear();
+        return classified;
+    };
     while (!abort_requested()) {
         g_node* node = p_.unknown_list.first();
-        if (!answer_left || node != answers_alone.offered.node) answers_alone.offered.node = nullptr;
-        if (!node) return true;
+        if (!node) return done(true);
         fetch_nodes_after(p_.unknown_list, *node);
         node->move_to(list_for(*node));
-        answers_alone.offered.node = nullptr;
     }
-    answers_alone.offered.node = nullptr;
-    return false;
+    return done(false);
 }
 
 node_list& resolution_loop::list_for(g_node& node) {
@@ -143,6 +144,7 @@ node_list& resolution_loop::list_for(g_node& node) {
 
 void resolution_loop::resolve(g_node& node) {
     answers_alone.left_by = nullptr;
+    answers_alone.offered.clear();
     const bool resolved = node.resolve(p_.resolved_list, p_.unknown_list, p_.internal_constraint_list);
     // The kept answer is stale once a node is resolved, and not every kind of node takes it to resolve.
     forget_classification();

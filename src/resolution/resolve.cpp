@@ -259,28 +259,25 @@ void g_node::requeue_neighbours(node_list& unknown) {
     edge_stack edges;
     for (half_edge& edge : attached_edges()) edges.push(&edge);
     node_set families;
-    // The answer to the last question, while nothing has followed it.
-    const answer_alone* last = nullptr;
     // A hub's neighbours are its cluster, and each asks about it.
     const cluster_asking_scope asking;
+    answers_alone.offered.clear();
     for (const half_edge* edge : edges.oldest_first()) {
         d_node& constraint = edge->constraint();
         if (constraint.retired) continue;
-        last = nullptr;
         constraint.pass_to_unknown(unknown);
         if (constraint.is(d_type::curve_parameter)) continue;
         g_node& queued = edge->far_node_or_set();
         answers_alone.asked.node = nullptr;
         queued.queue_for_resolution(unknown);
-        last = answers_alone.asked.stands_for(queued) ? &answers_alone.asked : nullptr;
-        if (queue_offset_family(edge->far_node(), unknown, families)) last = nullptr;
+        if (answers_alone.asked.stands_for(queued)) answers_alone.offered.offer(answers_alone.asked);
+        // The questions of a family of offsets are not handed on.
+        if (queue_offset_family(edge->far_node(), unknown, families)) answers_alone.offered.clear();
     }
     if (is_parametric_or_spline() && !is_dependent_curve(*this)) {
-        last = nullptr;
+        answers_alone.offered.clear();
         collect_dependent_curves(*this, unknown);
     }
-    answers_alone.offered.node = nullptr;
-    if (last) answers_alone.offered = *last;
     answers_alone.left_by = this;
 }
 

@@ -132,5 +132,38 @@ TEST(IncidentQueries, ALongBundleAnswersEachConstraintOnce) {
     }
 }
 
+// While a scope keeps the walks of bundles, a walk asked again answers as a fresh one does: from what was
+// kept while nothing moves, and afresh once the identity clusters or the graph move. The walk that leaves out
+// a constraint elsewhere is not kept, and stands for the fresh one.
+TEST(IncidentQueries, AKeptWalkAnswersAsAFreshOneUntilTheClustersOrTheGraphMove) {
+    host h("line a 0 0 1 0 \n line b 0 0 0 1 \n line c 0 0 1 1 \n point p 0 0 \n point q 0 0 \n"
+           "coincident k1 p a \n coincident k2 p b \n coincident k3 p q \n coincident k4 q c \n"
+           "point r 5 5 \n point s 6 6 \n distance d r s 1");
+    g_node &p = *h.g("p"), &q = *h.g("q"), &a = *h.g("a");
+    const d_node* elsewhere = h.d("d");
+    const auto walked = [&](const d_node* excluded) {
+        edge_stack edges;
+        collect_incident_edges_of_type(p, d_type::coincident, edges, excluded);
+        return listed(edges);
+    };
+    const bundle_walks_scope keeping;
+    p.set_cluster_id(77);
+    q.set_cluster_id(77);
+    const std::vector<half_edge*> at_start = walked(elsewhere);
+    ASSERT_EQ(at_start.size(), 3u) << "p on a and b, q on c";
+    EXPECT_EQ(walked(nullptr), at_start) << "walked and kept";
+    EXPECT_EQ(walked(nullptr), at_start) << "answered from what was kept";
+
+    a.set_cluster_id(77);
+    ASSERT_EQ(walked(elsewhere).size(), 2u) << "the incidence with a is inside the cluster now";
+    EXPECT_EQ(walked(nullptr), walked(elsewhere)) << "a joined the cluster";
+    a.set_cluster_id(0);
+    EXPECT_EQ(walked(nullptr), at_start) << "a left it";
+
+    h.d("k2")->first_edge().detach();
+    ASSERT_EQ(walked(elsewhere).size(), 2u) << "p's incidence with b let go";
+    EXPECT_EQ(walked(nullptr), walked(elsewhere)) << "a constraint let go";
+}
+
 } // namespace
 } // namespace rkn::test

@@ -109,7 +109,7 @@ std::vector<std::string> outcome(const std::string& script, shared_answer_check*
 }
 
 // The resolution of a node asks about each neighbour with a representative as it queues it, and the
-// classification that follows asks about the one queued last again without one. Where the first answer is
+// classification that follows asks about each of them again without one. Where the first answer is
 // handed on, it is what a fresh analysis gives, and the evaluation ends as it does when every question is
 // asked afresh. The figures reach points placed by two constraints, circles by three tangents, a point
 // held by four, lines through a cluster, and answers that a representative decides, which are not handed on.

@@ -15,6 +15,7 @@
 #include "graph/constraints/normal/normal.h"
 #include "graph/constraints/sides.h"
 #include "graph/graph_revision.h"
+#include "graph/incident_queries.h"
 #include "graph/node_fetch.h"
 #include "host/context.h"
 #include "kinds/splines/conditions/related_splines.h"
@@ -89,6 +90,7 @@ public:
     }
 
     bool run() {
+        const bundle_walks_scope kept_walks;
         // Until the first round numbers them, the identity clusters are read by nothing but the merging of
         // the identities that the ordering finds, which `ordering_` leaves out: they may stay as prepared.
         if (!prepared_clusters_may_stand()) {

@@ -292,14 +292,13 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
             answers_alone.asked = {this, graph_revision, code, reason};
         return code;
     }
-    if (answers_alone.offered.node == this && edges_kept && may_split_centre &&
-        answers_alone.offered.revision == graph_revision) {
-        answers_alone.offered.node = nullptr;
-        if (answers_alone.check) compare_with_fresh_answer(*this, *edges, answers_alone.offered);
+    if (const answer_alone* offered =
+            edges_kept && may_split_centre ? answers_alone.offered.take(*this) : nullptr) {
+        if (answers_alone.check) compare_with_fresh_answer(*this, *edges, *offered);
         for (half_edge& edge : attached_edges()) edges->push(&edge);
-        reason = answers_alone.offered.reason;
-        remember_solvability(*this, may_split_centre, {answers_alone.offered.code, reason, true});
-        return answers_alone.offered.code;
+        reason = offered->reason;
+        remember_solvability(*this, may_split_centre, {offered->code, reason, true});
+        return offered->code;
     }
     // A caller that keeps the edges wants them filled. An analysis that took no other node as a possible
     // representative only stacks the ring, so its answer is handed on with the ring; no caller reads the

@@ -51,6 +51,7 @@ solvability_memo_scope::~solvability_memo_scope() {
 solvability_memo_pause::solvability_memo_pause() {
     ++answers.pauses;
     answers.forget();
+    answers_alone.offered.clear();
 }
 
 solvability_memo_pause::~solvability_memo_pause() {

@@ -12,8 +12,11 @@
 #include "graph/g_node.h"
 #include "graph/graph_revision.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace rkn {
 
@@ -56,14 +59,16 @@ namespace rkn {
 
 // The answer for a free node that no representative decided: the same with a representative as without one,
 // with the node's ring for its edges. The resolution of a node asks about each neighbour with a
-// representative as it queues it; the neighbour queued last is the first that the classification after it
-// takes, and asks about again without one. Where nothing came between, that answer is handed on:
+// representative as it queues it; the classification after it takes each of them in turn, and asks about it
+// again without one. Where the graph's revision stands, that answer is handed on:
 //  - the question with a representative notes it in `asked`, and the queue takes it at once;
-//  - the plain requeue of neighbours, which every resolution that calls it calls last, leaves the answer to
-//    its last question in `offered`, when nothing followed that question, and itself in `left_by`;
-//  - the resolution loop keeps it only while the node that it resolved is `left_by`, and only for the
-//    first classification after, where it is taken if that classification is of the node.
-// An answer is taken only while the graph's revision stands.
+//  - the plain requeue of neighbours, which every resolution that calls it calls last, leaves the answers to
+//    its questions in `offered`, and itself in `left_by`;
+//  - the resolution loop keeps them only while the node that it resolved is `left_by`, and only for the
+//    classification that follows, where each is taken once by the question that keeps the edges.
+// Between the questions and that classification come only other questions of the queue, which set their own
+// nodes' reasons and move nodes between lists, and the classifications of other nodes, which the answers
+// kept above read nothing of either; a pause forgets them, as it does those.
 struct answer_alone {
     const g_node* node = nullptr;
     std::uint64_t revision = 0;
@@ -80,9 +85,38 @@ struct shared_answer_check {
     int differing = 0;
 };
 
+// The answers that one requeue of neighbours found, one for each node, the newest kept.
+class offered_answers {
+public:
+    void clear() { count_ = 0; }
+    // A node queued more often than there is room for is asked again.
+    void offer(const answer_alone& answer) {
+        for (answer_alone& kept : std::span(answers_).first(count_))
+            if (kept.node == answer.node) {
+                kept = answer;
+                return;
+            }
+        if (count_ < answers_.size()) answers_[count_++] = answer;
+    }
+    // The answer for the node, taken once; null where none stands.
+    const answer_alone* take(const g_node& node) {
+        for (answer_alone& kept : std::span(answers_).first(count_))
+            if (kept.stands_for(node)) {
+                kept.node = nullptr;
+                return &kept;
+            }
+        return nullptr;
+    }
+
+private:
+    // Most resolutions queue a few neighbours; a hub's are asked again past these.
+    std::array<answer_alone, 16> answers_{};
+    std::size_t count_ = 0;
+};
+
 struct answer_relay {
     answer_alone asked;
-    answer_alone offered;
+    offered_answers offered;
     const g_node* left_by = nullptr;
     bool on = true;                       // off, every question is answered afresh
     shared_answer_check* check = nullptr; // set, each shared answer is compared with a fresh one

@@ -171,6 +171,11 @@ TEST(ImpliedRules, PutCentresWhereTheyMustLie) {
          "perpendicular t n;"
          "*parallel t u",
          "add on n q"},
+        // The search for the centre changes the graph before the far contact is looked for.
+        {"the far contact on a normal that the centre is put on first", centres,
+         "circles c; points p q; lines t u n; touch c t u; on p c t n; on q c u; parallel t u;"
+         "*perpendicular t n",
+         "add concentric c new; add on n new; add on n q"},
         {"tangents at the ends of a diameter", centres,
          "circle c 0 0 2; point o 0 0; point p 0 2; point q 0 -2; line x 0 0 1 0; line y 0 0 0 1; line t 0 2 "
          "1 0;"

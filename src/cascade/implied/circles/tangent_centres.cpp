@@ -8,10 +8,14 @@
 #include "cascade/match/mirror_queries.h"
 #include "geometry/relations/distances.h"
 #include "graph/class_ids.h"
+#include "graph/graph_revision.h"
 #include "graph/node_fetch.h"
 #include "graph/walks/marking_walks.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -112,27 +116,78 @@ void parallel_centre_lines(g_node& line, rule_context& rule) {
         }
 }
 
-// The incidences, seen from the points, of the circle's points with the given tangents.
-link_list contacts_on(g_node& circle, const link_list& tangents) {
-    link_list contacts;
-    // Without a tangent there is no contact to find, and the points need not be listed.
-    if (tangents.empty()) return contacts;
+// The walks of the incidences of a circle's points, one for each point in the order of the circle's points.
+using point_walks = std::vector<links_from>;
+
+point_walks walks_of_points(g_node& circle) {
     const link_list points = points_on(circle);
     // The first tangent walks the ring of every point; asked for now, the points' first reads overlap.
     for (link point : points) node_fetch::node_itself(point.to);
     for (link point : points) node_fetch::first_edge(point.to);
-    std::vector<links_from> incidences_of_points;
-    incidences_of_points.reserve(points.size());
-    for (link point : points) incidences_of_points.emplace_back(point, d_type::coincident);
+    point_walks walks;
+    walks.reserve(points.size());
+    for (link point : points) walks.emplace_back(point, d_type::coincident);
+    return walks;
+}
+
+// The incidences, seen from the points, of the circle's points with the given tangents.
+link_list contacts_on(point_walks& walks, const link_list& tangents) {
+    link_list contacts;
     for (link tangent : tangents)
-        for (links_from& incidences : incidences_of_points)
+        for (links_from& incidences : walks)
             if (const link contact = incidences.to(tangent)) contacts.push_back(contact);
     return contacts;
 }
 
+// The walks of the points of each circle that one visit of the circles made, kept for the next visit, which
+// takes the circles in the same order, while the graph stands: the visit for the normals through the centre
+// and the one for the diameters between parallel tangents both read them, and where nothing is implied in
+// between the second finds what the first walked.
+class kept_point_walks {
+public:
+    // Without a tangent there is no contact to find, and the points need not be listed.
+    link_list first_visit(g_node& circle, const link_list& tangents) {
+        if (tangents.empty()) return {};
+        kept_.push_back({&circle, graph_revision, walks_of_points(circle)});
+        return contacts_on(kept_.back().walks, tangents);
+    }
+
+    link_list next_visit(g_node& circle, const link_list& tangents) {
+        if (tangents.empty()) return {};
+        // A circle that the first visit passed by is walked afresh, and those kept after it wait their turn.
+        for (std::size_t place = next_; place < kept_.size() && place < next_ + looked_ahead; ++place) {
+            if (kept_[place].circle != &circle) continue;
+            next_ = place + 1;
+            if (kept_[place].revision != graph_revision) break;
+            return contacts_on(kept_[place].walks, tangents);
+        }
+        point_walks walks = walks_of_points(circle);
+        return contacts_on(walks, tangents);
+    }
+
+private:
+    // How far along the kept walks the next visit looks for its circle.
+    static constexpr std::size_t looked_ahead = 4;
+
+    struct kept_walk {
+        const g_node* circle;
+        std::uint64_t revision;
+        point_walks walks;
+    };
+    std::vector<kept_walk> kept_;
+    std::size_t next_ = 0;
+};
+
+// Walks the points afresh.
+link_list contacts_on(g_node& circle, const link_list& tangents) {
+    if (tangents.empty()) return {};
+    point_walks walks = walks_of_points(circle);
+    return contacts_on(walks, tangents);
+}
+
 // Parallel tangents touch at the ends of a diameter.
-void diameter_between_parallel_tangents(g_node& circle, rule_context& rule) {
-    const link_list contacts = contacts_on(circle, tangents_of(circle, kinds::line));
+void diameter_between_parallel_tangents(g_node& circle, kept_point_walks& kept, rule_context& rule) {
+    const link_list contacts = kept.next_visit(circle, tangents_of(circle, kinds::line));
     for (link first : contacts)
         for (link second : contacts.parallel_to(first).outside(first))
             for (link normal : lines_through(first.from).perpendicular_to(first))
@@ -154,8 +209,11 @@ bool centre_on_normal_allowed(g_node& circle, const link& contact, g_node& norma
 }
 
 // The normal at a point of contact passes through the centre.
-void normal_through_centre(g_node& circle, implied_incidences& found, rule_context& rule) {
-    for (link contact : contacts_on(circle, active_links(circle, d_type::tangent, kinds::line))) {
+// With `kept`, the walks of the circle's points are kept for the visit that follows.
+void normal_through_centre(g_node& circle, kept_point_walks* kept, implied_incidences& found,
+                           rule_context& rule) {
+    const link_list tangents = active_links(circle, d_type::tangent, kinds::line);
+    for (link contact : kept ? kept->first_visit(circle, tangents) : contacts_on(circle, tangents)) {
         if (concentric(contact.from, circle)) continue;
         for (link normal : lines_through(contact.from).perpendicular_to(contact)) {
             if (const link centred = through_centre(normal, circle)) {
@@ -246,11 +304,14 @@ bool rule_tangency_centres(node_list& nodes, constraint_ring* implied) {
     implied_incidences found;
     visited_nodes settled;
     linked_point_finder centres;
+    // Adding, the diameters between parallel tangents are looked for after.
+    kept_point_walks kept;
+    kept_point_walks* keeps = rule.adding() && any_tangent ? &kept : nullptr;
     for_each_bundle(nodes, kinds::line | kinds::circle | kinds::ellipse, [&](g_node& node) {
         if (node.is_line()) return any_tangent ? parallel_centre_lines(node, rule) : void();
         if (any_tangent) midline_of_tangent_pair(node, settled, centres, rule);
         if (node.is_ellipse()) return;
-        if (any_tangent) normal_through_centre(node, found, rule);
+        if (any_tangent) normal_through_centre(node, keeps, found, rule);
         if (rule.pruning()) return tangent_at_mirrored_centre(node, centres, rule);
         thales_diameter(node, rule);
         tangent_at_diameter_end(node, centres, rule);
@@ -261,7 +322,7 @@ bool rule_tangency_centres(node_list& nodes, constraint_ring* implied) {
             if (incidence.attached()) rule.prune_with_images(incidence, found.keep);
     } else if (any_tangent) {
         for_each_bundle(nodes, kinds::circle,
-                        [&](g_node& circle) { diameter_between_parallel_tangents(circle, rule); });
+                        [&](g_node& circle) { diameter_between_parallel_tangents(circle, kept, rule); });
     }
     return rule.changed();
 }
