@@ -28,17 +28,13 @@ bool belongs_to_a_set(const g_node& node) {
                                                [](const g_node* proxy) { return proxy->parent_set(); });
 }
 
-// Geometry that a split took out of its set, whose copy in the set a failure has put back: the set stays with
-// the copy, so carrying the geometry would take it away from its set.
-bool copy_in_a_set_left_behind(const g_node& node) {
-    return !node.parent_set() && node.has_sub_nodes() &&
-           std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(), [](const g_node* copy) {
-               return copy->parent_set() && left_where_a_failure_put_it(*copy);
-           });
+// A copy in a set that stands for geometry outside it.
+bool set_copy_of_geometry_elsewhere(const g_node& node) {
+    return node.parent_set() && node.stands_in() && node.proxied_node();
 }
 
 // A member that has left its set for the solve is one body with the set: where a failure has put back a
-// member of the set, or a copy that stands for one, this one stays with them.
+// member of the set, or a copy that stands for one (its own copy among them), this one stays with them.
 bool left_with_its_set(const g_node& node) {
     const g_node* set = node.parent_set() ? nullptr : node.dependants.set;
     if (!set || !set->member_list()) return false;
@@ -57,15 +53,13 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
         return false;
     }
     if (pivot_ && same_position_by_ids(node, *pivot_)) {
-        if (node.parent_set() && node.stands_in() && node.proxied_node())
-            set_copies_at_pivot_.push_back(&node);
+        if (set_copy_of_geometry_elsewhere(node)) set_copies_at_pivot_.push_back(&node);
         return false;
     }
     if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
-    set_member_left_unchanged_ = set_member_left_unchanged_ || copy_in_a_set_left_behind(node);
     if (g_node* set = node.parent_set()) {
         if (node.stands_in()) carried_sets_.insert(set);
-        if (node.stands_in() && node.proxied_node()) set_copies_reached_.push_back(&node);
+        if (set_copy_of_geometry_elsewhere(node)) set_copies_reached_.push_back(&node);
     } else if (!looking_) {
         node.carry(motion_);
         node.lower_mode_value(quality_);

@@ -34,8 +34,8 @@ public:
     // Walks as the motion would, moving nothing, to learn what the motion would do.
     void only_look() { looking_ = true; }
     // Whether the walk met a member of a set, or geometry that a split took out of a set, left where a
-    // failure put it, or such geometry whose copy in the set a failure put back: moving the rest would carry
-    // the set away from it.
+    // failure put it, or a member solved outside its set where a failure put back any of the set or of the
+    // copies that stand for its members: moving the rest would carry the set away from it.
     bool met_set_member_left_unchanged() const { return set_member_left_unchanged_; }
     // The copies in sets, standing in for geometry elsewhere, that the walk has reached.
     const std::vector<g_node*>& set_copies_reached() const { return set_copies_reached_; }

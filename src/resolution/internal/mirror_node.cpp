@@ -31,6 +31,12 @@ std::optional<pair_problem> with_target_value(const half_edge& edge) {
     return pair;
 }
 
+// A set keeps the radii of its circles, or scales them with all its other lengths: a member's radius is its
+// set's to give, as a dimension of its own would give it. A member solved outside its set still has it.
+bool radius_given_by_a_set(const g_node& member) {
+    return member.home_set() || member.original_node().home_set();
+}
+
 } // namespace
 
 mirror_node::mirror_node(const edge_stack& placing, structure_node& symmetry, node_list& resolved)
@@ -74,11 +80,9 @@ small_vector<half_edge*, 3> mirror_node::usable_edges() const {
     return usable;
 }
 
-// A set keeps the radii of its circles, or scales them with all its other lengths: a member's radius is its
-// set's to give, as a dimension of its own would give it.
 const g_node* mirror_node::radius_holder() const {
     for (const g_node* member : {&symmetry_.first(), &symmetry_.second()})
-        if (member->is_circle() && (member->home_set() || member->original_node().home_set())) return member;
+        if (member->is_circle() && radius_given_by_a_set(*member)) return member;
     return nullptr;
 }
 
@@ -90,7 +94,7 @@ bool mirror_node::has_free_radius() const {
 // The other member takes the radius, unless its own set or dimension holds one already, which must agree.
 mode_result mirror_node::take_radius_from(const g_node& holder) {
     g_node& other = &holder == &symmetry_.first() ? symmetry_.second() : symmetry_.first();
-    if (other.home_set() || other.original_node().home_set() || other.removed_freedoms() > 0)
+    if (radius_given_by_a_set(other) || other.removed_freedoms() > 0)
         return same_radii(holder.geometry(), other.geometry()) ? mode_result::full : mode_result::failed;
     match_radius(other.geometry(), holder.geometry());
     return mode_result::full;

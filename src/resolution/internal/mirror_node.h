@@ -46,6 +46,7 @@ private:
     bool joins_members(const half_edge& edge) const;
     half_edge* outside_radius_edge() const;
     small_vector<half_edge*, 3> usable_edges() const;
+    // The first member whose radius its set gives; the other must take that radius.
     const g_node* radius_holder() const;
     bool has_free_radius() const;
     mode_result take_radius_from(const g_node& holder);
