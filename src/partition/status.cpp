@@ -211,6 +211,30 @@ void classify_in_one_walk(partition& p, node_stack& circles, analysis_candidates
     for (g_node* node : awaiting.oldest_first()) take_solver_verdict(*node);
 }
 
+// A circle that left its set for the solve keeps its radius through the solve, so its own verdict says
+// nothing of its size. The copy that stands for it in the set has that radius as one of the set's lengths,
+// which the set's scale moves wherever nothing holds the size. Where the copy's radius came out differently
+// in the two solves, and the analysis found nothing that holds it, the circle's size is free too.
+void take_size_verdict_of_copy(const partition& p, const g_node& copy) {
+    if (!copy.is_circle() || !copy.is(node_status::under_defined) ||
+        !(copy.under_defined.current & free_to_resize))
+        return;
+    g_node* circle = copy.proxied_node();
+    if (!circle || !circle->is(geometry_kind::circle_variant) || circle->parent_set() ||
+        !circle->is(node_status::well_defined) || !p.resolved_list.holds(*circle))
+        return;
+    circle->set_status(node_status::under_defined);
+    circle->under_defined.current |= free_to_resize;
+}
+
+void take_size_verdicts_of_copies(partition& p) {
+    constexpr kind_mask set_kinds = mask_of(geometry_kind::set, geometry_kind::scalable_set);
+    p.resolved_list.visit_members_of_kinds(set_kinds, [&](g_node& set) {
+        if (const node_list* members = set.member_list())
+            for (g_node& copy : *members) take_size_verdict_of_copy(p, copy);
+    });
+}
+
 } // namespace
 
 void compute_partition_status(partition& p) {
@@ -233,6 +257,7 @@ void compute_partition_status(partition& p) {
         const definedness_pass pass;
         for_each_member(solved, [](g_node& node) { node.analyse_definedness(); });
     }
+    take_size_verdicts_of_copies(p);
     if (has_parameters) for_each_member(solved, update_p_nodes_at_node);
     p.status_done = true;
 }
