@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,11 @@ bool has_owner(const internal_geometry& g) { return g.is_application_item() || g
 // digits, and the next re-evaluation, which may scale back from the start by as much, brings any loss of more
 // than this many units of the start's last place out at the far place.
 constexpr double far_scale = 4, start_rounding = 4;
+
+// A unit in the last place of a number, to within a factor of two, for each unit of its size: the spacing of
+// doubles at 1. The engine's relative zero is ten of these, far more than a step back may lose where the next
+// pass scales a millionfold from where it lands.
+constexpr double last_place = std::numeric_limits<double>::epsilon();
 
 // A point's or a circle's record keeps a scale past `far_scale`. A line's keeps one only past a millionfold
 // either way: its scale is read from its place across itself alone, and where a drag grows its set some tens
@@ -74,7 +80,7 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     }
     if (from == now) return std::nullopt;
     const double size = std::max(std::abs(from.x), std::abs(from.y));
-    if (length(back->apply_point(now) - from) <= start_rounding * res_epsilon * size) return std::nullopt;
+    if (length(back->apply_point(now) - from) <= start_rounding * last_place * size) return std::nullopt;
     const std::optional<transform> similarity = similarity_taking(from, now);
     if (!similarity) return std::nullopt;
     kept.record = *similarity;
