@@ -239,23 +239,38 @@ private:
                 if (!member->erased && member->role == role::shape && member->g_type != RKN_LINE &&
                     member->g_type <= RKN_ELLIPSE && places_.contains(member))
                     centres.push_back(member);
-            std::vector<std::pair<double, double>> pairs; // how long, before and after
+            struct length {
+                std::string of;
+                double was, is;
+            };
+            std::vector<length> lengths;
             for (std::size_t i = 0; i < centres.size(); ++i)
                 for (std::size_t j = i + 1; j < centres.size(); ++j)
-                    pairs.emplace_back(apart(places_[centres[i]].point, places_[centres[j]].point),
-                                       apart(centres[i]->point, centres[j]->point));
+                    lengths.push_back({centres[i]->name + "-" + centres[j]->name,
+                                       apart(places_[centres[i]].point, places_[centres[j]].point),
+                                       apart(centres[i]->point, centres[j]->point)});
             for (const item* member : centres) {
                 if (member->g_type == RKN_POINT) continue;
-                pairs.emplace_back(places_[member].radius, member->radius);
+                lengths.push_back({member->name + " radius", places_[member].radius, member->radius});
                 if (member->g_type == RKN_ELLIPSE)
-                    pairs.emplace_back(places_[member].minor_radius, member->minor_radius);
+                    lengths.push_back(
+                        {member->name + " minor radius", places_[member].minor_radius, member->minor_radius});
             }
-            const auto widest = std::max_element(pairs.begin(), pairs.end());
-            const bool scales = set->g_type == RKN_SCALABLE_SET && widest != pairs.end() && widest->first > 0;
-            const double scale = scales ? widest->second / widest->first : 1;
-            for (const auto& [was, is] : pairs)
-                if (std::abs(is - scale * was) > tolerance * std::max(1.0, scale))
-                    fault(*set, "lost its shape");
+            const auto widest =
+                std::max_element(lengths.begin(), lengths.end(), [](const length& a, const length& b) {
+                    return std::pair(a.was, a.is) < std::pair(b.was, b.is);
+                });
+            const bool scales = set->g_type == RKN_SCALABLE_SET && widest != lengths.end() && widest->was > 0;
+            const double scale = scales ? widest->is / widest->was : 1;
+            bool lost = false;
+            for (const length& one : lengths)
+                if (std::abs(one.is - scale * one.was) > tolerance * std::max(1.0, scale)) {
+                    if (echo_)
+                        std::fprintf(stderr, "#= %s: %.17g -> %.17g, scale %.17g\n", one.of.c_str(), one.was,
+                                     one.is, scale);
+                    lost = true;
+                }
+            if (lost) fault(*set, "lost its shape");
         }
     }
 

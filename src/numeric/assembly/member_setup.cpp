@@ -103,6 +103,23 @@ void hold_what_fixed_members_take(const subproblem& sub, member_record& record) 
     hold(std::abs(along.x) < std::abs(along.y) ? x_shift_freedom : y_shift_freedom);
 }
 
+// A copy of the node stands in a set, which has let the node out for the solve.
+bool let_out_of_a_set(const g_node& node) {
+    if (node.parent_set()) return false;
+    const node_side_list& copies = node.sub_nodes();
+    return std::any_of(copies.begin(), copies.end(), [&](const g_node* copy) {
+        return copy->proxied_node() == &node && copy->parent_set();
+    });
+}
+
+// An ellipse let out of its set keeps the radii of its copy, which moves with the set as one body; a circle
+// keeps its radius the same way.
+void hold_radii_of_ellipse_let_out(member_record& record) {
+    if (!record.node->is_ellipse() || !let_out_of_a_set(*record.node)) return;
+    record.freedoms[major_radius_freedom].state = freedom_state::held;
+    record.freedoms[minor_radius_freedom].state = freedom_state::held;
+}
+
 void member_record_setup(const subproblem& sub, member_record& record, member_role role, int index) {
     g_node& node = *record.node;
     const bool fixed = role == member_role::fixed;
@@ -115,6 +132,7 @@ void member_record_setup(const subproblem& sub, member_record& record, member_ro
     record.derivatives = derivative_record(node.is_parameter_like() ? nullptr : &node.geometry());
     set_scales(sub, node, record.derivatives);
     if (role != member_role::moving) return;
+    hold_radii_of_ellipse_let_out(record);
     hold_what_fixed_members_take(sub, record);
     // A translation keeps the size of a scalable set, and so does a circle that has left it with its radius.
     const auto* scalable = node_cast<scalable_set_g_node>(node);
