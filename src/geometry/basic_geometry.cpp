@@ -20,9 +20,8 @@ bool asking_host(const internal_geometry& g) { return current_context->ask_host_
 bool has_owner(const internal_geometry& g) { return g.is_application_item() || g.is_extension_item(); }
 
 // A step back by a translation from more than this many times as far as the start can lose the start's
-// digits, and the next re-evaluation, which may scale back from the start by as much, brings any loss of more
-// than this many units of the start's last place out at the far place.
-constexpr double far_scale = 4, start_rounding = 4;
+// digits.
+constexpr double far_scale = 4;
 
 // A unit in the last place of a number, to within a factor of two, for each unit of its size: the spacing of
 // doubles at 1. The engine's relative zero is ten of these, far more than a step back may lose where the next
@@ -56,26 +55,36 @@ struct kept_motion {
     const transform* step_back = nullptr;
 };
 
+// A circle's radius where a pass began and where the host has it now.
+struct radii {
+    double start, now;
+};
+
 // Once the host has taken the solved motion, which took `start` to `now` and scaled past the start on the
 // way: the solved record, from which the next evaluation steps back, as a scale where the translation that it
 // holds could not step back to where the pass began to that place's own rounding; nothing where it can. A
 // pass that went on from the last began where the step back took the start, and its record leads on from
-// there.
-std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now) {
+// there: a circle's radius as well as its centre, since a centre on the pivot of a scaled set reads alike
+// from either start.
+std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
+                                         std::optional<radii> radius = std::nullopt) {
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
     if (!back) return std::nullopt;
     const double reach = std::max(std::abs(now.x), std::abs(now.y));
-    const auto leads_on = [&](vec2 from) {
-        return length(solved.apply_point(from) - now) <= lost_start_factor * res_epsilon * reach;
+    const auto leads_on = [&](vec2 from, const transform& to_from) {
+        if (length(solved.apply_point(from) - now) > lost_start_factor * res_epsilon * reach) return false;
+        if (!radius) return true;
+        const double grown = solved.apply_radius(to_from.apply_radius(radius->start));
+        return std::abs(grown - radius->now) <= lost_start_factor * res_epsilon * std::abs(radius->now);
     };
     const transform& step_back = g.record(record_slot::previous);
     kept_motion kept;
     vec2 from = start;
-    if (!leads_on(from)) {
+    if (!leads_on(from, transform{})) {
         from = step_back.apply_point(start);
-        if (step_back.is_identity(precision::rounding) || !leads_on(from)) return std::nullopt;
+        if (step_back.is_identity(precision::rounding) || !leads_on(from, step_back)) return std::nullopt;
         kept.step_back = &step_back;
     }
     if (from == now) return std::nullopt;
@@ -215,7 +224,7 @@ void internal_circle::refresh_from_host() {
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
     if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
-    std::optional<kept_motion> kept = scaled_motion(*this, start, centre_);
+    std::optional<kept_motion> kept = scaled_motion(*this, start, centre_, radii{start_radius, radius_});
     if (!kept) return;
     // The radius scales with the record, from the radius that the pass began with.
     const double from_radius = kept->step_back ? kept->step_back->apply_radius(start_radius) : start_radius;

@@ -461,6 +461,24 @@ void internal_geometry::take_unslid_record_of_source() {
     assign_record(record_slot::solved, kept, known_value::none);
 }
 
+void internal_geometry::take_step_back_of_source() {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !is_point()) return;
+    const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
+    if (!kept.scale_is_one() || !own.scale_is_one()) return;
+    const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
+    if (!back || !kept_back) return;
+    const vec2 now = source.generic_point(coords::base), start = kept_back->apply_point(now);
+    const vec2 apart = back->apply_point(now) - start;
+    // The copy landed on its source, to the rounding of where the two went...
+    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    if (length(apart) > lost_start_factor * res_epsilon * reach) return;
+    // ...but its step back would start it off its source's start by more than the start's own rounding.
+    const double size = std::max(std::abs(start.x), std::abs(start.y));
+    if (length(apart) <= start_rounding * res_epsilon * size) return;
+    assign_record(record_slot::solved, kept, known_value::none);
+}
+
 void internal_geometry::settle_mode_records(bool keep_solved) {
     take_kept_scale_of_source();
     // Reads through `held` leave the records of known value as they are.
