@@ -251,10 +251,14 @@ void internal_circle::refresh_from_host() {
     const double from_radius = kept->step_back ? kept->step_back->apply_radius(start_radius) : start_radius;
     if (kept->record) kept->record->offset0 = radius_ - kept->record->scale * from_radius;
     // A radius that grew far more than the centre moved, as where the set scales about a point near the
-    // centre, would step back by an offset as long as its growth, to the rounding of the far radius: it gives
-    // the scale.
+    // centre, would step back by an offset as long as its growth, to the rounding of the far radius; and a
+    // scale about the origin, which a centre near it makes huge, would leave the radius to an offset as
+    // large, whose rounding the records composed in the next pass bring out. The radius, grown with its set,
+    // gives the set's scale.
     const transform& solved = record(record_slot::solved);
-    if (!steps_back_to_radius(kept->record ? *kept->record : solved, radius_, from_radius))
+    const bool grown = radius_ > far_scale * from_radius;
+    if ((kept->record && grown) ||
+        !steps_back_to_radius(kept->record ? *kept->record : solved, radius_, from_radius))
         if (std::optional<transform> sized =
                 radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_))
             kept->record = sized;
