@@ -305,6 +305,10 @@ public:
     // takes the source's record, so that the copy starts the next pass where its source does, and not off it
     // by the rounding of the far place where the two met, which the set, scaling back, would magnify.
     void take_step_back_of_source();
+    // A copy of a point that moved as its scalable set did, the set's scale taken into a translation: takes
+    // the set's own record, so that the next pass steps back by the set's scale from where its source now is,
+    // and the gap at which the copy met its source comes back scaled down with the set.
+    void take_motion_of_set(const internal_geometry& set);
     void refresh_mode_transform(bool keep = false); // back to where the current mode starts
     // The host was told nothing of the motion that the current mode's record holds: the record takes it
     // back, so that the next pass steps back from where the host still has the geometry, and not from where

@@ -69,7 +69,10 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
         // lost.
         if (parent_set() && parent_set()->is_a(node_class::scalable_set)) {
             if (is_line()) geometry_->take_unslid_record_of_source();
-            if (is_point()) geometry_->take_step_back_of_source();
+            if (is_point()) {
+                geometry_->take_step_back_of_source();
+                geometry_->take_motion_of_set(parent_set()->geometry());
+            }
         }
         geometry_->settle_mode_records(keep_first);
         start_on_fixed_original(*this);
