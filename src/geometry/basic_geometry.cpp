@@ -20,9 +20,8 @@ bool asking_host(const internal_geometry& g) { return current_context->ask_host_
 bool has_owner(const internal_geometry& g) { return g.is_application_item() || g.is_extension_item(); }
 
 // A step back by a translation from more than this many times as far as the start can lose the start's
-// digits, and the next re-evaluation, which may scale back from the start by as much, brings any loss of more
-// than this many units of the start's last place out at the far place.
-constexpr double far_scale = 4, start_rounding = 4;
+// digits.
+constexpr double far_scale = 4;
 
 // A unit in the last place of a number, to within a factor of two, for each unit of its size: the spacing of
 // doubles at 1. The engine's relative zero is ten of these, far more than a step back may lose where the next
@@ -49,42 +48,73 @@ std::optional<transform> similarity_taking(vec2 from, vec2 to) {
     return t;
 }
 
-// The solved record kept in place of a translation, and the step back that the pass began with, if it went on
-// from the one before.
+// Where the solved motion began, the step back that the pass began with if it went on from the one before,
+// and the record to keep in place of the solved one, if any.
 struct kept_motion {
-    transform record;
+    vec2 from;
     const transform* step_back = nullptr;
+    std::optional<transform> record;
+};
+
+// A circle's radius where a pass began and where the host has it now.
+struct radii {
+    double start, now;
 };
 
 // Once the host has taken the solved motion, which took `start` to `now` and scaled past the start on the
 // way: the solved record, from which the next evaluation steps back, as a scale where the translation that it
-// holds could not step back to where the pass began to that place's own rounding; nothing where it can. A
+// holds could not step back to where the pass began to that place's own rounding; none where it can, and
+// nothing at all where the record leads from neither start. A
 // pass that went on from the last began where the step back took the start, and its record leads on from
-// there.
-std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now) {
+// there: a circle's radius as well as its centre, since a centre on the pivot of a scaled set reads alike
+// from either start.
+std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
+                                         std::optional<radii> radius = std::nullopt) {
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
     if (!back) return std::nullopt;
     const double reach = std::max(std::abs(now.x), std::abs(now.y));
-    const auto leads_on = [&](vec2 from) {
-        return length(solved.apply_point(from) - now) <= lost_start_factor * res_epsilon * reach;
+    const auto leads_on = [&](vec2 from, const transform& to_from) {
+        if (length(solved.apply_point(from) - now) > lost_start_factor * res_epsilon * reach) return false;
+        if (!radius) return true;
+        const double grown = solved.apply_radius(to_from.apply_radius(radius->start));
+        return std::abs(grown - radius->now) <= lost_start_factor * res_epsilon * std::abs(radius->now);
     };
     const transform& step_back = g.record(record_slot::previous);
     kept_motion kept;
-    vec2 from = start;
-    if (!leads_on(from)) {
-        from = step_back.apply_point(start);
-        if (step_back.is_identity(precision::rounding) || !leads_on(from)) return std::nullopt;
+    kept.from = start;
+    if (!leads_on(start, transform{})) {
+        kept.from = step_back.apply_point(start);
+        if (step_back.is_identity(precision::rounding) || !leads_on(kept.from, step_back))
+            return std::nullopt;
         kept.step_back = &step_back;
     }
-    if (from == now) return std::nullopt;
+    const vec2 from = kept.from;
     const double size = std::max(std::abs(from.x), std::abs(from.y));
-    if (length(back->apply_point(now) - from) <= start_rounding * last_place * size) return std::nullopt;
-    const std::optional<transform> similarity = similarity_taking(from, now);
-    if (!similarity) return std::nullopt;
-    kept.record = *similarity;
+    if (from != now && length(back->apply_point(now) - from) > start_rounding * last_place * size)
+        kept.record = similarity_taking(from, now);
     return kept;
+}
+
+// Whether stepping back by `motion` from a radius of `now` gives the radius `from` to its own rounding.
+bool steps_back_to_radius(const transform& motion, double now, double from) {
+    const std::optional<transform> back = inverse(motion);
+    return back && std::abs(back->apply_radius(now) - from) <= start_rounding * res_epsilon * std::abs(from);
+}
+
+// A circle's record that scales as its radius did, from `from_radius` to `now_radius`, turns as the solved
+// motion did, and takes the centre from `from` to `now`: its step back gives the radius and the centre that
+// the pass began with to their own digits.
+std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from, double from_radius,
+                                              vec2 now, double now_radius) {
+    if (!(from_radius > 0) || !(now_radius > 0)) return std::nullopt;
+    const double scale = now_radius / from_radius;
+    if (!std::isfinite(scale)) return std::nullopt;
+    transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
+    t.offset0 = now_radius - scale * from_radius;
+    t.translate(now - t.apply_point(from));
+    return t;
 }
 
 // The same for a line that the solved motion took from the line through `start` along `start_direction` to
@@ -133,8 +163,8 @@ void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
     if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
-    if (const std::optional<kept_motion> kept = scaled_motion(*this, start, point_))
-        record(record_slot::solved) = kept->record;
+    if (const std::optional<kept_motion> kept = scaled_motion(*this, start, point_); kept && kept->record)
+        record(record_slot::solved) = *kept->record;
 }
 
 void internal_point::note_absorbed_scale(double scale, bool whole) {
@@ -215,12 +245,24 @@ void internal_circle::refresh_from_host() {
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
     if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
-    std::optional<kept_motion> kept = scaled_motion(*this, start, centre_);
+    std::optional<kept_motion> kept = scaled_motion(*this, start, centre_, radii{start_radius, radius_});
     if (!kept) return;
     // The radius scales with the record, from the radius that the pass began with.
     const double from_radius = kept->step_back ? kept->step_back->apply_radius(start_radius) : start_radius;
-    kept->record.offset0 = radius_ - kept->record.scale * from_radius;
-    record(record_slot::solved) = kept->record;
+    if (kept->record) kept->record->offset0 = radius_ - kept->record->scale * from_radius;
+    // A radius that grew far more than the centre moved, as where the set scales about a point near the
+    // centre, would step back by an offset as long as its growth, to the rounding of the far radius; and a
+    // scale about the origin, which a centre near it makes huge, would leave the radius to an offset as
+    // large, whose rounding the records composed in the next pass bring out. The radius, grown with its set,
+    // gives the set's scale.
+    const transform& solved = record(record_slot::solved);
+    const bool grown = radius_ > far_scale * from_radius;
+    if ((kept->record && grown) ||
+        !steps_back_to_radius(kept->record ? *kept->record : solved, radius_, from_radius))
+        if (std::optional<transform> sized =
+                radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_))
+            kept->record = sized;
+    if (kept->record) record(record_slot::solved) = *kept->record;
 }
 
 void internal_circle::note_absorbed_scale(double scale, bool whole) {

@@ -37,6 +37,9 @@ struct parametric_extension;
 // below them. The records that step back over a scale are told by this factor: a shrink by more than it, and
 // a loss or a miss of more than it times the rounding of the place in question.
 constexpr double lost_start_factor = 0x1p20;
+// The next re-evaluation, which may scale back from the start as far as the step back went, brings any loss
+// of more than this many units of the start's last place out at the far place.
+constexpr double start_rounding = 4;
 
 // What a geometry leaves unchanged: decides how two placements of it are compared.
 enum class pose_form { general = 0, line_like = 1, point_like = 2 };
@@ -298,6 +301,14 @@ public:
     // source's record where both leave the line in one place across itself, so that the step back does not
     // slide the copy as far and give that place only to the rounding there.
     void take_unslid_record_of_source();
+    // A copy of a point that a scalable set carried onto its source, keeping no scale where neither does:
+    // takes the source's record, so that the copy starts the next pass where its source does, and not off it
+    // by the rounding of the far place where the two met, which the set, scaling back, would magnify.
+    void take_step_back_of_source();
+    // A copy of a point that moved as its scalable set did, the set's scale taken into a translation: takes
+    // the set's own record, so that the next pass steps back by the set's scale from where its source now is,
+    // and the gap at which the copy met its source comes back scaled down with the set.
+    void take_motion_of_set(const internal_geometry& set);
     void refresh_mode_transform(bool keep = false); // back to where the current mode starts
     // The host was told nothing of the motion that the current mode's record holds: the record takes it
     // back, so that the next pass steps back from where the host still has the geometry, and not from where

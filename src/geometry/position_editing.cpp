@@ -461,6 +461,53 @@ void internal_geometry::take_unslid_record_of_source() {
     assign_record(record_slot::solved, kept, known_value::none);
 }
 
+void internal_geometry::take_step_back_of_source() {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !is_point()) return;
+    const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
+    if (!kept.scale_is_one() || !own.scale_is_one()) return;
+    const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
+    if (!back || !kept_back) return;
+    const vec2 now = source.generic_point(coords::base), start = kept_back->apply_point(now);
+    const vec2 apart = back->apply_point(now) - start;
+    // The copy landed on its source, to the rounding of where the two went...
+    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    if (length(apart) > lost_start_factor * res_epsilon * reach) return;
+    // ...but its step back would start it off its source's start by more than the start's own rounding.
+    const double size = std::max(std::abs(start.x), std::abs(start.y));
+    if (length(apart) <= start_rounding * res_epsilon * size) return;
+    assign_record(record_slot::solved, kept, known_value::none);
+}
+
+void internal_geometry::take_motion_of_set(const internal_geometry& set) {
+    const internal_geometry& source = copy_source();
+    if (&source == this || !is_point() || current_position_mode() != position_mode::incremental) return;
+    const transform& own = record(record_slot::solved);
+    const std::optional<transform> back = inverse(own);
+    if (!own.scale_is_one() || !back) return;
+    const vec2 now = source.generic_point(coords::base), from = back->apply_point(now);
+    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    // The set's motion in this pass: its solved record, or, where the set has settled its records already,
+    // the inverse of the step back that it keeps for the next pass.
+    for (const transform& motion :
+         {set.record(record_slot::solved), inverted(set.record(record_slot::previous))}) {
+        if (std::abs(motion.scale) <= start_rounding) continue;
+        if (std::abs(own.cos - motion.cos) > res_epsilon || std::abs(own.sin - motion.sin) > res_epsilon)
+            continue;
+        // The two motions turn alike and differ in their scale alone, so they agree at one point only: where
+        // the copy began, if it moved as the set did.
+        const vec2 apart = (own.translation() - motion.translation()) / (motion.scale - 1);
+        const vec2 start = transform{.cos = own.cos, .sin = -own.sin}.rotate_vector(apart);
+        // The copy met its source, to the rounding of where the two went...
+        if (length(from - start) > lost_start_factor * res_epsilon * reach) continue;
+        // ...and its own step back would bring the gap back at the start unscaled.
+        const double size = std::max(std::abs(start.x), std::abs(start.y));
+        if (length(from - start) <= start_rounding * res_epsilon * size) return;
+        assign_record(record_slot::solved, motion, known_value::none);
+        return;
+    }
+}
+
 void internal_geometry::settle_mode_records(bool keep_solved) {
     take_kept_scale_of_source();
     // Reads through `held` leave the records of known value as they are.

@@ -67,8 +67,13 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
     if (!is_parameter_like()) {
         // A scalable set scales about its lines, and would bring out what their places across themselves
         // lost.
-        if (is_line() && parent_set() && parent_set()->is_a(node_class::scalable_set))
-            geometry_->take_unslid_record_of_source();
+        if (parent_set() && parent_set()->is_a(node_class::scalable_set)) {
+            if (is_line()) geometry_->take_unslid_record_of_source();
+            if (is_point()) {
+                geometry_->take_step_back_of_source();
+                geometry_->take_motion_of_set(parent_set()->geometry());
+            }
+        }
         geometry_->settle_mode_records(keep_first);
         start_on_fixed_original(*this);
     }
