@@ -120,9 +120,11 @@ std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from
 // The same for a line that the solved motion took from the line through `start` along `start_direction` to
 // the one through `now` along `now_direction`: the kept record turns as the solved one does and scales about
 // the origin, so that stepping back gives the start's place across the line to its own digits. Only the
-// place across the line counts; where along it the point lands does not.
+// place across the line counts; where along it the point lands does not. A line that its set's scale took
+// across the origin changed the sign of its place, which no scale about the origin gives: its record scales
+// by the set's scale `set_scale` instead, as the set's similarity, which steps back as well.
 std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 start, vec2 start_direction,
-                                            vec2 now, vec2 now_direction) {
+                                            vec2 now, vec2 now_direction, double set_scale) {
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const vec2 turned = solved.rotate_vector(start_direction);
@@ -138,11 +140,26 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
         return std::nullopt;
     // A line through the origin, to the resolution, gives no scale about it.
     if (std::abs(from) < res_linear()) return std::nullopt;
-    const double scale = to / from;
+    const double about_origin = to / from;
+    const bool across_origin = !(about_origin > 0);
+    // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members.
+    if (across_origin && !(solved.is_translation(precision::rounding) && solved.cos > 0)) return std::nullopt;
+    const double scale = across_origin ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
     const vec2 off = now - t.apply_point(start);
-    t.translate(off - turned * dot(turned, off));
+    if (!across_origin) {
+        t.translate(off - turned * dot(turned, off));
+        return t;
+    }
+    // The set's own motion takes the start to where the line's point now is; another scale would take it
+    // only across, and where it lands along the line depends on that scale. Kept only where it steps back
+    // to the start's own digits, as the translation did not.
+    t.translate(off);
+    const std::optional<transform> set_back = inverse(t);
+    if (!set_back || std::abs(cross(start_direction, set_back->apply_point(now) - start)) >
+                         start_rounding * res_epsilon * std::abs(from))
+        return std::nullopt;
     return t;
 }
 
@@ -215,9 +232,10 @@ void internal_line::refresh_from_host() {
     const item_ref line = item();
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
-    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0), lost_start_factor)) return;
+    const double set_scale = std::exchange(absorbed_scale_, 1.0);
+    if (!scales_past_start(set_scale, lost_start_factor)) return;
     if (const std::optional<transform> kept =
-            scaled_line_motion(*this, start, start_direction, point_, unit_direction_))
+            scaled_line_motion(*this, start, start_direction, point_, unit_direction_, set_scale))
         record(record_slot::solved) = *kept;
 }
 
