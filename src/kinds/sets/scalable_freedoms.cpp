@@ -210,12 +210,17 @@ std::optional<vec2> scalable_set_g_node::pivot_left_by_fixed_members() const {
     return left && !left->slide_line ? left->pivot : std::nullopt;
 }
 
-bool scalable_set_g_node::size_held_by_circle_left_out() const {
+bool scalable_set_g_node::size_held_by_member_left_out() const {
     return std::any_of(members.begin(), members.end(), [](const g_node& copy) {
         const g_node* source = copy.proxied_node();
-        return source && copy.is_circle() && source->is_circle() && !source->parent_set() &&
-               (source->is_fixed_geometry() || source->is(geometry_kind::circle_variant)) &&
-               copy.geometry().circle_radius() >= res_linear();
+        if (!source || source->parent_set()) return false;
+        // A circle keeps its radius out of the set where it is fixed or a circle variant; an ellipse keeps
+        // both of its radii wherever it is let out.
+        if (copy.is_circle() && source->is_circle())
+            return (source->is_fixed_geometry() || source->is(geometry_kind::circle_variant)) &&
+                   copy.geometry().circle_radius() >= res_linear();
+        return copy.is_ellipse() && source->is_ellipse() &&
+               copy.geometry().ellipse_minor_radius() >= res_linear();
     });
 }
 

@@ -131,10 +131,10 @@ public:
     // Those that the fixed members take away, or the members that stand in for fixed ones left unmoved.
     body_freedoms holding_freedoms(stand_ins whose = stand_ins::all) const;
     body_freedoms remaining_freedoms() const;
-    // A circle that has left the set with its radius, which it keeps, holds the set's size: the copy that
-    // stands for it inside has that radius as one of the set's lengths, which its tie to the circle, a
-    // tie of centres, does not hold. A numeric solve that takes the set keeps its scale.
-    bool size_held_by_circle_left_out() const;
+    // A circle that has left the set with its radius, which it keeps, holds the set's size, and so does an
+    // ellipse with its radii: the copy that stands for it inside has them among the set's lengths, which its
+    // tie to the curve, a tie of centres, does not hold. A numeric solve that takes the set keeps its scale.
+    bool size_held_by_member_left_out() const;
     // What the set can make of a motion asked of it: no step shrinks it to nothing, and its fixed members
     // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
     transform followed_motion(const transform& asked) const override;

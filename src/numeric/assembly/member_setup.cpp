@@ -134,9 +134,10 @@ void member_record_setup(const subproblem& sub, member_record& record, member_ro
     if (role != member_role::moving) return;
     hold_radii_of_ellipse_let_out(record);
     hold_what_fixed_members_take(sub, record);
-    // A translation keeps the size of a scalable set, and so does a circle that has left it with its radius.
+    // A translation keeps the size of a scalable set, and so does a circle or ellipse that has left it with
+    // its radii.
     const auto* scalable = node_cast<scalable_set_g_node>(node);
-    if (scalable && (node.is_translated() || scalable->size_held_by_circle_left_out()))
+    if (scalable && (node.is_translated() || scalable->size_held_by_member_left_out()))
         record.freedoms[scale_freedom].state = freedom_state::held;
 }
 
