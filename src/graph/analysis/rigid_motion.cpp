@@ -256,6 +256,12 @@ bool left_where_a_failure_put_it(const g_node& node) {
     return part && part->solved_mark;
 }
 
+bool left_unplaced(const g_node& node) {
+    if (status_is_solved(node.status()) || in_trial_mode()) return false;
+    const partition* part = node.owner_partition();
+    return part && part->solved_mark;
+}
+
 namespace {
 
 // The walk that takes the unchanged nodes back need not reach all that the walk that found them reached

@@ -19,5 +19,8 @@ void propagate_over_cycle(g_node& node, const edge_stack& edges, node_status cod
 // solved: carrying it along would report as unchanged geometry that moved. A trial moves it all the same, to
 // see what follows.
 bool left_where_a_failure_put_it(const g_node& node);
+// The same for a node that the pass has not placed and will not, whether a failure put it back or no plan
+// reached it: it stays where it is while the pass places what it has solved.
+bool left_unplaced(const g_node& node);
 
 } // namespace rkn

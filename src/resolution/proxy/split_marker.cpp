@@ -5,6 +5,7 @@
 #include "geometry/relations/carry.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
+#include "graph/analysis/rigid_motion.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/edge_walk.h"
@@ -118,11 +119,25 @@ bool points_against(const g_node& copy, const g_node& source) {
     return directions_parallel(at, under) && dot(at.line_direction(), under.line_direction()) < 0;
 }
 
-// Whether a copy in a set ties the set to the geometry it stands for, where it sits: a split has carried it
-// there in this pass, or that geometry has been placed in this pass and the copy has been on it since.
+// A set whose fixed member a drag has taken out of it and moved goes back whole after the pass if its members
+// have parted from it: the drag sees to that.
+bool dragged_by_a_fixed_member(const g_node& set) {
+    return std::any_of(set.member_list()->begin(), set.member_list()->end(), [](const g_node& copy) {
+        const g_node& original = copy.original_node();
+        return &original != &copy && !original.parent_set() && original.is_fixed_geometry() &&
+               original.is_moved();
+    });
+}
+
+// Whether a copy in a set ties the set to the geometry it stands for, so that it must sit on it once the
+// piece is carried: a split has carried it there in this pass, or that geometry has been placed in this pass
+// and the copy has been on it since. Geometry that the pass leaves unplaced, outside any set, ties the set
+// wherever the copy lies, for nothing else will bring the two together.
 bool holds_its_set_there(const g_node& copy, const g_node& source) {
-    if (copy.is_resolved() || source.is_resolved() || !sits_on(copy, source)) return false;
-    return copy.proxy_flag() || source.serial != -1;
+    if (copy.is_resolved() || source.is_resolved()) return false;
+    if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
+        return true;
+    return sits_on(copy, source) && (copy.proxy_flag() || source.serial != -1);
 }
 
 enum class carried { whole, stays, tears_a_set };
