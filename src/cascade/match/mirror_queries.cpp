@@ -131,10 +131,13 @@ private:
     std::size_t mask() const { return slots_.size() - 1; }
 
     std::size_t first_slot(const g_node& node, const g_node* axis, detached_edges detached) const {
-        const auto key = reinterpret_cast<std::uintptr_t>(&node) * 31 +
+        // The node weighs more than the axis, so that swapping the two lands elsewhere.
+        constexpr std::uintptr_t node_weight = 31;
+        // The product's low bits follow the key's; this far up, it spreads nodes allocated side by side.
+        constexpr int spread_shift = 20;
+        const auto key = reinterpret_cast<std::uintptr_t>(&node) * node_weight +
                          reinterpret_cast<std::uintptr_t>(axis) + static_cast<std::uintptr_t>(detached);
-        // The product's low bits follow the key's; twenty bits up, it spreads nodes allocated side by side.
-        return (key * golden_ratio_bits >> 20) & mask();
+        return (key * golden_ratio_bits >> spread_shift) & mask();
     }
 
     void forget() {
