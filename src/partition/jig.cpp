@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -66,6 +67,43 @@ void jig_unresolved_components(partition& p) {
     }
 }
 
+// A circle that has left a scalable set keeps its radius through the solve, while its copy in the set takes
+// the set's scale. In a trial the circle's radius follows what the jig does to its copy's, so that the trial
+// shows what moves with a size that only the set's scale holds.
+class left_out_radii {
+public:
+    template <class Chosen>
+    left_out_radii(partition& p, Chosen is_chosen) {
+        if (!in_trial_mode()) return;
+        constexpr kind_mask scalable = mask_of(geometry_kind::scalable_set);
+        p.resolved_list.visit_members_of_kinds(scalable, [&](g_node& set) {
+            if (!is_chosen(set)) return;
+            for (g_node& copy : *set.member_list()) {
+                g_node* circle = copy.proxied_node();
+                if (copy.is_circle() && circle && circle->is(geometry_kind::circle_variant) &&
+                    circle->fixity == fixed_state::free && !circle->parent_set() &&
+                    p.resolved_list.holds(*circle) && is_chosen(*circle))
+                    copies_.push_back({&copy, circle, copy.geometry().circle_radius()});
+            }
+        });
+    }
+
+    void follow_copies() const {
+        for (const auto& [copy, circle, radius_before] : copies_) {
+            const double change = copy->geometry().circle_radius() - radius_before;
+            if (change != 0) circle->compose_transform({.offset0 = change}, false);
+        }
+    }
+
+private:
+    struct left_out_copy {
+        g_node* copy;
+        g_node* circle;
+        double radius_before;
+    };
+    std::vector<left_out_copy> copies_;
+};
+
 } // namespace
 
 void jig_resolved(partition& p, double factor, const traversal_mark* only) {
@@ -75,12 +113,14 @@ void jig_resolved(partition& p, double factor, const traversal_mark* only) {
     counter.restore();
 
     radius_spreader radii(counter.limit());
+    const left_out_radii left_out(p, is_chosen);
     walk_plan_order(p.resolved_list, p.plan_order, [&](g_node& node) {
         if (!is_chosen(node)) return true;
         node.jig(counter, factor);
         if (node.is(geometry_kind::circle) && !node.is_held_geometry()) radii.spread(node, counter.count());
         return true;
     });
+    left_out.follow_copies();
     // Only help positions are jigged in the constraints' data.
     if (!p.counts.may_keep_help_positions()) return;
     const double position_jig = jig_size() * factor;
