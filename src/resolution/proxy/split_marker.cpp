@@ -61,8 +61,9 @@ bool copy_matches(const g_node& copy, const g_node& source) {
     return geometries_match_by_kind(copy.geometry(), source.geometry());
 }
 
-// Whether each copy of a piece outside sets has landed on the geometry it stands for. A copy in a set, or one
-// standing for a member of a set, goes where its set goes: the walk that carried the set judges it.
+// Whether each copy of a piece outside sets has landed on the geometry it stands for. A copy in a set, or
+// one standing for a member of a set, goes where its set goes, and is judged with the sets that the motion
+// carried.
 bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
     if (&copy == &source || copy.parent_set() || source.parent_set()) return true;
     std::unordered_map<const g_node*, const g_node*> sources;
