@@ -52,14 +52,12 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
     }
-    if (pivot_ && same_position_by_ids(node, *pivot_)) {
-        if (set_copy_of_geometry_elsewhere(node)) set_copies_at_pivot_.push_back(&node);
-        return false;
-    }
-    if (&node == left_alone_[0] || &node == left_alone_[1]) return false;
+    const bool at_pivot = pivot_ && same_position_by_ids(node, *pivot_);
+    if (!at_pivot && (&node == left_alone_[0] || &node == left_alone_[1])) return false;
+    if (set_copy_of_geometry_elsewhere(node)) set_copies_met_.push_back(&node);
+    if (at_pivot) return false;
     if (g_node* set = node.parent_set()) {
         if (node.stands_in()) carried_sets_.insert(set);
-        if (set_copy_of_geometry_elsewhere(node)) set_copies_reached_.push_back(&node);
     } else if (!looking_) {
         node.carry(motion_);
         node.lower_mode_value(quality_);

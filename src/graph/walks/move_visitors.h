@@ -37,11 +37,9 @@ public:
     // failure put it, or a member solved outside its set where a failure put back any of the set or of the
     // copies that stand for its members: moving the rest would carry the set away from it.
     bool met_set_member_left_unchanged() const { return set_member_left_unchanged_; }
-    // The copies in sets, standing in for geometry elsewhere, that the walk has reached.
-    const std::vector<g_node*>& set_copies_reached() const { return set_copies_reached_; }
-    // Those that it met at the pivot and left there. Each still goes wherever the walk carries its set
-    // through another member.
-    const std::vector<g_node*>& set_copies_at_pivot() const { return set_copies_at_pivot_; }
+    // The copies in sets, standing in for geometry elsewhere, that the walk has met: those it reached, and
+    // those it left at the pivot, which still go wherever the walk carries their set through another member.
+    const std::vector<g_node*>& set_copies_met() const { return set_copies_met_; }
 
 private:
     transform motion_;
@@ -55,8 +53,7 @@ private:
     mode_result quality_;
     bool looking_ = false;
     bool set_member_left_unchanged_ = false;
-    std::vector<g_node*> set_copies_reached_;
-    std::vector<g_node*> set_copies_at_pivot_;
+    std::vector<g_node*> set_copies_met_;
 };
 
 // Moves a component that nothing pins down; the walk ends at held geometry.

@@ -23,6 +23,7 @@
 #include <array>
 #include <initializer_list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -60,7 +61,10 @@ bool copy_matches(const g_node& copy, const g_node& source) {
     return geometries_match_by_kind(copy.geometry(), source.geometry());
 }
 
-bool copies_have_landed(const g_node& marker, g_node& copy, g_node& source) {
+// Whether each copy of a piece outside sets has landed on the geometry it stands for. A copy in a set, or
+// one standing for a member of a set, goes where its set goes, and is judged with the sets that the motion
+// carried.
+bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
     if (&copy == &source || copy.parent_set() || source.parent_set()) return true;
     std::unordered_map<const g_node*, const g_node*> sources;
     for (const g_node* node : solved_component(source, marker))
@@ -140,45 +144,70 @@ bool holds_its_set_there(const g_node& copy, const g_node& source) {
     return sits_on(copy, source) && (copy.proxy_flag() || source.serial != -1);
 }
 
-enum class carried { whole, stays, tears_a_set };
+// What the motion of a split did to the sets it carried, as the check of its copies judges it.
+struct carried_sets {
+    // The walk met a member that a failure put back, which holds its set where it is: nothing has moved.
+    bool held_back = false;
+    // Each set that the motion carried has kept its place against the geometry that its copies stand for.
+    bool kept_in_place = true;
+};
 
-// Carries the piece from `starts`. A failure may have put a member of a set back where it was, and carrying
-// the rest would take the set away from it: then the piece stays as a whole where the failure left it, which
-// is no failure of its own. A copy that holds its set where it sits must sit there still, and no line of a
-// set may end up pointing against the line it stands for: else the motion has carried the one without the
-// other, and the set has lost its shape.
-carried carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
+// A copy that held its set at the geometry it stands for before the motion must sit there still, and no copy
+// of a line that the motion met may point against the line it stands for: else the motion has carried the one
+// without the other, and the set has lost its shape.
+bool sets_kept_in_place(const std::vector<const g_node*>& tied, const std::vector<g_node*>& met) {
+    const auto on_source = [](const g_node* copy) { return sits_on(*copy, *copy->proxied_node()); };
+    const auto against_source = [](const g_node* copy) {
+        return points_against(*copy, *copy->proxied_node());
+    };
+    return std::all_of(tied.begin(), tied.end(), on_source) &&
+           std::none_of(met.begin(), met.end(), against_source);
+}
+
+// Carries the piece from `starts`, unless a failure has put back a member of a set that the walk would carry
+// the set away from: then nothing moves. The copies in sets that the walk meets are judged as soon as it has
+// moved them, before anything else touches what it carried.
+carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
     const auto walk = [&](keyed_walk_visitor& mover) {
         mover.leave_alone(how.left_alone[0], how.left_alone[1]);
         for (g_node* start : starts)
             if (start) visit_component(*start, mover);
     };
+    carried_sets sets;
     if (!sets_live()) {
         keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
                                  how.quality);
         walk(mover);
-        return carried::whole;
+        return sets;
     }
-    std::vector<const g_node*> seated;
+    std::vector<const g_node*> tied;
     {
         keyed_walk_visitor probe(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
                                  how.quality);
         probe.only_look();
         walk(probe);
-        if (probe.met_set_member_left_unchanged()) return carried::stays;
-        for (const std::vector<g_node*>* copies : {&probe.set_copies_reached(), &probe.set_copies_at_pivot()})
-            for (const g_node* copy : *copies)
-                if (holds_its_set_there(*copy, *copy->proxied_node())) seated.push_back(copy);
+        sets.held_back = probe.met_set_member_left_unchanged();
+        if (sets.held_back) return sets;
+        for (const g_node* copy : probe.set_copies_met())
+            if (holds_its_set_there(*copy, *copy->proxied_node())) tied.push_back(copy);
     }
     keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
     walk(mover);
-    const std::vector<g_node*>& reached = mover.set_copies_reached();
-    const bool torn =
-        std::any_of(seated.begin(), seated.end(),
-                    [](const g_node* copy) { return !sits_on(*copy, *copy->proxied_node()); }) ||
-        std::any_of(reached.begin(), reached.end(),
-                    [](const g_node* copy) { return points_against(*copy, *copy->proxied_node()); });
-    return torn ? carried::tears_a_set : carried::whole;
+    sets.kept_in_place = sets_kept_in_place(tied, mover.set_copies_met());
+    return sets;
+}
+
+// The copy check of a split, once its motion is carried: whether the copies have landed on the geometry they
+// stand for. A piece that a failure held back as a whole has landed where it is; else every set the motion
+// carried has kept its place against its copies' geometry, and each copy outside sets matches what it stands
+// for.
+bool check_split_copies(const g_node& marker, std::initializer_list<std::pair<g_node*, g_node*>> copies,
+                        const carried_sets& sets) {
+    if (sets.held_back) return true;
+    if (!sets.kept_in_place) return false;
+    return std::all_of(copies.begin(), copies.end(), [&](const std::pair<g_node*, g_node*>& copy) {
+        return pieces_have_landed(marker, *copy.first, *copy.second);
+    });
 }
 
 void demote(g_node& marker) {
@@ -230,7 +259,7 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     g_node& source = *copy_.proxied_node();
     const transform motion = motion_onto_source();
     if (out) *out = motion;
-    carried outcome = carried::whole;
+    carried_sets carried;
     if (!motion.is_identity(precision::rounding)) {
         // The walk brings the copy onto the geometry it stands for, which is solved already: through the set
         // it may reach that geometry by a constraint to another member, and carry it on by the same motion.
@@ -240,12 +269,11 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
                                !request.move,
                                std::min(copy_.current_mode_word(), source.current_mode_word()),
                                {&source, nullptr}};
-        outcome = carry_piece(how, {&copy_});
-        if (outcome != carried::stays && request.mark_changed) mark_changed();
+        carried = carry_piece(how, {&copy_});
+        if (!carried.held_back && request.mark_changed) mark_changed();
     }
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
-    const bool landed =
-        outcome == carried::stays || (outcome == carried::whole && copies_have_landed(*this, copy_, source));
+    const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried);
     demote_resolved();
     return landed;
 }
@@ -372,7 +400,7 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     transform motion;
     const bool found = motion_onto_sources(motion);
     if (out) *out = motion;
-    carried outcome = carried::whole;
+    carried_sets carried;
     if (found && !motion.is_identity(precision::rounding)) {
         // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
         // either copy may reach both through the set and the copies, and carrying one would leave the set
@@ -384,8 +412,8 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
                                std::min({a.current_mode_word(), a_source.current_mode_word(),
                                          b.current_mode_word(), b_source.current_mode_word()}),
                                {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
-        outcome = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
-        if (outcome != carried::stays && request.mark_changed) mark_changed();
+        carried = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
+        if (!carried.held_back && request.mark_changed) mark_changed();
     }
     // A source that has changed, though it came back to its place, may move again in a later pass of the
     // drag, which must then carry the set with it.
@@ -398,9 +426,7 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         visit_component(copies_failed ? a_source : a, reset);
         visit_component(copies_failed ? b_source : b, reset);
     }
-    const bool landed = outcome == carried::stays ||
-                        (found && outcome == carried::whole && copies_have_landed(*this, a, a_source) &&
-                         copies_have_landed(*this, b, b_source));
+    const bool landed = found && check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried);
     demote_resolved();
     return landed;
 }
