@@ -121,8 +121,9 @@ std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from
 // the one through `now` along `now_direction`: the kept record turns as the solved one does and scales about
 // the origin, so that stepping back gives the start's place across the line to its own digits. Only the
 // place across the line counts; where along it the point lands does not. A line that its set's scale took
-// across the origin changed the sign of its place, which no scale about the origin gives: its record scales
-// by the set's scale `set_scale` instead, as the set's similarity, which steps back as well.
+// across the origin changed the sign of its place, which no scale about the origin gives, and one through the
+// origin gives no scale about it: the record scales by the set's scale `set_scale` instead, as the set's
+// similarity, which steps back as well.
 std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 start, vec2 start_direction,
                                             vec2 now, vec2 now_direction, double set_scale) {
     const transform& solved = g.record(record_slot::solved);
@@ -131,24 +132,27 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     // The lines' places across themselves, as signed distances from the origin.
     const double from = cross(start_direction, start), to = cross(turned, now);
     const double reach = std::max(std::abs(now.x), std::abs(now.y));
+    // A line through the origin, to the resolution, has its place across itself only to the rounding of its
+    // point.
+    const bool through_origin = std::abs(from) < res_linear();
+    const double place = through_origin ? std::max(std::abs(start.x), std::abs(start.y)) : std::abs(from);
     const std::optional<transform> back = inverse(solved);
     if (!back || std::abs(cross(start_direction, back->apply_point(now) - start)) <=
-                     start_rounding * res_epsilon * std::abs(from))
+                     start_rounding * res_epsilon * place)
         return std::nullopt;
     if (std::abs(cross(now_direction, solved.apply_point(start) - now)) >
         lost_start_factor * res_epsilon * reach)
         return std::nullopt;
-    // A line through the origin, to the resolution, gives no scale about it.
-    if (std::abs(from) < res_linear()) return std::nullopt;
-    const double about_origin = to / from;
-    const bool across_origin = !(about_origin > 0);
+    const double about_origin = through_origin ? 0 : to / from;
+    const bool across_origin = !through_origin && !(about_origin > 0);
     // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members.
     if (across_origin && !(solved.is_translation(precision::rounding) && solved.cos > 0)) return std::nullopt;
-    const double scale = across_origin ? set_scale : about_origin;
+    const bool as_set = through_origin || across_origin;
+    const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
     const vec2 off = now - t.apply_point(start);
-    if (!across_origin) {
+    if (!as_set) {
         t.translate(off - turned * dot(turned, off));
         return t;
     }
@@ -158,7 +162,7 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     t.translate(off);
     const std::optional<transform> set_back = inverse(t);
     if (!set_back || std::abs(cross(start_direction, set_back->apply_point(now) - start)) >
-                         start_rounding * res_epsilon * std::abs(from))
+                         start_rounding * res_epsilon * place)
         return std::nullopt;
     return t;
 }
@@ -226,16 +230,26 @@ void internal_line::copy_value_from(const internal_geometry& other) {
     set_line(other.line_point(coords::base), other.line_direction(coords::base));
 }
 
-// As a point's: the record that steps back keeps a scale where a translation would lose the start's place.
+// As a point's: the record that steps back keeps a scale where a translation would lose the start's place. A
+// pass that went on from the last began where the step back took the start. A line through the origin, whose
+// scale is its set's and not read from its place, keeps it past `far_scale` as a point does.
 void internal_line::refresh_from_host() {
     if (!has_owner(*this)) return;
     const item_ref line = item();
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
     const double set_scale = std::exchange(absorbed_scale_, 1.0);
-    if (!scales_past_start(set_scale, lost_start_factor)) return;
+    const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
+    const double reach = std::max(std::abs(point_.x), std::abs(point_.y));
+    const bool from_start = std::abs(cross(unit_direction_, solved.apply_point(start) - point_)) <=
+                            lost_start_factor * res_epsilon * reach;
+    const bool stepped_back = !from_start && !step_back.is_identity(precision::rounding);
+    const vec2 from = stepped_back ? step_back.apply_point(start) : start;
+    const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
+    const bool through_origin = std::abs(cross(from_direction, from)) < res_linear();
+    if (!scales_past_start(set_scale, through_origin ? far_scale : lost_start_factor)) return;
     if (const std::optional<transform> kept =
-            scaled_line_motion(*this, start, start_direction, point_, unit_direction_, set_scale))
+            scaled_line_motion(*this, from, from_direction, point_, unit_direction_, set_scale))
         record(record_slot::solved) = *kept;
 }
 

@@ -301,9 +301,10 @@ public:
     // source's record where both leave the line in one place across itself, so that the step back does not
     // slide the copy as far and give that place only to the rounding there.
     void take_unslid_record_of_source();
-    // A copy of a point that a scalable set carried onto its source, keeping no scale where neither does:
-    // takes the source's record, so that the copy starts the next pass where its source does, and not off it
-    // by the rounding of the far place where the two met, which the set, scaling back, would magnify.
+    // A copy of a point or a circle that a scalable set carried onto its source, keeping no scale where
+    // neither does: takes the source's record, so that the copy starts the next pass where its source does,
+    // and not off it by the rounding of the far place where the two met, which the set, scaling back, would
+    // magnify. A circle's radius keeps its own step back.
     void take_step_back_of_source();
     // A copy of a point that moved as its scalable set did, the set's scale taken into a translation: takes
     // the set's own record, so that the next pass steps back by the set's scale from where its source now is,

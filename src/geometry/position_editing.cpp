@@ -463,7 +463,7 @@ void internal_geometry::take_unslid_record_of_source() {
 
 void internal_geometry::take_step_back_of_source() {
     const internal_geometry& source = copy_source();
-    if (&source == this || !is_point()) return;
+    if (&source == this || !(is_point() || is_circle())) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
     if (!kept.scale_is_one() || !own.scale_is_one()) return;
     const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
@@ -476,7 +476,11 @@ void internal_geometry::take_step_back_of_source() {
     // ...but its step back would start it off its source's start by more than the start's own rounding.
     const double size = std::max(std::abs(start.x), std::abs(start.y));
     if (length(apart) <= start_rounding * res_epsilon * size) return;
-    assign_record(record_slot::solved, kept, known_value::none);
+    // A circle's radius steps back by the copy's own record still: the copy holds its set's size, which its
+    // source, solved outside the set with its own radius, need not share.
+    transform taken = kept;
+    if (is_circle()) taken.offset0 = own.offset0;
+    assign_record(record_slot::solved, taken, known_value::none);
 }
 
 void internal_geometry::take_motion_of_set(const internal_geometry& set) {
