@@ -73,37 +73,76 @@ void prune_parallel_chord_rectangle(g_node& circle, const link_list& on_circle, 
     }
 }
 
+namespace {
+
+// A circle with its centre point, the lines through the centre and the circle's incidences.
+struct centred_circle {
+    g_node& circle;
+    g_node* centre;
+    const link_list& through_centre;
+    const link_list& on_circle;
+
+    // The points of `candidates` that lie on the circle, other than its centre.
+    link_list off_centre(const link_list& candidates) const {
+        return candidates.where([&](link point) {
+            return point->is_point() && !identical(point, centre) && lies_on(point, circle);
+        });
+    }
+};
+
+// The circle's points on a diameter: the two ends, else the last point found on it, alone.
+diameter points_on_diameter(const link_list& on_circle, const link& line) {
+    diameter ends = diameter_on(on_circle, line);
+    if (ends.first) return ends;
+    for (link point : on_circle)
+        if (point->is_point() && lies_on(point, line)) ends.first = point.to;
+    return ends;
+}
+
+// Each end of a diameter that bisects q-r at right angles is as far from r as from q: a distance to r in the
+// class of the one to q is implied.
+void prune_equidistant_ends(const diameter& bisector, const link& r, const link& q, rule_context& rule) {
+    for (g_node* end : {bisector.first, bisector.second}) {
+        if (!end) continue;
+        const link to_r = span(end, r), to_q = span(end, q);
+        if (to_r && to_q && same_length(to_r, to_q) && rule.prune(to_r))
+            prune_offset_copies(*to_r.constraint, {to_q});
+    }
+}
+
+// The diameters other than m parallel to the chord p-r, along `chord`: each bisects q-r at right angles.
+void prune_at_bisectors(const centred_circle& figure, const link& m, const link& chord, const link& r,
+                        const link& q, rule_context& rule) {
+    for (link line : figure.through_centre.outside(m).parallel_to(chord)) {
+        const diameter bisector = points_on_diameter(figure.on_circle, line);
+        if (!bisector.first || (!has_spans(bisector.first) && bisector.second && !has_spans(bisector.second)))
+            continue;
+        prune_equidistant_ends(bisector, r, q, rule);
+    }
+}
+
+// The chords p-r from p, an end of the diameter m, and the other ends q of m.
+void prune_chords_from(const centred_circle& figure, const link& m, const link_list& on_m, const link& p,
+                       rule_context& rule) {
+    for (link chord : lines_through(p).outside(m))
+        for (link r : figure.off_centre(points_on(chord).outside(figure.centre, p)))
+            for (link q : figure.off_centre(on_m.outside(figure.centre, p)))
+                prune_at_bisectors(figure, m, chord, r, q, rule);
+}
+
+} // namespace
+
 // A chord p-r from one end of a diameter p-q is parallel to the diameter that bisects q-r at right angles:
 // each end of that diameter is as far from r as from q.
 void prune_chord_bisector_distances(g_node& circle, const link_list& on_circle, rule_context& rule) {
     g_node* centre = centre_of(circle);
     if (!circle.is_circle() || !centre) return;
     const link_list through_centre = lines_through(centre);
-    const auto on_circle_off_centre = [&](link point) {
-        return point->is_point() && !identical(point, centre) && lies_on(point, circle);
-    };
+    const centred_circle figure{circle, centre, through_centre, on_circle};
     for (link m : through_centre) {
         const link_list on_m = incidences(m);
         if (on_m.size() < 3) continue;
-        for (link p : on_m.where(on_circle_off_centre))
-            for (link a : lines_through(p).outside(m))
-                for (link r : points_on(a).outside(centre, p).where(on_circle_off_centre))
-                    for (link q : on_m.outside(centre, p).where(on_circle_off_centre))
-                        for (link bisector : through_centre.outside(m).parallel_to(a)) {
-                            const diameter ends = diameter_on(on_circle, bisector);
-                            g_node* first = ends.first;
-                            if (!first)
-                                for (link point : on_circle)
-                                    if (point->is_point() && lies_on(point, bisector)) first = point.to;
-                            if (!first || (!has_spans(first) && ends.second && !has_spans(ends.second)))
-                                continue;
-                            for (g_node* end : {first, ends.second})
-                                if (end) {
-                                    const link to_r = span(end, r), to_q = span(end, q);
-                                    if (to_r && to_q && same_length(to_r, to_q) && rule.prune(to_r))
-                                        prune_offset_copies(*to_r.constraint, {to_q});
-                                }
-                        }
+        for (link p : figure.off_centre(on_m)) prune_chords_from(figure, m, on_m, p, rule);
     }
 }
 
