@@ -189,48 +189,89 @@ void prune_rectangle_corner_coincidence(g_node&, const link_list& on_circle, rul
         }
 }
 
+namespace {
+
+link_list active_at(node_ref node) { return active_links(node, d_type::coincident); }
+link_list lines_at(node_ref node) { return active_at(node).of_kind(kinds::line); }
+
+// The attached incidences of a circle, and what a search for a rectangle inscribed in it asks of them.
+struct inscribed_rectangle_search {
+    const link_list& on_circle;
+    rule_context& rule;
+
+    // The incidence that puts the point on the circle, or none.
+    link on_circle_at(node_ref point) const {
+        return on_circle.first_where([&](link item) { return item.attached() && identical(item, point); });
+    }
+};
+
+// Three corners p1, p2 and p3 on the circle, p1-p2 along l1 and p2-p3 along l2 at right angles, with g1 the
+// span p1-p2.
+struct three_corners {
+    g_node& p1;
+    const link_list& at_p1;
+    const link& l1;
+    g_node& p2;
+    const link& g1;
+    const link& l2;
+    g_node& p3;
+    // The other corners stay on the circle, whatever their images.
+    const witnesses& kept;
+};
+
+// The fourth corner p4, on l3 parallel to l1, closes the rectangle when a line l4 through it parallel to l2
+// reaches p1. Its place on the circle (`corner`) is implied when p3-p4 is as long as p1-p2, or when the
+// sides pair up as a square's do.
+bool prune_closing_corner(const three_corners& figure, const link& l3, const link& p4, const link& corner,
+                          rule_context& rule) {
+    for (link l4 : lines_at(p4).parallel_to(figure.l2).outside(figure.l1, figure.l2, l3)) {
+        if (!figure.at_p1.first_to(l4)) continue;
+        const link g3 = span(figure.p3, p4);
+        if (!g3) continue;
+        if (same_length(g3, figure.g1)) return rule.prune_with_images(corner, figure.kept);
+        const link g2 = span(figure.p2, figure.p3), g4 = span(p4, figure.p1);
+        if (g2 && g4 &&
+            ((same_length(g4, figure.g1) && same_length(g2, g3)) ||
+             (same_length(figure.g1, g2) && same_length(g3, g4))))
+            return rule.prune_with_images(corner, figure.kept);
+    }
+    return false;
+}
+
+// The lines l3 through p3 parallel to l1, and on each the first fourth corner whose place on the circle is
+// implied.
+void prune_fourth_corners(const inscribed_rectangle_search& search, const three_corners& figure) {
+    for (link l3 : lines_at(figure.p3).parallel_to(figure.l1).outside(figure.l1, figure.l2))
+        for (link p4 : active_at(l3).outside(figure.p1, figure.p2, figure.p3)) {
+            const link corner = search.on_circle_at(p4);
+            if (corner && prune_closing_corner(figure, l3, p4, corner, search.rule)) break;
+        }
+}
+
+// The lines l2 through p2 at right angles to l1, and the third corners p3 on the circle along each.
+void prune_from_second_corner(const inscribed_rectangle_search& search, const link& start,
+                              const link_list& at_p1, const link& l1, const link& p2, const link& g1) {
+    for (link l2 : lines_at(p2).outside(l1).perpendicular_to(l1))
+        for (link p3 : active_at(l2).outside(start, p2)) {
+            if (!search.on_circle_at(p3)) continue;
+            const witnesses kept = {start, search.on_circle_at(p2), search.on_circle_at(p3)};
+            prune_fourth_corners(search, {start, at_p1, l1, p2, g1, l2, p3, kept});
+        }
+}
+
+} // namespace
+
 // A rectangle with three corners on the circle has its fourth there too, when its sides are equal as stated.
 void prune_inscribed_rectangle_coincidence(g_node&, const link_list& on_circle, rule_context& rule) {
-    const auto on_circle_at = [&](node_ref point) {
-        return on_circle.first_where([&](link item) { return item.attached() && identical(item, point); });
-    };
-    const auto active_at = [](node_ref node) { return active_links(node, d_type::coincident); };
-    const auto lines_at = [&](node_ref node) { return active_at(node).of_kind(kinds::line); };
+    const inscribed_rectangle_search search{on_circle, rule};
     for (link start : on_circle) {
         if (!start.attached()) continue;
-        g_node& p1 = start;
-        const link_list at_p1 = active_at(p1);
+        const link_list at_p1 = active_at(start);
         if (at_p1.size() < 3) continue;
         for (link l1 : at_p1.of_kind(kinds::line))
-            for (link p2 : active_at(l1).outside(p1)) {
-                const link g1 = on_circle_at(p2) ? span(p1, p2) : link();
-                if (!g1) continue;
-                for (link l2 : lines_at(p2).outside(l1).perpendicular_to(l1))
-                    for (link p3 : active_at(l2).outside(p1, p2)) {
-                        if (!on_circle_at(p3)) continue;
-                        // The other corners stay on the circle, whatever their images.
-                        const witnesses corners = {start, on_circle_at(p2), on_circle_at(p3)};
-                        for (link l3 : lines_at(p3).parallel_to(l1).outside(l1, l2)) {
-                            const auto closes = [&](link p4, link corner) {
-                                for (link l4 : lines_at(p4).parallel_to(l2).outside(l1, l2, l3)) {
-                                    if (!at_p1.first_to(l4)) continue;
-                                    const link g3 = span(p3, p4);
-                                    if (!g3) continue;
-                                    if (same_length(g3, g1)) return rule.prune_with_images(corner, corners);
-                                    const link g2 = span(p2, p3), g4 = span(p4, p1);
-                                    if (g2 && g4 &&
-                                        ((same_length(g4, g1) && same_length(g2, g3)) ||
-                                         (same_length(g1, g2) && same_length(g3, g4))))
-                                        return rule.prune_with_images(corner, corners);
-                                }
-                                return false;
-                            };
-                            for (link p4 : active_at(l3).outside(p1, p2, p3)) {
-                                const link corner = on_circle_at(p4);
-                                if (corner && closes(p4, corner)) break;
-                            }
-                        }
-                    }
+            for (link p2 : active_at(l1).outside(start)) {
+                const link g1 = search.on_circle_at(p2) ? span(start, p2) : link();
+                if (g1) prune_from_second_corner(search, start, at_p1, l1, p2, g1);
             }
     }
 }
