@@ -26,6 +26,33 @@ bool has_second_parallel_common_tangent(g_node& first, g_node& second, g_node& t
     }));
 }
 
+// Calls `visit(a, b, chord, circle)` for each two points a and b of the line, in their order, that the span
+// `chord` joins, and for each circle through both.
+template <class Visit>
+void for_each_chord_circle(const link_list& points, const link_index& index, Visit&& visit) {
+    for (link a : points)
+        for (link b : index.among_after(a, spans(a))) {
+            const link chord = identical(b, a) ? link() : span(a, b);
+            if (!chord) continue;
+            for (link circle : circles_through(a))
+                if (lies_on(b, circle)) visit(a, b, chord, circle);
+        }
+}
+
+// The circles other than `first` through the points c and d that touch `other` as `first` does: one with
+// first's radius class, or with another parallel tangent in common, passes through c anyway.
+void prune_circles_through_second_chord(const link& c, const link& d, const link& b, const link& first,
+                                        const link& other, rule_context& rule) {
+    for (link second : circles_through(c).outside(first)) {
+        const link d_on_second = lies_on(d, second), second_touches = touches(second, other);
+        if (!d_on_second || !second_touches ||
+            (!same_radius(first, second) && !has_second_parallel_common_tangent(first, second, other)))
+            continue;
+        // The rest of the figure stays, whatever its mirror images.
+        rule.prune_with_images(second, {first, lies_on(b, first), other, d_on_second, second_touches});
+    }
+}
+
 } // namespace
 
 // Two circles between the line and a parallel, each touching both, have diameters p-q and r-s across the
@@ -67,17 +94,11 @@ void prune_parallel_tangent_circle_rectangle(g_node& line, const link_list& on_l
 void record_centred_chord_circles(g_node&, const link_list& on_line, centred_chord_records& records) {
     const link_list points = attached(on_line);
     const link_index index(points);
-    for (link a : points)
-        for (link b : index.among_after(a, spans(a))) {
-            const link chord = identical(b, a) ? link() : span(a, b);
-            if (!chord) continue;
-            for (link circle : circles_through(a)) {
-                if (!lies_on(b, circle)) continue;
-                for (link centre : points)
-                    if (!identical_to_any(centre, a, b) && concentric(centre, circle))
-                        records.push_back({circle.to, centre, chord.constraint->shared_value_key()});
-            }
-        }
+    for_each_chord_circle(points, index, [&](link a, link b, link chord, link circle) {
+        for (link centre : points)
+            if (!identical_to_any(centre, a, b) && concentric(centre, circle))
+                records.push_back({circle.to, centre, chord.constraint->shared_value_key()});
+    });
 }
 
 void settle_centred_chord_circles(centred_chord_records& records, rule_context& rule) {
@@ -97,30 +118,13 @@ void settle_centred_chord_circles(centred_chord_records& records, rule_context& 
 void prune_equal_chord_circle_coincidence(g_node& line, const link_list& on_line, rule_context& rule) {
     const link_list points = attached(on_line);
     const link_index index(points);
-    for (link a : points)
-        for (link b : index.among_after(a, spans(a))) {
-            const link chord = identical(b, a) ? link() : span(a, b);
-            if (!chord) continue;
-            for (link first : circles_through(a)) {
-                if (!lies_on(b, first)) continue;
-                for (link other : tangents_of(first, kinds::line).outside(line).parallel_to(line))
-                    for (link c : points.outside(a, b))
-                        for (link d : index.among_after(c, spans(c))) {
-                            if (identical_to_any(d, a, b, c) || !same_length(span(c, d), chord)) continue;
-                            for (link second : circles_through(c).outside(first)) {
-                                const link d_on_second = lies_on(d, second),
-                                           second_touches = touches(second, other);
-                                if (!d_on_second || !second_touches ||
-                                    (!same_radius(first, second) &&
-                                     !has_second_parallel_common_tangent(first, second, other)))
-                                    continue;
-                                // The rest of the figure stays, whatever its mirror images.
-                                rule.prune_with_images(
-                                    second, {first, lies_on(b, first), other, d_on_second, second_touches});
-                            }
-                        }
-            }
-        }
+    for_each_chord_circle(points, index, [&](link a, link b, link chord, link first) {
+        for (link other : tangents_of(first, kinds::line).outside(line).parallel_to(line))
+            for (link c : points.outside(a, b))
+                for (link d : index.among_after(c, spans(c)))
+                    if (!identical_to_any(d, a, b, c) && same_length(span(c, d), chord))
+                        prune_circles_through_second_chord(c, d, b, first, other, rule);
+    });
 }
 
 // Two points at spans of one class from the line, where tangents of one circle perpendicular to the line
