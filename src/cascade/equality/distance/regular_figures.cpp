@@ -239,6 +239,42 @@ void prune_symmetric_chord_distance(g_node& p, const link_list&, rule_context& r
     }
 }
 
+namespace {
+
+// Chords of a circle through p, with a tangent of the circle at p and the first chord p-a, whose length the
+// others share.
+struct chords_from_tangent_point {
+    g_node& p;
+    const link& circle;
+    const link& tangent;
+    const link& pa;
+};
+
+// The chords d-e as long as p-a from the points d of `across` on the circle, and the chords back from e to p.
+void prune_from_parallel(const chords_from_tangent_point& figure, g_node& b, const link& across,
+                         rule_context& rule) {
+    const link& pa = figure.pa;
+    for (link d : points_on(across)) {
+        if (!lies_on(d, figure.circle) || identical_to_any(d, figure.p, pa, b)) continue;
+        for (link de : spans_like(d, pa, kinds::point)) {
+            if (!lies_on(de, figure.circle) || identical_to_any(de, figure.p, pa, b)) continue;
+            for (link closing : spans_like(de.to, pa).inside(figure.p)) rule.prune(closing);
+        }
+    }
+}
+
+// The chords a-b as long as p-a, and the parallels of the tangent through each b.
+void prune_from_second_chord(const chords_from_tangent_point& figure, rule_context& rule) {
+    for (link ab : spans_like(figure.pa.to, figure.pa, kinds::point)) {
+        g_node& b = ab;
+        if (identical(b, figure.p) || !lies_on(b, figure.circle)) continue;
+        for (link across : lines_through(b).parallel_to(figure.tangent).outside(figure.tangent))
+            prune_from_parallel(figure, b, across, rule);
+    }
+}
+
+} // namespace
+
 // Equal chords p-a, a-b, then d-e from a parallel of the tangent at p through b: the chord back from e to p
 // is implied.
 void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& rule) {
@@ -246,21 +282,9 @@ void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& r
     for (link circle : circles_through(p))
         for (link tangent : tangents_of(circle, kinds::line)) {
             if (!lies_on(p, tangent)) continue;
-            for (link pa : spans(p, kinds::point)) {
-                if (!pa.attached() || !lies_on(pa, circle)) continue;
-                for (link ab : spans_like(pa.to, pa, kinds::point)) {
-                    g_node& b = ab;
-                    if (identical(b, p) || !lies_on(b, circle)) continue;
-                    for (link across : lines_through(b).parallel_to(tangent).outside(tangent))
-                        for (link d : points_on(across)) {
-                            if (!lies_on(d, circle) || identical_to_any(d, p, pa, b)) continue;
-                            for (link de : spans_like(d, pa, kinds::point)) {
-                                if (!lies_on(de, circle) || identical_to_any(de, p, pa, b)) continue;
-                                for (link closing : spans_like(de.to, pa).inside(p)) rule.prune(closing);
-                            }
-                        }
-                }
-            }
+            for (link pa : spans(p, kinds::point))
+                if (pa.attached() && lies_on(pa, circle))
+                    prune_from_second_chord({p, circle, tangent, pa}, rule);
         }
 }
 
