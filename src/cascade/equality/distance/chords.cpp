@@ -146,6 +146,28 @@ void prune_chord_bisector_distances(g_node& circle, const link_list& on_circle, 
     }
 }
 
+namespace {
+
+// The chords from r as long as `chord` to a point of the circle through which a parallel of the tangent runs.
+void prune_copies_from(const link& r, const link& chord, const link& tangent, const visited_nodes& on_circle,
+                       rule_context& rule) {
+    for (link copy : spans(r, kinds::point))
+        if (same_length(copy, chord) && on_circle.contains(copy) &&
+            !lines_through(copy).parallel_to(tangent).empty())
+            rule.prune(copy);
+}
+
+// The points r of the circle on the lines through the chord's far end at right angles to the tangent, and
+// the chords from each.
+void prune_across_chord_end(const link& chord, const link& tangent, const visited_nodes& on_circle,
+                            rule_context& rule) {
+    for (link across : lines_through(chord).perpendicular_to(tangent))
+        for (link r : points_on(across).outside(chord))
+            if (on_circle.contains(r)) prune_copies_from(r, chord, tangent, on_circle, rule);
+}
+
+} // namespace
+
 // Two equal chords from the contacts of a tangent and of the perpendicular tangent at the far end of the
 // first, when a parallel of the tangent runs through the second chord's end: the second is implied.
 void prune_tangent_perpendicular_chords(g_node& circle, const link_list& on_circle, rule_context& rule) {
@@ -154,17 +176,8 @@ void prune_tangent_perpendicular_chords(g_node& circle, const link_list& on_circ
     for (link tangent : tangents_of(circle, kinds::line))
         for (link p : points_on(tangent)) {
             if (!on.contains(p)) continue;
-            for (link chord : spans(p, kinds::point)) {
-                if (!on.contains(chord)) continue;
-                for (link across : lines_through(chord).perpendicular_to(tangent))
-                    for (link r : points_on(across).outside(chord)) {
-                        if (!on.contains(r)) continue;
-                        for (link copy : spans(r, kinds::point))
-                            if (same_length(copy, chord) && on.contains(copy) &&
-                                !lines_through(copy).parallel_to(tangent).empty())
-                                rule.prune(copy);
-                    }
-            }
+            for (link chord : spans(p, kinds::point))
+                if (on.contains(chord)) prune_across_chord_end(chord, tangent, on, rule);
         }
 }
 
