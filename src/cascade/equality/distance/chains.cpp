@@ -126,40 +126,70 @@ int symmetric_foot_prune(g_node& point) {
     return pruned;
 }
 
+// Circles touching `inner`, other than the circle and `outside`, whose centres lie on the circle and which
+// touch something else as well.
+template <class... Outside>
+link_list bridges_from(g_node& circle, g_node& inner, const Outside&... outside) {
+    return tangents_of(inner, kinds::circle).outside(circle, outside...).where([&](link bridge) {
+        g_node* centre = centre_of(bridge);
+        return centre && lies_on(centre, circle) && scan_tangents_of(bridge).at_least(2);
+    });
+}
+
+// A first chain from the concentric circle at the gap `first`, through `bridge`, to the concentric circle
+// `far` at the gap `closing`.
+struct concentric_chain {
+    g_node& circle;
+    const link& first;
+    const link& bridge;
+    const link& far;
+    const link& closing;
+};
+
+// The chains from the concentric circle at `second`, through another bridge, whose far gap is in first's
+// class: that gap is implied.
+int prune_exchanged_closings(const concentric_chain& chain, const link& second) {
+    int pruned = 0;
+    for (link other_bridge :
+         bridges_from(chain.circle, *second.to, chain.first, chain.bridge, chain.far, second))
+        for (link other_far : tangents_of(other_bridge, kinds::circle)
+                                  .outside(chain.circle, chain.first, chain.bridge, chain.far, second)) {
+            const link other_closing = span(chain.circle, other_far);
+            if (same_key(other_closing, chain.first)) pruned += prune(other_closing);
+        }
+    return pruned;
+}
+
+// The later gaps, in the class of the closing gap, to other concentric circles.
+int prune_second_chains(const concentric_chain& chain, const link_list& gaps, std::size_t first_place) {
+    int pruned = 0;
+    for (std::size_t j = first_place + 1; j < gaps.size(); ++j) {
+        const link second = gaps[j];
+        if (!second.attached() || second == chain.first || second.constraint == chain.closing.constraint ||
+            !same_key(second, chain.closing))
+            continue;
+        if (!concentric(second, chain.circle) ||
+            identical_to_any(second, chain.first, chain.bridge, chain.far))
+            continue;
+        pruned += prune_exchanged_closings(chain, second);
+    }
+    return pruned;
+}
+
 // Circles concentric with this one at two lengths, joined by a chain through a tangent circle centred on it:
 // a second chain of that shape with the two lengths exchanged implies its closing length.
 int concentric_tangent_prune(g_node& circle) {
     const link_list gaps = spans(circle);
     if (gaps.size() < 4) return 0;
     int pruned = 0;
-    // Circles touching `inner` whose centres lie on this circle, and which touch something else as well.
-    const auto bridges = [&](g_node& inner, const auto&... outside) {
-        return tangents_of(inner, kinds::circle).outside(circle, outside...).where([&](link bridge) {
-            g_node* centre = centre_of(bridge);
-            return centre && lies_on(centre, circle) && scan_tangents_of(bridge).at_least(2);
-        });
-    };
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const link first = gaps[i];
         if (!first.attached() || !concentric(first, circle)) continue;
-        for (link bridge : bridges(*first.to))
+        for (link bridge : bridges_from(circle, *first.to))
             for (link far : tangents_of(bridge, kinds::circle).outside(first, circle)) {
                 if (!concentric(far, circle)) continue;
                 const link closing = span(circle, far);
-                if (!closing) continue;
-                for (std::size_t j = i + 1; j < gaps.size(); ++j) {
-                    const link second = gaps[j];
-                    if (!second.attached() || second == first || second.constraint == closing.constraint ||
-                        !same_key(second, closing))
-                        continue;
-                    if (!concentric(second, circle) || identical_to_any(second, first, bridge, far)) continue;
-                    for (link other_bridge : bridges(*second.to, first, bridge, far, second))
-                        for (link other_far : tangents_of(other_bridge, kinds::circle)
-                                                  .outside(circle, first, bridge, far, second)) {
-                            const link other_closing = span(circle, other_far);
-                            if (same_key(other_closing, first)) pruned += prune(other_closing);
-                        }
-                }
+                if (closing) pruned += prune_second_chains({circle, first, bridge, far, closing}, gaps, i);
             }
     }
     return pruned;
