@@ -18,42 +18,68 @@ bool same_key(constraint_ref a, constraint_ref b) {
     return a && b && a->shared_value_key() == b->shared_value_key();
 }
 
+// A span p-q across the circle from a point p of a tangent, along `width`, the line at right angles to it.
+struct diameter_span {
+    g_node& circle;
+    const link& tangent;
+    const link& p;
+    const link& q;
+    g_node& width;
+};
+
+// The span from r to `across` crosses an equal circle between two further parallels of the tangent, the
+// last of them other than `near`.
+bool crosses_equal_circle(const diameter_span& figure, const link& r, const link& across, g_node& near) {
+    g_node &tangent = figure.tangent, &width = figure.width;
+    for (link far : lines_through(r).outside(width, tangent, near).parallel_to(tangent))
+        for (link other :
+             tangents_of(far, kinds::circle).outside(figure.circle).with_radius_of(figure.circle)) {
+            const link_list other_tangents = tangents_of(other);
+            if (other_tangents.size() < 2) continue;
+            for (link last : other_tangents.of_kind(kinds::line).outside(far, width, tangent))
+                if (!identical(last, near) && parallel(last, tangent) && lies_on(last, across)) return true;
+        }
+    return false;
+}
+
+// The spans r-s along the width, in the class of p-q, that an equal circle further on repeats.
+int prune_repeated_spans(const diameter_span& figure, const link_list& on_width, g_node& near) {
+    int pruned = 0;
+    for (link r : on_width.of_kind(kinds::point).outside(figure.p, figure.q))
+        for (link s : spans(r, kinds::point)) {
+            if (!same_key(s, figure.q) || identical_to_any(s, figure.p, figure.q) ||
+                !lies_on(s, figure.width))
+                continue;
+            if (!scan_incidences(r).at_least(2) || !crosses_equal_circle(figure, r, s, near)) continue;
+            pruned += prune(s);
+        }
+    return pruned;
+}
+
+// The tangents of the circle through q parallel to the first, which make p-q its diameter.
+int prune_across_diameter(const diameter_span& figure) {
+    const link_list at_q = incidences(figure.q), on_width = incidences(figure.width);
+    if (at_q.size() < 2 || on_width.size() < 4) return 0;
+    int pruned = 0;
+    for (link near : at_q.of_kind(kinds::line).outside(figure.width)) {
+        if (!parallel(near, figure.tangent) || !touches(near, figure.circle)) continue;
+        pruned += prune_repeated_spans(figure, on_width, near);
+    }
+    return pruned;
+}
+
 // Two parallel tangents of the circle, at the ends of a span u across them, measure its diameter. An equal
 // circle between two further parallels, with the same span across it, repeats that.
 int tangent_chain_prune(g_node& circle) {
     const link_list tangents = tangents_of(circle);
     if (tangents.size() < 2) return 0;
     int pruned = 0;
-    // Whether the span from r to `across` crosses an equal circle between two further parallels, the last of
-    // them other than `near`.
-    const auto closes = [&](link r, link across, g_node& tangent, g_node& near, g_node& width) {
-        for (link far : lines_through(r).outside(width, tangent, near).parallel_to(tangent))
-            for (link other : tangents_of(far, kinds::circle).outside(circle).with_radius_of(circle)) {
-                const link_list other_tangents = tangents_of(other);
-                if (other_tangents.size() < 2) continue;
-                for (link last : other_tangents.of_kind(kinds::line).outside(far, width, tangent))
-                    if (!identical(last, near) && parallel(last, tangent) && lies_on(last, across))
-                        return true;
-            }
-        return false;
-    };
     for (link tangent : tangents.of_kind(kinds::line))
         for (link p : points_on(tangent))
             for (link q : spans(p, kinds::point)) {
                 g_node* width = line_through(p, q);
-                if (!perpendicular(width, tangent)) continue;
-                const link_list at_q = incidences(q), on_width = incidences(width);
-                if (at_q.size() < 2 || on_width.size() < 4) continue;
-                for (link near : at_q.of_kind(kinds::line).outside(width)) {
-                    if (!parallel(near, tangent) || !touches(near, circle)) continue;
-                    for (link r : on_width.of_kind(kinds::point).outside(p, q))
-                        for (link s : spans(r, kinds::point)) {
-                            if (!same_key(s, q) || identical_to_any(s, p, q) || !lies_on(s, width)) continue;
-                            if (!scan_incidences(r).at_least(2) || !closes(r, s, tangent, near, *width))
-                                continue;
-                            pruned += prune(s);
-                        }
-                }
+                if (perpendicular(width, tangent))
+                    pruned += prune_across_diameter({circle, tangent, p, q, *width});
             }
     return pruned;
 }
@@ -100,40 +126,70 @@ int symmetric_foot_prune(g_node& point) {
     return pruned;
 }
 
+// Circles touching `inner`, other than the circle and `outside`, whose centres lie on the circle and which
+// touch something else as well.
+template <class... Outside>
+link_list bridges_from(g_node& circle, g_node& inner, const Outside&... outside) {
+    return tangents_of(inner, kinds::circle).outside(circle, outside...).where([&](link bridge) {
+        g_node* centre = centre_of(bridge);
+        return centre && lies_on(centre, circle) && scan_tangents_of(bridge).at_least(2);
+    });
+}
+
+// A first chain from the concentric circle at the gap `first`, through `bridge`, to the concentric circle
+// `far` at the gap `closing`.
+struct concentric_chain {
+    g_node& circle;
+    const link& first;
+    const link& bridge;
+    const link& far;
+    const link& closing;
+};
+
+// The chains from the concentric circle at `second`, through another bridge, whose far gap is in first's
+// class: that gap is implied.
+int prune_exchanged_closings(const concentric_chain& chain, const link& second) {
+    int pruned = 0;
+    for (link other_bridge :
+         bridges_from(chain.circle, *second.to, chain.first, chain.bridge, chain.far, second))
+        for (link other_far : tangents_of(other_bridge, kinds::circle)
+                                  .outside(chain.circle, chain.first, chain.bridge, chain.far, second)) {
+            const link other_closing = span(chain.circle, other_far);
+            if (same_key(other_closing, chain.first)) pruned += prune(other_closing);
+        }
+    return pruned;
+}
+
+// The later gaps, in the class of the closing gap, to other concentric circles.
+int prune_second_chains(const concentric_chain& chain, const link_list& gaps, std::size_t first_place) {
+    int pruned = 0;
+    for (std::size_t j = first_place + 1; j < gaps.size(); ++j) {
+        const link second = gaps[j];
+        if (!second.attached() || second == chain.first || second.constraint == chain.closing.constraint ||
+            !same_key(second, chain.closing))
+            continue;
+        if (!concentric(second, chain.circle) ||
+            identical_to_any(second, chain.first, chain.bridge, chain.far))
+            continue;
+        pruned += prune_exchanged_closings(chain, second);
+    }
+    return pruned;
+}
+
 // Circles concentric with this one at two lengths, joined by a chain through a tangent circle centred on it:
 // a second chain of that shape with the two lengths exchanged implies its closing length.
 int concentric_tangent_prune(g_node& circle) {
     const link_list gaps = spans(circle);
     if (gaps.size() < 4) return 0;
     int pruned = 0;
-    // Circles touching `inner` whose centres lie on this circle, and which touch something else as well.
-    const auto bridges = [&](g_node& inner, const auto&... outside) {
-        return tangents_of(inner, kinds::circle).outside(circle, outside...).where([&](link bridge) {
-            g_node* centre = centre_of(bridge);
-            return centre && lies_on(centre, circle) && scan_tangents_of(bridge).at_least(2);
-        });
-    };
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const link first = gaps[i];
         if (!first.attached() || !concentric(first, circle)) continue;
-        for (link bridge : bridges(*first.to))
+        for (link bridge : bridges_from(circle, *first.to))
             for (link far : tangents_of(bridge, kinds::circle).outside(first, circle)) {
                 if (!concentric(far, circle)) continue;
                 const link closing = span(circle, far);
-                if (!closing) continue;
-                for (std::size_t j = i + 1; j < gaps.size(); ++j) {
-                    const link second = gaps[j];
-                    if (!second.attached() || second == first || second.constraint == closing.constraint ||
-                        !same_key(second, closing))
-                        continue;
-                    if (!concentric(second, circle) || identical_to_any(second, first, bridge, far)) continue;
-                    for (link other_bridge : bridges(*second.to, first, bridge, far, second))
-                        for (link other_far : tangents_of(other_bridge, kinds::circle)
-                                                  .outside(circle, first, bridge, far, second)) {
-                            const link other_closing = span(circle, other_far);
-                            if (same_key(other_closing, first)) pruned += prune(other_closing);
-                        }
-                }
+                if (closing) pruned += prune_second_chains({circle, first, bridge, far, closing}, gaps, i);
             }
     }
     return pruned;

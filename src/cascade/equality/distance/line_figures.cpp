@@ -26,6 +26,85 @@ bool has_second_parallel_common_tangent(g_node& first, g_node& second, g_node& t
     }));
 }
 
+// Calls `visit(a, b, chord, circle)` for each two points a and b of the line, in their order, that the span
+// `chord` joins, and for each circle through both.
+template <class Visit>
+void for_each_chord_circle(const link_list& points, const link_index& index, Visit&& visit) {
+    for (link a : points)
+        for (link b : index.among_after(a, spans(a))) {
+            const link chord = identical(b, a) ? link() : span(a, b);
+            if (!chord) continue;
+            for (link circle : circles_through(a))
+                if (lies_on(b, circle)) visit(a, b, chord, circle);
+        }
+}
+
+// The circles other than `first` through the points c and d that touch `other` as `first` does: one with
+// first's radius class, or with another parallel tangent in common, passes through c anyway.
+void prune_circles_through_second_chord(const link& c, const link& d, const link& b, const link& first,
+                                        const link& other, rule_context& rule) {
+    for (link second : circles_through(c).outside(first)) {
+        const link d_on_second = lies_on(d, second), second_touches = touches(second, other);
+        if (!d_on_second || !second_touches ||
+            (!same_radius(first, second) && !has_second_parallel_common_tangent(first, second, other)))
+            continue;
+        // The rest of the figure stays, whatever its mirror images.
+        rule.prune_with_images(second, {first, lies_on(b, first), other, d_on_second, second_touches});
+    }
+}
+
+// A circle `first` through p, a point of the line, that touches the line and its parallel `other`, with the
+// diameter p-q across the strip between them.
+struct strip_diameter {
+    g_node& line;
+    const link& other;
+    const link_list& on_other;
+    const link& p;
+    const link& first;
+    const link& q;
+    const link& pq;
+};
+
+// The points s of the parallel on the second circle, through r: a span r-s like p-q, or q-s like p-r, is
+// implied.
+void prune_rectangle_sides(const strip_diameter& figure, const link& r, const link& pr, const link& second,
+                           rule_context& rule) {
+    for (link s : figure.on_other.outside(figure.p, figure.q, r)) {
+        if (!lies_on(s, second)) continue;
+        if (const link rs = span(r, s); figure.pq && same_length(rs, figure.pq))
+            rule.note(prune_and_rewalk(*rs.constraint));
+        if (const link qs = span(figure.q, s); pr && same_length(qs, pr))
+            rule.note(prune_and_rewalk(*qs.constraint));
+    }
+}
+
+// The second circles, through another point r of the line, that touch both the line and the parallel.
+void prune_second_circles(const strip_diameter& figure, const link_list& points, rule_context& rule) {
+    for (link r : points.outside(figure.p)) {
+        const link pr = span(figure.p, r);
+        if (!figure.pq && !pr) continue;
+        for (link second : circles_through(r).outside(figure.first)) {
+            const link_list second_tangents = active_tangents(second);
+            if (!second_tangents.first_to(figure.line) || !second_tangents.first_to(figure.other)) continue;
+            prune_rectangle_sides(figure, r, pr, second, rule);
+        }
+    }
+}
+
+// The parallels of the line that the first circle touches, and the points q of each on the circle.
+void prune_across_strips(g_node& line, const link_list& points, const link& p, const link& first,
+                         const link_list& first_tangents, rule_context& rule) {
+    for (link other : first_tangents.of_kind(kinds::line).parallel_to(line).outside(line)) {
+        const link_list on_other = incidences(other);
+        if (on_other.size() < 2) continue;
+        for (link q : on_other.outside(p)) {
+            if (!lies_on(q, first)) continue;
+            const link pq = span(p, q);
+            prune_second_circles({line, other, on_other, p, first, q, pq}, points, rule);
+        }
+    }
+}
+
 } // namespace
 
 // Two circles between the line and a parallel, each touching both, have diameters p-q and r-s across the
@@ -35,30 +114,8 @@ void prune_parallel_tangent_circle_rectangle(g_node& line, const link_list& on_l
     for (link p : points)
         for (link first : circles_through(p)) {
             const link_list first_tangents = active_tangents(first);
-            if (!first_tangents.first_to(line)) continue;
-            for (link other : first_tangents.of_kind(kinds::line).parallel_to(line).outside(line)) {
-                const link_list on_other = incidences(other);
-                if (on_other.size() < 2) continue;
-                for (link q : on_other.outside(p)) {
-                    if (!lies_on(q, first)) continue;
-                    const link pq = span(p, q);
-                    for (link r : points.outside(p)) {
-                        const link pr = span(p, r);
-                        if (!pq && !pr) continue;
-                        for (link second : circles_through(r).outside(first)) {
-                            const link_list second_tangents = active_tangents(second);
-                            if (!second_tangents.first_to(line) || !second_tangents.first_to(other)) continue;
-                            for (link s : on_other.outside(p, q, r)) {
-                                if (!lies_on(s, second)) continue;
-                                if (const link rs = span(r, s); pq && same_length(rs, pq))
-                                    rule.note(prune_and_rewalk(*rs.constraint));
-                                if (const link qs = span(q, s); pr && same_length(qs, pr))
-                                    rule.note(prune_and_rewalk(*qs.constraint));
-                            }
-                        }
-                    }
-                }
-            }
+            if (first_tangents.first_to(line))
+                prune_across_strips(line, points, p, first, first_tangents, rule);
         }
 }
 
@@ -67,17 +124,11 @@ void prune_parallel_tangent_circle_rectangle(g_node& line, const link_list& on_l
 void record_centred_chord_circles(g_node&, const link_list& on_line, centred_chord_records& records) {
     const link_list points = attached(on_line);
     const link_index index(points);
-    for (link a : points)
-        for (link b : index.among_after(a, spans(a))) {
-            const link chord = identical(b, a) ? link() : span(a, b);
-            if (!chord) continue;
-            for (link circle : circles_through(a)) {
-                if (!lies_on(b, circle)) continue;
-                for (link centre : points)
-                    if (!identical_to_any(centre, a, b) && concentric(centre, circle))
-                        records.push_back({circle.to, centre, chord.constraint->shared_value_key()});
-            }
-        }
+    for_each_chord_circle(points, index, [&](link a, link b, link chord, link circle) {
+        for (link centre : points)
+            if (!identical_to_any(centre, a, b) && concentric(centre, circle))
+                records.push_back({circle.to, centre, chord.constraint->shared_value_key()});
+    });
 }
 
 void settle_centred_chord_circles(centred_chord_records& records, rule_context& rule) {
@@ -97,30 +148,13 @@ void settle_centred_chord_circles(centred_chord_records& records, rule_context& 
 void prune_equal_chord_circle_coincidence(g_node& line, const link_list& on_line, rule_context& rule) {
     const link_list points = attached(on_line);
     const link_index index(points);
-    for (link a : points)
-        for (link b : index.among_after(a, spans(a))) {
-            const link chord = identical(b, a) ? link() : span(a, b);
-            if (!chord) continue;
-            for (link first : circles_through(a)) {
-                if (!lies_on(b, first)) continue;
-                for (link other : tangents_of(first, kinds::line).outside(line).parallel_to(line))
-                    for (link c : points.outside(a, b))
-                        for (link d : index.among_after(c, spans(c))) {
-                            if (identical_to_any(d, a, b, c) || !same_length(span(c, d), chord)) continue;
-                            for (link second : circles_through(c).outside(first)) {
-                                const link d_on_second = lies_on(d, second),
-                                           second_touches = touches(second, other);
-                                if (!d_on_second || !second_touches ||
-                                    (!same_radius(first, second) &&
-                                     !has_second_parallel_common_tangent(first, second, other)))
-                                    continue;
-                                // The rest of the figure stays, whatever its mirror images.
-                                rule.prune_with_images(
-                                    second, {first, lies_on(b, first), other, d_on_second, second_touches});
-                            }
-                        }
-            }
-        }
+    for_each_chord_circle(points, index, [&](link a, link b, link chord, link first) {
+        for (link other : tangents_of(first, kinds::line).outside(line).parallel_to(line))
+            for (link c : points.outside(a, b))
+                for (link d : index.among_after(c, spans(c)))
+                    if (!identical_to_any(d, a, b, c) && same_length(span(c, d), chord))
+                        prune_circles_through_second_chord(c, d, b, first, other, rule);
+    });
 }
 
 // Two points at spans of one class from the line, where tangents of one circle perpendicular to the line

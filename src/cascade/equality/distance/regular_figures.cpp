@@ -147,6 +147,59 @@ void prune_equal_tangent_length(g_node& point, const link_list&, rule_context& r
     }
 }
 
+namespace {
+
+// Equal chords along tangents of one circle, the first from p, each mirrored about an axis through the
+// centre.
+struct tangent_chords {
+    g_node& p;
+    const link& first; // the span of the first chord, whose length class the others share
+    const link& circle;
+    g_node* centre;
+};
+
+// A chord from r, as long as the first, along another tangent of the circle and mirrored about an axis
+// through its centre.
+bool chord_goes_on(const tangent_chords& figure, g_node& q, g_node& r, g_node& s) {
+    const link next_chord = spans_like(r, figure.first, kinds::point).first_where([&](link rt) {
+        g_node* next = identical_to_any(rt, figure.p, q, s, r) ? nullptr : line_through(r, rt);
+        return touches(next, figure.circle) && symmetry_axis_through(r, rt, figure.centre);
+    });
+    return static_cast<bool>(next_chord);
+}
+
+// q is mirrored onto r about an axis through s, and the chords go on from r.
+bool mirrored_about_point(const tangent_chords& figure, g_node& q, g_node& r, g_node& s) {
+    const link mirror = scan_mirror_links(q).first_where([&](link candidate) {
+        if (!identical(image_across(candidate), r) || !lies_on(axis_of(candidate), s)) return false;
+        return chord_goes_on(figure, q, r, s);
+    });
+    return static_cast<bool>(mirror);
+}
+
+// The points of the circle that lie on the chord q-r where the mirrored chords cross it.
+void prune_crossings_on_chord(const tangent_chords& figure, g_node& q, g_node& r, g_node& chord,
+                              const link_list& on_circle, rule_context& rule) {
+    for (link s : on_circle.of_kind(kinds::point)) {
+        if (identical_to_any(s, figure.p, q, r)) continue;
+        const link on_chord = lies_on(s, chord);
+        if (on_chord && mirrored_about_point(figure, q, r, s)) rule.prune(on_chord);
+    }
+}
+
+// The second chords q-r of the figure, and the crossings on each.
+void prune_crossings_from(const tangent_chords& figure, g_node& q, const link_list& on_circle,
+                          rule_context& rule) {
+    for (link qr : spans_like(q, figure.first, kinds::point)) {
+        g_node& r = qr;
+        g_node* chord = identical(r, figure.p) ? nullptr : line_through(q, r);
+        if (!chord || !link_query(r, d_type::distance).at_least(2)) continue;
+        prune_crossings_on_chord(figure, q, r, *chord, on_circle, rule);
+    }
+}
+
+} // namespace
+
 // Equal chords, each along a tangent of a circle and mirrored about an axis through its centre: the point of
 // the circle on the second chord's line lies there anyway.
 void prune_chord_crossing_coincidence(g_node& p, const link_list&, rule_context& rule) {
@@ -162,24 +215,7 @@ void prune_chord_crossing_coincidence(g_node& p, const link_list&, rule_context&
             if (!centre || !symmetry_axis_through(p, q, centre)) continue;
             const link_list on_circle = incidences(circle);
             if (on_circle.empty()) continue;
-            for (link qr : spans_like(q, pq, kinds::point)) {
-                g_node& r = qr;
-                g_node* chord = identical(r, p) ? nullptr : line_through(q, r);
-                if (!chord || !link_query(r, d_type::distance).at_least(2)) continue;
-                for (link s : on_circle.of_kind(kinds::point)) {
-                    if (identical_to_any(s, p, q, r)) continue;
-                    const link on_chord = lies_on(s, chord);
-                    if (!on_chord) continue;
-                    const auto closes = [&](link mirror) {
-                        if (!identical(image_across(mirror), r) || !lies_on(axis_of(mirror), s)) return false;
-                        return static_cast<bool>(spans_like(r, pq, kinds::point).first_where([&](link rt) {
-                            g_node* next = identical_to_any(rt, p, q, s, r) ? nullptr : line_through(r, rt);
-                            return touches(next, circle) && symmetry_axis_through(r, rt, centre);
-                        }));
-                    };
-                    if (scan_mirror_links(q).first_where(closes)) rule.prune(on_chord);
-                }
-            }
+            prune_crossings_from({p, pq, circle, centre}, q, on_circle, rule);
         }
     }
 }
@@ -203,6 +239,42 @@ void prune_symmetric_chord_distance(g_node& p, const link_list&, rule_context& r
     }
 }
 
+namespace {
+
+// Chords of a circle through p, with a tangent of the circle at p and the first chord p-a, whose length the
+// others share.
+struct chords_from_tangent_point {
+    g_node& p;
+    const link& circle;
+    const link& tangent;
+    const link& pa;
+};
+
+// The chords d-e as long as p-a from the points d of `across` on the circle, and the chords back from e to p.
+void prune_from_parallel(const chords_from_tangent_point& figure, g_node& b, const link& across,
+                         rule_context& rule) {
+    const link& pa = figure.pa;
+    for (link d : points_on(across)) {
+        if (!lies_on(d, figure.circle) || identical_to_any(d, figure.p, pa, b)) continue;
+        for (link de : spans_like(d, pa, kinds::point)) {
+            if (!lies_on(de, figure.circle) || identical_to_any(de, figure.p, pa, b)) continue;
+            for (link closing : spans_like(de.to, pa).inside(figure.p)) rule.prune(closing);
+        }
+    }
+}
+
+// The chords a-b as long as p-a, and the parallels of the tangent through each b.
+void prune_from_second_chord(const chords_from_tangent_point& figure, rule_context& rule) {
+    for (link ab : spans_like(figure.pa.to, figure.pa, kinds::point)) {
+        g_node& b = ab;
+        if (identical(b, figure.p) || !lies_on(b, figure.circle)) continue;
+        for (link across : lines_through(b).parallel_to(figure.tangent).outside(figure.tangent))
+            prune_from_parallel(figure, b, across, rule);
+    }
+}
+
+} // namespace
+
 // Equal chords p-a, a-b, then d-e from a parallel of the tangent at p through b: the chord back from e to p
 // is implied.
 void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& rule) {
@@ -210,21 +282,9 @@ void prune_inscribed_chord_distance(g_node& p, const link_list&, rule_context& r
     for (link circle : circles_through(p))
         for (link tangent : tangents_of(circle, kinds::line)) {
             if (!lies_on(p, tangent)) continue;
-            for (link pa : spans(p, kinds::point)) {
-                if (!pa.attached() || !lies_on(pa, circle)) continue;
-                for (link ab : spans_like(pa.to, pa, kinds::point)) {
-                    g_node& b = ab;
-                    if (identical(b, p) || !lies_on(b, circle)) continue;
-                    for (link across : lines_through(b).parallel_to(tangent).outside(tangent))
-                        for (link d : points_on(across)) {
-                            if (!lies_on(d, circle) || identical_to_any(d, p, pa, b)) continue;
-                            for (link de : spans_like(d, pa, kinds::point)) {
-                                if (!lies_on(de, circle) || identical_to_any(de, p, pa, b)) continue;
-                                for (link closing : spans_like(de.to, pa).inside(p)) rule.prune(closing);
-                            }
-                        }
-                }
-            }
+            for (link pa : spans(p, kinds::point))
+                if (pa.attached() && lies_on(pa, circle))
+                    prune_from_second_chord({p, circle, tangent, pa}, rule);
         }
 }
 

@@ -319,6 +319,74 @@ namespace {
 // The sense along `direction` from `from` to where the constraint touches, given a recorded contact.
 double along(vec2 direction, vec2 from, vec2 to) { return dot(to - from, direction); }
 
+// Two touching circles, where they touch as recorded, and their centres.
+struct touching_pair {
+    g_node& circle;
+    const link& other;
+    vec2 contact;
+    vec2 centre;
+    vec2 other_centre;
+};
+
+// Seen along `direction`, a tangent's recorded contact lies on the side of the circle's centre that faces
+// the point where the two circles touch.
+bool touches_on_near_side(vec2 direction, vec2 contact, vec2 centre, const link& touch) {
+    const std::optional<vec2> v = recorded_contact(touch.reversed());
+    return v && along(direction, contact, centre) * along(direction, centre, *v) < 0;
+}
+
+// A tangent of the other circle through r parallel to `tangent`, touching it on the far side.
+bool has_parallel_tangent_at(const touching_pair& pair, vec2 direction, const link& r, const link& tangent) {
+    for (link far_tangent : lines_through(r).parallel_to(tangent)) {
+        const link r_touch = touches(far_tangent, pair.other);
+        if (r_touch && !touches_on_near_side(direction, pair.contact, pair.other_centre, r_touch))
+            return true;
+    }
+    return false;
+}
+
+// The points r of the other circle on the line where a parallel of q's tangent touches it.
+bool prune_at_far_point(const touching_pair& pair, vec2 direction, const link_list& along_line, const link& q,
+                        const link& tangent) {
+    for (link r : along_line.outside(q)) {
+        if (!lies_on(r, pair.other) || !scan_incidences(r).at_least(2)) continue;
+        if (has_parallel_tangent_at(pair, direction, r, tangent) && prune(pair.other)) return true;
+    }
+    return false;
+}
+
+// The tangents of the circle at q, a point of the circle on the line, that touch it on the far side.
+bool prune_from_near_point(const touching_pair& pair, vec2 direction, const link_list& along_line,
+                           const link& q) {
+    for (link tangent : lines_through(q)) {
+        const link q_touch = touches(tangent, pair.circle);
+        if (!q_touch || touches_on_near_side(direction, pair.contact, pair.centre, q_touch)) continue;
+        if (prune_at_far_point(pair, direction, along_line, q, tangent)) return true;
+    }
+    return false;
+}
+
+// The points q of the circle on a line through p, a point of both circles.
+bool prune_along(const touching_pair& pair, const link& p, const link& line) {
+    const vec2 direction = direction_of(line);
+    const link_list along_line = points_on(line).outside(p);
+    for (link q : along_line) {
+        if (!lies_on(q, pair.circle) || !scan_incidences(q).at_least(2)) continue;
+        if (prune_from_near_point(pair, direction, along_line, q)) return true;
+    }
+    return false;
+}
+
+// The lines through the points that both circles pass through.
+bool prune_through_common_points(const touching_pair& pair) {
+    for (link p : points_on(pair.circle)) {
+        if (!lies_on(p, pair.other) || !scan_incidences(p).at_least(3)) continue;
+        for (link line : lines_through(p))
+            if (scan_incidences(line).at_least(3) && prune_along(pair, p, line)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Two circles that touch are images of each other in a homothety about the contact: tangent lines at the
@@ -328,45 +396,9 @@ void homothetic_tangent_rule(g_node& circle) {
     const link_list touching_circles = touching.of_kind(kinds::circle);
     if (touching.size() < 2 || touching_circles.empty() || !scan_incidences(circle).at_least(2)) return;
     const vec2 centre = position_of(circle);
-    for (link other : touching_circles) {
-        const vec2 contact = recorded_contact(other).value_or(vec2{0, 0});
-        const vec2 other_centre = position_of(other);
-        bool pruned = false;
-        for (link p : points_on(circle)) {
-            if (pruned) break;
-            if (!lies_on(p, other) || !scan_incidences(p).at_least(3)) continue;
-            for (link line : lines_through(p)) {
-                if (pruned) break;
-                if (!scan_incidences(line).at_least(3)) continue;
-                const vec2 d = direction_of(line);
-                const link_list along_line = points_on(line).outside(p);
-                for (link q : along_line) {
-                    if (pruned) break;
-                    if (!lies_on(q, circle) || !scan_incidences(q).at_least(2)) continue;
-                    for (link tangent : lines_through(q)) {
-                        const link q_touch = touches(tangent, circle);
-                        if (!q_touch) continue;
-                        const std::optional<vec2> v = recorded_contact(q_touch.reversed());
-                        if (v && along(d, contact, centre) * along(d, centre, *v) < 0) continue;
-                        for (link r : along_line.outside(q)) {
-                            if (!lies_on(r, other) || !scan_incidences(r).at_least(2)) continue;
-                            for (link far_tangent : lines_through(r).parallel_to(tangent)) {
-                                const link r_touch = touches(far_tangent, other);
-                                if (!r_touch) continue;
-                                const std::optional<vec2> w = recorded_contact(r_touch.reversed());
-                                if (w && along(d, contact, other_centre) * along(d, other_centre, *w) < 0)
-                                    continue;
-                                pruned = prune(other);
-                                break;
-                            }
-                            if (pruned) break;
-                        }
-                        if (pruned) break;
-                    }
-                }
-            }
-        }
-    }
+    for (link other : touching_circles)
+        prune_through_common_points(
+            {circle, other, recorded_contact(other).value_or(vec2{0, 0}), centre, position_of(other)});
 }
 
 // A circle D touching C and a circle concentric with C, through a point where C touches a line and a point

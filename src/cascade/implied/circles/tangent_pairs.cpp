@@ -108,34 +108,45 @@ measured_link measured(const link& tangency) {
     return {*seen.data, seen.side};
 }
 
+// The contact `third`, b touching the curve again, where it meets the contacts of `first` (the curve
+// touching a) and `second` (a touching b): the three curves then touch pairwise at one place.
+link closing_contact(g_node& curve, const link& first, const link& second) {
+    g_node& b = *second.to;
+    for (link third : tangents_of(b).inside(curve))
+        if (positions_agree_three(first.from->geometry(), first->geometry(), third->geometry(), b.geometry(),
+                                  measured(first), measured(second), measured(third.reversed())))
+            return third;
+    return {};
+}
+
+// A node other than the curve and a that touches b or lies on it, and does the same with both of them.
+bool related_alike_to_all(g_node& b, g_node& curve, g_node& a) {
+    const link fourth = link_query(b, d_type::tangent, d_type::coincident).first_where([&](link e) {
+        if (identical_to_any(e, curve, a)) return false;
+        const d_type type = e.constraint->type();
+        return link_between(e, type, curve) && link_between(e, type, a);
+    });
+    return static_cast<bool>(fourth);
+}
+
+// The curve touches a (`first`). Of the curves b that touch a, the search ends at the first whose touching of
+// a the rest implies and is retired.
+void retire_implied_touching(g_node& curve, const link& first) {
+    for (link second : tangents_of(first)) {
+        const link third = closing_contact(curve, first, second);
+        if (!third || !related_alike_to_all(second, curve, first)) continue;
+        if (prune_with_images(second, {third})) return;
+    }
+}
+
 // Curves n, a and b touch pairwise at one place, with a fourth node related alike to all three: b's touching
-// a follows from the rest.
+// a follows from the rest. Whether that node exists does not depend on which contact closes the three, so
+// the first that closes decides for a and b.
 void common_contact_tangency(g_node& curve) {
     const link_list touching = tangents_of(curve);
     if (touching.size() < 2) return;
-    for (link first : touching) {
-        if (first->is_line()) continue;
-        g_node& a = *first.to;
-        bool retired = false;
-        for (link second : tangents_of(a)) {
-            g_node& b = *second.to;
-            for (link third : tangents_of(b).inside(curve)) {
-                if (!positions_agree_three(first.from->geometry(), a.geometry(), third->geometry(),
-                                           b.geometry(), measured(first), measured(second),
-                                           measured(third.reversed())))
-                    continue;
-                const link witness =
-                    link_query(b, d_type::tangent, d_type::coincident).first_where([&](link e) {
-                        if (identical_to_any(e, curve, a)) return false;
-                        const d_type type = e.constraint->type();
-                        return link_between(e, type, curve) && link_between(e, type, a);
-                    });
-                if (witness && prune_with_images(second, {third})) retired = true;
-                if (witness) break;
-            }
-            if (retired) break;
-        }
-    }
+    for (link first : touching)
+        if (!first->is_line()) retire_implied_touching(curve, first);
 }
 
 // Two lines through a point of a curve that both touch it are the tangent there, and so one line: a circle

@@ -315,6 +315,48 @@ void parallel_pairs_rule(d_node& incidence, rule_context& rule, orbit_gate* gate
 
 namespace {
 
+// One side of the figure: r, a point of l0, and r2, its image across an axis a2 through q, with m the line
+// through both of them and q.
+struct mirrored_side {
+    link r;
+    g_node* a2;
+    g_node* r2;
+    g_node* m;
+    link q_on_m;
+};
+
+// A third point t of l0 closes the figure when the lines u = r2 t and v = r3 t meet at right angles, as m
+// and n do.
+bool closes_at_third_point(const mirrored_side& side, g_node* r3, g_node* n, const link_list& on_l0,
+                           rule_context& rule) {
+    for (link t : on_l0.outside(side.r)) {
+        g_node *u = line_through(side.r2, t), *v = line_through(r3, t);
+        if (!u || !v || !perpendicular(side.m, n) || !perpendicular(u, v)) continue;
+        if (rule.pruning()) {
+            if (perpendicular(side.m, u)) rule.prune(side.q_on_m);
+        } else if (!perpendicular(side.m, u)) {
+            imply_if_free(rule, d_type::perpendicular, side.m, u);
+        }
+        return true;
+    }
+    return false;
+}
+
+// r3, r's image across another axis, one through q's image, gives the line n = r r3 through q's image; the
+// figure then closes at a third point of l0.
+bool closes_across_second_axis(const mirrored_side& side, g_node* q_image, const link_list& r_mirrors,
+                               const link_list& on_l0, rule_context& rule) {
+    for (link r_third : r_mirrors) {
+        g_node* r3 = image_across(r_third);
+        if (identical(axis_of(r_third), side.a2) || !lies_on(q_image, axis_of(r_third)) || !r3->is_point())
+            continue;
+        g_node* n = line_through(side.r, r3);
+        if (!n || !lies_on(q_image, n)) continue;
+        if (closes_at_third_point(side, r3, n, on_l0, rule)) return true;
+    }
+    return false;
+}
+
 // Whether the figure closes at r, a point of l0: r's image across an axis through q gives the line m through
 // q, its image across another axis through q's image the line n through that, and a third point t of l0 the
 // lines u and v, all at right angles.
@@ -326,23 +368,20 @@ bool closes_at(link r, link q, g_node* q_image, const link_list& on_l0, rule_con
         g_node* m = lies_on(q, a2) && r2->is_point() ? line_through(r, r2) : nullptr;
         const link q_on_m = lies_on(q, m);
         if (!q_on_m) continue;
-        for (link r_third : r_mirrors) {
-            g_node* r3 = image_across(r_third);
-            if (identical(axis_of(r_third), a2) || !lies_on(q_image, axis_of(r_third)) || !r3->is_point())
-                continue;
-            g_node* n = line_through(r, r3);
-            if (!n || !lies_on(q_image, n)) continue;
-            for (link t : on_l0.outside(r)) {
-                g_node *u = line_through(r2, t), *v = line_through(r3, t);
-                if (!u || !v || !perpendicular(m, n) || !perpendicular(u, v)) continue;
-                if (rule.pruning()) {
-                    if (perpendicular(m, u)) rule.prune(q_on_m);
-                } else if (!perpendicular(m, u)) {
-                    imply_if_free(rule, d_type::perpendicular, m, u);
-                }
-                return true;
-            }
-        }
+        if (closes_across_second_axis({r, a2, r2, m, q_on_m}, q_image, r_mirrors, on_l0, rule)) return true;
+    }
+    return false;
+}
+
+// q and its image across an axis through p0 both lie on l1, and the figure closes about them at a point of
+// l0. `on_l0` gives l0's points other than p0.
+template <class Points>
+bool closes_about(link q, g_node& p0, const link& l1, const Points& on_l0, rule_context& rule) {
+    for (link member : mirror_links(q)) {
+        g_node* q_image = image_across(member);
+        if (!lies_on(p0, axis_of(member)) || identical(q_image, q) || !lies_on(q_image, l1)) continue;
+        for (link r : on_l0())
+            if (closes_at(r, q, q_image, on_l0(), rule)) return true;
     }
     return false;
 }
@@ -362,12 +401,7 @@ void perpendicular_pairs_rule(d_node& incidence, rule_context& rule) {
     };
     for (link l1 : lines_through(p0).outside(l0))
         for (link q : points_on(l1).outside(p0))
-            for (link member : mirror_links(q)) {
-                g_node* q_image = image_across(member);
-                if (!lies_on(p0, axis_of(member)) || identical(q_image, q) || !lies_on(q_image, l1)) continue;
-                for (link r : on_l0())
-                    if (closes_at(r, q, q_image, on_l0(), rule)) return;
-            }
+            if (closes_about(q, p0, l1, on_l0, rule)) return;
 }
 
 void axis_foot_walk(node_list& nodes, rule_context& rule) {
