@@ -6,6 +6,7 @@
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
 #include "graph/analysis/rigid_motion.h"
+#include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/edge_walk.h"
@@ -195,6 +196,24 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
     walk(mover);
     sets.kept_in_place = sets_kept_in_place(tied, mover.set_copies_met());
     return sets;
+}
+
+// The members that left a set at the place of one of its copies left with that copy, and the pass places them
+// on their own. Each that it has placed already must lie where its copy in the set lies: else the set has
+// been placed apart from a member of its own, and has lost its shape. A motion that brought the bound copy
+// onto its geometry says nothing of the others at its place, so each is judged.
+bool placed_members_on_their_copies(const g_node& copy) {
+    const g_node* set = copy.parent_set();
+    if (!set || !set->member_list()) return true;
+    return std::none_of(set->member_list()->begin(), set->member_list()->end(), [&](const g_node& member) {
+        const g_node* source = member.proxied_node();
+        if (&member == &copy || !source || source == &member || source->parent_set() || member.is_set())
+            return false;
+        if (member.is_resolved() || source->is_resolved() || source->is(node_status::unresolved) ||
+            !same_geometry_by_ids(member, copy))
+            return false;
+        return !copy_matches(member, *source);
+    });
 }
 
 // The copy check of a split, once its motion is carried: whether the copies have landed on the geometry they
@@ -426,7 +445,9 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         visit_component(copies_failed ? a_source : a, reset);
         visit_component(copies_failed ? b_source : b, reset);
     }
-    const bool landed = found && check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried);
+    const bool landed = found && check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
+                        (carried.held_back || ((!first_is_copy_ || placed_members_on_their_copies(a)) &&
+                                               (!second_is_copy_ || placed_members_on_their_copies(b))));
     demote_resolved();
     return landed;
 }
