@@ -7,6 +7,7 @@
 #include "partition/chirality.h"
 #include "partition/node_passes.h"
 #include "partition/partitioned_model.h"
+#include "resolution/proxy/member_proxy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,10 +80,9 @@ public:
         p.resolved_list.visit_members_of_kinds(scalable, [&](g_node& set) {
             if (!is_chosen(set)) return;
             for (g_node& copy : *set.member_list()) {
-                g_node* circle = copy.proxied_node();
-                if (copy.is_circle() && circle && circle->is(geometry_kind::circle_variant) &&
-                    circle->fixity == fixed_state::free && !circle->parent_set() &&
-                    p.resolved_list.holds(*circle) && is_chosen(*circle))
+                g_node* circle = circle_left_out_of_its_set(copy);
+                if (circle && circle->fixity == fixed_state::free && p.resolved_list.holds(*circle) &&
+                    is_chosen(*circle))
                     copies_.push_back({&copy, circle, copy.geometry().circle_radius()});
             }
         });

@@ -9,6 +9,7 @@
 #include "kinds/splines/spline_node.h"
 #include "partition/node_passes.h"
 #include "partition/partition.h"
+#include "resolution/proxy/member_proxy.h"
 
 #include <algorithm>
 
@@ -216,13 +217,9 @@ void classify_in_one_walk(partition& p, node_stack& circles, analysis_candidates
 // which the set's scale moves wherever nothing holds the size. Where the copy's radius came out differently
 // in the two solves, and the analysis found nothing that holds it, the circle's size is free too.
 void take_size_verdict_of_copy(const partition& p, const g_node& copy) {
-    if (!copy.is_circle() || !copy.is(node_status::under_defined) ||
-        !(copy.under_defined.current & free_to_resize))
-        return;
-    g_node* circle = copy.proxied_node();
-    if (!circle || !circle->is(geometry_kind::circle_variant) || circle->parent_set() ||
-        !circle->is(node_status::well_defined) || !p.resolved_list.holds(*circle))
-        return;
+    if (!copy.is(node_status::under_defined) || !(copy.under_defined.current & free_to_resize)) return;
+    g_node* circle = circle_left_out_of_its_set(copy);
+    if (!circle || !circle->is(node_status::well_defined) || !p.resolved_list.holds(*circle)) return;
     circle->set_status(node_status::under_defined);
     circle->under_defined.current |= free_to_resize;
 }

@@ -175,6 +175,13 @@ g_node& make_member_proxy(g_node& node, node_list& list) {
     return proxy;
 }
 
+g_node* circle_left_out_of_its_set(const g_node& copy) {
+    g_node* circle = copy.proxied_node();
+    if (!copy.is_circle() || !circle || !circle->is(geometry_kind::circle_variant) || circle->parent_set())
+        return nullptr;
+    return circle;
+}
+
 g_node& make_piece_proxy(g_node& node, node_list& list) {
     g_node& proxy = make_proxy_node(node, list);
     node.add_proxy(proxy);

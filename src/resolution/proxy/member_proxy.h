@@ -14,6 +14,9 @@ g_node& make_member_proxy(g_node& node, node_list& list);
 // of a circle or an ellipse stay free, in step with the proxy's; a circle whose radius is no freedom gives a
 // proxy of its kind.
 g_node& make_piece_proxy(g_node& node, node_list& list);
+// The circle that a copy in a set stands for, where that circle has left the set for the solve: it keeps its
+// radius there, and the copy's radius takes the set's scale in its stead. Null for any other copy.
+g_node* circle_left_out_of_its_set(const g_node& copy);
 // The proxy alone: it is not registered with the node, and nothing is done about radii.
 g_node& make_proxy_node(g_node& node, node_list& list);
 // The proxy of a whole set, with proxies of those members that are still constrained. Not registered either.

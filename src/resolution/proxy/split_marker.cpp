@@ -24,7 +24,6 @@
 #include <array>
 #include <initializer_list>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -216,16 +215,22 @@ bool placed_members_on_their_copies(const g_node& copy) {
     });
 }
 
+// A copy that a split binds, and the geometry it stands for.
+struct bound_copy {
+    g_node* copy;
+    g_node* source;
+};
+
 // The copy check of a split, once its motion is carried: whether the copies have landed on the geometry they
 // stand for. A piece that a failure held back as a whole has landed where it is; else every set the motion
 // carried has kept its place against its copies' geometry, and each copy outside sets matches what it stands
 // for.
-bool check_split_copies(const g_node& marker, std::initializer_list<std::pair<g_node*, g_node*>> copies,
+bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> copies,
                         const carried_sets& sets) {
     if (sets.held_back) return true;
     if (!sets.kept_in_place) return false;
-    return std::all_of(copies.begin(), copies.end(), [&](const std::pair<g_node*, g_node*>& copy) {
-        return pieces_have_landed(marker, *copy.first, *copy.second);
+    return std::all_of(copies.begin(), copies.end(), [&](const bound_copy& bound) {
+        return pieces_have_landed(marker, *bound.copy, *bound.source);
     });
 }
 
