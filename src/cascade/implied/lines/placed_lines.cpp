@@ -5,6 +5,7 @@
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
 #include "cascade/match/placed_copy.h"
+#include "foundation/small_vector.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/implied_constraints.h"
@@ -85,11 +86,11 @@ struct unlinking {
 
 // The two links that place a line: one holds its direction to fixed geometry, the other its offset.
 struct placing_links {
-    std::vector<half_edge*> edges; // in the order found
+    small_vector<half_edge*, 2> edges; // in the order found: one for each link
     std::vector<std::unique_ptr<d_node, unlinking>> stand_ins;
     bool direction = false, offset = false;
-    visited_nodes known;         // the fixed points known to lie on the line, with their bundles
-    std::vector<g_node*> points; // the same, in the order found
+    visited_nodes known;             // the fixed points known to lie on the line, with their bundles
+    small_vector<g_node*, 8> points; // the same, in the order found
 
     bool complete() const { return direction && offset; }
     void know(g_node& point) {
@@ -355,7 +356,7 @@ bool rule_fixed_points_on_placed_line(node_list& nodes, constraint_ring& implied
     for (g_node* point : nodes_of(nodes, kinds::point))
         if (is_anchor(point) && !set_of(point)) fixed_points.push_back(point);
     if (fixed_points.empty()) return false;
-    anchor_index directions(relation_class::direction);
+    anchor_index directions(relation_class::direction, nodes.size());
     rule_context rule(implied);
     for_each_bundle(nodes, kinds::line, [&](g_node& line) {
         if (line.fixity != fixed_state::fixed)
