@@ -122,11 +122,22 @@ bool may_link(const half_edge& edge) {
     return !is_dimension_d_type(edge.constraint().type()) && !edge.far_node().is_parameter_like();
 }
 
-// Whether a constraint of the line may hold its direction: most lines have none, and are left at once.
-bool may_hold_direction(const edge_stack& collected) {
-    for (const half_edge* edge : collected)
-        if (may_link(*edge) && edge->constraint().is_angular()) return true;
-    return false;
+// The constraints of the line's bundle that may hold it, in the order collected, with those to circles apart:
+// they are looked at after all others.
+struct candidate_links {
+    small_vector<half_edge*, 16> to_others, to_circles;
+    // Whether one of them may hold the line's direction: most lines have none, and are left at once.
+    bool may_hold_direction = false;
+};
+
+candidate_links candidates_among(const edge_stack& collected) {
+    candidate_links found;
+    for (half_edge* edge : collected) {
+        if (!may_link(*edge)) continue;
+        (edge->far_node().is_circle() ? found.to_circles : found.to_others).push_back(edge);
+        if (edge->constraint().is_angular()) found.may_hold_direction = true;
+    }
+    return found;
 }
 
 // The fixed geometry that stands where the far end of an offset link must be, if it is in no set.
@@ -137,13 +148,11 @@ g_node* offset_anchor(g_node& far) {
     return anchor && !set_of(anchor) ? anchor : nullptr;
 }
 
-// Those to circles are looked at after all others.
-void find_placing_links(g_node& line, const edge_stack& collected, anchor_index& directions,
+void find_placing_links(g_node& line, const candidate_links& candidates, anchor_index& directions,
                         constraint_ring& owner, placing_links& found) {
-    for (const bool to_circles : {false, true})
-        for (half_edge* edge : collected) {
+    for (const small_vector<half_edge*, 16>* group : {&candidates.to_others, &candidates.to_circles})
+        for (half_edge* edge : *group) {
             if (found.complete()) return;
-            if (!may_link(*edge) || edge->far_node().is_circle() != to_circles) continue;
             d_node& constraint = edge->constraint();
             g_node& far = edge->far_node();
             if (!found.direction && constraint.is_angular()) {
@@ -195,9 +204,10 @@ void join_points_on_placed_line(g_node& line, const std::vector<g_node*>& fixed_
                                 anchor_index& directions, rule_context& rule) {
     edge_stack collected;
     collect_incident_edges(line, collected);
-    if (!may_hold_direction(collected) || anchor_of(line)) return;
+    const candidate_links candidates = candidates_among(collected);
+    if (!candidates.may_hold_direction || anchor_of(line)) return;
     placing_links links;
-    find_placing_links(line, collected, directions, rule.implied(), links);
+    find_placing_links(line, candidates, directions, rule.implied(), links);
     if (!links.complete()) return;
     // Where every fixed point is on the line already, its place has nothing to tell; the joins below only add
     // points that it knows and constraints to the line, so none that is on it now could be joined later.
