@@ -200,8 +200,8 @@ bool in_line_with_known(g_node& point, const placing_links& links, vec2 along) {
     return true;
 }
 
-void join_points_on_placed_line(g_node& line, const std::vector<g_node*>& fixed_points,
-                                anchor_index& directions, rule_context& rule) {
+void join_points_on_placed_line(g_node& line, std::span<g_node* const> fixed_points, anchor_index& directions,
+                                rule_context& rule) {
     edge_stack collected;
     collect_incident_edges(line, collected);
     const candidate_links candidates = candidates_among(collected);
@@ -362,7 +362,7 @@ void lines_through_fixed_points::prune_mirrored_incidences() {
 bool rule_fixed_points_on_placed_line(node_list& nodes, constraint_ring& implied) {
     // A fixed direction and a fixed point to be found, besides what the offset link leads to.
     if (current_counts().parallels == 0 || current_counts().fixed_geometry < 2) return false;
-    std::vector<g_node*> fixed_points;
+    small_vector<g_node*, 16> fixed_points;
     for (g_node* point : nodes_of(nodes, kinds::point))
         if (is_anchor(point) && !set_of(point)) fixed_points.push_back(point);
     if (fixed_points.empty()) return false;
