@@ -72,6 +72,18 @@ public:
             if (held.key) visit(held.key, held.value);
     }
 
+    // Makes room for `count` keys in all, so that adding up to that many allocates no more.
+    void reserve(int count) {
+        std::size_t wanted = first_size;
+        while (wanted < 2 * static_cast<std::size_t>(count)) wanted *= 2;
+        if (wanted <= slots_.size()) return;
+        std::vector<slot> old = std::exchange(slots_, std::vector<slot>(wanted));
+        shift_ = 64 - std::countr_zero(slots_.size());
+        count_ = 0;
+        for (slot& kept : old)
+            if (kept.key) insert(kept.key, std::move(kept.value));
+    }
+
     // Keeps the table, so that filling it again to the same size does not allocate.
     void clear() {
         if (count_ == 0) return;

@@ -294,6 +294,23 @@ TEST(PointerMap, AssignsTheLastValueToAKeyAndLeavesTheOthers) {
     }
 }
 
+// A reservation made over entries keeps them, one smaller than the table changes nothing, and keys past it
+// still find their values.
+TEST(PointerMap, KeepsItsEntriesThroughAReservationAndPastIt) {
+    std::vector<int> items(100);
+    pointer_map<int, int> map;
+    for (int i = 0; i < 10; ++i) map.assign(&items[i], i);
+    map.reserve(40);
+    map.reserve(5);
+    for (int i = 10; i < 100; ++i) map.assign(&items[i], i);
+    EXPECT_EQ(map.size(), 100);
+    for (int i = 0; i < 100; ++i) {
+        const int* found = map.find(&items[i]);
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(*found, i);
+    }
+}
+
 // A key met for the first time takes the default value; the value a caller writes through the reference is
 // the one found after the table has grown, and a visit meets every entry once with its value.
 TEST(PointerMap, ValueOfAddsADefaultAndTheVisitMeetsEveryEntryOnce) {

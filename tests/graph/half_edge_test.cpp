@@ -177,7 +177,8 @@ TEST(HalfEdge, ANodeWithoutBundleEdgesSaysSoThroughEveryChange) {
 }
 
 // What a constraint that the engine has just made knows of its ends is what a reset that classifies them
-// afresh finds: its type, flags, class bits and sides, and the kind that its half-edges hold. A concentricity
+// afresh finds: its type, flags, class bits and sides, the kind that its half-edges hold, and the flags and
+// sides of its data, which its first reset leaves as its constructor set them. A concentricity
 // of two points becomes a coincidence in its first reset and is classified for it.
 TEST(HalfEdge, AConstraintJustMadeKnowsItsEndsAsAFreshClassificationWould) {
     struct made_between {
@@ -192,7 +193,9 @@ TEST(HalfEdge, AConstraintJustMadeKnowsItsEndsAsAFreshClassificationWould) {
                                   made_between{"c", "d", d_type::equal_radius, d_type::equal_radius},
                                   made_between{"l", "m", d_type::parallel, d_type::parallel},
                                   made_between{"l", "m", d_type::coincident, d_type::coincident},
-                                  made_between{"p", "c", d_type::coincident, d_type::coincident}}) {
+                                  made_between{"p", "c", d_type::coincident, d_type::coincident},
+                                  made_between{"p", "q", d_type::distance, d_type::distance},
+                                  made_between{"l", "c", d_type::tangent, d_type::tangent}}) {
         figure fig("points p q; lines l m; circles c d");
         d_node& made = make_internal_d_node(fig[c.first], fig[c.second], c.type,
                                             fig.part().internal_constraint_list, nullptr, false);
@@ -208,7 +211,12 @@ TEST(HalfEdge, AConstraintJustMadeKnowsItsEndsAsAFreshClassificationWould) {
                                     a.is_bundle(),
                                     b.is_bundle(),
                                     static_cast<int>(sign_code(edge.sign).value),
-                                    static_cast<int>(sign_code(edge.stored_sign).value)};
+                                    static_cast<int>(sign_code(edge.stored_sign).value),
+                                    edge.data()->has_value,
+                                    edge.data()->absolute_value,
+                                    static_cast<int>(edge.data()->initial_sign().value),
+                                    static_cast<int>(edge.data()->current_sign().value),
+                                    edge.data()->configuration_code};
         };
         const std::string name = std::string(c.first) + " " + c.second + " " + std::to_string(int(c.type));
         EXPECT_EQ(made.type(), c.becomes) << name;

@@ -7,9 +7,10 @@ namespace rkn {
 
 g_node* anchor_index::anchor(g_node& node) {
     if (g_node* const* known = anchors_.find(&node)) return *known;
+    if (anchors_.empty()) anchors_.reserve(expected_);
     passed_nodes passed{&node};
     g_node* found = is_anchor(node) ? &node : first_anchor_reached(node, passed);
-    for (const g_node* member : passed) anchors_[member] = found;
+    for (const g_node* member : passed) anchors_.assign(member, found);
     return found;
 }
 

@@ -1,10 +1,8 @@
 // The fixed geometry that holds each component of one relation, found once for the whole component.
 #pragma once
 
-#include "foundation/small_map.h"
+#include "foundation/pointer_map.h"
 #include "foundation/small_vector.h"
-
-#include <unordered_map>
 
 namespace rkn {
 
@@ -13,7 +11,9 @@ enum class relation_class;
 
 class anchor_index {
 public:
-    explicit anchor_index(relation_class joined_by) : joined_by_(joined_by) {}
+    // `expected` is about how many nodes may be asked about or passed, which sizes the table at the first
+    // question.
+    anchor_index(relation_class joined_by, int expected) : joined_by_(joined_by), expected_(expected) {}
 
     // Null when the node's component holds no fixed geometry.
     g_node* anchor(g_node& node);
@@ -27,7 +27,10 @@ private:
     g_node* first_anchor_reached(g_node& start, passed_nodes& passed) const;
 
     relation_class joined_by_;
-    small_map<const g_node*, g_node*, 16, std::unordered_map<const g_node*, g_node*>> anchors_;
+    int expected_;
+    // A node whose component holds no fixed geometry maps to null. One table for every node asked about, so
+    // a larger model adds no allocation for each of its nodes.
+    pointer_map<g_node, g_node*> anchors_;
 };
 
 } // namespace rkn

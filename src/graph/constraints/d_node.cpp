@@ -257,7 +257,13 @@ int d_node::shared_value_key() const { return value_link() ? shared_unknown()->i
 // ---- Activation
 
 void d_node::reset(bool keep_help_positions) {
-    reset_status_words(keep_help_positions);
+    // The constructor reset the flags of the data of a constraint just made, and no kind's constructor or
+    // maker writes them before this reset; without help positions, whose records the reset moves on, the
+    // flags would be written the same again.
+    if (classified_as_made_ && !has_help_positions())
+        reset_status_words_but_data();
+    else
+        reset_status_words(keep_help_positions);
     if (equivalent()) set_equivalent(nullptr); // few have one, as the line of the flags says
     // The rings tally neither type, so their counts stay right. A new type calls for a new classification.
     if (is(d_type::concentric) && first().is_point() && second().is_point()) {

@@ -67,10 +67,14 @@ void* d_node_base::application_pointer() const { return data_ ? data_->host_item
 // ---- Status
 
 void d_node_base::reset_status_words(bool keep_help_positions) {
+    reset_status_words_but_data();
+    if (data_) data_->reset_flags(keep_help_positions);
+}
+
+void d_node_base::reset_status_words_but_data() {
     save_status();
     set_status(node_status::unresolved);
     public_status = d_status::unknown;
-    if (data_) data_->reset_flags(keep_help_positions);
     // The counts say when there is nothing to clear, and then the line of these words is not read.
     if (bounded_by_inequality_count != 0) bounded_by_inequality = false;
     if (placed_in_subproblem_count != 0) entry = nullptr;

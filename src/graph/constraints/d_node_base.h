@@ -213,6 +213,8 @@ protected:
 
     // The status words and data of a node that is about to be evaluated.
     void reset_status_words(bool keep_help_positions);
+    // The same but for the flags of the data, which are left as they are.
+    void reset_status_words_but_data();
     void change_type(d_type type);
 
     virtual void report_status(d_status from, d_status to) const;

@@ -109,7 +109,7 @@ TEST(PatternPaths, CountStepsAlongAPatternOfAnyLength) {
 
 TEST(AnchorIndex, FindsTheFixedGeometryOfEachComponent) {
     figure f("points p; lines x k l m; fix x; parallel x k; parallel k l; on p l m");
-    anchor_index directions(relation_class::direction);
+    anchor_index directions(relation_class::direction, 0);
     EXPECT_EQ(directions.anchor(f["l"]), &f["x"]);
     EXPECT_EQ(directions.anchor(f["k"]), &f["x"]);
     EXPECT_EQ(directions.anchor(f["m"]), nullptr);

@@ -5,6 +5,7 @@
 #include "cascade/match/match.h"
 #include "cascade/match/mirror_queries.h"
 #include "cascade/match/placed_copy.h"
+#include "foundation/small_vector.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/symmetry_tests.h"
 #include "graph/implied_constraints.h"
@@ -85,11 +86,11 @@ struct unlinking {
 
 // The two links that place a line: one holds its direction to fixed geometry, the other its offset.
 struct placing_links {
-    std::vector<half_edge*> edges; // in the order found
+    small_vector<half_edge*, 2> edges; // in the order found: one for each link
     std::vector<std::unique_ptr<d_node, unlinking>> stand_ins;
     bool direction = false, offset = false;
-    visited_nodes known;         // the fixed points known to lie on the line, with their bundles
-    std::vector<g_node*> points; // the same, in the order found
+    visited_nodes known;             // the fixed points known to lie on the line, with their bundles
+    small_vector<g_node*, 8> points; // the same, in the order found
 
     bool complete() const { return direction && offset; }
     void know(g_node& point) {
@@ -121,11 +122,22 @@ bool may_link(const half_edge& edge) {
     return !is_dimension_d_type(edge.constraint().type()) && !edge.far_node().is_parameter_like();
 }
 
-// Whether a constraint of the line may hold its direction: most lines have none, and are left at once.
-bool may_hold_direction(const edge_stack& collected) {
-    for (const half_edge* edge : collected)
-        if (may_link(*edge) && edge->constraint().is_angular()) return true;
-    return false;
+// The constraints of the line's bundle that may hold it, in the order collected, with those to circles apart:
+// they are looked at after all others.
+struct candidate_links {
+    small_vector<half_edge*, 16> to_others, to_circles;
+    // Whether one of them may hold the line's direction: most lines have none, and are left at once.
+    bool may_hold_direction = false;
+};
+
+candidate_links candidates_among(const edge_stack& collected) {
+    candidate_links found;
+    for (half_edge* edge : collected) {
+        if (!may_link(*edge)) continue;
+        (edge->far_node().is_circle() ? found.to_circles : found.to_others).push_back(edge);
+        if (edge->constraint().is_angular()) found.may_hold_direction = true;
+    }
+    return found;
 }
 
 // The fixed geometry that stands where the far end of an offset link must be, if it is in no set.
@@ -136,13 +148,11 @@ g_node* offset_anchor(g_node& far) {
     return anchor && !set_of(anchor) ? anchor : nullptr;
 }
 
-// Those to circles are looked at after all others.
-void find_placing_links(g_node& line, const edge_stack& collected, anchor_index& directions,
+void find_placing_links(g_node& line, const candidate_links& candidates, anchor_index& directions,
                         constraint_ring& owner, placing_links& found) {
-    for (const bool to_circles : {false, true})
-        for (half_edge* edge : collected) {
+    for (const small_vector<half_edge*, 16>* group : {&candidates.to_others, &candidates.to_circles})
+        for (half_edge* edge : *group) {
             if (found.complete()) return;
-            if (!may_link(*edge) || edge->far_node().is_circle() != to_circles) continue;
             d_node& constraint = edge->constraint();
             g_node& far = edge->far_node();
             if (!found.direction && constraint.is_angular()) {
@@ -190,13 +200,14 @@ bool in_line_with_known(g_node& point, const placing_links& links, vec2 along) {
     return true;
 }
 
-void join_points_on_placed_line(g_node& line, const std::vector<g_node*>& fixed_points,
-                                anchor_index& directions, rule_context& rule) {
+void join_points_on_placed_line(g_node& line, std::span<g_node* const> fixed_points, anchor_index& directions,
+                                rule_context& rule) {
     edge_stack collected;
     collect_incident_edges(line, collected);
-    if (!may_hold_direction(collected) || anchor_of(line)) return;
+    const candidate_links candidates = candidates_among(collected);
+    if (!candidates.may_hold_direction || anchor_of(line)) return;
     placing_links links;
-    find_placing_links(line, collected, directions, rule.implied(), links);
+    find_placing_links(line, candidates, directions, rule.implied(), links);
     if (!links.complete()) return;
     // Where every fixed point is on the line already, its place has nothing to tell; the joins below only add
     // points that it knows and constraints to the line, so none that is on it now could be joined later.
@@ -351,11 +362,11 @@ void lines_through_fixed_points::prune_mirrored_incidences() {
 bool rule_fixed_points_on_placed_line(node_list& nodes, constraint_ring& implied) {
     // A fixed direction and a fixed point to be found, besides what the offset link leads to.
     if (current_counts().parallels == 0 || current_counts().fixed_geometry < 2) return false;
-    std::vector<g_node*> fixed_points;
+    small_vector<g_node*, 16> fixed_points;
     for (g_node* point : nodes_of(nodes, kinds::point))
         if (is_anchor(point) && !set_of(point)) fixed_points.push_back(point);
     if (fixed_points.empty()) return false;
-    anchor_index directions(relation_class::direction);
+    anchor_index directions(relation_class::direction, nodes.size());
     rule_context rule(implied);
     for_each_bundle(nodes, kinds::line, [&](g_node& line) {
         if (line.fixity != fixed_state::fixed)
