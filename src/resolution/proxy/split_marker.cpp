@@ -74,6 +74,13 @@ bool copies_have_landed(const g_node& marker, g_node& copy, g_node& source) {
     return true;
 }
 
+// A piece that stays where a failure left it keeps its copy in the set where it was: the geometry the copy
+// stands for must not have been placed elsewhere, in this pass or by the host's move of it, or the set has
+// lost it.
+bool stays_on_its_source(const g_node& copy, const g_node& source) {
+    return (source.serial == -1 && !source.is_moved()) || copy_matches(copy, source);
+}
+
 // A line that carries only a direction has no place to be carried to, so it turns where it started.
 void turn_in_place(const internal_geometry& line, transform& motion) {
     geometry_copy start(line);
@@ -144,9 +151,9 @@ enum class carried { whole, stays, tears_a_set };
 
 // Carries the piece from `starts`. A failure may have put a member of a set back where it was, and carrying
 // the rest would take the set away from it: then the piece stays as a whole where the failure left it, which
-// is no failure of its own. A copy that holds its set where it sits must sit there still, and no line of a
-// set may end up pointing against the line it stands for: else the motion has carried the one without the
-// other, and the set has lost its shape.
+// is no failure of its own unless a copy that stays no longer meets what it stands for. A copy that holds its
+// set where it sits must sit there still, and no line of a set may end up pointing against the line it stands
+// for: else the motion has carried the one without the other, and the set has lost its shape.
 carried carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
     const auto walk = [&](keyed_walk_visitor& mover) {
         mover.leave_alone(how.left_alone[0], how.left_alone[1]);
@@ -244,8 +251,9 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
         if (outcome != carried::stays && request.mark_changed) mark_changed();
     }
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
-    const bool landed =
-        outcome == carried::stays || (outcome == carried::whole && copies_have_landed(*this, copy_, source));
+    const bool landed = outcome == carried::stays
+                            ? stays_on_its_source(copy_, source)
+                            : outcome == carried::whole && copies_have_landed(*this, copy_, source);
     demote_resolved();
     return landed;
 }
@@ -398,9 +406,11 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         visit_component(copies_failed ? a_source : a, reset);
         visit_component(copies_failed ? b_source : b, reset);
     }
-    const bool landed = outcome == carried::stays ||
-                        (found && outcome == carried::whole && copies_have_landed(*this, a, a_source) &&
-                         copies_have_landed(*this, b, b_source));
+    const bool landed = outcome == carried::stays
+                            ? (!first_is_copy_ || stays_on_its_source(a, a_source)) &&
+                                  (!second_is_copy_ || stays_on_its_source(b, b_source))
+                            : found && outcome == carried::whole && copies_have_landed(*this, a, a_source) &&
+                                  copies_have_landed(*this, b, b_source);
     demote_resolved();
     return landed;
 }
