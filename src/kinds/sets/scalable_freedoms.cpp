@@ -161,8 +161,9 @@ std::optional<motion_left> set_g_node::held_motion() const {
     return rigid_motion_left_by(members, [](const g_node& member) { return member.is_fixed_geometry(); });
 }
 
-std::optional<motion_left> set_g_node::motion_left_by_holders() const {
-    return rigid_motion_left_by(members, [](const g_node& member) { return holds_its_set(member); });
+std::optional<motion_left> set_g_node::motion_left_by_holders(stand_ins whose) const {
+    return rigid_motion_left_by(members,
+                                [whose](const g_node& member) { return holds_its_set(member, whose); });
 }
 
 std::optional<motion_left> set_g_node::motion_left_by_member(const g_node& holder) const {

@@ -247,7 +247,10 @@ bool set_g_node::jig(iteration_limit& counter, double size) {
 }
 
 void set_g_node::add_step(std::span<const double> increments) {
-    compose_transform(take_step(member->derivatives, increments, 1), false);
+    // A stand-in for fixed geometry that no tie of the solve holds there keeps the set on that geometry.
+    transform step = take_step(member->derivatives, increments, 1);
+    keep_within(motion_left_by_holders(stand_ins::not_held_by_the_solve), step);
+    compose_transform(step, false);
 }
 
 void set_g_node::share_pivot_with(g_node& node) const {

@@ -48,7 +48,7 @@ public:
     // Every reading of whether, and how, a set's fixed members hold it comes from here.
     virtual std::optional<motion_left> held_motion() const;
     // The same for the members that hold the set, stand-ins for fixed geometry among them.
-    std::optional<motion_left> motion_left_by_holders() const;
+    std::optional<motion_left> motion_left_by_holders(stand_ins whose = stand_ins::all) const;
     // The same for one member alone.
     std::optional<motion_left> motion_left_by_member(const g_node& holder) const;
     // The fixed members leave the set no motion at all, where they lie: two at one place leave a turn about

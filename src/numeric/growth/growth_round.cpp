@@ -334,7 +334,12 @@ bool growth_set::check_splits(const growth_lists& round) {
 bool growth_set::check_split(split_marker& split, const growth_lists& round) {
     const g_node &copy = *split.bound_node(), &source = source_of_copy(copy);
     if (!round.has(copy) && !round.has(source)) return true;
-    if (split.relation && seed_joined_.is_set(*split.relation->next_relation)) return true;
+    // The sub-problem ties the sources to their copies in place of the relation, and moves them; the split
+    // carries the copies onto them again afterwards, as a set need not have followed them all the way.
+    if (split.relation && seed_joined_.is_set(*split.relation->next_relation)) {
+        touched.set(split);
+        return true;
+    }
 
     const bool both_in = round.has(copy) && round.has(source);
     if (both_in && copy.parent_set() && !source.parent_set() && !split.is_split_pair()) return true;

@@ -78,6 +78,13 @@ bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
     return true;
 }
 
+// A piece that stays where a failure left it keeps its copy in the set where it was: the geometry the copy
+// stands for must not have been placed elsewhere, in this pass or by the host's move of it, or the set has
+// lost it.
+bool stays_on_its_source(const g_node& copy, const g_node& source) {
+    return (source.serial == -1 && !source.is_moved()) || copy_matches(copy, source);
+}
+
 // A line that carries only a direction has no place to be carried to, so it turns where it started.
 void turn_in_place(const internal_geometry& line, transform& motion) {
     geometry_copy start(line);
@@ -135,10 +142,13 @@ bool dragged_by_a_fixed_member(const g_node& set) {
 
 // Whether a copy in a set ties the set to the geometry it stands for, so that it must sit on it once the
 // piece is carried: a split has carried it there in this pass, or that geometry has been placed in this pass
-// and the copy has been on it since. Geometry that the pass leaves unplaced, outside any set, ties the set
-// wherever the copy lies, for nothing else will bring the two together.
+// and the copy has been on it since. Fixed geometry that the host leaves where it is ties the set wherever it
+// has been, placed or not, if the copy sits on it. Geometry that the pass leaves unplaced, outside any set,
+// ties the set wherever the copy lies, for nothing else will bring the two together.
 bool holds_its_set_there(const g_node& copy, const g_node& source) {
-    if (copy.is_resolved() || source.is_resolved()) return false;
+    if (copy.is_resolved()) return false;
+    if (source.is_fixed_geometry() && !source.is_moved()) return sits_on(copy, source);
+    if (source.is_resolved()) return false;
     if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
     return sits_on(copy, source) && (copy.proxy_flag() || source.serial != -1);
@@ -222,9 +232,9 @@ struct bound_copy {
 };
 
 // The copy check of a split, once its motion is carried: whether the copies have landed on the geometry they
-// stand for. A piece that a failure held back as a whole has landed where it is; else every set the motion
-// carried has kept its place against its copies' geometry, and each copy outside sets matches what it stands
-// for.
+// stand for. A piece that a failure held back as a whole has landed where it is, so far as the sets go (each
+// marker still asks whether its copies meet their geometry there); else every set the motion carried has kept
+// its place against its copies' geometry, and each copy outside sets matches what it stands for.
 bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> copies,
                         const carried_sets& sets) {
     if (sets.held_back) return true;
@@ -297,7 +307,8 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
         if (!carried.held_back && request.mark_changed) mark_changed();
     }
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
-    const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried);
+    const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried) &&
+                        (!carried.held_back || stays_on_its_source(copy_, source));
     demote_resolved();
     return landed;
 }
@@ -450,9 +461,14 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         visit_component(copies_failed ? a_source : a, reset);
         visit_component(copies_failed ? b_source : b, reset);
     }
+    // A piece held back keeps each copy where its geometry still is; one carried keeps the members that left
+    // with a bound copy on their own copies.
+    const auto side_holds = [&](bool is_copy, const g_node& copy, const g_node& source) {
+        if (!is_copy) return true;
+        return carried.held_back ? stays_on_its_source(copy, source) : placed_members_on_their_copies(copy);
+    };
     const bool landed = found && check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
-                        (carried.held_back || ((!first_is_copy_ || placed_members_on_their_copies(a)) &&
-                                               (!second_is_copy_ || placed_members_on_their_copies(b))));
+                        side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source);
     demote_resolved();
     return landed;
 }
