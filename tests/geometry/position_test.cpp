@@ -185,6 +185,41 @@ TEST(PositionModes, SettlingAnUnmovedGeometryGivesTheInverseThatComputingItGives
     expect_fields(point.record(record_slot::previous), edited, "an edit after settling");
 }
 
+// A pass that leaves the geometry where it began keeps the step back it began with, bit for bit. Inverting
+// the inverse again rounds the translation of a step back that shrinks a hundredfold about a far point, and
+// a set grown back by that much brings the rounding out at the start of every later pass.
+TEST(PositionModes, APassThatMovesNothingKeepsItsStepBackBitForBit) {
+    transform step_back = transform::rotation(0.3);
+    step_back.scale_about({499, 5}, 0.01);
+    const transform twice = *inverse(*inverse(step_back));
+    ASSERT_NE(std::bit_cast<std::uint64_t>(twice.ty), std::bit_cast<std::uint64_t>(step_back.ty));
+
+    const position_mode_scope scope(position_mode::incremental);
+    internal_point point(vec2{1e3, 7});
+    point.set_state_flag(false);
+    point.record(record_slot::previous) = step_back;
+    point.refresh_mode_transform();
+    point.settle_mode_records(false);
+    expect_fields(point.record(record_slot::previous), step_back, "settling a pass that moved nothing");
+}
+
+// Where the host is told nothing of a motion, the geometry stays where the host has it: a solved pass drops
+// the motion from its record, and an incremental one starts again from the step back it began with.
+TEST(PositionModes, AMotionTheHostIsNotToldOfIsTakenBack) {
+    internal_point point(vec2{1, 3});
+    point.record(record_slot::previous) = transform::translation_by({-2, 0});
+    {
+        const position_mode_scope scope(position_mode::solved);
+        point.record(record_slot::solved) = transform::translation_by({1e-13, 0});
+        point.take_back_untold_motion();
+        EXPECT_EQ(point.point_point(), (vec2{1, 3}));
+    }
+    const position_mode_scope scope(position_mode::incremental);
+    point.record(record_slot::solved) = transform::translation_by({2, 1e-13});
+    point.take_back_untold_motion();
+    EXPECT_EQ(point.point_point(), (vec2{1, 3}));
+}
+
 TEST(Geometry, AbsorbsAScaleIntoItsPlaceAndSizes) {
     transform doubling = transform::rotation(0.3);
     doubling.scale_about({-1, 2}, 2);
