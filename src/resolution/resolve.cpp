@@ -285,6 +285,9 @@ g_node* g_node::queue_for_resolution(node_list& unknown) {
     if (is_resolved()) return nullptr;
     g_node* representative = this;
     if (solvability(&representative) != solve_code::none) {
+        // What a partly solved sub-problem keeps stays where its failure put it back, as it goes on
+        // reporting: placed again, it would move while reported not changed.
+        if (representative->resolving_kind() == internal_node_kind::kept_subproblem) return nullptr;
         representative->move_to_list(unknown);
         return representative;
     }
