@@ -232,7 +232,9 @@ void internal_line::copy_value_from(const internal_geometry& other) {
 
 // As a point's: the record that steps back keeps a scale where a translation would lose the start's place. A
 // pass that went on from the last began where the step back took the start. A line through the origin, whose
-// scale is its set's and not read from its place, keeps it past `far_scale` as a point does.
+// scale is its set's and not read from its place, keeps it past `far_scale` as a point does; so does one
+// whose place across itself grew by its set's scale, as where the set scaled about the origin: its record is
+// then the set's similarity, and steps back with the other members, which keep theirs past `far_scale`.
 void internal_line::refresh_from_host() {
     if (!has_owner(*this)) return;
     const item_ref line = item();
@@ -246,8 +248,12 @@ void internal_line::refresh_from_host() {
     const bool stepped_back = !from_start && !step_back.is_identity(precision::rounding);
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
     const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
-    const bool through_origin = std::abs(cross(from_direction, from)) < res_linear();
-    if (!scales_past_start(set_scale, through_origin ? far_scale : lost_start_factor)) return;
+    const double place = cross(from_direction, from);
+    const bool through_origin = std::abs(place) < res_linear();
+    const double grown_place = cross(solved.rotate_vector(from_direction), point_);
+    const bool grown_as_set =
+        std::abs(grown_place - set_scale * place) <= lost_start_factor * res_epsilon * reach;
+    if (!scales_past_start(set_scale, through_origin || grown_as_set ? far_scale : lost_start_factor)) return;
     if (const std::optional<transform> kept =
             scaled_line_motion(*this, from, from_direction, point_, unit_direction_, set_scale))
         record(record_slot::solved) = *kept;
