@@ -123,9 +123,12 @@ std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from
 // place across the line counts; where along it the point lands does not. A line that its set's scale took
 // across the origin changed the sign of its place, which no scale about the origin gives, and one through the
 // origin gives no scale about it: the record scales by the set's scale `set_scale` instead, as the set's
-// similarity, which steps back as well.
+// similarity, which steps back as well. So does the record of a line whose set grew `by_set`, about a point
+// off the origin, some times over but short of where its own scale is kept: the translation there is judged
+// by the start's last place, as a point's, since the next pass scales its loss up again.
 std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 start, vec2 start_direction,
-                                            vec2 now, vec2 now_direction, double set_scale) {
+                                            vec2 now, vec2 now_direction, double set_scale,
+                                            bool by_set = false) {
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const vec2 turned = solved.rotate_vector(start_direction);
@@ -138,7 +141,7 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const double place = through_origin ? std::max(std::abs(start.x), std::abs(start.y)) : std::abs(from);
     const std::optional<transform> back = inverse(solved);
     if (!back || std::abs(cross(start_direction, back->apply_point(now) - start)) <=
-                     start_rounding * res_epsilon * place)
+                     start_rounding * (by_set ? last_place : res_epsilon) * place)
         return std::nullopt;
     if (std::abs(cross(now_direction, solved.apply_point(start) - now)) >
         lost_start_factor * res_epsilon * reach)
@@ -147,7 +150,7 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const bool across_origin = !through_origin && !(about_origin > 0);
     // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members.
     if (across_origin && !(solved.is_translation(precision::rounding) && solved.cos > 0)) return std::nullopt;
-    const bool as_set = through_origin || across_origin;
+    const bool as_set = through_origin || across_origin || by_set;
     const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
@@ -232,7 +235,11 @@ void internal_line::copy_value_from(const internal_geometry& other) {
 
 // As a point's: the record that steps back keeps a scale where a translation would lose the start's place. A
 // pass that went on from the last began where the step back took the start. A line through the origin, whose
-// scale is its set's and not read from its place, keeps it past `far_scale` as a point does.
+// scale is its set's and not read from its place, keeps it past `far_scale` as a point does; so does one
+// whose place across itself grew by its set's scale, as where the set scaled about the origin: its record is
+// then the set's similarity, and steps back with the other members, which keep theirs past `far_scale`. Any
+// other line keeps a scale of its own, read from its place, only past a millionfold, and short of that the
+// set's similarity.
 void internal_line::refresh_from_host() {
     if (!has_owner(*this)) return;
     const item_ref line = item();
@@ -246,10 +253,15 @@ void internal_line::refresh_from_host() {
     const bool stepped_back = !from_start && !step_back.is_identity(precision::rounding);
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
     const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
-    const bool through_origin = std::abs(cross(from_direction, from)) < res_linear();
-    if (!scales_past_start(set_scale, through_origin ? far_scale : lost_start_factor)) return;
+    const double place = cross(from_direction, from);
+    const bool through_origin = std::abs(place) < res_linear();
+    const double grown_place = cross(solved.rotate_vector(from_direction), point_);
+    const bool grown_as_set =
+        std::abs(grown_place - set_scale * place) <= lost_start_factor * res_epsilon * reach;
+    if (!scales_past_start(set_scale)) return;
+    const bool by_set = !through_origin && !grown_as_set && !scales_past_start(set_scale, lost_start_factor);
     if (const std::optional<transform> kept =
-            scaled_line_motion(*this, from, from_direction, point_, unit_direction_, set_scale))
+            scaled_line_motion(*this, from, from_direction, point_, unit_direction_, set_scale, by_set))
         record(record_slot::solved) = *kept;
 }
 
