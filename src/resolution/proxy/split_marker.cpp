@@ -61,6 +61,13 @@ bool copy_matches(const g_node& copy, const g_node& source) {
     return geometries_match_by_kind(copy.geometry(), source.geometry());
 }
 
+// Whether a copy lies on the geometry it stands for, so far as the two can be compared yet: a set has no
+// place of its own, and a node that has its place in the plan but is not solved yet has none so far.
+bool copy_on_its_source(const g_node& copy, const g_node& source) {
+    if (copy.is_set() || copy.is_resolved() || source.is_resolved()) return true;
+    return copy_matches(copy, source);
+}
+
 // Whether each copy of a piece outside sets has landed on the geometry it stands for. A copy in a set, or
 // one standing for a member of a set, goes where its set goes, and is judged with the sets that the motion
 // carried.
@@ -71,9 +78,7 @@ bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
         sources.try_emplace(&node->original_node(), node);
     for (const g_node* node : solved_component(copy, marker)) {
         const auto found = sources.find(&node->original_node());
-        if (found == sources.end() || node->is_resolved() || found->second->is_resolved() || node->is_set())
-            continue;
-        if (!copy_matches(*node, *found->second)) return false;
+        if (found != sources.end() && !copy_on_its_source(*node, *found->second)) return false;
     }
     return true;
 }
@@ -216,12 +221,9 @@ bool placed_members_on_their_copies(const g_node& copy) {
     if (!set || !set->member_list()) return true;
     return std::none_of(set->member_list()->begin(), set->member_list()->end(), [&](const g_node& member) {
         const g_node* source = member.proxied_node();
-        if (&member == &copy || !source || source == &member || source->parent_set() || member.is_set())
-            return false;
-        if (member.is_resolved() || source->is_resolved() || source->is(node_status::unresolved) ||
-            !same_geometry_by_ids(member, copy))
-            return false;
-        return !copy_matches(member, *source);
+        if (&member == &copy || !source || source == &member || source->parent_set()) return false;
+        if (source->is(node_status::unresolved) || !same_geometry_by_ids(member, copy)) return false;
+        return !copy_on_its_source(member, *source);
     });
 }
 
