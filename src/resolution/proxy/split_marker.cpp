@@ -29,6 +29,9 @@
 namespace rkn {
 namespace {
 
+// Whether the pass has given the node its place in the order of resolution.
+bool ordered_in_this_pass(const g_node& node) { return node.serial != -1; }
+
 // The nodes at the same place as `start` that are solved before the marker.
 node_stack solved_component(g_node& start, const g_node& marker) {
     node_set reached;
@@ -38,7 +41,7 @@ node_stack solved_component(g_node& start, const g_node& marker) {
     for (edge_walk walk(start.all_edges()); half_edge* edge = walk.next();) {
         g_node& other = edge->far_node();
         if (edge->both_detached() || !d_node_clusterable(edge->constraint())) continue;
-        if ((other.serial != -1 && other.serial < marker.serial) || !reached.set(other)) continue;
+        if ((ordered_in_this_pass(other) && other.serial < marker.serial) || !reached.set(other)) continue;
         nodes.push(&other);
         walk.descend(other.all_edges());
     }
@@ -87,7 +90,7 @@ bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
 // stands for must not have been placed elsewhere, in this pass or by the host's move of it, or the set has
 // lost it.
 bool stays_on_its_source(const g_node& copy, const g_node& source) {
-    return (source.serial == -1 && !source.is_moved()) || copy_matches(copy, source);
+    return (!ordered_in_this_pass(source) && !source.is_moved()) || copy_matches(copy, source);
 }
 
 // A line that carries only a direction has no place to be carried to, so it turns where it started.
@@ -156,7 +159,7 @@ bool holds_its_set_there(const g_node& copy, const g_node& source) {
     if (source.is_resolved()) return false;
     if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
-    return sits_on(copy, source) && (copy.proxy_flag() || source.serial != -1);
+    return sits_on(copy, source) && (copy.proxy_flag() || ordered_in_this_pass(source));
 }
 
 // What the motion of a split did to the sets it carried, as the check of its copies judges it.
