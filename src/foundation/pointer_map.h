@@ -28,8 +28,7 @@ public:
 
     // False, leaving the value that is there, when the key was in the map already.
     bool insert(const T* key, Value value) {
-        // The table stays at most half full, which keeps the runs short.
-        if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
+        make_room_for_one();
         std::size_t i = home(key);
         for (; slots_[i].key; i = next(i))
             if (slots_[i].key == key) return false;
@@ -40,7 +39,7 @@ public:
 
     // Gives the key the value, whether or not it was in the map.
     void assign(const T* key, Value value) {
-        if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
+        make_room_for_one();
         std::size_t i = home(key);
         for (; slots_[i].key; i = next(i))
             if (slots_[i].key == key) {
@@ -57,7 +56,7 @@ public:
         if (!slots_.empty())
             for (std::size_t i = home(key); slots_[i].key; i = next(i))
                 if (slots_[i].key == key) return slots_[i].value;
-        if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size()) grow();
+        make_room_for_one();
         std::size_t i = home(key);
         while (slots_[i].key) i = next(i);
         slots_[i] = {key, Value{}};
@@ -76,12 +75,7 @@ public:
     void reserve(int count) {
         std::size_t wanted = first_size;
         while (wanted < 2 * static_cast<std::size_t>(count)) wanted *= 2;
-        if (wanted <= slots_.size()) return;
-        std::vector<slot> old = std::exchange(slots_, std::vector<slot>(wanted));
-        shift_ = 64 - std::countr_zero(slots_.size());
-        count_ = 0;
-        for (slot& kept : old)
-            if (kept.key) insert(kept.key, std::move(kept.value));
+        if (wanted > slots_.size()) rehash(wanted);
     }
 
     // Keeps the table, so that filling it again to the same size does not allocate.
@@ -103,9 +97,15 @@ private:
     std::size_t next(std::size_t i) const { return (i + 1) & mask(); }
     std::size_t home(const T* key) const { return pointer_home_slot(key, shift_); }
 
-    void grow() {
-        std::vector<slot> old = std::exchange(slots_, {});
-        slots_.resize(old.empty() ? first_size : 2 * old.size());
+    // The table stays at most half full, which keeps the runs short.
+    void make_room_for_one() {
+        if (2 * (static_cast<std::size_t>(count_) + 1) > slots_.size())
+            rehash(slots_.empty() ? first_size : 2 * slots_.size());
+    }
+
+    // Moves every entry into a new table of `size` slots, a power of two.
+    void rehash(std::size_t size) {
+        std::vector<slot> old = std::exchange(slots_, std::vector<slot>(size));
         shift_ = 64 - std::countr_zero(slots_.size());
         count_ = 0;
         for (slot& kept : old)

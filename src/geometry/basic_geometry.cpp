@@ -117,6 +117,10 @@ std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from
     return t;
 }
 
+// Whether the line through `point` along the unit `direction` passes through the origin, to the resolution:
+// its place across itself is then only the rounding of its point, and tells no scale about the origin.
+bool through_origin(vec2 point, vec2 direction) { return std::abs(cross(direction, point)) < res_linear(); }
+
 // The same for a line that the solved motion took from the line through `start` along `start_direction` to
 // the one through `now` along `now_direction`: the kept record turns as the solved one does and scales about
 // the origin, so that stepping back gives the start's place across the line to its own digits. Only the
@@ -135,10 +139,8 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     // The lines' places across themselves, as signed distances from the origin.
     const double from = cross(start_direction, start), to = cross(turned, now);
     const double reach = std::max(std::abs(now.x), std::abs(now.y));
-    // A line through the origin, to the resolution, has its place across itself only to the rounding of its
-    // point.
-    const bool through_origin = std::abs(from) < res_linear();
-    const double place = through_origin ? std::max(std::abs(start.x), std::abs(start.y)) : std::abs(from);
+    const bool on_origin = through_origin(start, start_direction);
+    const double place = on_origin ? std::max(std::abs(start.x), std::abs(start.y)) : std::abs(from);
     const std::optional<transform> back = inverse(solved);
     if (!back || std::abs(cross(start_direction, back->apply_point(now) - start)) <=
                      start_rounding * (by_set ? last_place : res_epsilon) * place)
@@ -146,11 +148,11 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     if (std::abs(cross(now_direction, solved.apply_point(start) - now)) >
         lost_start_factor * res_epsilon * reach)
         return std::nullopt;
-    const double about_origin = through_origin ? 0 : to / from;
-    const bool across_origin = !through_origin && !(about_origin > 0);
+    const double about_origin = on_origin ? 0 : to / from;
+    const bool across_origin = !on_origin && !(about_origin > 0);
     // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members.
     if (across_origin && !(solved.is_translation(precision::rounding) && solved.cos > 0)) return std::nullopt;
-    const bool as_set = through_origin || across_origin || by_set;
+    const bool as_set = on_origin || across_origin || by_set;
     const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
@@ -254,12 +256,12 @@ void internal_line::refresh_from_host() {
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
     const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
     const double place = cross(from_direction, from);
-    const bool through_origin = std::abs(place) < res_linear();
+    const bool on_origin = through_origin(from, from_direction);
     const double grown_place = cross(solved.rotate_vector(from_direction), point_);
     const bool grown_as_set =
         std::abs(grown_place - set_scale * place) <= lost_start_factor * res_epsilon * reach;
     if (!scales_past_start(set_scale)) return;
-    const bool by_set = !through_origin && !grown_as_set && !scales_past_start(set_scale, lost_start_factor);
+    const bool by_set = !on_origin && !grown_as_set && !scales_past_start(set_scale, lost_start_factor);
     if (const std::optional<transform> kept =
             scaled_line_motion(*this, from, from_direction, point_, unit_direction_, set_scale, by_set))
         record(record_slot::solved) = *kept;

@@ -260,6 +260,30 @@ TEST(Geometry, ACircleWhoseRecordKeepsAScaleScalesItsRadiusAndTellsTheHostNoScal
     EXPECT_TRUE(lies_at(moved.circle_center(), {2e-6, 1e-6}, 1e-20));
 }
 
+// A circle's copy that its set carried onto its source far off, whose own record would step it back off the
+// source's start by the rounding there, starts the next pass where its source does; its radius steps back by
+// its own record, for the copy holds its set's size and not the source's.
+TEST(GeometryCopy, ACircleCarriedOntoItsSourceTakesTheSourcesStepBackButKeepsItsRadius) {
+    internal_circle source({1e6, 0}, 2);
+    transform kept = transform::translation_by({1e6, 0});
+    kept.offset0 = 1.5;
+    source.record(record_slot::solved) = kept;
+    geometry_copy copy(source);
+    transform own = transform::translation_by({1e6 - 1e-6, 0});
+    own.offset0 = 0.5;
+    copy.record(record_slot::solved) = own;
+
+    copy.take_step_back_of_source();
+    const transform& taken = copy.record(record_slot::solved);
+    EXPECT_EQ(taken.translation(), kept.translation());
+    EXPECT_EQ(taken.offset0, own.offset0);
+
+    // Landed farther off than the rounding there, the copy keeps its own record.
+    copy.record(record_slot::solved) = transform::translation_by({1e6 - 1, 0});
+    copy.take_step_back_of_source();
+    EXPECT_EQ(copy.record(record_slot::solved).translation(), (vec2{1e6 - 1, 0}));
+}
+
 TEST(GeometryCopy, MovesWithoutItsSource) {
     internal_circle circle({0, 0}, 2);
     circle.translate_mode_transform({1, 0});

@@ -29,6 +29,9 @@
 namespace rkn {
 namespace {
 
+// Whether the pass has given the node its place in the order of resolution.
+bool ordered_in_this_pass(const g_node& node) { return node.serial != -1; }
+
 // The nodes at the same place as `start` that are solved before the marker.
 node_stack solved_component(g_node& start, const g_node& marker) {
     node_set reached;
@@ -38,7 +41,7 @@ node_stack solved_component(g_node& start, const g_node& marker) {
     for (edge_walk walk(start.all_edges()); half_edge* edge = walk.next();) {
         g_node& other = edge->far_node();
         if (edge->both_detached() || !d_node_clusterable(edge->constraint())) continue;
-        if ((other.serial != -1 && other.serial < marker.serial) || !reached.set(other)) continue;
+        if ((ordered_in_this_pass(other) && other.serial < marker.serial) || !reached.set(other)) continue;
         nodes.push(&other);
         walk.descend(other.all_edges());
     }
@@ -61,6 +64,13 @@ bool copy_matches(const g_node& copy, const g_node& source) {
     return geometries_match_by_kind(copy.geometry(), source.geometry());
 }
 
+// Whether a copy lies on the geometry it stands for, so far as the two can be compared yet: a set has no
+// place of its own, and a node that has its place in the plan but is not solved yet has none so far.
+bool copy_on_its_source(const g_node& copy, const g_node& source) {
+    if (copy.is_set() || copy.is_resolved() || source.is_resolved()) return true;
+    return copy_matches(copy, source);
+}
+
 // Whether each copy of a piece outside sets has landed on the geometry it stands for. A copy in a set, or
 // one standing for a member of a set, goes where its set goes, and is judged with the sets that the motion
 // carried.
@@ -71,9 +81,7 @@ bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
         sources.try_emplace(&node->original_node(), node);
     for (const g_node* node : solved_component(copy, marker)) {
         const auto found = sources.find(&node->original_node());
-        if (found == sources.end() || node->is_resolved() || found->second->is_resolved() || node->is_set())
-            continue;
-        if (!copy_matches(*node, *found->second)) return false;
+        if (found != sources.end() && !copy_on_its_source(*node, *found->second)) return false;
     }
     return true;
 }
@@ -82,7 +90,7 @@ bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
 // stands for must not have been placed elsewhere, in this pass or by the host's move of it, or the set has
 // lost it.
 bool stays_on_its_source(const g_node& copy, const g_node& source) {
-    return (source.serial == -1 && !source.is_moved()) || copy_matches(copy, source);
+    return (!ordered_in_this_pass(source) && !source.is_moved()) || copy_matches(copy, source);
 }
 
 // A line that carries only a direction has no place to be carried to, so it turns where it started.
@@ -151,7 +159,7 @@ bool holds_its_set_there(const g_node& copy, const g_node& source) {
     if (source.is_resolved()) return false;
     if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
-    return sits_on(copy, source) && (copy.proxy_flag() || source.serial != -1);
+    return sits_on(copy, source) && (copy.proxy_flag() || ordered_in_this_pass(source));
 }
 
 // What the motion of a split did to the sets it carried, as the check of its copies judges it.
@@ -216,12 +224,9 @@ bool placed_members_on_their_copies(const g_node& copy) {
     if (!set || !set->member_list()) return true;
     return std::none_of(set->member_list()->begin(), set->member_list()->end(), [&](const g_node& member) {
         const g_node* source = member.proxied_node();
-        if (&member == &copy || !source || source == &member || source->parent_set() || member.is_set())
-            return false;
-        if (member.is_resolved() || source->is_resolved() || source->is(node_status::unresolved) ||
-            !same_geometry_by_ids(member, copy))
-            return false;
-        return !copy_matches(member, *source);
+        if (&member == &copy || !source || source == &member || source->parent_set()) return false;
+        if (source->is(node_status::unresolved) || !same_geometry_by_ids(member, copy)) return false;
+        return !copy_on_its_source(member, *source);
     });
 }
 
