@@ -88,12 +88,7 @@ void put_back_partitions_sharing(const std::vector<partition*>& moved, const par
         if (std::ranges::any_of(selection.indices(*part), [&put_back](int index) {
                 return std::ranges::find(put_back, index) != put_back.end();
             }))
-            within(*part, [](partition& p) {
-                // Its move solved in the records alone, without a step before them: it is read back in that
-                // mode, which the undo would leave for the mode of a drag.
-                const position_mode_scope as_moved(current_position_mode());
-                partition_undo_evaluation(p, undo_mode::to_previous);
-            });
+            within(*part, partition_take_back_move);
 }
 
 } // namespace

@@ -728,6 +728,18 @@ TEST(move, a_failed_move_puts_back_no_position_mode_outside_its_partitions) {
     EXPECT_EQ(current_position_mode(), position_mode::solved);
 }
 
+// A spline of a partition put back goes back with the points that define it, and is shown through them.
+TEST(move, a_spline_put_back_after_a_failed_move_goes_back_with_its_points) {
+    host h("line l 3 -3 0 3 \n circle c 3 -10 1 \n point p -4 -5 \n point a -8 0 \n point b -2 4 \n"
+           "spline k 2 p a b \n coincident on p l \n fix l \n distance d l c 7");
+    const curve_point start = h.on_curve("k", 0), inside = h.on_curve("k", 0.43265345);
+    EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "p", {-4, -5}));
+    EXPECT_TRUE(is_at(h, "b", {-2, 4}));
+    EXPECT_TRUE(lies_at(h.on_curve("k", 0).point, start.point));
+    EXPECT_TRUE(lies_at(h.on_curve("k", 0.43265345).point, inside.point));
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +
