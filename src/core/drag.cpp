@@ -88,7 +88,7 @@ void put_back_partitions_sharing(const std::vector<partition*>& moved, const par
         if (std::ranges::any_of(selection.indices(*part), [&put_back](int index) {
                 return std::ranges::find(put_back, index) != put_back.end();
             }))
-            partition_undo_evaluation(*part, undo_mode::to_previous);
+            within(*part, partition_take_back_move);
 }
 
 } // namespace

@@ -81,6 +81,17 @@ g_node& answering_node(const partition& p, g_node& node) {
     return node;
 }
 
+namespace {
+
+// Curves follow the points that define them where they are now read.
+void refresh_curves_taken_back(partition& p) {
+    partition_refresh_splines(p, true, true);
+    partition_refresh_parametric(p);
+    p.status_done = false;
+}
+
+} // namespace
+
 void partition_undo_evaluation(partition& p, undo_mode mode) {
     if (mode == undo_mode::to_initial) {
         undo_to_initial(p);
@@ -89,9 +100,15 @@ void partition_undo_evaluation(partition& p, undo_mode mode) {
         partition_undo_to_previous(p);
         p.publication = publication_mode::against_previous;
     }
-    partition_refresh_splines(p, true, true);
-    partition_refresh_parametric(p);
-    p.status_done = false;
+    refresh_curves_taken_back(p);
+}
+
+void partition_take_back_move(partition& p) {
+    const position_mode moved_in = current_position_mode();
+    partition_undo_to_previous(p);
+    set_position_mode(moved_in);
+    p.publication = publication_mode::against_previous;
+    refresh_curves_taken_back(p);
 }
 
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {

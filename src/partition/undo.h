@@ -22,6 +22,10 @@ enum class undo_mode : std::uint32_t { to_initial, to_previous };
 
 // A second undo to the initial positions redoes the evaluation.
 void partition_undo_evaluation(partition& p, undo_mode mode);
+// Takes back the move that the partition in scope solved, as a step of a drag is taken back. A move solves in
+// its records alone, without a step before them: the partition is read, and its curves follow their points,
+// in the mode it solved in.
+void partition_take_back_move(partition& p);
 // False for a partition that has no previous step to go back to.
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode);
 

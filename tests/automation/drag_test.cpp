@@ -3,6 +3,7 @@
 #include "support/near.h"
 
 #include "automation/drag/anchors.h"
+#include "geometry/position_mode.h"
 #include "graph/g_node.h"
 #include "graph/implied_constraints.h"
 #include "partition/counts.h"
@@ -715,6 +716,28 @@ TEST(move, a_fixed_line_put_back_by_one_partition_takes_back_what_another_solved
     EXPECT_TRUE(is_at(h, "l", {3, -3}));
     EXPECT_TRUE(is_at(h, "p", solved));
     EXPECT_EQ(h.status("on"), "D_SOLVED");
+}
+
+// The partitions put back after a failed move are put back each in its own scope: outside every partition
+// the position mode is where the move found it, for the next call and for another solver.
+TEST(move, a_failed_move_puts_back_no_position_mode_outside_its_partitions) {
+    host h("line l 3 -3 0 3 \n circle c 3 -10 1 \n point p -4 -5 \n coincident on p l \n fix l \n"
+           "distance d l c 7 \n evaluate");
+    ASSERT_EQ(current_position_mode(), position_mode::solved);
+    EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_EQ(current_position_mode(), position_mode::solved);
+}
+
+// A spline of a partition put back goes back with the points that define it, and is shown through them.
+TEST(move, a_spline_put_back_after_a_failed_move_goes_back_with_its_points) {
+    host h("line l 3 -3 0 3 \n circle c 3 -10 1 \n point p -4 -5 \n point a -8 0 \n point b -2 4 \n"
+           "spline k 2 p a b \n coincident on p l \n fix l \n distance d l c 7");
+    const curve_point start = h.on_curve("k", 0), inside = h.on_curve("k", 0.43265345);
+    EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "p", {-4, -5}));
+    EXPECT_TRUE(is_at(h, "b", {-2, 4}));
+    EXPECT_TRUE(lies_at(h.on_curve("k", 0).point, start.point));
+    EXPECT_TRUE(lies_at(h.on_curve("k", 0.43265345).point, inside.point));
 }
 
 TEST(changes, announced_values_are_followed_step_after_step) {
