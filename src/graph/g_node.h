@@ -39,6 +39,8 @@ struct member_record;
 struct pose;
 struct related_nodes;
 struct transform;
+template <class T>
+class pointer_set;
 
 // The classes that derive from `g_node`. Each names its own in a `static constexpr node_class class_tag` and
 // calls `add_class(class_tag)` when it is constructed; see `node_cast`.
@@ -451,8 +453,11 @@ public:
     virtual void reset_mode_word_and_geometry(bool keep_first);
 
     virtual void compose_transform(const transform& t, bool account);
-    // The motion by which a split carries a whole piece of the drawing, this node with what it is tied to.
-    virtual void carry(const transform& t) { compose_transform(t, true); }
+    // The motion by which a split carries a whole piece of the drawing, this node with what it is tied to;
+    // `moved_already` holds the copies standing in for other geometry that the walk has carried before it.
+    virtual void carry(const transform& t, const pointer_set<g_node>& /*moved_already*/) {
+        compose_transform(t, true);
+    }
     virtual void apply_snapshot_transform(const transform& t);
     virtual void refresh_mode_transform(bool keep);
     virtual void reset_geometry_transforms();

@@ -59,8 +59,9 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (g_node* set = node.parent_set()) {
         if (node.stands_in()) carried_sets_.insert(set);
     } else if (!looking_) {
-        node.carry(motion_);
+        node.carry(motion_, copies_moved_);
         node.lower_mode_value(quality_);
+        if (node.stands_in()) copies_moved_.insert(&node);
     }
     return true;
 }

@@ -48,6 +48,8 @@ private:
     std::array<const g_node*, 2> left_alone_{};
     // The sets that hold a copy which the walk has reached: the copy's place in its set is the set's place.
     pointer_set<g_node> carried_sets_;
+    // The copies, outside sets, that stand for other geometry and that the walk has carried.
+    pointer_set<g_node> copies_moved_;
     bool translation_;
     bool keeps_sizes_;
     mode_result quality_;

@@ -120,6 +120,42 @@ bool ties_gone_to_a_free_copy(const g_node& stand_in) {
     return false;
 }
 
+// Whether the stand-in, taken by `motion` when one is given, lies on the copy: a line along it, the centre
+// of anything else on its centre.
+bool stand_in_lies_on(const g_node& stand_in, const g_node& copy, const transform* motion) {
+    const internal_geometry &at = stand_in.geometry(), &under = copy.geometry();
+    const vec2 point = motion ? motion->apply_point(at.generic_point()) : at.generic_point();
+    if (!stand_in.is_line() || !copy.is_line()) return distance(point, under.generic_point()) < res_linear();
+    const vec2 direction = motion ? motion->apply_direction(at.line_direction()) : at.line_direction();
+    return std::abs(cross(direction, under.line_direction())) < res_angular() && point_on_line(under, point);
+}
+
+// Whether the stand-in goes with the free copy: the carry brings it onto the copy, or, for a copy that the
+// carry has yet to move, it lies there already and the two go together.
+bool goes_with(const g_node& stand_in, const g_node& copy, const carry_walk& carry) {
+    if (stand_in_lies_on(stand_in, copy, &carry.motion)) return true;
+    const bool moved = carry.moved_already && carry.moved_already->contains(&copy);
+    return !moved && stand_in_lies_on(stand_in, copy, nullptr);
+}
+
+// A stand-in whose ties have gone over to free copies of its geometry, none of which it goes with: the solve
+// moved the copies and left it, and its set, where they were.
+bool left_by_its_free_copies(const g_node& stand_in, const carry_walk& carry) {
+    bool tied = false;
+    for (const g_node* node = &stand_in; node; node = node->proxied_node()) {
+        if (!node->is_a(node_class::cluster_proxy)) continue;
+        for (half_edge& edge : node->all_edges()) {
+            const g_node& other = edge.far_node();
+            if (other.is_fixed_geometry() || &other.original_node() != &stand_in.original_node() ||
+                stands_for(other, *node))
+                continue;
+            if (goes_with(stand_in, other, carry)) return false;
+            tied = true;
+        }
+    }
+    return tied;
+}
+
 // The numeric solve holds the stand-in on the fixed geometry it stands for when it counts the constraint that
 // ties them among its own, whether or not the tie has rows there: a tie without rows is one that the solve's
 // unknowns meet already (a parallel on a turn that the set shares with that geometry), that another of its
@@ -141,7 +177,7 @@ bool held_by_the_solve(const g_node& stand_in) {
 
 } // namespace
 
-bool holds_its_set(const g_node& member, stand_ins whose) {
+bool holds_its_set(const g_node& member, stand_ins whose, const carry_walk* carry) {
     if (member.is_fixed_geometry()) return true;
     const g_node& original = member.original_node();
     if (!member.stands_in() || !original.is_fixed_geometry() || original.is_moved()) return false;
@@ -150,8 +186,8 @@ bool holds_its_set(const g_node& member, stand_ins whose) {
     case stand_ins::tied_to_fixed_geometry:
         // A stand-in that a solve has left apart from that geometry holds no place: the carry that reaches it
         // is the one that brings it, and the set with it, back onto the geometry.
-        return !ties_gone_to_a_free_copy(member) &&
-               lies_where_its_original_lies(member.geometry(), original.geometry());
+        if (!lies_where_its_original_lies(member.geometry(), original.geometry())) return false;
+        return !ties_gone_to_a_free_copy(member) || (carry && left_by_its_free_copies(member, *carry));
     case stand_ins::not_held_by_the_solve: return !held_by_the_solve(member);
     }
     return true;
@@ -194,9 +230,9 @@ body_freedoms scalable_set_g_node::fixed_freedoms() const {
     return freedoms_of(members, [](const g_node& member) { return member.is_fixed_geometry(); });
 }
 
-body_freedoms scalable_set_g_node::holding_freedoms(stand_ins whose) const {
+body_freedoms scalable_set_g_node::holding_freedoms(stand_ins whose, const carry_walk* carry) const {
     if (is_fixed_geometry()) return total_freedoms();
-    return freedoms_of(members, [&](const g_node& member) { return holds_its_set(member, whose); });
+    return freedoms_of(members, [&](const g_node& member) { return holds_its_set(member, whose, carry); });
 }
 
 body_freedoms scalable_set_g_node::remaining_freedoms() const {

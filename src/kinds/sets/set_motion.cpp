@@ -89,14 +89,15 @@ holding holding_of(const scalable_set_g_node& set, const body_freedoms& fixed, H
     return found;
 }
 
-holding holding_of(const scalable_set_g_node& set, stand_ins whose) {
-    return holding_of(set, set.holding_freedoms(whose),
-                      [whose](const g_node& member) { return holds_its_set(member, whose); });
+holding holding_of(const scalable_set_g_node& set, stand_ins whose, const carry_walk* carry) {
+    return holding_of(set, set.holding_freedoms(whose, carry),
+                      [whose, carry](const g_node& member) { return holds_its_set(member, whose, carry); });
 }
 
 // Takes from t what would carry the other members away from the fixed ones.
-void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, stand_ins whose) {
-    const holding held = holding_of(set, whose);
+void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, stand_ins whose,
+                               const carry_walk* carry = nullptr) {
+    const holding held = holding_of(set, whose, carry);
     if (!held.holds()) return;
     if (held.holds_all()) return void(t = {});
 
@@ -269,10 +270,11 @@ transform scalable_set_g_node::followed_motion(const transform& asked) const {
 
 std::optional<motion_left> scalable_set_g_node::held_motion() const { return held_motion_of(*this); }
 
-transform scalable_set_g_node::motion_held_by(const transform& asked, stand_ins whose) const {
+transform scalable_set_g_node::motion_held_by(const transform& asked, stand_ins whose,
+                                              const carry_walk* carry) const {
     transform t = asked;
     limit_scale_step(*this, t);
-    restrict_to_fixed_members(*this, t, whose);
+    restrict_to_fixed_members(*this, t, whose, carry);
     return t;
 }
 
@@ -281,11 +283,15 @@ void scalable_set_g_node::compose_transform(const transform& asked, bool account
 }
 
 // The free copies that hold some stand-ins go along, and the set with them.
-transform scalable_set_g_node::carried_motion(const transform& asked) const {
-    return motion_held_by(asked, stand_ins::tied_to_fixed_geometry);
+transform scalable_set_g_node::carried_motion(const transform& asked,
+                                              const pointer_set<g_node>* moved_already) const {
+    const carry_walk carry{asked, moved_already};
+    return motion_held_by(asked, stand_ins::tied_to_fixed_geometry, &carry);
 }
 
-void scalable_set_g_node::carry(const transform& asked) { move_members(carried_motion(asked), true); }
+void scalable_set_g_node::carry(const transform& asked, const pointer_set<g_node>& moved_already) {
+    move_members(carried_motion(asked, &moved_already), true);
+}
 
 void scalable_set_g_node::move_members(const transform& t, bool account) {
     for (g_node& node : members) {

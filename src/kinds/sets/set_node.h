@@ -14,6 +14,12 @@ namespace rkn {
 // does not bind to the value that the others give it.
 enum class stand_ins { all, tied_to_fixed_geometry, not_held_by_the_solve };
 
+// A carry of a set: its motion, and the copies outside the set that it has moved already.
+struct carry_walk {
+    const transform& motion;
+    const pointer_set<g_node>* moved_already;
+};
+
 // What the fixed members that hold a set leave of its motion: it turns, and a scalable set scales, about the
 // point that they keep; or it slides along the lines that hold it, all one way, and a scalable set may scale
 // about a point of them; or it keeps still.
@@ -129,7 +135,7 @@ public:
     body_freedoms total_freedoms() const;
     body_freedoms fixed_freedoms() const;
     // Those that the fixed members take away, or the members that stand in for fixed ones left unmoved.
-    body_freedoms holding_freedoms(stand_ins whose = stand_ins::all) const;
+    body_freedoms holding_freedoms(stand_ins whose = stand_ins::all, const carry_walk* carry = nullptr) const;
     body_freedoms remaining_freedoms() const;
     // A circle that has left the set with its radius, which it keeps, holds the set's size, and so does an
     // ellipse with its radii: the copy that stands for it inside has them among the set's lengths, which its
@@ -138,8 +144,11 @@ public:
     // What the set can make of a motion asked of it: no step shrinks it to nothing, and its fixed members
     // stay where they are. The members that stand in for fixed ones while the set is split hold it too.
     transform followed_motion(const transform& asked) const override;
-    // What the set makes of a motion that carries it, held by the stand-ins tied to fixed geometry.
-    transform carried_motion(const transform& asked) const;
+    // What the set makes of a motion that carries it, held by the stand-ins tied to fixed geometry, and by
+    // those that the solve left there when it moved the free copies they are tied to. `moved_already`, when
+    // given, holds the copies that the carry has moved before it reached the set.
+    transform carried_motion(const transform& asked,
+                             const pointer_set<g_node>* moved_already = nullptr) const;
     std::optional<motion_left> held_motion() const override;
     // Two or more fixed members that keep a scalable set in place may leave it a scale or a turn about the
     // one point they keep, as two lines leave it a scale about where they cross: that point, for such a set.
@@ -159,13 +168,14 @@ public:
     bool apply_solution(const solve_request& request) override;
 
     void compose_transform(const transform& t, bool account) override;
-    void carry(const transform& t) override;
+    void carry(const transform& t, const pointer_set<g_node>& moved_already) override;
     bool jig(iteration_limit& counter, double size) override;
     void add_step(std::span<const double> increments) override;
 
 private:
     // What is left of a motion once the members that `whose` counts as holding are kept in place.
-    transform motion_held_by(const transform& asked, stand_ins whose) const;
+    transform motion_held_by(const transform& asked, stand_ins whose,
+                             const carry_walk* carry = nullptr) const;
     void move_members(const transform& t, bool account);
     void prepare_direct_placement(node_list& unknown, constraint_ring& internal) override;
     bool solve_directly(const solve_request& request);
@@ -209,6 +219,9 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge
 // A fixed member, or while the set is split the stand-in of a fixed geometry that the drag leaves in place.
 // A stand-in whose ties have gone over to a free copy of that geometry is held by the copy alone: it holds
 // the set against a motion of the set, but not when a split carries the set together with the copy.
-bool holds_its_set(const g_node& member, stand_ins whose = stand_ins::all);
+// Given the carry that reaches the set, a stand-in that still lies on its fixed geometry and that the solve
+// left apart from the free copies it is tied to holds the set as well: the solve did not move the set with
+// them, and the carry that brings them back must leave the set where it is.
+bool holds_its_set(const g_node& member, stand_ins whose = stand_ins::all, const carry_walk* carry = nullptr);
 
 } // namespace rkn
