@@ -169,12 +169,12 @@ void update_pattern_step(const g_node& node) {
     }
 }
 
+} // namespace
+
 bool left_a_set_not_changed(const g_node& node) {
     const g_node* set = node.parent_set() ? nullptr : node.dependants.set;
     return set && set->member_list() && set->is(node_status::not_changed);
 }
-
-} // namespace
 
 bool g_node::apply_solution(const solve_request& request) {
     if (!request.check_only) notify_constraints();

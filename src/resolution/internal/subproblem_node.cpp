@@ -7,6 +7,7 @@
 #include "numeric/statuses.h"
 #include "numeric/subproblem.h"
 #include "partition/partition.h"
+#include "resolution/apply_solution.h"
 
 #include <algorithm>
 
@@ -42,6 +43,11 @@ edge_stack leaving_edges(const subproblem& problem) {
     return leaving;
 }
 
+bool holds_member_of_unchanged_set(const subproblem& problem) {
+    return std::any_of(problem.members.begin(), problem.members.end(),
+                       [](const member_record& member) { return left_a_set_not_changed(*member.node); });
+}
+
 } // namespace
 
 subproblem_node::subproblem_node(std::unique_ptr<subproblem> problem, node_list& resolved)
@@ -57,6 +63,15 @@ subproblem_node::~subproblem_node() = default;
 
 bool subproblem_node::apply_solution(const solve_request& request) {
     if (!is_resolved()) return true;
+    // A member that left its set is one body with it: once a failure earlier in this pass has put the set
+    // back and reported it not changed, the problem is not solved, and its members stay where they were.
+    if (holds_member_of_unchanged_set(*problem_)) {
+        if (request.check_only) return true;
+        subproblem_mark_members(*problem_, false);
+        for (const member_record& member : problem_->members) member.node->set_not_changed(true);
+        set_status(node_status::under_defined);
+        return true;
+    }
     partition& p = *owner_partition();
     const solve_result result = subdiagram_solve(*problem_, {request.report, request.move});
     if (result == solve_result::dependent) {
