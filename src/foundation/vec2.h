@@ -3,6 +3,7 @@
 
 #include "foundation/resolutions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -46,6 +47,8 @@ inline double length(vec2 v) {
 }
 
 inline double distance(vec2 a, vec2 b) { return length(a - b); }
+// The larger of a point's coordinates in size: how large the numbers that write it are.
+inline double extent_of(vec2 v) { return std::max(std::abs(v.x), std::abs(v.y)); }
 inline bool is_finite(vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Scales v to length 1. The zero vector becomes (1, 0), and the answer is then false.

@@ -74,7 +74,7 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
     if (!back) return std::nullopt;
-    const double reach = std::max(std::abs(now.x), std::abs(now.y));
+    const double reach = extent_of(now);
     const auto leads_on = [&](vec2 from, const transform& to_from) {
         if (length(solved.apply_point(from) - now) > lost_start_factor * res_epsilon * reach) return false;
         if (!radius) return true;
@@ -91,7 +91,7 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
         kept.step_back = &step_back;
     }
     const vec2 from = kept.from;
-    const double size = std::max(std::abs(from.x), std::abs(from.y));
+    const double size = extent_of(from);
     if (from != now && length(back->apply_point(now) - from) > start_rounding * last_place * size)
         kept.record = similarity_taking(from, now);
     return kept;
@@ -138,9 +138,9 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const vec2 turned = solved.rotate_vector(start_direction);
     // The lines' places across themselves, as signed distances from the origin.
     const double from = cross(start_direction, start), to = cross(turned, now);
-    const double reach = std::max(std::abs(now.x), std::abs(now.y));
+    const double reach = extent_of(now);
     const bool on_origin = through_origin(start, start_direction);
-    const double place = on_origin ? std::max(std::abs(start.x), std::abs(start.y)) : std::abs(from);
+    const double place = on_origin ? extent_of(start) : std::abs(from);
     const std::optional<transform> back = inverse(solved);
     if (!back || std::abs(cross(start_direction, back->apply_point(now) - start)) <=
                      start_rounding * (by_set ? last_place : res_epsilon) * place)
@@ -249,7 +249,7 @@ void internal_line::refresh_from_host() {
     set_line_direction(host_unit_direction(routed_line_direction(line)));
     const double set_scale = std::exchange(absorbed_scale_, 1.0);
     const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
-    const double reach = std::max(std::abs(point_.x), std::abs(point_.y));
+    const double reach = extent_of(point_);
     const bool from_start = std::abs(cross(unit_direction_, solved.apply_point(start) - point_)) <=
                             lost_start_factor * res_epsilon * reach;
     const bool stepped_back = !from_start && !step_back.is_identity(precision::rounding);

@@ -474,7 +474,7 @@ void internal_geometry::take_step_back_of_source() {
     const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
     if (length(apart) > lost_start_factor * res_epsilon * reach) return;
     // ...but its step back would start it off its source's start by more than the start's own rounding.
-    const double size = std::max(std::abs(start.x), std::abs(start.y));
+    const double size = extent_of(start);
     if (length(apart) <= start_rounding * res_epsilon * size) return;
     // A circle's radius steps back by the copy's own record still: the copy holds its set's size, which its
     // source, solved outside the set with its own radius, need not share.
@@ -505,7 +505,7 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
         // The copy met its source, to the rounding of where the two went...
         if (length(from - start) > lost_start_factor * res_epsilon * reach) continue;
         // ...and its own step back would bring the gap back at the start unscaled.
-        const double size = std::max(std::abs(start.x), std::abs(start.y));
+        const double size = extent_of(start);
         if (length(from - start) <= start_rounding * res_epsilon * size) return;
         assign_record(record_slot::solved, motion, known_value::none);
         return;

@@ -48,8 +48,6 @@ double least_told(double extent, double tolerance) {
     return std::min(tolerance, std::max(res_linear(), rounding_units * res_epsilon * extent));
 }
 
-double extent_of(vec2 at) { return std::max(std::abs(at.x), std::abs(at.y)); }
-
 double least_told_shift(vec2 at) { return least_told(extent_of(at), length_tolerance()); }
 
 // A radius is told of as its transform's offsets are judged negligible, at a fifth of a shift.
