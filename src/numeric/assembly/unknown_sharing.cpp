@@ -242,9 +242,11 @@ private:
 
     // A member that the gauge holds keeps its own freedom, and its place: handed to another record, the
     // freedom would become that record's unknown, and the member would be left where it stood while the
-    // other moved. A constraint between the two holds them together instead.
+    // other moved. A constraint between the two holds them together instead. So with a freedom that the
+    // solve holds, such as the radii of an ellipse let out of its set: snapped onto the source, the member
+    // would take the source's size as its constant.
     bool share(member_record& other, int freedom, relation_class relation, snap move) {
-        if (!other.owns(freedom) || held_by_gauge(other, freedom, freedom + 1) ||
+        if (!other.owns(freedom) || keeps_own(other, freedom, freedom + 1) ||
             freedom >= record_.freedom_count || !related(other, *other.node, relation))
             return false;
         snap_onto_source(other, move);
@@ -252,11 +254,14 @@ private:
         return true;
     }
 
-    // Whether the gauge holds any of the freedoms from `first` to before `end` of a member that moves.
-    static bool held_by_gauge(const member_record& other, int first, int end) {
+    // Whether the gauge or the solve holds any of the freedoms from `first` to before `end` of a member that
+    // moves.
+    static bool keeps_own(const member_record& other, int first, int end) {
         if (!other.is_moving()) return false;
         for (int freedom = first; freedom < end; ++freedom)
-            if (other.freedoms[freedom].state == freedom_state::gauge) return true;
+            if (const freedom_state state = other.freedoms[freedom].state;
+                state == freedom_state::gauge || state == freedom_state::held)
+                return true;
         return false;
     }
 
@@ -265,7 +270,7 @@ private:
             !related(other, *other.node, relation_class::bundle))
             return false;
         const int shared = std::min(other.freedom_count, record_.freedom_count);
-        if (held_by_gauge(other, 0, shared)) return false;
+        if (keeps_own(other, 0, shared)) return false;
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
         if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);
         snap_onto_source(other, match_whole);
