@@ -247,7 +247,11 @@ private:
         if (!other.owns(freedom) || held_by_gauge(other, freedom, freedom + 1) ||
             freedom >= record_.freedom_count || !related(other, *other.node, relation))
             return false;
-        snap_onto_source(other, move);
+        if (held_by_solve(other, freedom, freedom + 1)) {
+            if (!take_held(other, freedom, freedom + 1, move)) return false;
+        } else {
+            snap_onto_source(other, move);
+        }
         other.freedoms[freedom].owner = record_.freedoms[freedom].owner;
         return true;
     }
@@ -260,6 +264,33 @@ private:
         return false;
     }
 
+    // Whether the solve holds any of the freedoms from `first` to before `end` of a member that moves, as it
+    // holds the radii of an ellipse let out of its set.
+    static bool held_by_solve(const member_record& other, int first, int end) {
+        if (!other.is_moving()) return false;
+        for (int freedom = first; freedom < end; ++freedom)
+            if (other.freedoms[freedom].state == freedom_state::held) return true;
+        return false;
+    }
+
+    // A member whose freedoms the solve holds keeps its values, so the sharing runs the other way: the source
+    // takes them, and holds them too. Only while nothing has taken the source's freedoms yet, which would
+    // be left with the values that it gives up; else the two keep their own.
+    bool take_held(const member_record& other, int first, int end, snap move) {
+        if (!record_.is_moving() || &member_node_of(node_) != record_.node) return false;
+        for (int freedom = first; freedom < end; ++freedom)
+            if (!record_.owns(freedom) || !record_.freedoms[freedom].is_unknown()) return false;
+        for (const member_record& member : sub_.members)
+            for (int freedom = first; freedom < end; ++freedom)
+                if (&member != &record_ && member.freedoms[freedom].owner == &record_) return false;
+        move(record_.node->geometry(), other.node->geometry());
+        for (int freedom = first; freedom < end; ++freedom)
+            if (other.freedoms[freedom].state == freedom_state::held)
+                record_.freedoms[freedom].state = freedom_state::held;
+        sub_.moved = true;
+        return true;
+    }
+
     bool share_identity(member_record& other) {
         if (!same_cluster(node_, *other.node) || record_.freedom_count == 0 ||
             !related(other, *other.node, relation_class::bundle))
@@ -267,8 +298,12 @@ private:
         const int shared = std::min(other.freedom_count, record_.freedom_count);
         if (held_by_gauge(other, 0, shared)) return false;
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
-        if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);
-        snap_onto_source(other, match_whole);
+        if (held_by_solve(other, 0, shared)) {
+            if (!take_held(other, 0, shared, match_whole)) return false;
+        } else {
+            if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);
+            snap_onto_source(other, match_whole);
+        }
         for (int i = 0; i < shared; ++i) other.freedoms[i].owner = record_.freedoms[i].owner;
         return true;
     }
