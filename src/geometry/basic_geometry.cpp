@@ -131,8 +131,7 @@ bool through_origin(vec2 point, vec2 direction) { return std::abs(cross(directio
 // off the origin, some times over but short of where its own scale is kept: the translation there is judged
 // by the start's last place, as a point's, since the next pass scales its loss up again.
 std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 start, vec2 start_direction,
-                                            vec2 now, vec2 now_direction, double set_scale,
-                                            bool by_set = false) {
+                                            vec2 now, vec2 now_direction, double set_scale, bool by_set) {
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const vec2 turned = solved.rotate_vector(start_direction);
@@ -248,6 +247,7 @@ void internal_line::refresh_from_host() {
     const vec2 start = std::exchange(point_, routed_line_point(line)), start_direction = unit_direction_;
     set_line_direction(host_unit_direction(routed_line_direction(line)));
     const double set_scale = std::exchange(absorbed_scale_, 1.0);
+    if (!scales_past_start(set_scale)) return;
     const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
     const double reach = extent_of(point_);
     const bool from_start = std::abs(cross(unit_direction_, solved.apply_point(start) - point_)) <=
@@ -260,7 +260,6 @@ void internal_line::refresh_from_host() {
     const double grown_place = cross(solved.rotate_vector(from_direction), point_);
     const bool grown_as_set =
         std::abs(grown_place - set_scale * place) <= lost_start_factor * res_epsilon * reach;
-    if (!scales_past_start(set_scale)) return;
     const bool by_set = !on_origin && !grown_as_set && !scales_past_start(set_scale, lost_start_factor);
     if (const std::optional<transform> kept =
             scaled_line_motion(*this, from, from_direction, point_, unit_direction_, set_scale, by_set))

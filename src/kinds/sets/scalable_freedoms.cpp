@@ -1,6 +1,7 @@
 // How many of its four freedoms a scalable body really has: coincident points can be neither turned nor
 // scaled, concentric circles not turned, lines through one point not scaled. A rigid body has the same
 // turn and shifts, without the scale.
+#include "foundation/small_vector.h"
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/constraints/d_node.h"
@@ -102,22 +103,22 @@ bool stands_for(const g_node& copy, const g_node& node) {
     return false;
 }
 
-// The ties of a stand-in can go over to a free copy of the fixed geometry, when a piece of the drawing is cut
-// out at that geometry to be solved apart and carried onto it afterwards.
-bool tied_to_a_free_copy(const g_node& stand_in) {
-    for (half_edge& edge : stand_in.all_edges()) {
-        const g_node& other = edge.far_node();
-        if (other.is_fixed_geometry() || &other.original_node() != &stand_in.original_node()) continue;
-        if (!stands_for(other, stand_in)) return true;
+// The ties of a stand-in can go over to free copies of the fixed geometry, when a piece of the drawing is cut
+// out at that geometry to be solved apart and carried onto it afterwards: the copies that the stand-in, or a
+// copy that a cluster search made of it, is tied to.
+small_vector<const g_node*> free_copies_tied_to(const g_node& stand_in) {
+    small_vector<const g_node*> copies;
+    for (const g_node* node = &stand_in; node; node = node->proxied_node()) {
+        if (!node->is_a(node_class::cluster_proxy)) continue;
+        for (half_edge& edge : node->all_edges()) {
+            const g_node& other = edge.far_node();
+            if (other.is_fixed_geometry() || &other.original_node() != &node->original_node() ||
+                stands_for(other, *node))
+                continue;
+            copies.push_back(&other);
+        }
     }
-    return false;
-}
-
-// The stand-in, or a copy that a cluster search made of it.
-bool ties_gone_to_a_free_copy(const g_node& stand_in) {
-    for (const g_node* node = &stand_in; node; node = node->proxied_node())
-        if (node->is_a(node_class::cluster_proxy) && tied_to_a_free_copy(*node)) return true;
-    return false;
+    return copies;
 }
 
 // Whether the stand-in, taken by `motion` when one is given, lies on the copy: a line along it, the centre
@@ -138,22 +139,14 @@ bool goes_with(const g_node& stand_in, const g_node& copy, const carry_walk& car
     return !moved && stand_in_lies_on(stand_in, copy, nullptr);
 }
 
-// A stand-in whose ties have gone over to free copies of its geometry, none of which it goes with: the solve
-// moved the copies and left it, and its set, where they were.
-bool left_by_its_free_copies(const g_node& stand_in, const carry_walk& carry) {
-    bool tied = false;
-    for (const g_node* node = &stand_in; node; node = node->proxied_node()) {
-        if (!node->is_a(node_class::cluster_proxy)) continue;
-        for (half_edge& edge : node->all_edges()) {
-            const g_node& other = edge.far_node();
-            if (other.is_fixed_geometry() || &other.original_node() != &stand_in.original_node() ||
-                stands_for(other, *node))
-                continue;
-            if (goes_with(stand_in, other, carry)) return false;
-            tied = true;
-        }
-    }
-    return tied;
+// Whether the stand-in's place is its own: its ties have gone over to no free copy of its geometry, or the
+// solve moved the copies they have gone to and left it, and its set, where they were, so that the carry that
+// reaches the set goes with none of them.
+bool not_taken_by_free_copies(const g_node& stand_in, const carry_walk* carry) {
+    const small_vector<const g_node*> copies = free_copies_tied_to(stand_in);
+    if (copies.empty()) return true;
+    return carry && std::none_of(copies.begin(), copies.end(),
+                                 [&](const g_node* copy) { return goes_with(stand_in, *copy, *carry); });
 }
 
 // The numeric solve holds the stand-in on the fixed geometry it stands for when it counts the constraint that
@@ -187,7 +180,7 @@ bool holds_its_set(const g_node& member, stand_ins whose, const carry_walk* carr
         // A stand-in that a solve has left apart from that geometry holds no place: the carry that reaches it
         // is the one that brings it, and the set with it, back onto the geometry.
         if (!lies_where_its_original_lies(member.geometry(), original.geometry())) return false;
-        return !ties_gone_to_a_free_copy(member) || (carry && left_by_its_free_copies(member, *carry));
+        return not_taken_by_free_copies(member, carry);
     case stand_ins::not_held_by_the_solve: return !held_by_the_solve(member);
     }
     return true;
