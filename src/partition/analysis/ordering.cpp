@@ -159,6 +159,30 @@ bool takes_nothing(const node_list& nodes, const fixed_front* front) {
     return front && front->count == 0 && front->holds(nodes);
 }
 
+// Where the last ordering left its front standing and no set lives, the front holds fixed geometry alone. An
+// ordering that takes every node of it into the category of still fixed geometry puts them back in their
+// order, so that the list stands as it stood and the front stays as it is. Where, besides, no node of the
+// front is of a kind that the ordering relates, nor are there two to relate, the category keeps its order
+// too and no relation is found: the ordering leaves everything as it is.
+template <class Relates>
+bool front_stays_unrelated(const node_list& nodes, const fixed_front* front, Relates relates) {
+    if (!front || !front->holds(nodes) || sets_live()) return false;
+    const bool pairs = front->count >= 2;
+    int unread = front->count;
+    for (const g_node& node : nodes) {
+        if (unread-- == 0) break;
+        if (!is_still(node) || (pairs && relates(node))) return false;
+    }
+    return true;
+}
+
+// A contact is between a point and a curve, or between a circle or an ellipse and another curve.
+bool may_be_in_contact(const g_node& node) {
+    return node.is_point() || node.is_circle() || node.is_ellipse();
+}
+
+bool may_have_equal_radius(const g_node& node) { return node.is(geometry_kind::circle); }
+
 } // namespace
 
 bool fixed_front::holds(const node_list& nodes) const {
@@ -195,7 +219,7 @@ void order_incident_nodes(node_list& nodes, constraint_ring& implied, bool live_
                           fixed_front* front) {
     implied.unlink_members();
     if (nodes.empty()) return note_empty(nodes, front);
-    if (!takes_nothing(nodes, front)) {
+    if (!takes_nothing(nodes, front) && !front_stays_unrelated(nodes, front, may_be_in_contact)) {
         categories by(nodes, front);
         by.sort([&](g_node& node) -> node_list& {
             if (is_still(node) && !node.is_set()) return by.fixed;
@@ -257,7 +281,7 @@ void order_aligned_nodes(node_list& nodes, constraint_ring& implied, ordering_op
 
 void order_equal_radius_nodes(node_list& nodes, constraint_ring& implied, fixed_front* front) {
     if (nodes.empty()) return note_empty(nodes, front);
-    if (takes_nothing(nodes, front)) return;
+    if (takes_nothing(nodes, front) || front_stays_unrelated(nodes, front, may_have_equal_radius)) return;
     categories by(nodes, front);
     const bool sets_possible = sets_live();
     by.sort([&](g_node& node) -> node_list& {

@@ -210,5 +210,70 @@ TEST(Ordering, LeavesAnEmptyListAndItsFrontAsTheyWere) {
     }
 }
 
+// Where the fixed geometry stands at the front as the last ordering left it, an ordering that can relate none
+// of it leaves the list untouched; it ends as an ordering that reads the whole list would leave it: the same
+// order, front and relations. Where the front holds what it relates, it takes the front apart as before.
+TEST(Ordering, PassesOverAStandingFrontThatHoldsNothingItRelates) {
+    using ordering = void (*)(node_list&, constraint_ring&, fixed_front*);
+    const ordering by_incidence = [](node_list& nodes, constraint_ring& implied, fixed_front* front) {
+        order_incident_nodes(nodes, implied, true, true, front);
+    };
+    const ordering by_radius = [](node_list& nodes, constraint_ring& implied, fixed_front* front) {
+        order_equal_radius_nodes(nodes, implied, front);
+    };
+    const struct {
+        const char* statements;
+        ordering order;
+        bool passed_over;
+    } cases[] = {
+        {"lines l m n; points a b; fix l m; on a n", by_incidence, true},
+        {"lines l m; circles k; points a; fix l m k; on a l", by_incidence, false},
+        {"lines l m; points c a; on c l; fix l m c; on a m", by_incidence, false},
+        {"lines l m; circles k; points a; fix l m; on a k", by_radius, true},
+        {"circles k; lines l m; points a; fix k l m; on a l", by_radius, false},
+        {"circles k o; points a; fix k o; on a k", by_radius, false},
+    };
+    const std::vector<std::string> names = {"a", "b", "c", "k", "l", "m", "n", "o"};
+    struct outcome {
+        std::vector<std::string> order;
+        int front_count;
+        bool front_holds;
+        int relations;
+        bool list_moved;
+    };
+    const auto run = [&](const char* statements, ordering order, bool front_stands) {
+        figure fig(statements);
+        const auto name_of = [&](const g_node* node) {
+            for (const std::string& name : names)
+                if (const item* found = fig.sketch().find(name); found && found->as<g_node>() == node)
+                    return name;
+            return std::string("?");
+        };
+        node_list& nodes = fig.part().unknown_list;
+        constraint_ring implied(&fig.part());
+        fixed_front front;
+        order_identical_nodes(nodes, implied, {}, &front);
+        EXPECT_TRUE(front.holds(nodes)) << statements;
+        if (!front_stands) front = {};
+        const std::uint32_t revision = nodes.revision();
+        order(nodes, implied, &front);
+        outcome seen{{}, front.count, front.holds(nodes), implied.size(), nodes.revision() != revision};
+        for (g_node* node : members(nodes)) seen.order.push_back(name_of(node));
+        implied.unlink_members();
+        return seen;
+    };
+    for (const auto& c : cases) {
+        const outcome standing = run(c.statements, c.order, true);
+        const outcome read_whole = run(c.statements, c.order, false);
+        EXPECT_EQ(standing.list_moved, !c.passed_over) << c.statements;
+        EXPECT_TRUE(read_whole.list_moved) << c.statements;
+        EXPECT_EQ(standing.order, read_whole.order) << c.statements;
+        EXPECT_EQ(standing.front_count, read_whole.front_count) << c.statements;
+        EXPECT_TRUE(standing.front_holds) << c.statements;
+        EXPECT_TRUE(read_whole.front_holds) << c.statements;
+        EXPECT_EQ(standing.relations, read_whole.relations) << c.statements;
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -1,0 +1,351 @@
+// A partition of fixed geometry alone has nothing to place, yet its evaluation leaves state that later calls
+// and queries read: the statuses, the classes and their count, the balance, the order of the lists, the
+// relations found between the fixed geometry, and the stage of the evaluation. These are recorded here, for
+// the pool that the split leaves empty as well, after each kind of evaluation.
+#include "graph/constraints/d_node.h"
+#include "graph/g_node.h"
+#include "partition/partition.h"
+#include "partition/partitioned_model.h"
+#include "support/host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace rkn::test {
+namespace {
+
+int polls = 0;
+
+class described_model {
+public:
+    described_model(host& h, std::vector<std::string> names) : h_(h), names_(std::move(names)) {}
+
+    std::string describe() {
+        std::ostringstream text;
+        const partitioned_model& core = h_.g(names_.front())->owner_partition()->core;
+        for (const partition& part : core.partition_ring) describe(part, &part == core.first_partition, text);
+        int freedoms = 0, removed = 0, rigid = 0;
+        h_.solver().constraint_balance(&freedoms, &removed, &rigid);
+        text << "balance " << freedoms << " " << removed << " " << rigid << "\n";
+        for (const std::string& name : names_) text << name << " " << h_.status(name) << "\n";
+        return text.str();
+    }
+
+private:
+    std::string name_of(const g_node& node) const {
+        for (const std::string& name : names_)
+            if (h_.g(name) == &node) return name;
+        for (const std::string& name : names_)
+            if (h_.g(name) == &node.proxy_original()) return "copy of " + name;
+        return "?";
+    }
+
+    static int value(auto code) { return static_cast<int>(code); }
+
+    void describe(const node_list& list, const char* heading, std::ostringstream& text) const {
+        if (list.empty()) return;
+        text << " " << heading << ":";
+        for (const g_node& node : list.deep())
+            text << " " << name_of(node) << "(" << value(node.status()) << value(node.statuses.previous)
+                 << value(node.statuses.saved) << " " << value(node.public_g_status()) << " c"
+                 << node.cluster_id() << " d" << node.direction_id() << " l" << node.location_id() << " r"
+                 << node.radius_id() << ")";
+        text << "\n";
+    }
+
+    void describe(const constraint_ring& list, const char* heading, std::ostringstream& text) const {
+        if (list.empty()) return;
+        text << " " << heading << ":";
+        for (const d_node& constraint : list)
+            text << " " << value(constraint.type()) << " " << name_of(constraint.first()) << "-"
+                 << name_of(constraint.second()) << "(" << value(constraint.status()) << " "
+                 << value(constraint.public_status) << (constraint.retired ? " retired" : "") << ")";
+        text << "\n";
+    }
+
+    void describe(const partition& part, bool pool, std::ostringstream& text) const {
+        text << (pool ? "pool" : "partition") << " kind " << value(part.kind) << " stage "
+             << value(part.stage) << " previous " << value(part.previous_stage) << " mode "
+             << value(part.order_mode) << " done " << part.status_done << " stale " << part.statuses_stale
+             << " change " << value(part.change_kind) << value(part.saved_change_kind)
+             << value(part.value_state) << " classes " << part.class_count << " radii "
+             << part.radius_class_count << " clusters " << part.identity_cluster_count << " constraints "
+             << part.constraint_counter << " variables " << part.internal_variable_counter << " resolutions "
+             << part.resolution_counter << " accounting " << part.balance_accounting << " balance "
+             << part.balance.freedoms << " " << part.balance.removed << " " << part.balance.rigid_freedoms
+             << " " << part.balance.record.class_count << " steppers " << bool(part.length_stepper)
+             << bool(part.angle_stepper) << " listed " << part.request.nodes.size() << "\n";
+        describe(part.unknown_list, "unknown", text);
+        describe(part.level_1_list, "level 1", text);
+        describe(part.resolved_list, "resolved", text);
+        describe(part.unresolved_list, "unresolved", text);
+        describe(part.unresolvable_list, "unresolvable", text);
+        describe(part.constraint_list, "constraints", text);
+        describe(part.internal_constraint_list, "relations", text);
+    }
+
+    host& h_;
+    std::vector<std::string> names_;
+};
+
+struct fixed_case {
+    const char* name;
+    const char* statements;
+    std::vector<std::string> names;
+    // After `evaluate`, `re_evaluate` twice and a drag of the free geometry, when there is some.
+    std::vector<const char*> states;
+};
+
+TEST(FixedAlonePartition, LeavesTheStateThatLaterCallsAndQueriesRead) {
+    const fixed_case cases[] = {
+        {"origin and axes",
+         "point O 0 0\n line X 0 0 1 0\n line Y 0 0 0 1\n fix O X Y\n",
+         {"O", "X", "Y"},
+         {
+             R"(evaluate polls 232
+pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 3 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 2 radii 2 clusters 4 constraints 4 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
+ resolved: copy of Y(111010 1 c3 d-1 l0 r0) O(111010 1 c1 d0 l2 r0) copy of X(111010 1 c2 d1 l0 r0)
+ relations: 5 copy of Y-copy of X(4 1 retired)
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 1 radii 2 clusters 3 constraints 4 variables 1 resolutions 3 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: Y(111010 1 c2 d-1 l0 r0) X(111010 1 c1 d1 l0 r0)
+ relations: 5 Y-X(4 1 retired)
+balance 0 0 0
+O G_FIXED
+X G_FIXED
+Y G_FIXED
+)",
+             R"(re_evaluate polls 39
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 3 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 2 clusters 4 constraints 4 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
+ resolved: copy of Y(111110 1 c3 d-1 l0 r0) O(111110 1 c1 d0 l2 r0) copy of X(111110 1 c2 d1 l0 r0)
+ relations: 5 copy of Y-copy of X(4 1 retired)
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 2 clusters 3 constraints 4 variables 1 resolutions 3 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: Y(111110 1 c2 d-1 l0 r0) X(111110 1 c1 d1 l0 r0)
+ relations: 5 Y-X(4 1 retired)
+balance 0 0 0
+O G_FIXED
+X G_FIXED
+Y G_FIXED
+)",
+             R"(re_evaluate polls 39
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 3 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 2 clusters 4 constraints 4 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
+ resolved: copy of Y(111110 1 c3 d-1 l0 r0) O(111110 1 c1 d0 l2 r0) copy of X(111110 1 c2 d1 l0 r0)
+ relations: 5 copy of Y-copy of X(4 1 retired)
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 2 clusters 3 constraints 4 variables 1 resolutions 3 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: Y(111110 1 c2 d-1 l0 r0) X(111110 1 c1 d1 l0 r0)
+ relations: 5 Y-X(4 1 retired)
+balance 0 0 0
+O G_FIXED
+X G_FIXED
+Y G_FIXED
+)"}},
+        {"circle",
+         "circle c 1 2 3\n fix c\n",
+         {"c"},
+         {
+             R"(evaluate polls 141
+pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: c(111010 1 c1 d0 l1 r1)
+balance 0 0 0
+c G_FIXED
+)",
+             R"(re_evaluate polls 17
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: c(111110 1 c1 d0 l1 r1)
+balance 0 0 0
+c G_FIXED
+)",
+             R"(re_evaluate polls 17
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: c(111110 1 c1 d0 l1 r1)
+balance 0 0 0
+c G_FIXED
+)"}},
+        {"judged between fixed points",
+         "point a 0 0\n point b 3 4\n point e 9 9\n fix a b e\n distance d a b 5\n distance g b e 2\n",
+         {"a", "b", "e", "d", "g"},
+         {
+             R"(evaluate polls 153
+pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 2 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 3 radii 0 clusters 4 constraints 2 variables 1 resolutions 4 accounting 1 balance 0 0 0 3 steppers 00 listed 0
+ resolved: b(111010 1 c3 d0 l3 r0) a(111010 1 c2 d0 l2 r0) e(111010 1 c1 d0 l1 r0)
+ constraints: 0 a-b(4 1) 0 b-e(4 1)
+balance 0 0 0
+a G_FIXED
+b G_FIXED
+e G_FIXED
+d D_BETWEEN_FIXED
+g D_BETWEEN_FIXED
+)",
+             R"(re_evaluate polls 25
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 2 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 3 radii 0 clusters 4 constraints 2 variables 1 resolutions 4 accounting 1 balance 0 0 0 3 steppers 00 listed 0
+ resolved: b(111110 1 c3 d0 l3 r0) a(111110 1 c2 d0 l2 r0) e(111110 1 c1 d0 l1 r0)
+ constraints: 0 a-b(4 1) 0 b-e(4 1)
+balance 0 0 0
+a G_FIXED
+b G_FIXED
+e G_FIXED
+d D_BETWEEN_FIXED
+g D_BETWEEN_FIXED
+)",
+             R"(re_evaluate polls 25
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 2 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 3 radii 0 clusters 4 constraints 2 variables 1 resolutions 4 accounting 1 balance 0 0 0 3 steppers 00 listed 0
+ resolved: b(111110 1 c3 d0 l3 r0) a(111110 1 c2 d0 l2 r0) e(111110 1 c1 d0 l1 r0)
+ constraints: 0 a-b(4 1) 0 b-e(4 1)
+balance 0 0 0
+a G_FIXED
+b G_FIXED
+e G_FIXED
+d D_BETWEEN_FIXED
+g D_BETWEEN_FIXED
+)"}},
+        {"fixed set",
+         "point a 0 0\n point b 1 0\n fix a b\n set s a b\n",
+         {"a", "b", "s"},
+         {
+             R"(evaluate polls 141
+pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 4 radii 0 clusters 4 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 4 steppers 00 listed 0
+ resolved: s(111010 10 c1 d1 l2 r0) b(111010 1 c2 d0 l3 r0) a(111010 1 c3 d0 l4 r0)
+balance 0 0 0
+a G_FIXED
+b G_FIXED
+s G_WELL_DEFINED
+)",
+             R"(re_evaluate polls 17
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 4 radii 0 clusters 4 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 4 steppers 00 listed 0
+ resolved: s(111110 10 c1 d1 l2 r0) b(111110 1 c2 d0 l3 r0) a(111110 1 c3 d0 l4 r0)
+balance 0 0 0
+a G_FIXED
+b G_FIXED
+s G_WELL_DEFINED
+)",
+             R"(re_evaluate polls 17
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 4 radii 0 clusters 4 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 4 steppers 00 listed 0
+ resolved: s(111110 10 c1 d1 l2 r0) b(111110 1 c2 d0 l3 r0) a(111110 1 c3 d0 l4 r0)
+balance 0 0 0
+a G_FIXED
+b G_FIXED
+s G_WELL_DEFINED
+)"}},
+        {"beside free geometry",
+         "point O 0 0\n line X 0 0 1 0\n line Y 0 0 0 1\n fix O X Y\n point f 3 3\n line m 1 1 1 1\n"
+         "coincident k f m\n",
+         {"O", "X", "Y", "f", "m", "k"},
+         {
+             R"(evaluate polls 316
+pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 4 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 2 radii 2 clusters 4 constraints 5 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
+ resolved: copy of Y(111010 1 c3 d-1 l0 r0) O(111010 1 c1 d0 l2 r0) copy of X(111010 1 c2 d1 l0 r0)
+ relations: 5 copy of Y-copy of X(4 1 retired)
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 2 radii 1 clusters 3 constraints 4 variables 1 resolutions 3 accounting 1 balance 4 1 3 2 steppers 00 listed 0
+ resolved: m(121010 11 c2 d2 l0 r0) f(121010 11 c1 d0 l1 r0)
+ constraints: 6 f-m(10 11)
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 1 radii 2 clusters 3 constraints 5 variables 1 resolutions 3 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: Y(111010 1 c2 d-1 l0 r0) X(111010 1 c1 d1 l0 r0)
+ relations: 5 Y-X(4 1 retired)
+balance 4 1 0
+O G_FIXED
+X G_FIXED
+Y G_FIXED
+f G_UNDER_DEFINED
+m G_UNDER_DEFINED
+k D_SOLVED
+)",
+             R"(re_evaluate polls 53
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 4 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 2 clusters 4 constraints 5 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
+ resolved: copy of Y(111110 1 c3 d-1 l0 r0) O(111110 1 c1 d0 l2 r0) copy of X(111110 1 c2 d1 l0 r0)
+ relations: 5 copy of Y-copy of X(4 1 retired)
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 1 clusters 3 constraints 4 variables 1 resolutions 3 accounting 1 balance 4 1 3 2 steppers 00 listed 0
+ resolved: m(121210 11 c2 d2 l0 r0) f(121210 11 c1 d0 l1 r0)
+ constraints: 6 f-m(10 11)
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 2 clusters 3 constraints 5 variables 1 resolutions 3 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: Y(111110 1 c2 d-1 l0 r0) X(111110 1 c1 d1 l0 r0)
+ relations: 5 Y-X(4 1 retired)
+balance 4 1 0
+O G_FIXED
+X G_FIXED
+Y G_FIXED
+f G_UNDER_DEFINED
+m G_UNDER_DEFINED
+k D_SOLVED
+)",
+             R"(re_evaluate polls 53
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 4 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 2 clusters 4 constraints 5 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
+ resolved: copy of Y(111110 1 c3 d-1 l0 r0) O(111110 1 c1 d0 l2 r0) copy of X(111110 1 c2 d1 l0 r0)
+ relations: 5 copy of Y-copy of X(4 1 retired)
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 1 clusters 3 constraints 4 variables 1 resolutions 3 accounting 1 balance 4 1 3 2 steppers 00 listed 0
+ resolved: m(121210 11 c2 d2 l0 r0) f(121210 11 c1 d0 l1 r0)
+ constraints: 6 f-m(10 11)
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 2 clusters 3 constraints 5 variables 1 resolutions 3 accounting 1 balance 0 0 0 1 steppers 00 listed 0
+ resolved: Y(111110 1 c2 d-1 l0 r0) X(111110 1 c1 d1 l0 r0)
+ relations: 5 Y-X(4 1 retired)
+balance 4 1 0
+O G_FIXED
+X G_FIXED
+Y G_FIXED
+f G_UNDER_DEFINED
+m G_UNDER_DEFINED
+k D_SOLVED
+)",
+             R"(drag f 1 0.5 2 polls 444
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 4 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 5 stage 1 previous 1 mode 1 done 0 stale 1 change 401 classes 2 radii 2 clusters 4 constraints 6 variables 1 resolutions 4 accounting 0 balance 0 0 0 2 steppers 00 listed 0
+ resolved: copy of Y(121210 1 c3 d-1 l0 r0) O(121210 1 c1 d0 l2 r0) copy of X(121210 1 c2 d1 l0 r0)
+ relations: 5 copy of Y-copy of X(4 1 retired)
+partition kind 5 stage 1 previous 1 mode 1 done 0 stale 1 change 401 classes 2 radii 1 clusters 3 constraints 4 variables 1 resolutions 3 accounting 0 balance 4 1 3 2 steppers 00 listed 0
+ resolved: f(121210 11 c1 d0 l1 r0) m(121210 11 c2 d2 l0 r0)
+ constraints: 6 f-m(10 11)
+partition kind 5 stage 1 previous 1 mode 1 done 0 stale 1 change 401 classes 1 radii 2 clusters 3 constraints 6 variables 1 resolutions 3 accounting 0 balance 0 0 0 1 steppers 00 listed 0
+ resolved: Y(121210 1 c2 d-1 l0 r0) X(121210 1 c1 d1 l0 r0)
+ relations: 5 Y-X(4 1 retired)
+balance 4 1 0
+O G_FIXED
+X G_FIXED
+Y G_FIXED
+f G_UNKNOWN
+m G_UNKNOWN
+k D_UNKNOWN
+)"}},
+    };
+    for (const fixed_case& c : cases) {
+        host h(c.statements);
+        h.replace_callbacks([](RKN_frustum_functions& table) { table.abort = [] { return ++polls, 0; }; });
+        h.solver().set_option(RKN_OP_ABORT_ON);
+        described_model model(h, c.names);
+        const char* steps[] = {"evaluate", "re_evaluate", "re_evaluate", "drag f 1 0.5 2"};
+        std::vector<std::string> seen;
+        for (const char* step : steps) {
+            if (std::string(step).starts_with("drag") && std::ranges::count(c.names, "f") == 0) break;
+            polls = 0;
+            h.run(step);
+            seen.push_back(step + std::string(" polls ") + std::to_string(polls) + "\n" + model.describe());
+        }
+        if (c.states.empty()) {
+            for (const std::string& state : seen) std::cout << "@@" << c.name << "\n" << state;
+            ADD_FAILURE() << c.name << " has no recorded states";
+            continue;
+        }
+        ASSERT_EQ(seen.size(), c.states.size()) << c.name;
+        for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], c.states[i]) << c.name << " " << i;
+    }
+}
+
+} // namespace
+} // namespace rkn::test
