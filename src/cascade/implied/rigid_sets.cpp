@@ -88,7 +88,9 @@ void rigid_set_identical_circles(g_node& set, rule_context& rule) {
         identities.reverse();
         for (link twin : identities) {
             const g_node* held = bundle_node_outside_set(twin, &set);
-            if (!held || !same_radii(member->geometry(), held->geometry())) continue;
+            // A scalable set keeps no radius: the identity is what holds its circle's size.
+            if (!held || in_scalable_set(*held) || !same_radii(member->geometry(), held->geometry()))
+                continue;
             prune(twin);
             rule.imply(d_type::concentric, member, twin);
             if (member->is_ellipse()) rule.imply(d_type::parallel, member, twin);
