@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -228,17 +229,23 @@ private:
     }
 
     // A set keeps its shape; a scalable one may grow or shrink, by one factor for all its lengths: the
-    // distances between its members and the radii of its circles and ellipses.
+    // distances between its members, the radii of its circles and ellipses, and how far each of those lies
+    // from each of its lines, on which side. Its lines all turn by one angle.
     void judge_sets() {
         constexpr double tolerance = 1e-6;
         const auto apart = [](xy a, xy b) { return std::hypot(a.x - b.x, a.y - b.y); };
+        // How far a point lies to the left of a line, along the line's normal.
+        const auto side = [](xy point, xy along, xy through) {
+            const double size = std::hypot(along.x, along.y);
+            return size > 0 ? (along.x * (point.y - through.y) - along.y * (point.x - through.x)) / size : 0;
+        };
         for (const auto& [set, members] : sets_) {
             if (set->erased || !set->as<g_node>()) continue;
-            std::vector<const item*> centres;
+            std::vector<const item*> centres, lines;
             for (const item* member : members)
-                if (!member->erased && member->role == role::shape && member->g_type != RKN_LINE &&
-                    member->g_type <= RKN_ELLIPSE && places_.contains(member))
-                    centres.push_back(member);
+                if (!member->erased && member->role == role::shape && member->g_type <= RKN_ELLIPSE &&
+                    places_.contains(member))
+                    (member->g_type == RKN_LINE ? lines : centres).push_back(member);
             struct length {
                 std::string of;
                 double was, is;
@@ -256,15 +263,38 @@ private:
                     lengths.push_back(
                         {member->name + " minor radius", places_[member].minor_radius, member->minor_radius});
             }
+            for (const item* line : lines)
+                for (const item* member : centres)
+                    lengths.push_back(
+                        {member->name + " from " + line->name,
+                         side(places_[member].point, places_[line].direction, places_[line].point),
+                         side(member->point, line->direction, line->point)});
+            bool lost = false;
+            // The turn of each line, as the cosine and sine of the angle from where it pointed.
+            std::optional<xy> first_turn;
+            for (const item* line : lines) {
+                const xy was = places_[line].direction, is = line->direction;
+                const double sizes = std::hypot(was.x, was.y) * std::hypot(is.x, is.y);
+                if (sizes == 0) continue;
+                const xy turn{(was.x * is.x + was.y * is.y) / sizes, (was.x * is.y - was.y * is.x) / sizes};
+                if (!first_turn) first_turn = turn;
+                if (std::hypot(turn.x - first_turn->x, turn.y - first_turn->y) > tolerance) {
+                    if (echo_)
+                        std::fprintf(stderr, "#= %s turned otherwise than %s\n", line->name.c_str(),
+                                     lines.front()->name.c_str());
+                    lost = true;
+                }
+            }
             const auto widest =
                 std::max_element(lengths.begin(), lengths.end(), [](const length& a, const length& b) {
-                    return std::pair(a.was, a.is) < std::pair(b.was, b.is);
+                    return std::pair(std::abs(a.was), std::abs(a.is)) <
+                           std::pair(std::abs(b.was), std::abs(b.is));
                 });
-            const bool scales = set->g_type == RKN_SCALABLE_SET && widest != lengths.end() && widest->was > 0;
+            const bool scales =
+                set->g_type == RKN_SCALABLE_SET && widest != lengths.end() && widest->was != 0;
             const double scale = scales ? widest->is / widest->was : 1;
-            bool lost = false;
             for (const length& one : lengths)
-                if (std::abs(one.is - scale * one.was) > tolerance * std::max(1.0, scale)) {
+                if (std::abs(one.is - scale * one.was) > tolerance * std::max(1.0, std::abs(scale))) {
                     if (echo_)
                         std::fprintf(stderr, "#= %s: %.17g -> %.17g, scale %.17g\n", one.of.c_str(), one.was,
                                      one.is, scale);
