@@ -48,6 +48,13 @@ std::optional<transform> similarity_taking(vec2 from, vec2 to) {
     return t;
 }
 
+// The similarity that scales by `scale` and turns as `solved` does, and takes `from` to `now`.
+transform similarity_of_set(const transform& solved, double scale, vec2 from, vec2 now) {
+    transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
+    t.translate(now - t.apply_point(from));
+    return t;
+}
+
 // Where the solved motion began, the step back that the pass began with if it went on from the one before,
 // and the record to keep in place of the solved one, if any.
 struct kept_motion {
@@ -67,9 +74,10 @@ struct radii {
 // nothing at all where the record leads from neither start. A
 // pass that went on from the last began where the step back took the start, and its record leads on from
 // there: a circle's radius as well as its centre, since a centre on the pivot of a scaled set reads alike
-// from either start.
+// from either start. A point that began far nearer the origin than its set's scale `set_scale` took it
+// keeps the set's similarity instead, as lines do.
 std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
-                                         std::optional<radii> radius = std::nullopt) {
+                                         std::optional<radii> radius = std::nullopt, double set_scale = 1) {
     const transform& solved = g.record(record_slot::solved);
     if (!solved.scale_is_one()) return std::nullopt;
     const std::optional<transform> back = inverse(solved);
@@ -94,6 +102,12 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     const double size = extent_of(from);
     if (from != now && length(back->apply_point(now) - from) > start_rounding * last_place * size)
         kept.record = similarity_taking(from, now);
+    // The similarity about the origin that takes a start next to the origin far off scales far more than the
+    // set did, and the next pass, which scales the set again from the step back, cannot cancel the two. The
+    // set's own similarity, turned as the solved record, steps back to the rounding of the far place over
+    // the set's scale, which that pass scales up to no more than the rounding of the far place again.
+    if (kept.record && !radius && std::abs(kept.record->scale) > lost_start_factor * std::abs(set_scale))
+        kept.record = similarity_of_set(solved, set_scale, from, now);
     return kept;
 }
 
@@ -187,8 +201,10 @@ vec2 internal_point::point_point(coords where) const {
 void internal_point::refresh_from_host() {
     if (!has_owner(*this)) return;
     const vec2 start = std::exchange(point_, routed_point_point(item()));
-    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
-    if (const std::optional<kept_motion> kept = scaled_motion(*this, start, point_); kept && kept->record)
+    const double set_scale = std::exchange(absorbed_scale_, 1.0);
+    if (!scales_past_start(set_scale)) return;
+    if (const std::optional<kept_motion> kept = scaled_motion(*this, start, point_, std::nullopt, set_scale);
+        kept && kept->record)
         record(record_slot::solved) = *kept->record;
 }
 

@@ -470,9 +470,13 @@ void internal_geometry::take_step_back_of_source() {
     if (!back || !kept_back) return;
     const vec2 now = source.generic_point(coords::base), start = kept_back->apply_point(now);
     const vec2 apart = back->apply_point(now) - start;
-    // The copy landed on its source, to the rounding of where the two went...
+    // The copy landed on its source, to the rounding of where the two went; or, where the source stays where
+    // its pass began, to the resolution, which is as near as the solve puts a copy on what it stands for...
     const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
-    if (length(apart) > lost_start_factor * res_epsilon * reach) return;
+    const double rounding = lost_start_factor * res_epsilon * reach;
+    const bool source_stays =
+        compose(kept, source.record(record_slot::previous)).is_identity(precision::rounding);
+    if (length(apart) > (source_stays ? std::max(rounding, res_linear()) : rounding)) return;
     // ...but its step back would start it off its source's start by more than the start's own rounding.
     const double size = extent_of(start);
     if (length(apart) <= start_rounding * res_epsilon * size) return;
