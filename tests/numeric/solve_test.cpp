@@ -263,6 +263,31 @@ TEST(NumericSolve, ARadiusSlowsDownOnItsWayToZero) {
     EXPECT_GE(radius_step_fraction(1, 2, false), 1);
 }
 
+// A start that carries a shape along with a moved one takes its offsets only while they leave every radius
+// above the floor, or shrink none.
+TEST(NumericSolve, AnOffsetIsTakenOnlyWhileItLeavesTheRadiiAboveTheirFloor) {
+    host h("circle c 0 0 5\ncircle t 0 0 1e-9\nellipse e 0 0 1 0 5 3\n");
+    const call_scope call(core_of(h, "c"));
+    const struct {
+        const char* node;
+        transform motion;
+        bool kept;
+    } cases[] = {
+        {"c", {.offset0 = -4}, true},
+        {"c", {.offset0 = 1}, true},
+        {"c", {.offset0 = -5.5}, false},
+        {"c", {.offset0 = -3, .scale = 0.5}, false},
+        {"t", {.offset0 = 1e-10}, true},
+        {"t", {.offset0 = -1e-10}, false},
+        {"e", {.offset0 = -1, .offset1 = -1}, true},
+        {"e", {.offset1 = -3.5}, false},
+        {"e", {.offset0 = -6}, false},
+        {"e", {.offset0 = -2, .offset1 = -2, .scale = 0.5}, false},
+    };
+    for (const auto& [node, motion, kept] : cases)
+        EXPECT_EQ(keeps_radii_above_floor(*h.g(node), motion), kept) << node << " " << motion.offset0;
+}
+
 // The solution is symmetric, and there the rows are dependent: only the jig shows that they are not in
 // general.
 TEST(NumericSolve, ASpecialStartIsNotTakenForOverDefinition) {

@@ -9,6 +9,7 @@
 #include "numeric/entries.h"
 #include "numeric/sizing.h"
 #include "numeric/solve/newton.h"
+#include "numeric/solve/radius_guard.h"
 #include "numeric/solve/system.h"
 #include "numeric/solve/tangent_start.h"
 #include "partition/counts.h"
@@ -101,7 +102,9 @@ bool circle_tangent_two_solutions(const subproblem& sub) {
     });
 }
 
-// When all the fixed members have moved, the members start by going along.
+// When all the fixed members have moved, the members start by going along. A set keeps its shape, and a
+// circle or an ellipse whose radius the offsets would shrink through its floor keeps its size: the guards of
+// the iteration hold a radius only on its way down, and would keep one that starts below zero.
 void realign(subproblem& sub) {
     const auto has_shape = [](const member_record& record) { return !record.node->is_parameter_like(); };
     const auto reference = std::find_if(sub.members.begin(), sub.members.end(), has_shape);
@@ -119,8 +122,11 @@ void realign(subproblem& sub) {
     sub.moved = true;
     transform rigid = motion;
     rigid.offset0 = rigid.offset1 = 0;
-    for (const member_record& member : sub.members)
-        if (has_shape(member)) member.node->compose_transform(member.node->is_set() ? rigid : motion, true);
+    for (const member_record& member : sub.members) {
+        if (!has_shape(member)) continue;
+        const bool rigidly = member.node->is_set() || !keeps_radii_above_floor(*member.node, motion);
+        member.node->compose_transform(rigidly ? rigid : motion, true);
+    }
 }
 
 // A relation stands for the shape of a piece split off at it. Found dependent, it was left to follow the

@@ -31,6 +31,16 @@ bool is_radius_unknown(const member_record& member, int freedom) {
     return member.node->is_ellipse() && (freedom == major_radius_freedom || freedom == minor_radius_freedom);
 }
 
+bool keeps_radii_above_floor(const g_node& node, const transform& motion) {
+    const internal_geometry& shape = node.geometry();
+    const auto kept = [](double radius, double moved) { return moved >= radius_floor() || moved >= radius; };
+    if (node.is_circle()) return kept(shape.circle_radius(), motion.apply_radius(shape.circle_radius()));
+    if (!node.is_ellipse()) return true;
+    const double scale = motion.scale_is_one() ? 1 : motion.scale;
+    const double major = shape.ellipse_major_radius(), minor = shape.ellipse_minor_radius();
+    return kept(major, scale * major + motion.offset0) && kept(minor, scale * minor + motion.offset1);
+}
+
 double radius_step_fraction(double radius, double change, bool may_vanish) {
     const double floor = radius_floor(), approach = 10 * res_linear();
     if (may_vanish && std::abs(radius + change) < length_tolerance()) return 1.0;

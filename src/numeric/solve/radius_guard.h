@@ -5,11 +5,17 @@
 
 namespace rkn {
 
+class g_node;
 class subproblem;
 struct member_record;
+struct transform;
 
 // A radius that the steps of the solve move, whether or not its column is shared with a copy of the circle.
 bool is_radius_unknown(const member_record& member, int freedom);
+
+// Whether `motion`, composed after the node's position, shrinks none of its radii below the floor that a
+// solve keeps them above.
+bool keeps_radii_above_floor(const g_node& node, const transform& motion);
 
 // The part of `change` that a radius may take: it slows down on its way to a floor just above zero.
 double radius_step_fraction(double radius, double change, bool may_vanish);
