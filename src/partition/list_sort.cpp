@@ -29,13 +29,21 @@ constexpr std::size_t fetch_distance = 8;
 // While it lives, some members of rings have numbers that a sort gives them; the numbers that walks left on
 // them come back when it goes. Each lent number may carry a tag beside the number it saved, which fills what
 // would be padding.
+// The numbers are saved in room that the caller keeps, empty, from one sort to the next.
+struct saved_number {
+    ring_member* member;
+    int number;
+    std::uint32_t tag;
+};
+
 class lent_numbers {
 public:
-    lent_numbers() = default;
+    explicit lent_numbers(std::vector<saved_number>& room) : saved_(room) { saved_.clear(); }
     lent_numbers(const lent_numbers&) = delete;
     lent_numbers& operator=(const lent_numbers&) = delete;
     ~lent_numbers() {
         for (auto lent = saved_.rbegin(); lent != saved_.rend(); ++lent) lent->member->number = lent->number;
+        saved_.clear();
     }
 
     void reserve(std::size_t count) { saved_.reserve(count); }
@@ -49,12 +57,7 @@ public:
     std::uint32_t tag(std::size_t i) const { return saved_[i].tag; }
 
 private:
-    struct saved_number {
-        ring_member* member;
-        int number;
-        std::uint32_t tag;
-    };
-    std::vector<saved_number> saved_;
+    std::vector<saved_number>& saved_;
 };
 
 // While a sort lends them, a node's scratch number is its place in the sorted list and a constraint's its
@@ -66,7 +69,8 @@ int lent_place(const d_node_base& constraint) { return constraint.number; }
 // The place's number is lent with the class for its tag.
 class lent_node_places {
 public:
-    explicit lent_node_places(const std::vector<const g_order_key*>& sorted) {
+    lent_node_places(const std::vector<const g_order_key*>& sorted, std::vector<saved_number>& room)
+        : numbers_(room) {
         numbers_.reserve(sorted.size());
         std::uint32_t order_class = 0;
         for (std::size_t i = 0; i < sorted.size(); ++i) {
@@ -244,8 +248,10 @@ std::optional<ranked_constraints> sort_by_end_classes(element_list<d_node>& cons
 }
 
 // The same for radii, which go by their geometry's class and then by falling number.
-bool sort_by_node_classes(radius_ring& radii, const node_list& nodes, const lent_node_places& places) {
-    std::vector<std::pair<std::uint64_t, r_node*>> ranks;
+using radius_rank = std::pair<std::uint64_t, r_node*>;
+bool sort_by_node_classes(radius_ring& radii, const node_list& nodes, const lent_node_places& places,
+                          std::vector<radius_rank>& ranks) {
+    ranks.clear();
     ranks.reserve(static_cast<std::size_t>(radii.size()));
     for (r_node& radius : radii) {
         const g_node& geometry = radius.node();
@@ -407,6 +413,9 @@ struct sort_vectors {
     std::vector<g_order_key> node_keys;
     std::vector<const g_order_key*> order;
     std::vector<constraint_rank> ranks;
+    std::vector<radius_rank> radius_ranks;
+    // The numbers lent to the nodes, and else to the constraints: the two are never lent at once.
+    std::vector<saved_number> lent;
     bool in_use = false;
 };
 sort_vectors kept_sort_vectors;
@@ -419,6 +428,8 @@ public:
         vectors_.node_keys.clear();
         vectors_.order.clear();
         vectors_.ranks.clear();
+        vectors_.radius_ranks.clear();
+        vectors_.lent.clear();
     }
     kept_room(const kept_room&) = delete;
     kept_room& operator=(const kept_room&) = delete;
@@ -426,12 +437,16 @@ public:
         vectors_.node_keys.clear();
         vectors_.order.clear();
         vectors_.ranks.clear();
+        vectors_.radius_ranks.clear();
+        vectors_.lent.clear();
         vectors_.in_use = false;
     }
 
     std::vector<g_order_key>& node_keys() const { return vectors_.node_keys; }
     std::vector<const g_order_key*>& order() const { return vectors_.order; }
     std::vector<constraint_rank>& ranks() const { return vectors_.ranks; }
+    std::vector<radius_rank>& radius_ranks() const { return vectors_.radius_ranks; }
+    std::vector<saved_number>& lent() const { return vectors_.lent; }
 
 private:
     sort_vectors& vectors_;
@@ -456,12 +471,12 @@ void partition_sort_lists(partition& p, bool with_inversions_cleared) {
     std::optional<ranked_constraints> ranked;
     bool radii_sorted = false, incident_sorted = false;
     if (!nodes.empty()) {
-        const lent_node_places places(nodes);
+        const lent_node_places places(nodes, room.lent());
         ranked = sort_by_end_classes(p.constraint_list, p.unknown_list, places, room.ranks());
-        radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list, places);
+        radii_sorted = sort_by_node_classes(p.radius_list, p.unknown_list, places, room.radius_ranks());
         incident_sorted = ranked && sort_incident_rings_by_ranks(*ranked, node_keys, places);
     }
-    lent_numbers ranks;
+    lent_numbers ranks(room.lent());
     if (ranked && !incident_sorted) {
         int place = 0;
         ranks.reserve(static_cast<std::size_t>(p.constraint_list.size()));

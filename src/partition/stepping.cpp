@@ -47,11 +47,15 @@ void stepped_values::finish() {
     if (step_ < step_count_) go_to(step_count_);
 }
 
+// Closed forms keep their solution however far a value goes; searches on curves and numeric solves do not.
+bool value_stepping::may_have_work(const partition& p, quantity stepped) {
+    return stepped == quantity::lengths ? p.counts.subproblem_built
+                                        : p.counts.dimension_position_records != 0;
+}
+
 value_stepping::value_stepping(partition& p, quantity stepped) {
-    // Closed forms keep their solution however far a value goes; searches on curves and numeric solves do
-    // not.
     const bool lengths = stepped == quantity::lengths;
-    if (lengths ? !p.counts.subproblem_built : p.counts.dimension_position_records == 0) return;
+    if (!may_have_work(p, stepped)) return;
 
     const auto consider = [&](d_node_base& dimension) {
         const bool is_length = dimension.is(d_type::distance) || is_radius_d_type(dimension.type());
@@ -103,6 +107,7 @@ namespace {
 
 // A partition keeps a stepper only where it has work; most have none, and then no memory is taken.
 std::unique_ptr<value_stepping> stepper_with_work(partition& p, value_stepping::quantity stepped) {
+    if (!value_stepping::may_have_work(p, stepped)) return nullptr;
     value_stepping stepper(p, stepped);
     return stepper.has_work() ? std::make_unique<value_stepping>(std::move(stepper)) : nullptr;
 }

@@ -49,6 +49,8 @@ public:
 
     // Lists the dimensions whose change is large. They stand at their targets until `restart`.
     value_stepping(partition& p, quantity stepped);
+    // False where the partition's counts show that no dimension can be listed.
+    static bool may_have_work(const partition& p, quantity stepped);
 
     bool has_work() const { return !growing_.empty() || !shrinking_.empty() || !turning_.empty(); }
     void restart();
