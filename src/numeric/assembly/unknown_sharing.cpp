@@ -275,7 +275,8 @@ private:
 
     // A member whose freedoms the solve holds keeps its values, so the sharing runs the other way: the source
     // takes them, and holds them too. Only while nothing has taken the source's freedoms yet, which would
-    // be left with the values that it gives up; else the two keep their own.
+    // be left with the values that it gives up; else the two keep their own. Where each record numbers its
+    // own freedoms, the source's remain its unknowns, which the rows of the relation tie to the held values.
     bool take_held(const member_record& other, int first, int end, snap move) {
         if (!record_.is_moving() || &member_node_of(node_) != record_.node) return false;
         for (int freedom = first; freedom < end; ++freedom)
@@ -284,9 +285,10 @@ private:
             for (int freedom = first; freedom < end; ++freedom)
                 if (&member != &record_ && member.freedoms[freedom].owner == &record_) return false;
         move(record_.node->geometry(), other.node->geometry());
-        for (int freedom = first; freedom < end; ++freedom)
-            if (other.freedoms[freedom].state == freedom_state::held)
-                record_.freedoms[freedom].state = freedom_state::held;
+        if (sub_.shares_unknowns)
+            for (int freedom = first; freedom < end; ++freedom)
+                if (other.freedoms[freedom].state == freedom_state::held)
+                    record_.freedoms[freedom].state = freedom_state::held;
         sub_.moved = true;
         return true;
     }
