@@ -93,13 +93,12 @@ bool stays_on_its_source(const g_node& copy, const g_node& source) {
     return (!ordered_in_this_pass(source) && !source.is_moved()) || copy_matches(copy, source);
 }
 
-// A line that carries only a direction has no place to be carried to, so it turns where it started.
+// A line that carries only a direction has no place to be carried to, so it turns where it started: in a
+// trial that neither writes nor composes after the previous record, where it started jigged.
 void turn_in_place(const internal_geometry& line, transform& motion) {
     geometry_copy start(line);
     start.refresh_mode_transform();
-    const position_mode mode = current_position_mode();
-    if (mode == position_mode::trial || mode == position_mode::trial_from_solved)
-        jig_geometry(start, 1.0, 1.0);
+    if (is_trial_without_previous(current_position_mode())) jig_geometry(start, 1.0, 1.0);
     motion.tx = motion.ty = 0;
     motion.translate(start.line_point() - motion.apply_point(line.line_point()));
 }
