@@ -54,6 +54,16 @@ constexpr bool is_incremental(position_mode mode) {
     return mode == position_mode::incremental || mode == position_mode::incremental_trial;
 }
 
+// The two trial modes that neither write the previous record nor compose after it: the trial alone, and the
+// trial read from the solution.
+constexpr bool is_trial_without_previous(position_mode mode) {
+    return slot_of(mode) == record_slot::trial && !is_incremental(mode);
+}
+static_assert(is_trial_without_previous(position_mode::trial) &&
+              is_trial_without_previous(position_mode::trial_from_solved) &&
+              !is_trial_without_previous(position_mode::second_trial) &&
+              !is_trial_without_previous(position_mode::incremental_trial));
+
 // What geometry needs to know of the partition in scope. Every partition's settings hold one.
 struct position_settings {
     position_mode mode = position_mode::solved;

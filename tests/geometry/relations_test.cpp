@@ -138,6 +138,35 @@ TEST(Identity, ACopyLiesWhereItsOriginalLiesByWhatItStandsFor) {
     }
 }
 
+// A line sits on a line only along it, whatever else is asked; a turned ellipse sits on its centre, but is no
+// match by kind. A motion takes the line onto the other before it is judged.
+TEST(Identity, ALineSitsOnlyAlongALineAndAnythingElseAsAsked) {
+    const internal_line along({0, 1}, {1, 0}), beside({0, 1.5}, {1, 0}), across({0, 1}, {0, 1});
+    const internal_line base({4, 1}, {1, 0});
+    const internal_ellipse ellipse(nullptr, {2, 3}, {1, 0}, 4, 1), turned(nullptr, {2, 3}, {0, 1}, 4, 1);
+    const internal_point point(vec2{2, 3}), off(vec2{2, 3.1});
+    const transform lift = transform::translation_by({0, 0.5}), turn = transform::rotation(0.5);
+    const struct {
+        const internal_geometry &a, &b;
+        placed_by placed;
+        const transform* motion;
+        bool sits;
+    } cases[] = {{along, base, placed_by::kind, nullptr, true},
+                 {beside, base, placed_by::kind, nullptr, false},
+                 {beside, base, placed_by::centre, nullptr, false},
+                 {across, base, placed_by::kind, nullptr, false},
+                 {along, beside, placed_by::centre, &lift, true},
+                 {along, base, placed_by::centre, &turn, false},
+                 {point, ellipse, placed_by::centre, nullptr, true},
+                 {off, point, placed_by::centre, nullptr, false},
+                 {turned, ellipse, placed_by::centre, nullptr, true},
+                 {turned, ellipse, placed_by::kind, nullptr, false},
+                 {ellipse, ellipse, placed_by::kind, nullptr, true}};
+    int row = 0;
+    for (const auto& [a, b, placed, motion, sits] : cases)
+        EXPECT_EQ(sits_on(a, b, placed, motion), sits) << "row " << row++;
+}
+
 TEST(Carry, TakesAGeometryAndItsReferenceOntoTheirImages) {
     const transform rigid = compose(transform::translation_by({2, -1}), transform::rotation(0.8));
     const auto image_of = [&](const internal_geometry& g) -> std::unique_ptr<internal_geometry> {

@@ -103,6 +103,17 @@ bool point_on_line(const internal_geometry& line, vec2 point) {
     return std::abs(cross(point - line.line_point(), line.line_direction())) < res_linear();
 }
 
+bool sits_on(const internal_geometry& a, const internal_geometry& b, placed_by placed,
+             const transform* motion) {
+    const vec2 point = motion ? motion->apply_point(a.generic_point()) : a.generic_point();
+    if (a.is_line() && b.is_line()) {
+        const vec2 direction = motion ? motion->apply_direction(a.line_direction()) : a.line_direction();
+        return std::abs(cross(direction, b.line_direction())) < res_angular() && point_on_line(b, point);
+    }
+    if (placed == placed_by::kind) return geometries_match_by_kind(a, b);
+    return distance(point, b.generic_point()) < res_linear();
+}
+
 bool unmoved_by(const internal_geometry& geometry, const transform& motion) {
     geometry_copy moved(geometry);
     moved.apply_transform(motion);

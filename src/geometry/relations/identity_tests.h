@@ -37,6 +37,16 @@ bool geometries_match_by_kind(const internal_geometry& a, const internal_geometr
 
 bool point_on_line(const internal_geometry& line, vec2 point);
 
+// What, beside a line along a line, puts one geometry on another: its centre, or first point, on the other's,
+// or a match by kind (`geometries_match_by_kind`).
+enum class placed_by { centre, kind };
+
+// Whether `a`, taken by `motion` when one is given, sits on `b`: a line along the line `b`, not only beside
+// it; anything else as `placed` says. The motion takes only the point and direction that are read, so it goes
+// with `placed_by::centre`; a match by kind reads `a` where it is.
+bool sits_on(const internal_geometry& a, const internal_geometry& b, placed_by placed,
+             const transform* motion = nullptr);
+
 // The geometry is where the transform would put it, so that applying it moves nothing.
 bool unmoved_by(const internal_geometry& geometry, const transform& motion);
 

@@ -121,22 +121,14 @@ small_vector<const g_node*> free_copies_tied_to(const g_node& stand_in) {
     return copies;
 }
 
-// Whether the stand-in, taken by `motion` when one is given, lies on the copy: a line along it, the centre
-// of anything else on its centre.
-bool stand_in_lies_on(const g_node& stand_in, const g_node& copy, const transform* motion) {
-    const internal_geometry &at = stand_in.geometry(), &under = copy.geometry();
-    const vec2 point = motion ? motion->apply_point(at.generic_point()) : at.generic_point();
-    if (!stand_in.is_line() || !copy.is_line()) return distance(point, under.generic_point()) < res_linear();
-    const vec2 direction = motion ? motion->apply_direction(at.line_direction()) : at.line_direction();
-    return std::abs(cross(direction, under.line_direction())) < res_angular() && point_on_line(under, point);
-}
-
 // Whether the stand-in goes with the free copy: the carry brings it onto the copy, or, for a copy that the
-// carry has yet to move, it lies there already and the two go together.
+// carry has yet to move, it lies there already and the two go together. The carry may scale the set, so of
+// anything but a line it is asked to bring only the centre there.
 bool goes_with(const g_node& stand_in, const g_node& copy, const carry_walk& carry) {
-    if (stand_in_lies_on(stand_in, copy, &carry.motion)) return true;
+    const internal_geometry &at = stand_in.geometry(), &under = copy.geometry();
+    if (sits_on(at, under, placed_by::centre, &carry.motion)) return true;
     const bool moved = carry.moved_already && carry.moved_already->contains(&copy);
-    return !moved && stand_in_lies_on(stand_in, copy, nullptr);
+    return !moved && sits_on(at, under, placed_by::centre);
 }
 
 // Whether the stand-in's place is its own: its ties have gone over to no free copy of its geometry, or the

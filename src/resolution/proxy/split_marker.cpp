@@ -49,18 +49,15 @@ node_stack solved_component(g_node& start, const g_node& marker) {
 }
 
 // Whether a copy sits on the geometry it stands for: a line along it, not only beside it.
-bool sits_on(const g_node& copy, const g_node& source) {
-    const internal_geometry &at = copy.geometry(), &under = source.geometry();
-    if (at.shape() == shape_class::line && under.shape() == shape_class::line)
-        return directions_parallel(at, under) && point_on_line(under, at.line_point());
-    return geometries_match_by_kind(at, under);
+bool copy_sits_on(const g_node& copy, const g_node& source) {
+    return sits_on(copy.geometry(), source.geometry(), placed_by::kind);
 }
 
 // A line matches its copy when the two are parallel, wherever they lie, for many a line is carried by its
 // direction alone. Fixed geometry stays where it is, and a copy of it has landed only on it.
 bool copy_matches(const g_node& copy, const g_node& source) {
     if (source.is_fixed_geometry() && source.is_line() && !copy.is_parallel_proxy())
-        return sits_on(copy, source);
+        return copy_sits_on(copy, source);
     return geometries_match_by_kind(copy.geometry(), source.geometry());
 }
 
@@ -93,13 +90,12 @@ bool stays_on_its_source(const g_node& copy, const g_node& source) {
     return (!ordered_in_this_pass(source) && !source.is_moved()) || copy_matches(copy, source);
 }
 
-// A line that carries only a direction has no place to be carried to, so it turns where it started.
+// A line that carries only a direction has no place to be carried to, so it turns where it started: in a
+// trial that neither writes nor composes after the previous record, where it started jigged.
 void turn_in_place(const internal_geometry& line, transform& motion) {
     geometry_copy start(line);
     start.refresh_mode_transform();
-    const position_mode mode = current_position_mode();
-    if (mode == position_mode::trial || mode == position_mode::trial_from_solved)
-        jig_geometry(start, 1.0, 1.0);
+    if (is_trial_without_previous(current_position_mode())) jig_geometry(start, 1.0, 1.0);
     motion.tx = motion.ty = 0;
     motion.translate(start.line_point() - motion.apply_point(line.line_point()));
 }
@@ -155,11 +151,11 @@ bool dragged_by_a_fixed_member(const g_node& set) {
 // ties the set wherever the copy lies, for nothing else will bring the two together.
 bool holds_its_set_there(const g_node& copy, const g_node& source) {
     if (copy.is_resolved()) return false;
-    if (source.is_fixed_geometry() && !source.is_moved()) return sits_on(copy, source);
+    if (source.is_fixed_geometry() && !source.is_moved()) return copy_sits_on(copy, source);
     if (source.is_resolved()) return false;
     if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
-    return sits_on(copy, source) && (copy.proxy_flag() || ordered_in_this_pass(source));
+    return copy_sits_on(copy, source) && (copy.proxy_flag() || ordered_in_this_pass(source));
 }
 
 // What the motion of a split did to the sets it carried, as the check of its copies judges it.
@@ -174,7 +170,7 @@ struct carried_sets {
 // of a line that the motion met may point against the line it stands for: else the motion has carried the one
 // without the other, and the set has lost its shape.
 bool sets_kept_in_place(const std::vector<const g_node*>& tied, const std::vector<g_node*>& met) {
-    const auto on_source = [](const g_node* copy) { return sits_on(*copy, *copy->proxied_node()); };
+    const auto on_source = [](const g_node* copy) { return copy_sits_on(*copy, *copy->proxied_node()); };
     const auto against_source = [](const g_node* copy) {
         return points_against(*copy, *copy->proxied_node());
     };
