@@ -244,10 +244,10 @@ private:
     // freedom would become that record's unknown, and the member would be left where it stood while the
     // other moved. A constraint between the two holds them together instead.
     bool share(member_record& other, int freedom, relation_class relation, snap move) {
-        if (!other.owns(freedom) || held_by_gauge(other, freedom, freedom + 1) ||
+        if (!other.owns(freedom) || any_in_state(other, freedom, freedom + 1, freedom_state::gauge) ||
             freedom >= record_.freedom_count || !related(other, *other.node, relation))
             return false;
-        if (held_by_solve(other, freedom, freedom + 1)) {
+        if (any_in_state(other, freedom, freedom + 1, freedom_state::held)) {
             if (!take_held(other, freedom, freedom + 1, move)) return false;
         } else {
             snap_onto_source(other, move);
@@ -256,20 +256,12 @@ private:
         return true;
     }
 
-    // Whether the gauge holds any of the freedoms from `first` to before `end` of a member that moves.
-    static bool held_by_gauge(const member_record& other, int first, int end) {
+    // Whether any of the freedoms from `first` to before `end` of a member that moves is in `state`: held by
+    // the gauge, or by the solve, as the solve holds the radii of an ellipse let out of its set.
+    static bool any_in_state(const member_record& other, int first, int end, freedom_state state) {
         if (!other.is_moving()) return false;
         for (int freedom = first; freedom < end; ++freedom)
-            if (other.freedoms[freedom].state == freedom_state::gauge) return true;
-        return false;
-    }
-
-    // Whether the solve holds any of the freedoms from `first` to before `end` of a member that moves, as it
-    // holds the radii of an ellipse let out of its set.
-    static bool held_by_solve(const member_record& other, int first, int end) {
-        if (!other.is_moving()) return false;
-        for (int freedom = first; freedom < end; ++freedom)
-            if (other.freedoms[freedom].state == freedom_state::held) return true;
+            if (other.freedoms[freedom].state == state) return true;
         return false;
     }
 
@@ -296,9 +288,9 @@ private:
             !related(other, *other.node, relation_class::bundle))
             return false;
         const int shared = std::min(other.freedom_count, record_.freedom_count);
-        if (held_by_gauge(other, 0, shared)) return false;
+        if (any_in_state(other, 0, shared, freedom_state::gauge)) return false;
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
-        if (held_by_solve(other, 0, shared)) {
+        if (any_in_state(other, 0, shared, freedom_state::held)) {
             if (!take_held(other, 0, shared, match_whole)) return false;
         } else {
             if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);
