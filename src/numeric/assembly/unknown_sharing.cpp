@@ -266,10 +266,10 @@ private:
     }
 
     // A member whose freedoms the solve holds keeps its values, so the sharing runs the other way: the source
-    // takes them, and holds them too. Only while nothing has taken the source's freedoms yet, which would
-    // be left with the values that it gives up; else the two keep their own.
+    // takes them, and holds them too. Only where they are the source's own unknowns, which they are not of a
+    // fixed or merged record, and while nothing has taken them yet, which would be left with the values that
+    // it gives up; else the two keep their own.
     bool take_held(const member_record& other, int first, int end, snap move) {
-        if (!record_.is_moving() || &member_node_of(node_) != record_.node) return false;
         for (int freedom = first; freedom < end; ++freedom)
             if (!record_.owns(freedom) || !record_.freedoms[freedom].is_unknown()) return false;
         for (const member_record& member : sub_.members)
