@@ -166,7 +166,10 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const bool across_origin = !on_origin && !(about_origin > 0);
     // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members.
     if (across_origin && !(solved.is_translation(precision::rounding) && solved.cos > 0)) return std::nullopt;
-    const bool as_set = on_origin || across_origin || by_set;
+    // As for a point, a scale about the origin a millionfold past the set's, as where the line began next to
+    // the origin and went far, is one that the next pass cannot cancel.
+    const bool far_past_set = std::abs(about_origin) > lost_start_factor * std::abs(set_scale);
+    const bool as_set = on_origin || across_origin || by_set || far_past_set;
     const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
