@@ -423,7 +423,7 @@ void internal_geometry::swap_inverted_records() {
 
 void internal_geometry::take_kept_scale_of_source() {
     const internal_geometry& source = copy_source();
-    if (&source == this || !(is_point() || is_line())) return;
+    if (&source == this || !(is_point() || is_line() || is_circle())) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
     if (kept.scale_is_one() || !own.scale_is_one()) return;
     const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
@@ -438,7 +438,14 @@ void internal_geometry::take_kept_scale_of_source() {
         is_line() ? std::abs(cross(kept_back->rotate_vector(source.line_direction(coords::base)), apart))
                   : length(apart);
     if (off > tolerance) return;
-    assign_record(record_slot::solved, kept, known_value::none);
+    // A circle's radius steps back as the copy's own record has it: the copy holds its set's size, which its
+    // source, solved outside the set with its own radius, need not share.
+    transform taken = kept;
+    if (is_circle()) {
+        const double radius = source.circle_radius(coords::base);
+        taken.offset0 = radius - kept.scale * back->apply_radius(radius);
+    }
+    assign_record(record_slot::solved, taken, known_value::none);
 }
 
 void internal_geometry::take_unslid_record_of_source() {
