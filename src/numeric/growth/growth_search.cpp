@@ -77,19 +77,23 @@ public:
     void prepare_solve() override {
         partition& part = *failed_node_.owner_partition();
         const bool incremental = is_drag(part.kind) || part.kind == evaluation_kind::re_evaluation;
-        node_set rewound;
+        node_set displaced;
         for (const member_record& member : members) {
             g_node& node = *member.node;
             if (node.is_parameter_like() ||
                 !(incremental || node.is_ellipse() || node.is(geometry_kind::parametric)))
                 continue;
-            rewound.set(node);
+            displaced.set(node);
             rewind(node);
             if (node.member_list())
                 for (g_node& carried : *node.member_list()) rewind(carried);
         }
-        for (const member_record& member : fixed_members) rewound.set(*member.node);
-        if (in_trial_mode()) jig_resolved(part, 1, &rewound);
+        for (const member_record& member : fixed_members) displaced.set(*member.node);
+        if (!in_trial_mode()) return;
+        // The failed node's own solve can leave it where the real pass has it, the trial's displacement
+        // undone; left there, a node that nothing holds would read as held.
+        displaced.set(failed_node_);
+        jig_resolved(part, 1, &displaced);
     }
 
 private:
