@@ -74,8 +74,9 @@ struct radii {
 // nothing at all where the record leads from neither start. A
 // pass that went on from the last began where the step back took the start, and its record leads on from
 // there: a circle's radius as well as its centre, since a centre on the pivot of a scaled set reads alike
-// from either start. A point that began far nearer the origin than its set's scale `set_scale` took it
-// keeps the set's similarity instead, as lines do.
+// from either start. A point whose similarity about the origin would scale more than a millionfold past its
+// set's scale `set_scale`, as where it began next to the origin and went far, keeps the set's similarity
+// instead, as lines do.
 std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
                                          std::optional<radii> radius = std::nullopt, double set_scale = 1) {
     const transform& solved = g.record(record_slot::solved);
@@ -119,7 +120,10 @@ bool steps_back_to_radius(const transform& motion, double now, double from) {
 
 // A circle's record that scales as its radius did, from `from_radius` to `now_radius`, turns as the solved
 // motion did, and takes the centre from `from` to `now`: its step back gives the radius and the centre that
-// the pass began with to their own digits.
+// the pass began with to their own digits. None where the centre lies far from the origin and far more from
+// the pivot of that scale than it moved: the translation is then as many times longer than the centre's place
+// as the radius grew, and a pass that goes on from where this one left the circle, applying the record again,
+// would find the centre only to the rounding of that translation.
 std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from, double from_radius,
                                               vec2 now, double now_radius) {
     if (!(from_radius > 0) || !(now_radius > 0)) return std::nullopt;
@@ -128,6 +132,8 @@ std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
     t.offset0 = now_radius - scale * from_radius;
     t.translate(now - t.apply_point(from));
+    if (extent_of(t.translation()) > far_scale * std::max({extent_of(now), extent_of(from), 1.0}))
+        return std::nullopt;
     return t;
 }
 
@@ -165,7 +171,10 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const bool across_origin = !on_origin && !(about_origin > 0);
     // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members.
     if (across_origin && !(solved.is_translation(precision::rounding) && solved.cos > 0)) return std::nullopt;
-    const bool as_set = on_origin || across_origin || by_set;
+    // As for a point, a scale about the origin a millionfold past the set's, as where the line began next to
+    // the origin and went far, is one that the next pass cannot cancel.
+    const bool far_past_set = std::abs(about_origin) > lost_start_factor * std::abs(set_scale);
+    const bool as_set = on_origin || across_origin || by_set || far_past_set;
     const double scale = as_set ? set_scale : about_origin;
     if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};

@@ -450,8 +450,9 @@ protected:
 
 private:
     void unscale_for_host(transform& motion) const; // takes a point's or circle's scale into the rest
-    // A copy of a point whose solved record is the translation that its source's, keeping a scale,
-    // stands for: takes the source's, so that both step back to the same start.
+    // A copy of a point, line or circle whose solved record is the translation that its source's, keeping a
+    // scale, stands for: takes the source's, so that both step back to the same start. A circle's radius
+    // keeps the copy's own step back.
     void take_kept_scale_of_source();
     // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;

@@ -423,7 +423,7 @@ void internal_geometry::swap_inverted_records() {
 
 void internal_geometry::take_kept_scale_of_source() {
     const internal_geometry& source = copy_source();
-    if (&source == this || !(is_point() || is_line())) return;
+    if (&source == this || !(is_point() || is_line() || is_circle())) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
     if (kept.scale_is_one() || !own.scale_is_one()) return;
     const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
@@ -438,7 +438,14 @@ void internal_geometry::take_kept_scale_of_source() {
         is_line() ? std::abs(cross(kept_back->rotate_vector(source.line_direction(coords::base)), apart))
                   : length(apart);
     if (off > tolerance) return;
-    assign_record(record_slot::solved, kept, known_value::none);
+    // A circle's radius steps back as the copy's own record has it: the copy holds its set's size, which its
+    // source, solved outside the set with its own radius, need not share.
+    transform taken = kept;
+    if (is_circle()) {
+        const double radius = source.circle_radius(coords::base);
+        taken.offset0 = radius - kept.scale * back->apply_radius(radius);
+    }
+    assign_record(record_slot::solved, taken, known_value::none);
 }
 
 void internal_geometry::take_unslid_record_of_source() {
@@ -504,25 +511,22 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     if (!own.scale_is_one() || !back) return;
     const vec2 now = source.generic_point(coords::base), from = back->apply_point(now);
     const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
-    // The set's motion in this pass: its solved record, or, where the set has settled its records already,
-    // the inverse of the step back that it keeps for the next pass.
-    for (const transform& motion :
-         {set.record(record_slot::solved), inverted(set.record(record_slot::previous))}) {
-        if (std::abs(motion.scale) <= start_rounding) continue;
-        if (std::abs(own.cos - motion.cos) > res_epsilon || std::abs(own.sin - motion.sin) > res_epsilon)
-            continue;
-        // The two motions turn alike and differ in their scale alone, so they agree at one point only: where
-        // the copy began, if it moved as the set did.
-        const vec2 apart = (own.translation() - motion.translation()) / (motion.scale - 1);
-        const vec2 start = transform{.cos = own.cos, .sin = -own.sin}.rotate_vector(apart);
-        // The copy met its source, to the rounding of where the two went...
-        if (length(from - start) > lost_start_factor * res_epsilon * reach) continue;
-        // ...and its own step back would bring the gap back at the start unscaled.
-        const double size = extent_of(start);
-        if (length(from - start) <= start_rounding * res_epsilon * size) return;
-        assign_record(record_slot::solved, motion, known_value::none);
-        return;
-    }
+    // The set's motion in this pass. The walk that settles records settles a set before its members, so the
+    // set keeps it by now as the inverse of its step back; its solved record holds only what is left of the
+    // motion past the change that the pass tracked, which agrees with the copy's near the start alone.
+    const transform motion = inverted(set.record(record_slot::previous));
+    if (std::abs(motion.scale) <= start_rounding) return;
+    if (std::abs(own.cos - motion.cos) > res_epsilon || std::abs(own.sin - motion.sin) > res_epsilon) return;
+    // The two motions turn alike and differ in their scale alone, so they agree at one point only: where the
+    // copy began, if it moved as the set did.
+    const vec2 apart = (own.translation() - motion.translation()) / (motion.scale - 1);
+    const vec2 start = transform{.cos = own.cos, .sin = -own.sin}.rotate_vector(apart);
+    // The copy met its source, to the rounding of where the two went...
+    if (length(from - start) > lost_start_factor * res_epsilon * reach) return;
+    // ...and its own step back would bring the gap back at the start unscaled.
+    const double size = extent_of(start);
+    if (length(from - start) <= start_rounding * res_epsilon * size) return;
+    assign_record(record_slot::solved, motion, known_value::none);
 }
 
 void internal_geometry::settle_mode_records(bool keep_solved) {

@@ -17,8 +17,8 @@ int smaller_first(double x, double y, double tolerance) {
 }
 int smaller_first(int x, int y) { return x == y ? 0 : x < y ? 1 : -1; }
 
-// The highest level among the nodes that are placed together. Only a cluster or a mirrored pair places
-// others with the node; a comparison asks twice, so the walk is left to those.
+// The highest level among the nodes that are placed together. Only a rigid cluster and a mirrored pair place
+// other nodes with themselves; every comparison asks this of both its nodes, so any other skips the walk.
 int effective_level(g_node& node) {
     if (node.code != solve_code::rigid_cluster && node.code != solve_code::mirror_pair) return node.level;
     node_stack together;

@@ -21,6 +21,21 @@ namespace {
 
 int polls = 0;
 
+// How often the host is asked to abort follows the path that a build's own arithmetic takes through the
+// rounds, so the count is held only in the optimised build that recorded it; the sanitized build compares the
+// rest.
+#ifdef NDEBUG
+constexpr bool polls_held = true;
+#else
+constexpr bool polls_held = false;
+#endif
+
+std::string as_compared(std::string state) {
+    if (polls_held) return state;
+    const std::size_t count = state.find(" polls ") + 7;
+    return state.erase(count, state.find('\n') - count);
+}
+
 class described_model {
 public:
     described_model(host& h, std::vector<std::string> names) : h_(h), names_(std::move(names)) {}
@@ -97,7 +112,8 @@ struct fixed_case {
     const char* name;
     const char* statements;
     std::vector<std::string> names;
-    // After `evaluate`, `re_evaluate` twice and a drag of the free geometry, when there is some.
+    // After `evaluate`, after `re_evaluate` (a second leaves the same), and after a drag of the free
+    // geometry, when there is some.
     std::vector<const char*> states;
 };
 
@@ -132,19 +148,6 @@ balance 0 0 0
 O G_FIXED
 X G_FIXED
 Y G_FIXED
-)",
-             R"(re_evaluate polls 39
-pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 3 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
-partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 2 clusters 4 constraints 4 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
- resolved: copy of Y(111110 1 c3 d-1 l0 r0) O(111110 1 c1 d0 l2 r0) copy of X(111110 1 c2 d1 l0 r0)
- relations: 5 copy of Y-copy of X(4 1 retired)
-partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 2 clusters 3 constraints 4 variables 1 resolutions 3 accounting 1 balance 0 0 0 1 steppers 00 listed 0
- resolved: Y(111110 1 c2 d-1 l0 r0) X(111110 1 c1 d1 l0 r0)
- relations: 5 Y-X(4 1 retired)
-balance 0 0 0
-O G_FIXED
-X G_FIXED
-Y G_FIXED
 )"}},
         {"circle",
          "circle c 1 2 3\n fix c\n",
@@ -154,13 +157,6 @@ Y G_FIXED
 pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
 partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 1 steppers 00 listed 0
  resolved: c(111010 1 c1 d0 l1 r1)
-balance 0 0 0
-c G_FIXED
-)",
-             R"(re_evaluate polls 17
-pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
-partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 1 steppers 00 listed 0
- resolved: c(111110 1 c1 d0 l1 r1)
 balance 0 0 0
 c G_FIXED
 )",
@@ -198,18 +194,6 @@ b G_FIXED
 e G_FIXED
 d D_BETWEEN_FIXED
 g D_BETWEEN_FIXED
-)",
-             R"(re_evaluate polls 25
-pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 2 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
-partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 3 radii 0 clusters 4 constraints 2 variables 1 resolutions 4 accounting 1 balance 0 0 0 3 steppers 00 listed 0
- resolved: b(111110 1 c3 d0 l3 r0) a(111110 1 c2 d0 l2 r0) e(111110 1 c1 d0 l1 r0)
- constraints: 0 a-b(4 1) 0 b-e(4 1)
-balance 0 0 0
-a G_FIXED
-b G_FIXED
-e G_FIXED
-d D_BETWEEN_FIXED
-g D_BETWEEN_FIXED
 )"}},
         {"fixed set",
          "point a 0 0\n point b 1 0\n fix a b\n set s a b\n",
@@ -219,15 +203,6 @@ g D_BETWEEN_FIXED
 pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
 partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 4 radii 0 clusters 4 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 4 steppers 00 listed 0
  resolved: s(111010 10 c1 d1 l2 r0) b(111010 1 c2 d0 l3 r0) a(111010 1 c3 d0 l4 r0)
-balance 0 0 0
-a G_FIXED
-b G_FIXED
-s G_WELL_DEFINED
-)",
-             R"(re_evaluate polls 17
-pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
-partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 4 radii 0 clusters 4 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 4 steppers 00 listed 0
- resolved: s(111110 10 c1 d1 l2 r0) b(111110 1 c2 d0 l3 r0) a(111110 1 c3 d0 l4 r0)
 balance 0 0 0
 a G_FIXED
 b G_FIXED
@@ -285,25 +260,6 @@ f G_UNDER_DEFINED
 m G_UNDER_DEFINED
 k D_SOLVED
 )",
-             R"(re_evaluate polls 53
-pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 4 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
-partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 2 clusters 4 constraints 5 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
- resolved: copy of Y(111110 1 c3 d-1 l0 r0) O(111110 1 c1 d0 l2 r0) copy of X(111110 1 c2 d1 l0 r0)
- relations: 5 copy of Y-copy of X(4 1 retired)
-partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 2 radii 1 clusters 3 constraints 4 variables 1 resolutions 3 accounting 1 balance 4 1 3 2 steppers 00 listed 0
- resolved: m(121210 11 c2 d2 l0 r0) f(121210 11 c1 d0 l1 r0)
- constraints: 6 f-m(10 11)
-partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 2 clusters 3 constraints 5 variables 1 resolutions 3 accounting 1 balance 0 0 0 1 steppers 00 listed 0
- resolved: Y(111110 1 c2 d-1 l0 r0) X(111110 1 c1 d1 l0 r0)
- relations: 5 Y-X(4 1 retired)
-balance 4 1 0
-O G_FIXED
-X G_FIXED
-Y G_FIXED
-f G_UNDER_DEFINED
-m G_UNDER_DEFINED
-k D_SOLVED
-)",
              R"(drag f 1 0.5 2 polls 444
 pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 4 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
 partition kind 5 stage 1 previous 1 mode 1 done 0 stale 1 change 401 classes 2 radii 2 clusters 4 constraints 6 variables 1 resolutions 4 accounting 0 balance 0 0 0 2 steppers 00 listed 0
@@ -329,21 +285,29 @@ k D_UNKNOWN
         h.replace_callbacks([](RKN_frustum_functions& table) { table.abort = [] { return ++polls, 0; }; });
         h.solver().set_option(RKN_OP_ABORT_ON);
         described_model model(h, c.names);
-        const char* steps[] = {"evaluate", "re_evaluate", "re_evaluate", "drag f 1 0.5 2"};
+        const struct {
+            const char* call;
+            std::size_t state;
+        } steps[] = {{"evaluate", 0}, {"re_evaluate", 1}, {"re_evaluate", 1}, {"drag f 1 0.5 2", 2}};
         std::vector<std::string> seen;
-        for (const char* step : steps) {
-            if (std::string(step).starts_with("drag") && std::ranges::count(c.names, "f") == 0) break;
+        std::vector<std::size_t> expected;
+        for (const auto& step : steps) {
+            if (std::string(step.call).starts_with("drag") && std::ranges::count(c.names, "f") == 0) break;
             polls = 0;
-            h.run(step);
-            seen.push_back(step + std::string(" polls ") + std::to_string(polls) + "\n" + model.describe());
+            h.run(step.call);
+            seen.push_back(step.call + std::string(" polls ") + std::to_string(polls) + "\n" +
+                           model.describe());
+            expected.push_back(step.state);
         }
         if (c.states.empty()) {
-            for (const std::string& state : seen) std::cout << "@@" << c.name << "\n" << state;
+            for (std::size_t i = 0; i < seen.size(); ++i)
+                if (i == 0 || expected[i] != expected[i - 1]) std::cout << "@@" << c.name << "\n" << seen[i];
             ADD_FAILURE() << c.name << " has no recorded states";
             continue;
         }
-        ASSERT_EQ(seen.size(), c.states.size()) << c.name;
-        for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], c.states[i]) << c.name << " " << i;
+        ASSERT_EQ(expected.back() + 1, c.states.size()) << c.name;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(as_compared(seen[i]), as_compared(c.states[expected[i]])) << c.name << " " << i;
     }
 }
 

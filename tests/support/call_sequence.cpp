@@ -293,6 +293,14 @@ private:
             const bool scales =
                 set->g_type == RKN_SCALABLE_SET && widest != lengths.end() && widest->was != 0;
             const double scale = scales ? widest->is / widest->was : 1;
+            // A scalable set grows or shrinks by a factor above zero: one below it is the set's mirror image,
+            // unless its widest length is too short to have a side.
+            if (scale < 0 && std::abs(widest->was) > tolerance && std::abs(widest->is) > tolerance) {
+                if (echo_)
+                    std::fprintf(stderr, "#= %s: %.17g -> %.17g, mirrored\n", widest->of.c_str(), widest->was,
+                                 widest->is);
+                lost = true;
+            }
             for (const length& one : lengths)
                 if (std::abs(one.is - scale * one.was) > tolerance * std::max(1.0, std::abs(scale))) {
                     if (echo_)

@@ -244,10 +244,10 @@ private:
     // freedom would become that record's unknown, and the member would be left where it stood while the
     // other moved. A constraint between the two holds them together instead.
     bool share(member_record& other, int freedom, relation_class relation, snap move) {
-        if (!other.owns(freedom) || held_by_gauge(other, freedom, freedom + 1) ||
+        if (!other.owns(freedom) || any_in_state(other, freedom, freedom + 1, freedom_state::gauge) ||
             freedom >= record_.freedom_count || !related(other, *other.node, relation))
             return false;
-        if (held_by_solve(other, freedom, freedom + 1)) {
+        if (any_in_state(other, freedom, freedom + 1, freedom_state::held)) {
             if (!take_held(other, freedom, freedom + 1, move)) return false;
         } else {
             snap_onto_source(other, move);
@@ -256,29 +256,21 @@ private:
         return true;
     }
 
-    // Whether the gauge holds any of the freedoms from `first` to before `end` of a member that moves.
-    static bool held_by_gauge(const member_record& other, int first, int end) {
+    // Whether any of the freedoms from `first` to before `end` of a member that moves is in `state`: held by
+    // the gauge, or by the solve, as the solve holds the radii of an ellipse let out of its set.
+    static bool any_in_state(const member_record& other, int first, int end, freedom_state state) {
         if (!other.is_moving()) return false;
         for (int freedom = first; freedom < end; ++freedom)
-            if (other.freedoms[freedom].state == freedom_state::gauge) return true;
-        return false;
-    }
-
-    // Whether the solve holds any of the freedoms from `first` to before `end` of a member that moves, as it
-    // holds the radii of an ellipse let out of its set.
-    static bool held_by_solve(const member_record& other, int first, int end) {
-        if (!other.is_moving()) return false;
-        for (int freedom = first; freedom < end; ++freedom)
-            if (other.freedoms[freedom].state == freedom_state::held) return true;
+            if (other.freedoms[freedom].state == state) return true;
         return false;
     }
 
     // A member whose freedoms the solve holds keeps its values, so the sharing runs the other way: the source
-    // takes them, and holds them too. Only while nothing has taken the source's freedoms yet, which would
-    // be left with the values that it gives up; else the two keep their own. Where each record numbers its
-    // own freedoms, the source's remain its unknowns, which the rows of the relation tie to the held values.
+    // takes them, and holds them too. Only where they are the source's own unknowns, which they are not of a
+    // fixed or merged record, and while nothing has taken them yet, which would be left with the values that
+    // it gives up; else the two keep their own. Where each record numbers its own freedoms, the source's
+    // remain its unknowns, which the rows of the relation tie to the held values.
     bool take_held(const member_record& other, int first, int end, snap move) {
-        if (!record_.is_moving() || &member_node_of(node_) != record_.node) return false;
         for (int freedom = first; freedom < end; ++freedom)
             if (!record_.owns(freedom) || !record_.freedoms[freedom].is_unknown()) return false;
         for (const member_record& member : sub_.members)
@@ -298,9 +290,9 @@ private:
             !related(other, *other.node, relation_class::bundle))
             return false;
         const int shared = std::min(other.freedom_count, record_.freedom_count);
-        if (held_by_gauge(other, 0, shared)) return false;
+        if (any_in_state(other, 0, shared, freedom_state::gauge)) return false;
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
-        if (held_by_solve(other, 0, shared)) {
+        if (any_in_state(other, 0, shared, freedom_state::held)) {
             if (!take_held(other, 0, shared, match_whole)) return false;
         } else {
             if (other.is_moving() && shape_has_direction(*other.node)) turn(*other.node);

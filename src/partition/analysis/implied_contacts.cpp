@@ -24,6 +24,8 @@ namespace {
 
 bool is_live(const g_node& node) { return !has_only_retired_edges(node); }
 bool is_conic_or_line(const g_node& node) { return node.is_line() || node.is_circle() || node.is_ellipse(); }
+// Two lines never touch: one of two that do is a conic that is no line.
+bool is_curved_conic(const g_node& node) { return is_conic_or_line(node) && !node.is_line(); }
 
 // A node's shape, read once, by which nearly all pairs are ruled out with a few multiplications.
 struct outline {
@@ -229,8 +231,6 @@ void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied
 }
 
 void implied_tangencies(node_list& nodes, constraint_ring& implied) {
-    // Two lines never touch: one of the two is a conic that is no line.
-    const auto is_curved_conic = [](const g_node& node) { return is_conic_or_line(node) && !node.is_line(); };
     if (nodes.size() < 2 || std::none_of(nodes.begin(), nodes.end(), is_curved_conic)) return;
     const outline_list curves = outlines_of(nodes, is_conic_or_line);
     later_curves_near later(curves);
@@ -252,6 +252,8 @@ void implied_tangencies(node_list& nodes, constraint_ring& implied) {
         }
     }
 }
+
+bool may_be_in_contact(const g_node& node) { return node.is_point() || is_curved_conic(node); }
 
 void implied_set_coincidences(node_list& members, constraint_ring& implied) {
     node_set done;

@@ -9,6 +9,10 @@ namespace rkn {
 // With `live_only`, a pair is passed over when nothing but retired constraints holds either of the two.
 void implied_point_curve_coincidences(node_list& nodes, constraint_ring& implied, bool live_only);
 void implied_tangencies(node_list& nodes, constraint_ring& implied);
+// Whether a contact that those two find can have `node` at one end: a point, on a curve, or a circle or an
+// ellipse, touching another curve. Between nodes of which none can, they find nothing and leave the list as
+// it was.
+bool may_be_in_contact(const g_node& node);
 
 // The same between the members of one set.
 void implied_set_coincidences(node_list& members, constraint_ring& implied);

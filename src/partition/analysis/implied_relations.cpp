@@ -235,9 +235,11 @@ void implied_centres(node_list& nodes, constraint_ring& implied, bool unconstrai
     sweep(nodes, pair_sweep{takes_part, settles, passes_over_some(nodes) ? nullptr : position_key, true});
 }
 
+bool may_have_equal_radius(const g_node& node) { return node.is(geometry_kind::circle); }
+
 void implied_equal_radii(node_list& nodes, constraint_ring& implied) {
     const auto takes_part = [](const g_node& node) {
-        return node.is(geometry_kind::circle) && !is_free_standing(node);
+        return may_have_equal_radius(node) && !is_free_standing(node);
     };
     const auto settles = [&](g_node& a, g_node& b) {
         if (!a.dependants.set && !b.dependants.set) return true;

@@ -15,6 +15,8 @@ void implied_identities(node_list& nodes, constraint_ring& implied, bool unconst
 void implied_directions(node_list& nodes, constraint_ring& implied, bool unconstrained_too);
 void implied_centres(node_list& nodes, constraint_ring& implied, bool unconstrained_too);
 void implied_equal_radii(node_list& nodes, constraint_ring& implied);
+// Whether `node` is of the kind that `implied_equal_radii` relates; a list that holds none keeps its order.
+bool may_have_equal_radius(const g_node& node);
 
 // Records a relation that holds and needs no solving; `merge` as for `make_internal_d_node`.
 d_node& add_retired(g_node& a, g_node& b, d_type type, constraint_ring& implied, bool merge = true);

@@ -176,13 +176,6 @@ bool front_stays_unrelated(const node_list& nodes, const fixed_front* front, Rel
     return true;
 }
 
-// A contact is between a point and a curve, or between a circle or an ellipse and another curve.
-bool may_be_in_contact(const g_node& node) {
-    return node.is_point() || node.is_circle() || node.is_ellipse();
-}
-
-bool may_have_equal_radius(const g_node& node) { return node.is(geometry_kind::circle); }
-
 } // namespace
 
 bool fixed_front::holds(const node_list& nodes) const {
