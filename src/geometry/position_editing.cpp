@@ -477,6 +477,15 @@ void internal_geometry::take_step_back_of_source() {
     if (!back || !kept_back) return;
     const vec2 now = source.generic_point(coords::base), start = kept_back->apply_point(now);
     const vec2 apart = back->apply_point(now) - start;
+    // A drag settles the source before its copy, and the source keeps the step's motion by then as the
+    // inverse of its step back: a copy that steps back to where that takes the source went with it, and
+    // keeps its own record, however far off the two are and however short the step.
+    if (current_position_mode() == position_mode::incremental) {
+        const vec2 settled_start = source.record(record_slot::previous).apply_point(now);
+        if (length(back->apply_point(now) - settled_start) <=
+            start_rounding * res_epsilon * extent_of(settled_start))
+            return;
+    }
     // The copy landed on its source, to the rounding of where the two went; or, where the source stays where
     // its pass began, to the resolution, which is as near as the solve puts a copy on what it stands for...
     const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
