@@ -28,9 +28,14 @@ bool belongs_to_a_set(const g_node& node) {
                                                [](const g_node* proxy) { return proxy->parent_set(); });
 }
 
-// A copy in a set that stands for geometry outside it.
+// A copy in a set that stands for geometry outside it: a member proxy, or, in a rigid set, the stand-in that
+// a fixed member leaves in its place while the member itself is solved outside. A scalable set's carry keeps
+// such a stand-in on its geometry by itself, or lets it go with the free copy of the geometry it is tied to.
 bool set_copy_of_geometry_elsewhere(const g_node& node) {
-    return node.parent_set() && node.stands_in() && node.proxied_node();
+    const g_node* set = node.parent_set();
+    if (!set || !node.stands_in()) return false;
+    return node.proxied_node() ||
+           (node.is_a(node_class::cluster_proxy) && !set->is(geometry_kind::scalable_set));
 }
 
 // A member that has left its set for the solve is one body with the set: where a failure has put back a

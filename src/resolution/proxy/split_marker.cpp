@@ -17,6 +17,7 @@
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "partition/cluster/presearch.h"
+#include "resolution/internal/part_proxies.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/resolve.h"
 
@@ -126,6 +127,13 @@ struct piece_motion {
     std::array<const g_node*, 2> left_alone;
 };
 
+// The geometry that a copy in a set stands for: a member proxy's source, or the fixed member whose place a
+// stand-in has taken.
+const g_node& stood_for(const g_node& copy) {
+    if (const g_node* source = copy.proxied_node()) return *source;
+    return node_cast<cluster_proxy>(copy)->source();
+}
+
 // A line of a set that lies along the line it stands for, but points the other way, has been turned by half a
 // turn more or less than its set.
 bool points_against(const g_node& copy, const g_node& source) {
@@ -170,10 +178,8 @@ struct carried_sets {
 // of a line that the motion met may point against the line it stands for: else the motion has carried the one
 // without the other, and the set has lost its shape.
 bool sets_kept_in_place(const std::vector<const g_node*>& tied, const std::vector<g_node*>& met) {
-    const auto on_source = [](const g_node* copy) { return copy_sits_on(*copy, *copy->proxied_node()); };
-    const auto against_source = [](const g_node* copy) {
-        return points_against(*copy, *copy->proxied_node());
-    };
+    const auto on_source = [](const g_node* copy) { return copy_sits_on(*copy, stood_for(*copy)); };
+    const auto against_source = [](const g_node* copy) { return points_against(*copy, stood_for(*copy)); };
     return std::all_of(tied.begin(), tied.end(), on_source) &&
            std::none_of(met.begin(), met.end(), against_source);
 }
@@ -203,7 +209,7 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         sets.held_back = probe.met_set_member_left_unchanged();
         if (sets.held_back) return sets;
         for (const g_node* copy : probe.set_copies_met())
-            if (holds_its_set_there(*copy, *copy->proxied_node())) tied.push_back(copy);
+            if (holds_its_set_there(*copy, stood_for(*copy))) tied.push_back(copy);
     }
     keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
     walk(mover);
