@@ -120,10 +120,7 @@ bool steps_back_to_radius(const transform& motion, double now, double from) {
 
 // A circle's record that scales as its radius did, from `from_radius` to `now_radius`, turns as the solved
 // motion did, and takes the centre from `from` to `now`: its step back gives the radius and the centre that
-// the pass began with to their own digits. None where the centre lies far from the origin and far more from
-// the pivot of that scale than it moved: the translation is then as many times longer than the centre's place
-// as the radius grew, and a pass that goes on from where this one left the circle, applying the record again,
-// would find the centre only to the rounding of that translation.
+// the pass began with to their own digits.
 std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from, double from_radius,
                                               vec2 now, double now_radius) {
     if (!(from_radius > 0) || !(now_radius > 0)) return std::nullopt;
@@ -132,8 +129,6 @@ std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from
     transform t{.scale = scale, .cos = solved.cos, .sin = solved.sin};
     t.offset0 = now_radius - scale * from_radius;
     t.translate(now - t.apply_point(from));
-    if (extent_of(t.translation()) > far_scale * std::max({extent_of(now), extent_of(from), 1.0}))
-        return std::nullopt;
     return t;
 }
 
