@@ -1,0 +1,88 @@
+"""The judge's allowance for rounding: what the host's numbers lost far away, and no more."""
+
+import math
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+import judge  # noqa: E402
+from judge import Fault, Report  # noqa: E402
+
+
+def report(numbers, constraints=()):
+    done = Report("RKN_FULL_EVAL", 0.0)
+    for name, values in numbers.items():
+        done.statuses[name] = "G_FIXED" if name in ("O", "X") else "G_UNDER_DEFINED"
+        done.numbers[name] = list(values)
+    for name in constraints:
+        done.statuses[name], done.numbers[name] = "D_SOLVED", []
+    return done
+
+
+def verdict(script, reports):
+    """Judges the script on the host's reports as given."""
+    saved, judge.run = judge.run, lambda *_: reports
+    try:
+        judge.judge("host", script)
+        return True
+    except Fault:
+        return False
+    finally:
+        judge.run = saved
+
+
+GROUND = "point O 0 0\nline X 0 0 1 0\nfix O X\n"
+AXIS = {"O": (0, 0), "X": (0, 0, 1, 0)}
+
+
+class ConstraintRounding(unittest.TestCase):
+    # A line at FAR comes back to NEAR by a translation that long, which the host adds to its own number.
+    FAR, NEAR = -21637539041.27673, -21637.53904127673
+
+    def judged(self, first, miss, actions=2):
+        script = GROUND + "line l 0 0 1 0\npoint p 0 0\ndistance k p l 1\n" + "evaluate\n" * actions
+        back = report({**AXIS, "l": (0, self.NEAR + miss, 1, 0), "p": (0, self.NEAR + 1)}, ["k"])
+        return verdict(script, [report({**AXIS, "l": (0, first, 1, 0), "p": (0, first + 1)}, ["k"]),
+                                *[back] * (actions - 1)])
+
+    def test_a_miss_is_allowed_the_rounding_of_the_farthest_place_its_geometry_passed(self):
+        unit = math.ulp(self.FAR)
+        for first, units, actions, holds in [
+            (self.FAR, 0.44, 2, True),  # the nearest number to where the engine put it
+            (self.FAR, 4, 2, True),  # a few units of that place
+            (self.FAR, 4, 4, True),  # and still so after actions that leave it there
+            (self.FAR, 20, 2, False),  # not more
+            (self.NEAR, 0.44, 2, False),  # nor where the line was never far off
+        ]:
+            with self.subTest(first=first, units=units, actions=actions):
+                self.assertEqual(self.judged(first, units * unit, actions), holds)
+
+
+class SetRounding(unittest.TestCase):
+    WIDTH, GROWTH = 1e-7, 1e6
+
+    def judged(self, place, units):
+        """A scalable set 1e-7 across at `place`, brought to the origin, left there, then grown a millionfold with
+        one member off by `units` of the last place of numbers at 499."""
+        far = {"a": (0, place), "b": (self.WIDTH, place), "c": (0, place + self.WIDTH)}
+        near = {name: (x, y - place) for name, (x, y) in far.items()}
+        grown = {name: (self.GROWTH * x, self.GROWTH * y) for name, (x, y) in near.items()}
+        grown["a"] = (grown["a"][0] + units * math.ulp(499.0) * self.GROWTH, grown["a"][1])
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in far.items())
+        script += "scalable_set s a b c\n" + "evaluate\n" * 4
+        shapes = [far, near, near, grown]
+        return verdict(script, [report({**AXIS, **numbers}) for numbers in shapes])
+
+    def test_a_shape_held_far_off_is_judged_to_that_rounding_for_as_long_as_it_carries_it(self):
+        for place, units, holds in [
+            (499.0, 4, True),  # the host's numbers at 499 held its lengths no finer
+            (499.0, 40, False),  # not more
+            (0.0, 4, False),  # nor a set that was never far off
+        ]:
+            with self.subTest(place=place, units=units):
+                self.assertEqual(self.judged(place, units), holds)
+
+
+if __name__ == "__main__":
+    unittest.main()
