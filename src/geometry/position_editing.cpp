@@ -71,6 +71,10 @@ void absorb_into_translation(transform& t, vec2 point) {
     t.scale = 1;
 }
 
+// How far a copy may be from its source and still count as landed on it is measured against the size of the
+// numbers of the place, never taken below one.
+double reach_of(vec2 place) { return std::max(extent_of(place), 1.0); }
+
 } // namespace
 
 transform internal_geometry::mode_transform() const {
@@ -430,7 +434,7 @@ void internal_geometry::take_kept_scale_of_source() {
     if (!back || !kept_back) return;
     // Both lead to where the source now is; the translation lost the start's digits below the rounding there.
     const vec2 now = source.generic_point(coords::base);
-    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    const double reach = reach_of(now);
     const double tolerance = lost_start_factor * res_epsilon * reach;
     const vec2 apart = back->apply_point(now) - kept_back->apply_point(now);
     // Of a line, only the place across it: the two may take its point to different places along it.
@@ -455,7 +459,7 @@ void internal_geometry::take_unslid_record_of_source() {
     // Only where the source did not turn: a copy that turns with it steps back with the other members.
     if (!kept.is_translation(precision::rounding) || !own.scale_is_one()) return;
     const vec2 now = source.generic_point(coords::base);
-    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    const double reach = reach_of(now);
     if (length(own.translation()) <= lost_start_factor * reach) return;
     const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
     if (!back || !kept_back) return;
@@ -488,7 +492,7 @@ void internal_geometry::take_step_back_of_source() {
     }
     // The copy landed on its source, to the rounding of where the two went; or, where the source stays where
     // its pass began, to the resolution, which is as near as the solve puts a copy on what it stands for...
-    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    const double reach = reach_of(now);
     const double rounding = lost_start_factor * res_epsilon * reach;
     const bool source_stays =
         compose(kept, source.record(record_slot::previous)).is_identity(precision::rounding);
@@ -510,7 +514,7 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     const std::optional<transform> back = inverse(own);
     if (!own.scale_is_one() || !back) return;
     const vec2 now = source.generic_point(coords::base), from = back->apply_point(now);
-    const double reach = std::max({std::abs(now.x), std::abs(now.y), 1.0});
+    const double reach = reach_of(now);
     // The set's motion in this pass. The walk that settles records settles a set before its members, so the
     // set keeps it by now as the inverse of its step back; its solved record holds only what is left of the
     // motion past the change that the pass tracked, which agrees with the copy's near the start alone.
