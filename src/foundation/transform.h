@@ -60,6 +60,10 @@ struct transform {
     double apply_radius(double radius) const {
         return scale_is_one() ? radius + offset0 : scale * radius + offset0;
     }
+    // An ellipse's minor radius through the record: scaled with it, then grown by the second offset.
+    double apply_minor_radius(double radius) const {
+        return scale_is_one() ? radius + offset1 : scale * radius + offset1;
+    }
     // Clockwise.
     double angle() const;
 

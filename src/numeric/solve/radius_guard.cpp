@@ -36,9 +36,8 @@ bool keeps_radii_above_floor(const g_node& node, const transform& motion) {
     const auto kept = [](double radius, double moved) { return moved >= radius_floor() || moved >= radius; };
     if (node.is_circle()) return kept(shape.circle_radius(), motion.apply_radius(shape.circle_radius()));
     if (!node.is_ellipse()) return true;
-    const double scale = motion.scale_is_one() ? 1 : motion.scale;
     const double major = shape.ellipse_major_radius(), minor = shape.ellipse_minor_radius();
-    return kept(major, scale * major + motion.offset0) && kept(minor, scale * minor + motion.offset1);
+    return kept(major, motion.apply_radius(major)) && kept(minor, motion.apply_minor_radius(minor));
 }
 
 double radius_step_fraction(double radius, double change, bool may_vanish) {
