@@ -52,9 +52,10 @@ struct member_record {
     // During assembly: an earlier record of the same original node, or of a twin point held on its spot.
     // A copy is let go once the freedoms are numbered; a twin stays merged for the analysis that follows.
     member_record* merged_into = nullptr;
-    bool rotation_reversed = false; // shares its rotation with a kind that turns the other way
-    bool inverted = false;          // the solve has turned this circle inside out
-    bool reflected = false;         // its last radius step was reflected through zero
+    bool rotation_reversed = false;   // shares its rotation with a kind that turns the other way
+    bool inverted = false;            // the solve has turned this circle inside out
+    bool reflected = false;           // its last radius step was reflected through zero
+    bool held_at_least_scale = false; // a step of this scalable set would have shrunk it to nothing
     derivative_record derivatives;
 };
 

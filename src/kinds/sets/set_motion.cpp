@@ -29,14 +29,22 @@ std::optional<transform> jig_within(const motion_left& left, double amount) {
     return transform::rotation_about(*left.pivot, std::sin(angle), std::cos(angle));
 }
 
-// One step must not shrink a set to nothing.
-void limit_scale_step(const g_node& set, transform& t) {
+// One step must not shrink a set to nothing. Answers whether it had to hold this one.
+bool limit_scale_step(const g_node& set, transform& t) {
     const double least = 100 * res_angular(), asked = t.scale;
     const double present = set.geometry().mode_transform().scale,
                  recorded = set.geometry().mode_record().scale;
-    if (present < res_angular()) return;
-    if (present * asked < least) t.scale = least / present;
-    if (recorded >= res_angular() && recorded * asked < least) t.scale = least / recorded;
+    if (present < res_angular()) return false;
+    bool held = false;
+    if (present * asked < least) {
+        t.scale = least / present;
+        held = true;
+    }
+    if (recorded >= res_angular() && recorded * asked < least) {
+        t.scale = least / recorded;
+        held = true;
+    }
+    return held;
 }
 
 // The point that the members that hold a set keep, where they hold all its shift: the centre of a point or a
@@ -317,7 +325,9 @@ bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
 void scalable_set_g_node::add_step(std::span<const double> increments) {
     derivative_record& frame = member->derivatives;
     // The unknowns of the set leave a stand-in whose tie is one of the solve's constraints to that tie.
-    const transform step = take_step(frame, increments, 1 + increments[3] / frame.rotation_scale);
+    transform step = take_step(frame, increments, 1 + increments[3] / frame.rotation_scale);
+    // A solve that heads for a set of no size has found no place for it; it is told so.
+    if (limit_scale_step(*this, step)) member->held_at_least_scale = true;
     move_members(motion_held_by(step, stand_ins::not_held_by_the_solve), false);
 }
 

@@ -28,14 +28,14 @@ public:
 
     solve_result run() {
         set_fine_tolerances(sub_);
+        forget_least_scale_holds(sub_);
         const bool has_rows = sub_.row_count > 0;
         update_active_inequalities(sub_, residual_, true);
         tell(&equation::attach_parameter_owners);
 
         // Where the merges have left nothing to move, nothing can come nearer.
-        const solve_result result = has_rows  ? iterate()
-                                    : n_ == 0 ? solve_result::solved
-                                              : solve_result::failed;
+        solve_result result = has_rows ? iterate() : n_ == 0 ? solve_result::solved : solve_result::failed;
+        if (is_solved(result) && some_set_held_at_least_scale(sub_)) result = solve_result::failed;
         if (is_solved(result))
             subdiagram_finish(sub_, result == solve_result::solved_loosely);
         else

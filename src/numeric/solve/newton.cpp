@@ -33,6 +33,7 @@ public:
     solve_result run() {
         ellipse_seed(sub_);
         set_fine_tolerances(sub_);
+        forget_least_scale_holds(sub_);
         update_active_inequalities(sub_, residual_, true);
         tell(&equation::attach_parameter_owners);
         tell(&equation::resolve_degenerate_tangency);
@@ -52,7 +53,8 @@ public:
         current_statistics().add(counter::subdiagram_num_tot_loops, steps);
         current_statistics().raise_to(counter::worst_num_subdiagram_steps, steps);
 
-        const solve_result result = result_ ? *result_ : final_test();
+        solve_result result = result_ ? *result_ : final_test();
+        if (is_solved(result) && some_set_held_at_least_scale(sub_)) result = solve_result::failed;
         if (is_solved(result)) {
             subdiagram_finish(sub_, result == solve_result::solved_loosely);
         } else {

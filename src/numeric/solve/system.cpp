@@ -12,6 +12,8 @@
 #include "resolution/apply_solution.h"
 #include "resolution/proxy/internal_unknown.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -120,6 +122,16 @@ void jig_unknowns(subproblem& sub, double factor) {
             if (is_radius_unknown(member, i)) step[member.column(i)] = std::abs(step[member.column(i)]);
     apply_step_to_members(sub, step);
     for_each_equation(sub.equations, &constraint_equation::rescale);
+}
+
+void forget_least_scale_holds(subproblem& sub) {
+    for (member_record& member : sub.members) member.held_at_least_scale = false;
+    for (member_record& member : sub.carried_members) member.held_at_least_scale = false;
+}
+
+bool some_set_held_at_least_scale(const subproblem& sub) {
+    const auto held = [](const member_record& member) { return member.held_at_least_scale; };
+    return std::ranges::any_of(sub.members, held) || std::ranges::any_of(sub.carried_members, held);
 }
 
 void subdiagram_finish(subproblem& sub, bool loosely) {

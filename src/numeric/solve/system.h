@@ -28,6 +28,11 @@ void apply_step_to_members(subproblem& sub, std::span<const double> step);
 // Moves every unknown by a small amount that looks random but is always the same.
 void jig_unknowns(subproblem& sub, double factor);
 
+// A scalable set that a step would have shrunk to nothing was held at its least scale. A solve that went
+// there has made the set a point, which meets whatever holds all of it to one place: that is no answer.
+void forget_least_scale_holds(subproblem& sub);
+bool some_set_held_at_least_scale(const subproblem& sub);
+
 // Keeps the solution; `loosely` when it holds within the resolutions only.
 void subdiagram_finish(subproblem& sub, bool loosely);
 // Sends the members back to where the current position mode starts.
