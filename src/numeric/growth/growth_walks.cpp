@@ -92,8 +92,11 @@ public:
     }
 
     bool accept_constraint(half_edge& edge) override {
-        if (!constraint_growth_test(edge, chains_, true, permissive_) || !is_defined_or_held(edge.far_node()))
+        if (!constraint_growth_test(edge, chains_, true, permissive_)) return false;
+        if (!is_defined_or_held(edge.far_node())) {
+            if (ties_to_failed_node(edge)) give_up();
             return false;
+        }
         if (!permissive_ && has_free_move(edge.far_node()) && !constraint_joins_related(edge, chains_))
             return give_up();
         round_.list_constraint(edge.holder());
@@ -184,6 +187,13 @@ private:
             const g_node& node = link.constraint<r_node>().node();
             return node.parent_set() && is_defined_or_held(node);
         });
+    }
+
+    // A node that may move is placed with the far node, which is placed but has failed: nothing will solve
+    // the constraint again, and a sub-problem without it would move the node off it.
+    static bool ties_to_failed_node(const half_edge& edge) {
+        return edge.both_attached() && !is_held_fixed_or_moved(edge.node()) &&
+               status_open_unless_held(edge.far_node());
     }
 
     bool give_up() { return result.ok = false; }
