@@ -290,8 +290,6 @@ void internal_line::note_absorbed_scale(double scale, bool whole) {
     absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
 }
 
-void owned_internal_line::absorb_scale(transform& t, coords) const { t.offset0 = 0; }
-
 vec2 internal_circle::circle_center(coords where) const {
     return asking_host(*this) ? internal_geometry::circle_center(where) : map_point(centre_, where);
 }

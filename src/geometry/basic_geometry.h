@@ -69,15 +69,6 @@ private:
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the line
 };
 
-// The line of a proxy for parallel lines, whose transform keeps its scale.
-class owned_internal_line : public internal_line {
-public:
-    using internal_line::internal_line;
-
-    bool is_owned_line() const override { return true; }
-    void absorb_scale(transform& t, coords where) const override;
-};
-
 class internal_circle : public internal_geometry {
 public:
     internal_circle(vec2 centre, double radius)

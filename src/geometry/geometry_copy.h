@@ -97,6 +97,17 @@ private:
     mutable curve_extensions extensions_;
 };
 
+// The line of a proxy that takes over the direction of another line. Only its direction is solved, so where
+// it lies tells nothing (a rule that would read a side from it reads the turn between directions instead),
+// and its transform keeps its scale.
+class owned_internal_line final : public geometry_copy {
+public:
+    explicit owned_internal_line(const internal_geometry& source) : geometry_copy(source) {}
+
+    bool is_owned_line() const override { return true; }
+    void absorb_scale(transform& t, coords) const override { t.offset0 = 0; }
+};
+
 // The points and directions that a copy of a geometry reads once motions have been composed after the copy's
 // mode record, one after the other: the same bits, with no copy made. Make it on the stack, for one
 // placement: it reads in the current mode, and only for as long as the geometry's records stay as they were

@@ -46,4 +46,9 @@ std::unique_ptr<internal_geometry> make_geometry_copy(internal_geometry& source)
     return std::make_unique<geometry_copy>(source);
 }
 
+std::unique_ptr<internal_geometry> make_parallel_proxy_geometry(internal_geometry& source) {
+    if (source.is_line()) return std::make_unique<owned_internal_line>(source);
+    return make_geometry_copy(source);
+}
+
 } // namespace rkn

@@ -15,5 +15,7 @@ std::unique_ptr<internal_geometry> make_host_geometry(geometry_kind kind, void* 
 
 // A geometry that shows the shape of `source` under transforms of its own.
 std::unique_ptr<internal_geometry> make_geometry_copy(internal_geometry& source);
+// The same for a proxy that takes over the direction of `source`: a line's copy is the owned line.
+std::unique_ptr<internal_geometry> make_parallel_proxy_geometry(internal_geometry& source);
 
 } // namespace rkn

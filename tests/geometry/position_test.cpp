@@ -3,6 +3,7 @@
 #include "geometry/geometry_copy.h"
 #include "geometry/pattern_geometry.h"
 #include "geometry/position_record.h"
+#include "graph/geometry_factory.h"
 #include "support/bare_curves.h"
 #include "support/near.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace rkn::test {
 namespace {
@@ -235,6 +237,34 @@ TEST(Geometry, AbsorbsAScaleIntoItsPlaceAndSizes) {
     EXPECT_DOUBLE_EQ(circle.circle_radius(coords::base), 3);
     EXPECT_DOUBLE_EQ(ellipse.ellipse_major_radius(coords::base), 6);
     EXPECT_DOUBLE_EQ(ellipse.ellipse_minor_radius(coords::base), 2);
+}
+
+// The line of a proxy that stands for another line's direction answers to side rules as such, and the motion
+// it takes keeps its scale where a plain copy's gives it up; both move the line alike.
+TEST(GeometryCopy, AParallelProxysLineIsOwnedAndKeepsTheScaleOfItsMotion) {
+    transform doubling = transform::rotation(0.3);
+    doubling.scale_about({-1, 2}, 2);
+    doubling.offset0 = 0.5;
+    internal_line line({1, 0}, {0, 1});
+    internal_circle circle({1, 0}, 1.5);
+    const std::unique_ptr<internal_geometry> owned = make_parallel_proxy_geometry(line);
+    const std::unique_ptr<internal_geometry> circle_copy = make_parallel_proxy_geometry(circle);
+    geometry_copy plain(line);
+    EXPECT_TRUE(owned->is_owned_line());
+    EXPECT_FALSE(plain.is_owned_line());
+    EXPECT_FALSE(circle_copy->is_owned_line());
+
+    owned->compose_mode_transform_absorbing(doubling);
+    plain.compose_mode_transform_absorbing(doubling);
+    EXPECT_EQ(owned->mode_scale(), 2);
+    EXPECT_EQ(owned->mode_transform().offset0, 0);
+    EXPECT_EQ(plain.mode_scale(), 1);
+    for (const internal_geometry* copy :
+         std::initializer_list<const internal_geometry*>{owned.get(), &plain}) {
+        EXPECT_TRUE(lies_at(copy->line_point(), doubling.apply_point({1, 0})));
+        EXPECT_TRUE(lies_at(copy->line_direction(), doubling.rotate_vector({0, 1})));
+    }
+    EXPECT_TRUE(lies_at(line.line_point(), {1, 0}));
 }
 
 // A record that keeps a scale, as a circle's does to step back over a huge one, scales its radius too, so

@@ -58,7 +58,7 @@ part_proxy::part_proxy(g_node& source, node_list& list, std::unique_ptr<internal
 }
 
 parallel_proxy::parallel_proxy(g_node& source, node_list& list)
-    : part_proxy(source, list, make_geometry_copy(source.geometry()), class_tag) {
+    : part_proxy(source, list, make_parallel_proxy_geometry(source.geometry()), class_tag) {
     set_direction_id(source.direction_id());
     set_cluster_id(owner_partition()->fresh_identity_id());
 }
