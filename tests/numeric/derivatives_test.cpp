@@ -147,6 +147,10 @@ const derivative_case cases[] = {
      "circle a 0 0 2\ncircle b 3 4 3\ncircle in 1 0 1\nline l 0 -2 1 0\npoint p 6 4\ntangent k a b\n"
      "tangent inside a in\ntangent t a l\ncoincident on p b\nradius r b 3\ndistance d b l 3",
      {dimension, radius}},
+    // A free point held at no distance from a fixed one has a row for each coordinate.
+    {"meeting_points",
+     "point a 1 2\npoint b 1 2\npoint c 1 4\nfix a\ndistance k a b 0\ndistance d b c 2",
+     {dimension}},
     {"reversed_line",
      "line l 0 0 1 0\nline m 5 0 -1 0\npoint p 2 3\npoint q 7 -2\ncoincident same l m\ndistance k p m 3\n"
      "distance d q l 2",

@@ -34,6 +34,18 @@ bool number_rows(subproblem& sub) {
     return sound;
 }
 
+// A solve with more rows than unknowns takes no step at all. Where there are more, the equations that have
+// rows beyond those that their constraints are counted for give them up, and the rows are numbered again.
+void drop_uncounted_rows(subproblem& sub) {
+    if (sub.row_count <= sub.unknown_count) return;
+    bool dropped = false;
+    for (const auto& equation : sub.equations) dropped |= equation->drop_uncounted_rows();
+    if (!dropped) return;
+    sub.row_count = 0;
+    for (auto equation = sub.equations.rbegin(); equation != sub.equations.rend(); ++equation)
+        sub.row_count = (*equation)->take_rows(sub.row_count);
+}
+
 // Gives every freedom a column, or a constant's number.
 class freedom_numbering {
 public:
@@ -214,6 +226,7 @@ assembly_result subproblem_build_system(subproblem& sub, assembly_options option
     }
     if (!number_parameters(sub, solving)) return result;
     if (!scale_held) add_scale_row(sub, refreshed_curves);
+    drop_uncounted_rows(sub);
     sub.assembled_row_count = sub.row_count;
 
     record_control_point_columns(sub);

@@ -171,7 +171,12 @@ private:
 
     constraint_equation* equation_of_own_kind(const equation_site& site, d_node& constraint) {
         switch (constraint.type()) {
-        case d_type::distance: return point_distance_equation_for(site, constraint);
+        case d_type::distance:
+            if (constraint_equation* along = point_distance_equation_for(site, constraint)) return along;
+            // The analyses of rank count a distance as the one freedom that it removes, and so does the
+            // solve of a whole partition, which excludes rows by that count.
+            return solving() && !sub_.partition_mode ? meeting_points_equation_for(site, constraint)
+                                                     : nullptr;
         case d_type::angle: return pattern_angle_equation_for(site, constraint);
         case d_type::coincident: return tangent_line_point_equation_for(site, constraint);
         case d_type::curve_length: return add_curve_length_equation(site, constraint);

@@ -2,11 +2,14 @@
 #include "curves/measure/curve_parameters.h"
 #include "curves/measure/dimension_values.h"
 #include "curves/solve/curve_solution.h"
+#include "graph/constraints/d_predicates.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
 #include "numeric/equations/edge_equation.h"
 #include "numeric/equations/equation_makers.h"
 #include "numeric/equations/moving_shape.h"
+
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -47,9 +50,10 @@ jet tangency_gap(const moving_shape& a, const moving_shape& b, bool aligned) {
 // The signed quantity between two geometries that one row of a constraint measures.
 class pair_measure {
 public:
-    pair_measure(d_node& constraint, moving_shape& first, moving_shape& second, sign_code side)
+    // `meeting`: the constraint holds a point at no distance from another, measured as their coincidence.
+    pair_measure(d_node& constraint, moving_shape& first, moving_shape& second, sign_code side, bool meeting)
         : constraint_(constraint), a_(first), b_(second), right_(side.value == 2 ? -1 : 1),
-          left_(side.value == 1 ? -1 : 1) {}
+          left_(side.value == 1 ? -1 : 1), meeting_(meeting) {}
 
     jet row(int row) {
         if (constraint_.is_angular()) return angle_between(a_, b_);
@@ -64,7 +68,8 @@ public:
     }
 
     bool matches_placement() const {
-        if (constraint_.is(d_type::concentric) || constraint_.is(d_type::relative_position)) return true;
+        if (meeting_ || constraint_.is(d_type::concentric) || constraint_.is(d_type::relative_position))
+            return true;
         const geometry_kind first = a_.geometry().kind(), second = b_.geometry().kind();
         return constraint_.is(d_type::coincident) && !a_.is_line() &&
                (same_kind(first, second) || (a_.is_curve() && b_.is_curve()));
@@ -115,12 +120,13 @@ private:
     d_node& constraint_;
     moving_shape &a_, &b_;
     double right_, left_; // the two conventions by which the side gives a sign
+    bool meeting_;
 };
 
 class dimension_equation final : public edge_equation {
 public:
-    dimension_equation(const equation_site& site, d_node& constraint, int rows)
-        : edge_equation(site, equation_form::dimension, constraint, rows) {}
+    dimension_equation(const equation_site& site, d_node& constraint, int rows, bool meeting = false)
+        : edge_equation(site, equation_form::dimension, constraint, rows), meeting_(meeting) {}
 
     void residual(std::span<double> rows) override {
         if (is_point_distance_row()) {
@@ -129,6 +135,13 @@ public:
         }
         row_shapes shapes(subjects(), derivative_order::none);
         for (int row = 0; row < row_count; ++row) rows[first_row + row] = row_value(shapes, row);
+    }
+
+    // The length between the points, the one row that the distance is counted for.
+    bool drop_uncounted_rows() override {
+        if (!std::exchange(meeting_, false)) return false;
+        row_count = 1;
+        return true;
     }
 
     void first_derivatives(linearisation& jacobian) override {
@@ -161,7 +174,7 @@ private:
 
     double row_value(row_shapes& shapes, int row) const {
         if (sides().tangent_kept || is_objective()) return formula(shapes, row).value();
-        pair_measure measure(edge, shapes[0], shapes[1], sides().current_sign());
+        pair_measure measure(edge, shapes[0], shapes[1], sides().current_sign(), meeting_);
         if (measure.matches_placement()) return measure.row(row).value();
 
         const std::optional<double> shared = shared_distance();
@@ -202,7 +215,7 @@ private:
         if (a.is_line() && b.is_line() && !edge.is_angular() && turn_together())
             return parallel_distance(a, b);
 
-        pair_measure measure(edge, a, b, sides().effective_sign());
+        pair_measure measure(edge, a, b, sides().effective_sign(), meeting_);
         if (edge.is_angular()) return angle_scale() * measure.row(row);
         if (measure.matches_placement() || edge.measure_kind() != d_type::distance) return measure.row(row);
 
@@ -294,12 +307,47 @@ private:
         return (sides().effective_sign().value == 2 ? -1.0 : 1.0) *
                (offset_from(a, pivot) - sense * offset_from(b, pivot));
     }
+
+    bool meeting_; // a point pinned on a held point by no distance, with a row for each coordinate
 };
+
+// A point that the sub-problem moves by two unknowns of its own, not as a member of a set.
+bool moves_on_its_own(const g_node& point) {
+    const member_record* record = member_record_of(point);
+    return record && record->is_moving() && !record->merged_into && !point.parent_set() &&
+           record->freedom_count == 2 && record->owns(0) && record->owns(1) && record->has_unknown(0) &&
+           record->has_unknown(1);
+}
+
+bool is_held(const g_node& point) {
+    const member_record* record = member_record_of(point);
+    return record && record->role == member_role::fixed;
+}
+
+// A free point at no distance from one that the sub-problem holds: it has one place only. The value is the
+// host's own and fixed: not a variable's, not one shared with other distances, not a spline's condition,
+// and not that of a tie that the engine makes and releases itself.
+bool pins_point_on_held_point(d_node& distance) {
+    if (!distance.is(d_type::distance) || !distance.first().is_point() || !distance.second().is_point() ||
+        distance.configuration() != 1 || distance.related_ends || distance.constrained_solve_flag() ||
+        is_internal_constraint(distance) || distance.variable() || distance.value_link() ||
+        is_shared_distance(distance) || distance.condition_object())
+        return false;
+    g_node &a = distance.first(), &b = distance.second();
+    if (!(moves_on_its_own(a) && is_held(b)) && !(moves_on_its_own(b) && is_held(a))) return false;
+    const std::optional<double> value = distance.target_value();
+    return value && std::abs(*value) <= length_tolerance();
+}
 
 } // namespace
 
 constraint_equation* add_dimension_equation(const equation_site& site, d_node& constraint, int rows) {
     return add_equation<dimension_equation>(site, constraint, rows);
+}
+
+constraint_equation* meeting_points_equation_for(const equation_site& site, d_node& distance) {
+    if (!pins_point_on_held_point(distance)) return nullptr;
+    return add_equation<dimension_equation>(site, distance, 2, true);
 }
 
 } // namespace rkn

@@ -122,6 +122,9 @@ public:
         first_row = first;
         return first + row_count;
     }
+    // Keeps only the rows that its constraint is counted for, where the sub-problem has too few unknowns
+    // for more. True when it had more; the rows are then to be numbered again.
+    virtual bool drop_uncounted_rows() { return false; }
 
     virtual void residual(std::span<double> rows);
     virtual void first_derivatives(linearisation& jacobian);

@@ -17,6 +17,9 @@ constraint_equation* add_dimension_equation(const equation_site& site, d_node& c
 constraint_equation* point_distance_equation_for(const equation_site& site, d_node& distance);
 // Two points on one circle at no distance: they lie on one radius.
 constraint_equation* zero_distance_equation_for(const equation_site& site, d_node& distance);
+// A free point at no distance from a held one: a row for each coordinate, as a coincidence has. The length
+// between them has no direction where it vanishes, and a solve that drives it to zero there creeps.
+constraint_equation* meeting_points_equation_for(const equation_site& site, d_node& distance);
 // An angle between two lines of one circular pattern gives its step.
 constraint_equation* pattern_angle_equation_for(const equation_site& site, d_node& angle);
 // A dragged point on a line that touches a curve at another point: it gives the line its direction.
