@@ -270,9 +270,22 @@ void internal_line::refresh_from_host() {
     if (!scales_past_start(set_scale)) return;
     const transform &solved = record(record_slot::solved), &step_back = record(record_slot::previous);
     const double reach = extent_of(point_);
-    const bool from_start = std::abs(cross(unit_direction_, solved.apply_point(start) - point_)) <=
-                            lost_start_factor * res_epsilon * reach;
-    const bool stepped_back = !from_start && !step_back.is_identity(precision::rounding);
+    const auto miss_from = [&](vec2 from) {
+        return std::abs(cross(unit_direction_, solved.apply_point(from) - point_));
+    };
+    const auto turn_from = [&](vec2 direction) {
+        return std::abs(cross(unit_direction_, solved.rotate_vector(direction)));
+    };
+    // Both starts may lead on to within the rounding of a far place, as where the set scaled about a point
+    // near the line, which moved it little across itself: the record leads from the one it takes nearer,
+    // and turns no further off.
+    const bool steps_back = !step_back.is_identity(precision::rounding);
+    const double miss = miss_from(start);
+    const bool nearer_from_step_back =
+        steps_back && miss_from(step_back.apply_point(start)) < miss &&
+        turn_from(step_back.apply_direction(start_direction)) <= turn_from(start_direction);
+    const bool from_start = miss <= lost_start_factor * res_epsilon * reach && !nearer_from_step_back;
+    const bool stepped_back = !from_start && steps_back;
     const vec2 from = stepped_back ? step_back.apply_point(start) : start;
     const vec2 from_direction = stepped_back ? step_back.apply_direction(start_direction) : start_direction;
     const double place = cross(from_direction, from);
