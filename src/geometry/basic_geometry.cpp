@@ -74,9 +74,9 @@ struct radii {
 // nothing at all where the record leads from neither start. A
 // pass that went on from the last began where the step back took the start, and its record leads on from
 // there: a circle's radius as well as its centre, since a centre on the pivot of a scaled set reads alike
-// from either start. A point whose similarity about the origin would scale more than a millionfold past its
-// set's scale `set_scale`, as where it began next to the origin and went far, keeps the set's similarity
-// instead, as lines do.
+// from either start. A point of a set that grew, whose similarity about the origin would scale more than a
+// millionfold past its set's scale `set_scale`, as where it began next to the origin and went far, keeps the
+// set's similarity instead, as lines do.
 std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
                                          std::optional<radii> radius = std::nullopt, double set_scale = 1) {
     const transform& solved = g.record(record_slot::solved);
