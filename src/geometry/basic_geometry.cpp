@@ -74,9 +74,9 @@ struct radii {
 // nothing at all where the record leads from neither start. A
 // pass that went on from the last began where the step back took the start, and its record leads on from
 // there: a circle's radius as well as its centre, since a centre on the pivot of a scaled set reads alike
-// from either start. A point whose similarity about the origin would scale more than a millionfold past its
-// set's scale `set_scale`, as where it began next to the origin and went far, keeps the set's similarity
-// instead, as lines do.
+// from either start. A point of a set that grew, whose similarity about the origin would scale more than a
+// millionfold past its set's scale `set_scale`, as where it began next to the origin and went far, keeps the
+// set's similarity instead, as lines do.
 std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start, vec2 now,
                                          std::optional<radii> radius = std::nullopt, double set_scale = 1) {
     const transform& solved = g.record(record_slot::solved);
@@ -106,16 +106,28 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     // The similarity about the origin that takes a start next to the origin far off scales far more than the
     // set did, and the next pass, which scales the set again from the step back, cannot cancel the two. The
     // set's own similarity, turned as the solved record, steps back to the rounding of the far place over
-    // the set's scale, which that pass scales up to no more than the rounding of the far place again.
-    if (kept.record && !radius && std::abs(kept.record->scale) > lost_start_factor * std::abs(set_scale))
+    // the set's scale, which that pass scales up to no more than the rounding of the far place again. Only
+    // a set that grew: over the scale of one that shrank, that rounding is far coarser than the far place's
+    // own, and a pass that does not scale the set back, as the next step of a drag, keeps it so.
+    if (kept.record && !radius && std::abs(set_scale) > 1 &&
+        std::abs(kept.record->scale) > lost_start_factor * std::abs(set_scale))
         kept.record = similarity_of_set(solved, set_scale, from, now);
     return kept;
 }
 
-// Whether stepping back by `motion` from a radius of `now` gives the radius `from` to its own rounding.
-bool steps_back_to_radius(const transform& motion, double now, double from) {
+// Whether stepping back by `motion` from a radius of `now` gives the radius `from` to its own rounding, or to
+// `loss` times that.
+bool steps_back_to_radius(const transform& motion, double now, double from, double loss = 1) {
     const std::optional<transform> back = inverse(motion);
-    return back && std::abs(back->apply_radius(now) - from) <= start_rounding * res_epsilon * std::abs(from);
+    return back &&
+           std::abs(back->apply_radius(now) - from) <= loss * start_rounding * res_epsilon * std::abs(from);
+}
+
+// Whether the translation of a record that takes a place `from` to `now` is far longer than either place: a
+// pass that goes on from where the record left its geometry, applying it again, finds that place only to the
+// rounding of the translation.
+bool far_translation(const transform& t, vec2 from, vec2 now) {
+    return extent_of(t.translation()) > far_scale * std::max({extent_of(now), extent_of(from), 1.0});
 }
 
 // A circle's record that scales as its radius did, from `from_radius` to `now_radius`, turns as the solved
@@ -331,12 +343,17 @@ void internal_circle::refresh_from_host() {
     // scale about the origin, which a centre near it makes huge, would leave the radius to an offset as
     // large, whose rounding the records composed in the next pass bring out. The radius, grown with its set,
     // gives the set's scale.
+    // But a scale about a pivot far from the origin holds a translation as many times longer than the pivot's
+    // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre;
+    // where the offset loses the radius no more than a millionfold past its own rounding, the offset is kept.
     const transform& solved = record(record_slot::solved);
+    const transform& offset_record = kept->record ? *kept->record : solved;
     const bool grown = radius_ > far_scale * from_radius;
-    if ((kept->record && grown) ||
-        !steps_back_to_radius(kept->record ? *kept->record : solved, radius_, from_radius))
+    if ((kept->record && grown) || !steps_back_to_radius(offset_record, radius_, from_radius))
         if (std::optional<transform> sized =
-                radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_))
+                radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_);
+            sized && !(far_translation(*sized, kept->from, centre_) &&
+                       steps_back_to_radius(offset_record, radius_, from_radius, lost_start_factor)))
             kept->record = sized;
     if (kept->record) record(record_slot::solved) = *kept->record;
 }
