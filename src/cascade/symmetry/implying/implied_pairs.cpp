@@ -10,7 +10,7 @@
 #include "partition/partition.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <utility>
 
 namespace rkn {
@@ -232,10 +232,32 @@ void tangent_points_at_equal_distances(const symmetry& pair, rule_context& rule)
         }
 }
 
+// The classes compared about an axis, and the count of changes when they were last compared. A walk compares
+// a few, so they are kept in place and searched in turn.
+class compared_classes {
+public:
+    using key = std::array<int, 4>;
+
+    // The count kept for `classes`, and whether it was new, with `changes` kept for it then.
+    std::pair<int*, bool> try_emplace(const key& classes, int changes) {
+        for (entry& seen : entries_)
+            if (seen.classes == classes) return {&seen.changes, false};
+        entries_.push_back({classes, changes});
+        return {&entries_.back().changes, true};
+    }
+
+private:
+    struct entry {
+        key classes;
+        int changes;
+    };
+    small_vector<entry, 16> entries_;
+};
+
 // A reflection keeps concentricity, parallels and right angles. Two classes need comparing only once for each
 // axis.
 void mirrored_class_walk(constraint_ring& implied, rule_context& rule) {
-    std::map<std::array<int, 4>, int> compared_at;
+    compared_classes compared_at;
     for_each_symmetry(implied, symmetries::attached, [&](const symmetry& pair) {
         g_node &a = pair.first, &b = pair.second;
         const bool by_centre = shape_has_centre(a);
@@ -246,7 +268,7 @@ void mirrored_class_walk(constraint_ring& implied, rule_context& rule) {
         const int before = rule.changes();
         const auto [entry, is_new] =
             compared_at.try_emplace({by_centre, class_of(a), class_of(b), pair.axis.cluster_id()}, before);
-        if (!is_new && class_of(a) != 0 && std::exchange(entry->second, before) == before) return;
+        if (!is_new && class_of(a) != 0 && std::exchange(*entry, before) == before) return;
         const auto carry_over = by_centre ? mirrored_concentric_rule : mirrored_direction_rule;
         carry_over(pair, rule);
         if (rule.changes() == before) carry_over(pair.swapped(), rule);
