@@ -182,12 +182,17 @@ void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule) {
         g_node& node = *edge.from;
         if (paired.contains(node) || !is_a(node, kinds::point | kinds::circle)) continue;
         paired.add_bundle(node);
+        // The constraints that leave one node are met one after another, and a node that failed fails again.
+        const g_node* failed = nullptr;
         const link partner = around_second.first_where([&](link other) {
             g_node& image = *other.from;
-            return !paired.contains(image) && image.kind() == node.kind() &&
-                   !symmetric_about(node, image, pair.axis) &&
-                   (node.is_point() || circles_may_mirror(node, image, pair.axis)) &&
-                   may_be_joined(node, image, pair.axis);
+            if (&image == failed) return false;
+            const bool mirrors = !paired.contains(image) && image.kind() == node.kind() &&
+                                 !symmetric_about(node, image, pair.axis) &&
+                                 (node.is_point() || circles_may_mirror(node, image, pair.axis)) &&
+                                 may_be_joined(node, image, pair.axis);
+            failed = &image;
+            return mirrors;
         });
         if (!partner) continue;
         paired.add_bundle(partner.from);
