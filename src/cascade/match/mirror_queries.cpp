@@ -105,6 +105,7 @@ public:
         if (depth_++ == 0) forget();
     }
     void close() { --depth_; }
+    bool is_open() const { return depth_ > 0; }
 
     // The slot of the question: answered where `answered` says so, else to be answered at once, before the
     // graph changes. None while no scope is open.
@@ -124,6 +125,16 @@ public:
                 answered = true;
                 return &s;
             }
+        }
+    }
+
+    // The answer kept for the question, if there is one; asks nothing new.
+    const self_image* kept(g_node& node, g_node* axis, detached_edges detached) const {
+        if (depth_ == 0 || revision_ != graph_revision) return nullptr;
+        for (std::size_t i = first_slot(node, axis, detached);; i = (i + 1) & mask()) {
+            const slot& s = slots_[i];
+            if (s.stamp != stamp_) return nullptr;
+            if (s.node == &node && s.axis == axis && s.detached == detached) return &s.answer;
         }
     }
 
@@ -190,6 +201,17 @@ link coincident_with_cluster(node_ref node, node_ref other, detached_edges detac
 self_image self_symmetric_about(node_ref node, node_ref axis, detached_edges detached) {
     if (!node) return {};
     if (node->is_line()) return {perpendicular(node, axis) || identical(node, axis)};
+    // The search through detached half-edges too passes every point and incidence that the search through
+    // attached ones passes: where it finds no incidence with the axis, there is none to find here, and its
+    // answer is kept for when it is asked itself.
+    if (detached == detached_edges::ignored && kept_answers.is_open() &&
+        !kept_answers.kept(*node, axis.get(), detached) &&
+        !self_symmetric_about(node, axis, detached_edges::included).holds) {
+        bool answered = false;
+        self_image_table::slot* kept = kept_answers.find(*node, axis.get(), detached, answered);
+        assert(same_answer({}, answer_about(*node, axis, detached)));
+        return kept->answer = {};
+    }
     bool answered = false;
     self_image_table::slot* kept = kept_answers.find(*node, axis.get(), detached, answered);
     if (!kept) return answer_about(*node, axis, detached);

@@ -40,6 +40,36 @@ TEST(SelfImages, AreWhatAWalkForEachAxisFinds) {
     EXPECT_GT(held, 10);
 }
 
+// A memo that answers a question without detached edges from the wider one gives what a fresh walk gives, in
+// either order of asking: c reaches l only through the pruned incidence of q, and d reaches n through r.
+TEST(SelfImageMemo, AnswersAsFreshWalksWhicheverEdgesAreAskedFirst) {
+    figure fig("points p q r s; lines l m n; circles c d; on p q; on q l; on p m; on q m; "
+               "concentric p c; concentric c d; concentric r d; on r n; on s n; on s l");
+    ASSERT_TRUE(prune(link_between(fig["q"], d_type::coincident, fig["l"])));
+    const std::vector<std::string> names = {"p", "q", "r", "s", "l", "m", "n", "c", "d"};
+    for (const detached_edges first : {detached_edges::ignored, detached_edges::included}) {
+        const detached_edges second =
+            first == detached_edges::ignored ? detached_edges::included : detached_edges::ignored;
+        for (const std::string& name : names)
+            for (const std::string& axis : names) {
+                const self_image fresh_first = self_symmetric_about(&fig[name], &fig[axis], first);
+                const self_image fresh_second = self_symmetric_about(&fig[name], &fig[axis], second);
+                const self_image_memo memo;
+                for (int round = 0; round < 2; ++round) {
+                    const self_image kept_first = self_symmetric_about(&fig[name], &fig[axis], first);
+                    const self_image kept_second = self_symmetric_about(&fig[name], &fig[axis], second);
+                    EXPECT_EQ(kept_first.holds, fresh_first.holds) << name << " " << axis;
+                    EXPECT_EQ(kept_first.support, fresh_first.support) << name << " " << axis;
+                    EXPECT_EQ(kept_second.holds, fresh_second.holds) << name << " " << axis;
+                    EXPECT_EQ(kept_second.support, fresh_second.support) << name << " " << axis;
+                }
+            }
+    }
+    EXPECT_FALSE(self_symmetric_about(&fig["c"], &fig["l"], detached_edges::ignored));
+    EXPECT_TRUE(self_symmetric_about(&fig["c"], &fig["l"], detached_edges::included));
+    EXPECT_TRUE(self_symmetric_about(&fig["d"], &fig["n"], detached_edges::ignored));
+}
+
 // Answers kept while a memo is open hold only until the graph changes: once p leaves l, the memo says so at
 // once where detached edges are ignored, and still finds the pruned incidence where they are taken.
 TEST(SelfImageMemo, KeepsAnswersUntilTheGraphChanges) {

@@ -274,6 +274,11 @@ TEST(SymmetryRules, FindFurtherPairs) {
          further + "symmetric p q a; *symmetric p r b", "add symmetric q r"},
         {"the same with the point second", composed, further + "symmetric q p a; *symmetric r p b",
          "add symmetric q r"},
+        // Around q, e has no radius to match and more than one constraint leading away; d matches c.
+        {"circles at mirrored centres", on_each(attached_node_symmetry_rule),
+         points + "circles c d e; lines l; concentric p c; concentric q e; concentric q d; touch l e; "
+                  "radius e 2; *equal_radius c d",
+         "add symmetric c d; add equal_radius c d"},
         {"splines from their points", driver, arches + "symmetric a d x; symmetric b e x; *symmetric c f x",
          "add symmetric s t"},
         {"points from their splines", driver, arches + "*symmetric s t x",

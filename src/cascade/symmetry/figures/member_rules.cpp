@@ -228,7 +228,7 @@ bool mark_implied_pattern_symmetries(g_node& p, g_node& p_image, g_node& pattern
 }
 
 bool member_rule_symmetric_pattern_members(const member_view& pair) {
-    if (!pair.own.is_point()) return false;
+    if (!pair.own.is_point() || !patterns_live()) return false;
     for (link across : links(pair.axis, d_type::perpendicular, kinds::line)) {
         if (!active_incidences(across).first_where(
                 [&](link point) { return identical_to_any(point, pair.own, pair.image); }))

@@ -247,6 +247,8 @@ bool equal_circle_tangent_rule(g_node& point, rule_context& rule) {
 } // namespace
 
 void shared_distance_axis_rule(constraint_ring& ring, rule_context& rule) {
+    // Only a constraint that owns an unknown shares its value: while none lives, no distance is shared.
+    if (unknown_owned_count::live() == 0) return;
     const typed_constraints edges = constraints_of(ring, d_type::symmetry_axis);
     for (int each = edges.size(); each-- > 0;) {
         const symmetry pair(edges[each]);

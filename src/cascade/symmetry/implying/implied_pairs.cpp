@@ -10,7 +10,7 @@
 #include "partition/partition.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
 #include <utility>
 
 namespace rkn {
@@ -80,17 +80,24 @@ bool circles_may_mirror(g_node& a, g_node& b, g_node& axis) {
 
 // The node and what constraints of one or two types lead to, the last reached first. Kept in place, as the
 // symmetry rules ask it of every pair and most classes are a few nodes.
+// A depth-first walk in ring order: the links still to take wait on one stack, the first on top.
 small_vector<g_node*, 16> relation_class_of(g_node& node, d_type type, d_type other_type) {
     small_vector<g_node*, 16> found{&node};
     visited_nodes reached;
     reached.add(node);
-    link start;
-    start.to = &node;
-    depth_first(
-        start, [&](link at) { return links(at, type, other_type); },
-        [&](link next) {
-            return reached.add(next) ? (found.push_back(next.to), walk::descend) : walk::skip;
-        });
+    small_vector<link, 16> waiting;
+    const auto wait_at = [&](g_node& at) {
+        const link_list next = links(at, type, other_type);
+        for (auto each = next.end(); each != next.begin();) waiting.push_back(*--each);
+    };
+    wait_at(node);
+    while (!waiting.empty()) {
+        const link next = waiting.back();
+        waiting.pop_back();
+        if (!reached.add(next)) continue;
+        found.push_back(next.to);
+        wait_at(*next.to);
+    }
     std::reverse(found.begin(), found.end());
     return found;
 }
@@ -182,12 +189,17 @@ void attached_node_symmetry_rule(const symmetry& pair, rule_context& rule) {
         g_node& node = *edge.from;
         if (paired.contains(node) || !is_a(node, kinds::point | kinds::circle)) continue;
         paired.add_bundle(node);
+        // The constraints that leave one node are met one after another, and a node that failed fails again.
+        const g_node* failed = nullptr;
         const link partner = around_second.first_where([&](link other) {
             g_node& image = *other.from;
-            return !paired.contains(image) && image.kind() == node.kind() &&
-                   !symmetric_about(node, image, pair.axis) &&
-                   (node.is_point() || circles_may_mirror(node, image, pair.axis)) &&
-                   may_be_joined(node, image, pair.axis);
+            if (&image == failed) return false;
+            const bool mirrors = !paired.contains(image) && image.kind() == node.kind() &&
+                                 !symmetric_about(node, image, pair.axis) &&
+                                 (node.is_point() || circles_may_mirror(node, image, pair.axis)) &&
+                                 may_be_joined(node, image, pair.axis);
+            failed = &image;
+            return mirrors;
         });
         if (!partner) continue;
         paired.add_bundle(partner.from);
@@ -232,10 +244,32 @@ void tangent_points_at_equal_distances(const symmetry& pair, rule_context& rule)
         }
 }
 
+// The classes compared about an axis, and the count of changes when they were last compared. A walk compares
+// a few, so they are kept in place and searched in turn.
+class compared_classes {
+public:
+    using key = std::array<int, 4>;
+
+    // The count kept for `classes`, and whether it was new, with `changes` kept for it then.
+    std::pair<int*, bool> try_emplace(const key& classes, int changes) {
+        for (entry& seen : entries_)
+            if (seen.classes == classes) return {&seen.changes, false};
+        entries_.push_back({classes, changes});
+        return {&entries_.back().changes, true};
+    }
+
+private:
+    struct entry {
+        key classes;
+        int changes;
+    };
+    small_vector<entry, 16> entries_;
+};
+
 // A reflection keeps concentricity, parallels and right angles. Two classes need comparing only once for each
 // axis.
 void mirrored_class_walk(constraint_ring& implied, rule_context& rule) {
-    std::map<std::array<int, 4>, int> compared_at;
+    compared_classes compared_at;
     for_each_symmetry(implied, symmetries::attached, [&](const symmetry& pair) {
         g_node &a = pair.first, &b = pair.second;
         const bool by_centre = shape_has_centre(a);
@@ -246,7 +280,7 @@ void mirrored_class_walk(constraint_ring& implied, rule_context& rule) {
         const int before = rule.changes();
         const auto [entry, is_new] =
             compared_at.try_emplace({by_centre, class_of(a), class_of(b), pair.axis.cluster_id()}, before);
-        if (!is_new && class_of(a) != 0 && std::exchange(entry->second, before) == before) return;
+        if (!is_new && class_of(a) != 0 && std::exchange(*entry, before) == before) return;
         const auto carry_over = by_centre ? mirrored_concentric_rule : mirrored_direction_rule;
         carry_over(pair, rule);
         if (rule.changes() == before) carry_over(pair.swapped(), rule);

@@ -8,7 +8,6 @@
 #include "partition/partition.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace rkn {
 namespace {
@@ -66,20 +65,23 @@ struct queued_constraint {
 };
 
 // The constraints that are kept are those at fixed parameters, then those with a side to choose, then those
-// on the side of the drawing that has the dimensions, then the host's.
+// on the side of the drawing that has the dimensions, then the host's. Each test is read only where those
+// before it tie.
 bool comes_after(const queued_constraint& first, const queued_constraint& second) {
-    const auto rank = [](const queued_constraint& entry) {
-        const d_node& c = *entry.constraint;
-        const bool chooses_side = c.help_configuration == help_layout::one_on_circle ||
-                                  c.help_configuration == help_layout::two_on_circles;
-        return std::tuple(!c.has_p_node_edge, !chooses_side, entry.level == 0, entry.level,
-                          !c.is_in(current_partition().constraint_list));
+    const d_node &a = *first.constraint, &b = *second.constraint;
+    if (a.has_p_node_edge != b.has_p_node_edge) return b.has_p_node_edge;
+    const auto chooses_side = [](const d_node& c) {
+        return c.help_configuration == help_layout::one_on_circle ||
+               c.help_configuration == help_layout::two_on_circles;
     };
-    if (const auto first_rank = rank(first), second_rank = rank(second); first_rank != second_rank)
-        return first_rank > second_rank;
-    g_node &a = first.constraint->first(), &b = second.constraint->first();
-    return (identical(a, b) ? first.constraint->second().order_against(second.constraint->second())
-                            : a.order_against(b)) == 1;
+    if (const bool side_a = chooses_side(a), side_b = chooses_side(b); side_a != side_b) return side_b;
+    if ((first.level == 0) != (second.level == 0)) return first.level == 0;
+    if (first.level != second.level) return first.level > second.level;
+    const constraint_ring& given = current_partition().constraint_list;
+    if (const bool given_a = a.is_in(given), given_b = b.is_in(given); given_a != given_b) return given_b;
+    g_node &start_a = a.first(), &start_b = b.first();
+    return (identical(start_a, start_b) ? a.second().order_against(b.second())
+                                        : start_a.order_against(start_b)) == 1;
 }
 
 void mirror_constraints_by_level(partition& part, const std::vector<d_node*>& implied) {
