@@ -1,10 +1,12 @@
 #include "numeric/assembly/unknown_sharing.h"
 
+#include "curves/measure/relation_values.h"
 #include "curves/pairs/match.h"
 #include "foundation/small_vector.h"
 #include "foundation/struck_places.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/identity_tests.h"
+#include "kinds/sets/set_node.h"
 #include "kinds/splines/conditions/condition_graph.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/assembly/freedom_layout.h"
@@ -346,9 +348,19 @@ private:
         other.freedoms[rotation_freedom_index(sub_, *other.node)].owner = record_.freedoms[rotation_].owner;
     }
 
-    transform alignment_of(const g_node& node) {
+    // How the node's direction stands to the source's. A set's member that is, or stands for, fixed geometry
+    // keeps that geometry's direction, and a fixed source cannot turn away from it: the two stand as the
+    // fixed geometries do, whatever a path of constraints between them says. Such a path may run through
+    // geometry whose recorded senses contradict each other.
+    std::optional<unsigned> chirality_towards(const g_node& node) {
+        if (node_.is_fixed_geometry() && node.parent_set() && holds_its_set(node))
+            return chirality_of_pair(node.original_node().geometry(), shape_);
         if (!directions_) directions_.emplace(node_);
-        const std::optional<unsigned> chirality = directions_->chirality_of(node);
+        return directions_->chirality_of(node);
+    }
+
+    transform alignment_of(const g_node& node) {
+        const std::optional<unsigned> chirality = chirality_towards(node);
         const internal_geometry &from = node.geometry(), &onto = node_.geometry();
         transform motion;
         if (opposite_direction_id(node, node_)) {

@@ -10,6 +10,7 @@
 #include "kinds/sets/set_node.h"
 #include "numeric/entries.h"
 #include "numeric/growth/growth_walks.h"
+#include "partition/counts.h"
 #include "partition/partition.h"
 #include "resolution/internal/step_chain_node.h"
 #include "resolution/internal/structure_node.h"
@@ -109,6 +110,18 @@ void growth_set::mark_step_chains() {
         }
 }
 
+namespace {
+
+// A line and its copy are one geometry, so the parallel that ties them keeps them running one way, however
+// far apart an earlier step has left them: read from where they stand, the sense could come out reversed,
+// and the solve would meet the tie by turning one of them over.
+d_node& keep_one_sense(d_node& tie) {
+    if (records_sides()) tie.sign = tie.stored_sign = sign_code{1};
+    return tie;
+}
+
+} // namespace
+
 // The node becomes one geometry with its copy, and takes the copy's classes; a line is also kept parallel to
 // it. Whatever the identity implies besides goes with it when the search ends.
 void growth_set::link_to_copy(g_node& node, g_node& copy) {
@@ -116,7 +129,7 @@ void growth_set::link_to_copy(g_node& node, g_node& copy) {
     constraint_ring& internal = part_.internal_constraint_list;
     const d_node* const older = internal.first();
     add_internal_d_node(node, d_type::identical, copy, internal);
-    if (node.is_line()) add_internal_d_node(node, d_type::parallel, copy, internal);
+    if (node.is_line()) keep_one_sense(add_internal_d_node(node, d_type::parallel, copy, internal));
     const std::size_t first_new = seed_links_.size();
     for (d_node* made = internal.first(); made && made != older; made = internal.after(*made))
         seed_links_.push_back(made);
@@ -130,8 +143,8 @@ void growth_set::hold_copy(g_node& fixed, g_node& copy) {
     const d_type tie = fixed.is_line() ? d_type::coincident : d_type::concentric;
     held_links_.push_back(&make_internal_d_node(copy, fixed, tie, part_.internal_constraint_list));
     if (fixed.is_line())
-        held_links_.push_back(
-            &make_internal_d_node(copy, fixed, d_type::parallel, part_.internal_constraint_list));
+        held_links_.push_back(&keep_one_sense(
+            make_internal_d_node(copy, fixed, d_type::parallel, part_.internal_constraint_list)));
 }
 
 void growth_set::link_members_to_sets() {
