@@ -91,14 +91,18 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
         return std::abs(grown - radius->now) <= lost_start_factor * res_epsilon * std::abs(radius->now);
     };
     const transform& step_back = g.record(record_slot::previous);
+    const vec2 stepped_start = step_back.apply_point(start);
+    const auto miss_from = [&](vec2 from) { return length(solved.apply_point(from) - now); };
+    const bool from_start = leads_on(start, transform{});
+    // Both starts may lead on to within the rounding of a far place, as where the last pass moved the member
+    // little and this one sent it far: the record leads from the one that it takes nearer.
+    const bool from_step_back = !step_back.is_identity(precision::rounding) &&
+                                leads_on(stepped_start, step_back) &&
+                                (!from_start || miss_from(stepped_start) < miss_from(start));
+    if (!from_start && !from_step_back) return std::nullopt;
     kept_motion kept;
-    kept.from = start;
-    if (!leads_on(start, transform{})) {
-        kept.from = step_back.apply_point(start);
-        if (step_back.is_identity(precision::rounding) || !leads_on(kept.from, step_back))
-            return std::nullopt;
-        kept.step_back = &step_back;
-    }
+    kept.from = from_step_back ? stepped_start : start;
+    if (from_step_back) kept.step_back = &step_back;
     const vec2 from = kept.from;
     const double size = extent_of(from);
     if (from != now && length(back->apply_point(now) - from) > start_rounding * last_place * size)
