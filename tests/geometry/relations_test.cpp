@@ -6,6 +6,7 @@
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
 #include "geometry/relations/kinds.h"
+#include "geometry/relations/notices.h"
 #include "geometry/relations/pair_positions.h"
 #include "geometry/relations/pairs.h"
 #include "geometry/relations/steps.h"
@@ -280,6 +281,28 @@ TEST(Pairs, AreTheKnownOnesAndNoMoreThanAsked) {
     ASSERT_EQ(along.size(), 4u);
     for (const double x : {5, -5})
         for (const double y : {2, -2}) EXPECT_TRUE(holds(along, {x, 0}, {y, 0})) << x << " " << y;
+}
+
+// A geometry put back where its pass began, its record the inverse of its step back, is not changed, however
+// far it lies beyond the numbers that the pass worked in: the two records compose to a turn whose cosine
+// rounds short of one. A move of a thousandth there is still told.
+TEST(HostNotice, AGeometryPutBackFarFromWhereItsPassWorkedIsNotChanged) {
+    const partition_tolerance fine{.length_tolerance = 4e-12};
+    const scoped_value in_partition(current_partition_tolerance, &fine);
+    const position_mode_scope incremental(position_mode::incremental);
+    const vec2 far{123253000356.38179, 125747999650.68924};
+    const transform step_back{
+        .scale = 2.8340953153769448e-09, .cos = 0.00035284911790713585, .sin = 0.99999993774874796};
+    internal_point point(far);
+    internal_circle circle(far, 2);
+    for (internal_geometry* g : std::initializer_list<internal_geometry*>{&point, &circle}) {
+        g->record(record_slot::previous) = step_back;
+        g->record(record_slot::solved) = *inverse(step_back);
+        ASSERT_NE(g->mode_transform().cos, 1.0);
+        EXPECT_FALSE(changed_for_host(*g)) << static_cast<int>(g->kind());
+        g->translate_mode_transform({1e-3, 0});
+        EXPECT_TRUE(changed_for_host(*g)) << static_cast<int>(g->kind());
+    }
 }
 
 // The order has tolerances, so it never calls two geometries equal; that is why no sort may be given it.

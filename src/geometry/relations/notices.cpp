@@ -57,6 +57,17 @@ bool resized_for_host(const internal_geometry& g, double offset) {
     return std::abs(offset) >= least_told(extent, 0.2 * length_tolerance());
 }
 
+// The motion with its cosine and sine made a unit turn. A record composed with its inverse, as a geometry put
+// back where its pass began has them, turns by nothing, but the rounding of the composition leaves the cosine
+// a unit or two in the last place short of one: a scale, not a turn, which carries a point far from the
+// origin by the rounding of its own numbers.
+transform with_unit_turn(transform motion) {
+    const vec2 turn = renormalised({motion.cos, motion.sin});
+    motion.cos = turn.x;
+    motion.sin = turn.y;
+    return motion;
+}
+
 // A point has no direction of its own, nor has a circle but for how far a turn carries its rim: the host is
 // told of a motion that takes either as far as a translation that it would be told of, however little the
 // motion turns, so that a turn too small to tell at one member of a set is not told at another that lies
@@ -70,7 +81,7 @@ bool moves_item(const internal_geometry& g, const transform& motion) {
         return length(motion.translation()) >= least_told_shift(at);
     }
     const double rim = g.is_circle() ? std::abs(motion.sin) * std::abs(g.circle_radius(coords::base)) : 0.0;
-    return length(motion.apply_point(at) - at) + rim >= least_told_shift(at);
+    return length(with_unit_turn(motion).apply_point(at) - at) + rim >= least_told_shift(at);
 }
 
 } // namespace
