@@ -1,7 +1,8 @@
-// A partition of fixed geometry alone has nothing to place, yet its evaluation leaves state that later calls
-// and queries read: the statuses, the classes and their count, the balance, the order of the lists, the
-// relations found between the fixed geometry, and the stage of the evaluation. These are recorded here, for
-// the pool that the split leaves empty as well, after each kind of evaluation.
+// A partition of fixed geometry alone has nothing to place, and one of free geometry that nothing constrains
+// nothing to solve, yet the evaluation of either leaves state that later calls and queries read: the
+// statuses, the classes and their count, the balance, the order of the lists, the relations found between
+// the fixed geometry, and the stage of the evaluation. These are recorded here, for the pool that the split
+// leaves empty as well, after each kind of evaluation.
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
 #include "partition/partition.h"
@@ -278,6 +279,49 @@ Y G_FIXED
 f G_UNKNOWN
 m G_UNKNOWN
 k D_UNKNOWN
+)"}},
+        {"free geometry that nothing constrains",
+         "point f 1 2\n line g 0 0 1 1\n circle h 3 3 1\n",
+         {"f", "g", "h"},
+         {
+             R"(evaluate polls 293
+pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 3 0 2 1 steppers 00 listed 0
+ resolved: h(121010 11 c1 d0 l1 r1)
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 2 0 2 1 steppers 00 listed 0
+ resolved: g(121010 11 c1 d1 l0 r0)
+partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 1 radii 0 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 2 0 2 1 steppers 00 listed 0
+ resolved: f(121010 11 c1 d0 l1 r0)
+balance 7 0 3
+f G_UNDER_DEFINED
+g G_UNDER_DEFINED
+h G_UNDER_DEFINED
+)",
+             R"(re_evaluate polls 37
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 3 0 2 1 steppers 00 listed 0
+ resolved: h(121210 11 c1 d0 l1 r1)
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 2 0 2 1 steppers 00 listed 0
+ resolved: g(121210 11 c1 d1 l0 r0)
+partition kind 6 stage 1 previous 1 mode 1 done 1 stale 0 change 000 classes 1 radii 0 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 2 0 2 1 steppers 00 listed 0
+ resolved: f(121210 11 c1 d0 l1 r0)
+balance 7 0 3
+f G_UNDER_DEFINED
+g G_UNDER_DEFINED
+h G_UNDER_DEFINED
+)",
+             R"(drag f 1 0.5 2 polls 424
+pool kind 6 stage 1 previous 1 mode 1 done 0 stale 0 change 000 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
+partition kind 5 stage 1 previous 1 mode 1 done 0 stale 1 change 401 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 0 balance 3 0 2 1 steppers 00 listed 0
+ resolved: h(121210 11 c1 d0 l1 r1)
+partition kind 5 stage 1 previous 1 mode 1 done 0 stale 1 change 401 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 0 balance 2 0 2 1 steppers 00 listed 0
+ resolved: g(121210 11 c1 d1 l0 r0)
+partition kind 5 stage 1 previous 1 mode 1 done 0 stale 1 change 401 classes 1 radii 0 clusters 2 constraints 0 variables 1 resolutions 2 accounting 0 balance 2 0 2 1 steppers 00 listed 0
+ resolved: f(121210 11 c1 d0 l1 r0)
+balance 7 0 3
+f G_UNKNOWN
+g G_UNKNOWN
+h G_UNKNOWN
 )"}},
     };
     for (const fixed_case& c : cases) {

@@ -162,6 +162,16 @@ void fixed_line_crossing_point_rule(g_node& line) {
 } // namespace
 
 void rule_lines_circles(node_list& nodes) {
+    // All but the rules of frozen angles and of two distances between lines start from a point on a line or
+    // a circle, or end at a line through a point: where no incidence is counted, they have nothing to find.
+    if (current_counts().coincidences == 0) {
+        for_each_bundle(nodes, kinds::line | kinds::circle, [](g_node& node) {
+            if (node.is_circle()) return;
+            frozen_angle_chain_rule(node);
+            double_line_distance_rule(node);
+        });
+        return;
+    }
     for_each_bundle(nodes, kinds::line | kinds::circle, [](g_node& node) {
         if (node.is_circle()) return circle_centre_distance_rule(node);
         equal_distance_crossing_rule(node);
@@ -179,6 +189,8 @@ void rule_constraint_pass(constraint_ring& implied) {
 }
 
 void rule_fixed_contradictions(node_list& nodes) {
+    // Each contradiction has a point on the fixed line or circle.
+    if (current_counts().coincidences == 0) return;
     for (g_node* node : nodes_of(nodes, kinds::line | kinds::circle)) {
         if (!is_anchor(node)) continue;
         if (node->is_circle())

@@ -118,6 +118,14 @@ private:
         return !bare_ || s.without_constraints;
     }
 
+    // Whether no node of a partition that holds no constraint has yet been related to another: the orderings
+    // have found nothing between its fixed geometry, and no step before has implied anything. Two constraints
+    // that say the same then cannot meet at a node, for no node has one.
+    bool relates_nothing() const {
+        return bare_ && given_.empty() && implied_.empty() && relations_.empty() && incidences_.empty() &&
+               p_.extension_constraint_list.empty() && p_.autodim_constraint_list.empty();
+    }
+
     // True the first time that it is asked.
     static bool once(bool& done) { return !std::exchange(done, true); }
 
@@ -162,7 +170,8 @@ private:
             // The last of the passes whose findings may stand from the round before, so their standing ends.
             {.prepares =
                  [](cascade& c) {
-                     if (!std::exchange(c.identities_stand_, false)) duplicate_constraint_pass(c.nodes_);
+                     if (!std::exchange(c.identities_stand_, false) && !c.relates_nothing())
+                         duplicate_constraint_pass(c.nodes_);
                  }},
             {.may_change = [](cascade& c) { return midpoint_reduction_step(c.p_); }},
             {.prepares =
