@@ -46,6 +46,22 @@ TEST(Measure, DistanceTurnsNegativeWhenThePointCrossesTheRim) {
     EXPECT_FALSE(dimension_target_value(inside.signs, circle, point, *inside.dimension).found);
 }
 
+// A point drawn inside or outside a circle of radius 2 and brought onto its rim, or within resolution of it,
+// is no distance from it whichever side its code keeps: the far side of the circle is no answer.
+TEST(Measure, APointOnTheRimIsNoDistanceFromItFromEitherSide) {
+    for (const double drawn_at : {1.0, 5.0}) {
+        for (const double off : {0.0, 5e-9, -5e-9}) {
+            bench on;
+            internal_geometry &circle = on.circle({0, 0}, 2), &point = on.point({drawn_at, 0});
+            const pair_problem pair = on.hold(point, circle, std::abs(drawn_at - 2));
+            point.move_point_to({2 + off, 0});
+            const measured_value measured = measure_value(point, circle, *pair.dimension, pair.signs);
+            EXPECT_TRUE(measured.found);
+            EXPECT_LT(std::abs(measured.value), res_linear()) << drawn_at << " " << off;
+        }
+    }
+}
+
 TEST(Measure, AMatchAloneAnswersAsTheSignedMatchWhicheverSideTheCodeKeeps) {
     // A point and a circle of radius 2 about the origin, with the codes of a point drawn outside and inside.
     bench on;

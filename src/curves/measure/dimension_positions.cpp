@@ -109,12 +109,20 @@ bool positions_at_corner(measured_end curve, measured_end other, const dimension
     return g_distance_positions_near({other.geometry, start, other.position}, {tangent, on_tangent});
 }
 
+// Against a circle, any other geometry is seen from its nearest point. On the rim that point is no distance
+// from the circle whether measured from inside or from outside, and the side it reads is a matter of
+// rounding.
+bool on_the_rim(const internal_geometry& a, const internal_geometry& b, const point_pair& nearest) {
+    return a.is_circle() != b.is_circle() && distance(nearest.first, nearest.second) < res_linear();
+}
+
 side_result positions_without_help(const measurement& m) {
     const point_pair nearest = g_nearest_points(m.first.geometry, m.second.geometry);
     if (!nearest.found) return side_result::failed;
     m.first.position.set_point(nearest.first);
     m.second.position.set_point(nearest.second);
     if (!m.signs.is_set() || !m.side_read) return side_result::as_asked;
+    if (on_the_rim(m.first.geometry, m.second.geometry, nearest)) return side_result::as_asked;
 
     const auto centre = [](const internal_geometry& g, vec2 point) {
         return g.is_circle() ? g.circle_center() : point;
