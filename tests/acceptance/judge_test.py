@@ -7,6 +7,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 import judge  # noqa: E402
+from geometry import Shape, patterned  # noqa: E402
 from judge import Fault, Report  # noqa: E402
 
 
@@ -82,6 +83,32 @@ class SetRounding(unittest.TestCase):
         ]:
             with self.subTest(place=place, units=units):
                 self.assertEqual(self.judged(place, units), holds)
+
+
+class PatternedLines(unittest.TestCase):
+    CENTRE = Shape("point", 0j)
+
+    def holds(self, source, copy, steps, first):
+        return max(map(abs, patterned(source, copy, self.CENTRE, steps, first))) < 1e-9
+
+    def test_round_a_centre_a_line_is_judged_as_a_line_with_no_sense(self):
+        source = Shape("line", 5 + 0j, 1j)  # x = 5
+        first = (source, Shape("line", 5j, -1 + 0j), 1)  # a quarter turn on
+        for copy, steps, holds in [
+            (Shape("line", 7 + 5j, -1 + 0j), 1, True),  # its point anywhere along it
+            (Shape("line", 5j, 1 + 0j), 1, True),  # pointing the other way
+            (Shape("line", -5 + 3j, -1j), 2, True),  # two steps on: x = -5
+            (Shape("line", 5.1j, -1 + 0j), 1, False),  # beside the image
+            (Shape("line", 5j, -1 + 0.01j), 1, False),  # turned off it
+        ]:
+            with self.subTest(copy=copy, steps=steps):
+                self.assertEqual(self.holds(source, copy, steps, first), holds)
+
+    def test_lines_through_the_centre_show_their_step_either_way_round(self):
+        first = (Shape("line", 0j, 1 + 0j), Shape("line", 3j, 1j), 1)  # a quarter turn, or three
+        for copy, holds in [(2j, True), (-2j, True), (2 + 2j, False)]:
+            with self.subTest(copy=copy):
+                self.assertEqual(self.holds(Shape("point", 2 + 0j), Shape("point", copy), 1, first), holds)
 
 
 if __name__ == "__main__":

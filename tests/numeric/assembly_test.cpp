@@ -419,5 +419,23 @@ TEST(Assembly, TheSearchFromAHubReachesWhatReadingItsRingReaches) {
     }
 }
 
+// An angle between two lines of a circular pattern is read as the turn of the steps between them, and the
+// rows of the pattern turn a copy that runs against its source half a turn more: so must the angle's row.
+TEST(Assembly, AngleBetweenPatternLinesCountsTheHalfTurnOfACopyThatRunsAgainstItsSource) {
+    for (const char* copy : {"line m 3 4 -4 3\nangle k l m 53.13010235415598",
+                             "line m 3 4 4 -3\nangle k l m 233.13010235415598"}) {
+        host h(std::string("point o 0 0\nfix o\npattern n o\nline l 5 0 0 1\n") + copy +
+               "\npatterned j l m n 1");
+        h.evaluate();
+        ASSERT_EQ(h.unsolved(), std::vector<std::string>{}) << copy;
+        whole_sketch sub(*h.d("k"));
+        ASSERT_TRUE(sub.assemble()) << copy;
+        const constraint_entry* entry = h.d("k")->solver_record();
+        ASSERT_TRUE(entry && entry->equation) << copy;
+        ASSERT_EQ(entry->equation->form(), equation_form::pattern_angle) << copy;
+        for (const double row : sub.residual()) EXPECT_NEAR(row, 0, 1e-9) << copy;
+    }
+}
+
 } // namespace
 } // namespace rkn::test

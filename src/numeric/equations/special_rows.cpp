@@ -9,6 +9,7 @@
 #include "numeric/equations/equation_makers.h"
 #include "numeric/equations/moving_shape.h"
 #include "numeric/solve/linearisation.h"
+#include "resolution/internal/structure_node.h"
 
 #include <algorithm>
 
@@ -63,6 +64,16 @@ bool runs_against_pattern_member(g_node& line, const g_node& pattern) {
     const auto member = std::find_if(bundle.begin(), bundle.end(), is_member);
     return member != bundle.end() &&
            dot((*member)->geometry().line_direction(), original.geometry().line_direction()) < 0;
+}
+
+// The member rows turn each copy that runs against its source by half a turn more than its steps: an odd
+// number of them between the two lines puts the angle half a turn from the turn of all the steps.
+bool runs_against_on_the_way(const pattern_path& path) {
+    bool against = false;
+    for (g_node* crossed : path.structures)
+        if (const auto* structure = node_cast<structure_node>(crossed))
+            against ^= structure->copy_runs_against();
+    return against;
 }
 
 class tangent_line_point_equation final : public edge_equation {
@@ -184,8 +195,10 @@ constraint_equation* pattern_angle_equation_for(const equation_site& site, d_nod
         const std::optional<pattern_path> path =
             find_link_through(first, second, pattern, pattern_edges::all);
         if (!path) continue;
-        const bool reversed =
+        // Each line may be in the pattern through an identical one that points the other way.
+        const bool ends_reversed =
             runs_against_pattern_member(first, pattern) != runs_against_pattern_member(second, pattern);
+        const bool reversed = ends_reversed != runs_against_on_the_way(*path);
         return add_equation<pattern_angle_equation>(site, angle, pattern, path->steps, reversed);
     }
     return nullptr;

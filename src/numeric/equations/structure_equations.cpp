@@ -148,7 +148,7 @@ private:
                      const jet& span) const {
         const jet_vec centre = pattern.point();
         const double sense = pattern.geometry().pattern_orientation();
-        const bool opposed = sides().current_sign().value == 2 || sides().current_sign().value == 4;
+        const bool opposed = structure.copy_runs_against();
         switch (part) {
         case row_part::first_position: return length(a.point() - centre) - length(b.point() - centre);
         case row_part::second_position: {

@@ -154,6 +154,13 @@ bool structure_node::all_edges_attached() const {
                        [](const d_node* edge) { return edge->is_fully_attached(); });
 }
 
+// The side that the pattern's member rule stored: 2, or 4 for a line through the centre, where the copy runs
+// against its source.
+bool structure_node::copy_runs_against() const {
+    const int side = first_edge().governing_data().current_sign().value;
+    return side == 2 || side == 4;
+}
+
 bool structure_node::retire(node_status status) {
     for (std::size_t i = 0; i < edges_.size(); ++i) {
         if (edges_[i]->d_node::set_status_and_detach(status)) continue;

@@ -64,6 +64,9 @@ public:
     // What the structure still says about its members. Other constraints may come to say either part.
     bool relates_positions() const { return positions_; }
     bool relates_directions() const { return directions_; }
+    // A line copied round a circular pattern may run against the image of its source: its direction is then
+    // half a turn from the one that the steps give.
+    bool copy_runs_against() const;
 
     // Takes the three edges out of the graph with the status. False, with nothing changed, when one refuses.
     bool retire(node_status status = node_status::pruned);
