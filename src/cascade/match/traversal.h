@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -81,35 +82,59 @@ std::optional<std::vector<Place>> depth_first(const Place& start, Steps&& steps,
     // A walk that cannot leave its start, as most cannot, sets up no levels.
     if (first.places.empty()) return std::nullopt;
     // Most walks go no deeper than the levels that fit in about 2 KB of the frame, eight at most; the deeper
-    // levels of the others go to the heap.
+    // levels of the others go to the heap. A level in the frame is built when the walk enters it and undone
+    // when it leaves, so that a shallow walk pays for none of those below it.
     constexpr std::size_t near_levels = std::clamp<std::size_t>(2048 / sizeof(level), 1, 8);
-    std::array<level, near_levels> near;
-    std::vector<level> far;
-    std::size_t depth = 0; // the levels in use
-    const auto at_depth = [&](std::size_t d) -> level& {
-        return d < near_levels ? near[d] : far[d - near_levels];
+    class level_stack {
+    public:
+        level_stack() {}
+        level_stack(const level_stack&) = delete;
+        level_stack& operator=(const level_stack&) = delete;
+        ~level_stack() {
+            while (depth_ > 0) pop();
+        }
+
+        std::size_t depth() const { return depth_; }
+        level& at(std::size_t d) { return d < near_levels ? near_[d].entered : far_[d - near_levels]; }
+        void push(level&& entered) {
+            if (depth_ < near_levels)
+                std::construct_at(&near_[depth_].entered, std::move(entered));
+            else
+                far_.push_back(std::move(entered));
+            ++depth_;
+        }
+        void pop() {
+            if (--depth_ >= near_levels)
+                far_.pop_back();
+            else
+                std::destroy_at(&near_[depth_].entered);
+        }
+
+    private:
+        union near_level {
+            near_level() {}
+            ~near_level() {}
+            level entered;
+        };
+        std::array<near_level, near_levels> near_;
+        std::vector<level> far_;
+        std::size_t depth_ = 0; // the levels in use
     };
-    const auto push = [&](level&& entered) {
-        if (depth < near_levels)
-            near[depth] = std::move(entered);
-        else
-            far.push_back(std::move(entered));
-        ++depth;
-    };
-    push(std::move(first));
-    while (depth > 0) {
-        level& top = at_depth(depth - 1);
+    level_stack levels;
+    levels.push(std::move(first));
+    while (levels.depth() > 0) {
+        level& top = levels.at(levels.depth() - 1);
         if (top.next == static_cast<std::size_t>(top.places.size())) {
-            if (--depth >= near_levels) far.pop_back();
+            levels.pop();
             continue;
         }
         const Place place = top.places[top.next++];
         const walk verdict = arrive(place);
-        if (verdict == walk::descend) push({steps(place)});
+        if (verdict == walk::descend) levels.push({steps(place)});
         if (verdict != walk::stop) continue;
         std::vector<Place> path;
-        for (std::size_t d = 0; d < depth; ++d) {
-            const level& passed = at_depth(d);
+        for (std::size_t d = 0; d < levels.depth(); ++d) {
+            const level& passed = levels.at(d);
             path.push_back(passed.places[passed.next - 1]);
         }
         return path;

@@ -55,7 +55,10 @@ body_freedoms freedoms_of(const node_list& members, Counts counts) {
             }))
             continue;
         (member.is_line() ? lines : centres).push_back(&member.geometry());
-        has_radius = has_radius || (member.is_circle() && member.geometry().circle_radius() >= res_linear());
+        // The size is read as drawn: a set that the pass scales keeps the freedoms that it was planned with,
+        // so a circle that shrinks with it below the resolution does not come to hold it still.
+        has_radius = has_radius ||
+                     (member.is_circle() && member.geometry().circle_radius(coords::base) >= res_linear());
     }
     if (centres.empty() && lines.empty()) return {};
     if (!all_points_coincide(centres)) return similarity_freedoms;

@@ -291,6 +291,13 @@ private:
         if (!same_cluster(node_, *other.node) || record_.freedom_count == 0 ||
             !related(other, *other.node, relation_class::bundle))
             return false;
+        // Nothing moves a fixed record onto the source, so the host's fixed geometry takes the source's
+        // freedoms only where it lies there already: else a member on the source would seem to meet its rows
+        // to this one too. A drag's anchor, by contrast, gives way so to fixed geometry that holds its node
+        // elsewhere.
+        if (!other.is_moving() && !other.node->not_application_owned() && !node_.not_application_owned() &&
+            !geometries_identical(other.node->geometry(), shape_))
+            return false;
         const int shared = std::min(other.freedom_count, record_.freedom_count);
         if (any_in_state(other, 0, shared, freedom_state::gauge)) return false;
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;

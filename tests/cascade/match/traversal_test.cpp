@@ -166,5 +166,26 @@ TEST(DepthFirst, VisitsAsTheWalkWithAPathDoes) {
     EXPECT_EQ(all, (std::vector<int>{2, 5, 8, 6, 3, 7, 4}));
 }
 
+// A chain deeper than the levels kept in the frame: the levels below them are entered and left in turn, and a
+// walk stopped deep down gives the whole path and leaves nothing behind.
+TEST(DepthFirst, WalksAChainDeeperThanTheFrameLevels) {
+    constexpr int last = 20;
+    const auto steps = [](int place) {
+        return place < last ? std::vector<int>{place + 1} : std::vector<int>{};
+    };
+    for (const int stop : {0, 15, last}) {
+        std::vector<int> arrived;
+        const std::optional<std::vector<int>> path = depth_first(1, steps, [&](int place) {
+            arrived.push_back(place);
+            return place == stop ? walk::stop : walk::descend;
+        });
+        std::vector<int> expected;
+        for (int place = 2; place <= (stop == 0 ? last : stop); ++place) expected.push_back(place);
+        EXPECT_EQ(arrived, expected) << stop;
+        EXPECT_EQ(path.has_value(), stop != 0) << stop;
+        EXPECT_EQ(path.value_or(std::vector<int>{}), stop == 0 ? std::vector<int>{} : expected) << stop;
+    }
+}
+
 } // namespace
 } // namespace rkn::test
