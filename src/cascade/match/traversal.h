@@ -142,6 +142,25 @@ std::optional<std::vector<Place>> depth_first(const Place& start, Steps&& steps,
     return std::nullopt;
 }
 
+// The same walk, in the same order, for one that never stops and so keeps no path: the places still to take
+// wait on one stack, the first on top. `arrive(place)` says whether to go on from the place.
+template <class Place, class Steps, class Arrive>
+void visit_depth_first(const Place& start, Steps&& steps, Arrive&& arrive) {
+    const auto first = steps(start);
+    // Most walks cannot leave their start.
+    if (first.empty()) return;
+    small_vector<Place, 16> waiting;
+    const auto wait_for = [&](const auto& places) {
+        for (auto each = places.end(); each != places.begin();) waiting.push_back(*--each);
+    };
+    wait_for(first);
+    while (!waiting.empty()) {
+        const Place place = waiting.back();
+        waiting.pop_back();
+        if (arrive(place)) wait_for(steps(place));
+    }
+}
+
 // The first path of attached constraints that `crosses` accepts, from `start` to a node that `arrived`
 // accepts. Each node is entered once; the start itself is not tested.
 template <class Crosses, class Arrived>

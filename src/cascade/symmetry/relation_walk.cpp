@@ -49,37 +49,25 @@ public:
         : relation_(relation), handled_(handled), rule_(rule) {}
 
     // Depth first: the images of each pair are taken in their order, each with all that follows from it
-    // before the next, so they wait on one stack with the first on top. Most walks cannot leave their start.
+    // before the next.
     void run() {
         const image_pair start{&relation_.first(), &relation_.second()};
         walked_.add(start.first, start.second);
-        const image_pairs first_images = images_of(start);
-        if (first_images.empty()) return;
-        image_stack waiting;
-        wait_for(first_images, waiting);
-        while (!waiting.empty()) {
-            const image_pair pair = waiting.back();
-            waiting.pop_back();
+        visit_depth_first(start, images_of, [&](const image_pair& pair) {
             if (pair.first->cluster_id() <= 0 || pair.second->cluster_id() <= 0 ||
                 identical(pair.first, pair.second) || walked_.contains(pair.first, pair.second))
-                continue;
+                return false;
             walked_.add(pair.first, pair.second);
             d_node* image = relation_between(pair);
             if (rule_.adding() && !image && may_relate(*pair.first, *pair.second))
                 image = rule_.imply(relation_.type(), pair.first, pair.second);
             if (rule_.pruning() && image && may_give_way(*image, pair)) rule_.prune(image);
             if (image && (rule_.adding() || rule_.changed())) handled_.set(*image);
-            wait_for(images_of(pair), waiting);
-        }
+            return true;
+        });
     }
 
 private:
-    using image_stack = small_vector<image_pair, 16>;
-
-    static void wait_for(const image_pairs& images, image_stack& waiting) {
-        for (auto each = images.end(); each != images.begin();) waiting.push_back(*--each);
-    }
-
     d_node* relation_between(const image_pair& pair) const {
         return links(pair.first, relation_.type())
             .first_where([&](link like) {

@@ -137,6 +137,35 @@ TEST(DepthFirst, ArrivesDepthFirstAndGivesThePathToWhereItStopped) {
     EXPECT_EQ(calls, 0);
 }
 
+// The walk without a path takes the places in the order of the walk with one, and goes on from none that it
+// refuses: over 1 -> {2, 3, 4}, 2 -> {5, 6}, 3 -> {7}, 5 -> {8}, whichever place is refused.
+TEST(DepthFirst, VisitsAsTheWalkWithAPathDoes) {
+    const auto steps = [](int place) {
+        switch (place) {
+        case 1: return std::vector<int>{2, 3, 4};
+        case 2: return std::vector<int>{5, 6};
+        case 3: return std::vector<int>{7};
+        case 5: return std::vector<int>{8};
+        default: return std::vector<int>{};
+        }
+    };
+    for (const int refused : {0, 2, 3, 5, 8}) {
+        std::vector<int> with_path, without;
+        depth_first(1, steps, [&](int place) {
+            with_path.push_back(place);
+            return place == refused ? walk::skip : walk::descend;
+        });
+        visit_depth_first(1, steps, [&](int place) {
+            without.push_back(place);
+            return place != refused;
+        });
+        EXPECT_EQ(without, with_path) << refused;
+    }
+    std::vector<int> all;
+    visit_depth_first(1, steps, [&](int place) { return all.push_back(place), true; });
+    EXPECT_EQ(all, (std::vector<int>{2, 5, 8, 6, 3, 7, 4}));
+}
+
 // A chain deeper than the levels kept in the frame: the levels below them are entered and left in turn, and a
 // walk stopped deep down gives the whole path and leaves nothing behind.
 TEST(DepthFirst, WalksAChainDeeperThanTheFrameLevels) {

@@ -78,26 +78,21 @@ bool circles_may_mirror(g_node& a, g_node& b, g_node& axis) {
     return same_radius(a, b);
 }
 
-// The node and what constraints of one or two types lead to, the last reached first. Kept in place, as the
-// symmetry rules ask it of every pair and most classes are a few nodes.
-// A depth-first walk in ring order: the links still to take wait on one stack, the first on top.
+// The node and what constraints of one or two types lead to, depth first in ring order, the last reached
+// first. Kept in place, as the symmetry rules ask it of every pair and most classes are a few nodes.
 small_vector<g_node*, 16> relation_class_of(g_node& node, d_type type, d_type other_type) {
     small_vector<g_node*, 16> found{&node};
     visited_nodes reached;
     reached.add(node);
-    small_vector<link, 16> waiting;
-    const auto wait_at = [&](g_node& at) {
-        const link_list next = links(at, type, other_type);
-        for (auto each = next.end(); each != next.begin();) waiting.push_back(*--each);
-    };
-    wait_at(node);
-    while (!waiting.empty()) {
-        const link next = waiting.back();
-        waiting.pop_back();
-        if (!reached.add(next)) continue;
-        found.push_back(next.to);
-        wait_at(*next.to);
-    }
+    link start;
+    start.to = &node;
+    visit_depth_first(
+        start, [&](link at) { return links(at, type, other_type); },
+        [&](link next) {
+            if (!reached.add(next)) return false;
+            found.push_back(next.to);
+            return true;
+        });
     std::reverse(found.begin(), found.end());
     return found;
 }
