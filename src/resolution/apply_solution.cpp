@@ -160,12 +160,29 @@ void mark_changes(g_node& node, const transform& before) {
         node.mark_changed();
 }
 
+// Whether the pass in progress has placed the node already.
+bool placed_in_this_pass(const g_node& node) {
+    const partition* part = node.owner_partition();
+    return part && part->solved_mark && part->solved_mark->is_set(node);
+}
+
+// A pattern that this pass has placed already took its centre from its members, and a node placed after it
+// was placed from it. Measuring the step puts the pattern's record back to where the pass began: the step
+// goes into its stored value, and the centre is put back where the placement moved it.
+void measure_step_in_place(circular_pattern_node& pattern) {
+    if (!placed_in_this_pass(pattern)) return pattern.compute_pattern_step();
+    transform placed = pattern.geometry().mode_transform();
+    pattern.compute_pattern_step();
+    placed.offset0 = 0;
+    pattern.geometry().set_mode_transform(placed);
+}
+
 // A circular pattern that is placed from this node learns its step from where the node now is.
 void update_pattern_step(const g_node& node) {
     for (const half_edge& edge : node.all_edges()) {
         auto* pattern = node_cast<circular_pattern_node>(edge.far_node());
         if (pattern && !edge.both_attached() && !pattern->step_known())
-            return pattern->compute_pattern_step();
+            return measure_step_in_place(*pattern);
     }
 }
 
