@@ -1,5 +1,6 @@
 #include "resolution/solvability/image_recogniser.h"
 
+#include "foundation/stack.h"
 #include "graph/class_ids.h"
 #include "graph/edge_walk.h"
 #include "graph/node_predicates.h"
@@ -129,22 +130,34 @@ struct chain_end {
     link_boundary link;
 };
 
+// Depth first from the node, the steps out of each link taken as a range-for reads them (the last collected
+// first), the first end found wins. A branch gives up at fixed geometry, at a link met before, and once more
+// than two constraints have left the links on its way.
 std::optional<chain_end> find_chain_end(g_node& start) {
+    constexpr int most_leaving = 2;
+    struct arrival {
+        g_node* node;
+        const structure_node* came_by;
+        int leaving; // on the way from the start, before this link
+    };
     const cluster_relation relation = chain_relation(start);
     node_set seen;
-    node_stack pending;
-    pending.push(&start);
-    int leaving = 0;
+    stack<arrival> pending;
+    pending.push({&start, nullptr, 0});
     while (!pending.empty()) {
-        g_node& node = *pending.pop();
+        const arrival at = pending.pop();
+        g_node& node = *at.node;
         if (!seen.set(node) || find_fixed_through_bundles(node)) continue;
         link_boundary link(node, relation);
-        if ((leaving += link.leaving.size()) > 2) return std::nullopt;
+        const int leaving = at.leaving + link.leaving.size();
+        if (leaving > most_leaving) continue;
         if (distinct_steps(node, link.steps) == 1) return chain_end{node, std::move(link)};
-        for (const half_edge* step : link.steps) {
-            structure_node& structure = *step->constraint().structure();
-            if (structure.all_edges_attached() && seen.set(structure))
-                pending.push(structure_partner_of_end(*step));
+        // Pushed in reverse, so that the branch of the step read first is followed to its end before the next
+        // one is begun.
+        for (const half_edge* step : link.steps.oldest_first()) {
+            const structure_node& structure = *step->constraint().structure();
+            if (&structure != at.came_by && structure.all_edges_attached())
+                pending.push({structure_partner_of_end(*step), &structure, leaving});
         }
     }
     return std::nullopt;
