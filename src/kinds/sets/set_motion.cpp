@@ -325,9 +325,11 @@ bool scalable_set_g_node::jig(iteration_limit& counter, double size) {
 void scalable_set_g_node::add_step(std::span<const double> increments) {
     derivative_record& frame = member->derivatives;
     // The unknowns of the set leave a stand-in whose tie is one of the solve's constraints to that tie.
-    transform step = take_step(frame, increments, 1 + increments[3] / frame.rotation_scale);
-    // A solve that heads for a set of no size has found no place for it; it is told so.
-    if (limit_scale_step(*this, step)) member->held_at_least_scale = true;
+    const transform step = take_step(frame, increments, 1 + increments[3] / frame.rotation_scale);
+    // A solve that heads for a set of no size has found no place for it; it is told so. The step is held
+    // once, with the rest of what holds the set: held again from where the first hold left it, a scale
+    // held by the record would be held by the present scale instead.
+    if (transform held = step; limit_scale_step(*this, held)) member->held_at_least_scale = true;
     move_members(motion_held_by(step, stand_ins::not_held_by_the_solve), false);
 }
 
