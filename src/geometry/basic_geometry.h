@@ -25,6 +25,7 @@ public:
 
 private:
     void note_absorbed_scale(double scale, bool whole) override;
+    double absorbed_scale() const override { return absorbed_scale_; }
 
     vec2 point_{};
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the point

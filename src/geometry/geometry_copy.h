@@ -89,6 +89,7 @@ private:
     void note_absorbed_scale(double scale, bool whole) override {
         source_->note_absorbed_scale(scale, whole);
     }
+    double absorbed_scale() const override { return source_->absorbed_scale(); }
     void stand_for(const internal_geometry& model, internal_geometry& source);
     curve_frame evaluate_source(double t, frame_parts wanted, coords where,
                                 std::optional<eval_side> side) const;

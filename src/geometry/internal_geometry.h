@@ -310,6 +310,10 @@ public:
     // the set's own record, so that the next pass steps back by the set's scale from where its source now is,
     // and the gap at which the copy met its source comes back scaled down with the set.
     void take_motion_of_set(const internal_geometry& set);
+    // A point put on another point, as a coincidence puts it, moved as that point did: its solved record
+    // takes in the scale that the other's took in, so that once the host gives the place that both share,
+    // the two keep one record and step back alike.
+    void take_absorbed_scale_of(const internal_geometry& point);
     void refresh_mode_transform(bool keep = false); // back to where the current mode starts
     // The host was told nothing of the motion that the current mode's record holds: the record takes it
     // back, so that the next pass steps back from where the host still has the geometry, and not from where
@@ -446,6 +450,7 @@ protected:
     // The solved record has taken a motion of this scale into its translation; `whole` where the motion is
     // the whole of it. A kind that keeps its values notes it, for when the host gives them again.
     virtual void note_absorbed_scale(double /*scale*/, bool /*whole*/) {}
+    virtual double absorbed_scale() const { return 1.0; }
     friend class geometry_copy; // which notes it on its source
 
 private:

@@ -533,6 +533,11 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     assign_record(record_slot::solved, motion, known_value::none);
 }
 
+void internal_geometry::take_absorbed_scale_of(const internal_geometry& point) {
+    if (!is_point() || !point.is_point() || slot_of(current_position_mode()) != record_slot::solved) return;
+    note_absorbed_scale(point.absorbed_scale(), true);
+}
+
 void internal_geometry::settle_mode_records(bool keep_solved) {
     take_kept_scale_of_source();
     // Reads through `held` leave the records of known value as they are.

@@ -103,9 +103,11 @@ readiness replace_from_one_edge(g_node& node, half_edge& edge, bool follow, cons
     }
     if (freedoms == 2 && (geometry.shape() == shape_class::point || node.is_ellipse())) {
         const vec2 offset = constraint.relation_point(is_first_end(edge));
-        return move_by(node, [&](transform& t) {
+        const readiness result = move_by(node, [&](transform& t) {
             return placement_translate_to_offset(seen_from_near_end(edge), offset, t);
         });
+        if (is_placed(result) && offset == vec2{}) geometry.take_absorbed_scale_of(given);
+        return result;
     }
     if (node.is_circle() && freedoms == 3) return place_identical_circle(geometry, given);
     if (node.is_ellipse() && freedoms == 5) return ellipse_make_identical(geometry, given, constraint.data());
