@@ -58,7 +58,6 @@ public:
     bool accept_constraint(half_edge& edge) override {
         return !edge.constraint().is_angular() && (!edge.both_detached() || &edge.holder() == &length_);
     }
-    bool follow_unknown_entry(half_edge&) override { return true; }
 
 private:
     double factor_;
