@@ -102,6 +102,10 @@ void absorb(g_node& proxy, g_node& target) {
     if (!proxy.p_nodes().empty())
         proxy.rare_for_writing().p_nodes.move_members_to(&target.rare_for_writing().p_nodes);
     proxy.terms.move_edges_to(target.terms);
+    // A member that a split of its set took out comes back into the set in its copy's place; left outside,
+    // it would leave the set for good, and its constraints to the other members would place it alone.
+    if (g_node* set = proxy.parent_set(); set && !target.parent_set() && target.home_set() == set)
+        target.move_to_end_of(*set->member_list());
     proxy.unlink();
 }
 
