@@ -431,6 +431,10 @@ void pool_splitter::distribute() {
     hand_out(&partition::radius_list);
     hand_out(&partition::equation_list);
     hand_out(&partition::chirality_requests);
+    // An extension constraint goes with the geometry that it measures; one that measures none stays.
+    for (d_node* constraint : members_from_both_ends(pool_.extension_constraint_list))
+        if (const int number = release(*constraint); number > 0)
+            targets[static_cast<std::size_t>(number - 1)]->extension_constraint_list.push_back(*constraint);
     settle_shared_copies();
 
     for (partition* target : targets) {

@@ -2,6 +2,7 @@
 
 #include "foundation/prefetch.h"
 #include "graph/constraints/d_node.h"
+#include "graph/constraints/kinds/profile_constraint.h"
 #include "graph/constraints/measure.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/unknowns/e_node.h"
@@ -119,6 +120,9 @@ void split_walk::expand(g_node& node) {
 void split_walk::expand(d_node_base& constraint) {
     reach(constraint.variable());
     if (d_node* edge = constraint.as_d_node()) {
+        // A profile names no ends, but it measures its whole chain at once: the chain is one component.
+        if (edge->is_profile_constraint())
+            for (g_node* node : static_cast<profile_constraint*>(edge)->geometries()) reach(node);
         const named_geometry_list named = named_geometries(*edge);
         for (g_node* node : named) reach(node);
         // Pushed from the last, so that the stack, read newest first, gives them in the order named.

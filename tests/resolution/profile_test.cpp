@@ -220,5 +220,31 @@ TEST(Profile, IsErasedWithACurveOrAPointOfItsChain) {
     }
 }
 
+// The chain keeps its coincidences with it, in one partition, before the erasure and after: what is left is
+// solved as it would be had it been drawn alone.
+TEST(Profile, KeepsTheCoincidencesOfItsChainBesideTheirGeometryThroughAnErasure) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {{"d", {"ka", "kb"}}, {"a", {"kb"}}};
+    for (const auto& [erased, left] : cases) {
+        SCOPED_TRACE(erased);
+        host h("point a -1 0 \n point b 1 0 \n circle c 0 0 1 \n coincident ka a c \n coincident kb b c \n "
+               "circle d 5 0 1");
+        add_profile(
+            h, "profile", profile_measure::length, 2 * pi,
+            {{.forward = true, .start = h.g("b"), .end = h.g("a"), .curve = h.g("c")}, {.curve = h.g("d")}},
+            false);
+        h.evaluate();
+        for (const char* coincidence : {"ka", "kb"}) {
+            EXPECT_EQ(h.status(coincidence), "D_SOLVED") << coincidence;
+            EXPECT_EQ(h.d(coincidence)->owner_partition(), h.g("c")->owner_partition()) << coincidence;
+        }
+        h.run(std::string("erase ") + erased);
+        h.evaluate();
+        for (const std::string& coincidence : left) {
+            EXPECT_EQ(h.status(coincidence), "D_SOLVED") << coincidence;
+            EXPECT_EQ(h.d(coincidence)->owner_partition(), h.g("c")->owner_partition()) << coincidence;
+        }
+    }
+}
+
 } // namespace
 } // namespace rkn::test
