@@ -585,15 +585,18 @@ void internal_geometry::settle_mode_records(bool keep_solved) {
 void internal_geometry::refresh_mode_transform(bool keep) {
     // The mode's record goes back to where the pass began, and with it the scale that the motions since have
     // taken into its translation: a solve that scaled a set and was put back would otherwise have the host's
-    // values kept in a record of that scale.
+    // values kept in a record of that scale. A geometry whose base is up to date keeps its note when its
+    // record is put back to the step back: the scale was taken in before this pass, and the host has not yet
+    // given it.
     const record_slot slot = slot_of(current_position_mode());
-    if (slot == record_slot::solved) note_absorbed_scale(1.0, true);
     const bool from_previous = in_incremental_mode() && !re_evaluating();
     if (from_previous && (keep || !state_flag_)) {
+        if (slot == record_slot::solved && !state_flag_) note_absorbed_scale(1.0, true);
         assign_record(slot, inverted(std::as_const(*this).record(record_slot::previous)),
                       inverse_of(known_record(record_slot::previous)));
         return;
     }
+    if (slot == record_slot::solved) note_absorbed_scale(1.0, true);
     reset_record(slot);
     if (from_previous) inversion.now = false;
 }
