@@ -3,6 +3,7 @@
 #include "curves/pairs/distance_angle.h"
 #include "curves/pairs/match.h"
 #include "curves/pairs/moved_copy.h"
+#include "curves/placement/structure_codes.h"
 #include "geometry/relations/distances.h"
 #include "graph/dimensions/dimension_data.h"
 
@@ -80,10 +81,6 @@ bool is_image_of_partner(const pair_problem& member) {
     });
 }
 
-// The member rule stores side 2, or 4 for a line through the centre, where the copy runs against the image of
-// its partner: half a turn from the turn of the steps.
-bool runs_against_partner(const pair_problem& member) { return member.side() == 2 || member.side() == 4; }
-
 readiness placed_if(bool done) { return done ? readiness::placed : readiness::not_placed; }
 
 } // namespace
@@ -96,7 +93,9 @@ int pattern_steps_between(const dimension_data* dimension, const internal_geomet
 bool circular_pattern_rotation(const pair_problem& member, transform& motion) {
     const int steps = steps_to(member);
     if (steps == 0) return false;
-    const double turn = turn_of(*member.auxiliary, steps) + (runs_against_partner(member) ? pi : 0);
+    // A copy that runs against the image of its partner is half a turn from the turn of the steps.
+    const double turn =
+        turn_of(*member.auxiliary, steps) + (pattern_copy_runs_against(member.side()) ? pi : 0);
     pair_problem_angle({turn, member.placed, member.given, member.dimension, false}, motion,
                        member.placed->generic_point());
     return true;

@@ -81,7 +81,7 @@ void capture_circular_pattern_lines(const pair_problem& pair) {
         const int steps = pattern_steps_between(pair.dimension, *pair.given, *pair.auxiliary);
         reversed = std::abs(std::remainder(turn - steps * pair.placed->pattern_value(), two_pi)) > half_pi;
     }
-    pair.store_side(1 + (reversed ? 1 : 0) + (through_centre ? 2 : 0));
+    pair.store_side(circular_pattern_lines_side(reversed, through_centre));
 }
 
 int circular_pattern_line_side(const pair_problem& pair) {

@@ -1,5 +1,6 @@
 #include "resolution/internal/structure_node.h"
 
+#include "curves/placement/structure_codes.h"
 #include "curves/placement/symmetry_replace.h"
 #include "geometry/relations/distances.h"
 #include "graph/class_ids.h"
@@ -154,11 +155,9 @@ bool structure_node::all_edges_attached() const {
                        [](const d_node* edge) { return edge->is_fully_attached(); });
 }
 
-// The side that the pattern's member rule stored: 2, or 4 for a line through the centre, where the copy runs
-// against its source.
+// Read from the side that the pattern's member rule stored.
 bool structure_node::copy_runs_against() const {
-    const int side = first_edge().governing_data().current_sign().value;
-    return side == 2 || side == 4;
+    return pattern_copy_runs_against(static_cast<int>(first_edge().governing_data().current_sign().value));
 }
 
 bool structure_node::retire(node_status status) {
