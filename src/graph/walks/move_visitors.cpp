@@ -49,6 +49,17 @@ bool left_with_its_set(const g_node& node) {
     return false;
 }
 
+// A member out of its set for the solve that a motion carries leaves the place where its split put the set:
+// the split is marked changed, so that the pass that solves the changed nodes places the set on it again, or
+// says that it cannot, as where the set holds fixed geometry that the motion would take off itself.
+void place_its_set_again(const g_node& node) {
+    if (node.parent_set() || !node.dependants.set) return;
+    for (half_edge& edge : node.all_edges()) {
+        const relation_d_node* relation = edge.constraint().relation();
+        if (relation && relation->split_marker) relation->split_marker->mark_changed();
+    }
+}
+
 } // namespace
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
@@ -65,6 +76,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
         if (node.stands_in()) carried_sets_.insert(set);
     } else if (!looking_) {
         node.carry(motion_, copies_moved_);
+        place_its_set_again(node);
         node.lower_mode_value(quality_);
         if (node.stands_in()) copies_moved_.insert(&node);
     }
