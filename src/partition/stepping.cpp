@@ -4,6 +4,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/node_passes.h"
+#include "resolution/proxy/split_marker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,13 @@ partition_state::partition_state(partition& p) {
         for (const edge_ring* edges : {&node.incident, &node.radius_edges})
             for (half_edge& edge : edges->all()) attachments_.emplace_back(&edge, edge.is_attached());
         for (p_node& parameter : node.p_nodes()) keep_status(parameter);
+        // A marker flags the copies it binds, and a copy may lie outside the plan, in a piece that the
+        // resolution left unplaced: another pass must find them unbound, as this one did, or its walks cross
+        // from them to what they stand for before anything has brought the two together.
+        if (const auto* marker = node_cast<split_marker>(node))
+            for (int i = 0; i < 2; ++i)
+                if (g_node* copy = marker->bound_node_at(i))
+                    bound_flags_.emplace_back(copy, copy->proxy_flag());
     }
     for_each_in(keep_status, p.constraint_list, p.internal_constraint_list, p.radius_list,
                 p.internal_radius_list, p.equation_list, p.internal_equation_list);
@@ -142,6 +150,7 @@ void partition_state::restore() const {
         state.node->set_proxy_flag(state.proxy_flag);
         state.node->flags.changed = state.changed;
     }
+    for (const auto& [copy, flag] : bound_flags_) copy->set_proxy_flag(flag);
     // Backwards, so that half-edges attached again come to stand in their former order.
     for (auto saved = attachments_.rbegin(); saved != attachments_.rend(); ++saved)
         saved->second ? saved->first->attach() : saved->first->detach();

@@ -87,6 +87,7 @@ private:
     std::vector<node_state> nodes_;
     std::vector<std::pair<half_edge*, bool>> attachments_;
     std::vector<std::pair<graph_element*, node_status>> statuses_;
+    std::vector<std::pair<g_node*, bool>> bound_flags_; // the proxy flags of the copies that markers bind
 };
 
 } // namespace rkn

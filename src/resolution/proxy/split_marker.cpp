@@ -137,12 +137,25 @@ const g_node& stood_for(const g_node& copy) {
     return node_cast<cluster_proxy>(copy)->source();
 }
 
+bool lines_opposed(const internal_geometry& a, const internal_geometry& b) {
+    return directions_parallel(a, b) && dot(a.line_direction(), b.line_direction()) < 0;
+}
+
 // A line of a set that lies along the line it stands for, but points the other way, has been turned by half a
 // turn more or less than its set.
 bool points_against(const g_node& copy, const g_node& source) {
     if (copy.is_resolved() || source.is_resolved() || !copy.is_line() || !source.is_line()) return false;
-    const internal_geometry &at = copy.geometry(), &under = source.geometry();
-    return directions_parallel(at, under) && dot(at.line_direction(), under.line_direction()) < 0;
+    return lines_opposed(copy.geometry(), source.geometry());
+}
+
+// Fixed geometry keeps its place in the plan and never turns, so a line of a set that stands for a fixed line
+// and points against it has been turned over with its set, whatever the copies between the two did.
+bool points_against_fixed_original(const g_node& copy) {
+    const g_node& original = copy.original_node();
+    if (copy.is_resolved() || !copy.is_line() || !original.is_line() || !original.is_fixed_geometry() ||
+        original.is_moved())
+        return false;
+    return lines_opposed(copy.geometry(), original.geometry());
 }
 
 // A set whose fixed member a drag has taken out of it and moved goes back whole after the pass if its members
@@ -178,11 +191,13 @@ struct carried_sets {
 };
 
 // A copy that held its set at the geometry it stands for before the motion must sit there still, and no copy
-// of a line that the motion met may point against the line it stands for: else the motion has carried the one
-// without the other, and the set has lost its shape.
+// of a line that the motion met may point against the line it stands for, nor against the fixed line at the
+// end of its copies: else the motion has carried the one without the other, and the set has lost its shape.
 bool sets_kept_in_place(const std::vector<const g_node*>& tied, const std::vector<g_node*>& met) {
     const auto on_source = [](const g_node* copy) { return copy_sits_on(*copy, stood_for(*copy)); };
-    const auto against_source = [](const g_node* copy) { return points_against(*copy, stood_for(*copy)); };
+    const auto against_source = [](const g_node* copy) {
+        return points_against(*copy, stood_for(*copy)) || points_against_fixed_original(*copy);
+    };
     return std::all_of(tied.begin(), tied.end(), on_source) &&
            std::none_of(met.begin(), met.end(), against_source);
 }
