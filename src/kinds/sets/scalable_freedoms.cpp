@@ -27,8 +27,12 @@ bool same_carrier(const internal_geometry& a, const internal_geometry& b) {
     return directions_parallel(a, b) && point_on_line(a, b.line_point());
 }
 
+// As drawn, as the sizes are read below: points within the resolution of each other leave a turn and a scale
+// about their spot, and a pass that grows the set must not part them by more than that and take those away.
 bool all_points_coincide(const shapes& points) {
-    return all_alike(points, [](const auto& a, const auto& b) { return points_coincide(a, b); });
+    return all_alike(points, [](const auto& a, const auto& b) {
+        return distance(a.generic_point(coords::base), b.generic_point(coords::base)) < res_linear();
+    });
 }
 
 // Through the given point, or else through any one.
