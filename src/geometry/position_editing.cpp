@@ -71,6 +71,32 @@ void absorb_into_translation(transform& t, vec2 point) {
     t.scale = 1;
 }
 
+// The place that the mode's record takes a point, a line's point or a circle's centre from: the base value,
+// or where the step back takes it in the incremental modes; none in a mode that reads the place otherwise.
+std::optional<vec2> place_under_mode_record(const internal_geometry& g) {
+    if (!(g.is_point() || g.is_line() || g.is_circle())) return std::nullopt;
+    const position_mode mode = current_position_mode();
+    if (mode == position_mode::original || mode == position_mode::trial_from_solved) return std::nullopt;
+    const vec2 base = g.generic_point(coords::base);
+    return is_incremental(mode) ? g.record(record_slot::previous).apply_point(base) : base;
+}
+
+// The translation of the mode's record once `motion` is composed after it with its scale taken into the
+// translation at the geometry's place. Absorbing the scale where the geometry now is, then composing, adds
+// the record's translation to its own scaled image less itself: where the record holds a translation far
+// longer than where the motion takes the geometry, as where a set was scaled about the origin and carried
+// back, that sum keeps only the rounding of the long translation. Scaling the record's translation with the
+// motion instead, and the rest of the place under the record by the scale less one, is the same sum without
+// it.
+std::optional<vec2> absorbed_translation_after(const internal_geometry& g, const transform& motion) {
+    const std::optional<vec2> from = place_under_mode_record(g);
+    if (!from) return std::nullopt;
+    const transform& record = g.mode_record();
+    const vec2 turned = record.rotate_vector(*from);
+    const vec2 carried = record.scale_is_one() ? turned : record.scale * turned;
+    return motion.apply_point(record.translation()) + (motion.scale - 1) * motion.rotate_vector(carried);
+}
+
 // How far a copy may be from its source and still count as landed on it is measured against the size of the
 // numbers of the place, never taken below one.
 double reach_of(vec2 place) { return std::max(extent_of(place), 1.0); }
@@ -304,8 +330,14 @@ void internal_geometry::compose_mode_transform(const transform& t, bool track) {
 void internal_geometry::compose_mode_transform_absorbing(transform t, bool track) {
     if (t.scale_is_one()) return compose_mode_transform(t, track);
     if (slot_of(current_position_mode()) == record_slot::solved) note_absorbed_scale(t.scale, false);
+    const std::optional<vec2> translation = absorbed_translation_after(*this, t);
     absorb_scale(t, coords::current);
     compose_mode_transform(t, track);
+    // Only where the scale went into the translation: a record that keeps it composes it as it is.
+    if (!translation || !t.scale_is_one()) return;
+    transform& record = mode_record();
+    record.tx = translation->x;
+    record.ty = translation->y;
 }
 
 void internal_geometry::apply_transform(const transform& t, bool track) {

@@ -71,14 +71,15 @@ transform with_unit_turn(transform motion) {
 // A point has no direction of its own, nor has a circle but for how far a turn carries its rim: the host is
 // told of a motion that takes either as far as a translation that it would be told of, however little the
 // motion turns, so that a turn too small to tell at one member of a set is not told at another that lies
-// farther from its pivot.
+// farther from its pivot. A line's turn is read made unit too: a cosine short of one with no sine is the
+// rounding of a record composed with its inverse, and would only scale the line's point about the origin.
 bool moves_item(const internal_geometry& g, const transform& motion) {
     if (is_set(g.kind())) return !motion.is_identity(precision::rounding);
     const vec2 at = g.generic_point(coords::base);
     if ((!g.is_point() && !g.is_circle()) || !motion.scale_is_one()) {
-        if (!motion.is_translation(precision::rounding) || std::abs(motion.cos - 1) >= res_epsilon)
-            return true;
-        return length(motion.translation()) >= least_told_shift(at);
+        const transform read = g.is_line() ? with_unit_turn(motion) : motion;
+        if (!read.is_translation(precision::rounding) || std::abs(read.cos - 1) >= res_epsilon) return true;
+        return length(read.translation()) >= least_told_shift(at);
     }
     const double rim = g.is_circle() ? std::abs(motion.sin) * std::abs(g.circle_radius(coords::base)) : 0.0;
     return length(with_unit_turn(motion).apply_point(at) - at) + rim >= least_told_shift(at);
