@@ -487,6 +487,10 @@ void internal_geometry::take_kept_scale_of_source() {
 void internal_geometry::take_unslid_record_of_source() {
     const internal_geometry& source = copy_source();
     if (&source == this || !is_line()) return;
+    // A drag's step may have settled the source already: its solved record then holds none of the step's
+    // motion, which the source keeps as the inverse of its step back, and the copy that took it would start
+    // the next step where the last one left it while the set's other members start where the drag began.
+    if (current_position_mode() == position_mode::incremental) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
     // Only where the source did not turn: a copy that turns with it steps back with the other members.
     if (!kept.is_translation(precision::rounding) || !own.scale_is_one()) return;
