@@ -256,6 +256,7 @@ std::span<g_node* const> members_of_original(const subproblem& sub, const g_node
 
 std::vector<d_node*> constraints_of(const subproblem& sub) {
     std::vector<d_node*> constraints;
+    constraints.reserve(sub.entries.size());
     for (const constraint_entry& entry : sub.entries)
         if (d_node* constraint = entry.node->as_d_node()) constraints.push_back(constraint);
     return constraints;

@@ -2,6 +2,7 @@
 
 #include "curves/measure/relation_values.h"
 #include "curves/pairs/match.h"
+#include "foundation/small_map.h"
 #include "foundation/small_vector.h"
 #include "foundation/struck_places.h"
 #include "geometry/relations/carry.h"
@@ -176,18 +177,22 @@ public:
 
     bool allow(const g_node& reference) {
         if (sub_.members.size() == 1) return true;
-        const auto [verdict, is_new] = verdicts_.try_emplace(reference.location_id());
-        if (is_new)
-            verdict->second = all_of(members_at_location(sub_, reference), [&](const g_node* node) {
-                return distance(node->geometry().generic_point(), reference.geometry().generic_point()) <=
-                       2.25 * snapping_size();
-            });
-        return verdict->second;
+        const int location = reference.location_id();
+        if (const bool* known = verdicts_.find(location)) return *known;
+        const bool verdict = all_of(members_at_location(sub_, reference), [&](const g_node* node) {
+            return distance(node->geometry().generic_point(), reference.geometry().generic_point()) <=
+                   2.25 * snapping_size();
+        });
+        verdicts_[location] = verdict;
+        return verdict;
     }
 
 private:
+    // A sub-problem's points lie at a handful of locations, whose verdicts are kept without an allocation.
+    static constexpr std::size_t kept_in_place = 16;
+
     const subproblem& sub_;
-    std::map<int, bool> verdicts_;
+    small_map<int, bool, kept_in_place> verdicts_;
 };
 
 // Hands the freedoms of one record to later records of its classes. Fixed records take them without moving.
