@@ -1,5 +1,6 @@
 #include "numeric/subproblem.h"
 
+#include "foundation/short_stable_sort.h"
 #include "graph/constraints/derivatives/equal_derivative.h"
 #include "graph/unknowns/e_node.h"
 #include "host/context.h"
@@ -25,10 +26,11 @@ struct subproblem::lookup_tables {
     template <class Key>
     class groups {
     public:
+        void reserve(std::size_t count) { listed_.reserve(count); }
         void add(Key key, g_node* node) { listed_.push_back({key, node}); }
         void settle() {
-            std::stable_sort(listed_.begin(), listed_.end(),
-                             [](const auto& a, const auto& b) { return std::less{}(a.first, b.first); });
+            short_stable_sort(listed_.begin(), listed_.end(),
+                              [](const auto& a, const auto& b) { return std::less{}(a.first, b.first); });
             keys_.reserve(listed_.size());
             nodes_.reserve(listed_.size());
             for (const auto& [key, node] : listed_) keys_.push_back(key), nodes_.push_back(node);
@@ -49,6 +51,7 @@ struct subproblem::lookup_tables {
     template <class T>
     class set {
     public:
+        void reserve(std::size_t count) { items_.reserve(count); }
         void insert(const T* item) { items_.push_back(item); }
         void settle() { std::sort(items_.begin(), items_.end(), std::less{}); }
         bool contains(const T* item) const {
@@ -178,6 +181,14 @@ const subproblem::lookup_tables& subproblem::lookup() const {
     lookup_tables& tables = *lookup_;
     tables.sizes = sizes;
     tables.made_of = std::move(inputs);
+    // Each table is given its room at once, which no list outgrows.
+    const std::size_t listed = members.size() + fixed_members.size();
+    tables.members.reserve(members.size());
+    tables.fixed_members.reserve(fixed_members.size());
+    tables.entries.reserve(2 * entries.size());
+    tables.clusters.reserve(members.size());
+    tables.locations.reserve(listed);
+    tables.originals.reserve(members.size());
     for (const member_record& record : fixed_members) {
         g_node& node = *record.node;
         tables.fixed_members.insert(&node);
@@ -245,6 +256,7 @@ std::span<g_node* const> members_of_original(const subproblem& sub, const g_node
 
 std::vector<d_node*> constraints_of(const subproblem& sub) {
     std::vector<d_node*> constraints;
+    constraints.reserve(sub.entries.size());
     for (const constraint_entry& entry : sub.entries)
         if (d_node* constraint = entry.node->as_d_node()) constraints.push_back(constraint);
     return constraints;

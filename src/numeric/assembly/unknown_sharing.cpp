@@ -2,6 +2,8 @@
 
 #include "curves/measure/relation_values.h"
 #include "curves/pairs/match.h"
+#include "foundation/short_stable_sort.h"
+#include "foundation/small_map.h"
 #include "foundation/small_vector.h"
 #include "foundation/struck_places.h"
 #include "geometry/relations/carry.h"
@@ -77,13 +79,16 @@ void mark_repeated_relations(subproblem& sub) {
 // The records of one list that may still take a freedom from a node of their class.
 class class_index {
 public:
+    // Few records share a class with any one node, so the candidates are gathered in place.
+    using record_list = small_vector<member_record*, 16>;
+
     class_index(const subproblem& sub, std::vector<member_record>& records)
         : sub_(sub), moving_(&records == &sub.members), entries_(entries_of(records)),
           struck_(entries_.size()) {}
 
     // From index `first` on, in order. Each call must ask for a later start than the one before, or the same.
-    std::vector<member_record*> candidates(const g_node& reference, int first) {
-        std::vector<member_record*> found;
+    record_list candidates(const g_node& reference, int first) {
+        record_list found;
         for (const key& k : keys_of(reference)) {
             // A record that is passed over is passed over for good: it is struck from its class. A class of
             // many twins that give their freedoms to the first would otherwise be read through at every one.
@@ -97,7 +102,7 @@ public:
             }
         }
         std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->index < b->index; });
-        found.erase(std::unique(found.begin(), found.end()), found.end());
+        found.resize(static_cast<int>(std::unique(found.begin(), found.end()) - found.begin()));
         return found;
     }
 
@@ -111,13 +116,14 @@ private:
 
     static std::vector<entry> entries_of(std::vector<member_record>& records) {
         std::vector<entry> entries;
+        entries.reserve(2 * records.size());
         for (member_record& record : records) {
             if (record.node->is_parameter_like()) continue;
             for (const key& k : keys_of(*record.node)) entries.push_back({k, &record});
         }
         // Within a class the records keep the order of the list.
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const entry& a, const entry& b) { return a.first < b.first; });
+        short_stable_sort(entries.begin(), entries.end(),
+                          [](const entry& a, const entry& b) { return a.first < b.first; });
         return entries;
     }
 
@@ -176,18 +182,22 @@ public:
 
     bool allow(const g_node& reference) {
         if (sub_.members.size() == 1) return true;
-        const auto [verdict, is_new] = verdicts_.try_emplace(reference.location_id());
-        if (is_new)
-            verdict->second = all_of(members_at_location(sub_, reference), [&](const g_node* node) {
-                return distance(node->geometry().generic_point(), reference.geometry().generic_point()) <=
-                       2.25 * snapping_size();
-            });
-        return verdict->second;
+        const int location = reference.location_id();
+        if (const bool* known = verdicts_.find(location)) return *known;
+        const bool verdict = all_of(members_at_location(sub_, reference), [&](const g_node* node) {
+            return distance(node->geometry().generic_point(), reference.geometry().generic_point()) <=
+                   2.25 * snapping_size();
+        });
+        verdicts_[location] = verdict;
+        return verdict;
     }
 
 private:
+    // A sub-problem's points lie at a handful of locations, whose verdicts are kept without an allocation.
+    static constexpr std::size_t kept_in_place = 16;
+
     const subproblem& sub_;
-    std::map<int, bool> verdicts_;
+    small_map<int, bool, kept_in_place> verdicts_;
 };
 
 // Hands the freedoms of one record to later records of its classes. Fixed records take them without moving.
@@ -422,7 +432,7 @@ void share_from(subproblem& sub, member_record& record, class_index& index, int 
         // too far from it to snap them together. Asking each twin of a long row of them would take the
         // square.
         if (reference.is_point() && index.holds_moving_records() && !locations.allow(reference)) return;
-        const std::vector<member_record*> candidates = index.candidates(reference, first);
+        const class_index::record_list candidates = index.candidates(reference, first);
         if (candidates.empty()) return;
         sharing_source source(sub, record, reference, locations);
         for (member_record* other : candidates) source.share_with(*other);
