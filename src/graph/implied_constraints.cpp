@@ -11,8 +11,11 @@
 #include "graph/queries/collections.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "graph/walks/marking_walks.h"
+#include "numeric/subproblem.h"
 #include "partition/partition.h"
 #include "resolution/internal/help_geometry.h"
+
+#include <algorithm>
 
 namespace rkn {
 namespace {
@@ -122,6 +125,18 @@ bool ties_cluster_copy(const d_node& parallel) {
     return copy_of(a, b) || copy_of(b, a);
 }
 
+// A sub-problem of the plan solves again in every pass with the constraints that it lists. A parallel that
+// one lists holds, as every parallel inside the cluster does, so it stays, and the rebuilt classes take it
+// in.
+bool listed_by_planned_subproblem(const d_node& parallel) {
+    for (g_node& node : parallel.owner_partition()->resolved_list)
+        if (const subproblem* problem = node.is_subproblem_node() ? node.subproblem_object() : nullptr;
+            problem && std::any_of(problem->entries.begin(), problem->entries.end(),
+                                   [&](const constraint_entry& entry) { return entry.node == &parallel; }))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void rebuild_implied_parallels(g_node& line, constraint_ring& target, bool keep) {
@@ -130,7 +145,9 @@ void rebuild_implied_parallels(g_node& line, constraint_ring& target, bool keep)
         constraint_stack parallels;
         collect_implied_parallels(line, parallels);
         for (d_node* parallel : parallels)
-            if (!parallel->retired && !ties_cluster_copy(*parallel)) parallel->unlink();
+            if (!parallel->retired && !ties_cluster_copy(*parallel) &&
+                !listed_by_planned_subproblem(*parallel))
+                parallel->unlink();
     }
     add_implied_parallels(line, target);
     if (g_node* copy = keep ? line.sub_node_at(0) : nullptr) add_implied_parallels(*copy, target);
