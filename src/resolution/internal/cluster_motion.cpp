@@ -64,10 +64,17 @@ bool rejoined_by_its_set(const g_node& node) {
                        [](const g_node* proxy) { return proxy->parent_set() && proxy->proxy_flag(); });
 }
 
+// A member that a split has taken out of a set that the pass leaves unplaced has no set to follow it later:
+// carried off by a cluster, it would leave the rest of the set behind, so it stays with them.
+bool left_by_an_unplaced_set(const g_node& node) {
+    const g_node* set = node.parent_set() ? nullptr : node.dependants.set;
+    return set && set->is(node_status::unresolved);
+}
+
 // A node that is held or still to be solved stays, and the walk does not go on through it.
 bool stays(const g_node& node) {
     return node.is_resolved() || node.is_held_geometry() || tied_to_fixed_twin(node) ||
-           rejoined_by_its_set(node);
+           rejoined_by_its_set(node) || left_by_an_unplaced_set(node);
 }
 
 // A copy that a split has not yet carried onto its source is not where the source is: moving one says
