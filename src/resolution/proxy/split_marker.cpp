@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -182,6 +183,33 @@ bool holds_its_set_there(const g_node& copy, const g_node& source) {
     return copy_sits_on(copy, source) && (copy.proxy_flag() || ordered_in_this_pass(source));
 }
 
+// A copy in a set and the geometry that it must sit on once the piece is carried.
+struct tied_copy {
+    const g_node* copy;
+    const g_node* holder;
+};
+
+// Whether a copy in a rigid set, which is no copy itself, sits on the fixed geometry at the end of its copies
+// that the host leaves where it is. Such a set goes only where that geometry lets it, whatever the free
+// copies between have done or are yet to do: a motion that carries the copy off it has carried the set where
+// it cannot be. (A scalable set's carry keeps such a copy in place by itself, or lets it go with a free copy
+// that a later carry brings back; a copy of a set goes where its own split takes it.)
+bool sits_on_fixed_original(const g_node& copy) {
+    const g_node& original = copy.original_node();
+    const g_node& set = *copy.parent_set();
+    if (copy.is_resolved() || set.is(geometry_kind::scalable_set) || set.stands_in()) return false;
+    return original.is_fixed_geometry() && !original.is_moved() && copy_sits_on(copy, original);
+}
+
+// The geometry that a copy ties its set to, if it ties it anywhere.
+std::optional<tied_copy> tie_of(const g_node& copy) {
+    const g_node& original = copy.original_node();
+    if (sits_on_fixed_original(copy)) return tied_copy{&copy, &original};
+    const g_node& source = stood_for(copy);
+    if (holds_its_set_there(copy, source)) return tied_copy{&copy, &source};
+    return std::nullopt;
+}
+
 // What the motion of a split did to the sets it carried, as the check of its copies judges it.
 struct carried_sets {
     // The walk met a member that a failure put back, which holds its set where it is: nothing has moved.
@@ -190,11 +218,11 @@ struct carried_sets {
     bool kept_in_place = true;
 };
 
-// A copy that held its set at the geometry it stands for before the motion must sit there still, and no copy
+// A copy that held its set at its geometry before the motion must sit there still, and no copy
 // of a line that the motion met may point against the line it stands for, nor against the fixed line at the
 // end of its copies: else the motion has carried the one without the other, and the set has lost its shape.
-bool sets_kept_in_place(const std::vector<const g_node*>& tied, const std::vector<g_node*>& met) {
-    const auto on_source = [](const g_node* copy) { return copy_sits_on(*copy, stood_for(*copy)); };
+bool sets_kept_in_place(const std::vector<tied_copy>& tied, const std::vector<g_node*>& met) {
+    const auto on_source = [](const tied_copy& tie) { return copy_sits_on(*tie.copy, *tie.holder); };
     const auto against_source = [](const g_node* copy) {
         return points_against(*copy, stood_for(*copy)) || points_against_fixed_original(*copy);
     };
@@ -218,7 +246,7 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         walk(mover);
         return sets;
     }
-    std::vector<const g_node*> tied;
+    std::vector<tied_copy> tied;
     {
         keyed_walk_visitor probe(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
                                  how.quality);
@@ -227,7 +255,7 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         sets.held_back = probe.met_set_member_left_unchanged();
         if (sets.held_back) return sets;
         for (const g_node* copy : probe.set_copies_met())
-            if (holds_its_set_there(*copy, stood_for(*copy))) tied.push_back(copy);
+            if (const std::optional<tied_copy> tie = tie_of(*copy)) tied.push_back(*tie);
     }
     keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
     walk(mover);
