@@ -1013,9 +1013,22 @@ TEST(ShiftedOffset, IsTheChainRuleToTheBit) {
                 EXPECT_EQ(bits(written->derivative(i)), bits(chained.derivative(i)))
                     << i << ' ' << given.point.x;
             }
-            // Neither a row of values nor one between two lines has it.
-            row_shapes values({{{h.g("b")}, {h.g("l")}}}, derivative_order::none);
-            EXPECT_FALSE(moving_shape::shifted_offset(values[1], values[0]));
+            // A row of values has it for every shape, the line itself too, and from a point that does not
+            // move.
+            for (const char* other : {"b", "c", "l"}) {
+                row_shapes values({{{h.g(other)}, {h.g("l")}}}, derivative_order::none);
+                const std::optional<jet> value = moving_shape::shifted_offset(values[1], values[0]);
+                ASSERT_TRUE(value);
+                const jet chained = cross(values[0].point() - values[1].point(), values[1].direction());
+                EXPECT_EQ(bits(value->value()), bits(chained.value())) << other << ' ' << given.point.x;
+                EXPECT_TRUE(value->is_constant());
+            }
+            row_shapes still({{{h.g("l")}}}, derivative_order::none);
+            const std::optional<jet> fixed = moving_shape::fixed_offset(still[0], given.other);
+            ASSERT_TRUE(fixed);
+            EXPECT_EQ(bits(fixed->value()),
+                      bits(cross(jet_vec(given.other) - still[0].point(), still[0].direction()).value()));
+            // A row of first derivatives between two lines has it not.
             row_shapes lines({{{h.g("l")}, {h.g("l")}}}, derivative_order::first);
             EXPECT_FALSE(moving_shape::shifted_offset(lines[0], lines[1]));
         }

@@ -161,6 +161,7 @@ jet moving_shape::shifted_distance(const moving_shape& a, const moving_shape& b)
 }
 
 std::optional<jet> moving_shape::shifted_offset(const moving_shape& line, const moving_shape& other) {
+    if (line.order_ == derivative_order::none) return line.still_offset(other.geometry_.generic_point());
     if (!other.moves_by_shift()) return std::nullopt;
     // The other's point is its position plus its shift, which is zero.
     const vec2 q = other.geometry_.generic_point();
@@ -168,7 +169,15 @@ std::optional<jet> moving_shape::shifted_offset(const moving_shape& line, const 
 }
 
 std::optional<jet> moving_shape::fixed_offset(const moving_shape& line, vec2 point) {
+    if (line.order_ == derivative_order::none) return line.still_offset(point);
     return line.offset_of(point, no_variable);
+}
+
+jet moving_shape::still_offset(vec2 q) const {
+    // A row of values takes no step: the line is at its point, along its direction, and the cross product of
+    // the gap and the direction is taken in the order that the jets take it.
+    const vec2 d = geometry_.generic_direction(), p = geometry_.generic_point();
+    return (q.x - p.x) * d.y - (q.y - p.y) * d.x;
 }
 
 std::optional<jet> moving_shape::offset_of(vec2 q, int other) const {

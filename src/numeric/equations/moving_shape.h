@@ -50,8 +50,9 @@ public:
         double distance = 0;
     };
     static std::optional<shift_derivatives> shifted_distance_derivatives(vec2 a, vec2 b);
-    // cross(other.point() - line.point(), line.direction()) for a line and a shape that moves by a shift, in
-    // a row of first derivatives, in closed form, to the same bits; none for other shapes or orders.
+    // cross(other.point() - line.point(), line.direction()) in closed form, to the same bits: in a row of
+    // values for any two shapes, and in a row of first derivatives for a line and a shape that moves by a
+    // shift; none for other shapes or orders.
     static std::optional<jet> shifted_offset(const moving_shape& line, const moving_shape& other);
     // The same for a point that does not move.
     static std::optional<jet> fixed_offset(const moving_shape& line, vec2 point);
@@ -100,6 +101,8 @@ private:
     static constexpr int no_variable = -1;
     // The offset of q from this line, where q is the point of the shape whose variables begin at `other`.
     std::optional<jet> offset_of(vec2 q, int other) const;
+    // Its value alone, in a row of values.
+    jet still_offset(vec2 q) const;
 
     jet turn() const;   // counter-clockwise
     jet growth() const; // 1 unless a scalable set carries it
