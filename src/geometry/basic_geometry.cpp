@@ -92,13 +92,24 @@ std::optional<kept_motion> scaled_motion(const internal_geometry& g, vec2 start,
     };
     const transform& step_back = g.record(record_slot::previous);
     const vec2 stepped_start = step_back.apply_point(start);
-    const auto miss_from = [&](vec2 from) { return length(solved.apply_point(from) - now); };
+    // How far the record misses where the host has the member from a start, a circle's radius included.
+    const auto miss_from = [&](vec2 from, const transform& to_from) {
+        const double off = length(solved.apply_point(from) - now);
+        if (!radius) return off;
+        return std::max(off,
+                        std::abs(solved.apply_radius(to_from.apply_radius(radius->start)) - radius->now));
+    };
+    // A circle's step back may give it another radius and leave its centre where it is: it steps back all
+    // the same, as the other members of its set do.
+    const bool steps_back = !step_back.is_identity(precision::rounding) ||
+                            (radius && std::abs(step_back.apply_radius(radius->start) - radius->start) >
+                                           start_rounding * last_place * std::abs(radius->start));
     const bool from_start = leads_on(start, transform{});
     // Both starts may lead on to within the rounding of a far place, as where the last pass moved the member
     // little and this one sent it far: the record leads from the one that it takes nearer.
-    const bool from_step_back = !step_back.is_identity(precision::rounding) &&
-                                leads_on(stepped_start, step_back) &&
-                                (!from_start || miss_from(stepped_start) < miss_from(start));
+    const bool from_step_back =
+        steps_back && leads_on(stepped_start, step_back) &&
+        (!from_start || miss_from(stepped_start, step_back) < miss_from(start, transform{}));
     if (!from_start && !from_step_back) return std::nullopt;
     kept_motion kept;
     kept.from = from_step_back ? stepped_start : start;
