@@ -132,17 +132,18 @@ bool find_affected_nodes(partition& part) {
     return true;
 }
 
-// A fixed member that the drag has taken out of its set moves only with the set, and a dragged set (whatever
-// the kind of its pull, which moves it all the same) only with the members that have left it: where the set
-// did not come after the member, or where a member that left the set stayed behind, the body goes back to
-// where it was: the set with what it holds, and the members outside it with their proxies, which moved with
-// them.
+// A dragged member that the solve has taken out of its set moves only with the set, and a dragged set
+// (whatever the kind of its pull, which moves it all the same) only with the members that have left it: where
+// the set did not come after the member, or where a member that left the set stayed behind, the body goes
+// back to where it was: the set with what it holds, and the members outside it with their proxies, which
+// moved with them. A free member is no different from a fixed one here: the step has moved it before the
+// solve, and a set that cannot follow leaves it where the step put it.
 class bodies_with_sets {
 public:
     explicit bodies_with_sets(const partition& part) {
         for (const listed_node& entry : part.listed) {
             g_node& node = *entry.node;
-            if (fixed_member_moved_out_of_its_set(node, entry.kind))
+            if (member_moved_out_of_its_set(node, entry.kind))
                 keep_body(*node.dependants.set, &node);
             else if (node.member_list())
                 keep_body(node, nullptr);

@@ -143,8 +143,12 @@ bool parted_from_its_set(const g_node& set) {
     return false;
 }
 
+bool member_moved_out_of_its_set(const g_node& node, move_kind kind) {
+    return is_position_move(kind) && !node.parent_set() && node.dependants.set;
+}
+
 bool fixed_member_moved_out_of_its_set(const g_node& node, move_kind kind) {
-    return is_position_move(kind) && node.is_fixed_geometry() && !node.parent_set() && node.dependants.set;
+    return node.is_fixed_geometry() && member_moved_out_of_its_set(node, kind);
 }
 
 } // namespace rkn

@@ -51,8 +51,9 @@ std::vector<const g_node*> stand_ins_in_set(const g_node& member);
 // A member outside the set lies elsewhere than what stands for it inside.
 bool parted_from_its_set(const g_node& set);
 
-// A fixed member of a set that the host moves while it stands outside the set: it may go only where its set
-// comes after it.
+// A member of a set that the host moves while it stands outside the set: it may go only where its set comes
+// after it. The second asks it of a fixed member.
+bool member_moved_out_of_its_set(const g_node& node, move_kind kind);
 bool fixed_member_moved_out_of_its_set(const g_node& node, move_kind kind);
 
 // The node's record becomes the host's transform. The second leaves alone a node that a wrapper places.
