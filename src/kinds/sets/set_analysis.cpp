@@ -131,8 +131,15 @@ std::optional<solve_code> early_verdict(const set_g_node& set) {
     return std::nullopt;
 }
 
-// The tied members are parallel lines, by their ids and where the set holds them, and others that all lie
-// at one place.
+// Whether two members that the classes put at one place lie there as the set holds them. The set keeps the
+// gap between two that lie apart, so the classes ask of it what it cannot give.
+bool held_at_one_place(const g_node& a, const g_node& b) {
+    if (!shape_has_centre(a) || !shape_has_centre(b)) return true;
+    return points_coincide(a.geometry(), b.geometry());
+}
+
+// The tied members are parallel lines, and others that all lie at one place, by their ids and where the set
+// holds them.
 bool all_tied_members_coincide(const set_g_node& set) {
     const g_node* place = nullptr;
     const g_node* line = nullptr;
@@ -142,9 +149,10 @@ bool all_tied_members_coincide(const set_g_node& set) {
         const g_node*& first = member.is_line() ? line : place;
         if (!first)
             first = &member;
-        else if (!(member.is_line() ? same_direction_id(*first, member) &&
-                                          directions_parallel(first->geometry(), member.geometry())
-                                    : same_geometry_by_ids(*first, member)))
+        else if (!(member.is_line()
+                       ? same_direction_id(*first, member) &&
+                             directions_parallel(first->geometry(), member.geometry())
+                       : same_geometry_by_ids(*first, member) && held_at_one_place(*first, member)))
             return false;
     }
     return place && line;
