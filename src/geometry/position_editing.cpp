@@ -66,6 +66,14 @@ double absorbed_offset(double size, double offset, bool negligible, double scale
     return (scale - 1) * size + (negligible ? 0.0 : scale * offset);
 }
 
+// Points, lines, circles and ellipses take any scale into their translation and size offsets with no change
+// to how they move. A scale within the rounding of one that they composed as it is would stay in the record,
+// and the steps of a scaled set, each a few units in the last place off one, gather there into a scale
+// that later passes take for one that the record keeps on purpose.
+bool takes_scale_exactly(const internal_geometry& g) {
+    return g.is_point() || g.is_line() || g.is_circle() || g.is_ellipse();
+}
+
 void absorb_into_translation(transform& t, vec2 point) {
     t.translate(t.rotate_vector(point) * (t.scale - 1));
     t.scale = 1;
@@ -328,7 +336,8 @@ void internal_geometry::compose_mode_transform(const transform& t, bool track) {
 }
 
 void internal_geometry::compose_mode_transform_absorbing(transform t, bool track) {
-    if (t.scale_is_one()) return compose_mode_transform(t, track);
+    if (t.scale == 1 || (t.scale_is_one() && !takes_scale_exactly(*this)))
+        return compose_mode_transform(t, track);
     if (slot_of(current_position_mode()) == record_slot::solved) note_absorbed_scale(t.scale, false);
     const std::optional<vec2> translation = absorbed_translation_after(*this, t);
     absorb_scale(t, coords::current);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace rkn::test {
@@ -237,6 +238,28 @@ TEST(Geometry, AbsorbsAScaleIntoItsPlaceAndSizes) {
     EXPECT_DOUBLE_EQ(circle.circle_radius(coords::base), 3);
     EXPECT_DOUBLE_EQ(ellipse.ellipse_major_radius(coords::base), 6);
     EXPECT_DOUBLE_EQ(ellipse.ellipse_minor_radius(coords::base), 2);
+}
+
+// The last steps of a scaled set scale it by a few units in the last place off one. Each goes into the place
+// and the size as a larger one does, so that the record gathers no scale of its own from them.
+TEST(Geometry, TakesAScaleWithinTheRoundingOfOneIntoItsPlaceAndSizes) {
+    transform nudge = transform::translation_by({0.5, 0});
+    nudge.scale_about({-1000, 1000}, 1 + 2 * std::numeric_limits<double>::epsilon());
+    internal_point point(vec2{1500, -1200});
+    internal_circle circle({1500, -1200}, 100);
+    double radius = 100;
+    vec2 place = point.point_point();
+    for (int step = 0; step < 40; ++step) {
+        point.compose_mode_transform_absorbing(nudge);
+        circle.compose_mode_transform_absorbing(nudge);
+        place = nudge.apply_point(place);
+        radius *= nudge.scale;
+    }
+    for (const internal_geometry* g : std::initializer_list<const internal_geometry*>{&point, &circle}) {
+        EXPECT_EQ(g->mode_scale(), 1);
+        EXPECT_TRUE(lies_at(g->generic_point(), place));
+    }
+    EXPECT_NEAR(circle.circle_radius(), radius, 1e-13);
 }
 
 // The line of a proxy that stands for another line's direction answers to side rules as such, and the motion
