@@ -270,10 +270,10 @@ struct matched_positions {
 };
 
 // The sign of the match, 1 or -1, or 0 where there is none; with `sign_wanted` false, only whether there is
-// one is read of the answer.
+// one is read of the answer. `nearest` is the pair of nearest points where the caller has found it already.
 int match_distance(const internal_geometry& first, const internal_geometry& second,
                    const dimension_data& dimension, sign_code signs, double value, matched_positions found,
-                   bool sign_wanted = true) {
+                   bool sign_wanted = true, const point_pair* nearest_found = nullptr) {
     // A zero length matches on either side, so at a zero value the side of the nearest positions decides
     // only the sign, and a caller that does not want it is spared judging the side. A host that is asked for
     // values sees the sizes that the judgement reads, so for it the side is judged all the same.
@@ -302,7 +302,7 @@ int match_distance(const internal_geometry& first, const internal_geometry& seco
 
     // A contact holds wherever the two touch, even away from the help positions.
     if (std::abs(value) >= res_linear() || is_free_form(first) || is_free_form(second)) return 0;
-    const point_pair nearest = g_nearest_points(first, second);
+    const point_pair nearest = nearest_found ? *nearest_found : g_nearest_points(first, second);
     if (!nearest.found || std::abs(distance(nearest.first, nearest.second) - value) >= res_linear()) return 0;
     if (found.a) found.a->set_point(nearest.first);
     if (found.b) found.b->set_point(nearest.second);
@@ -331,6 +331,8 @@ bool matches_given_distance(const internal_geometry& first, const internal_geome
         const point_pair nearest = g_nearest_points(first, second);
         if (!nearest.found) return false;
         if (distance(nearest.first, nearest.second) < res_linear()) return true;
+        return match_distance(first, second, dimension, signs, value, {}, /*sign_wanted=*/false, &nearest) !=
+               0;
     }
     return match_distance(first, second, dimension, signs, value, {}, /*sign_wanted=*/false) != 0;
 }
