@@ -247,7 +247,7 @@ private:
     bool is_point_distance_row() const {
         if (row_count != 1 || sides().tangent_kept) return false;
         if (!has_point_distance_form_) has_point_distance_form_ = has_point_distance_form();
-        return *has_point_distance_form_ && !is_radial();
+        return *has_point_distance_form_ && !(has_circle_end() && is_radial());
     }
 
     // The kinds of the ends and of the constraint, the list and the ends that the constraint acts on.
