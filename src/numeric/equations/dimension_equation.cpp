@@ -241,16 +241,16 @@ private:
     }
 
     // Whether `formula` measures the one row as the distance between two points that move by their shifts,
-    // with no rim.
-    // The row count, the tangent flag and the sides may change while the equation lives; what else the
-    // answer reads is read once.
+    // with no rim. The row count, the tangent flag and the sides may change while the equation lives and are
+    // read each time; the rest of the answer is read once.
     bool is_point_distance_row() const {
         if (row_count != 1 || sides().tangent_kept) return false;
         if (!has_point_distance_form_) has_point_distance_form_ = has_point_distance_form();
         return *has_point_distance_form_ && !(has_circle_end() && is_radial());
     }
 
-    // The kinds of the ends and of the constraint, the list and the ends that the constraint acts on.
+    // What of that answer cannot change while the equation lives: the kinds of the ends and of the
+    // constraint, the list that holds the equation, and whether the constraint acts on a circle's centre.
     bool has_point_distance_form() const {
         if (!edge.first().geometry().is_point() || !edge.second().geometry().is_point()) return false;
         if (is_objective() || edge.is_angular()) return false;
