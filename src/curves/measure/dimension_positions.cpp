@@ -116,8 +116,10 @@ bool on_the_rim(const internal_geometry& a, const internal_geometry& b, const po
     return a.is_circle() != b.is_circle() && distance(nearest.first, nearest.second) < res_linear();
 }
 
-side_result positions_without_help(const measurement& m) {
-    const point_pair nearest = g_nearest_points(m.first.geometry, m.second.geometry);
+// `nearest_found` is the pair of nearest points where the caller has found it already.
+side_result positions_without_help(const measurement& m, const point_pair* nearest_found = nullptr) {
+    const point_pair nearest =
+        nearest_found ? *nearest_found : g_nearest_points(m.first.geometry, m.second.geometry);
     if (!nearest.found) return side_result::failed;
     m.first.position.set_point(nearest.first);
     m.second.position.set_point(nearest.second);
@@ -159,10 +161,10 @@ struct end_search {
     bool helped, settled, at_corner;
 };
 
-side_result positions_of(const measurement& m) {
+side_result positions_of(const measurement& m, const point_pair* nearest_found = nullptr) {
     if (!m.dimension.has_help_position_on(m.first.geometry) &&
         !m.dimension.has_help_position_on(m.second.geometry))
-        return positions_without_help(m);
+        return positions_without_help(m, nearest_found);
 
     end_search a(m.first, m.dimension, true), b(m.second, m.dimension, false);
     if (a.at_corner && (b.at_corner || positions_at_corner(m.first, m.second, m.dimension)))
@@ -270,10 +272,11 @@ struct matched_positions {
 };
 
 // The sign of the match, 1 or -1, or 0 where there is none; with `sign_wanted` false, only whether there is
-// one is read of the answer.
+// one is read of the answer. `nearest_found` is the pair of nearest points where the caller has found it
+// already.
 int match_distance(const internal_geometry& first, const internal_geometry& second,
                    const dimension_data& dimension, sign_code signs, double value, matched_positions found,
-                   bool sign_wanted = true) {
+                   bool sign_wanted = true, const point_pair* nearest_found = nullptr) {
     // A zero length matches on either side, so at a zero value the side of the nearest positions decides
     // only the sign, and a caller that does not want it is spared judging the side. A host that is asked for
     // values sees the sizes that the judgement reads, so for it the side is judged all the same.
@@ -288,7 +291,7 @@ int match_distance(const internal_geometry& first, const internal_geometry& seco
     };
     const auto sign_of = [](side_result result) { return result == side_result::reversed ? -1 : 1; };
 
-    const side_result plain = positions_of(m);
+    const side_result plain = positions_of(m, nearest_found);
     if (plain == side_result::failed) return 0;
     if (accepts(sign_of(plain))) return sign_of(plain);
     if (!m.has_circle()) {
@@ -302,7 +305,7 @@ int match_distance(const internal_geometry& first, const internal_geometry& seco
 
     // A contact holds wherever the two touch, even away from the help positions.
     if (std::abs(value) >= res_linear() || is_free_form(first) || is_free_form(second)) return 0;
-    const point_pair nearest = g_nearest_points(first, second);
+    const point_pair nearest = nearest_found ? *nearest_found : g_nearest_points(first, second);
     if (!nearest.found || std::abs(distance(nearest.first, nearest.second) - value) >= res_linear()) return 0;
     if (found.a) found.a->set_point(nearest.first);
     if (found.b) found.b->set_point(nearest.second);
@@ -331,6 +334,8 @@ bool matches_given_distance(const internal_geometry& first, const internal_geome
         const point_pair nearest = g_nearest_points(first, second);
         if (!nearest.found) return false;
         if (distance(nearest.first, nearest.second) < res_linear()) return true;
+        return match_distance(first, second, dimension, signs, value, {}, /*sign_wanted=*/false, &nearest) !=
+               0;
     }
     return match_distance(first, second, dimension, signs, value, {}, /*sign_wanted=*/false) != 0;
 }

@@ -9,6 +9,7 @@
 #include "numeric/equations/equation_makers.h"
 #include "numeric/equations/moving_shape.h"
 
+#include <optional>
 #include <utility>
 
 namespace rkn {
@@ -240,11 +241,19 @@ private:
     }
 
     // Whether `formula` measures the one row as the distance between two points that move by their shifts,
-    // with no rim.
+    // with no rim. The row count, the tangent flag and the sides may change while the equation lives and are
+    // read each time; the rest of the answer is read once.
     bool is_point_distance_row() const {
-        if (row_count != 1 || !edge.first().geometry().is_point() || !edge.second().geometry().is_point())
-            return false;
-        if (is_objective() || sides().tangent_kept || is_radial() || edge.is_angular()) return false;
+        if (row_count != 1 || sides().tangent_kept) return false;
+        if (!has_point_distance_form_) has_point_distance_form_ = has_point_distance_form();
+        return *has_point_distance_form_ && !(has_circle_end() && is_radial());
+    }
+
+    // What of that answer cannot change while the equation lives: the kinds of the ends and of the
+    // constraint, the list that holds the equation, and whether the constraint acts on a circle's centre.
+    bool has_point_distance_form() const {
+        if (!edge.first().geometry().is_point() || !edge.second().geometry().is_point()) return false;
+        if (is_objective() || edge.is_angular()) return false;
         const bool placement =
             edge.is(d_type::concentric) || edge.is(d_type::relative_position) || edge.is(d_type::coincident);
         const bool of_radii = edge.is(d_type::equal_radius) || edge.is(d_type::equal_major_radius) ||
@@ -309,6 +318,7 @@ private:
     }
 
     bool meeting_; // a point pinned on a held point by no distance, with a row for each coordinate
+    mutable std::optional<bool> has_point_distance_form_;
 };
 
 // A point that the sub-problem moves by two unknowns of its own, not as a member of a set.
