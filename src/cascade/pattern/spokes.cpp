@@ -91,14 +91,27 @@ bool settle_point_on_three_lines(g_node& point, rule_context& rule) {
     });
 }
 
+// Fixed lines through a fixed centre keep their incidences, which ask nothing of the solve. A copy of one
+// onto the other then passes through the centre by itself, so where the copy goes is no longer asked: only
+// how it is turned.
+bool release_positions_between_fixed_lines(const line_path& path) {
+    bool released = false;
+    for (link step : path.steps)
+        if (step.is(d_type::pattern_member) && is_anchor(step.from) && is_anchor(image_across(step)) &&
+            step.constraint->structure()->relates_positions())
+            released |= step.constraint->structure()->release_position();
+    return released;
+}
+
 // Of two copies through the centre, the second need not be told to pass through it.
 bool settle_centre_on_two_lines(g_node& point) {
     return any_patterned_lines(point, [&](link first, link second, link member) {
         g_node& pattern = *pattern_of(member);
-        if (!concentric(pattern, point) || (is_anchor(point) && is_anchor(first) && is_anchor(second)))
-            return false;
+        if (!concentric(pattern, point)) return false;
         const std::optional<line_path> path = find_line_path(point, first, second, pattern, 2);
         if (!path) return false;
+        if (is_anchor(point) && is_anchor(first) && is_anchor(second))
+            return release_positions_between_fixed_lines(*path);
         if (!first.constraint->retired || !second.constraint->retired) return prune(first) || prune(second);
         for (link step : path->steps)
             if (step.is(d_type::coincident) && prune(step)) return true;
