@@ -183,16 +183,18 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const bool on_origin = through_origin(start, start_direction);
     const double place = on_origin ? extent_of(start) : std::abs(from);
     const std::optional<transform> back = inverse(solved);
-    if (!back || std::abs(cross(start_direction, back->apply_point(now) - start)) <=
-                     start_rounding * (by_set ? last_place : res_epsilon) * place)
-        return std::nullopt;
+    if (!back) return std::nullopt;
+    const double translation_miss = std::abs(cross(start_direction, back->apply_point(now) - start));
+    if (translation_miss <= start_rounding * (by_set ? last_place : res_epsilon) * place) return std::nullopt;
     if (std::abs(cross(now_direction, solved.apply_point(start) - now)) >
         lost_start_factor * res_epsilon * reach)
         return std::nullopt;
     const double about_origin = on_origin ? 0 : to / from;
     const bool across_origin = !on_origin && !(about_origin > 0);
-    // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members.
-    if (across_origin && !(solved.is_translation(precision::rounding) && solved.cos > 0)) return std::nullopt;
+    // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members,
+    // unless the set's growth gives it already.
+    if (across_origin && !by_set && !(solved.is_translation(precision::rounding) && solved.cos > 0))
+        return std::nullopt;
     // As for a point, a scale about the origin a millionfold past the set's, as where the line began next to
     // the origin and went far, is one that the next pass cannot cancel.
     const bool far_past_set = std::abs(about_origin) > lost_start_factor * std::abs(set_scale);
@@ -207,11 +209,14 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     }
     // The set's own motion takes the start to where the line's point now is; another scale would take it
     // only across, and where it lands along the line depends on that scale. Kept only where it steps back
-    // to the start's own digits, as the translation did not.
+    // to the start's own digits, as the translation did not; or, in a set that grew, nearer the start than
+    // the translation: past its scale the far place's rounding over that scale is coarser than those digits,
+    // and the next pass scales the miss of either record up by it again.
     t.translate(off);
     const std::optional<transform> set_back = inverse(t);
-    if (!set_back || std::abs(cross(start_direction, set_back->apply_point(now) - start)) >
-                         start_rounding * res_epsilon * place)
+    if (!set_back) return std::nullopt;
+    const double set_miss = std::abs(cross(start_direction, set_back->apply_point(now) - start));
+    if (set_miss > start_rounding * res_epsilon * place && !(by_set && set_miss < translation_miss))
         return std::nullopt;
     return t;
 }

@@ -145,6 +145,11 @@ std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int
     for (half_edge& edge : node.all_edges()) {
         d_node& constraint = edge.constraint();
         if (!constraint.merges(relation_class::direction) || !holds_in_subproblem(constraint)) continue;
+        // A parallel between lines that the classes hold perpendicular, as where it would turn a line of a
+        // set against the set's other members, cannot hold and tells no turn.
+        if ((constraint.is(d_type::parallel) || constraint.bundle) &&
+            opposite_direction_id(constraint.first(), constraint.second()))
+            continue;
         const int across = quarter_turns_of(constraint);
         steps.push_back(
             {&edge.far_node(), turns + (&edge == &constraint.first_edge() ? 4 - across : across)});
