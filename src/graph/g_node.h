@@ -252,6 +252,9 @@ public:
     // The set that the node belongs to: the one that holds it, or the one that the host put it into, which a
     // fixed member leaves for a stand-in while the set is solved.
     g_node* home_set() const { return parent_set() ? parent_set() : dependants.set; }
+    // The set that the node has left for the solve and stands outside of; null while it is in its set, or in
+    // none.
+    g_node* set_left_for_the_solve() const { return parent_set() ? nullptr : dependants.set; }
     // Null for all but sets. A node without a list answers from its side list bits, and its rare record is
     // left unread.
     node_list* member_list() const { return side_lists_.member_list ? rare_->members : nullptr; }

@@ -194,7 +194,7 @@ void update_pattern_step(const g_node& node) {
 } // namespace
 
 bool left_a_set_not_changed(const g_node& node) {
-    const g_node* set = node.parent_set() ? nullptr : node.dependants.set;
+    const g_node* set = node.set_left_for_the_solve();
     return set && set->member_list() && set->is(node_status::not_changed);
 }
 

@@ -144,7 +144,7 @@ bool parted_from_its_set(const g_node& set) {
 }
 
 bool member_moved_out_of_its_set(const g_node& node, move_kind kind) {
-    return is_position_move(kind) && !node.parent_set() && node.dependants.set;
+    return is_position_move(kind) && node.set_left_for_the_solve();
 }
 
 bool fixed_member_moved_out_of_its_set(const g_node& node, move_kind kind) {

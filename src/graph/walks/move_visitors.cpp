@@ -41,7 +41,7 @@ bool set_copy_of_geometry_elsewhere(const g_node& node) {
 // A member that has left its set for the solve is one body with the set: where a failure has put back a
 // member of the set, or a copy that stands for one (its own copy among them), this one stays with them.
 bool left_with_its_set(const g_node& node) {
-    const g_node* set = node.parent_set() ? nullptr : node.dependants.set;
+    const g_node* set = node.set_left_for_the_solve();
     if (!set || !set->member_list()) return false;
     for (const g_node& member : *set->member_list())
         for (const g_node* copy = &member; copy; copy = copy->proxied_node())
@@ -53,7 +53,7 @@ bool left_with_its_set(const g_node& node) {
 // the split is marked changed, so that the pass that solves the changed nodes places the set on it again, or
 // says that it cannot, as where the set holds fixed geometry that the motion would take off itself.
 void place_its_set_again(const g_node& node) {
-    if (node.parent_set() || !node.dependants.set) return;
+    if (!node.set_left_for_the_solve()) return;
     for (half_edge& edge : node.all_edges()) {
         const relation_d_node* relation = edge.constraint().relation();
         if (relation && relation->split_marker) relation->split_marker->mark_changed();

@@ -56,8 +56,8 @@ bool tied_to_fixed_twin(const g_node& point) {
 // A member that a split has taken out of its set, and that nothing places yet, is rejoined by the set once
 // the split has carried the set onto it (its copy in the set is marked carried). It then stays with the set:
 // the set does not follow it again, and a cluster that reached it by a tie of its own would carry it off
-// alone, away from the rest of the set. A member not yet rejoined moves with the cluster, and the set follows
-// it later.
+// alone, away from the rest of the set. A member not yet rejoined moves with the cluster, and the set, which
+// the pass places, follows it later.
 bool rejoined_by_its_set(const g_node& node) {
     if (!node.is(node_status::unresolved) || !node.has_sub_nodes()) return false;
     return std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(),
@@ -67,7 +67,7 @@ bool rejoined_by_its_set(const g_node& node) {
 // A member that a split has taken out of a set that the pass leaves unplaced has no set to follow it later:
 // carried off by a cluster, it would leave the rest of the set behind, so it stays with them.
 bool left_by_an_unplaced_set(const g_node& node) {
-    const g_node* set = node.parent_set() ? nullptr : node.dependants.set;
+    const g_node* set = node.set_left_for_the_solve();
     return set && set->is(node_status::unresolved);
 }
 
