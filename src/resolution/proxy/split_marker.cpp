@@ -170,15 +170,14 @@ bool dragged_by_a_fixed_member(const g_node& set) {
 }
 
 // Whether a copy in a set ties the set to the geometry it stands for, so that it must sit on it once the
-// piece is carried: a split has carried it there in this pass, or the pass orders that geometry and the copy
-// sits on it. Geometry that the pass is still to solve ties the set too: the carry leaves it alone, and its
-// own solve places it from its own constraints, which do not follow the copy. Fixed geometry that the host
-// leaves where it is ties the set wherever it has been, placed or not, if the copy sits on it. Geometry that
-// the pass leaves unplaced, outside any set, ties the set wherever the copy lies, for nothing else will bring
-// the two together.
+// piece is carried: a split has carried it there in this pass, or that geometry has been placed in this pass
+// and the copy has been on it since. Fixed geometry that the host leaves where it is ties the set wherever it
+// has been, placed or not, if the copy sits on it. Geometry that the pass leaves unplaced, outside any set,
+// ties the set wherever the copy lies, for nothing else will bring the two together.
 bool holds_its_set_there(const g_node& copy, const g_node& source) {
     if (copy.is_resolved()) return false;
     if (source.is_fixed_geometry() && !source.is_moved()) return copy_sits_on(copy, source);
+    if (source.is_resolved()) return false;
     if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
     return copy_sits_on(copy, source) && (copy.proxy_flag() || ordered_in_this_pass(source));
