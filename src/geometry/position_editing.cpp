@@ -559,7 +559,6 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     const std::optional<transform> back = inverse(own);
     if (!own.scale_is_one() || !back) return;
     const vec2 now = source.generic_point(coords::base), from = back->apply_point(now);
-    const double reach = reach_of(now);
     // The set's motion in this pass. The walk that settles records settles a set before its members, so the
     // set keeps it by now as the inverse of its step back; its solved record holds only what is left of the
     // motion past the change that the pass tracked, which agrees with the copy's near the start alone.
@@ -570,7 +569,10 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     // copy began, if it moved as the set did.
     const vec2 apart = (own.translation() - motion.translation()) / (motion.scale - 1);
     const vec2 start = transform{.cos = own.cos, .sin = -own.sin}.rotate_vector(apart);
-    // The copy met its source, to the rounding of where the two went...
+    // The copy met its source, to the rounding of where the two went. A set scaled about a point far from
+    // its members takes them out as far as its translation and back, and a copy that it carried there holds
+    // the rounding of that place, however near the origin it came back...
+    const double reach = std::max(reach_of(now), extent_of(motion.translation()));
     if (length(from - start) > lost_start_factor * res_epsilon * reach) return;
     // ...and its own step back would bring the gap back at the start unscaled.
     const double size = extent_of(start);

@@ -85,6 +85,29 @@ class SetRounding(unittest.TestCase):
                 self.assertEqual(self.judged(place, units), holds)
 
 
+class RestoredShape(unittest.TestCase):
+    SHAPE, FAR = {"a": (0.0, 0.0), "b": (220000.0, 0.0), "c": (0.0, 50000.0)}, 1e6
+
+    def judged(self, growth, units):
+        """A scalable set grown by `growth` and shrunk back, where the host left b `units` of the last place of
+        numbers a millionfold of it off; the next action puts b back on the set's shape."""
+        far = {name: (growth * x, growth * y) for name, (x, y) in self.SHAPE.items()}
+        miss = units * math.ulp(self.FAR * self.SHAPE["b"][0])
+        off = dict(self.SHAPE, b=(self.SHAPE["b"][0] + miss, 0.0))
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in self.SHAPE.items())
+        script += "scalable_set s a b c\n" + "evaluate\n" * 3
+        return verdict(script, [report({**AXIS, **numbers}) for numbers in (far, off, self.SHAPE)])
+
+    def test_a_shape_put_back_is_judged_against_the_one_the_host_stored_only_to_its_rounding(self):
+        for growth, units, holds in [
+            (1e6, 4, True),  # b's error came from the far place: taking it away is no change of shape
+            (1e6, 400, False),  # not more than that place could store
+            (1.0, 4, False),  # nor a set that was never far off
+        ]:
+            with self.subTest(growth=growth, units=units):
+                self.assertEqual(self.judged(growth, units), holds)
+
+
 class PatternedLines(unittest.TestCase):
     CENTRE = Shape("point", 0j)
 

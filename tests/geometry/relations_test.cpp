@@ -14,6 +14,9 @@
 #include "support/bare_curves.h"
 #include "support/near.h"
 
+#include <cmath>
+#include <utility>
+
 namespace rkn::test {
 namespace {
 
@@ -186,6 +189,17 @@ TEST(Carry, TakesAGeometryAndItsReferenceOntoTheirImages) {
         EXPECT_TRUE(lies_at(found.apply_point({9, 9}), rigid.apply_point({9, 9})));
         EXPECT_FALSE(
             transform_between_g(shift, g, *image_of(g), &reference, image_of(reference).get(), false));
+    }
+}
+
+// A reference carried in from far off lands to the rounding of the numbers there, which far enough out is
+// coarser than the resolution; near the origin the same miss is a miss.
+TEST(Carry, LandsAReferenceToTheRoundingOfWhereItWasCarriedFrom) {
+    const double far = 0x1p30, miss = std::nextafter(far, 2 * far) - far; // one unit of the last place there
+    for (const auto& [from, lands] : {std::pair{far, true}, std::pair{10.0, false}}) {
+        const internal_point p(vec2{from, 0}), r(vec2{from, 1}), q(vec2{0, 0}), s(vec2{0, 1 + miss});
+        transform found;
+        EXPECT_EQ(transform_between_g(found, p, q, &r, &s, false), lands) << from;
     }
 }
 

@@ -6,6 +6,8 @@
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 
+#include <algorithm>
+
 namespace rkn {
 namespace {
 
@@ -15,9 +17,12 @@ struct journey {
     const internal_geometry& to;
 };
 
+// Within the resolution, or within the rounding of the numbers that the motion passes the point through: a
+// set scaled far from the origin brings its copies that far out before it carries them back.
 bool lands(const transform& motion, const journey& reference) {
-    return distance(motion.apply_point(reference.from.generic_point()), reference.to.generic_point()) <
-           res_linear();
+    const vec2 from = reference.from.generic_point(), to = reference.to.generic_point();
+    const double reach = std::max({extent_of(from), extent_of(to), extent_of(motion.translation())});
+    return distance(motion.apply_point(from), to) < std::max(res_linear(), res_epsilon * reach);
 }
 
 bool carry_point(transform& motion, const journey& point, const journey* reference, bool may_rotate) {
