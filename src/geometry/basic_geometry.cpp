@@ -366,17 +366,10 @@ void internal_circle::refresh_from_host() {
     // But a scale about a pivot far from the origin holds a translation as many times longer than the pivot's
     // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre;
     // where the offset loses the radius no more than a millionfold past its own rounding, the offset is kept.
-    // A radius that shrank while its centre went far from next to the origin is left no better by a scale
-    // about the origin: the offset that gives the small radius back is as huge as that scale, and the steps
-    // that the next pass composes onto the record, each a small change of the radius, are lost in its
-    // rounding.
     const transform& solved = record(record_slot::solved);
     const transform& offset_record = kept->record ? *kept->record : solved;
     const bool grown = radius_ > far_scale * from_radius;
-    const bool shrunk_by_a_huge_offset = far_scale * radius_ < from_radius && kept->record &&
-                                         std::abs(kept->record->offset0) > far_scale * from_radius;
-    if ((kept->record && (grown || shrunk_by_a_huge_offset)) ||
-        !steps_back_to_radius(offset_record, radius_, from_radius))
+    if ((kept->record && grown) || !steps_back_to_radius(offset_record, radius_, from_radius))
         if (std::optional<transform> sized =
                 radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_);
             sized && !(far_translation(*sized, kept->from, centre_) &&
