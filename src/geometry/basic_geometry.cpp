@@ -159,6 +159,22 @@ std::optional<transform> radius_scaled_motion(const transform& solved, vec2 from
     return t;
 }
 
+// What a circle's record that scales about the origin loses of the radius `now`, taking it back and on again
+// as the next pass, which reads the circle through the step back and the record both, does: where a centre
+// next to the origin went far, the offset is as huge as the scale, and its rounding swallows the radius.
+double radius_lost_again(const transform& record, double now) {
+    const std::optional<transform> back = inverse(record);
+    if (!back) return std::numeric_limits<double>::infinity();
+    return std::abs(record.apply_radius(back->apply_radius(now)) - now);
+}
+
+// What the step back of a circle's record that scales with its radius may lose of the centre where it begins:
+// the rounding of the centre's place now and of the record's translation, over the record's scale.
+double centre_lost_over_scale(const transform& record, vec2 now) {
+    return start_rounding * last_place * std::max(extent_of(now), extent_of(record.translation())) /
+           std::abs(record.scale);
+}
+
 // Whether the line through `point` along the unit `direction` passes through the origin, to the resolution:
 // its place across itself is then only the rounding of its point, and tells no scale about the origin.
 bool through_origin(vec2 point, vec2 direction) { return std::abs(cross(direction, point)) < res_linear(); }
@@ -366,13 +382,22 @@ void internal_circle::refresh_from_host() {
     // But a scale about a pivot far from the origin holds a translation as many times longer than the pivot's
     // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre;
     // where the offset loses the radius no more than a millionfold past its own rounding, the offset is kept.
+    // A scale about the origin that a centre next to it made huge holds an offset as huge, which loses the
+    // radius when the next pass takes it on again: the record that scales with the radius is kept instead
+    // where that loses more than its step back may lose of the centre, which is the rounding of the
+    // centre's place over the shrinking, and great where that place is far.
     const transform& solved = record(record_slot::solved);
     const transform& offset_record = kept->record ? *kept->record : solved;
     const bool grown = radius_ > far_scale * from_radius;
-    if ((kept->record && grown) || !steps_back_to_radius(offset_record, radius_, from_radius))
-        if (std::optional<transform> sized =
-                radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_);
-            sized && !(far_translation(*sized, kept->from, centre_) &&
+    const std::optional<transform> sized =
+        radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_);
+    const bool radius_swallowed =
+        kept->record && sized &&
+        radius_lost_again(*kept->record, radius_) >
+            std::max(start_rounding * last_place * radius_, centre_lost_over_scale(*sized, centre_));
+    if ((kept->record && (grown || radius_swallowed)) ||
+        !steps_back_to_radius(offset_record, radius_, from_radius))
+        if (sized && !(far_translation(*sized, kept->from, centre_) &&
                        steps_back_to_radius(offset_record, radius_, from_radius, lost_start_factor)))
             kept->record = sized;
     if (kept->record) record(record_slot::solved) = *kept->record;

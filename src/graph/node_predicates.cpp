@@ -312,6 +312,10 @@ bool in_scalable_set(const g_node& node) {
     return node.parent_set() && node.parent_set()->is(geometry_kind::scalable_set);
 }
 
+bool radius_given_by_a_set(const g_node& member) {
+    return member.home_set() || member.original_node().home_set();
+}
+
 g_node* node_in_set(g_node& node) {
     return node_or_sub_node(node, [](const g_node& n) { return n.parent_set() != nullptr; });
 }

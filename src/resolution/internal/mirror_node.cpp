@@ -6,6 +6,7 @@
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/kinds.h"
 #include "graph/analysis/rigid_motion.h"
+#include "graph/node_predicates.h"
 #include "graph/unknowns/r_node.h"
 #include "partition/chirality.h"
 #include "resolution/edge_tests.h"
@@ -29,12 +30,6 @@ std::optional<pair_problem> with_target_value(const half_edge& edge) {
     pair_problem pair = seen_from_near_end(edge);
     pair.value = *value;
     return pair;
-}
-
-// A set keeps the radii of its circles, or scales them with all its other lengths: a member's radius is its
-// set's to give, as a dimension of its own would give it. A member solved outside its set still has it.
-bool radius_given_by_a_set(const g_node& member) {
-    return member.home_set() || member.original_node().home_set();
 }
 
 } // namespace

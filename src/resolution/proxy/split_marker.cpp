@@ -169,6 +169,18 @@ bool dragged_by_a_fixed_member(const g_node& set) {
     });
 }
 
+// A copy in a set must lie on the geometry it stands for once that geometry is left where it was, outside any
+// set, by a pass that could not place it: nothing will bring the two together after this. The carry that
+// took the copy off it while it was still to be solved counted on its own solve to follow the copy, as a
+// line that takes its direction from its copy does, until that solve finds the direction over defined.
+// (A set whose fixed member a drag has taken out and moved is put back whole by the drag.)
+bool meets_geometry_left_unplaced(const g_node& copy, const g_node& source) {
+    if (!copy.parent_set() || source.parent_set() || !left_unplaced(source) ||
+        dragged_by_a_fixed_member(*copy.parent_set()))
+        return true;
+    return copy_matches(copy, source);
+}
+
 // Whether a copy in a set ties the set to the geometry it stands for, so that it must sit on it once the
 // piece is carried: a split has carried it there in this pass, or that geometry has been placed in this pass
 // and the copy has been on it since. Fixed geometry that the host leaves where it is ties the set wherever it
@@ -361,7 +373,8 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     }
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
     const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried) &&
-                        (!carried.held_back || stays_on_its_source(copy_, source));
+                        (!carried.held_back || stays_on_its_source(copy_, source)) &&
+                        meets_geometry_left_unplaced(copy_, source);
     demote_resolved();
     return landed;
 }

@@ -81,8 +81,12 @@ bool is_mirror_candidate(const g_node& node) {
     if (node.is_line() && member_edge.configuration() == 1 && member_edge.relates_positions())
         --count, --equations, --angular;
     if (angular > 1 || equal_radii > 1 || count != equations || equations > node.freedom_count) return false;
+    if (!node.is_circle()) return true;
     const int radii = node.removed_freedoms() + pair.partner->removed_freedoms();
-    return !node.is_circle() || (radii + equal_radii <= 1 && radii + equations <= 3);
+    // The placement gives the pair the radius of the circle that an equal radius leads to, and a set that
+    // gives one of them its radius would lose it.
+    const bool radius_from_a_set = radius_given_by_a_set(node) || radius_given_by_a_set(*pair.partner);
+    return radii + equal_radii <= 1 && radii + equations <= 3 && !(radius_from_a_set && equal_radii > 0);
 }
 
 cluster_relation chain_relation(const g_node& node) {
