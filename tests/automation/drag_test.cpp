@@ -740,6 +740,22 @@ TEST(move, a_spline_put_back_after_a_failed_move_goes_back_with_its_points) {
     EXPECT_TRUE(lies_at(h.on_curve("k", 0.43265345).point, inside.point));
 }
 
+// The move of p solves, and then fails its check at the tangency t of the spline k and the ellipse f; the
+// solve had scaled the set s of e and l. The partition is shown as the solve left it: e with the radii of its
+// scaled record, not with its motion alone, which told a smaller e that it had moved and kept its size.
+TEST(move, a_scalable_set_shown_after_a_failed_move_keeps_its_shape) {
+    host h("line l 3 -8 3 5 \n point p -9 -1 \n line m -9 1 0 -5 \n ellipse e -3 -7 1 -1 11 1 \n"
+           "point a -1 4 \n coincident on p l \n distance d m e 4 \n spline k 2 a a p \n point b -2 -7 \n"
+           "symmetric mirror p b m \n spline r 2 a p p \n ellipse f 9 -4 1 5 8 1 \n coincident fb f b \n"
+           "distance db r b 4 \n evaluate \n tangent t k f \n scalable_set s e l");
+    const double apart = off_line(h, "l", h.at("e"));
+    EXPECT_EQ(move_one(h, "p", {4, -4}), RKN_M_AND_E_FAILED);
+    const double scale = off_line(h, "l", h.at("e")) / apart;
+    EXPECT_GT(std::abs(scale - 1), 1e-3);
+    EXPECT_NEAR(h.radius("e"), 11 * scale, 1e-7);
+    EXPECT_NEAR(h["e"].minor_radius, scale, 1e-7);
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +

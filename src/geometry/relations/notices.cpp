@@ -85,6 +85,23 @@ bool moves_item(const internal_geometry& g, const transform& motion) {
     return length(with_unit_turn(motion).apply_point(at) - at) + rim >= least_told_shift(at);
 }
 
+struct sizes {
+    double radius, minor_radius;
+};
+
+// The sizes that the reported record gives. The original mode, in which a partition whose evaluation failed
+// is shown, reads the stored sizes, while its record is the solved one as far as the evaluation took it: the
+// sizes are read in the solved mode, or the host would be told the motion of a set that was scaled without
+// the radii of its members.
+sizes reported_sizes(const internal_geometry& g, bool resized, bool narrowed) {
+    const position_mode mode = current_position_mode();
+    const position_mode_scope reported(mode == position_mode::original ? position_mode::solved : mode);
+    return {!resized        ? 0.0
+            : g.is_circle() ? g.circle_radius()
+                            : g.ellipse_major_radius(),
+            narrowed ? g.ellipse_minor_radius() : 0.0};
+}
+
 } // namespace
 
 bool changed_for_host(const internal_geometry& g) {
@@ -105,8 +122,7 @@ bool report_g_change(internal_geometry& g, bool force, bool to_extension) {
     // The host's answers may be what the radii are read from, so both are read before either is reported.
     const bool resized = (g.is_circle() || g.is_ellipse()) && resized_for_host(g, motion.offset0);
     const bool narrowed = g.is_ellipse() && resized_for_host(g, motion.offset1);
-    const double size = !resized ? 0.0 : g.is_circle() ? g.circle_radius() : g.ellipse_major_radius();
-    const double minor = narrowed ? g.ellipse_minor_radius() : 0.0;
+    const auto [size, minor] = reported_sizes(g, resized, narrowed);
 
     const bool scaled = g.is(geometry_kind::scalable_set) && !motion.scale_is_one();
     const bool moved = moves_item(g, motion);
