@@ -31,13 +31,11 @@ std::optional<pair_problem> with_target_value(const half_edge& edge) {
     return pair;
 }
 
-// A set keeps the radii of its circles, or scales them with all its other lengths: a member's radius is its
-// set's to give, as a dimension of its own would give it. A member solved outside its set still has it.
+} // namespace
+
 bool radius_given_by_a_set(const g_node& member) {
     return member.home_set() || member.original_node().home_set();
 }
-
-} // namespace
 
 mirror_node::mirror_node(const edge_stack& placing, structure_node& symmetry, node_list& resolved)
     : internal_node(resolved, class_tag, internal_node_kind::mirror), symmetry_(symmetry) {

@@ -11,6 +11,10 @@ namespace rkn {
 
 class structure_node;
 
+// A set keeps the radii of its circles, or scales them with all its other lengths: a member's radius is its
+// set's to give, as a dimension of its own would give it. A member solved outside its set still has it.
+bool radius_given_by_a_set(const g_node& member);
+
 class mirror_node final : public internal_node, private configuration_image {
 public:
     static constexpr node_class class_tag = node_class::mirror;

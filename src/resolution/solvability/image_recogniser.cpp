@@ -10,6 +10,7 @@
 #include "partition/counts.h"
 #include "resolution/cluster_recogniser.h"
 #include "resolution/edge_tests.h"
+#include "resolution/internal/mirror_node.h"
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
@@ -82,7 +83,11 @@ bool is_mirror_candidate(const g_node& node) {
         --count, --equations, --angular;
     if (angular > 1 || equal_radii > 1 || count != equations || equations > node.freedom_count) return false;
     const int radii = node.removed_freedoms() + pair.partner->removed_freedoms();
-    return !node.is_circle() || (radii + equal_radii <= 1 && radii + equations <= 3);
+    // A radius that a set gives takes the pair's freedom of size as a dimension does; two sets that give one
+    // radius to both members are read when the pair is placed.
+    const bool set_radius = radius_given_by_a_set(node) || radius_given_by_a_set(*pair.partner);
+    const int size_taken = std::max(radii, static_cast<int>(set_radius));
+    return !node.is_circle() || (radii + equal_radii <= 1 && size_taken + equations <= 3);
 }
 
 cluster_relation chain_relation(const g_node& node) {
