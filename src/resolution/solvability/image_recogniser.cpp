@@ -10,6 +10,7 @@
 #include "partition/counts.h"
 #include "resolution/cluster_recogniser.h"
 #include "resolution/edge_tests.h"
+#include "resolution/internal/mirror_node.h"
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
@@ -83,10 +84,12 @@ bool is_mirror_candidate(const g_node& node) {
     if (angular > 1 || equal_radii > 1 || count != equations || equations > node.freedom_count) return false;
     if (!node.is_circle()) return true;
     const int radii = node.removed_freedoms() + pair.partner->removed_freedoms();
-    // The placement gives the pair the radius of the circle that an equal radius leads to, and a set that
-    // gives one of them its radius would lose it.
-    const bool radius_from_a_set = radius_given_by_a_set(node) || radius_given_by_a_set(*pair.partner);
-    return radii + equal_radii <= 1 && radii + equations <= 3 && !(radius_from_a_set && equal_radii > 0);
+    // A radius that a set gives takes the pair's freedom of size as a dimension does (two sets that give one
+    // radius to both members are read when the pair is placed), and the placement gives the pair the radius
+    // of the circle that an equal radius leads to, which a set that gives one of them its radius would lose.
+    const bool set_radius = radius_given_by_a_set(node) || radius_given_by_a_set(*pair.partner);
+    const int size_taken = std::max(radii, static_cast<int>(set_radius));
+    return radii + equal_radii <= 1 && size_taken + equations <= 3 && !(set_radius && equal_radii > 0);
 }
 
 cluster_relation chain_relation(const g_node& node) {
