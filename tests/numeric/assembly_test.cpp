@@ -289,9 +289,43 @@ TEST(Assembly, DirectionsFollowTheFirstPathOfADepthFirstSearch) {
     sub.setup_members();
 
     ASSERT_EQ(&h.g("a")->all_edges().begin()->constraint(), h.d("ab"));
-    direction_paths from_a(*h.g("a"));
+    direction_paths from_a(sub, *h.g("a"));
     EXPECT_EQ(from_a.chirality_of(*h.g("c")), 1u); // by way of b; the direct constraint says 2
     subproblem_reset_members(sub);
+}
+
+// Two lines of one body drawn square, x and y square, and a parallel from each line of the body to one of x
+// and y: the drawing shows no sense for either parallel, and their recorded senses cannot both hold. The one
+// entered first is followed, the other is read round the loop, and every reference reads the same turn.
+TEST(Assembly, SensesOfLinesDrawnSquareGiveWayToTheLoopAlikeFromEveryReference) {
+    struct order {
+        std::vector<const char*> entries;
+        unsigned b_to_x, a_to_y; // 1 along, 2 opposite
+    };
+    for (const order& given :
+         {order{{"xy", "ab", "ay", "xb"}, 2, 1}, order{{"xy", "ab", "xb", "ay"}, 1, 2}}) {
+        host h("line x 0 0 1 0 \n line y 0 0 0 1 \n line a 0 0 1 0 \n line b 0 0 0 1 \n"
+               "perpendicular xy x y \n perpendicular ab a b \n parallel ay a y \n parallel xb x b");
+        ASSERT_EQ(h.d("ay")->sign.get().value, 1u);
+        ASSERT_EQ(h.d("xb")->sign.get().value, 1u);
+        partition& part = *h.g("x")->owner_partition();
+        const call_scope call(core_of(part));
+        const partition_scope entered(part);
+        subproblem sub(h.g("x"), gather_scope::component);
+        for (const char* line : {"x", "y", "a", "b"}) sub.add_member(*h.g(line));
+        for (const char* constraint : given.entries) sub.add_entry(*h.d(constraint));
+        sub.setup_members();
+
+        const auto reads = [&](const char* reference, const char* node) {
+            return direction_paths(sub, *h.g(reference)).chirality_of(*h.g(node));
+        };
+        const std::string entered_first = given.entries[2];
+        EXPECT_EQ(reads("x", "b"), given.b_to_x) << entered_first;
+        EXPECT_EQ(reads("b", "x"), given.b_to_x) << entered_first;
+        EXPECT_EQ(reads("y", "a"), given.a_to_y) << entered_first;
+        EXPECT_EQ(reads("a", "y"), given.a_to_y) << entered_first;
+        subproblem_reset_members(sub);
+    }
 }
 
 // Where the analysis of over-definition takes twins as one, the coincidences that join them into one need no

@@ -50,6 +50,10 @@ struct constraint_flags {
     bool proxy_dependence = false;
     bool switched_off = false;
     bool rigid = false;
+    // The ends' directions, as the recorded sense read them, were exactly at right angles or exactly
+    // parallel: that sense is the reading's convention, not the drawing's.
+    bool drawn_square = false;
+    bool drawn_parallel = false;
 };
 
 // Where a constraint's value comes from. With neither holder nor item it has none.

@@ -20,8 +20,12 @@
 namespace rkn {
 namespace {
 
-sign_code chirality_of(const d_node& edge) {
-    return sign_code{chirality_of_pair(edge.first().geometry(), edge.second().geometry())};
+sign_code chirality_of(d_node& edge) {
+    const internal_geometry &first = edge.first().geometry(), &second = edge.second().geometry();
+    const vec2 u = first.generic_direction(), v = second.generic_direction();
+    edge.drawn_square = dot(u, v) == 0;
+    edge.drawn_parallel = cross(u, v) == 0;
+    return sign_code{chirality_of_pair(first, second)};
 }
 
 // A length shared with others must stay a length from the inner geometry outwards. Two circles drawn apart
@@ -97,6 +101,7 @@ pair_problem pair_of(d_node& edge) {
 
 void d_node_setup_flags(d_node& edge) {
     edge.sign = sign_code{};
+    edge.drawn_square = edge.drawn_parallel = false;
     const std::optional<sign_code> code = present_sign(edge);
     if (!code) return;
     edge.sign = *code;

@@ -3,6 +3,8 @@
 #include "graph/line_incidences.h"
 #include "numeric/entries.h"
 
+#include <functional>
+
 namespace rkn {
 namespace {
 
@@ -58,8 +60,13 @@ std::optional<half_edge*> only_step_by_entries(const subproblem& sub, const g_no
     return found;
 }
 
+struct turn_reading {
+    int quarter_turns;
+    bool conventional; // read from ends drawn at the one angle that shows no sense
+};
+
 // From the first end to the second.
-int quarter_turns_of(const d_node& constraint) {
+turn_reading quarter_turns_of(const d_node& constraint) {
     const internal_geometry &first = constraint.first().geometry(), &second = constraint.second().geometry();
     const unsigned code = constraint.sign.get().value;
     const bool recorded = code >= 1 && code <= 4;
@@ -67,9 +74,21 @@ int quarter_turns_of(const d_node& constraint) {
         same_direction_id(constraint.first(), constraint.second())) {
         const bool along =
             recorded ? code % 2 == 1 : dot(first.generic_direction(), second.generic_direction()) >= 0;
-        return along ? 0 : 2;
+        return {along ? 0 : 2, recorded && constraint.drawn_square};
     }
-    return (recorded ? code <= 2 : cross(first.generic_direction(), second.generic_direction()) > 0) ? 1 : 3;
+    const bool counter_clockwise =
+        recorded ? code <= 2 : cross(first.generic_direction(), second.generic_direction()) > 0;
+    return {counter_clockwise ? 1 : 3, recorded && constraint.drawn_parallel};
+}
+
+// The place of the constraint's entry in the sub-problem, which orders its conventional senses; nothing where
+// it has no entry there.
+std::optional<std::size_t> entry_index(const subproblem& sub, d_node& constraint) {
+    const constraint_entry* entry = constraint.solver_record();
+    if (!entry || sub.entries.empty()) return std::nullopt;
+    const auto not_after = std::less_equal<const constraint_entry*>{};
+    if (!not_after(sub.entries.data(), entry) || !not_after(entry, &sub.entries.back())) return std::nullopt;
+    return static_cast<std::size_t>(entry - sub.entries.data());
 }
 
 } // namespace
@@ -118,11 +137,16 @@ void related_members::expand(g_node& node) {
         if (twin->member->merged_into == node.member) reach(*twin, first_step);
 }
 
-direction_paths::direction_paths(g_node& reference) { reach(reference, 0); }
+direction_paths::direction_paths(const subproblem& sub, g_node& reference) : sub_(sub) {
+    reach(reference, 0);
+}
 
 std::optional<unsigned> direction_paths::chirality_of(const g_node& node) {
     while (!quarter_turns_.contains(&node)) {
-        if (path_.empty()) return std::nullopt;
+        if (path_.empty()) {
+            if (!take_conventional_step()) return std::nullopt;
+            continue;
+        }
         level& last = path_.back();
         if (last.taken == last.next.size()) {
             path_.pop_back();
@@ -135,12 +159,27 @@ std::optional<unsigned> direction_paths::chirality_of(const g_node& node) {
     return chiralities[quarter_turns_[&node]];
 }
 
+// The search takes a conventional sense only when the senses that the drawing shows lead no further, and
+// then the first in the order of the entries. So the conventional senses that it follows are those of the
+// least spanning forest, whichever node it starts from: every source reads every node alike, and a loop
+// closed by a conventional sense reads it from the rest of the loop.
+bool direction_paths::take_conventional_step() {
+    while (!conventional_.empty()) {
+        const step next = conventional_.begin()->second;
+        conventional_.erase(conventional_.begin());
+        if (quarter_turns_.contains(next.node)) continue;
+        reach(*next.node, next.quarter_turns);
+        return true;
+    }
+    return false;
+}
+
 void direction_paths::reach(g_node& node, int quarter_turns) {
     quarter_turns_.emplace(&node, quarter_turns % 4);
     path_.push_back({steps_from(node, quarter_turns % 4)});
 }
 
-std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int turns) const {
+std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int turns) {
     std::vector<step> steps;
     for (half_edge& edge : node.all_edges()) {
         d_node& constraint = edge.constraint();
@@ -150,9 +189,16 @@ std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int
         if ((constraint.is(d_type::parallel) || constraint.bundle) &&
             opposite_direction_id(constraint.first(), constraint.second()))
             continue;
-        const int across = quarter_turns_of(constraint);
-        steps.push_back(
-            {&edge.far_node(), turns + (&edge == &constraint.first_edge() ? 4 - across : across)});
+        const turn_reading across = quarter_turns_of(constraint);
+        const step next{
+            &edge.far_node(),
+            turns + (&edge == &constraint.first_edge() ? 4 - across.quarter_turns : across.quarter_turns)};
+        const std::optional<std::size_t> order =
+            across.conventional ? entry_index(sub_, constraint) : std::nullopt;
+        if (order)
+            conventional_.emplace(*order, next);
+        else
+            steps.push_back(next);
     }
     const auto step_to_twin = [&](g_node* twin) {
         if (twin && twin->member && twin->member->role != member_role::carried)

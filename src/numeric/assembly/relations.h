@@ -6,6 +6,7 @@
 #include "graph/half_edge.h"
 #include "numeric/subproblem.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace rkn {
@@ -32,10 +33,12 @@ private:
 
 // How the directions of the nodes of one direction class stand to that of a reference, by the sides that
 // the constraints between them keep. Each node is measured along the first path that a depth-first search
-// from the reference finds, which matters when the sides along two paths disagree.
+// from the reference finds, which matters when the sides along two paths disagree. A sense read from ends
+// drawn exactly at right angles (or exactly parallel, for a perpendicular) is a convention of the reading,
+// not the drawing's: such a constraint is followed only where the others lead no further.
 class direction_paths {
 public:
-    explicit direction_paths(g_node& reference);
+    direction_paths(const subproblem& sub, g_node& reference);
 
     // The chirality of the pair (node, reference); nothing when no constraints lead there.
     std::optional<unsigned> chirality_of(const g_node& node);
@@ -52,10 +55,13 @@ private:
     };
 
     void reach(g_node& node, int quarter_turns);
-    std::vector<step> steps_from(g_node& node, int quarter_turns) const;
+    std::vector<step> steps_from(g_node& node, int quarter_turns);
+    bool take_conventional_step();
 
+    const subproblem& sub_;
     std::unordered_map<const g_node*, int> quarter_turns_; // counter-clockwise, from a node to the reference
     std::vector<level> path_;
+    std::multimap<std::size_t, step> conventional_; // by the place of the constraint's entry
 };
 
 } // namespace rkn

@@ -372,7 +372,7 @@ private:
     std::optional<unsigned> chirality_towards(const g_node& node) {
         if (node_.is_fixed_geometry() && node.parent_set() && holds_its_set(node))
             return chirality_of_pair(node.original_node().geometry(), shape_);
-        if (!directions_) directions_.emplace(node_);
+        if (!directions_) directions_.emplace(sub_, node_);
         return directions_->chirality_of(node);
     }
 

@@ -116,7 +116,9 @@ namespace {
 // far apart an earlier step has left them: read from where they stand, the sense could come out reversed,
 // and the solve would meet the tie by turning one of them over.
 d_node& keep_one_sense(d_node& tie) {
-    if (records_sides()) tie.sign = tie.stored_sign = sign_code{1};
+    if (!records_sides()) return tie;
+    tie.sign = tie.stored_sign = sign_code{1};
+    tie.drawn_square = tie.drawn_parallel = false;
     return tie;
 }
 
