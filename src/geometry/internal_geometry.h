@@ -299,8 +299,12 @@ public:
     void settle_mode_records(bool keep_solved); // ends the work of the current mode
     // A copy of a line that slid far along itself where its source, keeping no scale, did not: takes the
     // source's record where both leave the line in one place across itself, so that the step back does not
-    // slide the copy as far and give that place only to the rounding there.
-    void take_unslid_record_of_source();
+    // slide the copy as far and give that place only to the rounding there. In a drag, where the copy keeps
+    // its own record, its step back is brought across the line to where the source's leads.
+    void take_unslid_record_of_source(const internal_geometry& set);
+    // A copy of a line that `set` grew far and carried back: moves its step back across the line onto the
+    // source's, where the two miss each other by no more than the rounding at the size the copy went through.
+    void align_step_back_with_source(const internal_geometry& source, const internal_geometry& set);
     // A copy of a point or a circle that a scalable set carried onto its source, keeping no scale where
     // neither does: takes the source's record, so that the copy starts the next pass where its source does,
     // and not off it by the rounding of the far place where the two met, which the set, scaling back, would

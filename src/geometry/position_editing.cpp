@@ -493,13 +493,39 @@ void internal_geometry::take_kept_scale_of_source() {
     assign_record(record_slot::solved, taken, known_value::none);
 }
 
-void internal_geometry::take_unslid_record_of_source() {
+void internal_geometry::align_step_back_with_source(const internal_geometry& source,
+                                                    const internal_geometry& set) {
+    transform& own = record(record_slot::solved);
+    const transform& source_back = source.record(record_slot::previous);
+    if (!own.is_translation(precision::rounding) || !source_back.is_translation(precision::rounding)) return;
+    const std::optional<transform> back = inverse(own);
+    if (!back) return;
+    // The set's motion in this pass, kept by now as the inverse of its step back. A set that did not grow
+    // took the copy no farther out than its place, whose rounding its own step back keeps.
+    const transform motion = inverted(set.record(record_slot::previous));
+    if (std::abs(motion.scale) <= start_rounding) return;
+    const vec2 now = source.generic_point(coords::base), start = source_back.apply_point(now);
+    const vec2 direction = source.line_direction(coords::base), normal{-direction.y, direction.x};
+    const double across = dot(normal, back->apply_point(now) - start);
+    // The copy's record went through the line's start at the set's size, and lost the digits below the
+    // rounding there; a miss of more than that is the copy's own and stays.
+    const double passed = std::max(extent_of(now), std::abs(motion.scale) * extent_of(start));
+    if (across == 0 || std::abs(across) > start_rounding * res_epsilon * passed) return;
+    own.translate(across * normal);
+}
+
+void internal_geometry::take_unslid_record_of_source(const internal_geometry& set) {
     const internal_geometry& source = copy_source();
     if (&source == this || !is_line()) return;
     // A drag's step may have settled the source already: its solved record then holds none of the step's
     // motion, which the source keeps as the inverse of its step back, and the copy that took it would start
     // the next step where the last one left it while the set's other members start where the drag began.
-    if (current_position_mode() == position_mode::incremental) return;
+    // The copy keeps its own record, but now stands where the source settled, so its step back must lead
+    // across the line to where the source's does: a record that lost digits there in a set scaled far about
+    // the origin and carried back would start the next step off the line's start by them, and the set's
+    // scale would carry that across to the other members.
+    if (current_position_mode() == position_mode::incremental)
+        return align_step_back_with_source(source, set);
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
     // Only where the source did not turn: a copy that turns with it steps back with the other members.
     if (!kept.is_translation(precision::rounding) || !own.scale_is_one()) return;

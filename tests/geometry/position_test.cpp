@@ -337,6 +337,50 @@ TEST(GeometryCopy, ACircleCarriedOntoItsSourceTakesTheSourcesStepBackButKeepsIts
     EXPECT_EQ(copy.record(record_slot::solved).translation(), (vec2{1e6 - 1, 0}));
 }
 
+// In a drag, the copy of a line that its scalable set grew far and carried back keeps its own record, which
+// lost the digits of the line's place below the rounding at the grown size: its step back is brought across
+// the line onto its source's, and only that far.
+TEST(GeometryCopy, ALineCopysStepBackMeetsItsSourcesAcrossTheLineToTheRoundingAtItsSetsSize) {
+    const position_mode_scope scope(position_mode::incremental);
+    // The source's step back takes the line's point across it by this much.
+    const double source_x = 0.3014634448387028;
+    internal_line source({0, -8.0057571238967284e-08}, {0, 1});
+    source.record(record_slot::previous) = transform::translation_by({-source_x, 0});
+    const vec2 start = source.record(record_slot::previous).apply_point(source.line_point());
+    struct case_ {
+        const char* name;
+        double set_scale; // of the set's step back
+        double copy_x;    // where the copy's record takes the line's point across it
+        bool aligned;
+    };
+    for (const case_& c :
+         {case_{"grown far and lost the digits below the rounding there", 2.3553932595530648e-06,
+                0.30146344483364373, true},
+          case_{"not grown, off by the rounding of the line's place", 1, source_x + 2e-15, false},
+          case_{"grown far, but off by more than the rounding there", 2.3553932595530648e-06, source_x - 2e-9,
+                false}}) {
+        SCOPED_TRACE(c.name);
+        internal_point set({0, 0});
+        transform set_back = transform::translation_by({-source_x, 9.6492170920114972e-09});
+        set_back.scale = c.set_scale;
+        set.record(record_slot::previous) = set_back;
+        geometry_copy copy(source);
+        const transform own = transform::translation_by({c.copy_x, -0.038085614535950954});
+        copy.record(record_slot::solved) = own;
+
+        copy.take_unslid_record_of_source(set);
+        const transform& taken = copy.record(record_slot::solved);
+        const double across = start.x - inverse(taken)->apply_point(source.line_point()).x;
+        if (c.aligned) {
+            EXPECT_LE(std::abs(across), std::abs(start.x - std::nextafter(start.x, 0.0)));
+            EXPECT_EQ(taken.ty, own.ty);
+        } else {
+            EXPECT_EQ(taken.tx, own.tx);
+            EXPECT_EQ(taken.ty, own.ty);
+        }
+    }
+}
+
 TEST(GeometryCopy, MovesWithoutItsSource) {
     internal_circle circle({0, 0}, 2);
     circle.translate_mode_transform({1, 0});
