@@ -17,6 +17,7 @@
 #include "resolution/resolve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rkn {
 namespace {
@@ -86,11 +87,20 @@ bool mirror_node::has_free_radius() const {
            symmetry_.first().removed_freedoms() + symmetry_.second().removed_freedoms() == 0;
 }
 
-// The other member takes the radius, unless its own set or dimension holds one already, which must agree.
+// The other member takes the radius, unless its own set or dimension holds one already, which must agree. A
+// dimension holds the value it asks for, not the radius the circle was drawn with.
 mode_result mirror_node::take_radius_from(const g_node& holder) {
     g_node& other = &holder == &symmetry_.first() ? symmetry_.second() : symmetry_.first();
-    if (radius_given_by_a_set(other) || other.removed_freedoms() > 0)
+    if (radius_given_by_a_set(other))
         return same_radii(holder.geometry(), other.geometry()) ? mode_result::full : mode_result::failed;
+    if (d_node_base* dimension = own_radius_dimension(other)) {
+        const std::optional<double> wanted = dimension->target_value();
+        if (!wanted || !is_beyond_resolution(other.geometry(), *wanted) ||
+            std::abs(*wanted - holder.geometry().circle_radius()) >= res_linear())
+            return mode_result::failed;
+    } else if (other.removed_freedoms() > 0 && !same_radii(holder.geometry(), other.geometry())) {
+        return mode_result::failed;
+    }
     match_radius(other.geometry(), holder.geometry());
     return mode_result::full;
 }
@@ -201,11 +211,16 @@ mode_result mirror_node::recompose(bool) {
     return std::min(as_mode_result(result), far_end_quality(edges_));
 }
 
+d_node_base* mirror_node::own_radius_dimension(const g_node& member) {
+    return member.radius_edges.attached_count() == 1 ? &member.radius_edges.first()->holder() : nullptr;
+}
+
 mode_result mirror_node::apply_own_dimension() {
     g_node &first = symmetry_.first(), &second = symmetry_.second();
-    const g_node& sized = first.radius_edges.attached_count() == 1 ? first : second;
-    if (sized.radius_edges.attached_count() != 1) return mode_result::full;
-    const std::optional<double> radius = sized.radius_edges.first()->holder().target_value();
+    d_node_base* dimension = own_radius_dimension(first);
+    if (!dimension) dimension = own_radius_dimension(second);
+    if (!dimension) return mode_result::full;
+    const std::optional<double> radius = dimension->target_value();
     if (!radius || !is_beyond_resolution(first.geometry(), *radius) ||
         !is_beyond_resolution(second.geometry(), *radius))
         return mode_result::failed;

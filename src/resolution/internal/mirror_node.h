@@ -50,6 +50,8 @@ private:
     const g_node* radius_holder() const;
     bool has_free_radius() const;
     mode_result take_radius_from(const g_node& holder);
+    // The member's one radius dimension; null when it has none or more than one.
+    static d_node_base* own_radius_dimension(const g_node& member);
     unsigned alignment() const;
     void reflect_onto(g_node& image, g_node& moved);
     std::optional<dimensioned_mirror> dimensioned_pair() const;
