@@ -114,6 +114,25 @@ std::optional<double> scale_from_member_distance(d_node& inside) {
     return scale_between(present.value, wanted.value, length_tolerance());
 }
 
+// A member distance ties only the set's size to the members that left it. Where the fixed members leave the
+// set a slide along their lines as well, the set must still go with the point that left it along that slide,
+// or the point and its copy part. The slide is taken only where it lands the copy on the point: a copy that
+// the size has not yet brought level with its point is left to the solve that is still placing the two.
+void follow_member_that_left(const scalable_set_g_node& set, const d_node& inside, transform& motion) {
+    const body_freedoms held = set.holding_freedoms(), total = set.total_freedoms();
+    if (held.translation != 1 || total.translation != 2) return;
+    for (const g_node* copy : {&inside.first(), &inside.second()}) {
+        const g_node* source = copy->proxied_node();
+        if (!copy->is_point() || !source || source == copy || source->parent_set() || !source->is_point())
+            continue;
+        const vec2 from = copy->geometry().point_point(), to = source->geometry().point_point();
+        transform slid = motion;
+        slid.translate(to - motion.apply_point(from));
+        if (distance(set.followed_motion(slid).apply_point(from), to) <= res_linear()) motion = slid;
+        return;
+    }
+}
+
 // About the origin.
 transform turn_from_constraint(half_edge& edge) {
     transform turn;
@@ -314,6 +333,8 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
     if (const half_edge* contact = ties.contact) {
         const vec2 on_curve = contact->node().geometry().point_at(p_node_at(*contact)->parameter());
         motion.translate(contact->far_node().geometry().point_point() - motion.apply_point(on_curve));
+    } else if (ties.member_distance) {
+        follow_member_that_left(*this, *ties.member_distance, motion);
     }
     compose_transform(motion, false);
     return true;
