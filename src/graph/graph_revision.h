@@ -18,6 +18,10 @@ inline void note_graph_change() { ++graph_revision; }
 // reads the clusters keeps both counts.
 inline std::uint64_t cluster_revision = 0;
 
+// Moves whenever a constraint takes another type in place, which neither the graph's revision nor the
+// revision of its list counts: a cache of the members of a type keeps it too.
+inline std::uint64_t constraint_type_revision = 0;
+
 class g_node;
 
 // A node's fixed state, which notes each change. Only the node sets it, as it keeps a copy.

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,24 @@ struct constraint_walk_record {
     };
     // The host's constraints, the engine's own, and those of automatic dimensioning.
     std::array<list_record, 3> lists;
+    // The members of one type in ring order, as the last search for that type found them, where they were
+    // few enough to keep. They stand while the list's revision and size and the revision of constraint types
+    // are those noted here, since a member that joins, leaves, moves or takes another type moves one of them
+    // on. One for each slot.
+    static constexpr std::size_t typed_room = 16;
+    // Only the size is set when made, as the others are read only where it matches.
+    struct typed_members {
+        typed_members() {}
+        int size = -1; // none kept
+        std::uint32_t revision;
+        std::uint64_t types;
+        d_type type;
+        std::uint8_t count;
+        std::array<d_node*, typed_room> members;
+    };
+    static constexpr std::size_t typed_slots = 8;
+    // For each list, by the slot of the type.
+    std::array<std::array<typed_members, typed_slots>, 3> typed;
 };
 
 // What a visit reads besides the constraint, and so what the walk fetches ahead of it.

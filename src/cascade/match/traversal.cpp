@@ -2,6 +2,7 @@
 
 #include "graph/constraints/d_node.h"
 #include "graph/g_node.h"
+#include "graph/graph_revision.h"
 #include "graph/queries/collections.h"
 #include "graph/walks/marking_walks.h"
 #include "partition/node_passes.h"
@@ -76,7 +77,9 @@ constraint_snapshot constraints_of(constraint_ring& list) {
     return found;
 }
 
-typed_constraints constraints_of(constraint_ring& list, d_type type) {
+namespace {
+
+typed_constraints find_of_type(constraint_ring& list, d_type type) {
     typed_constraints found;
     if (const std::vector<d_node*>* recorded = recorded_members(list)) {
         for (d_node* constraint : *recorded)
@@ -85,6 +88,36 @@ typed_constraints constraints_of(constraint_ring& list, d_type type) {
     }
     for (d_node& constraint : list)
         if (constraint.is(type)) found.push_back(&constraint);
+    return found;
+}
+
+} // namespace
+
+// The rules of a round ask for the same type of the same list again and again while it stands, and a search
+// reads every member: what the partition's own lists hold of a type is kept beside their walk records.
+typed_constraints constraints_of(constraint_ring& list, d_type type) {
+    partition* owner = list.owner_partition();
+    constraint_walk_record::list_record* record = owner ? walk_record_of(*owner, list) : nullptr;
+    if (!record) return find_of_type(list, type);
+    constraint_walk_record& records = owner->constraint_walk;
+    const auto list_index = static_cast<std::size_t>(record - records.lists.data());
+    constraint_walk_record::typed_members& kept =
+        records.typed[list_index][static_cast<std::size_t>(type) % constraint_walk_record::typed_slots];
+    if (kept.size == list.size() && kept.type == type && kept.revision == list.revision() &&
+        kept.types == constraint_type_revision) {
+        typed_constraints found;
+        for (std::size_t i = 0; i < kept.count; ++i) found.push_back(kept.members[i]);
+        return found;
+    }
+    typed_constraints found = find_of_type(list, type);
+    kept.size = -1;
+    if (static_cast<std::size_t>(found.size()) > constraint_walk_record::typed_room) return found;
+    kept.type = type;
+    kept.revision = list.revision();
+    kept.size = list.size();
+    kept.types = constraint_type_revision;
+    kept.count = static_cast<std::uint8_t>(found.size());
+    std::copy(found.begin(), found.end(), kept.members.begin());
     return found;
 }
 

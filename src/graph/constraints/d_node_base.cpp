@@ -1,6 +1,7 @@
 #include "graph/constraints/d_node_base.h"
 
 #include "graph/dimensions/dimension_data.h"
+#include "graph/graph_revision.h"
 #include "graph/unknowns/v_node.h"
 #include "host/routed_calls.h"
 #include "partition/partition.h"
@@ -46,6 +47,7 @@ void d_node_base::change_type(d_type type) {
     --live_count(this->type());
     ++live_count(type);
     type_ = static_cast<std::uint8_t>(type);
+    ++constraint_type_revision;
 }
 
 void d_node_base::set_dimension_data(std::unique_ptr<dimension_data> data) {

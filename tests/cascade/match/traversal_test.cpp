@@ -20,10 +20,10 @@ namespace {
 // Long enough that walks over the list are recorded; a tenth as many tangencies follow the incidences.
 constexpr int point_count = 200;
 
-std::string points_on_a_line_and_tangents() {
+std::string points_on_a_line_and_tangents(int tangent_count = point_count / 10) {
     std::string points, tangents;
     for (int i = 0; i < point_count; ++i) points += " p" + std::to_string(i);
-    for (int i = 0; i < point_count / 10; ++i) tangents += " t" + std::to_string(i);
+    for (int i = 0; i < tangent_count; ++i) tangents += " t" + std::to_string(i);
     return "lines l" + tangents + "; circles c; points" + points + "; on l" + points + "; touch c" + tangents;
 }
 
@@ -75,6 +75,38 @@ TEST(ConstraintSnapshots, FollowTheListAsItStandsAfterAWalk) {
         for (d_node& constraint : p.constraint_list)
             if (constraint.is(d_type::coincident)) incidences.push_back(&constraint);
         EXPECT_EQ(of_type(d_type::coincident), incidences) << c.name;
+    }
+}
+
+// The members of a type that a list holds few of are kept from one ask to the next; a change to the list
+// between the two must show in the second all the same.
+TEST(ConstraintSnapshots, OfATypeAskedAgainFollowTheList) {
+    const auto nth_tangent = [](constraint_ring& list, int n) -> d_node& {
+        for (d_node& constraint : list)
+            if (constraint.is(d_type::tangent) && n-- == 0) return constraint;
+        return *list.first();
+    };
+    const change changes[] = {
+        {"none", [](partition&) {}},
+        {"reordered", [&](partition& q) { nth_tangent(q.constraint_list, 3).move_first(); }},
+        {"moved to the last place", [&](partition& q) { nth_tangent(q.constraint_list, 0).move_last(); }},
+        {"erased", [&](partition& q) { nth_tangent(q.constraint_list, 1).unlink(); }},
+        {"moved to the engine's list",
+         [&](partition& q) { nth_tangent(q.constraint_list, 2).move_to(q.internal_constraint_list); }},
+    };
+    for (const change& c : changes) {
+        figure f(points_on_a_line_and_tangents(6));
+        partition& p = f.part();
+        const auto tangents = [&](constraint_ring& list) {
+            const typed_constraints found = rkn::constraints_of(list, d_type::tangent);
+            return std::vector<d_node*>(found.begin(), found.end());
+        };
+        ASSERT_EQ(tangents(p.constraint_list), in_ring_order(p.constraint_list, true)) << c.name;
+        EXPECT_TRUE(tangents(p.internal_constraint_list).empty()) << c.name;
+        c.apply(p);
+        EXPECT_EQ(tangents(p.constraint_list), in_ring_order(p.constraint_list, true)) << c.name;
+        EXPECT_EQ(tangents(p.internal_constraint_list), in_ring_order(p.internal_constraint_list, true))
+            << c.name;
     }
 }
 
