@@ -10,7 +10,6 @@
 #include "partition/counts.h"
 #include "resolution/cluster_recogniser.h"
 #include "resolution/edge_tests.h"
-#include "resolution/internal/mirror_node.h"
 #include "resolution/internal/structure_node.h"
 
 #include <algorithm>
@@ -83,13 +82,14 @@ bool is_mirror_candidate(const g_node& node) {
         --count, --equations, --angular;
     if (angular > 1 || equal_radii > 1 || count != equations || equations > node.freedom_count) return false;
     if (!node.is_circle()) return true;
-    const int radii = node.removed_freedoms() + pair.partner->removed_freedoms();
-    // A radius that a set gives takes the pair's freedom of size as a dimension does (two sets that give one
-    // radius to both members are read when the pair is placed), and the placement gives the pair the radius
-    // of the circle that an equal radius leads to, which a set that gives one of them its radius would lose.
+    // The pair has one freedom of size. The members' radius dimensions take it, and so does a set that gives
+    // either member its radius, as a dimension would; a set's radius beside a dimension is not taken twice,
+    // as the placement reads whether the two agree. An equal radius to a third circle takes it too, and the
+    // placement would give the pair that circle's radius, so it is refused wherever the size is taken.
     const bool set_radius = radius_given_by_a_set(node) || radius_given_by_a_set(*pair.partner);
+    const int radii = node.removed_freedoms() + pair.partner->removed_freedoms();
     const int size_taken = std::max(radii, static_cast<int>(set_radius));
-    return radii + equal_radii <= 1 && size_taken + equations <= 3 && !(set_radius && equal_radii > 0);
+    return size_taken + equal_radii <= 1 && size_taken + equations <= 3;
 }
 
 cluster_relation chain_relation(const g_node& node) {
