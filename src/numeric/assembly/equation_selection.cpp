@@ -40,6 +40,16 @@ bool links_within_one_record(const r_node& radius) {
     return own && own->is_moving() && own == member_record_of(carrier->giver());
 }
 
+// The sharing of unknowns gives two equal circles one radius unknown, but a moving circle whose radius is no
+// freedom has none to give or take: a circle equal to it keeps a radius of its own, which only a row holds.
+bool radius_can_be_shared(const g_node& first, const g_node& second) {
+    const auto fixed_radius_moving = [](const g_node& circle) {
+        return circle.is(geometry_kind::circle_variant) && circle.member && circle.member->is_moving();
+    };
+    return fixed_radius_moving(first) == fixed_radius_moving(second) ||
+           (first.is(geometry_kind::circle_variant) && second.is(geometry_kind::circle_variant));
+}
+
 class equation_selector {
 public:
     equation_selector(subproblem& sub, assembly_purpose purpose, traversal_mark& refreshed_curves)
@@ -105,7 +115,7 @@ private:
         case d_type::parallel:
         case d_type::perpendicular: return direction_is_shared(constraint, first, second);
         case d_type::equal_radius:
-            return solving() ? first.is_circle() && second.is_circle()
+            return solving() ? first.is_circle() && second.is_circle() && radius_can_be_shared(first, second)
                              : constraint.first().is(geometry_kind::circle) &&
                                    constraint.second().is(geometry_kind::circle);
         case d_type::equal_major_radius:
