@@ -3,7 +3,9 @@
 #include "curves/measure/dependence.h"
 #include "geometry/position_mode.h"
 #include "geometry/relations/identity_tests.h"
+#include "graph/class_ids.h"
 #include "graph/constraints/d_node.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/relation_queries.h"
 #include "graph/unknowns/v_node.h"
@@ -260,6 +262,20 @@ bool left_unplaced(const g_node& node) {
     if (status_is_solved(node.status()) || in_trial_mode()) return false;
     const partition* part = node.owner_partition();
     return part && part->solved_mark;
+}
+
+bool tied_to_fixed_twin(const g_node& point) {
+    if (!point.is_point()) return false;
+    for (const half_edge& edge : point.attached_edges()) {
+        const d_node& tie = edge.constraint();
+        const g_node& twin = edge.far_node();
+        const bool at_its_place =
+            tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point());
+        if (!tie.retired && is_internal_constraint(tie) && at_its_place && twin.is_fixed_geometry() &&
+            same_location_id(point, twin))
+            return true;
+    }
+    return false;
 }
 
 namespace {

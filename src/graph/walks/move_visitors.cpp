@@ -68,6 +68,8 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
     }
+    // Held as the fixed member at whose place it left its set: carried, it would part from its copy there.
+    if (tied_to_fixed_twin(node)) return false;
     const bool at_pivot = pivot_ && same_position_by_ids(node, *pivot_);
     if (!at_pivot && (&node == left_alone_[0] || &node == left_alone_[1])) return false;
     if (set_copy_of_geometry_elsewhere(node)) set_copies_met_.push_back(&node);

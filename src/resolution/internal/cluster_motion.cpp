@@ -38,21 +38,6 @@ private:
     const g_node* sized_circle_;
 };
 
-// A point that left its set at the place of a fixed member is tied there, and is held as that member is.
-bool tied_to_fixed_twin(const g_node& point) {
-    if (!point.is_point()) return false;
-    for (const half_edge& edge : point.attached_edges()) {
-        const d_node& tie = edge.constraint();
-        const g_node& twin = edge.far_node();
-        const bool at_its_place =
-            tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point());
-        if (!tie.retired && is_internal_constraint(tie) && at_its_place && twin.is_fixed_geometry() &&
-            same_location_id(point, twin))
-            return true;
-    }
-    return false;
-}
-
 // A member that a split has taken out of its set, and that nothing places yet, is rejoined by the set once
 // the split has carried the set onto it (its copy in the set is marked carried). It then stays with the set:
 // the set does not follow it again, and a cluster that reached it by a tie of its own would carry it off
