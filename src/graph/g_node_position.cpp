@@ -56,8 +56,7 @@ void start_on_fixed_original(const g_node& node) {
     if (!set || !set->is_a(node_class::scalable_set)) return;
     internal_geometry& geometry = node.geometry();
     const transform& step_back = std::as_const(geometry).record(record_slot::previous);
-    if (step_back.is_identity(precision::rounding) || !keeps_in_place(step_back, original.geometry(), line))
-        return;
+    if (!keeps_in_place(step_back, original.geometry(), line)) return;
     geometry.reset_record(record_slot::previous);
 }
 
