@@ -238,6 +238,22 @@ std::array<node_vector, 2> members_by_anchor(const set_g_node& set, bool angular
     return groups;
 }
 
+// A length of the set between two members that lie at the one anchor, and so both leave, has gone with the
+// first member's copy. Its other end goes to the other copy: left across the split, it would tie the set to a
+// member at the place the set hangs by, and the member and the set's copy of it would be placed apart.
+void keep_lengths_between_copies(const leaving_members& leaving, const node_set& handed_over) {
+    for (g_node& member : leaving.members())
+        for (half_edge& edge : member.attached_edges()) {
+            d_node& length = edge.constraint();
+            const g_node* source = edge.far_node().proxied_node();
+            if (!handed_over.is_set(length) || !source || !leaving.holds(*source) ||
+                !same_geometry_by_ids(member, *source))
+                continue;
+            length.move_end(member, *member.sub_node_at(0));
+            break;
+        }
+}
+
 } // namespace
 
 bool resolve_set_one_anchor(set_g_node& set, bool angular, split_lists lists) {
@@ -262,6 +278,7 @@ bool resolve_set_one_anchor(set_g_node& set, bool angular, split_lists lists) {
         if (inside) inside->move_end(*member, *last_proxy), handed_over.set(*inside);
     }
     if (!last_proxy) return false;
+    keep_lengths_between_copies(leaving, handed_over);
 
     repoint_retired_constraints(set, leaving);
     const node_vector left = leaving.members().snapshot();
