@@ -102,9 +102,19 @@ bool circle_tangent_two_solutions(const subproblem& sub) {
     });
 }
 
+// The motion as it takes the centre, with no change of size.
+transform at_own_size(transform motion, vec2 centre) {
+    motion.offset0 = motion.offset1 = 0;
+    motion.translate(motion.rotate_vector(centre) * (motion.scale - 1));
+    motion.scale = 1;
+    return motion;
+}
+
 // When all the fixed members have moved, the members start by going along. A set keeps its shape, and a
 // circle or an ellipse whose radius the offsets would shrink through its floor keeps its size: the guards of
-// the iteration hold a radius only on its way down, and would keep one that starts below zero.
+// the iteration hold a radius only on its way down, and would keep one that starts below zero. A circle whose
+// radius is no unknown of the solve goes along at its own size, as nothing in the solve would bring a scaled
+// radius back: a circle that stands for the member of a set would leave that set's shape.
 void realign(subproblem& sub) {
     const auto has_shape = [](const member_record& record) { return !record.node->is_parameter_like(); };
     const auto reference = std::find_if(sub.members.begin(), sub.members.end(), has_shape);
@@ -124,8 +134,13 @@ void realign(subproblem& sub) {
     rigid.offset0 = rigid.offset1 = 0;
     for (const member_record& member : sub.members) {
         if (!has_shape(member)) continue;
-        const bool rigidly = member.node->is_set() || !keeps_radii_above_floor(*member.node, motion);
-        member.node->compose_transform(rigidly ? rigid : motion, true);
+        g_node& node = *member.node;
+        if (node.is(geometry_kind::circle_variant)) {
+            node.compose_transform(at_own_size(motion, node.geometry().circle_center()), true);
+            continue;
+        }
+        const bool rigidly = node.is_set() || !keeps_radii_above_floor(node, motion);
+        node.compose_transform(rigidly ? rigid : motion, true);
     }
 }
 
