@@ -130,8 +130,11 @@ small_vector<const g_node*> free_copies_tied_to(const g_node& stand_in) {
 
 // Whether the stand-in goes with the free copy: the carry brings it onto the copy, or, for a copy that the
 // carry has yet to move, it lies there already and the two go together. The carry may scale the set, so of
-// anything but a line it is asked to bring only the centre there.
+// anything but a line it is asked to bring only the centre there. A copy that its own split has brought onto
+// the fixed geometry already is bound there for the pass: no later carry brings it back, so a carry that
+// takes it away takes no stand-in, and the set stays where its fixed member holds it.
 bool goes_with(const g_node& stand_in, const g_node& copy, const carry_walk& carry) {
+    if (copy.proxy_flag()) return false;
     const internal_geometry &at = stand_in.geometry(), &under = copy.geometry();
     if (sits_on(at, under, placed_by::centre, &carry.motion)) return true;
     const bool moved = carry.moved_already && carry.moved_already->contains(&copy);
