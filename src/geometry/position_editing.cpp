@@ -493,11 +493,26 @@ void internal_geometry::take_kept_scale_of_source() {
     assign_record(record_slot::solved, taken, known_value::none);
 }
 
+namespace {
+
+// A record and a step back that turn by the same angle, each without a scale: one undoes the other's turn.
+bool turns_back_alike(const transform& record, const transform& step_back) {
+    return record.scale_is_one() && step_back.scale_is_one() &&
+           std::abs(record.cos - step_back.cos) <= res_epsilon &&
+           std::abs(record.sin + step_back.sin) <= res_epsilon;
+}
+
+} // namespace
+
 void internal_geometry::align_step_back_with_source(const internal_geometry& source,
                                                     const internal_geometry& set) {
     transform& own = record(record_slot::solved);
     const transform& source_back = source.record(record_slot::previous);
-    if (!own.is_translation(precision::rounding) || !source_back.is_translation(precision::rounding)) return;
+    const bool translated =
+        own.is_translation(precision::rounding) && source_back.is_translation(precision::rounding);
+    // A copy that turned with its source steps back through the same turn, and is measured across the line
+    // where the line began.
+    if (!translated && !turns_back_alike(own, source_back)) return;
     const std::optional<transform> back = inverse(own);
     if (!back) return;
     // The set's motion in this pass, kept by now as the inverse of its step back. A set that did not grow
@@ -505,13 +520,15 @@ void internal_geometry::align_step_back_with_source(const internal_geometry& sou
     const transform motion = inverted(set.record(record_slot::previous));
     if (std::abs(motion.scale) <= start_rounding) return;
     const vec2 now = source.generic_point(coords::base), start = source_back.apply_point(now);
-    const vec2 direction = source.line_direction(coords::base), normal{-direction.y, direction.x};
+    const vec2 direction = source.line_direction(coords::base);
+    const vec2 began = translated ? direction : source_back.rotate_vector(direction),
+               normal{-began.y, began.x};
     const double across = dot(normal, back->apply_point(now) - start);
     // The copy's record went through the line's start at the set's size, and lost the digits below the
     // rounding there; a miss of more than that is the copy's own and stays.
     const double passed = std::max(extent_of(now), std::abs(motion.scale) * extent_of(start));
     if (across == 0 || std::abs(across) > start_rounding * res_epsilon * passed) return;
-    own.translate(across * normal);
+    own.translate(translated ? across * normal : own.rotate_vector(across * normal));
 }
 
 void internal_geometry::take_unslid_record_of_source(const internal_geometry& set) {

@@ -381,6 +381,48 @@ TEST(GeometryCopy, ALineCopysStepBackMeetsItsSourcesAcrossTheLineToTheRoundingAt
     }
 }
 
+// So is the copy of a line that turned with its source, across the line where the line began, and only where
+// the copy's turn undoes the source's step back.
+TEST(GeometryCopy, ATurnedLineCopysStepBackMeetsItsSourcesAcrossTheLineWhereTheLineBegan) {
+    const position_mode_scope scope(position_mode::incremental);
+    internal_line source({0, -8.0057571238967284e-08}, {0, 1});
+    const transform source_back{.cos = 0.8, .sin = 0.6, .tx = -0.3, .ty = 0.1};
+    source.record(record_slot::previous) = source_back;
+    const vec2 now = source.line_point(), start = source_back.apply_point(now);
+    const vec2 began = source_back.rotate_vector({0, 1}), normal{-began.y, began.x};
+    struct case_ {
+        const char* name;
+        double miss; // across the line at its start
+        double turn; // more than the source's step back undoes
+        bool aligned;
+    };
+    for (const case_& c : {case_{"turned alike, off by the rounding at the set's size", 3e-11, 0, true},
+                           case_{"turned alike, off by more than that", 1e-7, 0, false},
+                           case_{"turned otherwise", 3e-11, 1e-13, false}}) {
+        SCOPED_TRACE(c.name);
+        internal_point set({0, 0});
+        transform set_back = transform::translation_by({0.3, 0});
+        set_back.scale = 2.3553932595530648e-06;
+        set.record(record_slot::previous) = set_back;
+        transform turned = source_back;
+        turned.cos = std::cos(std::acos(0.8) + c.turn), turned.sin = std::sin(std::asin(0.6) + c.turn);
+        transform own = *inverse(turned);
+        own.translate(-own.rotate_vector(c.miss * normal));
+        geometry_copy copy(source);
+        copy.record(record_slot::solved) = own;
+
+        copy.take_unslid_record_of_source(set);
+        const transform& taken = copy.record(record_slot::solved);
+        const double across = dot(normal, inverse(taken)->apply_point(now) - start);
+        if (c.aligned) {
+            EXPECT_LE(std::abs(across), 1e-16);
+        } else {
+            EXPECT_EQ(taken.tx, own.tx);
+            EXPECT_EQ(taken.ty, own.ty);
+        }
+    }
+}
+
 TEST(GeometryCopy, MovesWithoutItsSource) {
     internal_circle circle({0, 0}, 2);
     circle.translate_mode_transform({1, 0});
