@@ -49,6 +49,27 @@ bool left_with_its_set(const g_node& node) {
     return false;
 }
 
+// Whether a split ties a member out of its set for the solve to the set, and can place the set on it again.
+bool has_split_from_its_set(const g_node& node) {
+    for (const half_edge& edge : node.all_edges()) {
+        const relation_d_node* relation = edge.constraint().relation();
+        if (relation && relation->split_marker) return true;
+    }
+    return false;
+}
+
+// Whether the copies that stand in a set all stand for members that the pass leaves unplaced: then no split
+// brings the set anywhere.
+bool stood_in_by_unplaced_members_alone(const g_node& set) {
+    if (!set.member_list()) return false;
+    for (const g_node& member : *set.member_list()) {
+        if (!member.stands_in()) continue;
+        const g_node* source = member.proxied_node();
+        if (!source || source->is_fixed_geometry() || !left_unplaced(*source)) return false;
+    }
+    return true;
+}
+
 // A member out of its set for the solve that a motion carries leaves the place where its split put the set:
 // the split is marked changed, so that the pass that solves the changed nodes places the set on it again, or
 // says that it cannot, as where the set holds fixed geometry that the motion would take off itself.
@@ -68,6 +89,13 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
     }
+    // A member out of its set for the solve goes where its set goes. Where the pass leaves both unplaced and
+    // the walk does not carry the set, no split brings the set anywhere, neither one from this member nor one
+    // of a copy in the set that stands for placed geometry: the member stays with the set.
+    if (const g_node* set = node.set_left_for_the_solve();
+        set && sets_the_walk_carries_ && !sets_the_walk_carries_->contains(set) && left_unplaced(node) &&
+        left_unplaced(*set) && !has_split_from_its_set(node) && stood_in_by_unplaced_members_alone(*set))
+        return false;
     // Held as the fixed member at whose place it left its set: carried, it would part from its copy there.
     if (tied_to_fixed_twin(node)) return false;
     const bool at_pivot = pivot_ && same_position_by_ids(node, *pivot_);

@@ -33,6 +33,11 @@ public:
     void leave_alone(const g_node* first, const g_node* second) { left_alone_ = {first, second}; }
     // Walks as the motion would, moving nothing, to learn what the motion would do.
     void only_look() { looking_ = true; }
+    // The sets that the walk carries, as far as it has gone: the copies that stand in them have been reached.
+    const pointer_set<g_node>& carried_sets() const { return carried_sets_; }
+    // The sets that a look at the whole walk found it carries. A member out of its set for the solve that the
+    // pass leaves unplaced goes along only with its set.
+    void carry_members_with(const pointer_set<g_node>& sets) { sets_the_walk_carries_ = &sets; }
     // Whether the walk met a member of a set, or geometry that a split took out of a set, left where a
     // failure put it, or a member solved outside its set where a failure put back any of the set or of the
     // copies that stand for its members: moving the rest would carry the set away from it.
@@ -48,6 +53,7 @@ private:
     std::array<const g_node*, 2> left_alone_{};
     // The sets that hold a copy which the walk has reached: the copy's place in its set is the set's place.
     pointer_set<g_node> carried_sets_;
+    const pointer_set<g_node>* sets_the_walk_carries_ = nullptr;
     // The copies, outside sets, that stand for other geometry and that the walk has carried.
     pointer_set<g_node> copies_moved_;
     bool translation_;

@@ -259,6 +259,7 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         return sets;
     }
     std::vector<tied_copy> tied;
+    pointer_set<g_node> carried;
     {
         keyed_walk_visitor probe(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
                                  how.quality);
@@ -268,8 +269,10 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         if (sets.held_back) return sets;
         for (const g_node* copy : probe.set_copies_met())
             if (const std::optional<tied_copy> tie = tie_of(*copy)) tied.push_back(*tie);
+        carried = probe.carried_sets();
     }
     keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
+    mover.carry_members_with(carried);
     walk(mover);
     sets.kept_in_place = sets_kept_in_place(tied, mover.set_copies_met());
     return sets;
