@@ -454,6 +454,16 @@ std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node
     return motion;
 }
 
+// A copy in a set of a point that has left it, lying apart from that point by the resolution or more. The
+// motion that brings it there may be below the rounding of a large drawing, yet the set is judged by the
+// sizes of its own members, and would part from the point.
+bool point_apart_from_its_copy(bool is_copy, const g_node& copy, const g_node& source) {
+    if (!is_copy || &copy == &source || !copy.parent_set() || source.parent_set() || !copy.is_point() ||
+        !source.is_point())
+        return false;
+    return distance(copy.geometry().point_point(), source.geometry().point_point()) >= res_linear();
+}
+
 } // namespace
 
 pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& first, bool first_is_copy,
@@ -505,7 +515,10 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     const bool found = motion_onto_sources(motion);
     if (out) *out = motion;
     carried_sets carried;
-    if (found && !motion.is_identity(precision::rounding)) {
+    const bool moves = !motion.is_identity(precision::rounding) ||
+                       point_apart_from_its_copy(first_is_copy_, a, a_source) ||
+                       point_apart_from_its_copy(second_is_copy_, b, b_source);
+    if (found && moves) {
         // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
         // either copy may reach both through the set and the copies, and carrying one would leave the set
         // where its copy was.
