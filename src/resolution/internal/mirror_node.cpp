@@ -202,6 +202,10 @@ mode_result mirror_node::recompose(bool) {
 
     if (const g_node* holder = radius_holder()) {
         if (take_radius_from(*holder) == mode_result::failed) return mode_result::failed;
+        // The set keeps the radius, and an equal radius to a third circle can only agree with it.
+        const half_edge* equal = outside_radius_edge();
+        if (equal && !same_radii(holder->geometry(), equal->far_node().geometry()))
+            return mode_result::failed;
     } else if (has_free_radius()) {
         match_radius(second.geometry(), first.geometry());
     } else if (first.is_circle() && apply_own_dimension() == mode_result::failed) {
@@ -298,6 +302,7 @@ void mirror_node::image_of_near_geometry(const half_edge& edge, internal_geometr
 }
 
 void mirror_node::image_of_radius(g_node& partner) {
+    if (radius_holder()) return; // the set's radius, which the partner's was read to agree with
     match_radius(symmetry_.first().geometry(), partner.geometry());
     match_radius(symmetry_.second().geometry(), partner.geometry());
 }

@@ -57,6 +57,32 @@ bool is_free_to_follow(const g_node& node) {
     return !node.is_held_geometry() && !has_attached_terms(node) && !node.parent_set();
 }
 
+// The radius a circle has before anything is solved: a fixed circle's, the one a rigid set keeps, or the
+// value of its one radius dimension.
+std::optional<double> known_radius(const g_node& circle) {
+    const g_node* set = circle.home_set() ? circle.home_set() : circle.original_node().home_set();
+    if (circle.is_fixed_geometry() || (set && !set->is(geometry_kind::scalable_set)))
+        return circle.geometry().circle_radius();
+    if (circle.radius_edges.total_count() == 1) return circle.radius_edges.first()->holder().target_value();
+    return std::nullopt;
+}
+
+// An equal radius from one of a mirrored pair to a third circle, where a set gives one of the pair its
+// radius.
+bool equal_radius_agrees_with_set(const g_node& node, const g_node& partner, const edge_stack& placing) {
+    const g_node& holder = radius_given_by_a_set(node) ? node : partner;
+    const std::optional<double> radius = known_radius(holder);
+    if (!radius) return false;
+    for (const half_edge* edge : placing) {
+        const g_node& far_node = edge->far_node();
+        if (!edge->constraint().is(d_type::equal_radius) || &far_node == &partner || &far_node == &node)
+            continue;
+        const std::optional<double> far = known_radius(far_node);
+        if (!far || std::abs(*far - *radius) >= res_linear()) return false;
+    }
+    return true;
+}
+
 bool is_mirror_candidate(const g_node& node) {
     if (!find_attached_edge(node, d_type::symmetry_member) || node.incident.attached_count() > 5)
         return false;
@@ -83,13 +109,17 @@ bool is_mirror_candidate(const g_node& node) {
     if (angular > 1 || equal_radii > 1 || count != equations || equations > node.freedom_count) return false;
     if (!node.is_circle()) return true;
     // The pair has one freedom of size. The members' radius dimensions take it, and so does a set that gives
-    // either member its radius, as a dimension would; a set's radius beside a dimension is not taken twice,
-    // as the placement reads whether the two agree. An equal radius to a third circle takes it too, and the
-    // placement would give the pair that circle's radius, so it is refused wherever the size is taken.
+    // either member its radius, as a dimension would, or an equal radius to a third circle; a dimension
+    // beside an equal radius claims it twice. A set's radius beside a dimension is not taken twice, as the
+    // placement reads whether the two agree; beside an equal radius it is not taken twice where the third
+    // circle's radius is known to be the set's, and the placement reads that it still is.
     const bool set_radius = radius_given_by_a_set(node) || radius_given_by_a_set(*pair.partner);
     const int radii = node.removed_freedoms() + pair.partner->removed_freedoms();
-    const int size_taken = std::max(radii, static_cast<int>(set_radius));
-    return size_taken + equal_radii <= 1 && size_taken + equations <= 3;
+    if (radii + equal_radii > 1) return false;
+    if (set_radius && equal_radii > 0 && !equal_radius_agrees_with_set(node, *pair.partner, pair.placing))
+        return false;
+    const int size_taken = std::max({radii, static_cast<int>(set_radius), equal_radii});
+    return size_taken + equations - equal_radii <= 3;
 }
 
 cluster_relation chain_relation(const g_node& node) {
