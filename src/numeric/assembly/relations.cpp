@@ -23,6 +23,15 @@ bool holds_in_subproblem(d_node& constraint) {
     return constraint.ends_in_same_set() && constraint.first().member;
 }
 
+// Fixed members have no rows between them, yet a constraint that joins two of them still tells how their
+// directions stand, and so how the members that hang from each stand to the other.
+bool joins_fixed_members(const d_node& constraint) {
+    const auto fixed = [](const g_node& node) {
+        return node.member && node.member->role == member_role::fixed;
+    };
+    return fixed(constraint.first()) && fixed(constraint.second());
+}
+
 // Whether the sub-problem's entries may stand for the node's ring: the node is a hub whose ring is longer
 // than the entries, no constraint anywhere holds through an equivalent, and none holds through the node's set
 // without an entry of its own.
@@ -183,7 +192,9 @@ std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int
     std::vector<step> steps;
     for (half_edge& edge : node.all_edges()) {
         d_node& constraint = edge.constraint();
-        if (!constraint.merges(relation_class::direction) || !holds_in_subproblem(constraint)) continue;
+        if (!constraint.merges(relation_class::direction) ||
+            !(holds_in_subproblem(constraint) || joins_fixed_members(constraint)))
+            continue;
         // A parallel between lines that the classes hold perpendicular, as where it would turn a line of a
         // set against the set's other members, cannot hold and tells no turn.
         if ((constraint.is(d_type::parallel) || constraint.bundle) &&
