@@ -157,6 +157,55 @@ std::optional<transform> slide_onto(const scalable_set_g_node& set, const half_e
     return slide;
 }
 
+// The copies that stand in for fixed members and lie on them, with their places, before the set moves. A
+// motion that the members holding the set allow leaves such a copy on its original, but for the rounding of
+// the far places that a scale by orders of magnitude carries it through: the point of a copied line goes as
+// far along the line as the scale takes it, and the copy keeps only the rounding of that place. Put back,
+// each is again its original.
+class kept_copies {
+public:
+    explicit kept_copies(const node_list& members) {
+        for (g_node& member : members)
+            if (holds_its_set(member) && member.stands_in() &&
+                lies_where_its_original_lies(member.geometry(), member.original_node().geometry()))
+                places_.push_back({&member, member.geometry().mode_record()});
+    }
+
+    // After `motion`, those that it has left on their originals to the rounding of the numbers it passed
+    // through.
+    void put_back(const transform& motion) const {
+        for (const auto& [member, record] : places_) {
+            const internal_geometry& original = member->original_node().geometry();
+            const double reach = std::abs(motion.scale) * extent_of(original.generic_point()) +
+                                 extent_of(motion.translation());
+            if (geometries_identical(member->geometry(), original, res_linear() + res_epsilon * reach,
+                                     res_angular()))
+                member->geometry().mode_record() = record;
+        }
+    }
+
+private:
+    std::vector<std::pair<g_node*, transform>> places_;
+};
+
+// Moves the set by the closed form's motion, which a scale by orders of magnitude leaves only as near its
+// place as the rounding of the far places that it passes through allows: the size tie misses by that much of
+// its value. With the copies of fixed members back on them, the tie measured again gives the small scale that
+// takes the rest, and numbers of the size that the set now has keep it.
+void scale_to_size(scalable_set_g_node& set, const transform& motion, d_node_base& size) {
+    const kept_copies copies(set.members);
+    const transform held = set.followed_motion(motion);
+    set.compose_transform(motion, false);
+    copies.put_back(held);
+    const std::optional<double> rest = scale_from_set_constraint(size);
+    if (!rest || *rest == 1.0) return;
+    transform step;
+    step.scale_about({}, *rest);
+    const transform held_step = set.followed_motion(step);
+    set.compose_transform(step, false);
+    copies.put_back(held_step);
+}
+
 // Fixed members, by kind and with one of each position.
 struct distinct_fixed_members {
     explicit distinct_fixed_members(const node_list& members) {
@@ -336,7 +385,10 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
     } else if (ties.member_distance) {
         follow_member_that_left(*this, *ties.member_distance, motion);
     }
-    compose_transform(motion, false);
+    if (ties.size && !ties.member_distance && !ties.contact && std::abs(*scale - 1) > res_angular())
+        scale_to_size(*this, motion, *ties.size);
+    else
+        compose_transform(motion, false);
     return true;
 }
 
