@@ -49,13 +49,20 @@ bool left_with_its_set(const g_node& node) {
     return false;
 }
 
-// Whether a split ties a member out of its set for the solve to the set, and can place the set on it again.
-bool has_split_from_its_set(const g_node& node) {
+// Calls `visit(marker)` for the marker of each split at the node: each ties a member out of its set for the
+// solve to the set, and can place the set on it again.
+template <class Visit>
+void for_each_split_marker(const g_node& node, Visit visit) {
     for (const half_edge& edge : node.all_edges()) {
         const relation_d_node* relation = edge.constraint().relation();
-        if (relation && relation->split_marker) return true;
+        if (relation && relation->split_marker) visit(*relation->split_marker);
     }
-    return false;
+}
+
+bool has_split_from_its_set(const g_node& node) {
+    bool found = false;
+    for_each_split_marker(node, [&found](const g_node&) { found = true; });
+    return found;
 }
 
 // Whether the copies that stand in a set all stand for members that the pass leaves unplaced: then no split
@@ -75,10 +82,7 @@ bool stood_in_by_unplaced_members_alone(const g_node& set) {
 // says that it cannot, as where the set holds fixed geometry that the motion would take off itself.
 void place_its_set_again(const g_node& node) {
     if (!node.set_left_for_the_solve()) return;
-    for (half_edge& edge : node.all_edges()) {
-        const relation_d_node* relation = edge.constraint().relation();
-        if (relation && relation->split_marker) relation->split_marker->mark_changed();
-    }
+    for_each_split_marker(node, [](g_node& marker) { marker.mark_changed(); });
 }
 
 } // namespace
