@@ -15,6 +15,9 @@
 #include "resolution/proxy/proxy_model.h"
 #include <rkn/extension.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace rkn {
 namespace {
 
@@ -63,14 +66,43 @@ bool g_node::regenerate(bool with_frame, bool undo) {
 
 namespace {
 
+bool reported_to_host(const internal_geometry& shape) {
+    return shape.is_application_item() || shape.is_extension_item();
+}
+
+// The reporting of positions now under way, and the last set whose members were asked whether the host is
+// told of the motion of any: the members of a set are reported one after another.
+std::uint64_t reporting_round = 0;
+struct told_set {
+    const g_node* set = nullptr;
+    std::uint64_t round = 0;
+    bool told = false;
+} last_told_set;
+
+bool member_told_alone(const g_node& member) {
+    return !member.is_parameter_like() && !member.is_internal() && reported_to_host(member.geometry()) &&
+           changed_for_host(member.geometry());
+}
+
+bool a_member_is_told(const g_node& set) {
+    if (last_told_set.set == &set && last_told_set.round == reporting_round) return last_told_set.told;
+    const node_list* members = set.member_list();
+    const bool told = members && std::any_of(members->begin(), members->end(), member_told_alone);
+    last_told_set = {&set, reporting_round, told};
+    return told;
+}
+
 // A point, line or circle that the host is told nothing of stays where the host has it, whatever rounding
-// its record holds.
+// its record holds. The members of a set go alike: once one is told of its motion, each is told of its own
+// that is not the identity, or a member near the pivot of a turn, whose own motion is too small to tell,
+// would stay behind by that much and the set would lose its shape at the host.
 void report_geometry(const g_node& node, bool base_moved) {
     internal_geometry& shape = node.geometry();
-    if (!shape.is_application_item() && !shape.is_extension_item()) return;
+    if (!reported_to_host(shape)) return;
+    const bool with_set = node.parent_set() && a_member_is_told(*node.parent_set());
     bool told = false;
-    if (shape.is_application_item()) told = report_g_change(shape, base_moved, false);
-    if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true) || told;
+    if (shape.is_application_item()) told = report_g_change(shape, base_moved, false, with_set);
+    if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true, with_set) || told;
     if (!told && (shape.is_point() || shape.is_line() || shape.is_circle()) &&
         !current_context->snapshot_mode)
         shape.take_back_untold_motion();
@@ -81,6 +113,8 @@ void report_change(const g_node& node, bool base_moved) {
 }
 
 } // namespace
+
+void begin_reporting_positions() { ++reporting_round; }
 
 void g_node::report_positions() {
     if (is_parameter_like() || is_pattern(kind()) || is_internal() || &proxy_original() != this) return;

@@ -112,7 +112,7 @@ bool changed_for_host(const internal_geometry& g) {
     return resized || narrowed || scaled || moves_item(g, motion);
 }
 
-bool report_g_change(internal_geometry& g, bool force, bool to_extension) {
+bool report_g_change(internal_geometry& g, bool force, bool to_extension, bool moved_with_set) {
     if (g.is_offset()) {
         g.report_offset_change(force, to_extension);
         return true;
@@ -125,7 +125,7 @@ bool report_g_change(internal_geometry& g, bool force, bool to_extension) {
     const auto [size, minor] = reported_sizes(g, resized, narrowed);
 
     const bool scaled = g.is(geometry_kind::scalable_set) && !motion.scale_is_one();
-    const bool moved = moves_item(g, motion);
+    const bool moved = moves_item(g, motion) || (moved_with_set && !motion.is_identity(precision::rounding));
     if (scaled) routed_scale_transform(motion.scale, item);
     if (moved) routed_transform(motion, item);
     if (resized) (g.is_circle() ? routed_set_radius : routed_set_major_radius)(size, item);
