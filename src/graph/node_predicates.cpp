@@ -312,8 +312,9 @@ bool in_scalable_set(const g_node& node) {
     return node.parent_set() && node.parent_set()->is(geometry_kind::scalable_set);
 }
 
-bool radius_given_by_a_set(const g_node& member) {
-    return member.home_set() || member.original_node().home_set();
+g_node* set_giving_radius(const g_node& member) {
+    g_node* own = member.home_set();
+    return own ? own : member.original_node().home_set();
 }
 
 g_node* node_in_set(g_node& node) {

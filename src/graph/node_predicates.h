@@ -132,8 +132,10 @@ g_node* node_or_sub_node_in_set(g_node& node, const g_node& set);
 // The first node of the bundle that is fixed or in another set; members of `set` are not passed through.
 g_node* bundle_node_outside_set(g_node& node, const g_node* set);
 // A set keeps the radii of its circles, or scales them with all its other lengths: a member's radius is its
-// set's to give, as a dimension of its own would give it. A member solved outside its set still has it.
-bool radius_given_by_a_set(const g_node& member);
+// set's to give, as a dimension of its own would give it. A member solved outside its set still has it, and
+// so has the copy that stands for it elsewhere: the set is the member's own, or that of its original.
+g_node* set_giving_radius(const g_node& member);
+inline bool radius_given_by_a_set(const g_node& member) { return set_giving_radius(member) != nullptr; }
 
 // ---- Bias
 

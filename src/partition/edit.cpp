@@ -76,11 +76,7 @@ d_node* adopt_candidate(partition& p, void* item, d_type type, g_node& first, g_
     offered.reset_flags();
     offered.refresh();
     if (!candidate || !candidate->same_dimension_as(offered, first, second)) return nullptr;
-    candidate->set_application_pointer(item);
-    candidate->data()->release_holder();
-    candidate->move_to(p.constraint_list);
-    p.automatic_candidate = nullptr;
-    return candidate;
+    return &adopt_as_host_constraint(p, *candidate, item);
 }
 
 r_node* adopt_radius_candidate(partition& p, void* item, d_type type, g_node& circle) {
@@ -162,6 +158,14 @@ r_node* partition_add_r(partition& p, void* item, g_node& circle) {
     }
     circle.dependants.constraints.add(*added);
     return added;
+}
+
+d_node& adopt_as_host_constraint(partition& p, d_node& candidate, void* item) {
+    candidate.set_application_pointer(item);
+    candidate.data()->release_holder();
+    candidate.move_to(p.constraint_list);
+    p.automatic_candidate = nullptr;
+    return candidate;
 }
 
 g_node* partition_add_pattern(partition& p, void* item, g_node& base) {

@@ -19,6 +19,9 @@ g_node* partition_add_g(partition& p, void* item, bool for_extension = false);
 // Both ends may be one curve.
 d_node* partition_add_d(partition& p, void* item, g_node& first, g_node& second, bool for_extension = false);
 r_node* partition_add_r(partition& p, void* item, g_node& circle);
+// The host has added a constraint that says what the proposed one says: the proposed constraint becomes the
+// host's, under the host's item, and is proposed no longer.
+d_node& adopt_as_host_constraint(partition& p, d_node& candidate, void* item);
 g_node* partition_add_pattern(partition& p, void* item, g_node& base);
 
 // Nothing happens to a node that an outer call is erasing already.

@@ -237,17 +237,22 @@ bool run_real_pass(partition& p, position_mode mode, bool after_trial, bool keep
     return partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers});
 }
 
-bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = evaluation_kind::full,
-                         bool publish = true) {
-    begin_full_evaluation(p, kind);
-    if (!plan(p, listed) || !run_trial_pass(p, position_mode::incremental_trial)) return false;
-
-    // As in a real pass, moving the components back derives every chirality afresh.
+// The real pass of a full evaluation, after its trials, with the parameter bounds of the resolved geometry
+// refreshed for it; the statuses follow from its solution. As in every real pass, moving the components back
+// derives every chirality afresh.
+bool run_pass_after_trials(partition& p) {
     const geometry_followers followers = set_up_pass(p, position_mode::incremental, 2);
     for (g_node& node : p.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
     if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
-
     compute_partition_status(p);
+    return true;
+}
+
+bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = evaluation_kind::full,
+                         bool publish = true) {
+    begin_full_evaluation(p, kind);
+    if (!plan(p, listed) || !run_trial_pass(p, position_mode::incremental_trial) || !run_pass_after_trials(p))
+        return false;
     if (!publish) return true;
     partition_reapply_transforms(p, {}, true);
     publish_partition_statuses(p, publication_mode::against_saved);
@@ -292,10 +297,7 @@ bool run_evaluation_with_two_jigs(partition& p) {
         !run_jigged_pass(p, position_mode::trial, first_jig_limit))
         return false;
     const kept_previous_records second_solution(p);
-    const geometry_followers followers = set_up_pass(p, position_mode::incremental, 2);
-    for (g_node& node : p.resolved_list.deep()) node.geometry().refresh_parameter_bounds();
-    if (!partition_solve_stepped(p, {.next_pass_rederives_chirality = &followers})) return false;
-    compute_partition_status(p);
+    if (!run_pass_after_trials(p)) return false;
     second_solution.put_back();
     return true;
 }

@@ -14,6 +14,7 @@
 #include "graph/dimensions/dimension_data.h"
 #include "host/context.h"
 #include "host/frustum_calls.h"
+#include "partition/edit.h"
 #include "partition/evaluate.h"
 #include "partition/partition.h"
 
@@ -350,11 +351,7 @@ d_node* adopt_proposed_constraint(partition& p, void* item, d_type type, g_node&
     offered.reset_flags();
     offered.refresh();
     if (!candidate->same_dimension_as(offered, first, second, &third)) return nullptr;
-    candidate->set_application_pointer(item);
-    candidate->data()->release_holder();
-    candidate->move_to(p.constraint_list);
-    p.automatic_candidate = nullptr;
-    return candidate;
+    return &adopt_as_host_constraint(p, *candidate, item);
 }
 
 } // namespace rkn

@@ -15,6 +15,10 @@ inline link_list circles_through(node_ref point) { return incidences(point, kind
 inline link_list tangents_of(node_ref node, kinds far_kinds = kinds::any) {
     return links(node, d_type::tangent, far_kinds);
 }
+// The incidences with the pruned ones too, which remain true.
+inline link_list active_incidences(node_ref node, kinds far_kinds = kinds::any) {
+    return active_links(node, d_type::coincident, far_kinds);
+}
 // The same, asked without a list.
 inline link_query scan_incidences(node_ref node, kinds far_kinds = kinds::any) {
     return {node, d_type::coincident, far_kinds};

@@ -49,13 +49,20 @@ bool left_with_its_set(const g_node& node) {
     return false;
 }
 
-// Whether a split ties a member out of its set for the solve to the set, and can place the set on it again.
-bool has_split_from_its_set(const g_node& node) {
+// Calls `visit(marker)` for the marker of each split at the node: each ties a member out of its set for the
+// solve to the set, and can place the set on it again.
+template <class Visit>
+void for_each_split_marker(const g_node& node, Visit visit) {
     for (const half_edge& edge : node.all_edges()) {
         const relation_d_node* relation = edge.constraint().relation();
-        if (relation && relation->split_marker) return true;
+        if (relation && relation->split_marker) visit(*relation->split_marker);
     }
-    return false;
+}
+
+bool has_split_from_its_set(const g_node& node) {
+    bool found = false;
+    for_each_split_marker(node, [&found](const g_node&) { found = true; });
+    return found;
 }
 
 // Whether the copies that stand in a set all stand for members that the pass leaves unplaced: then no split
@@ -70,15 +77,23 @@ bool stood_in_by_unplaced_members_alone(const g_node& set) {
     return true;
 }
 
+// A member out of its set for the solve goes where its set goes. Where the pass leaves both unplaced and the
+// walk does not carry the set, no split brings the set anywhere, neither one from this member nor one of a
+// copy in the set that stands for placed geometry: the member stays with the set. Only a walk that has looked
+// at the whole of itself knows the sets it carries.
+bool stays_with_its_unplaced_set(const g_node& node, const pointer_set<g_node>* sets_the_walk_carries) {
+    const g_node* set = node.set_left_for_the_solve();
+    if (!set || !sets_the_walk_carries || sets_the_walk_carries->contains(set)) return false;
+    if (!left_unplaced(node) || !left_unplaced(*set)) return false;
+    return !has_split_from_its_set(node) && stood_in_by_unplaced_members_alone(*set);
+}
+
 // A member out of its set for the solve that a motion carries leaves the place where its split put the set:
 // the split is marked changed, so that the pass that solves the changed nodes places the set on it again, or
 // says that it cannot, as where the set holds fixed geometry that the motion would take off itself.
 void place_its_set_again(const g_node& node) {
     if (!node.set_left_for_the_solve()) return;
-    for (half_edge& edge : node.all_edges()) {
-        const relation_d_node* relation = edge.constraint().relation();
-        if (relation && relation->split_marker) relation->split_marker->mark_changed();
-    }
+    for_each_split_marker(node, [](g_node& marker) { marker.mark_changed(); });
 }
 
 } // namespace
@@ -89,13 +104,7 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
         set_member_left_unchanged_ = set_member_left_unchanged_ || belongs_to_a_set(node);
         return false;
     }
-    // A member out of its set for the solve goes where its set goes. Where the pass leaves both unplaced and
-    // the walk does not carry the set, no split brings the set anywhere, neither one from this member nor one
-    // of a copy in the set that stands for placed geometry: the member stays with the set.
-    if (const g_node* set = node.set_left_for_the_solve();
-        set && sets_the_walk_carries_ && !sets_the_walk_carries_->contains(set) && left_unplaced(node) &&
-        left_unplaced(*set) && !has_split_from_its_set(node) && stood_in_by_unplaced_members_alone(*set))
-        return false;
+    if (stays_with_its_unplaced_set(node, sets_the_walk_carries_)) return false;
     // Held as the fixed member at whose place it left its set: carried, it would part from its copy there.
     if (tied_to_fixed_twin(node)) return false;
     const bool at_pivot = pivot_ && same_position_by_ids(node, *pivot_);

@@ -132,12 +132,18 @@ small_vector<const g_node*> free_copies_tied_to(const g_node& stand_in) {
 // carry has yet to move, it lies there already and the two go together. The carry may scale the set, so of
 // anything but a line it is asked to bring only the centre there. A copy that its own split has brought onto
 // the fixed geometry already is bound there for the pass: no later carry brings it back, so a carry that
-// takes it away takes no stand-in, and the set stays where its fixed member holds it.
+// takes it away takes no stand-in, and the set stays where its fixed member holds it. Nor does a carry that
+// has taken the copy elsewhere than onto the geometry it stands for, as it takes the copies of a piece that
+// could not be solved: the copies between the stand-in and its fixed geometry no longer line up, nothing
+// brings this one onto that geometry after it, and the set would leave its fixed member.
 bool goes_with(const g_node& stand_in, const g_node& copy, const carry_walk& carry) {
     if (copy.proxy_flag()) return false;
     const internal_geometry &at = stand_in.geometry(), &under = copy.geometry();
-    if (sits_on(at, under, placed_by::centre, &carry.motion)) return true;
     const bool moved = carry.moved_already && carry.moved_already->contains(&copy);
+    if (const g_node* source = copy.proxied_node();
+        moved && source && !sits_on(under, source->geometry(), placed_by::centre))
+        return false;
+    if (sits_on(at, under, placed_by::centre, &carry.motion)) return true;
     return !moved && sits_on(at, under, placed_by::centre);
 }
 

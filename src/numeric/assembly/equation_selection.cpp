@@ -42,6 +42,8 @@ bool links_within_one_record(const r_node& radius) {
 
 // The sharing of unknowns gives two equal circles one radius unknown, but a moving circle whose radius is no
 // freedom has none to give or take: a circle equal to it keeps a radius of its own, which only a row holds.
+// Where both are such circles, whether one moves or not, neither has a radius freedom that the solve could
+// let go: each keeps the radius that its set gives it, and the two take no row, as other equal circles do.
 bool radius_can_be_shared(const g_node& first, const g_node& second) {
     const auto fixed_radius_moving = [](const g_node& circle) {
         return circle.is(geometry_kind::circle_variant) && circle.member && circle.member->is_moving();

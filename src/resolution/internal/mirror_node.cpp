@@ -113,28 +113,26 @@ void mirror_node::reflect_onto(g_node& image, g_node& moved) {
     match_mirror_image(image.geometry(), moved.geometry(), symmetry_.reference().geometry(), alignment());
 }
 
-std::optional<dimensioned_mirror> mirror_node::dimensioned_pair() const {
+dimensioned_mirror mirror_node::dimensioned_pair_at(double value) const {
     const half_edge& direct = *edges_[0];
-    const std::optional<double> value = direct.constraint().target_value();
+    return {direct.node().geometry(),
+            direct.far_node().geometry(),
+            symmetry_.reference().geometry(),
+            alignment(),
+            value,
+            &direct.constraint().sign_record(),
+            is_first_end(direct)};
+}
+
+std::optional<dimensioned_mirror> mirror_node::dimensioned_pair() const {
+    const std::optional<double> value = edges_[0]->constraint().target_value();
     if (!value) return std::nullopt;
-    return dimensioned_mirror{direct.node().geometry(),
-                              direct.far_node().geometry(),
-                              symmetry_.reference().geometry(),
-                              alignment(),
-                              *value,
-                              &direct.constraint().sign_record(),
-                              is_first_end(direct)};
+    return dimensioned_pair_at(*value);
 }
 
 int mirror_node::place_dimensioned_pair() {
     const half_edge& direct = *edges_[0];
-    const dimensioned_mirror pair{direct.node().geometry(),
-                                  direct.far_node().geometry(),
-                                  symmetry_.reference().geometry(),
-                                  alignment(),
-                                  0,
-                                  &direct.constraint().sign_record(),
-                                  is_first_end(direct)};
+    const dimensioned_mirror pair = dimensioned_pair_at(0);
     const small_vector<half_edge*, 3> usable = usable_edges();
     const bool angle = direct.constraint().is_angular();
     if (usable.size() == 1)

@@ -54,6 +54,9 @@ private:
     static d_node_base* own_radius_dimension(const g_node& member);
     unsigned alignment() const;
     void reflect_onto(g_node& image, g_node& moved);
+    // The two members and the dimension between them, taken at the given value; then at the dimension's own
+    // value, or nothing while it has none.
+    dimensioned_mirror dimensioned_pair_at(double value) const;
     std::optional<dimensioned_mirror> dimensioned_pair() const;
     int place_dimensioned_pair();
     readiness replace_dimensioned_pair();

@@ -88,11 +88,16 @@ bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
 // A piece that stays where a failure left it keeps its copy in the set where it was: the geometry the copy
 // stands for must not have been placed elsewhere, in this pass or by the host's move of it, or the set has
 // lost it. Nor may the copy itself have been placed in this pass, by the part of its piece that the failure
-// left free: then it is not where the failure left it, and must meet what it stands for where it is.
+// left free: then it is not where the failure left it, and must meet what it stands for where it is. A line
+// of a set holds its place in the set as much as its direction, so its copy there meets it only along it,
+// unless one of the two carries a direction alone.
 bool stays_on_its_source(const g_node& copy, const g_node& source) {
     const bool both_where_the_pass_found_them =
         !ordered_in_this_pass(source) && !source.is_moved() && !ordered_in_this_pass(copy);
-    return both_where_the_pass_found_them || copy_matches(copy, source);
+    if (both_where_the_pass_found_them) return true;
+    if (copy.parent_set() && copy.is_line() && !copy.is_parallel_proxy() && !source.is_parallel_proxy())
+        return copy_sits_on(copy, source);
+    return copy_matches(copy, source);
 }
 
 // A line that carries only a direction has no place to be carried to, so it turns where it started: in a

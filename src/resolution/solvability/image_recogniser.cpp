@@ -60,7 +60,7 @@ bool is_free_to_follow(const g_node& node) {
 // The radius a circle has before anything is solved: a fixed circle's, the one a rigid set keeps, or the
 // value of its one radius dimension.
 std::optional<double> known_radius(const g_node& circle) {
-    const g_node* set = circle.home_set() ? circle.home_set() : circle.original_node().home_set();
+    const g_node* set = set_giving_radius(circle);
     if (circle.is_fixed_geometry() || (set && !set->is(geometry_kind::scalable_set)))
         return circle.geometry().circle_radius();
     if (circle.radius_edges.total_count() == 1) return circle.radius_edges.first()->holder().target_value();

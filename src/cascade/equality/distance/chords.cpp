@@ -204,8 +204,7 @@ void prune_rectangle_corner_coincidence(g_node&, const link_list& on_circle, rul
 
 namespace {
 
-link_list active_at(node_ref node) { return active_links(node, d_type::coincident); }
-link_list lines_at(node_ref node) { return active_at(node).of_kind(kinds::line); }
+link_list lines_at(node_ref node) { return active_incidences(node).of_kind(kinds::line); }
 
 // The attached incidences of a circle, and what a search for a rectangle inscribed in it asks of them.
 struct inscribed_rectangle_search {
@@ -255,7 +254,7 @@ bool prune_closing_corner(const three_corners& figure, const link& l3, const lin
 // implied.
 void prune_fourth_corners(const inscribed_rectangle_search& search, const three_corners& figure) {
     for (link l3 : lines_at(figure.p3).parallel_to(figure.l1).outside(figure.l1, figure.l2))
-        for (link p4 : active_at(l3).outside(figure.p1, figure.p2, figure.p3)) {
+        for (link p4 : active_incidences(l3).outside(figure.p1, figure.p2, figure.p3)) {
             const link corner = search.on_circle_at(p4);
             if (corner && prune_closing_corner(figure, l3, p4, corner, search.rule)) break;
         }
@@ -265,7 +264,7 @@ void prune_fourth_corners(const inscribed_rectangle_search& search, const three_
 void prune_from_second_corner(const inscribed_rectangle_search& search, const link& start,
                               const link_list& at_p1, const link& l1, const link& p2, const link& g1) {
     for (link l2 : lines_at(p2).outside(l1).perpendicular_to(l1))
-        for (link p3 : active_at(l2).outside(start, p2)) {
+        for (link p3 : active_incidences(l2).outside(start, p2)) {
             if (!search.on_circle_at(p3)) continue;
             const witnesses kept = {start, search.on_circle_at(p2), search.on_circle_at(p3)};
             prune_fourth_corners(search, {start, at_p1, l1, p2, g1, l2, p3, kept});
@@ -279,10 +278,10 @@ void prune_inscribed_rectangle_coincidence(g_node&, const link_list& on_circle, 
     const inscribed_rectangle_search search{on_circle, rule};
     for (link start : on_circle) {
         if (!start.attached()) continue;
-        const link_list at_p1 = active_at(start);
+        const link_list at_p1 = active_incidences(start);
         if (at_p1.size() < 3) continue;
         for (link l1 : at_p1.of_kind(kinds::line))
-            for (link p2 : active_at(l1).outside(start)) {
+            for (link p2 : active_incidences(l1).outside(start)) {
                 const link g1 = search.on_circle_at(p2) ? span(start, p2) : link();
                 if (g1) prune_from_second_corner(search, start, at_p1, l1, p2, g1);
             }

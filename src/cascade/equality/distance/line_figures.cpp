@@ -13,9 +13,6 @@ namespace {
 link_list attached(const link_list& all) {
     return all.where([](link item) { return item.attached(); });
 }
-link_list active_incidences(node_ref node, kinds far_kinds = kinds::any) {
-    return active_links(node, d_type::coincident, far_kinds);
-}
 link_list active_tangents(node_ref node) { return active_links(node, d_type::tangent); }
 
 // Two circles that touch two parallels have one radius: half the distance between them.

@@ -8,10 +8,7 @@
 namespace rkn {
 namespace {
 
-link_list active_lines_through(node_ref point) {
-    return active_links(point, d_type::coincident, kinds::line);
-}
-link_list active_incidences(node_ref line) { return active_links(line, d_type::coincident); }
+link_list active_lines_through(node_ref point) { return active_incidences(point, kinds::line); }
 
 // p and q lie on `base`, r and s on `top`, p and r on `left`, q and s on `right`.
 struct parallelogram {

@@ -17,10 +17,6 @@
 namespace rkn {
 namespace {
 
-link_list active_incidences(node_ref node, kinds wanted = kinds::any) {
-    return active_links(node, d_type::coincident, wanted);
-}
-
 // The circle has a tangent through the point perpendicular to the line.
 bool tangent_line_perpendicular_at(node_ref point, g_node& circle, node_ref line) {
     return !tangents_of(circle, kinds::line)

@@ -15,10 +15,6 @@
 namespace rkn {
 namespace {
 
-link_list active_incidences(node_ref node, kinds wanted = kinds::any) {
-    return active_links(node, d_type::coincident, wanted);
-}
-
 // Tangent circles touch on their line of centres. `circle` and `line` are seen from a common point.
 void tangent_circles_centre_line(const link& circle, const link& line) {
     g_node& point = *circle.from;

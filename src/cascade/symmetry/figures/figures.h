@@ -15,7 +15,6 @@ class partition;
 link_list axis_parallel_orbit(g_node& start);
 // A line through both nodes, with its incidences at each; each side counts only active ones if asked.
 junction line_of_pair(node_ref a, node_ref b, bool active_at_a, bool active_at_b);
-inline link_list active_incidences(node_ref node) { return active_links(node, d_type::coincident); }
 inline link_list active_mirrors(node_ref node) { return active_links(node, d_type::symmetry_member); }
 // Whether a point of the line is mirrored across a perpendicular of it that an orbit could reach, as the
 // rules over orbits need before they walk one.
