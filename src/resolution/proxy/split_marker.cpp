@@ -331,6 +331,15 @@ bool apart_from_its_copy(const g_node& copy, const g_node& source) {
     return !copy_sits_on(copy, source);
 }
 
+// A line of a set that a split may not turn, left turned away from the line it stands for: the motion that
+// keeps directions cannot bring it there, and the set stands at another angle to that line than its shape.
+bool left_turned_from(const g_node& copy, const g_node& source, bool keeps_direction) {
+    if (!keeps_direction || !copy.parent_set() || source.parent_set() || !copy.is_line() ||
+        !source.is_line() || copy.is_resolved() || source.is_resolved())
+        return false;
+    return !directions_parallel(copy.geometry(), source.geometry());
+}
+
 void demote(g_node& marker) {
     if (marker.is_resolved()) marker.set_status(node_status::under_defined);
 }
@@ -396,7 +405,8 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
     const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried) &&
                         (!carried.held_back || stays_on_its_source(copy_, source)) &&
-                        meets_geometry_left_unplaced(copy_, source);
+                        meets_geometry_left_unplaced(copy_, source) &&
+                        !left_turned_from(copy_, source, keeps_direction);
     demote_resolved();
     return landed;
 }
