@@ -108,6 +108,27 @@ class RestoredShape(unittest.TestCase):
                 self.assertEqual(self.judged(growth, units), holds)
 
 
+class LengthsAtTheResolution(unittest.TestCase):
+    def judged(self, kind, width, gap):
+        """A set `width` across beside a line, whose points come to lie `gap` from the line while the line stays."""
+        before = {"a": (width, 5.0), "b": (width, 5 + 0.99 * width), "l": (0.0, 5.0, 0.0, 1.0)}
+        after = dict(before, a=(gap, 5.0), b=(gap, 5 + 0.99 * width))
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in list(before.items())[:2])
+        script += f"line l 0 5 0 1\n{kind} s a b l\n" + "evaluate\n" * 2
+        return verdict(script, [report({**AXIS, **numbers}) for numbers in (before, after)])
+
+    def test_a_length_brought_below_the_resolution_is_good_only_to_it_and_gives_no_scale(self):
+        for kind, width, gap, holds in [
+            ("scalable_set", 1.084e-8, 1e-9, True),  # the points' sides of the line are nothing now
+            ("set", 1.084e-8, 1e-9, True),
+            ("scalable_set", 2e-8, 1e-9, False),  # but they were further from it than the resolution
+            ("set", 2e-8, 1e-9, False),
+            ("scalable_set", 1.084e-8, 1.05e-8, False),  # and lengths that stay longer keep their ratio
+        ]:
+            with self.subTest(kind=kind, width=width, gap=gap):
+                self.assertEqual(self.judged(kind, width, gap), holds)
+
+
 class PatternedLines(unittest.TestCase):
     CENTRE = Shape("point", 0j)
 

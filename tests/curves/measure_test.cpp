@@ -164,5 +164,24 @@ TEST(KindRules, RefuseConstraintsThatMeanNothingForTheKinds) {
     }
 }
 
+TEST(KindRules, ACoincidenceMakesOneGeometryOfTwoCirclesOfEitherSort) {
+    using enum geometry_kind;
+    const struct {
+        geometry_kind a, b;
+        int removed;
+    } cases[] = {{circle, circle, 3},
+                 {circle, circle_variant, 3},
+                 {circle_variant, circle_variant, 2},
+                 {ellipse, ellipse, 5},
+                 {line, line, 1},
+                 {point, circle, 1}};
+    for (const auto& c : cases) {
+        const internal_geometry a(c.a), b(c.b);
+        SCOPED_TRACE(&c - cases);
+        EXPECT_EQ(freedoms_removed_by_kind(a, b, d_type::coincident), c.removed);
+        EXPECT_EQ(freedoms_removed_by_kind(b, a, d_type::coincident), c.removed);
+    }
+}
+
 } // namespace
 } // namespace rkn::test

@@ -162,7 +162,10 @@ int freedoms_removed_by_kind(const internal_geometry& first, const internal_geom
     case d_type::symmetry_axis:
     case d_type::pattern_member: return first.is_offset() ? 1 : first.is_curve() ? 3 : 2;
     case d_type::coincident:
-        return first.kind() == second.kind() && !first.is_line() ? freedoms(first.kind()) : 1;
+        // Two geometries of one kind become one. A circle whose radius is no freedom is still a circle, and a
+        // plain circle made one with it gives up its radius as well, whichever end it is.
+        if (!same_kind(first.kind(), second.kind()) || first.is_line()) return 1;
+        return std::max(freedoms(first.kind()), freedoms(second.kind()));
     default: return 1;
     }
 }

@@ -18,6 +18,7 @@
 #include "resolution/apply_solution.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace rkn {
 namespace {
@@ -175,17 +176,18 @@ public:
 
 private:
     solve_result minimise() {
-        const solve_result result = minimise(row_curvature::ignored);
+        double nearest_held = std::numeric_limits<double>::infinity();
+        const solve_result result = minimise(row_curvature::ignored, nearest_held);
         if (is_solved(result)) return result;
         start_.restore(sub_);
-        return minimise(row_curvature::followed);
+        return minimise(row_curvature::followed, nearest_held);
     }
 
-    solve_result minimise(row_curvature curvature) {
+    solve_result minimise(row_curvature curvature, double& nearest_held) {
         sub_.partition_mode = false;
         const bool built = subproblem_build_system(sub_, {}).built;
         const solve_result result =
-            built ? subproblem_constrained_solve(sub_, curvature) : solve_result::failed;
+            built ? subproblem_constrained_solve(sub_, curvature, nearest_held) : solve_result::failed;
         take_down(sub_);
         return result;
     }

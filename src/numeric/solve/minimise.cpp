@@ -15,6 +15,7 @@ using equation = constraint_equation;
 constexpr int max_steps = 60;
 constexpr int max_tries = 5;
 constexpr double no_objective_value = -100.0; // no distance is near it
+constexpr double held_place_margin = 0.01;    // of the distance, for equations held only to the resolution
 
 bool all_negligible(std::span<const double> values, double tolerance) {
     return std::all_of(values.begin(), values.end(), [=](double v) { return std::abs(v) <= tolerance; });
@@ -22,9 +23,9 @@ bool all_negligible(std::span<const double> values, double tolerance) {
 
 class minimisation {
 public:
-    minimisation(subproblem& problem, equation& objective, row_curvature curvature)
-        : sub_(problem), objective_(objective), curvature_(curvature), n_(problem.unknown_count),
-          jacobian_(0, 0, 0) {}
+    minimisation(subproblem& problem, equation& objective, row_curvature curvature, double& nearest_held)
+        : sub_(problem), objective_(objective), curvature_(curvature), nearest_held_(nearest_held),
+          n_(problem.unknown_count), jacobian_(0, 0, 0) {}
 
     solve_result run() {
         set_fine_tolerances(sub_);
@@ -35,7 +36,8 @@ public:
 
         // Where the merges have left nothing to move, nothing can come nearer.
         solve_result result = has_rows ? iterate() : n_ == 0 ? solve_result::solved : solve_result::failed;
-        if (is_solved(result) && some_set_held_at_least_scale(sub_)) result = solve_result::failed;
+        if (is_solved(result) && (some_set_held_at_least_scale(sub_) || farther_than_a_place_held()))
+            result = solve_result::failed;
         if (is_solved(result))
             subdiagram_finish(sub_, result == solve_result::solved_loosely);
         else
@@ -90,6 +92,18 @@ private:
                all_negligible(gradient_, tolerance);
     }
 
+    // The steps were led off to a place that is no minimum, such as one where a set has shrunk to almost
+    // nothing, when a place where the equations held came clearly nearer. Such a place holds them only to the
+    // resolution, and so may come a shade nearer than the minimum itself.
+    bool farther_than_a_place_held() const {
+        return objective_.scale() > (1 + held_place_margin) * nearest_held_ + res_linear();
+    }
+
+    void note_if_held() {
+        if (subdiagram_converged(sub_, residual_, accuracy::resolution))
+            nearest_held_ = std::min(nearest_held_, objective_.scale());
+    }
+
     std::span<const double> multiplier_step() const {
         return std::span(step_).subspan(static_cast<std::size_t>(n_));
     }
@@ -102,6 +116,7 @@ private:
             for (const auto& [column, value] : jacobian_.row(row))
                 gradient_[column] -= value * multipliers_[row];
         for (double g : gradient_) merit_ += g * g;
+        note_if_held();
     }
 
     std::vector<double> objective_gradient() {
@@ -192,6 +207,7 @@ private:
     subproblem& sub_;
     equation& objective_;
     const row_curvature curvature_;
+    double& nearest_held_; // the least objective where the equations held, over the attempts of one solve
     const int n_;
 
     std::vector<double> residual_;
@@ -205,9 +221,9 @@ private:
 
 } // namespace
 
-solve_result subproblem_constrained_solve(subproblem& sub, row_curvature curvature) {
+solve_result subproblem_constrained_solve(subproblem& sub, row_curvature curvature, double& nearest_held) {
     if (sub.objective_terms.empty()) return solve_result::failed;
-    return minimisation(sub, *sub.objective_terms.front(), curvature).run();
+    return minimisation(sub, *sub.objective_terms.front(), curvature, nearest_held).run();
 }
 
 } // namespace rkn

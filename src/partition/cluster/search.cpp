@@ -1,5 +1,6 @@
 #include "partition/cluster/search.h"
 
+#include "geometry/relations/identity_tests.h"
 #include "graph/constraints/kinds/relation.h"
 #include "host/context.h"
 #include "partition/cluster/graph_builder.h"
@@ -21,6 +22,23 @@ constexpr link_rule without_angles{.with_angles = false};
 
 bool may_slide(const cluster_record& record) { return usable_as_help_base(*record.node, true); }
 
+// The lines of one direction class. Constraints can put two held lines that are not parallel into one class,
+// where the sketch is over defined.
+struct class_lines {
+    void add(const g_node& line) {
+        ++count;
+        if (!line.is_held_geometry()) return;
+        if (!held)
+            held = &line;
+        else if (!directions_parallel(held->geometry(), line.geometry()))
+            held_apart = true;
+    }
+
+    int count = 0;
+    const g_node* held = nullptr; // the first held line
+    bool held_apart = false;      // a held line is not parallel to it
+};
+
 // What constraints other than angles connect to a node.
 struct connected_part {
     connected_part(g_node& start, traversal_mark& seen) {
@@ -29,7 +47,8 @@ struct connected_part {
         seen.set(start);
         while (!pending.empty()) {
             g_node& node = *pending.pop();
-            if (node.is_line() && node.direction_id() != 0) ++lines_per_direction[node.direction_id()];
+            if (node.is_line() && node.direction_id() != 0)
+                lines_per_direction[node.direction_id()].add(node);
             if (node.is_fixed_or_frozen())
                 held.push(&node);
             else if (!node.is_line())
@@ -42,7 +61,7 @@ struct connected_part {
         }
     }
 
-    std::map<int, int> lines_per_direction;
+    std::map<int, class_lines> lines_per_direction;
     node_stack held;
     node_stack others; // but for lines
 };
@@ -110,10 +129,12 @@ private:
     void cut_with_angles(g_node& start, traversal_mark& reached) { cut(start, {}, reached); }
     void cut_without_angles(g_node& start, traversal_mark& reached) { cut(start, without_angles, reached); }
 
+    // The lines of a class are one barrier along which the pieces slide. A class whose held lines cross is no
+    // direction: a piece cut along it would be carried off the held lines that it lies on.
     void cut_along_directions(g_node& start, traversal_mark& reached) {
         const connected_part part(start, reached);
         for (const auto& [direction, lines] : part.lines_per_direction) {
-            if (lines < 2) continue;
+            if (lines.count < 2 || lines.held_apart) continue;
             node_set searched;
             const auto start_at = [&, barrier = direction](g_node& node) {
                 const bool is_barrier = node.is_line() && node.direction_id() == barrier;
