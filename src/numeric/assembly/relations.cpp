@@ -23,13 +23,29 @@ bool holds_in_subproblem(d_node& constraint) {
     return constraint.ends_in_same_set() && constraint.first().member;
 }
 
-// Fixed members have no rows between them, yet a constraint that joins two of them still tells how their
-// directions stand, and so how the members that hang from each stand to the other.
-bool joins_fixed_members(const d_node& constraint) {
+// Whether another constraint between the same two nodes holds in the sub-problem.
+bool pair_held_in_subproblem(const d_node& constraint) {
+    const g_node& far = constraint.second();
+    for (half_edge& edge : constraint.first().all_edges())
+        if (&edge.constraint() != &constraint && &edge.far_node() == &far &&
+            holds_in_subproblem(edge.constraint()))
+            return true;
+    return false;
+}
+
+// A fixed member's direction is given, so a constraint from it tells how its two ends stand even where it has
+// no rows of its own, and through it how the members that hang from each stand to the other: fixed members
+// have no rows between them, and a parallel that a distance between two lines holds has none beside the
+// distance's. One whose ends nothing else here holds together may belong to another piece, and keep its
+// sense.
+bool joins_a_fixed_member(const d_node& constraint) {
     const auto fixed = [](const g_node& node) {
         return node.member && node.member->role == member_role::fixed;
     };
-    return fixed(constraint.first()) && fixed(constraint.second());
+    const g_node &first = constraint.first(), &second = constraint.second();
+    if (fixed(first) && fixed(second)) return true;
+    return (fixed(first) || fixed(second)) && first.member && second.member &&
+           pair_held_in_subproblem(constraint);
 }
 
 // Whether the sub-problem's entries may stand for the node's ring: the node is a hub whose ring is longer
@@ -193,7 +209,7 @@ std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int
     for (half_edge& edge : node.all_edges()) {
         d_node& constraint = edge.constraint();
         if (!constraint.merges(relation_class::direction) ||
-            !(holds_in_subproblem(constraint) || joins_fixed_members(constraint)))
+            !(holds_in_subproblem(constraint) || joins_a_fixed_member(constraint)))
             continue;
         // A parallel between lines that the classes hold perpendicular, as where it would turn a line of a
         // set against the set's other members, cannot hold and tells no turn.

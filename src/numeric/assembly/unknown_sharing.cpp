@@ -304,9 +304,12 @@ private:
         // Nothing moves a fixed record onto the source, so the host's fixed geometry takes the source's
         // freedoms only where it lies there already: else a member on the source would seem to meet its rows
         // to this one too. A drag's anchor, by contrast, gives way so to fixed geometry that holds its node
-        // elsewhere.
+        // elsewhere, though only to one place: through it, host geometry of two places would be one.
         if (!other.is_moving() && !other.node->not_application_owned() && !node_.not_application_owned() &&
             !geometries_identical(other.node->geometry(), shape_))
+            return false;
+        if (!other.is_moving() && !other.node->not_application_owned() && node_.not_application_owned() &&
+            joins_host_geometry_elsewhere(other))
             return false;
         const int shared = std::min(other.freedom_count, record_.freedom_count);
         if (any_in_state(other, 0, shared, freedom_state::gauge)) return false;
@@ -319,6 +322,16 @@ private:
         }
         for (int i = 0; i < shared; ++i) other.freedoms[i].owner = record_.freedoms[i].owner;
         return true;
+    }
+
+    // Whether host geometry that lies elsewhere than the fixed `other` has taken the source's freedoms
+    // already.
+    bool joins_host_geometry_elsewhere(const member_record& other) const {
+        return any_of(sub_.fixed_members, [&](const member_record& fixed) {
+            return &fixed != &other && fixed.freedom_count > 0 && !fixed.node->not_application_owned() &&
+                   fixed.freedoms[0].owner == record_.freedoms[0].owner &&
+                   !geometries_identical(fixed.node->geometry(), other.node->geometry());
+        });
     }
 
     void share_location(member_record& other) {

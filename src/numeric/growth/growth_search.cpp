@@ -179,7 +179,10 @@ private:
         }
         for (ring_member* node : grown_.dropped.visited())
             static_cast<g_node*>(node)->set_status(node_status::resolved);
-        return solve_again(grown_.dropped, suspended) && solve_again(grown_.touched, none);
+        const bool dropped_solved = solve_again(grown_.dropped, suspended);
+        // A touched marker carries its set onto the sources that the solve moved, whatever became of the
+        // dropped nodes: left alone, the set would stay where its members no longer are.
+        return solve_again(grown_.touched, none) && dropped_solved;
     }
 
     // Goes through the plan, giving the suspended nodes their links back as their turn comes.

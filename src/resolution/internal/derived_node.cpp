@@ -133,7 +133,8 @@ bool derived_node::apply_solution(const solve_request& request) {
             *this, start(),
             [](g_node& node) {
                 node.lower_status(node_status::unresolved);
-                node.refresh_mode_transform(true);
+                // Held geometry is where the host or the drag put it, which is not where the pass began.
+                if (!node.is_fixed_or_frozen()) node.refresh_mode_transform(true);
             },
             [](d_node& constraint) { constraint.lower_status(node_status::unresolved); });
     }

@@ -146,8 +146,30 @@ mode_result step_chain_node::recompose(bool) {
     return result;
 }
 
+// The chain moves the geometry it starts from and each image after it, with what hangs on them.
+bool step_chain_node::would_move_what_a_failure_left() {
+    if (would_move_a_node_left_unchanged(start_edge().node(), relation_)) return true;
+    return std::any_of(steps_.begin(), steps_.end(), [&](const half_edge* step) {
+        return would_move_a_node_left_unchanged(far_member(*step), relation_);
+    });
+}
+
+// A failure elsewhere has put back geometry of the chain, or geometry it carries. Placing the chain now would
+// take that geometry away again under a status that says it stayed, so the chain stays, and the constraints
+// that were to place it are not solved.
+void step_chain_node::stay_where_a_failure_left_it() {
+    for (const half_edge* edge : edges_) edge->constraint().lower_status(node_status::not_changed);
+    for (const half_edge* step : steps_) step->constraint().lower_status(node_status::not_changed);
+    lower_status(node_status::not_changed);
+    demote_resolved();
+}
+
 bool step_chain_node::apply_solution(const solve_request& request) {
     if (!is_resolved()) return true;
+    if (would_move_what_a_failure_left()) {
+        stay_where_a_failure_left_it();
+        return true;
+    }
     const bool placed = recompose(request.move) != mode_result::failed;
     demote_resolved();
     if (placed && request.mark_changed) mark_changed();

@@ -44,6 +44,8 @@ private:
     half_edge& end_edge() const { return *edges_[0]; }
     void carry_to_start(internal_geometry& copy) const;
     void move_images(mode_result quality);
+    bool would_move_what_a_failure_left();
+    void stay_where_a_failure_left_it();
     bool place_points_on_lines(half_edge& held, half_edge& on_line);
 
     std::vector<half_edge*> edges_;

@@ -317,6 +317,29 @@ bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> 
     });
 }
 
+// A copy in a set of geometry that has left it, lying apart from that geometry by the resolution or more.
+// The motion that brings it there may be below the rounding of a large drawing, yet the set is judged by the
+// sizes of its own members, and would part from the geometry. A line carried by its direction alone is apart
+// only when it has turned.
+bool apart_from_its_copy(const g_node& copy, const g_node& source) {
+    if (&copy == &source || !copy.parent_set() || source.parent_set() || copy.kind() != source.kind())
+        return false;
+    if (copy.is_point()) return !points_coincide(copy.geometry(), source.geometry());
+    if (!copy.is_line()) return false;
+    if (copy.is_parallel_proxy() || source.is_parallel_proxy())
+        return !directions_parallel(copy.geometry(), source.geometry());
+    return !copy_sits_on(copy, source);
+}
+
+// A line of a set that a split may not turn, left turned away from the line it stands for: the motion that
+// keeps directions cannot bring it there, and the set stands at another angle to that line than its shape.
+bool left_turned_from(const g_node& copy, const g_node& source, bool keeps_direction) {
+    if (!keeps_direction || !copy.parent_set() || source.parent_set() || !copy.is_line() ||
+        !source.is_line() || copy.is_resolved() || source.is_resolved())
+        return false;
+    return !directions_parallel(copy.geometry(), source.geometry());
+}
+
 void demote(g_node& marker) {
     if (marker.is_resolved()) marker.set_status(node_status::under_defined);
 }
@@ -367,7 +390,7 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     const transform motion = motion_onto_source();
     if (out) *out = motion;
     carried_sets carried;
-    if (!motion.is_identity(precision::rounding)) {
+    if (!motion.is_identity(precision::rounding) || apart_from_its_copy(copy_, source)) {
         // The walk brings the copy onto the geometry it stands for, which is solved already: through the set
         // it may reach that geometry by a constraint to another member, and carry it on by the same motion.
         const piece_motion how{motion,
@@ -382,7 +405,8 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
     const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried) &&
                         (!carried.held_back || stays_on_its_source(copy_, source)) &&
-                        meets_geometry_left_unplaced(copy_, source);
+                        meets_geometry_left_unplaced(copy_, source) &&
+                        !left_turned_from(copy_, source, keeps_direction);
     demote_resolved();
     return landed;
 }
@@ -459,16 +483,6 @@ std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node
     return motion;
 }
 
-// A copy in a set of a point that has left it, lying apart from that point by the resolution or more. The
-// motion that brings it there may be below the rounding of a large drawing, yet the set is judged by the
-// sizes of its own members, and would part from the point.
-bool point_apart_from_its_copy(bool is_copy, const g_node& copy, const g_node& source) {
-    if (!is_copy || &copy == &source || !copy.parent_set() || source.parent_set() || !copy.is_point() ||
-        !source.is_point())
-        return false;
-    return distance(copy.geometry().point_point(), source.geometry().point_point()) >= res_linear();
-}
-
 } // namespace
 
 pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& first, bool first_is_copy,
@@ -521,8 +535,8 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     if (out) *out = motion;
     carried_sets carried;
     const bool moves = !motion.is_identity(precision::rounding) ||
-                       point_apart_from_its_copy(first_is_copy_, a, a_source) ||
-                       point_apart_from_its_copy(second_is_copy_, b, b_source);
+                       (first_is_copy_ && a.is_point() && apart_from_its_copy(a, a_source)) ||
+                       (second_is_copy_ && b.is_point() && apart_from_its_copy(b, b_source));
     if (found && moves) {
         // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
         // either copy may reach both through the set and the copies, and carrying one would leave the set
