@@ -26,6 +26,9 @@ inline bool propagates_alone(const g_node& node) {
            !node.has_offsets() && &node.proxy_original() == &node;
 }
 
+// Starts a reporting of positions to the host: what was learnt of sets in the last one is forgotten.
+void begin_reporting_positions();
+
 // Puts the node back where the evaluation started it. A set is one body: a member takes its set back with it.
 void put_back(g_node& node);
 
