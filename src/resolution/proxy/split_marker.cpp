@@ -538,8 +538,8 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     if (out) *out = motion;
     carried_sets carried;
     const bool moves = !motion.is_identity(precision::rounding) ||
-                       (first_is_copy_ && a.is_point() && apart_from_its_copy(a, a_source)) ||
-                       (second_is_copy_ && b.is_point() && apart_from_its_copy(b, b_source));
+                       (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
+                       (second_is_copy_ && apart_from_its_copy(b, b_source));
     if (found && moves) {
         // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
         // either copy may reach both through the set and the copies, and carrying one would leave the set
