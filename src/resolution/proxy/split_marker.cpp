@@ -222,8 +222,17 @@ bool sits_on_fixed_original(const g_node& copy) {
 std::optional<tied_copy> tie_of(const g_node& copy) {
     const g_node& original = copy.original_node();
     if (sits_on_fixed_original(copy)) return tied_copy{&copy, &original};
-    const g_node& source = stood_for(copy);
-    if (holds_its_set_there(copy, source)) return tied_copy{&copy, &source};
+    const g_node* source = &stood_for(copy);
+    // In a set of the host's own, a copy that stands for a copy that the pass leaves unplaced, outside any
+    // set, stands in the end for the geometry that copy is of: the host reads the member there. (A copy of a
+    // set goes where its own split takes it.)
+    if (!copy.parent_set()->stands_in())
+        for (const g_node* further = source->proxied_node();
+             further && further != source && !source->parent_set() && !source->is_resolved() &&
+             !further->parent_set() && left_unplaced(*further);
+             further = source->proxied_node())
+            source = further;
+    if (holds_its_set_there(copy, *source)) return tied_copy{&copy, source};
     return std::nullopt;
 }
 
