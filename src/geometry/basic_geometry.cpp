@@ -400,11 +400,13 @@ void internal_circle::refresh_from_host() {
     const bool grown = radius_ > far_scale * from_radius;
     const std::optional<transform> sized =
         radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_);
+    const auto centre_lost = [this](const transform& motion) {
+        return radius_dimensioned_ ? centre_lost_over_scale(motion, centre_)
+                                   : centre_lost_at_size(motion, centre_);
+    };
     const bool radius_swallowed = kept->record && sized &&
                                   radius_lost_again(*kept->record, radius_) >
-                                      std::max(start_rounding * last_place * radius_,
-                                               radius_dimensioned_ ? centre_lost_over_scale(*sized, centre_)
-                                                                   : centre_lost_at_size(*sized, centre_));
+                                      std::max(start_rounding * last_place * radius_, centre_lost(*sized));
     if ((kept->record && (grown || radius_swallowed)) ||
         !steps_back_to_radius(offset_record, radius_, from_radius))
         if (sized && !(far_translation(*sized, kept->from, centre_) &&

@@ -162,14 +162,18 @@ namespace {
     for (g_node* offset : family) offset->geometry().refresh_from_host();
 }
 
-} // namespace
-
-void note_circle_radius_dimension(g_node& circle) {
+bool has_host_radius_dimension(g_node& circle) {
     for (half_edge& edge : circle.radius_edges.all())
         if (const r_node& radius = edge.constraint<r_node>();
             radius.is(d_type::radius) && !radius.is_internal())
-            return circle.geometry().note_radius_dimensioned(true);
-    circle.geometry().note_radius_dimensioned(false);
+            return true;
+    return false;
+}
+
+} // namespace
+
+void note_circle_radius_dimension(g_node& circle) {
+    circle.geometry().note_radius_dimensioned(has_host_radius_dimension(circle));
 }
 
 void read_from_host(internal_geometry& shape) {
