@@ -6,6 +6,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
+#include "graph/unknowns/r_node.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "host/context.h"
 #include "host/routed_calls.h"
@@ -14,6 +15,11 @@
 #include "resolution/apply_solution.h"
 #include "resolution/proxy/proxy_model.h"
 #include <rkn/extension.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace rkn {
 namespace {
@@ -63,14 +69,52 @@ bool g_node::regenerate(bool with_frame, bool undo) {
 
 namespace {
 
+bool reported_to_host(const internal_geometry& shape) {
+    return shape.is_application_item() || shape.is_extension_item();
+}
+
+// The reporting of positions now under way, and the last set whose members were asked whether the host is
+// told of the motion of any: the members of a set are reported one after another.
+std::uint64_t reporting_round = 0;
+struct told_set {
+    const g_node* set = nullptr;
+    std::uint64_t round = 0;
+    std::optional<double> reach;
+} last_told_set;
+
+bool member_told_alone(const g_node& member) {
+    return reported_to_host(member.geometry()) && changed_for_host(member.geometry());
+}
+
+// How far from the origin the members of the set reach, where the host is told of the motion of any of them.
+std::optional<double> reach_of_told_set(const g_node& set) {
+    if (last_told_set.set == &set && last_told_set.round == reporting_round) return last_told_set.reach;
+    bool told = false;
+    double reach = 0;
+    if (const node_list* members = set.member_list())
+        for (const g_node& member : *members) {
+            if (member.is_parameter_like() || member.is_internal()) continue;
+            const internal_geometry& shape = member.geometry();
+            reach = std::max(reach, extent_of(shape.generic_point(coords::base)));
+            if (shape.is_circle()) reach = std::max(reach, std::abs(shape.circle_radius(coords::base)));
+            told = told || member_told_alone(member);
+        }
+    last_told_set = {&set, reporting_round, told ? std::optional<double>(reach) : std::nullopt};
+    return last_told_set.reach;
+}
+
 // A point, line or circle that the host is told nothing of stays where the host has it, whatever rounding
-// its record holds.
+// its record holds. The members of a set go alike: once one is told of its motion, each is told of its own
+// that the rounding of the set's numbers can tell, or a member near the pivot of a turn, whose own motion
+// the resolution hides, would stay behind by that much and the set would lose its shape at the host.
 void report_geometry(const g_node& node, bool base_moved) {
     internal_geometry& shape = node.geometry();
-    if (!shape.is_application_item() && !shape.is_extension_item()) return;
+    if (!reported_to_host(shape)) return;
+    const std::optional<double> set_reach =
+        node.parent_set() ? reach_of_told_set(*node.parent_set()) : std::nullopt;
     bool told = false;
-    if (shape.is_application_item()) told = report_g_change(shape, base_moved, false);
-    if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true) || told;
+    if (shape.is_application_item()) told = report_g_change(shape, base_moved, false, set_reach);
+    if (shape.is_extension_item()) told = report_g_change(shape, base_moved, true, set_reach) || told;
     if (!told && (shape.is_point() || shape.is_line() || shape.is_circle()) &&
         !current_context->snapshot_mode)
         shape.take_back_untold_motion();
@@ -81,6 +125,8 @@ void report_change(const g_node& node, bool base_moved) {
 }
 
 } // namespace
+
+void begin_reporting_positions() { ++reporting_round; }
 
 void g_node::report_positions() {
     if (is_parameter_like() || is_pattern(kind()) || is_internal() || &proxy_original() != this) return;
@@ -118,6 +164,14 @@ namespace {
 
 } // namespace
 
+void note_circle_radius_dimension(g_node& circle) {
+    for (half_edge& edge : circle.radius_edges.all())
+        if (const r_node& radius = edge.constraint<r_node>();
+            radius.is(d_type::radius) && !radius.is_internal())
+            return circle.geometry().note_radius_dimensioned(true);
+    circle.geometry().note_radius_dimensioned(false);
+}
+
 void read_from_host(internal_geometry& shape) {
     shape.refresh_from_host();
     take_g_snapshot(shape);
@@ -127,6 +181,7 @@ void g_node::propagate_geometry(bool with_offsets) {
     if (is_parameter_like()) return;
     if (g_node& original = proxy_original(); &original != this)
         return original.propagate_geometry(with_offsets);
+    note_radius_dimension(*this);
     read_from_host(geometry());
     if (has_partition_copies())
         for (g_node* copy : partition_copies()) copy->geometry().copy_value_from(geometry());

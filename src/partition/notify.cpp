@@ -1,6 +1,7 @@
 #include "partition/notify.h"
 
 #include "graph/constraints/parameters/p_node.h"
+#include "graph/g_node_update.h"
 #include "graph/node_fetch.h"
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
@@ -79,6 +80,7 @@ void notify_geometry_transforms(partition& p, publication_findings& found, host_
     // An offset is reported with the curve that it is built on.
     const bool previous = against_previous(p), any_parameters = p_node::live_count() != 0;
     to_read.expect_partition(p);
+    begin_reporting_positions();
     // Each node is told at most once; the lists hold all but the members of sets.
     found.nodes_to_notify.reserve(p.unknown_list.size() + p.resolved_list.size() + p.unresolved_list.size());
     for_each_node_fetching_host_items(p, [&](g_node& node) {

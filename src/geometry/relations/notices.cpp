@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rkn {
 
@@ -85,6 +86,21 @@ bool moves_item(const internal_geometry& g, const transform& motion) {
     return length(with_unit_turn(motion).apply_point(at) - at) + rim >= least_told_shift(at);
 }
 
+// Units in the last place that the composing and applying of a motion may leave in numbers of a set's size.
+constexpr double set_rounding_units = 4;
+
+// A member of a set whose other members the host is told of their motion goes with them as far as the
+// rounding of numbers of the set's size can tell, or it would stay behind the rest of its set by what the
+// resolution hides. Lines and the other kinds are told of any turn already.
+bool moves_beyond_set_rounding(const internal_geometry& g, const transform& motion, double set_reach) {
+    if (motion.is_identity(precision::rounding)) return false;
+    if ((!g.is_point() && !g.is_circle()) || !motion.scale_is_one()) return true;
+    const vec2 at = g.generic_point(coords::base);
+    const double rim = g.is_circle() ? std::abs(motion.sin) * std::abs(g.circle_radius(coords::base)) : 0.0;
+    return length(with_unit_turn(motion).apply_point(at) - at) + rim >
+           set_rounding_units * std::numeric_limits<double>::epsilon() * std::max(set_reach, extent_of(at));
+}
+
 struct sizes {
     double radius, minor_radius;
 };
@@ -112,7 +128,7 @@ bool changed_for_host(const internal_geometry& g) {
     return resized || narrowed || scaled || moves_item(g, motion);
 }
 
-bool report_g_change(internal_geometry& g, bool force, bool to_extension) {
+bool report_g_change(internal_geometry& g, bool force, bool to_extension, std::optional<double> set_reach) {
     if (g.is_offset()) {
         g.report_offset_change(force, to_extension);
         return true;
@@ -125,7 +141,8 @@ bool report_g_change(internal_geometry& g, bool force, bool to_extension) {
     const auto [size, minor] = reported_sizes(g, resized, narrowed);
 
     const bool scaled = g.is(geometry_kind::scalable_set) && !motion.scale_is_one();
-    const bool moved = moves_item(g, motion);
+    const bool moved =
+        moves_item(g, motion) || (set_reach && moves_beyond_set_rounding(g, motion, *set_reach));
     if (scaled) routed_scale_transform(motion.scale, item);
     if (moved) routed_transform(motion, item);
     if (resized) (g.is_circle() ? routed_set_radius : routed_set_major_radius)(size, item);

@@ -5,6 +5,8 @@
 
 #include <rkn/enums.h>
 
+#include <optional>
+
 namespace rkn {
 
 // Both say nothing when the two values agree or the geometry has no application pointer.
@@ -16,8 +18,11 @@ bool g_node_regenerate(internal_geometry& g, bool undo);
 
 // Reports the scale, transform and radii that have changed under the current mode, to the host or else to
 // the extension object, and answers whether it told anything (an offset always answers yes). With `force` an
-// offset is reported even when its distance is the same.
-bool report_g_change(internal_geometry& g, bool force, bool to_extension);
+// offset is reported even when its distance is the same. With `set_reach`, another member of the geometry's
+// set, whose members reach that far from the origin, has been told of its motion, and the geometry is told
+// of its own wherever that carries it farther than the rounding of numbers of that size.
+bool report_g_change(internal_geometry& g, bool force, bool to_extension,
+                     std::optional<double> set_reach = std::nullopt);
 
 // Whether the current mode has moved, turned, scaled or resized the geometry by as much as the host would be
 // told of.

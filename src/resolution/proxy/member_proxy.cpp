@@ -48,10 +48,20 @@ void hand_over_proxies(g_node& proxy, g_node& target) {
     }
 }
 
+// A copy that stands in a set for a member that has left it, as the set's placement leaves one when it takes
+// a member out: the member's place in the set, which only its ties to the member hold.
+bool is_copy_of_member_taken_out(const g_node& node) {
+    const g_node* set = node.parent_set();
+    const g_node& member = node.original_node();
+    return set && node.is_a(node_class::member_proxy) && &member != &node && !member.parent_set() &&
+           member.home_set() == set;
+}
+
 // The stand-in that a fixed member leaves in its set, whether a search or the set's own placement made it,
-// is tied to the member. When a split of the set is merged, those ties go back to the member with the rest:
-// they hold the set to it.
-bool is_stand_in_for_fixed_member(const g_node& node) {
+// and the one that any member taken out of its set leaves there, are tied to the member. When a split is
+// merged, those ties go back to the member with the rest: they hold the set to it.
+bool is_stand_in_for_member(const g_node& node) {
+    if (is_copy_of_member_taken_out(node)) return true;
     return (node.is_a(node_class::cluster_proxy) || node.is_a(node_class::member_proxy)) &&
            node.parent_set() && node.original_node().is_fixed_geometry();
 }
@@ -60,7 +70,7 @@ bool is_stand_in_for_fixed_member(const g_node& node) {
 bool is_scaffolding(const half_edge& edge) {
     const d_node& c = edge.constraint();
     if (!is_internal_constraint(c) || in_extra_constraint_list(c)) return false;
-    if (is_stand_in_for_fixed_member(edge.far_node())) return false;
+    if (is_stand_in_for_member(edge.far_node())) return false;
     return (edge.is_attached() && d_node_clusterable(c)) ||
            (c.is(d_type::parallel) && same_cluster(c.first(), c.second()));
 }

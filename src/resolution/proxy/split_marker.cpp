@@ -320,10 +320,13 @@ bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> 
 // A copy in a set of geometry that has left it, lying apart from that geometry by the resolution or more.
 // The motion that brings it there may be below the rounding of a large drawing, yet the set is judged by the
 // sizes of its own members, and would part from the geometry. A line carried by its direction alone is apart
-// only when it has turned.
+// only when it has turned; a circle or an ellipse is apart when its centre is, a copy of a circle whose
+// radius is kept elsewhere standing for the centre alone.
 bool apart_from_its_copy(const g_node& copy, const g_node& source) {
-    if (&copy == &source || !copy.parent_set() || source.parent_set() || copy.kind() != source.kind())
-        return false;
+    if (&copy == &source || !copy.parent_set() || source.parent_set()) return false;
+    if ((copy.is_circle() && source.is_circle()) || (copy.is_ellipse() && source.is_ellipse()))
+        return !points_coincide(copy.geometry(), source.geometry());
+    if (copy.kind() != source.kind()) return false;
     if (copy.is_point()) return !points_coincide(copy.geometry(), source.geometry());
     if (!copy.is_line()) return false;
     if (copy.is_parallel_proxy() || source.is_parallel_proxy())
@@ -535,8 +538,8 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     if (out) *out = motion;
     carried_sets carried;
     const bool moves = !motion.is_identity(precision::rounding) ||
-                       (first_is_copy_ && a.is_point() && apart_from_its_copy(a, a_source)) ||
-                       (second_is_copy_ && b.is_point() && apart_from_its_copy(b, b_source));
+                       (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
+                       (second_is_copy_ && apart_from_its_copy(b, b_source));
     if (found && moves) {
         // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
         // either copy may reach both through the set and the copies, and carrying one would leave the set
