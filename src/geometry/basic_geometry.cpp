@@ -175,6 +175,12 @@ double centre_lost_over_scale(const transform& record, vec2 now) {
            std::abs(record.scale);
 }
 
+// The same where the next pass goes on from the record: the centre is then read at its place now, to that
+// place's rounding and the translation's, whatever the step back lost of it.
+double centre_lost_at_size(const transform& record, vec2 now) {
+    return start_rounding * last_place * std::max(extent_of(now), extent_of(record.translation()));
+}
+
 // Whether the line through `point` along the unit `direction` passes through the origin, to the resolution:
 // its place across itself is then only the rounding of its point, and tells no scale about the origin.
 bool through_origin(vec2 point, vec2 direction) { return std::abs(cross(direction, point)) < res_linear(); }
@@ -385,16 +391,22 @@ void internal_circle::refresh_from_host() {
     // A scale about the origin that a centre next to it made huge holds an offset as huge, which loses the
     // radius when the next pass takes it on again: the record that scales with the radius is kept instead
     // where that loses more than its step back may lose of the centre, which is the rounding of the
-    // centre's place over the shrinking, and great where that place is far.
+    // centre's place over the shrinking, and great where that place is far. So it is where a radius dimension
+    // of the circle's own gives the radius again, and the next pass solves the circle from where the step
+    // back takes it; where the radius only follows its set, that pass goes on from the record, and reads the
+    // centre at its place now, to that place's own rounding.
     const transform& solved = record(record_slot::solved);
     const transform& offset_record = kept->record ? *kept->record : solved;
     const bool grown = radius_ > far_scale * from_radius;
     const std::optional<transform> sized =
         radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_);
-    const bool radius_swallowed =
-        kept->record && sized &&
-        radius_lost_again(*kept->record, radius_) >
-            std::max(start_rounding * last_place * radius_, centre_lost_over_scale(*sized, centre_));
+    const auto centre_lost = [this](const transform& motion) {
+        return radius_dimensioned_ ? centre_lost_over_scale(motion, centre_)
+                                   : centre_lost_at_size(motion, centre_);
+    };
+    const bool radius_swallowed = kept->record && sized &&
+                                  radius_lost_again(*kept->record, radius_) >
+                                      std::max(start_rounding * last_place * radius_, centre_lost(*sized));
     if ((kept->record && (grown || radius_swallowed)) ||
         !steps_back_to_radius(offset_record, radius_, from_radius))
         if (sized && !(far_translation(*sized, kept->from, centre_) &&

@@ -89,6 +89,7 @@ public:
     }
     void fetch_value() override { set_circle(circle_center(), circle_radius()); }
     void refresh_from_host() override;
+    void note_radius_dimensioned(bool dimensioned) override { radius_dimensioned_ = dimensioned; }
 
 private:
     void note_absorbed_scale(double scale, bool whole) override;
@@ -96,6 +97,7 @@ private:
     vec2 centre_{};
     double radius_ = 1.0;
     double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the circle
+    bool radius_dimensioned_ = false;
 };
 
 } // namespace rkn

@@ -191,6 +191,10 @@ public:
     virtual void copy_value_from(const internal_geometry&) {} // points and lines take the other's base value
     virtual void fetch_value() {}                             // stores the current value; the records stay
     virtual void refresh_from_host() {}                       // reads the base value again
+    // Whether a radius dimension of the circle's own gives its radius again at every pass, so that the next
+    // pass solves it from where the step back takes the centre rather than going on from the record. Told
+    // before the base value is read again.
+    virtual void note_radius_dimensioned(bool /*dimensioned*/) {}
     virtual void reset(); // the current value becomes the base value, and the records the identity
 
     // ---- The records: reading

@@ -546,14 +546,16 @@ void internal_geometry::take_unslid_record_of_source(const internal_geometry& se
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
     // Only where the source did not turn: a copy that turns with it steps back with the other members.
     if (!kept.is_translation(precision::rounding) || !own.scale_is_one()) return;
-    const vec2 now = source.generic_point(coords::base);
-    const double reach = reach_of(now);
-    if (length(own.translation()) <= lost_start_factor * reach) return;
     const std::optional<transform> back = inverse(own), kept_back = inverse(kept);
     if (!back || !kept_back) return;
+    // The slide is far against where the source is now, or against where it began, as where the last pass
+    // took the source far from its start: the step back leads there, and the set is measured there.
+    const vec2 now = source.generic_point(coords::base), start = kept_back->apply_point(now);
+    const double reach = reach_of(now);
+    if (length(own.translation()) <= lost_start_factor * std::min(reach, reach_of(start))) return;
     // The copy's step back takes the line's point far along it, and its place across the line is good to the
     // rounding there.
-    const vec2 far = back->apply_point(now), apart = far - kept_back->apply_point(now);
+    const vec2 far = back->apply_point(now), apart = far - start;
     const double far_reach = std::max({reach, std::abs(far.x), std::abs(far.y)});
     const vec2 direction = kept_back->rotate_vector(source.line_direction(coords::base));
     if (std::abs(cross(direction, apart)) > lost_start_factor * res_epsilon * far_reach) return;

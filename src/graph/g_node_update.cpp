@@ -6,6 +6,7 @@
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/node_predicates.h"
 #include "graph/queries/collections.h"
+#include "graph/unknowns/r_node.h"
 #include "graph/unknowns/radius_carrier.h"
 #include "host/context.h"
 #include "host/routed_calls.h"
@@ -161,7 +162,19 @@ namespace {
     for (g_node* offset : family) offset->geometry().refresh_from_host();
 }
 
+bool has_host_radius_dimension(g_node& circle) {
+    for (half_edge& edge : circle.radius_edges.all())
+        if (const r_node& radius = edge.constraint<r_node>();
+            radius.is(d_type::radius) && !radius.is_internal())
+            return true;
+    return false;
+}
+
 } // namespace
+
+void note_circle_radius_dimension(g_node& circle) {
+    circle.geometry().note_radius_dimensioned(has_host_radius_dimension(circle));
+}
 
 void read_from_host(internal_geometry& shape) {
     shape.refresh_from_host();
@@ -172,6 +185,7 @@ void g_node::propagate_geometry(bool with_offsets) {
     if (is_parameter_like()) return;
     if (g_node& original = proxy_original(); &original != this)
         return original.propagate_geometry(with_offsets);
+    note_radius_dimension(*this);
     read_from_host(geometry());
     if (has_partition_copies())
         for (g_node* copy : partition_copies()) copy->geometry().copy_value_from(geometry());

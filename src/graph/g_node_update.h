@@ -19,6 +19,12 @@ void refresh_transform_bias(g_node& node);
 
 // Reads the geometry's value from the host again, and takes a snapshot of it, as `propagate_geometry` does.
 void read_from_host(internal_geometry& shape);
+// Tells a circle's shape, before it is read, whether a radius dimension of the host's on the circle itself
+// gives its radius again at every pass.
+void note_circle_radius_dimension(g_node& circle);
+inline void note_radius_dimension(g_node& node) {
+    if (node.is_circle()) note_circle_radius_dimension(node);
+}
 // Whether `propagate_geometry` reads the node's own geometry from the host and does nothing else: the node is
 // a shape of its own, neither a variable nor a proxy, with no copies in other partitions and no offsets.
 inline bool propagates_alone(const g_node& node) {

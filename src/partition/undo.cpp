@@ -68,7 +68,10 @@ void propagate_once(g_node& original, bool has_copies, node_set& refreshed) {
 
 // A shape that `propagates_alone` is read in place; any other node propagates.
 void read_node_from_host(g_node& node, node_set& refreshed) {
-    if (propagates_alone(node)) return read_from_host(node.geometry());
+    if (propagates_alone(node)) {
+        note_radius_dimension(node);
+        return read_from_host(node.geometry());
+    }
     g_node& original = node.proxy_original();
     propagate_once(original, original.has_partition_copies(), refreshed);
 }

@@ -60,7 +60,10 @@ public:
     // read with its base) is left out.
     void note(g_node& node) {
         if (node.is_offset_node()) return;
-        if (propagates_alone(node)) return alone_.push_back(&node.geometry());
+        if (propagates_alone(node)) {
+            note_radius_dimension(node);
+            return alone_.push_back(&node.geometry());
+        }
         note_propagation(node);
     }
     // Makes room for the ends of `count` partitions, before the first is noted.

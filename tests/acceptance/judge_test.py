@@ -85,6 +85,26 @@ class SetRounding(unittest.TestCase):
                 self.assertEqual(self.judged(place, units), holds)
 
 
+class SideRounding(unittest.TestCase):
+    def judged(self, place, first, second):
+        """A rigid set of a line and a point on it, taken to `place` and back, where the host left the point
+        `first` and then `second` across the line."""
+        script = GROUND + "line l 0 0 1 0\npoint p 0 0\nset s l p\n" + "evaluate\n" * 3
+        shapes = [{"l": (0, place, 1, 0), "p": (0, place)}, {"l": (0, 0, 1, 0), "p": (0, first)},
+                  {"l": (0, 0, 1, 0), "p": (0, second)}]
+        return verdict(script, [report({**AXIS, **numbers}) for numbers in shapes])
+
+    def test_a_point_within_the_rounding_its_set_carries_has_no_side_of_its_line_to_keep(self):
+        for place, first, second, holds in [
+            (1e9, 3e-8, -2e-8, True),  # numbers at 1e9 cannot tell which side of the line it lay
+            (1e9, 3e-8, 2e-8, True),
+            (0.0, 3e-8, -2e-8, False),  # a set that was never far off keeps its sides to the resolution
+            (1e9, 3e-6, -3e-6, False),  # nor does the far place hide a side farther than its rounding
+        ]:
+            with self.subTest(place=place, first=first, second=second):
+                self.assertEqual(self.judged(place, first, second), holds)
+
+
 class RestoredShape(unittest.TestCase):
     SHAPE, FAR = {"a": (0.0, 0.0), "b": (220000.0, 0.0), "c": (0.0, 50000.0)}, 1e6
 

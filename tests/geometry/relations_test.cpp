@@ -248,7 +248,7 @@ TEST(FramePlacement, GivesBothDistancesTheirValues) {
     }
 }
 
-TEST(FramePlacement, GivesASecondAngleItsValueAndRefusesAParallelFrame) {
+TEST(FramePlacement, GivesASecondAngleItsValueAndRefusesAParallelOrCrushedFrame) {
     const internal_line u({0, 0}, {1, 0}), v({0, 0}, {0, 1});
     internal_line a({0, 0}, {2, 1}), b({0, 0}, {-1, 1});
     frame_placement frame;
@@ -259,6 +259,13 @@ TEST(FramePlacement, GivesASecondAngleItsValueAndRefusesAParallelFrame) {
     apply_frame_map(frame, a);
     apply_frame_map(frame, b);
     EXPECT_NEAR(angle_of(b.line_direction()) - angle_of(a.line_direction()), 1.2, 1e-10);
+
+    // Lines along the frame's directions stay square under every stretch; a rounding off one of them must
+    // not pass for a scale near zero that crushes the frame onto the other.
+    const internal_line along_v({0, 0}, {0, 1}), along_u({5, 0}, {1, 5.5511151231257815e-17});
+    EXPECT_EQ(frame_placement_solve(
+                  {frame_form::two_angles, {&along_v, &along_u, 5.4596}, {}, {&u, &v, half_pi}}, frame),
+              frame_outcome::no_solution);
 }
 
 TEST(Pairs, AreTheKnownOnesAndNoMoreThanAsked) {

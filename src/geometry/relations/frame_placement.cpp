@@ -294,6 +294,10 @@ frame_outcome frame_placement_solve(const frame_problem& problem, frame_placemen
     if (std::abs(cross(frame.u, frame.v)) < res_angular()) return degenerate;
     if (const frame_outcome outcome = find_scales(problem, frame); outcome != placed) return outcome;
     if (problem.form != frame_form::two_distances && frame.scale_u * frame.scale_v < 0) return no_solution;
+    // A stretch that crushes the frame onto one of its directions places nothing: lines that run along the
+    // frame's directions keep their angle under every stretch, and only rounding makes such a scale.
+    if (std::abs(frame.scale_u) < res_angular() || std::abs(frame.scale_v) < res_angular())
+        return no_solution;
 
     const auto same = [](double a, double b) { return std::abs(a - b) < res_epsilon; };
     frame.identity = same(dot(frame.u, frame.v), frame.cos_angle) &&

@@ -49,20 +49,17 @@ bool left_with_its_set(const g_node& node) {
     return false;
 }
 
-// Calls `visit(marker)` for the marker of each split at the node: each ties a member out of its set for the
+// The marker of the split that the edge belongs to, if any: a split ties a member out of its set for the
 // solve to the set, and can place the set on it again.
-template <class Visit>
-void for_each_split_marker(const g_node& node, Visit visit) {
-    for (const half_edge& edge : node.all_edges()) {
-        const relation_d_node* relation = edge.constraint().relation();
-        if (relation && relation->split_marker) visit(*relation->split_marker);
-    }
+g_node* split_marker_at(const half_edge& edge) {
+    const relation_d_node* relation = edge.constraint().relation();
+    return relation ? relation->split_marker : nullptr;
 }
 
 bool has_split_from_its_set(const g_node& node) {
-    bool found = false;
-    for_each_split_marker(node, [&found](const g_node&) { found = true; });
-    return found;
+    for (const half_edge& edge : node.all_edges())
+        if (split_marker_at(edge)) return true;
+    return false;
 }
 
 // Whether the copies that stand in a set all stand for members that the pass leaves unplaced: then no split
@@ -93,7 +90,8 @@ bool stays_with_its_unplaced_set(const g_node& node, const pointer_set<g_node>* 
 // says that it cannot, as where the set holds fixed geometry that the motion would take off itself.
 void place_its_set_again(const g_node& node) {
     if (!node.set_left_for_the_solve()) return;
-    for_each_split_marker(node, [](g_node& marker) { marker.mark_changed(); });
+    for (const half_edge& edge : node.all_edges())
+        if (g_node* marker = split_marker_at(edge)) marker->mark_changed();
 }
 
 } // namespace

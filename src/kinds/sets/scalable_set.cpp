@@ -194,16 +194,17 @@ private:
 // takes the rest, and numbers of the size that the set now has keep it.
 void scale_to_size(scalable_set_g_node& set, const transform& motion, d_node_base& size) {
     const kept_copies copies(set.members);
-    const transform held = set.followed_motion(motion);
-    set.compose_transform(motion, false);
-    copies.put_back(held);
+    const auto move_by = [&](const transform& step) {
+        const transform held = set.followed_motion(step);
+        set.compose_transform(step, false);
+        copies.put_back(held);
+    };
+    move_by(motion);
     const std::optional<double> rest = scale_from_set_constraint(size);
     if (!rest || *rest == 1.0) return;
     transform step;
     step.scale_about({}, *rest);
-    const transform held_step = set.followed_motion(step);
-    set.compose_transform(step, false);
-    copies.put_back(held_step);
+    move_by(step);
 }
 
 // Fixed members, by kind and with one of each position.
@@ -378,14 +379,16 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
     if (!scale) return false;
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
-    if (std::abs(*scale - 1) > res_angular()) motion.scale_about({}, *scale);
+    const bool scales = std::abs(*scale - 1) > res_angular();
+    if (scales) motion.scale_about({}, *scale);
     if (const half_edge* contact = ties.contact) {
         const vec2 on_curve = contact->node().geometry().point_at(p_node_at(*contact)->parameter());
         motion.translate(contact->far_node().geometry().point_point() - motion.apply_point(on_curve));
     } else if (ties.member_distance) {
         follow_member_that_left(*this, *ties.member_distance, motion);
     }
-    if (ties.size && !ties.member_distance && !ties.contact && std::abs(*scale - 1) > res_angular())
+    const bool sized_by_its_tie_alone = ties.size && !ties.member_distance && !ties.contact;
+    if (scales && sized_by_its_tie_alone)
         scale_to_size(*this, motion, *ties.size);
     else
         compose_transform(motion, false);

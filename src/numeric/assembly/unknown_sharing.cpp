@@ -305,12 +305,11 @@ private:
         // freedoms only where it lies there already: else a member on the source would seem to meet its rows
         // to this one too. A drag's anchor, by contrast, gives way so to fixed geometry that holds its node
         // elsewhere, though only to one place: through it, host geometry of two places would be one.
-        if (!other.is_moving() && !other.node->not_application_owned() && !node_.not_application_owned() &&
-            !geometries_identical(other.node->geometry(), shape_))
-            return false;
-        if (!other.is_moving() && !other.node->not_application_owned() && node_.not_application_owned() &&
-            joins_host_geometry_elsewhere(other))
-            return false;
+        if (is_fixed_host_geometry(other)) {
+            if (node_.not_application_owned() ? joins_host_geometry_elsewhere(other)
+                                              : !geometries_identical(other.node->geometry(), shape_))
+                return false;
+        }
         const int shared = std::min(other.freedom_count, record_.freedom_count);
         if (any_in_state(other, 0, shared, freedom_state::gauge)) return false;
         if (other.is_moving() && is_point_or_circle(node_.kind()) && !locations_.allow(node_)) return false;
@@ -322,6 +321,10 @@ private:
         }
         for (int i = 0; i < shared; ++i) other.freedoms[i].owner = record_.freedoms[i].owner;
         return true;
+    }
+
+    static bool is_fixed_host_geometry(const member_record& member) {
+        return !member.is_moving() && !member.node->not_application_owned();
     }
 
     // Whether host geometry that lies elsewhere than the fixed `other` has taken the source's freedoms

@@ -55,6 +55,16 @@ bool copy_sits_on(const g_node& copy, const g_node& source) {
     return sits_on(copy.geometry(), source.geometry(), placed_by::kind);
 }
 
+// Whether the copy stands in a set for geometry that is in none.
+bool in_set_for_geometry_outside(const g_node& copy, const g_node& source) {
+    return copy.parent_set() && !source.parent_set();
+}
+
+// Whether a line or its copy carries a direction alone, and no place.
+bool either_carries_direction_alone(const g_node& copy, const g_node& source) {
+    return copy.is_parallel_proxy() || source.is_parallel_proxy();
+}
+
 // A line matches its copy when the two are parallel, wherever they lie, for many a line is carried by its
 // direction alone. Fixed geometry stays where it is, and a copy of it has landed only on it.
 bool copy_matches(const g_node& copy, const g_node& source) {
@@ -95,7 +105,7 @@ bool stays_on_its_source(const g_node& copy, const g_node& source) {
     const bool both_where_the_pass_found_them =
         !ordered_in_this_pass(source) && !source.is_moved() && !ordered_in_this_pass(copy);
     if (both_where_the_pass_found_them) return true;
-    if (copy.parent_set() && copy.is_line() && !copy.is_parallel_proxy() && !source.is_parallel_proxy())
+    if (copy.parent_set() && copy.is_line() && !either_carries_direction_alone(copy, source))
         return copy_sits_on(copy, source);
     return copy_matches(copy, source);
 }
@@ -180,7 +190,7 @@ bool dragged_by_a_fixed_member(const g_node& set) {
 // line that takes its direction from its copy does, until that solve finds the direction over defined.
 // (A set whose fixed member a drag has taken out and moved is put back whole by the drag.)
 bool meets_geometry_left_unplaced(const g_node& copy, const g_node& source) {
-    if (!copy.parent_set() || source.parent_set() || !left_unplaced(source) ||
+    if (!in_set_for_geometry_outside(copy, source) || !left_unplaced(source) ||
         dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
     return copy_matches(copy, source);
@@ -222,8 +232,17 @@ bool sits_on_fixed_original(const g_node& copy) {
 std::optional<tied_copy> tie_of(const g_node& copy) {
     const g_node& original = copy.original_node();
     if (sits_on_fixed_original(copy)) return tied_copy{&copy, &original};
-    const g_node& source = stood_for(copy);
-    if (holds_its_set_there(copy, source)) return tied_copy{&copy, &source};
+    const g_node* source = &stood_for(copy);
+    // In a set of the host's own, a copy that stands for a copy that the pass leaves unplaced, outside any
+    // set, stands in the end for the geometry that copy is of: the host reads the member there. (A copy of a
+    // set goes where its own split takes it.)
+    if (!copy.parent_set()->stands_in())
+        for (const g_node* further = source->proxied_node();
+             further && further != source && !source->parent_set() && !source->is_resolved() &&
+             !further->parent_set() && left_unplaced(*further);
+             further = source->proxied_node())
+            source = further;
+    if (holds_its_set_there(copy, *source)) return tied_copy{&copy, source};
     return std::nullopt;
 }
 
@@ -323,13 +342,13 @@ bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> 
 // only when it has turned; a circle or an ellipse is apart when its centre is, a copy of a circle whose
 // radius is kept elsewhere standing for the centre alone.
 bool apart_from_its_copy(const g_node& copy, const g_node& source) {
-    if (&copy == &source || !copy.parent_set() || source.parent_set()) return false;
+    if (&copy == &source || !in_set_for_geometry_outside(copy, source)) return false;
     if ((copy.is_circle() && source.is_circle()) || (copy.is_ellipse() && source.is_ellipse()))
         return !points_coincide(copy.geometry(), source.geometry());
     if (copy.kind() != source.kind()) return false;
     if (copy.is_point()) return !points_coincide(copy.geometry(), source.geometry());
     if (!copy.is_line()) return false;
-    if (copy.is_parallel_proxy() || source.is_parallel_proxy())
+    if (either_carries_direction_alone(copy, source))
         return !directions_parallel(copy.geometry(), source.geometry());
     return !copy_sits_on(copy, source);
 }
@@ -337,9 +356,8 @@ bool apart_from_its_copy(const g_node& copy, const g_node& source) {
 // A line of a set that a split may not turn, left turned away from the line it stands for: the motion that
 // keeps directions cannot bring it there, and the set stands at another angle to that line than its shape.
 bool left_turned_from(const g_node& copy, const g_node& source, bool keeps_direction) {
-    if (!keeps_direction || !copy.parent_set() || source.parent_set() || !copy.is_line() ||
-        !source.is_line() || copy.is_resolved() || source.is_resolved())
-        return false;
+    if (!keeps_direction || !in_set_for_geometry_outside(copy, source)) return false;
+    if (!copy.is_line() || !source.is_line() || copy.is_resolved() || source.is_resolved()) return false;
     return !directions_parallel(copy.geometry(), source.geometry());
 }
 
@@ -380,8 +398,7 @@ transform single_split_marker::motion_onto_source() const {
     const g_node& source = *copy_.proxied_node();
     transform motion;
     transform_between_g(motion, copy_.geometry(), source.geometry(), nullptr, nullptr, !keeps_direction);
-    if (copy_.is_line() && source.original_node().is_line() &&
-        (copy_.is_parallel_proxy() || source.is_parallel_proxy()))
+    if (copy_.is_line() && source.original_node().is_line() && either_carries_direction_alone(copy_, source))
         turn_in_place(copy_.geometry(), motion);
     return motion;
 }
