@@ -149,6 +149,26 @@ class LengthsAtTheResolution(unittest.TestCase):
                 self.assertEqual(self.judged(kind, width, gap), holds)
 
 
+class FixedGeometryUndone(unittest.TestCase):
+    def judged(self, actions, places):
+        """A fixed point f, at 5 + 5i before the actions, reported at each of `places` after them."""
+        script = GROUND + "point f 5 5\nfix f\n" + "".join(f"{action}\n" for action in actions)
+        return verdict(script, [report({**AXIS, "f": (p.real, p.imag)}) for p in places])
+
+    def test_an_undo_may_put_fixed_geometry_back_only_where_the_last_call_found_it(self):
+        for actions, places, holds in [
+            (["drag f 1 2 2", "undo"], [6 + 7j, 5.5 + 6j], True),  # before the drag's last step
+            (["drag f 1 2 2", "undo", "undo"], [6 + 7j, 5.5 + 6j, 6 + 7j], True),  # and back again
+            (["drag f 1 2 1", "undo"], [6 + 7j, 5 + 5j], True),
+            (["drag f 1 2 2", "undo"], [6 + 7j, 6 + 7j], True),  # or leave it
+            (["drag f 1 2 2", "undo"], [6 + 7j, 5 + 5j], False),  # not before the first step
+            (["drag f 1 2 2", "evaluate", "undo"], [6 + 7j, 6 + 7j, 5.5 + 6j], False),  # nor past an evaluate
+            (["evaluate", "undo"], [5 + 5j, 6 + 7j], False),  # nor where it never was
+        ]:
+            with self.subTest(actions=actions, places=places):
+                self.assertEqual(self.judged(actions, places), holds)
+
+
 class PatternedLines(unittest.TestCase):
     CENTRE = Shape("point", 0j)
 
