@@ -66,12 +66,22 @@ bool is_stand_in_for_member(const g_node& node) {
            node.parent_set() && node.original_node().is_fixed_geometry();
 }
 
+// A coincidence between geometry inside a set and geometry outside it, other than the tie between a copy and
+// what it stands for. The cluster search welds nothing across the edge of a set, so the copies it makes have
+// no such coincidence of their own: one that a copy holds is a constraint that a cut handed over to it, and
+// it goes back with the rest. Such are the tie that keeps a member taken out of its set at the place of one
+// left inside, a drag's tie to the set it moves, and an identity that the analysis found.
+bool crosses_a_set(const half_edge& edge, const g_node& target) {
+    const g_node& far = edge.far_node();
+    return &far != &target && edge.node().parent_set() != far.parent_set();
+}
+
 // The constraints that were made only to hold the copies together.
-bool is_scaffolding(const half_edge& edge) {
+bool is_scaffolding(const half_edge& edge, const g_node& target) {
     const d_node& c = edge.constraint();
     if (!is_internal_constraint(c) || in_extra_constraint_list(c)) return false;
     if (is_stand_in_for_member(edge.far_node())) return false;
-    return (edge.is_attached() && d_node_clusterable(c)) ||
+    return (edge.is_attached() && d_node_clusterable(c) && !crosses_a_set(edge, target)) ||
            (c.is(d_type::parallel) && same_cluster(c.first(), c.second()));
 }
 
@@ -90,7 +100,7 @@ void absorb(g_node& proxy, g_node& target) {
     half_edge* const front = target.incident.first();
     while (!proxy.incident.empty()) {
         half_edge& edge = *proxy.incident.first();
-        if (is_scaffolding(edge)) {
+        if (is_scaffolding(edge, target)) {
             edge.holder().unlink();
             continue;
         }

@@ -230,6 +230,18 @@ bool sits_on_fixed_original(const g_node& copy) {
     return original.is_fixed_geometry() && !original.is_moved() && copy_sits_on(copy, original);
 }
 
+// A rigid set of the host's whose copy of fixed geometry that the host leaves where it is lies off it: the
+// set stands where that geometry does not let it.
+bool set_left_off_fixed_geometry(const g_node& copy) {
+    const g_node* set = copy.parent_set();
+    if (!set || set->is(geometry_kind::scalable_set) || set->stands_in() || !set->member_list()) return false;
+    return std::any_of(set->member_list()->begin(), set->member_list()->end(), [](const g_node& member) {
+        const g_node& original = member.original_node();
+        return &original != &member && !member.is_resolved() && original.is_fixed_geometry() &&
+               !original.is_moved() && !copy_sits_on(member, original);
+    });
+}
+
 // The geometry that a copy ties its set to, if it ties it anywhere.
 std::optional<tied_copy> tie_of(const g_node& copy) {
     const g_node& original = copy.original_node();
@@ -683,8 +695,14 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
         if (!is_copy) return true;
         return carried.held_back ? stays_on_its_source(copy, source) : placed_members_on_their_copies(copy);
     };
+    // With nothing to carry, no carry has judged the sets of the copies: one that stands where its fixed
+    // geometry does not let it, as a carry that failed earlier in the pass may have left it, has not landed,
+    // though its copies lie on their geometry.
+    const bool left_off = !moves && ((first_is_copy_ && set_left_off_fixed_geometry(a)) ||
+                                     (second_is_copy_ && set_left_off_fixed_geometry(b)));
     const bool landed = found && check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
-                        side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source);
+                        side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) &&
+                        !left_off;
     if (landed && !carried.held_back && first_is_copy_ && second_is_copy_)
         if (const std::optional<members_out> members = members_taken_out(a, a_source, b, b_source))
             keep_set_shape(*members, how);
