@@ -3,6 +3,7 @@
 #include "curves/measure/dependence.h"
 #include "geometry/geometry_copy.h"
 #include "geometry/relations/carry.h"
+#include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
 #include "graph/analysis/rigid_motion.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -515,6 +517,99 @@ std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node
     return motion;
 }
 
+// Units in the last place that carrying a set onto its members leaves in numbers of their size.
+constexpr double carried_rounding_units = 4;
+
+// The rounding that numbers of the size of a geometry and its copy leave between the two.
+double rounding_between(const internal_geometry& copy, const internal_geometry& source) {
+    double reach = std::max(extent_of(copy.generic_point()), extent_of(source.generic_point()));
+    if (copy.is_circle())
+        reach = std::max({reach, std::abs(copy.circle_radius()), std::abs(source.circle_radius())});
+    return carried_rounding_units * std::numeric_limits<double>::epsilon() * reach;
+}
+
+// Whether a copy lies apart from its geometry by more than the rounding of their numbers: a point or a circle
+// by its centre, a line by its direction or its place across itself.
+bool apart_beyond_rounding(const internal_geometry& copy, const internal_geometry& source) {
+    const double rounding = rounding_between(copy, source);
+    if (is_point_or_circle(copy.kind()))
+        return distance(copy.generic_point(), source.generic_point()) > rounding;
+    if (!copy.is_line()) return false;
+    const vec2 along = source.line_direction();
+    return std::abs(cross(copy.line_direction(), along)) > carried_rounding_units * res_epsilon ||
+           std::abs(cross(copy.line_point() - source.line_point(), along)) > rounding;
+}
+
+// Whether two members lie closer than the resolution, and count as one, with no distance between them for
+// their set to keep: two points or centres, a point or a centre and a line, or two parallel lines.
+bool closer_than_the_resolution(const internal_geometry& a, const internal_geometry& b) {
+    if (a.is_line() && b.is_line()) {
+        const std::optional<double> apart = parallel_lines_distance(a, b);
+        return apart && std::abs(*apart) < res_linear();
+    }
+    if (a.is_line() != b.is_line()) {
+        const internal_geometry &line = a.is_line() ? a : b, &other = a.is_line() ? b : a;
+        return is_point_or_circle(other.kind()) &&
+               std::abs(signed_distance_from_line(other.generic_point(), line)) < res_linear();
+    }
+    return is_point_or_circle(a.kind()) && is_point_or_circle(b.kind()) &&
+           distance(a.generic_point(), b.generic_point()) < res_linear();
+}
+
+// How far the pass has carried a geometry from where the host has it.
+double moved_in_this_pass(const g_node& node) {
+    const internal_geometry& shape = node.geometry();
+    return distance(shape.generic_point(), shape.generic_point(coords::base));
+}
+
+// The two members that a rigid set's split took out at its anchors, with their copies in the set: the one
+// that the pass moved the less, which holds the set, and the other, which the pass placed. Nothing unless
+// both are free geometry at least the resolution apart.
+struct members_out {
+    g_node* holding_copy;
+    g_node* holding;
+    g_node* other_copy;
+    g_node* other;
+};
+
+std::optional<members_out> members_taken_out(g_node& a, g_node& a_source, g_node& b, g_node& b_source) {
+    const g_node* set = a.parent_set();
+    if (!set || set != b.parent_set() || set->is(geometry_kind::scalable_set)) return std::nullopt;
+    const auto taken_out = [](const g_node& copy, const g_node& source) {
+        return copy.proxied_node() == &source && !source.parent_set() && copy.kind() == source.kind() &&
+               !copy.is_resolved() && !source.is_resolved() && !source.is_fixed_or_frozen() &&
+               !source.is(node_status::not_changed);
+    };
+    if (!taken_out(a, a_source) || !taken_out(b, b_source) ||
+        closer_than_the_resolution(a_source.geometry(), b_source.geometry()))
+        return std::nullopt;
+    const members_out members = moved_in_this_pass(a_source) <= moved_in_this_pass(b_source)
+                                    ? members_out{&a, &a_source, &b, &b_source}
+                                    : members_out{&b, &b_source, &a, &a_source};
+    if (!ordered_in_this_pass(*members.other)) return std::nullopt;
+    return members;
+}
+
+// The split carries the set onto both members, but the pass meets the tie between them only to the
+// resolution: where two circles all but touch, the member placed at a small distance from the other takes the
+// whole of what the touch leaves. A rigid set keeps its distances to the rounding, and the host keeps a
+// member where it has it unless the motion is worth telling: so the set goes onto the member that the pass
+// moved the less, and the other goes where its copy then lies, within the resolution of where the pass put
+// it. Else the set would lose its shape at the host.
+void keep_set_shape(const members_out& members, piece_motion how) {
+    if (apart_beyond_rounding(members.holding_copy->geometry(), members.holding->geometry())) {
+        how.motion = {};
+        transform_between_g(how.motion, members.holding_copy->geometry(), members.holding->geometry(),
+                            nullptr, nullptr, false);
+        if (carry_piece(how, {members.holding_copy, members.other_copy}).held_back) return;
+    }
+    if (!apart_beyond_rounding(members.other_copy->geometry(), members.other->geometry())) return;
+    transform onto_copy;
+    if (transform_between_g(onto_copy, members.other->geometry(), members.other_copy->geometry(), nullptr,
+                            nullptr, members.other->is_line()))
+        members.other->compose_transform(onto_copy, true);
+}
+
 } // namespace
 
 pair_split_marker::pair_split_marker(relation_d_node& between_copies, g_node& first, bool first_is_copy,
@@ -569,17 +664,17 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     const bool moves = !motion.is_identity(precision::rounding) ||
                        (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
                        (second_is_copy_ && apart_from_its_copy(b, b_source));
+    // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
+    // either copy may reach both through the set and the copies, and carrying one would leave the set where
+    // its copy was.
+    const piece_motion how{motion,
+                           keeps_direction,
+                           shared,
+                           !request.move,
+                           std::min({a.current_mode_word(), a_source.current_mode_word(),
+                                     b.current_mode_word(), b_source.current_mode_word()}),
+                           {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
     if (found && moves) {
-        // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
-        // either copy may reach both through the set and the copies, and carrying one would leave the set
-        // where its copy was.
-        const piece_motion how{motion,
-                               keeps_direction,
-                               shared,
-                               !request.move,
-                               std::min({a.current_mode_word(), a_source.current_mode_word(),
-                                         b.current_mode_word(), b_source.current_mode_word()}),
-                               {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
         carried = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
         if (!carried.held_back && request.mark_changed) mark_changed();
     }
@@ -608,6 +703,9 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     const bool landed = found && check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
                         side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) &&
                         !left_off;
+    if (landed && !carried.held_back && first_is_copy_ && second_is_copy_)
+        if (const std::optional<members_out> members = members_taken_out(a, a_source, b, b_source))
+            keep_set_shape(*members, how);
     demote_resolved();
     return landed;
 }
