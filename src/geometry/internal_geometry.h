@@ -480,6 +480,7 @@ private:
     void edit_mode_record(bool track, Edit edit);
     pooled_transform& made_side_buffer();
     pooled_transform& made_settled_side_buffer();
+    void take_back_tracked_motion(); // from the mode's record, as the pass that tracked it ends
     bool pair_uses_side_buffer(const internal_geometry& other) const;
 
     // The values that a record may be known to hold without its storage: the identity, which a reset gives,

@@ -339,9 +339,14 @@ void internal_geometry::compose_mode_transform_absorbing(transform t, bool track
     if (t.scale == 1 || (t.scale_is_one() && !takes_scale_exactly(*this)))
         return compose_mode_transform(t, track);
     if (slot_of(current_position_mode()) == record_slot::solved) note_absorbed_scale(t.scale, false);
+    // The next pass begins by taking the tracked motion back, from wherever this pass has since taken the
+    // geometry. The motion with its scale takes it back there as it takes back what moved with it; its scale
+    // taken into the translation and the size offsets holds only at the place where it found the geometry.
+    const bool tracks_motion = tracking(track) && !t.scale_is_one();
+    if (tracks_motion) compose_into_side_buffer(t);
     const std::optional<vec2> translation = absorbed_translation_after(*this, t);
     absorb_scale(t, coords::current);
-    compose_mode_transform(t, track);
+    compose_mode_transform(t, track && !tracks_motion);
     // Only where the scale went into the translation: a record that keeps it composes it as it is.
     if (!translation || !t.scale_is_one()) return;
     transform& record = mode_record();
@@ -669,9 +674,18 @@ void internal_geometry::settle_mode_records(bool keep_solved) {
         inversion.now = false;
     } else {
         if (!incremental) assign_record(slot_of(mode), settled, settled_known);
-        if (side_buffer_) mode_record().then(inverted(*side_buffer_));
+        if (side_buffer_) take_back_tracked_motion();
     }
     if (incremental && side_buffer_) made_settled_side_buffer() = std::exchange(*side_buffer_, {});
+}
+
+// A record that keeps no scale, as a member of a scalable set keeps none, takes the scale of the motion back
+// into its translation and size offsets at the place that the motion leaves.
+void internal_geometry::take_back_tracked_motion() {
+    const transform back = inverted(*side_buffer_);
+    if (back.scale_is_one() || !mode_record().scale_is_one() || !takes_scale_exactly(*this))
+        return mode_record().then(back);
+    compose_mode_transform_absorbing(back, false);
 }
 
 void internal_geometry::refresh_mode_transform(bool keep) {
