@@ -50,7 +50,10 @@ void set_fine_tolerances(subproblem& sub) {
     const double rounding = res_epsilon * std::max(sub.step_bound, curve_parameter_bound(sub));
     const tolerances coarse = resolution_tolerances();
     const bool too_coarse = rounding > coarse.linear || rounding > coarse.angular;
-    sub.length_tolerance = too_coarse ? coarse.linear : rounding;
+    // The angular resolution is scaled by the size of the geometry, which may be far smaller than its reach
+    // from the origin. Where only that cap is below the rounding, it is the angles' alone: the lengths keep
+    // the rounding of their numbers, since the resolution may be a good part of so small a geometry.
+    sub.length_tolerance = rounding > coarse.linear ? coarse.linear : rounding;
     sub.angle_tolerance = too_coarse ? coarse.angular : rounding;
 }
 
