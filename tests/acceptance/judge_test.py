@@ -194,6 +194,18 @@ class PatternedLines(unittest.TestCase):
             with self.subTest(copy=copy):
                 self.assertEqual(self.holds(Shape("point", 2 + 0j), Shape("point", copy), 1, first), holds)
 
+    def test_a_first_pair_at_the_centre_shows_no_step_and_every_turn_will_do(self):
+        at_centre = Shape("circle", 0j, radius=1.0)
+        first = (at_centre, at_centre, 1)
+        for source, copy, holds in [
+            (at_centre, at_centre, True),  # the pair itself, which no turn moves
+            (at_centre, Shape("circle", 2 + 0j, radius=1.0), False),  # nor takes off the centre
+            (Shape("point", 2 + 0j), Shape("point", 2j), True),  # a pair round it at one distance
+            (Shape("point", 2 + 0j), Shape("point", 3j), False),  # or at two
+        ]:
+            with self.subTest(source=source, copy=copy):
+                self.assertEqual(self.holds(source, copy, 1, first), holds)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -37,9 +37,10 @@ public:
         for (g_node& node : nodes.deep())
             if (d_node* held = node.is_moved() ? helper_line_parallel_constraint(node) : nullptr)
                 done_.set(*held);
+        // A fixed member that the drag leaves alone keeps its set's direction, dragged or not.
         for (g_node* node : nodes_of(nodes))
-            if (!done_.is_set(*node) && !node->is_moved() &&
-                (is_anchored(*node) || (node->is_set() && has_fixed_direction(*node))))
+            if (!done_.is_set(*node) &&
+                ((!node->is_moved() && is_anchored(*node)) || (node->is_set() && has_fixed_direction(*node))))
                 orient_from(*node).run();
         for (g_node* node : nodes_of(nodes))
             if (!done_.is_set(*node)) orient_from(*node).run();
