@@ -85,6 +85,13 @@ std::optional<half_edge*> only_step_by_entries(const subproblem& sub, const g_no
     return found;
 }
 
+// A bundle makes two lines one line, and the sense that it records tells how their directions stand, though
+// only a bundle of curves counts among the constraints that merge a direction class.
+bool carries_direction(const d_node& constraint) {
+    return constraint.merges(relation_class::direction) ||
+           (constraint.bundle && constraint.first().is_line());
+}
+
 struct turn_reading {
     int quarter_turns;
     bool conventional; // read from ends drawn at the one angle that shows no sense
@@ -208,7 +215,7 @@ std::vector<direction_paths::step> direction_paths::steps_from(g_node& node, int
     std::vector<step> steps;
     for (half_edge& edge : node.all_edges()) {
         d_node& constraint = edge.constraint();
-        if (!constraint.merges(relation_class::direction) ||
+        if (!carries_direction(constraint) ||
             !(holds_in_subproblem(constraint) || joins_a_fixed_member(constraint)))
             continue;
         // A parallel between lines that the classes hold perpendicular, as where it would turn a line of a
