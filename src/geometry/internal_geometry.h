@@ -299,8 +299,10 @@ public:
     virtual void absorb_scale(transform& t, coords where) const;
 
     void invert_mode_record();
-    void swap_inverted_records();               // the solved and previous records become each other's inverse
-    void settle_mode_records(bool keep_solved); // ends the work of the current mode
+    void swap_inverted_records(); // the solved and previous records become each other's inverse
+    // Ends the work of the current mode. `set` is the scalable set that holds the geometry, if any, settled
+    // already.
+    void settle_mode_records(bool keep_solved, const internal_geometry* set = nullptr);
     // A copy of a line that slid far along itself where its source, keeping no scale, did not: takes the
     // source's record where both leave the line in one place across itself, so that the step back does not
     // slide the copy as far and give that place only to the rounding there. In a drag, where the copy keeps
@@ -466,7 +468,7 @@ private:
     // A copy of a point, line or circle whose solved record is the translation that its source's, keeping a
     // scale, stands for: takes the source's, so that both step back to the same start. A circle's radius
     // keeps the copy's own step back.
-    void take_kept_scale_of_source();
+    void take_kept_scale_of_source(const internal_geometry* set);
     // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;
     vec2 map_vector_composed(vec2 base, position_mode mode) const; // the same for `map_vector`

@@ -463,6 +463,18 @@ void internal_geometry::absorb_scale(transform& t, coords where) const {
     }
 }
 
+namespace {
+
+// The set's motion in the last pass, as its settled records keep it: in the step back itself where the mode
+// keeps the solved record there, else as the inverse of the step back.
+transform settled_motion_of(const internal_geometry& set) {
+    const transform& step_back = set.record(record_slot::previous);
+    const bool kept_as_is = current_position_mode() == position_mode::solved && !re_evaluating();
+    return kept_as_is ? step_back : inverted(step_back);
+}
+
+} // namespace
+
 void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_record()); }
 
 void internal_geometry::swap_inverted_records() {
@@ -471,7 +483,7 @@ void internal_geometry::swap_inverted_records() {
     if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
 }
 
-void internal_geometry::take_kept_scale_of_source() {
+void internal_geometry::take_kept_scale_of_source(const internal_geometry* set) {
     const internal_geometry& source = copy_source();
     if (&source == this || !(is_point() || is_line() || is_circle())) return;
     const transform &kept = source.record(record_slot::solved), &own = record(record_slot::solved);
@@ -480,7 +492,10 @@ void internal_geometry::take_kept_scale_of_source() {
     if (!back || !kept_back) return;
     // Both lead to where the source now is; the translation lost the start's digits below the rounding there.
     const vec2 now = source.generic_point(coords::base);
-    const double reach = reach_of(now);
+    // A set scaled about a point far from its members took the copy out as far as its translation and back,
+    // and the copy holds the rounding of that place.
+    double reach = reach_of(now);
+    if (set) reach = std::max(reach, extent_of(settled_motion_of(*set).translation()));
     const double tolerance = lost_start_factor * res_epsilon * reach;
     const vec2 apart = back->apply_point(now) - kept_back->apply_point(now);
     // Of a line, only the place across it: the two may take its point to different places along it.
@@ -635,8 +650,8 @@ void internal_geometry::take_absorbed_scale_of(const internal_geometry& point) {
     note_absorbed_scale(point.absorbed_scale(), true);
 }
 
-void internal_geometry::settle_mode_records(bool keep_solved) {
-    take_kept_scale_of_source();
+void internal_geometry::settle_mode_records(bool keep_solved, const internal_geometry* set) {
+    take_kept_scale_of_source(set);
     // Reads through `held` leave the records of known value as they are.
     const internal_geometry& held = *this;
     const transform &solved = held.record(record_slot::solved),

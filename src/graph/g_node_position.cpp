@@ -74,7 +74,9 @@ void g_node::reset_mode_word_and_geometry(bool keep_first) {
                 geometry_->take_motion_of_set(parent_set()->geometry());
             }
         }
-        geometry_->settle_mode_records(keep_first);
+        const g_node* set = parent_set();
+        const bool scaled = set && set->is_a(node_class::scalable_set);
+        geometry_->settle_mode_records(keep_first, scaled ? &set->geometry() : nullptr);
         start_on_fixed_original(*this);
     }
     reset_mode_word();

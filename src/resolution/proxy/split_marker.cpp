@@ -499,6 +499,47 @@ const scalable_set_g_node* may_grow_onto(const g_node& a, const g_node& b) {
     return set && set == b.parent_set() && set->remaining_freedoms().scale > 0 ? set : nullptr;
 }
 
+// The copies of a line and a point that a scalable set was split at, when the set may still grow.
+const scalable_set_g_node* may_grow_onto_line_and_point(const g_node& line, const g_node& point) {
+    if (line.geometry().shape() != shape_class::line || point.geometry().shape() != shape_class::point)
+        return nullptr;
+    const auto* set = node_cast<scalable_set_g_node>(line.parent_set());
+    return set && set == point.parent_set() && set->remaining_freedoms().scale > 0 ? set : nullptr;
+}
+
+// A motion that carries the line's copy onto the line may leave the point's copy across the line from its
+// point, nearer than the resolution but farther than the rounding of that place, where the two now lie a
+// little nearer or farther apart than the copies: the set then grows onto the point about the point's foot
+// on the line, which keeps the line where the motion put it.
+std::optional<transform> grown_onto_line_and_point(const scalable_set_g_node& set, const transform& rigid,
+                                                   const g_node& line_source, const g_node& point,
+                                                   const g_node& point_source) {
+    const vec2 carried = rigid.apply_point(point.geometry().generic_point());
+    const vec2 to = point_source.geometry().generic_point();
+    if (length(carried - to) <= start_rounding * res_epsilon * extent_of(to)) return std::nullopt;
+    const vec2 origin = line_source.geometry().line_point(), along = line_source.geometry().line_direction();
+    const vec2 normal{-along.y, along.x};
+    const double from_height = dot(normal, carried - origin), to_height = dot(normal, to - origin);
+    if (std::abs(from_height) < res_linear() || std::abs(to_height) < res_linear()) return std::nullopt;
+    transform grown = rigid;
+    grown.scale_about(origin + dot(along, to - origin) * along, to_height / from_height);
+    const transform taken = set.carried_motion(grown);
+    if (length(taken.apply_point(point.geometry().generic_point()) - to) >= length(carried - to))
+        return std::nullopt;
+    return grown;
+}
+
+// Copies of a line and of a point, in either order, that a rigid motion carries onto their sources.
+void grow_onto_line_and_point(const g_node& a, const g_node& b, transform& motion) {
+    const bool line_first = a.geometry().shape() == shape_class::line;
+    const g_node &line = line_first ? a : b, &point = line_first ? b : a;
+    const scalable_set_g_node* growing = may_grow_onto_line_and_point(line, point);
+    if (!growing) return;
+    if (const std::optional<transform> grown =
+            grown_onto_line_and_point(*growing, motion, *line.proxied_node(), point, *point.proxied_node()))
+        motion = *grown;
+}
+
 // Only a motion that the set takes as it is asked brings the copies onto their sources: one that would shrink
 // it to nothing, or move what holds it, leaves them apart.
 std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node& a, const g_node& a_source,
@@ -638,8 +679,10 @@ bool pair_split_marker::motion_onto_sources(transform& motion) {
     const g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
                  &b_source = *proxied_at(1);
     if (transform_between_g(motion, a.geometry(), a_source.geometry(), &b.geometry(), &b_source.geometry(),
-                            !keeps_direction))
+                            !keeps_direction)) {
+        if (first_is_copy_ && second_is_copy_ && !keeps_direction) grow_onto_line_and_point(a, b, motion);
         return true;
+    }
     const scalable_set_g_node* growing =
         first_is_copy_ && second_is_copy_ && !keeps_direction ? may_grow_onto(a, b) : nullptr;
     if (!growing) return false;
