@@ -36,8 +36,11 @@ side_measure side_of_point(const internal_geometry& point, const internal_geomet
     if (distance(p, origin) < res_linear()) origin += (0.01 * res_linear() / res_angular()) * direction;
     const double sine = cross(unit(p - origin), direction);
     if (std::abs(sine) >= res_angular() || !point.is_circle()) return {sine, res_angular()};
-    // A circle centred on the line counts as lying opposite the point that is dimensioned.
-    return {cross(origin - attach_point(point, dimension), direction), res_linear()};
+    // A circle centred on the line counts as lying opposite the point that is dimensioned: its side is read
+    // at that point's image through the centre. Where the dimension keeps no point on the rim, the point is
+    // the centre itself, and so is its image.
+    const vec2 far_side = 2 * p - attach_point(point, dimension);
+    return {cross(far_side - origin, direction), res_linear()};
 }
 
 } // namespace

@@ -541,7 +541,8 @@ void grow_onto_line_and_point(const g_node& a, const g_node& b, transform& motio
 }
 
 // Only a motion that the set takes as it is asked brings the copies onto their sources: one that would shrink
-// it to nothing, or move what holds it, leaves them apart.
+// it to nothing, or move what holds it, leaves them apart. Each copy lands to the resolution and to the
+// rounding of the numbers at its place, which far out can no longer tell the resolution.
 std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node& a, const g_node& a_source,
                                     const g_node& b, const g_node& b_source) {
     const vec2 p = a.geometry().generic_point(), to_p = a_source.geometry().generic_point();
@@ -552,9 +553,11 @@ std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node
     motion.translate(to_p - p);
     motion.scale_about(to_p, length(w) / length(u));
     const transform taken = set.carried_motion(motion);
-    if (length(taken.apply_point(p) - to_p) >= res_linear() ||
-        length(taken.apply_point(q) - to_q) >= res_linear())
-        return std::nullopt;
+    const auto lands = [&](vec2 from, vec2 to) {
+        const double reach = std::max({extent_of(from), extent_of(to), extent_of(taken.translation())});
+        return length(taken.apply_point(from) - to) < res_linear() + res_epsilon * reach;
+    };
+    if (!lands(p, to_p) || !lands(q, to_q)) return std::nullopt;
     return motion;
 }
 
