@@ -139,10 +139,10 @@ bool steps_back_to_radius(const transform& motion, double now, double from, doub
 }
 
 // The same for an ellipse's minor radius, which the second offset grows.
-bool steps_back_to_minor_radius(const transform& motion, double now, double from, double loss) {
+bool steps_back_to_minor_radius(const transform& motion, double now, double from) {
     const std::optional<transform> back = inverse(motion);
-    return back && std::abs(back->apply_minor_radius(now) - from) <=
-                       loss * start_rounding * res_epsilon * std::abs(from);
+    return back &&
+           std::abs(back->apply_minor_radius(now) - from) <= start_rounding * res_epsilon * std::abs(from);
 }
 
 // Whether the translation of a record that takes a place `from` to `now` is far longer than either place: a
@@ -312,20 +312,16 @@ std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double 
     const transform step_back = kept->step_back ? *kept->step_back : transform{};
     const double from_major = step_back.apply_radius(start.radius);
     const double from_minor = step_back.apply_minor_radius(start_minor);
-    const auto radii_kept = [&](double loss) {
-        return steps_back_to_radius(solved, now.radius, from_major, loss) &&
-               steps_back_to_minor_radius(solved, now_minor, from_minor, loss);
-    };
-    if (!kept->record && radii_kept(1)) return std::nullopt;
+    // The set's similarity, turned as the solved motion and scaled as the major radius grew, steps the centre
+    // back to the rounding of its translation over the scale, and both radii to their own digits. The next
+    // pass, which scales the set again from where the step back takes it, scales any loss up by as much.
+    if (!kept->record && steps_back_to_radius(solved, now.radius, from_major) &&
+        steps_back_to_minor_radius(solved, now_minor, from_minor))
+        return std::nullopt;
     std::optional<transform> sized =
         radius_scaled_motion(solved, kept->from, from_major, now.centre, now.radius);
     if (!sized) return std::nullopt;
     sized->offset1 = now_minor - sized->scale * from_minor;
-    // As a circle's: where the centre steps back to its digits, a translation far longer than the places,
-    // whose rounding a pass that goes on from the record brings out on the centre, is not worth radii that
-    // the offsets lose no more than a millionfold past their own rounding.
-    if (!kept->record && far_translation(*sized, kept->from, now.centre) && radii_kept(lost_start_factor))
-        return std::nullopt;
     return sized;
 }
 

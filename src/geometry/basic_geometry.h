@@ -22,7 +22,8 @@ std::optional<transform> kept_sized_motion(const internal_geometry& g, double se
                                            centred_size now, bool radius_dimensioned);
 // The same for an ellipse, given with its major radius and, beside it, its minor radius. Its record turns as
 // the solved motion did, since the ellipse's direction goes with the turn, and scales as its major radius
-// did, so that both radii step back to their digits with the centre.
+// did, so that both radii step back to their digits with the centre. It is kept wherever the translation and
+// the offsets would lose those digits, an ellipse centred on a pivot far from the origin included.
 std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, centred_size start,
                                              centred_size now, double start_minor, double now_minor);
 
