@@ -138,6 +138,13 @@ bool steps_back_to_radius(const transform& motion, double now, double from, doub
            std::abs(back->apply_radius(now) - from) <= loss * start_rounding * res_epsilon * std::abs(from);
 }
 
+// The same for an ellipse's minor radius, which the second offset grows.
+bool steps_back_to_minor_radius(const transform& motion, double now, double from) {
+    const std::optional<transform> back = inverse(motion);
+    return back &&
+           std::abs(back->apply_minor_radius(now) - from) <= start_rounding * res_epsilon * std::abs(from);
+}
+
 // Whether the translation of a record that takes a place `from` to `now` is far longer than either place: a
 // pass that goes on from where the record left its geometry, applying it again, finds that place only to the
 // rounding of the translation.
@@ -250,6 +257,73 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
 bool turns_nothing(const transform& t) { return t.cos == 1.0 && std::bit_cast<std::uint64_t>(t.sin) == 0; }
 
 } // namespace
+
+std::optional<transform> kept_sized_motion(const internal_geometry& g, double set_scale, centred_size start,
+                                           centred_size now, bool radius_dimensioned) {
+    if (!scales_past_start(set_scale)) return std::nullopt;
+    std::optional<kept_motion> kept =
+        scaled_motion(g, start.centre, now.centre, radii{start.radius, now.radius});
+    if (!kept) return std::nullopt;
+    // The radius scales with the record, from the radius that the pass began with.
+    const double from_radius = kept->step_back ? kept->step_back->apply_radius(start.radius) : start.radius;
+    if (kept->record) kept->record->offset0 = now.radius - kept->record->scale * from_radius;
+    // A radius that grew far more than the centre moved, as where the set scales about a point near the
+    // centre, would step back by an offset as long as its growth, to the rounding of the far radius; and a
+    // scale about the origin, which a centre near it makes huge, would leave the radius to an offset as
+    // large, whose rounding the records composed in the next pass bring out. The radius, grown with its set,
+    // gives the set's scale.
+    // But a scale about a pivot far from the origin holds a translation as many times longer than the pivot's
+    // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre;
+    // where the offset loses the radius no more than a millionfold past its own rounding, the offset is kept.
+    // A scale about the origin that a centre next to it made huge holds an offset as huge, which loses the
+    // radius when the next pass takes it on again: the record that scales with the radius is kept instead
+    // where that loses more than its step back may lose of the centre, which is the rounding of the
+    // centre's place over the shrinking, and great where that place is far. So it is where a radius dimension
+    // of the circle's own gives the radius again, and the next pass solves the circle from where the step
+    // back takes it; where the radius only follows its set, that pass goes on from the record, and reads the
+    // centre at its place now, to that place's own rounding.
+    const transform& solved = g.record(record_slot::solved);
+    const transform& offset_record = kept->record ? *kept->record : solved;
+    const bool grown = now.radius > far_scale * from_radius;
+    const std::optional<transform> sized =
+        radius_scaled_motion(solved, kept->from, from_radius, now.centre, now.radius);
+    const auto centre_lost = [&](const transform& motion) {
+        return radius_dimensioned ? centre_lost_over_scale(motion, now.centre)
+                                  : centre_lost_at_size(motion, now.centre);
+    };
+    const bool radius_swallowed = kept->record && sized &&
+                                  radius_lost_again(*kept->record, now.radius) >
+                                      std::max(start_rounding * last_place * now.radius, centre_lost(*sized));
+    if ((kept->record && (grown || radius_swallowed)) ||
+        !steps_back_to_radius(offset_record, now.radius, from_radius))
+        if (sized && !(far_translation(*sized, kept->from, now.centre) &&
+                       steps_back_to_radius(offset_record, now.radius, from_radius, lost_start_factor)))
+            kept->record = sized;
+    return kept->record;
+}
+
+std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, centred_size start,
+                                             centred_size now, double start_minor, double now_minor) {
+    if (!scales_past_start(set_scale)) return std::nullopt;
+    const std::optional<kept_motion> kept =
+        scaled_motion(g, start.centre, now.centre, radii{start.radius, now.radius});
+    if (!kept) return std::nullopt;
+    const transform& solved = g.record(record_slot::solved);
+    const transform step_back = kept->step_back ? *kept->step_back : transform{};
+    const double from_major = step_back.apply_radius(start.radius);
+    const double from_minor = step_back.apply_minor_radius(start_minor);
+    // The set's similarity, turned as the solved motion and scaled as the major radius grew, steps the centre
+    // back to the rounding of its translation over the scale, and both radii to their own digits. The next
+    // pass, which scales the set again from where the step back takes it, scales any loss up by as much.
+    if (!kept->record && steps_back_to_radius(solved, now.radius, from_major) &&
+        steps_back_to_minor_radius(solved, now_minor, from_minor))
+        return std::nullopt;
+    std::optional<transform> sized =
+        radius_scaled_motion(solved, kept->from, from_major, now.centre, now.radius);
+    if (!sized) return std::nullopt;
+    sized->offset1 = now_minor - sized->scale * from_minor;
+    return sized;
+}
 
 vec2 internal_point::point_point(coords where) const {
     return asking_host(*this) ? internal_geometry::point_point(where) : map_point(point_, where);
@@ -376,45 +450,10 @@ void internal_circle::refresh_from_host() {
     const item_ref circle = item();
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
-    if (!scales_past_start(std::exchange(absorbed_scale_, 1.0))) return;
-    std::optional<kept_motion> kept = scaled_motion(*this, start, centre_, radii{start_radius, radius_});
-    if (!kept) return;
-    // The radius scales with the record, from the radius that the pass began with.
-    const double from_radius = kept->step_back ? kept->step_back->apply_radius(start_radius) : start_radius;
-    if (kept->record) kept->record->offset0 = radius_ - kept->record->scale * from_radius;
-    // A radius that grew far more than the centre moved, as where the set scales about a point near the
-    // centre, would step back by an offset as long as its growth, to the rounding of the far radius; and a
-    // scale about the origin, which a centre near it makes huge, would leave the radius to an offset as
-    // large, whose rounding the records composed in the next pass bring out. The radius, grown with its set,
-    // gives the set's scale.
-    // But a scale about a pivot far from the origin holds a translation as many times longer than the pivot's
-    // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre;
-    // where the offset loses the radius no more than a millionfold past its own rounding, the offset is kept.
-    // A scale about the origin that a centre next to it made huge holds an offset as huge, which loses the
-    // radius when the next pass takes it on again: the record that scales with the radius is kept instead
-    // where that loses more than its step back may lose of the centre, which is the rounding of the
-    // centre's place over the shrinking, and great where that place is far. So it is where a radius dimension
-    // of the circle's own gives the radius again, and the next pass solves the circle from where the step
-    // back takes it; where the radius only follows its set, that pass goes on from the record, and reads the
-    // centre at its place now, to that place's own rounding.
-    const transform& solved = record(record_slot::solved);
-    const transform& offset_record = kept->record ? *kept->record : solved;
-    const bool grown = radius_ > far_scale * from_radius;
-    const std::optional<transform> sized =
-        radius_scaled_motion(solved, kept->from, from_radius, centre_, radius_);
-    const auto centre_lost = [this](const transform& motion) {
-        return radius_dimensioned_ ? centre_lost_over_scale(motion, centre_)
-                                   : centre_lost_at_size(motion, centre_);
-    };
-    const bool radius_swallowed = kept->record && sized &&
-                                  radius_lost_again(*kept->record, radius_) >
-                                      std::max(start_rounding * last_place * radius_, centre_lost(*sized));
-    if ((kept->record && (grown || radius_swallowed)) ||
-        !steps_back_to_radius(offset_record, radius_, from_radius))
-        if (sized && !(far_translation(*sized, kept->from, centre_) &&
-                       steps_back_to_radius(offset_record, radius_, from_radius, lost_start_factor)))
-            kept->record = sized;
-    if (kept->record) record(record_slot::solved) = *kept->record;
+    if (const std::optional<transform> kept =
+            kept_sized_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},
+                              {centre_, radius_}, radius_dimensioned_))
+        record(record_slot::solved) = *kept;
 }
 
 void internal_circle::note_absorbed_scale(double scale, bool whole) {

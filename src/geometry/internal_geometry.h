@@ -200,11 +200,12 @@ public:
     // ---- The records: reading
 
     transform mode_transform() const; // the current transform, composed as the mode demands
-    // The same as the host applies it to its item: the scale that a point's, a line's or a circle's record
-    // may keep, which the host does not apply to them, is taken into the translation.
+    // The same as the host applies it to its item: the scale that a point's, a line's, a circle's or an
+    // ellipse's record may keep, which the host does not apply to them, is taken into the translation.
     transform host_mode_transform() const {
         transform motion = mode_transform();
-        if (!motion.scale_is_one() && (is_point() || is_line() || is_circle())) unscale_for_host(motion);
+        if (!motion.scale_is_one() && (is_point() || is_line() || is_circle() || is_ellipse()))
+            unscale_for_host(motion);
         return motion;
     }
     // A record whose value is known is answered from a constant, so that its lines are not read.
@@ -464,7 +465,7 @@ protected:
     friend class geometry_copy; // which notes it on its source
 
 private:
-    void unscale_for_host(transform& motion) const; // takes a point's or circle's scale into the rest
+    void unscale_for_host(transform& motion) const; // takes a kept scale into the translation and offsets
     // A copy of a point, line or circle whose solved record is the translation that its source's, keeping a
     // scale, stands for: takes the source's, so that both step back to the same start. A circle's radius
     // keeps the copy's own step back.

@@ -131,6 +131,10 @@ transform internal_geometry::mode_transform() const {
 
 void internal_geometry::unscale_for_host(transform& motion) const {
     if (is_circle()) motion.offset0 += (motion.scale - 1) * circle_radius(coords::base);
+    if (is_ellipse()) {
+        motion.offset0 += (motion.scale - 1) * ellipse_major_radius(coords::base);
+        motion.offset1 += (motion.scale - 1) * ellipse_minor_radius(coords::base);
+    }
     absorb_into_translation(motion, generic_point(coords::base));
 }
 

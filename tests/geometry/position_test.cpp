@@ -313,6 +313,36 @@ TEST(Geometry, ACircleWhoseRecordKeepsAScaleScalesItsRadiusAndTellsTheHostNoScal
     EXPECT_TRUE(lies_at(moved.circle_center(), {2e-6, 1e-6}, 1e-20));
 }
 
+// The same for an ellipse, whose record turns it too: the host is told a motion without the scale that gives
+// its centre, its direction and both radii, and the step back gives the start to its own digits.
+TEST(Geometry, AnEllipseWhoseRecordKeepsAScaleScalesBothRadiiAndTellsTheHostNoScale) {
+    const vec2 direction = unit(vec2{3, 4});
+    internal_ellipse ellipse(nullptr, {2e-6, 1e-6}, direction, 3e-6, 1.39e-6);
+    transform grown = transform::rotation(0.2);
+    grown.scale_about({0, 0}, 1e12);
+    grown.offset0 = 0.25;
+    grown.offset1 = -0.5;
+    ellipse.record(record_slot::solved) = grown;
+    const double major = 3e6 + 0.25, minor = 1.39e6 - 0.5;
+    EXPECT_DOUBLE_EQ(ellipse.ellipse_major_radius(), major);
+    EXPECT_DOUBLE_EQ(ellipse.ellipse_minor_radius(), minor);
+    const transform told = ellipse.host_mode_transform();
+    EXPECT_EQ(told.scale, 1);
+    EXPECT_TRUE(
+        lies_at(told.apply_point(ellipse.ellipse_center(coords::base)), ellipse.ellipse_center(), 1e-3));
+    EXPECT_TRUE(lies_at(told.rotate_vector(direction), ellipse.ellipse_direction(), 1e-15));
+    EXPECT_DOUBLE_EQ(ellipse.ellipse_major_radius(coords::base) + told.offset0, major);
+    EXPECT_DOUBLE_EQ(ellipse.ellipse_minor_radius(coords::base) + told.offset1, minor);
+
+    internal_ellipse moved(nullptr, ellipse.ellipse_center(), ellipse.ellipse_direction(), major, minor);
+    moved.record(record_slot::previous) = *inverse(grown);
+    const position_mode_scope incremental(position_mode::incremental);
+    EXPECT_NEAR(moved.ellipse_major_radius(), 3e-6, 1e-20);
+    EXPECT_NEAR(moved.ellipse_minor_radius(), 1.39e-6, 1e-20);
+    EXPECT_TRUE(lies_at(moved.ellipse_center(), {2e-6, 1e-6}, 1e-20));
+    EXPECT_TRUE(lies_at(moved.ellipse_direction(), direction, 1e-15));
+}
+
 // A circle's copy that its set carried onto its source far off, whose own record would step it back off the
 // source's start by the rounding there, starts the next pass where its source does; its radius steps back by
 // its own record, for the copy holds its set's size and not the source's.

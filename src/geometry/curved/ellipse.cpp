@@ -1,9 +1,13 @@
 #include "geometry/curved/ellipse.h"
 
+#include "geometry/basic_geometry.h"
 #include "geometry/curved/ellipse_terms.h"
 #include "geometry/curved/parameter_interval.h"
 #include "host/context.h"
 #include "host/frustum_calls.h"
+
+#include <optional>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -58,16 +62,27 @@ void internal_ellipse::set_ellipse(vec2 centre, double major, double minor, vec2
     direction_ = direction;
 }
 
+void internal_ellipse::note_absorbed_scale(double scale, bool whole) {
+    absorbed_scale_ = whole ? scale : absorbed_scale_ * scale;
+}
+
 void internal_ellipse::fetch_value() {
     set_ellipse(ellipse_center(), ellipse_major_radius(), ellipse_minor_radius(), ellipse_direction());
 }
 
+// As a circle's: the host's values replace the start, which the solved record still leads from; it keeps a
+// scale where stepping back by a translation and offsets would lose the digits of where the pass began.
 void internal_ellipse::refresh_from_host() {
     if (!is_application_item()) return;
-    centre_ = frustum_ellipse_center(application_pointer());
-    direction_ = host_unit_direction(frustum_ellipse_direction(application_pointer()));
-    major_ = frustum_ellipse_major_radius(application_pointer());
-    minor_ = frustum_ellipse_minor_radius(application_pointer());
+    void* const ellipse = application_pointer();
+    const vec2 start = std::exchange(centre_, frustum_ellipse_center(ellipse));
+    direction_ = host_unit_direction(frustum_ellipse_direction(ellipse));
+    const double start_major = std::exchange(major_, frustum_ellipse_major_radius(ellipse));
+    const double start_minor = std::exchange(minor_, frustum_ellipse_minor_radius(ellipse));
+    if (const std::optional<transform> kept =
+            kept_ellipse_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_major},
+                                {centre_, major_}, start_minor, minor_))
+        record(record_slot::solved) = *kept;
     update_parameter_resolution();
     refresh_extensions();
     refresh_parameter_bounds();

@@ -38,9 +38,13 @@ public:
     void rebuild_parameter_bounds() override;
 
 private:
+    void note_absorbed_scale(double scale, bool whole) override;
+    double absorbed_scale() const override { return absorbed_scale_; }
+
     vec2 centre_{};
     double major_ = 2.0;
     double minor_ = 1.0;
+    double absorbed_scale_ = 1.0; // by the solved motion since the host last gave the ellipse
 };
 
 } // namespace rkn
