@@ -169,6 +169,30 @@ class FixedGeometryUndone(unittest.TestCase):
                 self.assertEqual(self.judged(actions, places), holds)
 
 
+class SplineOfASet(unittest.TestCase):
+    CONTROLS = {"a": 0j, "b": 10 + 10j, "c": 20 + 0j}
+
+    def judged(self, kind, moved):
+        """A set of a spline through a, b and c and a point p, where the action moves each point by `moved`."""
+        script = GROUND + "".join(f"point {name} {at.real!r} {at.imag!r}\n" for name, at in self.CONTROLS.items())
+        script += f"point p 30 0\nspline s 2 a b c\n{kind} g s p\n" + "evaluate\n" * 2
+        before = {**self.CONTROLS, "p": 30 + 0j}
+        shapes = [before, {name: moved(name, at) for name, at in before.items()}]
+        return verdict(script, [report({**AXIS, **{name: (at.real, at.imag) for name, at in numbers.items()}})
+                                for numbers in shapes])
+
+    def test_a_set_keeps_the_shape_that_its_spline_takes_from_its_control_points(self):
+        turned = 1j ** 0.1
+        for kind, moved, holds in [
+            ("set", lambda name, at: at * turned + 5, True),  # the spline and p turn and move as one
+            ("scalable_set", lambda name, at: 2 * at, True),  # or grow as one
+            ("set", lambda name, at: at + 5 if name == "a" else at, False),  # not a control point alone
+            ("scalable_set", lambda name, at: at if name == "p" else 2 * at, False),  # nor the spline alone
+        ]:
+            with self.subTest(kind=kind, holds=holds):
+                self.assertEqual(self.judged(kind, moved), holds)
+
+
 class PatternedLines(unittest.TestCase):
     CENTRE = Shape("point", 0j)
 

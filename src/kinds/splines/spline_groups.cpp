@@ -1,5 +1,6 @@
 #include "kinds/splines/spline_groups.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/snapshot/records.h"
@@ -28,11 +29,12 @@ set_g_node& make_group_set(partition& part, geometry_kind kind) {
     return *set;
 }
 
-// A point that another set has already is stood for by a proxy.
+// A point that another set has already is stood for by a proxy, and so is every point of a set that the host
+// made: its members are the host's to choose.
 void take_control_point(spline_g_node& spline, int index, set_g_node& set) {
     g_node* point = spline.control_point_node(index);
     if (!point || point->parent_set() == &set) return;
-    if (!point->parent_set()) return point->move_to(set.members);
+    if (!point->parent_set() && set.is_internal()) return point->move_to(set.members);
     g_node& proxy = make_member_proxy(*point, set.members);
     add_internal_d_node(*point, d_type::identical, proxy, set.owner_partition()->internal_constraint_list);
     spline.set_control_point_node(index, proxy);
@@ -144,9 +146,27 @@ void group(spline_g_node& spline, geometry_kind kind) {
     take_g_snapshot(set.geometry());
 }
 
+// A set keeps a spline's shape, and its control points make that shape: they move with the set. A spline
+// with a point that another set holds is left as it is: a drag would move that point once with each set.
+void hold_control_points_in_set(g_node& node) {
+    auto* set = node_cast<set_g_node>(&node);
+    if (!set) return;
+    const auto in_another_set = [set](const g_node* point) {
+        return point && point->parent_set() && point->parent_set() != set;
+    };
+    for (g_node* member : set->members.snapshot()) {
+        auto* spline = node_cast<spline_g_node>(member);
+        if (!spline || spline->is_internal() || spline->is_interp_dependent() ||
+            std::ranges::any_of(spline->control_point_nodes, in_another_set))
+            continue;
+        for (int i = 0; i < spline->control_point_count(); ++i) take_control_point(*spline, i, *set);
+    }
+}
+
 } // namespace
 
 void spline_group_rigid(partition& part) {
+    for (g_node* node : part.unknown_list.snapshot()) hold_control_points_in_set(*node);
     stack<spline_g_node*> rigid, scalable;
     for (g_node& node : part.unknown_list) {
         auto* spline = node_cast<spline_g_node>(node);
