@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -187,13 +188,13 @@ bool identical(const sparse_matrix& a, const sparse_matrix& b) {
 
 } // namespace
 
-rank_result rank_memo::analyse(const sparse_matrix& a, rank_options options) {
+rank_result rank_memo::analyse(sparse_matrix a, rank_options options) {
     // The analysis calls angles below the model's resolution zero, so it holds only while that stands.
     if (matrix_ && options == options_ && angular_ == res_angular() && identical(a, *matrix_)) return result_;
     // One as good as zero is told at once, and would only push out a matrix that may come back.
     if (a.max_abs() < res_epsilon) return rank_analysis(a, options);
     result_ = rank_analysis(a, options);
-    matrix_ = a;
+    matrix_ = std::move(a);
     options_ = options;
     angular_ = res_angular();
     return result_;

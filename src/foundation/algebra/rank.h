@@ -32,7 +32,7 @@ inline rank_result rank_analysis(const dense_matrix& a, rank_options options = {
 // back with the same options, as when a solve leaves its rows where an earlier test found them.
 class rank_memo {
 public:
-    rank_result analyse(const sparse_matrix& a, rank_options options);
+    rank_result analyse(sparse_matrix a, rank_options options);
 
 private:
     std::optional<sparse_matrix> matrix_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rkn {
 namespace {
@@ -42,10 +43,17 @@ std::optional<std::vector<double>> linearisation::rank_reduced_step(std::span<co
     return if_finite(std::move(step));
 }
 
-sparse_matrix linearisation::squared_up() const {
+sparse_matrix linearisation::squared_up() const& {
     const int order = std::max(rows(), columns());
     sparse_matrix square(order, order);
     for (int i = 0; i < rows(); ++i) square.row(i) = matrix_.row(i);
+    return square;
+}
+
+sparse_matrix linearisation::squared_up() && {
+    const int order = std::max(rows(), columns());
+    sparse_matrix square(order, order);
+    for (int i = 0; i < rows(); ++i) square.row(i) = std::move(matrix_.row(i));
     return square;
 }
 

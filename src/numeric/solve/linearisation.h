@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace rkn {
@@ -42,14 +43,16 @@ public:
     std::optional<std::vector<double>> rank_reduced_step(std::span<const double> residual) const;
 
     rank_result rank(rank_options options = {}) const { return rank_analysis(squared_up(), options); }
-    rank_result rank(rank_options options, rank_memo& memo) const {
-        return memo.analyse(squared_up(), options);
+    // The memo keeps the matrix that it is shown, so the rows are handed over to it.
+    rank_result rank(rank_options options, rank_memo& memo) && {
+        return memo.analyse(std::move(*this).squared_up(), options);
     }
 
 private:
     bool has_column(int column) const { return column >= 0 && column < columns(); }
     // Filled up with zeros.
-    sparse_matrix squared_up() const;
+    sparse_matrix squared_up() const&;
+    sparse_matrix squared_up() &&;
 
     sparse_matrix matrix_;
     std::vector<double> step_limits_;

@@ -7,6 +7,7 @@
 #include "graph/constraints/kinds/relation.h"
 #include "graph/node_predicates.h"
 #include "kinds/offsets/offset_tree.h"
+#include "partition/counts.h"
 #include "resolution/apply_solution.h"
 #include "resolution/cluster_recogniser.h"
 #include "resolution/edge_tests.h"
@@ -248,6 +249,18 @@ private:
     bool asked_for_representative_ = false;
 };
 
+// Outside a partition every kind may be there. Geometry is counted before the resolution asks, and a
+// constraint when it is activated, so a zero here is never stale.
+struct rare_kinds {
+    rare_kinds() {
+        const partition_counts* counts = partition_scope::counts_or_null();
+        splines = !counts || counts->splines > 0;
+        curve_lengths = !counts || counts->curve_lengths > 0;
+        profiles = !counts || counts->profiles > 0;
+    }
+    bool splines, curve_lengths, profiles;
+};
+
 void compare_with_fresh_answer(g_node& node, const edge_stack& edges, const answer_alone& shared) {
     edge_stack fresh = edges, served = edges;
     const solve_code code = free_node_analysis(node, nullptr, fresh, true).run(true);
@@ -261,21 +274,25 @@ void compare_with_fresh_answer(g_node& node, const edge_stack& edges, const answ
 } // namespace
 
 solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool may_split_centre) {
-    if (has_idle_profile_companion(*this)) return none;
+    // Asked of nearly every node, and most partitions hold none of the kinds that the first tests look for:
+    // where the counts say so, those tests are not asked.
+    const rare_kinds held;
+    if (held.profiles && has_idle_profile_companion(*this)) return none;
     reason = cluster_relation::none;
     if (g_node* set = parent_set()) return set->solvability(representative);
     // A copy shows the shape of its source, so a shape that is still to be computed is solved first. Rigid
     // geometry must not wait: either side of a split may be the one that can take up the relation.
-    if (is_dependent_curve(*this))
+    if (is_parametric_or_spline() && is_dependent_curve(*this))
         for (const g_node* proxy : sub_nodes())
             if (!proxy->is_resolved()) return none;
     if (representative) *representative = this;
 
     edge_stack own_edges;
     if (!edges) edges = &own_edges;
-    if (condition_replay_candidate(*this, representative, *edges)) return solve_code::condition_replay;
+    if (held.splines && condition_replay_candidate(*this, representative, *edges))
+        return solve_code::condition_replay;
     if (has_attached_terms(*this)) return member_subproblem(*this).balance();
-    if (has_spline_condition_constraint(*this) || has_curve_length_constraint(*this))
+    if (has_spline_condition_constraint(*this) || (held.curve_lengths && has_curve_length_constraint(*this)))
         return solvability_by_subproblem(*this, false);
     if (is(node_status::not_resolvable) || waits_for_scalable_set(*this)) return none;
 
