@@ -273,8 +273,11 @@ std::optional<transform> kept_sized_motion(const internal_geometry& g, double se
     // large, whose rounding the records composed in the next pass bring out. The radius, grown with its set,
     // gives the set's scale.
     // But a scale about a pivot far from the origin holds a translation as many times longer than the pivot's
-    // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre;
-    // where the offset loses the radius no more than a millionfold past its own rounding, the offset is kept.
+    // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre.
+    // The offset is kept there where it loses the radius no more than a millionfold past its own rounding,
+    // and where that loss, scaled up as far as the radius grew by the next pass, which scales again from
+    // where the step back takes the circle, is no more than the record that scales with the radius loses of
+    // the centre.
     // A scale about the origin that a centre next to it made huge holds an offset as huge, which loses the
     // radius when the next pass takes it on again: the record that scales with the radius is kept instead
     // where that loses more than its step back may lose of the centre, which is the rounding of the
@@ -294,10 +297,16 @@ std::optional<transform> kept_sized_motion(const internal_geometry& g, double se
     const bool radius_swallowed = kept->record && sized &&
                                   radius_lost_again(*kept->record, now.radius) >
                                       std::max(start_rounding * last_place * now.radius, centre_lost(*sized));
+    const auto offset_keeps_radius = [&] {
+        const std::optional<transform> back = inverse(offset_record);
+        if (!back || !steps_back_to_radius(offset_record, now.radius, from_radius, lost_start_factor))
+            return false;
+        const double lost = std::abs(back->apply_radius(now.radius) - from_radius) * std::abs(sized->scale);
+        return lost <= std::max(start_rounding * last_place * now.radius, centre_lost(*sized));
+    };
     if ((kept->record && (grown || radius_swallowed)) ||
         !steps_back_to_radius(offset_record, now.radius, from_radius))
-        if (sized && !(far_translation(*sized, kept->from, now.centre) &&
-                       steps_back_to_radius(offset_record, now.radius, from_radius, lost_start_factor)))
+        if (sized && !(far_translation(*sized, kept->from, now.centre) && offset_keeps_radius()))
             kept->record = sized;
     return kept->record;
 }
