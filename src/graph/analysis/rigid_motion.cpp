@@ -264,16 +264,21 @@ bool left_unplaced(const g_node& node) {
     return part && part->solved_mark;
 }
 
-bool tied_to_fixed_twin(const g_node& point) {
-    if (!point.is_point()) return false;
-    for (const half_edge& edge : point.attached_edges()) {
+bool tied_to_fixed_twin(const g_node& node) {
+    if (!node.is_point() && !node.is_line()) return false;
+    for (const half_edge& edge : node.attached_edges()) {
         const d_node& tie = edge.constraint();
         const g_node& twin = edge.far_node();
+        if (tie.retired || !is_internal_constraint(tie) || !twin.is_fixed_geometry()) continue;
+        // A point sits at the fixed member's place. A line lies on the fixed line itself, to the rounding:
+        // one that the resolution alone puts there goes where the motion takes the piece, onto the line.
         const bool at_its_place =
-            tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point());
-        if (!tie.retired && is_internal_constraint(tie) && at_its_place && twin.is_fixed_geometry() &&
-            same_location_id(point, twin))
-            return true;
+            node.is_point()
+                ? (tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point())) &&
+                      same_location_id(node, twin)
+                : tie.is(d_type::coincident) && twin.is_line() && same_geometry_by_ids(node, twin) &&
+                      geometries_identical(node.geometry(), twin.geometry(), length_tolerance());
+        if (at_its_place) return true;
     }
     return false;
 }

@@ -22,7 +22,8 @@ bool left_where_a_failure_put_it(const g_node& node);
 // The same for a node that the pass has not placed and will not, whether a failure put it back or no plan
 // reached it: it stays where it is while the pass places what it has solved.
 bool left_unplaced(const g_node& node);
-// A point that left its set at the place of a fixed member is tied there, and is held as that member is.
-bool tied_to_fixed_twin(const g_node& point);
+// A point that left its set at the place of a fixed member, or a line that left it along a fixed line, is
+// tied there, and is held as that member is.
+bool tied_to_fixed_twin(const g_node& node);
 
 } // namespace rkn

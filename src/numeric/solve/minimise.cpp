@@ -1,4 +1,7 @@
+#include "geometry/internal_geometry.h"
+#include "graph/g_node.h"
 #include "host/context.h"
+#include "numeric/assembly/freedom_layout.h"
 #include "numeric/solve/inequalities.h"
 #include "numeric/solve/newton.h"
 #include "numeric/solve/radius_guard.h"
@@ -36,7 +39,8 @@ public:
 
         // Where the merges have left nothing to move, nothing can come nearer.
         solve_result result = has_rows ? iterate() : n_ == 0 ? solve_result::solved : solve_result::failed;
-        if (is_solved(result) && (some_set_held_at_least_scale(sub_) || farther_than_a_place_held()))
+        if (is_solved(result) &&
+            (some_set_held_at_least_scale(sub_) || farther_than_a_place_held() || still_shrinking_a_set()))
             result = solve_result::failed;
         if (is_solved(result))
             subdiagram_finish(sub_, result == solve_result::solved_loosely);
@@ -97,6 +101,18 @@ private:
     // resolution, and so may come a shade nearer than the minimum itself.
     bool farther_than_a_place_held() const {
         return objective_.scale() > (1 + held_place_margin) * nearest_held_ + res_linear();
+    }
+
+    // A scalable set's scale has no floor above zero, so where the objective still falls as a set that has
+    // shrunk shrinks further, the steps have stalled on the way to a set of no size, where nothing is a
+    // minimum. The gradient is measured as the loose test measures it.
+    bool still_shrinking_a_set() const {
+        if (gradient_.empty()) return false;
+        return std::any_of(sub_.members.begin(), sub_.members.end(), [&](const member_record& member) {
+            return member.node->is(geometry_kind::scalable_set) && member.has_unknown(scale_freedom) &&
+                   member.node->geometry().mode_transform().scale < 1 &&
+                   gradient_[static_cast<std::size_t>(member.column(scale_freedom))] > res_linear();
+        });
     }
 
     void note_if_held() {
