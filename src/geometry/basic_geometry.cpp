@@ -242,11 +242,15 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     // only across, and where it lands along the line depends on that scale. Kept only where it steps back
     // to the start's own digits, as the translation did not; or, in a set that grew, nearer the start than
     // the translation: past its scale the far place's rounding over that scale is coarser than those digits,
-    // and the next pass scales the miss of either record up by it again.
+    // and the next pass scales the miss of either record up by it again. That pass composes the step back
+    // with its own record, which keeps the step back's translation only to that translation's rounding: in a
+    // set that shrank far from the origin, the far place's over the set's scale, however exactly the step
+    // back alone takes the line's point now to the start.
     t.translate(off);
     const std::optional<transform> set_back = inverse(t);
     if (!set_back) return std::nullopt;
-    const double set_miss = std::abs(cross(start_direction, set_back->apply_point(now) - start));
+    const double set_miss = std::abs(cross(start_direction, set_back->apply_point(now) - start)) +
+                            last_place * extent_of(set_back->translation());
     if (set_miss > start_rounding * res_epsilon * place && !(by_set && set_miss < translation_miss))
         return std::nullopt;
     return t;
