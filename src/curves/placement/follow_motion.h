@@ -29,6 +29,11 @@ std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared)
     motion = in_place ? *in_place : from.pair_mode_transform(to);
     if (!in_place && motion.is_identity(precision::rounding)) return false;
     if (edge.constraint().is_angular() || is_dependent_curve(known.offset_root_node())) return false;
+    // A record may keep the scale of a set that its geometry belongs to, and a scale would size a circle or
+    // an ellipse as much as an offset: the placed one follows with its centre alone, as a point there would.
+    if (const internal_geometry& placed = edge.node().geometry();
+        !motion.scale_is_one() && (placed.is_circle() || placed.is_ellipse()))
+        placed.absorb_scale(motion, coords::current);
     motion.offset0 = motion.offset1 = 0;
     if (shared && known.is_ellipse()) {
         motion = transform::translation_by(motion.translation());

@@ -254,7 +254,13 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
             node_cast<offset_g_node>(offset)->rebase(target);
 
     std::unordered_map<const g_node*, g_node*> counterparts{{&proxy.original_node(), &target}};
-    for (g_node* node : marked_component(target)) counterparts.try_emplace(&node->original_node(), node);
+    for (g_node* node : marked_component(target)) {
+        // The two components may have met already, through what a copy is tied to: a copy found before the
+        // node it stands for gives that node its place, or it would be the counterpart of itself and stay.
+        const auto [entry, added] = counterparts.try_emplace(&node->original_node(), node);
+        if (!added && entry->second != &target && copies_of_one_node(*entry->second, *node))
+            entry->second = node;
+    }
     for (g_node* copy : marked_component(proxy)) {
         const auto counterpart = counterparts.find(&copy->original_node());
         if (copy->proxied_node() && counterpart != counterparts.end() && counterpart->second != copy &&
