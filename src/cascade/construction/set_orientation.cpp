@@ -41,9 +41,10 @@ public:
         for (g_node* node : nodes_of(nodes))
             if (!done_.is_set(*node) &&
                 ((!node->is_moved() && is_anchored(*node)) || (node->is_set() && has_fixed_direction(*node))))
-                orient_from(*node).run();
+                walk_from(*node, true);
         for (g_node* node : nodes_of(nodes))
-            if (!done_.is_set(*node)) orient_from(*node).run();
+            if (!done_.is_set(*node))
+                walk_from(*node, is_anchored(*node) || is_anchored(node->containing_set_or_self()));
         for (g_node& node : nodes.deep())
             if ((done_.is_set(node) || done_.is_set(node.containing_set_or_self())) && !is_anchor(node))
                 node.refresh_mode_transform(false);
@@ -51,17 +52,53 @@ public:
     }
 
 private:
+    // A walk from free geometry turns what it reaches to whatever direction its start had, so its first tie
+    // to anchored geometry is what holds them all, and never follows from the others. From then on the walk
+    // counts as anchored, as one that starts from anchored geometry does.
+    void walk_from(g_node& start, bool anchored) {
+        walked_.clear_all();
+        anchored_ = anchored;
+        orient_from(start).run();
+    }
+
+    // Answers whether the node was new to every walk.
+    bool visit(g_node& node) {
+        if (!done_.set(node)) return false;
+        walked_.set(node);
+        return true;
+    }
+
     bool may_turn(g_node& node) const { return !done_.is_set(node) && !is_anchored(node); }
+
+    // A tie back to geometry that this walk has turned closes a cycle of its own ties.
+    bool closes_cycle(const link& edge) const {
+        g_node& far_set = edge->containing_set_or_self();
+        return !is_anchored(*edge.to) && !is_anchored(far_set) &&
+               (walked_.is_set(*edge.to) || walked_.is_set(far_set));
+    }
+
+    // A tie that cannot turn its far end: redundant when it holds and follows from the walk's others.
+    void settle(const link& edge) {
+        d_node& tie = *edge.constraint;
+        if (tie.retired) return;
+        if (anchored_ || closes_cycle(edge)) {
+            if (!edge->is_frozen_geometry() && tie.check_satisfied()) pruning_.prune(edge);
+            return;
+        }
+        // Kept, and passed over when the walk from its other end comes to it.
+        done_.set(tie);
+        anchored_ = true;
+    }
 
     deep_call orient_from(g_node& node) {
         g_node* set = node.is_set() ? &node : node.is_frozen_geometry() ? nullptr : set_of(node);
-        if (set && done_.set(*set)) {
+        if (set && visit(*set)) {
             const std::vector<g_node*> members = members_of_set(set);
             for (g_node* member : members)
                 if (shape_has_direction(*member) && !member->is_frozen_geometry())
                     co_await orient_from(*member);
         } else if (!node.is_parameter_like() && shape_has_direction(node)) {
-            done_.set(node);
+            visit(node);
             const link_list edges = own_links(node);
             for (link edge : edges)
                 if (g_node* turned = done_.is_set(*edge.constraint) ? nullptr : turn_by(edge))
@@ -75,9 +112,7 @@ private:
             return edge.constraint->relates_directions() ? turn_onto_axis(edge) : nullptr;
         if (!edge.is(d_type::parallel) && !edge.is(d_type::perpendicular)) return nullptr;
         if (!may_turn(edge) || !may_turn(edge->containing_set_or_self())) {
-            if (!edge.constraint->retired && !edge->is_frozen_geometry() &&
-                edge.constraint->check_satisfied())
-                pruning_.prune(edge);
+            settle(edge);
             return nullptr;
         }
         transform turn;
@@ -108,6 +143,9 @@ private:
     }
 
     node_set done_;
+    // What the walk under way has visited.
+    node_set walked_;
+    bool anchored_ = true;
     rule_context pruning_;
 };
 
