@@ -54,11 +54,13 @@ public:
 private:
     // A walk from free geometry turns what it reaches to whatever direction its start had, so its first tie
     // to anchored geometry is what holds them all, and never follows from the others. From then on the walk
-    // counts as anchored, as one that starts from anchored geometry does.
+    // counts as anchored, as one that starts from anchored geometry does, and so does all it has turned.
     void walk_from(g_node& start, bool anchored) {
         walked_.clear_all();
         anchored_ = anchored;
         orient_from(start).run();
+        if (anchored_)
+            for (ring_member* visited : walked_.visited()) held_.set(*visited);
     }
 
     // Answers whether the node was new to every walk.
@@ -70,24 +72,19 @@ private:
 
     bool may_turn(g_node& node) const { return !done_.is_set(node) && !is_anchored(node); }
 
-    // A tie back to geometry that this walk has turned closes a cycle of its own ties.
-    bool closes_cycle(const link& edge) const {
-        g_node& far_set = edge->containing_set_or_self();
-        return !is_anchored(*edge.to) && !is_anchored(far_set) &&
-               (walked_.is_set(*edge.to) || walked_.is_set(far_set));
-    }
-
-    // A tie that cannot turn its far end: redundant when it holds and follows from the walk's others.
-    void settle(const link& edge) {
-        d_node& tie = *edge.constraint;
-        if (tie.retired) return;
-        if (anchored_ || closes_cycle(edge)) {
-            if (!edge->is_frozen_geometry() && tie.check_satisfied()) pruning_.prune(edge);
-            return;
-        }
-        // Kept, and passed over when the walk from its other end comes to it.
+    // Whether a tie that can turn nothing may follow from the others: one that closes a cycle of this walk's
+    // ties may, and so may one between anchored geometry and the walk once anchored. Any other is what holds
+    // the walk, or the geometry at its far end, in its direction: it is kept, and passed over when a walk
+    // comes to it from that end.
+    bool may_follow(d_node& tie, g_node& far) {
+        g_node& far_set = far.containing_set_or_self();
+        const bool far_anchored =
+            is_anchored(far) || is_anchored(far_set) || held_.is_set(far) || held_.is_set(far_set);
+        if (!far_anchored && (walked_.is_set(far) || walked_.is_set(far_set))) return true;
+        if (far_anchored && anchored_) return true;
         done_.set(tie);
-        anchored_ = true;
+        anchored_ = anchored_ || far_anchored;
+        return false;
     }
 
     deep_call orient_from(g_node& node) {
@@ -112,7 +109,10 @@ private:
             return edge.constraint->relates_directions() ? turn_onto_axis(edge) : nullptr;
         if (!edge.is(d_type::parallel) && !edge.is(d_type::perpendicular)) return nullptr;
         if (!may_turn(edge) || !may_turn(edge->containing_set_or_self())) {
-            settle(edge);
+            d_node& tie = *edge.constraint;
+            if (!tie.retired && may_follow(tie, *edge.to) && !edge->is_frozen_geometry() &&
+                tie.check_satisfied())
+                pruning_.prune(edge);
             return nullptr;
         }
         transform turn;
@@ -129,7 +129,8 @@ private:
         if (!shape_has_centre(pair.first) || !in_one_set(pair.first, pair.second)) return nullptr;
         g_node& set = *set_of(pair.first);
         if (done_.is_set(set)) {
-            if (!edge.constraint->retired && !set.is_frozen_geometry() && edge.constraint->check_satisfied())
+            d_node& tie = *edge.constraint;
+            if (!tie.retired && may_follow(tie, set) && !set.is_frozen_geometry() && tie.check_satisfied())
                 pruning_.note(pair.parts.release_direction());
             return nullptr;
         }
@@ -143,8 +144,9 @@ private:
     }
 
     node_set done_;
-    // What the walk under way has visited.
+    // What the walk under way has visited, and what walks that were anchored have.
     node_set walked_;
+    node_set held_;
     bool anchored_ = true;
     rule_context pruning_;
 };
