@@ -41,9 +41,10 @@ public:
         for (g_node* node : nodes_of(nodes))
             if (!done_.is_set(*node) &&
                 ((!node->is_moved() && is_anchored(*node)) || (node->is_set() && has_fixed_direction(*node))))
-                orient_from(*node).run();
+                walk_from(*node, true);
         for (g_node* node : nodes_of(nodes))
-            if (!done_.is_set(*node)) orient_from(*node).run();
+            if (!done_.is_set(*node))
+                walk_from(*node, is_anchored(*node) || is_anchored(node->containing_set_or_self()));
         for (g_node& node : nodes.deep())
             if ((done_.is_set(node) || done_.is_set(node.containing_set_or_self())) && !is_anchor(node))
                 node.refresh_mode_transform(false);
@@ -51,17 +52,50 @@ public:
     }
 
 private:
+    // A walk from free geometry turns what it reaches to whatever direction its start had, so its first tie
+    // to anchored geometry is what holds them all, and never follows from the others. From then on the walk
+    // counts as anchored, as one that starts from anchored geometry does, and so does all it has turned.
+    void walk_from(g_node& start, bool anchored) {
+        walked_.clear_all();
+        anchored_ = anchored;
+        orient_from(start).run();
+        if (anchored_)
+            for (ring_member* visited : walked_.visited()) held_.set(*visited);
+    }
+
+    // Answers whether the node was new to every walk.
+    bool visit(g_node& node) {
+        if (!done_.set(node)) return false;
+        walked_.set(node);
+        return true;
+    }
+
     bool may_turn(g_node& node) const { return !done_.is_set(node) && !is_anchored(node); }
+
+    // Whether a tie that can turn nothing may follow from the others: one that closes a cycle of this walk's
+    // ties may, and so may one between anchored geometry and the walk once anchored. Any other is what holds
+    // the walk, or the geometry at its far end, in its direction: it is kept, and passed over when a walk
+    // comes to it from that end.
+    bool may_follow(d_node& tie, g_node& far) {
+        g_node& far_set = far.containing_set_or_self();
+        const bool far_anchored =
+            is_anchored(far) || is_anchored(far_set) || held_.is_set(far) || held_.is_set(far_set);
+        if (!far_anchored && (walked_.is_set(far) || walked_.is_set(far_set))) return true;
+        if (far_anchored && anchored_) return true;
+        done_.set(tie);
+        anchored_ = anchored_ || far_anchored;
+        return false;
+    }
 
     deep_call orient_from(g_node& node) {
         g_node* set = node.is_set() ? &node : node.is_frozen_geometry() ? nullptr : set_of(node);
-        if (set && done_.set(*set)) {
+        if (set && visit(*set)) {
             const std::vector<g_node*> members = members_of_set(set);
             for (g_node* member : members)
                 if (shape_has_direction(*member) && !member->is_frozen_geometry())
                     co_await orient_from(*member);
         } else if (!node.is_parameter_like() && shape_has_direction(node)) {
-            done_.set(node);
+            visit(node);
             const link_list edges = own_links(node);
             for (link edge : edges)
                 if (g_node* turned = done_.is_set(*edge.constraint) ? nullptr : turn_by(edge))
@@ -75,8 +109,9 @@ private:
             return edge.constraint->relates_directions() ? turn_onto_axis(edge) : nullptr;
         if (!edge.is(d_type::parallel) && !edge.is(d_type::perpendicular)) return nullptr;
         if (!may_turn(edge) || !may_turn(edge->containing_set_or_self())) {
-            if (!edge.constraint->retired && !edge->is_frozen_geometry() &&
-                edge.constraint->check_satisfied())
+            d_node& tie = *edge.constraint;
+            if (!tie.retired && may_follow(tie, *edge.to) && !edge->is_frozen_geometry() &&
+                tie.check_satisfied())
                 pruning_.prune(edge);
             return nullptr;
         }
@@ -94,7 +129,8 @@ private:
         if (!shape_has_centre(pair.first) || !in_one_set(pair.first, pair.second)) return nullptr;
         g_node& set = *set_of(pair.first);
         if (done_.is_set(set)) {
-            if (!edge.constraint->retired && !set.is_frozen_geometry() && edge.constraint->check_satisfied())
+            d_node& tie = *edge.constraint;
+            if (!tie.retired && may_follow(tie, set) && !set.is_frozen_geometry() && tie.check_satisfied())
                 pruning_.note(pair.parts.release_direction());
             return nullptr;
         }
@@ -108,6 +144,10 @@ private:
     }
 
     node_set done_;
+    // What the walk under way has visited, and what walks that were anchored have.
+    node_set walked_;
+    node_set held_;
+    bool anchored_ = true;
     rule_context pruning_;
 };
 

@@ -143,10 +143,15 @@ TEST(Construction, PrunesWhatASetAlreadySatisfies) {
          "1 ~ "
          "point q 3.5 1; set s k p q; on k x; on p a; on q b",
          "prune on b q"},
+        {"an axis square to a set that a parallel has turned, between two of its points", orientations,
+         "line x 0 0 0 1; line f 0 -5 1 0; fix f; point p -3 1; *point q 3 1 ~ point q 3 2; line k 0 1 1 0; "
+         "set s p q k; parallel f k; perpendicular k x; symmetric p q x",
+         "undirect symmetric p q"},
+        // Without the square the mirror is all that gives the axis its direction.
         {"an axis between two points of a set that a parallel has turned", orientations,
          "line x 0 0 0 1; line f 0 -5 1 0; fix f; point p -3 1; *point q 3 1 ~ point q 3 2; line k 0 1 1 0; "
          "set s p q k; parallel f k; symmetric p q x",
-         "undirect symmetric p q"},
+         ""},
         // One fixed line leaves its set a slide along it and no turn, so a parallel that the set meets as
         // drawn is redundant, and one that it does not meet is left for the solve to report.
         {"a parallel to a set held by one fixed line", orientations,
