@@ -1116,6 +1116,34 @@ namespace {
 
 // Two coincident ellipses have a row for the angle between them among rows of lengths. It is an angle
 // scaled to a length, as every angle row is, so that the rank and the steps weigh it like its neighbours.
+// A jet that holds the second derivatives of some variables alone has those to the bit, and none of the
+// others: a row's Hessian over its unknowns is the same as if every variable were held.
+TEST(JetConstants, HeldVariablesKeepTheirSecondDerivativesToTheBit) {
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    const auto row = [](std::uint32_t held) {
+        const auto step = [=](int i) { return jet::variable(i, 3, derivative_order::second, held); };
+        const jet_vec point{2.0 + step(0), -1.0 + step(1)};
+        const jet_vec turned_point = turned(point, step(2) / 3.0);
+        return length(turned_point - jet_vec(vec2{0.5, 4})) * cosine(step(0) * step(2)) / (1.0 + step(1));
+    };
+    // A jet that holds every variable, added, reads the others of the first as zero.
+    const jet other = jet::variable(1, 3, derivative_order::second);
+    const jet all = row(jet::all_variables), all_and_other = all + other;
+    for (const std::uint32_t held : {0b101u, 0b010u, 0b000u}) {
+        const jet some = row(held), some_and_other = some + other;
+        EXPECT_EQ(bits(some.value()), bits(all.value()));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const bool kept = (held >> i & 1) && (held >> j & 1);
+                EXPECT_EQ(bits(some.second_derivative(i, j)), bits(kept ? all.second_derivative(i, j) : 0.0))
+                    << held << ' ' << i << ' ' << j;
+                EXPECT_EQ(bits(some_and_other.second_derivative(i, j)),
+                          bits(kept ? all_and_other.second_derivative(i, j) : 0.0))
+                    << held << ' ' << i << ' ' << j;
+            }
+    }
+}
+
 TEST(Equations, AngleBetweenCoincidentCurvesIsALengthInItsRow) {
     host h("ellipse e 0 0 1 0 5 3\nellipse f 0 0 1 0 5 3\npoint p 5 0\ncoincident on p e\ncoincident k e f");
     h.evaluate();

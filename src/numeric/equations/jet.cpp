@@ -4,26 +4,53 @@
 
 namespace rkn {
 
-jet jet::second_order_variable(int index, int count, derivative_order order) {
+jet jet::second_order_variable(int index, int count, derivative_order order, std::uint32_t held) {
     jet result;
     if (order == derivative_order::none) return result;
     result.count_ = count;
-    std::fill_n(result.gradient_, count, 0.0);
-    result.gradient_[index] = 1.0;
-    result.used_ = (std::uint32_t{1} << count) - 1;
-    result.hessian_.assign(static_cast<std::size_t>(count * count), 0);
+    result.held_ = held & ((std::uint32_t{1} << count) - 1);
+    result.used_ = result.held_;
+    for (std::uint32_t rest = result.used_; rest; rest &= rest - 1)
+        result.gradient_[std::countr_zero(rest)] = 0.0;
+    if (result.used_ >> index & 1) result.gradient_[index] = 1.0;
+    const auto held_count = static_cast<std::size_t>(result.held_count());
+    result.hessian_.assign(held_count * held_count, 0);
     return result;
 }
 
 void jet::add_second_derivatives(const jet& a, const jet& b, const partials& f) {
-    const int count = count_;
+    // Jets of one row hold the same variables; one without a Hessian has none to add.
+    held_ = (a.hessian_.empty() ? 0 : a.held_) | (b.hessian_.empty() ? 0 : b.held_);
+    const bool a_matches = a.hessian_.empty() || a.held_ == held_;
+    const bool b_matches = b.hessian_.empty() || b.held_ == held_;
+    const int count = held_count();
     hessian_.reserve(static_cast<std::size_t>(count * count));
-    for (int i = 0; i < count; ++i) {
+    if (!a_matches || !b_matches) {
+        for (std::uint32_t rows = held_; rows; rows &= rows - 1) {
+            const int i = std::countr_zero(rows);
+            const double along_a = f.aa * a.derivative(i) + f.ab * b.derivative(i);
+            const double along_b = f.ab * a.derivative(i) + f.bb * b.derivative(i);
+            for (std::uint32_t columns = held_; columns; columns &= columns - 1) {
+                const int j = std::countr_zero(columns);
+                hessian_.push_back(f.a * a.second_derivative(i, j) + f.b * b.second_derivative(i, j) +
+                                   along_a * a.derivative(j) + along_b * b.derivative(j));
+            }
+        }
+        return;
+    }
+    // The same sums, read in place.
+    const double* from_a = a.hessian_.empty() ? nullptr : a.hessian_.data();
+    const double* from_b = b.hessian_.empty() ? nullptr : b.hessian_.data();
+    for (std::uint32_t rows = held_; rows; rows &= rows - 1) {
+        const int i = std::countr_zero(rows);
         const double along_a = f.aa * a.derivative(i) + f.ab * b.derivative(i);
         const double along_b = f.ab * a.derivative(i) + f.bb * b.derivative(i);
-        for (int j = 0; j < count; ++j)
-            hessian_.push_back(f.a * a.second_derivative(i, j) + f.b * b.second_derivative(i, j) +
-                               along_a * a.derivative(j) + along_b * b.derivative(j));
+        for (std::uint32_t columns = held_; columns; columns &= columns - 1) {
+            const int j = std::countr_zero(columns);
+            const double second_a = from_a ? *from_a++ : 0.0, second_b = from_b ? *from_b++ : 0.0;
+            hessian_.push_back(f.a * second_a + f.b * second_b + along_a * a.derivative(j) +
+                               along_b * b.derivative(j));
+        }
     }
 }
 

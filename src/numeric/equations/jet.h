@@ -29,13 +29,21 @@ public:
             const int i = std::countr_zero(rest);
             gradient_[i] = other.gradient_[i];
         }
-        if (!hessian_.empty() || !other.hessian_.empty()) hessian_ = other.hessian_;
+        if (!hessian_.empty() || !other.hessian_.empty()) {
+            hessian_ = other.hessian_;
+            held_ = other.held_;
+        }
         return *this;
     }
 
-    // Variable `index` of `count`, at the value zero.
-    static jet variable(int index, int count, derivative_order order) {
-        if (order != derivative_order::first) return second_order_variable(index, count, order);
+    // All the variables of a jet.
+    static constexpr std::uint32_t all_variables = ~std::uint32_t{0};
+
+    // Variable `index` of `count`, at the value zero. To second order it holds the derivatives by the
+    // variables of `held` alone, and is read as zero by the others: a row whose Hessian is wanted only where
+    // it has unknowns pays for those alone.
+    static jet variable(int index, int count, derivative_order order, std::uint32_t held = all_variables) {
+        if (order != derivative_order::first) return second_order_variable(index, count, order, held);
         jet result;
         result.count_ = count;
         result.gradient_[index] = 1.0;
@@ -127,7 +135,8 @@ public:
     bool is_constant() const { return count_ == 0; }
     double derivative(int i) const { return used_ >> i & 1 ? gradient_[i] : 0.0; }
     double second_derivative(int i, int j) const {
-        return hessian_.empty() ? 0.0 : hessian_[static_cast<std::size_t>(i * count_ + j)];
+        if (hessian_.empty() || !(held_ >> i & 1) || !(held_ >> j & 1)) return 0.0;
+        return hessian_[static_cast<std::size_t>(held_index(i) * held_count() + held_index(j))];
     }
 
     // The same derivatives at another value, as when an angle is moved by whole turns.
@@ -138,15 +147,21 @@ public:
     }
 
 private:
-    static jet second_order_variable(int index, int count, derivative_order order);
+    static jet second_order_variable(int index, int count, derivative_order order, std::uint32_t held);
     void add_second_derivatives(const jet& a, const jet& b, const partials& f);
+    // The place of a held variable among the held ones, and their number.
+    int held_index(int i) const { return std::popcount(held_ & ((std::uint32_t{1} << i) - 1)); }
+    int held_count() const { return std::popcount(held_); }
 
     double value_;
     int count_ = 0;
     // The variables whose derivatives are held; the others are zero. A first-order jet holds only those that
-    // its inputs reach, so that a row costs what its own freedoms cost; a second-order one holds them all.
+    // its inputs reach, so that a row costs what its own freedoms cost; a second-order one holds all that
+    // its variables were asked to hold.
     std::uint32_t used_ = 0;
     double gradient_[max_variables];
+    // To second order: the variables of the Hessian, which is square over them in their order.
+    std::uint32_t held_ = 0;
     std::vector<double> hessian_;
 };
 

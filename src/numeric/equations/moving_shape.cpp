@@ -111,7 +111,7 @@ moving_shape::moving_shape(row_subject subject, int slot, int slots, derivative_
 }
 
 jet moving_shape::step(int freedom) const {
-    return jet::variable(first_variable_ + freedom, variables_, order_);
+    return jet::variable(first_variable_ + freedom, variables_, order_, held_);
 }
 
 jet moving_shape::turn() const {
@@ -372,6 +372,13 @@ moving_shape::unknown moving_shape::unknown_of(int variable) const {
 row_shapes::row_shapes(const row_subjects& subjects, derivative_order order) {
     while (size_ < 3 && subjects[size_].node) ++size_;
     for (int i = 0; i < size_; ++i) shapes_[i].emplace(subjects[i], i, size_, order);
+    if (order != derivative_order::second) return;
+    constexpr int each = moving_shape::variable_count;
+    for (int i = 0; i < size_ * each; ++i) {
+        unknowns_[i] = shapes_[i / each]->unknown_of(i % each);
+        if (unknowns_[i].column >= 0) with_unknowns_ |= std::uint32_t{1} << i;
+    }
+    for (int i = 0; i < size_; ++i) shapes_[i]->hold_only(with_unknowns_);
 }
 
 void row_shapes::add_gradient(const jet& row, linearisation& jacobian, int row_index) {
@@ -379,12 +386,14 @@ void row_shapes::add_gradient(const jet& row, linearisation& jacobian, int row_i
 }
 
 void row_shapes::add_hessian(const jet& row, linearisation& hessian) const {
-    constexpr int each = moving_shape::variable_count;
-    for (int i = 0; i < size_ * each; ++i) {
-        const moving_shape::unknown a = shapes_[i / each]->unknown_of(i % each);
-        for (int j = 0; j < size_ * each; ++j) {
-            const moving_shape::unknown b = shapes_[j / each]->unknown_of(j % each);
-            hessian.add(a.column, b.column, a.factor * b.factor * row.second_derivative(i, j));
+    // A variable without an unknown has no place in the Hessian.
+    for (std::uint32_t rows = with_unknowns_; rows; rows &= rows - 1) {
+        const moving_shape::unknown& a = unknowns_[std::countr_zero(rows)];
+        for (std::uint32_t columns = with_unknowns_; columns; columns &= columns - 1) {
+            const moving_shape::unknown& b = unknowns_[std::countr_zero(columns)];
+            hessian.add(a.column, b.column,
+                        a.factor * b.factor *
+                            row.second_derivative(std::countr_zero(rows), std::countr_zero(columns)));
         }
     }
 }

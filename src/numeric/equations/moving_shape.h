@@ -94,6 +94,8 @@ public:
         double factor = 0;
     };
     unknown unknown_of(int variable) const;
+    // The variables of its row whose second derivatives are wanted: where there is no unknown, none is.
+    void hold_only(std::uint32_t variables) { held_ = variables; }
 
     derivative_record record;
 
@@ -125,6 +127,7 @@ private:
     bool scalable_ = false;
     std::optional<curve_frame> frame_;
     kept_place* kept_ = nullptr;
+    std::uint32_t held_ = jet::all_variables;
 };
 
 class row_shapes {
@@ -144,6 +147,9 @@ public:
 private:
     int size_ = 0;
     std::array<std::optional<moving_shape>, 3> shapes_;
+    // To second order: the variables that have unknowns, and those unknowns.
+    std::uint32_t with_unknowns_ = 0;
+    std::array<moving_shape::unknown, 3 * moving_shape::variable_count> unknowns_;
 };
 
 // Adds a geometry's derivatives to a row, at the columns of its own unknowns or of its set's.
