@@ -230,8 +230,8 @@ bool sits_on_fixed_original(const g_node& copy) {
     return original.is_fixed_geometry() && !original.is_moved() && copy_sits_on(copy, original);
 }
 
-// A rigid set of the host's whose copy of fixed geometry that the host leaves where it is lies off it: the
-// set stands where that geometry does not let it.
+// Whether the copy's set is a rigid set of the host's that stands where its fixed geometry does not let it:
+// its copy of fixed geometry that the host leaves where it is lies off that geometry.
 bool set_left_off_fixed_geometry(const g_node& copy) {
     const g_node* set = copy.parent_set();
     if (!set || set->is(geometry_kind::scalable_set) || set->stands_in() || !set->member_list()) return false;
