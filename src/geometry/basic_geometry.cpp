@@ -260,10 +260,12 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
 // nothing, whose sine is a positive zero. The scale and translation play no part in it.
 bool turns_nothing(const transform& t) { return t.cos == 1.0 && std::bit_cast<std::uint64_t>(t.sin) == 0; }
 
-} // namespace
-
-std::optional<transform> kept_sized_motion(const internal_geometry& g, double set_scale, centred_size start,
-                                           centred_size now, bool radius_dimensioned) {
+// Once the host has taken the solved motion, which scaled by `set_scale` and took a circle from `start` to
+// `now`: the record from which the next evaluation steps back, keeping a scale where a translation and an
+// offset would lose the digits of where the pass began; nothing where they keep them. `radius_dimensioned`
+// where a radius dimension of the circle's own gives the radius again at every pass.
+std::optional<transform> kept_circle_motion(const internal_geometry& g, double set_scale, centred_size start,
+                                            centred_size now, bool radius_dimensioned) {
     if (!scales_past_start(set_scale)) return std::nullopt;
     std::optional<kept_motion> kept =
         scaled_motion(g, start.centre, now.centre, radii{start.radius, now.radius});
@@ -271,36 +273,34 @@ std::optional<transform> kept_sized_motion(const internal_geometry& g, double se
     // The radius scales with the record, from the radius that the pass began with.
     const double from_radius = kept->step_back ? kept->step_back->apply_radius(start.radius) : start.radius;
     if (kept->record) kept->record->offset0 = now.radius - kept->record->scale * from_radius;
-    // A radius that grew far more than the centre moved, as where the set scales about a point near the
-    // centre, would step back by an offset as long as its growth, to the rounding of the far radius; and a
-    // scale about the origin, which a centre near it makes huge, would leave the radius to an offset as
-    // large, whose rounding the records composed in the next pass bring out. The radius, grown with its set,
-    // gives the set's scale.
-    // But a scale about a pivot far from the origin holds a translation as many times longer than the pivot's
-    // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre.
-    // The offset is kept there where it loses the radius no more than a millionfold past its own rounding,
-    // and where that loss, scaled up as far as the radius grew by the next pass, which scales again from
-    // where the step back takes the circle, is no more than the record that scales with the radius loses of
-    // the centre.
-    // A scale about the origin that a centre next to it made huge holds an offset as huge, which loses the
-    // radius when the next pass takes it on again: the record that scales with the radius is kept instead
-    // where that loses more than its step back may lose of the centre, which is the rounding of the
-    // centre's place over the shrinking, and great where that place is far. So it is where a radius dimension
-    // of the circle's own gives the radius again, and the next pass solves the circle from where the step
-    // back takes it; where the radius only follows its set, that pass goes on from the record, and reads the
-    // centre at its place now, to that place's own rounding.
     const transform& solved = g.record(record_slot::solved);
     const transform& offset_record = kept->record ? *kept->record : solved;
-    const bool grown = now.radius > far_scale * from_radius;
+    // The record that scales with the radius: the radius, grown with its set, gives the set's scale.
     const std::optional<transform> sized =
         radius_scaled_motion(solved, kept->from, from_radius, now.centre, now.radius);
+    // What the step back of that record may lose of the centre. Where a radius dimension of the circle's own
+    // gives the radius again, the next pass solves the circle from where the step back takes it: the rounding
+    // of the centre's place over the shrinking, great where that place is far. Where the radius only follows
+    // its set, that pass goes on from the record, and reads the centre at its place now, to that place's own
+    // rounding.
     const auto centre_lost = [&](const transform& motion) {
         return radius_dimensioned ? centre_lost_over_scale(motion, now.centre)
                                   : centre_lost_at_size(motion, now.centre);
     };
+    // A radius that grew far more than the centre moved, as where the set scales about a point near the
+    // centre, would step back by an offset as long as its growth, to the rounding of the far radius.
+    const bool grown = now.radius > far_scale * from_radius;
+    // A scale about the origin, which a centre next to it makes huge, holds an offset as huge, whose rounding
+    // the records composed in the next pass bring out on the radius: where that loses more than the sized
+    // record may lose of the centre, the sized record is kept instead.
     const bool radius_swallowed = kept->record && sized &&
                                   radius_lost_again(*kept->record, now.radius) >
                                       std::max(start_rounding * last_place * now.radius, centre_lost(*sized));
+    // But a scale about a pivot far from the origin holds a translation as many times longer than the pivot's
+    // place as the radius grew, whose rounding a pass that goes on from the record brings out on the centre.
+    // The offset is kept there where it loses the radius no more than a millionfold past its own rounding,
+    // and where that loss, scaled up as far as the radius grew by the next pass, which scales again from
+    // where the step back takes the circle, is no more than the sized record loses of the centre.
     const auto offset_keeps_radius = [&] {
         const std::optional<transform> back = inverse(offset_record);
         if (!back || !steps_back_to_radius(offset_record, now.radius, from_radius, lost_start_factor))
@@ -314,6 +314,8 @@ std::optional<transform> kept_sized_motion(const internal_geometry& g, double se
             kept->record = sized;
     return kept->record;
 }
+
+} // namespace
 
 std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, centred_size start,
                                              centred_size now, double start_minor, double now_minor) {
@@ -464,8 +466,8 @@ void internal_circle::refresh_from_host() {
     const vec2 start = std::exchange(centre_, routed_circle_center(circle));
     const double start_radius = std::exchange(radius_, routed_circle_radius(circle));
     if (const std::optional<transform> kept =
-            kept_sized_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},
-                              {centre_, radius_}, radius_dimensioned_))
+            kept_circle_motion(*this, std::exchange(absorbed_scale_, 1.0), {start, start_radius},
+                               {centre_, radius_}, radius_dimensioned_))
         record(record_slot::solved) = *kept;
 }
 

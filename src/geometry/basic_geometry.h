@@ -14,16 +14,12 @@ struct centred_size {
     double radius;
 };
 
-// Once the host has taken the solved motion, which scaled by `set_scale` and took a circle from `start` to
-// `now`: the record from which the next evaluation steps back, keeping a scale where a translation and an
-// offset would lose the digits of where the pass began; nothing where they keep them. `radius_dimensioned`
-// where a radius dimension of the circle's own gives the radius again at every pass.
-std::optional<transform> kept_sized_motion(const internal_geometry& g, double set_scale, centred_size start,
-                                           centred_size now, bool radius_dimensioned);
-// The same for an ellipse, given with its major radius and, beside it, its minor radius. Its record turns as
-// the solved motion did, since the ellipse's direction goes with the turn, and scales as its major radius
-// did, so that both radii step back to their digits with the centre. It is kept wherever the translation and
-// the offsets would lose those digits, an ellipse centred on a pivot far from the origin included.
+// Once the host has taken the solved motion, which scaled by `set_scale`, took an ellipse's centre and major
+// radius from `start` to `now` and its minor radius from `start_minor` to `now_minor`: the record from which
+// the next evaluation steps back, where the translation and the offsets would lose the digits of where the
+// pass began, an ellipse centred on a pivot far from the origin included; nothing where they keep them. The
+// record turns as the solved motion did, since the ellipse's direction goes with the turn, and scales as its
+// major radius did, so that both radii step back to their digits with the centre.
 std::optional<transform> kept_ellipse_motion(const internal_geometry& g, double set_scale, centred_size start,
                                              centred_size now, double start_minor, double now_minor);
 

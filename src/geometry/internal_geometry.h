@@ -468,7 +468,8 @@ private:
     void unscale_for_host(transform& motion) const; // takes a kept scale into the translation and offsets
     // A copy of a point, line or circle whose solved record is the translation that its source's, keeping a
     // scale, stands for: takes the source's, so that both step back to the same start. A circle's radius
-    // keeps the copy's own step back.
+    // keeps the copy's own step back. `set` is the scalable set that holds the copy, if any, whose motion may
+    // have taken it far out and back.
     void take_kept_scale_of_source(const internal_geometry* set);
     // `map_point` in the modes that compose two records, when the composed motion is stale or not kept.
     vec2 map_point_composed(vec2 base, position_mode mode) const;

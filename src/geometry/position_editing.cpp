@@ -467,6 +467,14 @@ void internal_geometry::absorb_scale(transform& t, coords where) const {
     }
 }
 
+void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_record()); }
+
+void internal_geometry::swap_inverted_records() {
+    transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
+    previous = inverted(std::exchange(solved, inverted(previous)));
+    if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
+}
+
 namespace {
 
 // The set's motion in the last pass, as its settled records keep it: in the step back itself where the mode
@@ -478,14 +486,6 @@ transform settled_motion_of(const internal_geometry& set) {
 }
 
 } // namespace
-
-void internal_geometry::invert_mode_record() { mode_record() = inverted(mode_record()); }
-
-void internal_geometry::swap_inverted_records() {
-    transform &solved = record(record_slot::solved), &previous = record(record_slot::previous);
-    previous = inverted(std::exchange(solved, inverted(previous)));
-    if (side_buffer_) std::swap(*side_buffer_, made_settled_side_buffer());
-}
 
 void internal_geometry::take_kept_scale_of_source(const internal_geometry* set) {
     const internal_geometry& source = copy_source();

@@ -31,17 +31,20 @@ bool has_fixed_direction(g_node& set) {
     });
 }
 
+// Where the turns start: anchored geometry that the drag leaves alone, and a set with a fixed member that the
+// drag leaves alone, which keeps the set's direction, dragged or not.
+bool keeps_its_direction(g_node& node) {
+    return (!node.is_moved() && is_anchored(node)) || (node.is_set() && has_fixed_direction(node));
+}
+
 class set_orientation {
 public:
     bool run(node_list& nodes) {
         for (g_node& node : nodes.deep())
             if (d_node* held = node.is_moved() ? helper_line_parallel_constraint(node) : nullptr)
                 done_.set(*held);
-        // A fixed member that the drag leaves alone keeps its set's direction, dragged or not.
         for (g_node* node : nodes_of(nodes))
-            if (!done_.is_set(*node) &&
-                ((!node->is_moved() && is_anchored(*node)) || (node->is_set() && has_fixed_direction(*node))))
-                walk_from(*node, true);
+            if (!done_.is_set(*node) && keeps_its_direction(*node)) walk_from(*node, true);
         for (g_node* node : nodes_of(nodes))
             if (!done_.is_set(*node))
                 walk_from(*node, is_anchored(*node) || is_anchored(node->containing_set_or_self()));

@@ -264,21 +264,30 @@ bool left_unplaced(const g_node& node) {
     return part && part->solved_mark;
 }
 
+namespace {
+
+// A point that sits at the very place of the fixed member it is tied to: a point, or a centre.
+bool at_fixed_place(const g_node& point, const d_node& tie, const g_node& twin) {
+    return (tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point())) &&
+           same_location_id(point, twin);
+}
+
+// A line tied onto a fixed line that lies on it, to the rounding: one that the resolution alone puts there
+// goes where the motion takes the piece, onto the line.
+bool on_fixed_line(const g_node& line, const d_node& tie, const g_node& twin) {
+    return tie.is(d_type::coincident) && twin.is_line() && same_geometry_by_ids(line, twin) &&
+           geometries_identical(line.geometry(), twin.geometry(), length_tolerance());
+}
+
+} // namespace
+
 bool tied_to_fixed_twin(const g_node& node) {
     if (!node.is_point() && !node.is_line()) return false;
     for (const half_edge& edge : node.attached_edges()) {
         const d_node& tie = edge.constraint();
         const g_node& twin = edge.far_node();
         if (tie.retired || !is_internal_constraint(tie) || !twin.is_fixed_geometry()) continue;
-        // A point sits at the fixed member's place. A line lies on the fixed line itself, to the rounding:
-        // one that the resolution alone puts there goes where the motion takes the piece, onto the line.
-        const bool at_its_place =
-            node.is_point()
-                ? (tie.is(d_type::concentric) || (tie.is(d_type::coincident) && twin.is_point())) &&
-                      same_location_id(node, twin)
-                : tie.is(d_type::coincident) && twin.is_line() && same_geometry_by_ids(node, twin) &&
-                      geometries_identical(node.geometry(), twin.geometry(), length_tolerance());
-        if (at_its_place) return true;
+        if (node.is_point() ? at_fixed_place(node, tie, twin) : on_fixed_line(node, tie, twin)) return true;
     }
     return false;
 }

@@ -53,7 +53,7 @@ void set_fine_tolerances(subproblem& sub) {
     // The angular resolution is scaled by the size of the geometry, which may be far smaller than its reach
     // from the origin. Where only that cap is below the rounding, it is the angles' alone: the lengths keep
     // the rounding of their numbers, since the resolution may be a good part of so small a geometry.
-    sub.length_tolerance = rounding > coarse.linear ? coarse.linear : rounding;
+    sub.length_tolerance = std::min(rounding, coarse.linear);
     sub.angle_tolerance = too_coarse ? coarse.angular : rounding;
 }
 

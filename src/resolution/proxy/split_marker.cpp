@@ -230,8 +230,8 @@ bool sits_on_fixed_original(const g_node& copy) {
     return original.is_fixed_geometry() && !original.is_moved() && copy_sits_on(copy, original);
 }
 
-// A rigid set of the host's whose copy of fixed geometry that the host leaves where it is lies off it: the
-// set stands where that geometry does not let it.
+// Whether the copy's set is a rigid set of the host's that stands where its fixed geometry does not let it:
+// its copy of fixed geometry that the host leaves where it is lies off that geometry.
 bool set_left_off_fixed_geometry(const g_node& copy) {
     const g_node* set = copy.parent_set();
     if (!set || set->is(geometry_kind::scalable_set) || set->stands_in() || !set->member_list()) return false;
@@ -490,21 +490,25 @@ void single_split_marker::spread_status(node_status verdict) {
 
 namespace {
 
+// The scalable set that holds both copies, when it may still grow.
+const scalable_set_g_node* growing_set_of(const g_node& a, const g_node& b) {
+    const auto* set = node_cast<scalable_set_g_node>(a.parent_set());
+    return set && set == b.parent_set() && set->remaining_freedoms().scale > 0 ? set : nullptr;
+}
+
 // The copies of two points that a scalable set was split at, when the set may still grow: it is carried onto
 // them at the size that they now ask of it, for the split kept their distance only as where to start.
 const scalable_set_g_node* may_grow_onto(const g_node& a, const g_node& b) {
     if (a.geometry().shape() != shape_class::point || b.geometry().shape() != shape_class::point)
         return nullptr;
-    const auto* set = node_cast<scalable_set_g_node>(a.parent_set());
-    return set && set == b.parent_set() && set->remaining_freedoms().scale > 0 ? set : nullptr;
+    return growing_set_of(a, b);
 }
 
 // The copies of a line and a point that a scalable set was split at, when the set may still grow.
 const scalable_set_g_node* may_grow_onto_line_and_point(const g_node& line, const g_node& point) {
     if (line.geometry().shape() != shape_class::line || point.geometry().shape() != shape_class::point)
         return nullptr;
-    const auto* set = node_cast<scalable_set_g_node>(line.parent_set());
-    return set && set == point.parent_set() && set->remaining_freedoms().scale > 0 ? set : nullptr;
+    return growing_set_of(line, point);
 }
 
 // A motion that carries the line's copy onto the line may leave the point's copy across the line from its
@@ -518,7 +522,7 @@ std::optional<transform> grown_onto_line_and_point(const scalable_set_g_node& se
     const vec2 to = point_source.geometry().generic_point();
     if (length(carried - to) <= start_rounding * res_epsilon * extent_of(to)) return std::nullopt;
     const vec2 origin = line_source.geometry().line_point(), along = line_source.geometry().line_direction();
-    const vec2 normal{-along.y, along.x};
+    const vec2 normal = left_of(along);
     const double from_height = dot(normal, carried - origin), to_height = dot(normal, to - origin);
     if (std::abs(from_height) < res_linear() || std::abs(to_height) < res_linear()) return std::nullopt;
     transform grown = rigid;
@@ -607,8 +611,7 @@ double moved_in_this_pass(const g_node& node) {
 }
 
 // The two members that a rigid set's split took out at its anchors, with their copies in the set: the one
-// that the pass moved the less, which holds the set, and the other, which the pass placed. Nothing unless
-// both are free geometry at least the resolution apart.
+// that holds the set, and the other, which the pass placed.
 struct members_out {
     g_node* holding_copy;
     g_node* holding;
@@ -616,6 +619,8 @@ struct members_out {
     g_node* other;
 };
 
+// The members out of a rigid set whose split is at the copies `a` and `b`: the one that the pass moved the
+// less holds the set. Nothing unless both are free geometry at least the resolution apart.
 std::optional<members_out> members_taken_out(g_node& a, g_node& a_source, g_node& b, g_node& b_source) {
     const g_node* set = a.parent_set();
     if (!set || set != b.parent_set() || set->is(geometry_kind::scalable_set)) return std::nullopt;
@@ -644,7 +649,7 @@ void keep_set_shape(const members_out& members, piece_motion how) {
     if (apart_beyond_rounding(members.holding_copy->geometry(), members.holding->geometry())) {
         how.motion = {};
         transform_between_g(how.motion, members.holding_copy->geometry(), members.holding->geometry(),
-                            nullptr, nullptr, false);
+                            nullptr, nullptr, /*may_rotate=*/false);
         if (carry_piece(how, {members.holding_copy, members.other_copy}).held_back) return;
     }
     if (!apart_beyond_rounding(members.other_copy->geometry(), members.other->geometry())) return;

@@ -249,8 +249,9 @@ private:
     bool asked_for_representative_ = false;
 };
 
-// Outside a partition every kind may be there. Geometry is counted before the resolution asks, and a
-// constraint when it is activated, so a zero here is never stale.
+// Which of the kinds that few sketches hold the current partition may hold. Outside a partition every kind
+// may be there. Geometry is counted before the resolution asks, and a constraint when it is activated, so a
+// zero here is never stale.
 struct rare_kinds {
     rare_kinds() {
         const partition_counts* counts = partition_scope::counts_or_null();
@@ -276,8 +277,8 @@ void compare_with_fresh_answer(g_node& node, const edge_stack& edges, const answ
 solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool may_split_centre) {
     // Asked of nearly every node, and most partitions hold none of the kinds that the first tests look for:
     // where the counts say so, those tests are not asked.
-    const rare_kinds held;
-    if (held.profiles && has_idle_profile_companion(*this)) return none;
+    const rare_kinds present;
+    if (present.profiles && has_idle_profile_companion(*this)) return none;
     reason = cluster_relation::none;
     if (g_node* set = parent_set()) return set->solvability(representative);
     // A copy shows the shape of its source, so a shape that is still to be computed is solved first. Rigid
@@ -289,10 +290,11 @@ solve_code g_node::solvability(g_node** representative, edge_stack* edges, bool 
 
     edge_stack own_edges;
     if (!edges) edges = &own_edges;
-    if (held.splines && condition_replay_candidate(*this, representative, *edges))
+    if (present.splines && condition_replay_candidate(*this, representative, *edges))
         return solve_code::condition_replay;
     if (has_attached_terms(*this)) return member_subproblem(*this).balance();
-    if (has_spline_condition_constraint(*this) || (held.curve_lengths && has_curve_length_constraint(*this)))
+    if (has_spline_condition_constraint(*this) ||
+        (present.curve_lengths && has_curve_length_constraint(*this)))
         return solvability_by_subproblem(*this, false);
     if (is(node_status::not_resolvable) || waits_for_scalable_set(*this)) return none;
 
