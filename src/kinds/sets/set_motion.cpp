@@ -210,10 +210,12 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
         }
         geometry().snapshot ? g_node::apply_snapshot_transform(t) : store_dragged_transform(*this, t);
         // A member that a failure has put back and reported not changed stays where it is, while the copy
-        // that stands for it in the set moves with the set.
+        // that stands for it in the set moves with the set. So does one that another set holds: that set
+        // follows the copy in the solve and takes it along, and moved here as well it would move twice.
         for (const g_node& node : members)
-            if (g_node* source = node.proxied_node();
-                source && !source->is_fixed_geometry() && !source->is(node_status::not_changed)) {
+            if (g_node* source = node.proxied_node(); source && !source->is_fixed_geometry() &&
+                                                      !source->is(node_status::not_changed) &&
+                                                      !source->parent_set()) {
                 apply_transform_to_geometry(*source, t);
                 source->flags.moved = true;
             }

@@ -146,19 +146,14 @@ void group(spline_g_node& spline, geometry_kind kind) {
     take_g_snapshot(set.geometry());
 }
 
-// A set keeps a spline's shape, and its control points make that shape: they move with the set. A spline
-// with a point that another set holds is left as it is: a drag would move that point once with each set.
+// A set keeps a spline's shape, and its control points make that shape: they move with the set, and one that
+// another set holds is stood for by a proxy, as it is for a spline that makes its own set.
 void hold_control_points_in_set(g_node& node) {
     auto* set = node_cast<set_g_node>(&node);
     if (!set) return;
-    const auto in_another_set = [set](const g_node* point) {
-        return point && point->parent_set() && point->parent_set() != set;
-    };
     for (g_node* member : set->members.snapshot()) {
         auto* spline = node_cast<spline_g_node>(member);
-        if (!spline || spline->is_internal() || spline->is_interp_dependent() ||
-            std::ranges::any_of(spline->control_point_nodes, in_another_set))
-            continue;
+        if (!spline || spline->is_internal() || spline->is_interp_dependent()) continue;
         for (int i = 0; i < spline->control_point_count(); ++i) take_control_point(*spline, i, *set);
     }
 }

@@ -264,8 +264,12 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
     for (g_node* copy : marked_component(proxy)) {
         const auto counterpart = counterparts.find(&copy->original_node());
         if (copy->proxied_node() && counterpart != counterparts.end() && counterpart->second != copy &&
-            copies_of_one_node(*copy, *counterpart->second))
+            copies_of_one_node(*copy, *counterpart->second)) {
+            // A copy that stands in a set for a node outside every set hands the node its place there.
+            if (g_node* set = copy->parent_set(); set && !counterpart->second->parent_set())
+                counterpart->second->move_to(*set->member_list());
             absorb(*copy, *counterpart->second);
+        }
     }
 
     if (is_offset) return;
