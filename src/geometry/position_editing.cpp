@@ -715,6 +715,9 @@ void internal_geometry::refresh_mode_transform(bool keep) {
     // given it.
     const record_slot slot = slot_of(current_position_mode());
     const bool from_previous = in_incremental_mode() && !re_evaluating();
+    // Nor is any motion tracked since the pass began still in the record: the next pass, which takes the
+    // tracked motion back out of the record, would move what was put back by the inverse of it.
+    if (side_buffer_ && current_position_mode() == position_mode::incremental) *side_buffer_ = {};
     if (from_previous && (keep || !state_flag_)) {
         if (slot == record_slot::solved && !state_flag_) note_absorbed_scale(1.0, true);
         assign_record(slot, inverted(std::as_const(*this).record(record_slot::previous)),
