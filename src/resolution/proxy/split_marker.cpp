@@ -242,6 +242,14 @@ bool set_left_off_fixed_geometry(const g_node& copy) {
     });
 }
 
+// A rigid set that a constraint ties the copy to, standing where its fixed geometry does not let it: a carry
+// of the copy's piece may have turned it off that geometry.
+bool ties_a_set_left_off_fixed_geometry(const g_node& copy) {
+    for (const half_edge& edge : copy.incident.all())
+        if (set_left_off_fixed_geometry(edge.far_node())) return true;
+    return false;
+}
+
 // The geometry that a copy ties its set to, if it ties it anywhere.
 std::optional<tied_copy> tie_of(const g_node& copy) {
     const g_node& original = copy.original_node();
@@ -440,7 +448,8 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried) &&
                         (!carried.held_back || stays_on_its_source(copy_, source)) &&
                         meets_geometry_left_unplaced(copy_, source) &&
-                        !left_turned_from(copy_, source, keeps_direction);
+                        !left_turned_from(copy_, source, keeps_direction) &&
+                        !ties_a_set_left_off_fixed_geometry(copy_);
     demote_resolved();
     return landed;
 }
