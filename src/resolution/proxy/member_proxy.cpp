@@ -85,14 +85,22 @@ bool is_scaffolding(const half_edge& edge, const g_node& target) {
            (c.is(d_type::parallel) && same_cluster(c.first(), c.second()));
 }
 
+// A spline may name the proxy as a control point with no constraint between them, as a rigid one or a spline
+// of a set does, and the spline need not lie in the proxy's own set: every spline of the partition that
+// names the proxy takes the target in its place before the proxy goes.
+void hand_control_point_over(g_node& proxy, g_node& target) {
+    if (g_node* set = proxy.parent_set())
+        for (g_node& member : *set->member_list())
+            if (auto* spline = node_cast<spline_g_node>(member)) spline->replace_control_point(proxy, target);
+    partition* part = proxy.owner_partition();
+    if (!part) return;
+    for (node_list* list : {&part->unknown_list, &part->resolved_list, &part->unresolved_list})
+        for (g_node& node : list->deep())
+            if (auto* spline = node_cast<spline_g_node>(node)) spline->replace_control_point(proxy, target);
+}
+
 void absorb(g_node& proxy, g_node& target) {
-    // A spline of the proxy's set may name it as a control point with no constraint between them, as a rigid
-    // one does.
-    if (proxy.is_point())
-        if (g_node* set = proxy.parent_set())
-            for (g_node& member : *set->member_list())
-                if (auto* spline = node_cast<spline_g_node>(member))
-                    spline->replace_control_point(proxy, target);
+    if (proxy.is_point()) hand_control_point_over(proxy, target);
     // Help geometry drawn through the proxy, such as a line that a rigid set's rule lays through two of its
     // members, is placed from the target from now on.
     for (half_edge& edge : proxy.incident.all())
