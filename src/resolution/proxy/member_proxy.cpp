@@ -93,7 +93,8 @@ void hand_control_point_over(g_node& proxy, g_node& target) {
         for (g_node& member : *set->member_list())
             if (auto* spline = node_cast<spline_g_node>(member)) spline->replace_control_point(proxy, target);
     partition* part = proxy.owner_partition();
-    if (!part) return;
+    // Geometry is counted before the resolution, so a partition that counts no spline has none to tell.
+    if (!part || part->counts.splines == 0) return;
     for (node_list* list : {&part->unknown_list, &part->resolved_list, &part->unresolved_list})
         for (g_node& node : list->deep())
             if (auto* spline = node_cast<spline_g_node>(node)) spline->replace_control_point(proxy, target);
