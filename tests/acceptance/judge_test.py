@@ -258,6 +258,13 @@ class SplineDirection(unittest.TestCase):
                 miss = measured(f"{drawn}line l 7 7 {line}\n{constraint}", "k")
                 self.assertEqual(miss < 1e-9, holds)
 
+    def test_a_pattern_along_a_spline_steps_along_its_chord(self):
+        drawn = "point a 0 0\npoint b 5 -2\npoint c 3 4\nspline s 2 a b c\npattern pt s\ncircle c1 1 1 1\n"
+        for copy, holds in [("7 9", True), ("7 1", False)]:
+            with self.subTest(copy=copy):
+                miss = measured(f"{drawn}circle c2 {copy} 1\npatterned k c1 c2 pt 2", "k")
+                self.assertEqual(miss < 1e-9, holds)
+
 
 class CurveDistances(unittest.TestCase):
     FLAT = Shape.of("ellipse", [0, 0, 1, 0, 4, 1])
