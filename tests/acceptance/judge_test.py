@@ -287,7 +287,8 @@ class CurveDistances(unittest.TestCase):
             (Shape.of("circle", [0, 3, 2]), tangent, 0, True),
         ]:
             with self.subTest(other=other, value=value):
-                miss = max(map(abs, measure(self.FLAT, other, value) if measure is distance else tangent(self.FLAT, other)))
+                misses = distance(self.FLAT, other, value) if measure is distance else tangent(self.FLAT, other)
+                miss = max(map(abs, misses))
                 self.assertEqual(miss < 1e-9, holds)
 
     def test_two_splines_are_measured_between_their_points(self):
