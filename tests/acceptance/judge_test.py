@@ -7,8 +7,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
 import judge  # noqa: E402
-from geometry import Shape, patterned  # noqa: E402
+from geometry import Shape, distance, patterned, tangent  # noqa: E402
 from judge import Fault, Report  # noqa: E402
+from sketch import Sketch  # noqa: E402
 
 
 def report(numbers, constraints=()):
@@ -229,6 +230,130 @@ class PatternedLines(unittest.TestCase):
         ]:
             with self.subTest(source=source, copy=copy):
                 self.assertEqual(self.holds(source, copy, 1, first), holds)
+
+
+def measured(statements, name, solved=None):
+    """How far constraint `name` is from holding in the sketch that the statements draw, with the constraints
+    `solved` reported solved (all, by default)."""
+    model = Sketch()
+    for statement in statements.strip().splitlines():
+        model.apply(statement.split())
+    model.solved = solved
+    return max(map(abs, model.misses(model.constraints[name])))
+
+
+class SplineDirection(unittest.TestCase):
+    def test_a_spline_points_from_its_first_point_to_its_last_or_along_its_first_leg(self):
+        open_spline = "point a 0 0\npoint b 5 -2\npoint c 3 4\nspline s 2 a b c\n"
+        closed_spline = "point a 0 0\npoint b 0 2\npoint c 3 1\npoint d 0 0\nspline s 3 a b c d\n"
+        for drawn, line, constraint, holds in [
+            (open_spline, "0.6 0.8", "parallel k s l", True),  # along its chord
+            (open_spline, "1 0", "parallel k s l", False),  # not along x, whatever its shape
+            (open_spline, "-0.8 0.6", "perpendicular k s l", True),
+            (open_spline, "1 0", "angle k l s 53.13010235415598", True),
+            (closed_spline, "0 1", "parallel k s l", True),  # from a to b, its chord being nothing
+            (closed_spline, "1 0", "parallel k s l", False),
+        ]:
+            with self.subTest(line=line, constraint=constraint):
+                miss = measured(f"{drawn}line l 7 7 {line}\n{constraint}", "k")
+                self.assertEqual(miss < 1e-9, holds)
+
+    def test_a_pattern_along_a_spline_steps_along_its_chord(self):
+        drawn = "point a 0 0\npoint b 5 -2\npoint c 3 4\nspline s 2 a b c\npattern pt s\ncircle c1 1 1 1\n"
+        for copy, holds in [("7 9", True), ("7 1", False)]:
+            with self.subTest(copy=copy):
+                miss = measured(f"{drawn}circle c2 {copy} 1\npatterned k c1 c2 pt 2", "k")
+                self.assertEqual(miss < 1e-9, holds)
+
+
+class CurveDistances(unittest.TestCase):
+    FLAT = Shape.of("ellipse", [0, 0, 1, 0, 4, 1])
+
+    @staticmethod
+    def straight(height):
+        controls = (-5 + height * 1j, height * 1j, 5 + height * 1j)
+        return Shape("spline", direction=1 + 0j, degree=2, controls=controls)
+
+    def test_an_ellipse_is_measured_as_itself_and_not_as_the_circle_of_its_major_radius(self):
+        for other, measure, value, holds in [
+            (Shape.of("ellipse", [0, 10, 1, 0, 3, 2]), distance, 7, True),  # from its top to the other's bottom
+            (Shape.of("ellipse", [0, 10, 1, 0, 3, 2]), distance, 4, False),  # not from a circle of radius 4
+            (Shape.of("ellipse", [0, 3, 1, 0, 3, 2]), tangent, 0, True),  # touching at (0, 1)
+            (Shape.of("ellipse", [0, 3.5, 1, 0, 3, 2]), tangent, 0, False),
+            (Shape.of("ellipse", [4, 0, 0, 1, 3, 1]), tangent, 0, False),  # crossing is no tangency
+            (self.straight(1), tangent, 0, True),
+            (self.straight(1.5), tangent, 0, False),
+            (self.straight(1.5), distance, 0.5, True),
+            (Shape.of("circle", [0, 3, 2]), tangent, 0, True),
+        ]:
+            with self.subTest(other=other, value=value):
+                misses = distance(self.FLAT, other, value) if measure is distance else tangent(self.FLAT, other)
+                miss = max(map(abs, misses))
+                self.assertEqual(miss < 1e-9, holds)
+
+    def test_two_splines_are_measured_between_their_points(self):
+        for height, value, holds in [(3, 2, True), (3, 3, False), (-1, 2, True)]:
+            with self.subTest(height=height, value=value):
+                miss = max(map(abs, distance(self.straight(1), self.straight(height), value)))
+                self.assertEqual(miss < 1e-9, holds)
+
+
+class CloseExtremes(unittest.TestCase):
+    def test_extremes_closer_than_the_samples_are_found_near_the_value_asked_for(self):
+        tip = Shape.of("ellipse", [0, -99990, 0, 1, 100000, 4.84721066438611])  # its tip is 10 above the origin
+        # Seen from the point, the distance along the ellipse has a least and a greatest value 0.002 apart.
+        flat = Shape.of("ellipse", [126.47394248119348, 128.34529785934336, 0.32093063427388346,
+                                    -0.94710270192021162, 382.66285241367569, 27.172621548764027])
+        beside = Shape("point", 1.00000000000003 + 481.71347524156283j)
+        # A spline whose first leg is within the resolution of nothing ends 0.001 below the point.
+        spline = Shape("spline", degree=3, controls=(1e-9, 0j, 5 + 1j, -44.8319219980779 - 35.722423698418204j,
+                                                     -20.13736506569157 + 1e-09j))
+        above = Shape("point", 1e-9 + 0.001j)
+        for curve, point, value, holds in [
+            (tip, Shape("point", 0j), 10, True),
+            (tip, Shape("point", 0j), 10.5, False),
+            (flat, beside, 10, True),
+            (flat, beside, 10.0019933438, True),
+            (flat, beside, 10.001, False),  # between the two
+            (spline, above, 0.001, True),  # from its end
+            (spline, above, 0.002, False),
+        ]:
+            with self.subTest(curve=curve.kind, value=value):
+                self.assertEqual(abs(distance(point, curve, value)[0]) < 1e-6, holds)
+
+
+class PatternStep(unittest.TestCase):
+    ROW = "".join(f"circle c{i} {x} 0 1\n" for i, x in enumerate((3, 5, 10, 15), 1))
+    ROW += "pattern pt X\n" + "".join(f"patterned q{i} c{i} c{i + 1} pt 1\n" for i in (1, 2, 3))
+
+    def test_the_step_is_the_one_that_the_first_solved_patterned_constraint_shows(self):
+        for solved, holds in [
+            ({"q2", "q3"}, True),  # q1, whose pair is 2 apart, is not solved: the step is q2's 5
+            ({"q3"}, True),
+            ({"q1", "q3"}, False),  # but a solved q1 shows a step of 2
+            (None, False),
+        ]:
+            with self.subTest(solved=solved):
+                self.assertEqual(measured(GROUND + self.ROW, "q3", solved) < 1e-9, holds)
+
+
+class Erasing(unittest.TestCase):
+    def test_an_erased_set_holds_its_members_no_longer(self):
+        script = GROUND + "point a 0 0\npoint b 1 0\nset s a b\nevaluate\n{}evaluate\n"
+        reports = [report({**AXIS, "a": (0, 0), "b": (1, 0)}), report({**AXIS, "a": (0, 0), "b": (2, 0)})]
+        for erased, holds in [("erase s\n", True), ("", False)]:
+            with self.subTest(erased=erased):
+                self.assertEqual(verdict(script.format(erased), reports), holds)
+
+    def test_erasing_a_control_point_erases_its_spline_and_the_constraints_on_it(self):
+        drawn = "point a 0 0\npoint b 5 0\npoint c 10 0\npoint p 5 1\npoint q 5 -2\nspline s 2 a b c\n"
+        script = GROUND + drawn + "distance k s p 1\ndistance m s q 2\nevaluate\nerase {}\nevaluate\n"
+        places = {"a": (0, 0), "b": (5, 0), "c": (10, 0), "p": (5, 1), "q": (5, -2)}
+        for erased, holds in [("a", True), ("c", True), ("p", False)]:  # erasing p leaves m on the spline
+            with self.subTest(erased=erased):
+                left = {name: at for name, at in places.items() if name != erased}
+                reports = [report({**AXIS, **places}, ["k", "m"]), report({**AXIS, **left})]
+                self.assertEqual(verdict(script.format(erased), reports), holds)
 
 
 if __name__ == "__main__":
