@@ -174,20 +174,29 @@ bool placed_in_this_pass(const g_node& node) {
 // A pattern that this pass has placed already took its centre from its members, and a node placed after it
 // was placed from it. Measuring the step puts the pattern's record back to where the pass began: the step
 // goes into its stored value, and the centre is put back where the placement moved it.
-void measure_step_in_place(circular_pattern_node& pattern) {
-    if (!placed_in_this_pass(pattern)) return pattern.compute_pattern_step();
+// A pattern that the pass has not placed may still have been moved in it, carried with its members as a
+// split brings a piece onto the geometry it was cut from; a node placed from it has been placed where it
+// stands now. Put back, the pattern would leave that node, and whatever carries the piece on from the node
+// would carry the pattern as far again: the step is measured where the pattern and its members stand, and
+// the pattern stays there.
+void measure_step_in_place(circular_pattern_node& pattern, bool placed_from_it) {
+    if (!placed_in_this_pass(pattern)) {
+        if (placed_from_it) return pattern.compute_pattern_step_in_place();
+        return pattern.compute_pattern_step();
+    }
     transform placed = pattern.geometry().mode_transform();
     pattern.compute_pattern_step();
     placed.offset0 = 0;
     pattern.geometry().set_mode_transform(placed);
 }
 
-// A circular pattern that is placed from this node learns its step from where the node now is.
+// A circular pattern that is placed from this node, or that this node is placed from, learns its step from
+// where the node now is.
 void update_pattern_step(const g_node& node) {
     for (const half_edge& edge : node.all_edges()) {
         auto* pattern = node_cast<circular_pattern_node>(edge.far_node());
         if (pattern && !edge.both_attached() && !pattern->step_known())
-            return measure_step_in_place(*pattern);
+            return measure_step_in_place(*pattern, edge.is_attached());
     }
 }
 

@@ -24,6 +24,10 @@ public:
     virtual bool step_known() const = 0;
     // Chooses the step, and the sense of a circular pattern, that the members show.
     virtual void compute_pattern_step() = 0;
+    // The same, measured where the pattern stands now, and the pattern stays there: its record keeps all but
+    // the step, where `compute_pattern_step` puts it back to where the pass began.
+    void compute_pattern_step_in_place();
+    bool steps_in_place() const { return steps_in_place_; }
 
     // Step counts compare modulo the number of instances in a full turn, where that is known.
     virtual int step_difference(int a, int b) const { return a - b; }
@@ -62,6 +66,7 @@ protected:
 
 private:
     g_node* reference_;
+    bool steps_in_place_ = false;
 };
 
 class linear_pattern_node final : public pattern_node {

@@ -1,5 +1,6 @@
 // Choosing a pattern's step, and a circular pattern's sense, from where its members are.
 #include "curves/placement/pattern_geometry.h"
+#include "foundation/scoped_value.h"
 #include "geometry/pattern_geometry.h"
 #include "geometry/relations/distances.h"
 #include "graph/dimensions/dimension_data.h"
@@ -15,8 +16,15 @@ namespace {
 constexpr std::size_t most_trials = 10;
 
 void store_step(pattern_node& pattern, double step) {
-    pattern.pattern().refresh_mode_transform();
-    pattern.pattern().store_pattern_value(step);
+    pattern_geometry& geometry = pattern.pattern();
+    if (pattern.steps_in_place()) {
+        transform kept = geometry.mode_transform();
+        kept.offset0 = 0;
+        geometry.set_mode_transform(kept);
+    } else {
+        geometry.refresh_mode_transform();
+    }
+    geometry.store_pattern_value(step);
 }
 
 pair_problem record_of(d_node& pair, const pattern_node& pattern) {
@@ -181,6 +189,11 @@ double commonest_step(const std::vector<double>& steps) {
 }
 
 } // namespace
+
+void pattern_node::compute_pattern_step_in_place() {
+    const scoped_value in_place(steps_in_place_, true);
+    compute_pattern_step();
+}
 
 void linear_pattern_node::compute_pattern_step() {
     if (step_given) return pattern().set_pattern_value(0.0);
