@@ -128,6 +128,20 @@ TEST_F(Curve, HasTheSameLengthByBothMethodsAndOverWholePeriods) {
     EXPECT_FALSE(curve_length_between(broken, 0, 1));
 }
 
+// An ellipse reads its axes once for a length; the length is, to the bit, what its evaluation at each node of
+// the quadrature gives, where it lies and where it was moved to.
+TEST_F(Curve, AnEllipseMeasuresWhatItsEvaluationGives) {
+    internal_ellipse ellipse(nullptr, {1, -2}, unit(vec2{3, 4}), 11, 1);
+    ellipse.rotate_mode_transform({2, 1}, 0.6, 0.8);
+    ellipse.translate_mode_transform({-3, 5});
+    const std::pair<double, double> pieces[] = {{0, two_pi}, {0.3, 1.1}, {1e-3, 3}, {2, 6.2}};
+    for (const coords where : {coords::base, coords::current})
+        for (const auto& [from, to] : pieces)
+            EXPECT_EQ(*ellipse.curve_length(from, to, length_method::quadrature, where),
+                      *smooth_piece_length(ellipse, from, to, length_method::quadrature, 6, where))
+                << from << " " << to;
+}
+
 // A piece between a corner and the end of the stretch that is too thin to be halved adds nothing, and does
 // not fail the whole length: its own length is below the rounding of the curve's parameter.
 TEST_F(Curve, APieceTooThinToHalveAddsNothing) {

@@ -33,6 +33,8 @@ public:
     curve_range parameter_range() const override;
     curve_range parameter_limits() const override { return parameter_range(); }
     int discontinuity_count() const override { return 0; }
+    std::optional<double> curve_length(double t1, double t2, length_method method,
+                                       coords where = coords::current) const override;
     bool same_parameter_point(double t1, double t2) const override;
     void refresh_parameter_bounds() override { rebuild_parameter_bounds(); }
     void rebuild_parameter_bounds() override;

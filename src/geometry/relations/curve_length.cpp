@@ -1,7 +1,10 @@
 #include "geometry/relations/curve_length.h"
 
 #include "foundation/quadrature.h"
+#include "geometry/curved/ellipse.h"
+#include "geometry/curved/ellipse_terms.h"
 #include "geometry/curved/spline_geometry.h"
+#include "host/context.h"
 
 #include <algorithm>
 
@@ -19,7 +22,7 @@ struct quadrature_length {
     measured rule(double a, double b) const {
         if (a > b - curve.parameter_resolution()) return std::nullopt;
         const double length = gauss_integrate(order, a, b, [&](double t, const gauss_node& node) {
-            return curve.curve_speed(node.x, t, where);
+            return axes ? rkn::length(axes->frame(t).first) : curve.curve_speed(node.x, t, where);
         });
         return std::isfinite(length) ? measured(length) : std::nullopt;
     }
@@ -36,6 +39,7 @@ struct quadrature_length {
     const internal_geometry& curve;
     int order;
     coords where;
+    const ellipse_axes* axes = nullptr; // of an ellipse whose speed is read from them alone
 };
 
 struct chord_length {
@@ -117,10 +121,8 @@ measured periodic_length(const internal_geometry& curve, double from, double to,
     return one_period ? total + periods * *one_period : one_period;
 }
 
-} // namespace
-
-std::optional<double> smooth_piece_length(const internal_geometry& curve, double t1, double t2,
-                                          length_method method, int order, coords where) {
+measured piece_length(const internal_geometry& curve, double t1, double t2, length_method method, int order,
+                      coords where, const ellipse_axes* axes) {
     // A sliver that cannot be halved is as good as straight.
     if (t2 - t1 < 4 * curve.parameter_resolution()) return 0.0;
     if (method == length_method::chords) {
@@ -128,9 +130,16 @@ std::optional<double> smooth_piece_length(const internal_geometry& curve, double
         const auto a = chords.at(t1), b = chords.at(t2);
         return chords.refine(a, chords.between(a, b), b);
     }
-    const quadrature_length quadrature{curve, order, where};
+    const quadrature_length quadrature{curve, order, where, axes};
     const measured estimate = quadrature.rule(t1, t2);
     return estimate ? quadrature.refine(*estimate, t1, t2) : estimate;
+}
+
+} // namespace
+
+std::optional<double> smooth_piece_length(const internal_geometry& curve, double t1, double t2,
+                                          length_method method, int order, coords where) {
+    return piece_length(curve, t1, t2, method, order, where, nullptr);
 }
 
 std::optional<double> curve_length_between(const internal_geometry& curve, double t1, double t2,
@@ -176,6 +185,16 @@ std::optional<double> internal_parametric::curve_length(double t1, double t2, le
         t1 = std::max(t1, discontinuity_parameter(i, discontinuity_side::upper));
     }
     return total + smooth_piece_length(*this, t1, t2, method, usual_order, where);
+}
+
+// An ellipse without extensions, whose values are not asked of the host, has one pair of axes all along: they
+// are read once for the length, where every node of the quadrature would read them again.
+std::optional<double> internal_ellipse::curve_length(double t1, double t2, length_method method,
+                                                     coords where) const {
+    if (has_extension() || current_context->ask_host_values)
+        return internal_parametric::curve_length(t1, t2, method, where);
+    const ellipse_axes axes = axes_of(*this, where);
+    return measured(0.0) + piece_length(*this, t1, t2, method, usual_order, where, &axes);
 }
 
 std::optional<double> spline_geometry::curve_length(double t1, double t2, length_method method,

@@ -168,10 +168,11 @@ public:
         g_node& node = edge.first();
         internal_geometry& curve = node.geometry();
         if (node.is_ellipse()) {
+            const double before = arc_length();
             add_freedom_derivative(jacobian, first_row, node, major_radius_freedom,
-                                   length_rate(&transform::offset0));
+                                   length_rate(&transform::offset0, before));
             add_freedom_derivative(jacobian, first_row, node, minor_radius_freedom,
-                                   length_rate(&transform::offset1));
+                                   length_rate(&transform::offset1, before));
         } else if (carried_by_scalable_set(node)) {
             add_freedom_derivative(jacobian, first_row, node, scale_freedom,
                                    arc_length() / node.member->derivatives.rotation_scale);
@@ -201,10 +202,9 @@ private:
             .value_or(std::numeric_limits<double>::infinity());
     }
 
-    // The derivative by one radius of an ellipse.
-    double length_rate(double transform::*radius) const {
-        const double step = std::sqrt(res_epsilon) * edge.first().geometry().ellipse_major_radius(),
-                     before = arc_length();
+    // The derivative by one radius of an ellipse whose length is `before`.
+    double length_rate(double transform::*radius, double before) const {
+        const double step = std::sqrt(res_epsilon) * edge.first().geometry().ellipse_major_radius();
         double& offset = edge.first().geometry().mode_record().*radius;
         const scoped_value swollen(offset, offset + step);
         return (arc_length() - before) / step;
