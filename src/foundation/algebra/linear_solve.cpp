@@ -115,8 +115,10 @@ std::optional<dense_lu> dense_lu::factor(dense_matrix a, double tolerance) {
     small_vector<double, largest_dense_order> scales(n);
     double largest = 0; // of all entries
     for (int i = 0; i < n; ++i) {
-        for (double value : a[i]) scales[i] = std::max(scales[i], std::abs(value));
-        largest = std::max(largest, scales[i]);
+        double scale = 0; // held apart from `scales`, which the compiler would otherwise write at every entry
+        for (double value : a[i]) scale = std::max(scale, std::abs(value));
+        scales[i] = scale;
+        largest = std::max(largest, scale);
     }
     for (int i = 0; i < n; ++i)
         if (scales[i] < tolerance || scales[i] <= tolerance * largest) return std::nullopt;

@@ -3,12 +3,24 @@
 #include "foundation/vec2.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace rkn {
 namespace {
 
 constexpr int most_sweeps = 30;
+
+// Two entries that one instruction takes at once, each with the same product and sum as alone.
+using double_pair = double __attribute__((vector_size(2 * sizeof(double))));
+
+double_pair load_pair(const double* at) {
+    double_pair pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair;
+}
+
+void store_pair(double* at, double_pair pair) { std::memcpy(at, &pair, sizeof pair); }
 
 // The reflection that maps a vector onto its first axis. It acts on the last entries of longer vectors.
 // It works on the vector in place, so the room for it can serve one reflection after another.
@@ -51,6 +63,24 @@ private:
     double image_ = 0;
 };
 
+// Turns two rows of n entries as a plane rotation turns (a, b), two entries at a time, each with the same
+// products and sums as alone. Kept out of line, so that the sweeps that call it keep their own numbers in
+// registers.
+[[gnu::noinline]] void turn_rows(double* first, double* second, int n, double c, double s) {
+    const double_pair cosines = {c, c}, sines = {s, s};
+    int j = 0;
+    for (; j + 1 < n; j += 2) {
+        const double_pair a = load_pair(first + j), b = load_pair(second + j);
+        store_pair(first + j, cosines * a + sines * b);
+        store_pair(second + j, cosines * b - sines * a);
+    }
+    if (j < n) {
+        const double a = first[j], b = second[j];
+        first[j] = c * a + s * b;
+        second[j] = c * b - s * a;
+    }
+}
+
 // The plane rotation that maps (a, b) onto its first axis.
 struct rotation {
     rotation(double a, double b)
@@ -62,7 +92,7 @@ struct rotation {
         a = turned;
     }
     void apply_to_rows(dense_matrix& m, int i, int k) const {
-        for (int j = 0; j < m.cols(); ++j) apply(m[i][j], m[k][j]);
+        if (m.cols() > 0) turn_rows(m[i].data(), m[k].data(), m.cols(), c, s);
     }
 
     double size, c, s;
@@ -150,7 +180,10 @@ public:
         for (int last = n_ - 1; last >= 0; --last) {
             for (int pass = 1, first; (first = split_point(last)) != last; ++pass) {
                 if (pass == most_sweeps) return std::nullopt;
-                sweep(first, last);
+                if (left_.rows() > 0 || right_.rows() > 0)
+                    sweep<true>(first, last);
+                else
+                    sweep<false>(first, last);
             }
             if (w_[last] < 0)
                 for (int j = 0; j < right_.cols(); ++j) right_[last][j] *= -1;
@@ -201,7 +234,9 @@ private:
         }
     }
 
-    // Chases the bulge of one shifted QR step down the block.
+    // Chases the bulge of one shifted QR step down the block. Without singular vectors it turns no rows, and
+    // keeps its numbers in registers throughout.
+    template <bool turns_vectors>
     void sweep(int first, int last) {
         const double x = w_[first], y = w_[last - 1], z = w_[last], g = e_[last - 1], h = e_[last];
         const double f = ((y - z) * (y + z) + (g - h) * (g + h)) / (2 * h * y);
@@ -213,14 +248,14 @@ private:
             double below = 0;
             columns.apply(w_[i], e_[i + 1]);
             columns.apply(below, w_[i + 1]);
-            columns.apply_to_rows(right_, i, i + 1);
+            if constexpr (turns_vectors) columns.apply_to_rows(right_, i, i + 1);
 
             const rotation rows(w_[i], below);
             w_[i] = rows.size;
             rows.apply(e_[i + 1], w_[i + 1]);
             lead = e_[i + 1], bulge = 0;
             if (i + 1 < last) rows.apply(bulge, e_[i + 2]);
-            rows.apply_to_rows(left_, i, i + 1);
+            if constexpr (turns_vectors) rows.apply_to_rows(left_, i, i + 1);
         }
     }
 
