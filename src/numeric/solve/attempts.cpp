@@ -2,6 +2,7 @@
 #include "curves/measure/dependence.h"
 #include "curves/search/ellipse_pairs.h"
 #include "foundation/scoped_value.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/measure.h"
 #include "numeric/assembly/assembly.h"
 #include "numeric/assembly/gauge.h"
@@ -145,12 +146,21 @@ void realign(subproblem& sub) {
     }
 }
 
-// A relation stands for the shape of a piece split off at it. Found dependent, it was left to follow the
-// others; a solve that moves it off its value has taken the piece out of its shape.
+// An identity that the analysis found between two members of one set is a piece of the set's shape, and
+// holds a member that left the set at its place there.
+bool holds_a_set_in_shape(const d_node& constraint) {
+    const g_node* set = constraint.first().home_set();
+    return set && set == constraint.second().home_set() && is_internal_constraint(constraint);
+}
+
+// A relation stands for the shape of a piece split off at it, as an identity between members of a set stands
+// for the set's. Found dependent, it was left to follow the others; a solve that moves it off its value has
+// taken the piece or the set out of its shape.
 bool split_piece_lost_its_shape(const subproblem& sub) {
     return any_of(sub.entries, [](const constraint_entry& entry) {
         d_node* constraint = entry.node->as_d_node();
-        return entry.state == entry_state::value_bound && constraint && constraint->relation() &&
+        return entry.state == entry_state::value_bound && constraint &&
+               (constraint->relation() || holds_a_set_in_shape(*constraint)) &&
                !constraint->check_satisfied({.pass = check_pass::shared_value_only});
     });
 }
