@@ -500,8 +500,13 @@ void internal_geometry::take_kept_scale_of_source(const internal_geometry* set) 
     // and the copy holds the rounding of that place.
     double reach = reach_of(now);
     if (set) reach = std::max(reach, extent_of(settled_motion_of(*set).translation()));
+    // A set scaled far about a point off a line takes the line's point far along it, and a copy's record that
+    // holds the scale as a translation leads the point back from there: the copy's place across the line is
+    // good to the rounding of that far place.
+    const vec2 far = back->apply_point(now);
+    if (is_line()) reach = std::max(reach, extent_of(far));
     const double tolerance = lost_start_factor * res_epsilon * reach;
-    const vec2 apart = back->apply_point(now) - kept_back->apply_point(now);
+    const vec2 apart = far - kept_back->apply_point(now);
     // Of a line, only the place across it: the two may take its point to different places along it.
     const double off =
         is_line() ? std::abs(cross(kept_back->rotate_vector(source.line_direction(coords::base)), apart))
