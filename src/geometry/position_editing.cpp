@@ -556,7 +556,7 @@ void internal_geometry::align_step_back_with_source(const internal_geometry& sou
     // The copy's record went through the line's start at the set's size, and lost the digits below the
     // rounding there; a miss of more than that is the copy's own and stays.
     const double passed = std::max(extent_of(now), std::abs(motion.scale) * extent_of(start));
-    if (across == 0 || std::abs(across) > start_rounding * res_epsilon * passed) return;
+    if (std::abs(across) > start_rounding * res_epsilon * passed) return;
     // A set grown far may have taken the copy's point far along the line, and a step back that leaves it out
     // there puts the line off its start near the set by the rounding of its direction times that distance:
     // where that passes the start's own rounding, a copy that did not turn steps back onto the start itself.
