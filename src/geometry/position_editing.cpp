@@ -500,8 +500,13 @@ void internal_geometry::take_kept_scale_of_source(const internal_geometry* set) 
     // and the copy holds the rounding of that place.
     double reach = reach_of(now);
     if (set) reach = std::max(reach, extent_of(settled_motion_of(*set).translation()));
+    // A set scaled far about a point off a line takes the line's point far along it, and a copy's record that
+    // holds the scale as a translation leads the point back from there: the copy's place across the line is
+    // good to the rounding of that far place.
+    const vec2 far = back->apply_point(now);
+    if (is_line()) reach = std::max(reach, extent_of(far));
     const double tolerance = lost_start_factor * res_epsilon * reach;
-    const vec2 apart = back->apply_point(now) - kept_back->apply_point(now);
+    const vec2 apart = far - kept_back->apply_point(now);
     // Of a line, only the place across it: the two may take its point to different places along it.
     const double off =
         is_line() ? std::abs(cross(kept_back->rotate_vector(source.line_direction(coords::base)), apart))
@@ -551,7 +556,16 @@ void internal_geometry::align_step_back_with_source(const internal_geometry& sou
     // The copy's record went through the line's start at the set's size, and lost the digits below the
     // rounding there; a miss of more than that is the copy's own and stays.
     const double passed = std::max(extent_of(now), std::abs(motion.scale) * extent_of(start));
-    if (across == 0 || std::abs(across) > start_rounding * res_epsilon * passed) return;
+    if (std::abs(across) > start_rounding * res_epsilon * passed) return;
+    // A set grown far may have taken the copy's point far along the line, and a step back that leaves it out
+    // there puts the line off its start near the set by the rounding of its direction times that distance:
+    // where that passes the start's own rounding, a copy that did not turn steps back onto the start itself.
+    const double along = dot(began, back->apply_point(now) - start);
+    if (translated && std::abs(along) > start_rounding * extent_of(start)) {
+        const vec2 turned = own.rotate_vector(start);
+        own.tx = now.x - turned.x, own.ty = now.y - turned.y;
+        return;
+    }
     own.translate(translated ? across * normal : own.rotate_vector(across * normal));
 }
 

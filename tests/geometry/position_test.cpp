@@ -409,6 +409,19 @@ TEST(GeometryCopy, ALineCopysStepBackMeetsItsSourcesAcrossTheLineToTheRoundingAt
             EXPECT_EQ(taken.ty, own.ty);
         }
     }
+
+    internal_point set({0, 0});
+    transform set_back = transform::translation_by({-source_x, 9.6492170920114972e-09});
+    set_back.scale = 2.3553932595530648e-06;
+    set.record(record_slot::previous) = set_back;
+    // A copy whose record took the line's point far along it steps back onto the line's start itself, whether
+    // it meets the start across the line to the rounding or exactly.
+    for (const double copy_x : {0.30146344483364373, source_x}) {
+        geometry_copy copy(source);
+        copy.record(record_slot::solved) = transform::translation_by({copy_x, -2.8e7});
+        copy.take_unslid_record_of_source(set);
+        EXPECT_EQ(inverse(copy.record(record_slot::solved))->apply_point(source.line_point()), start);
+    }
 }
 
 // So is the copy of a line that turned with its source, across the line where the line began, and only where
