@@ -3,6 +3,7 @@
 #include "automation/drag/anchors.h"
 #include "automation/drag/dynamic_evaluate.h"
 #include "graph/constraints/kinds/relation.h"
+#include "graph/dimensions/dimension_data.h"
 #include "graph/node_fetch.h"
 #include "graph/node_predicates.h"
 #include "graph/ring_reads.h"
@@ -255,6 +256,37 @@ void commit_list(const node_list& list, Commit commit) {
     list.expect_deep_walk(std::move(order));
 }
 
+// The jig of a listed member moves its whole set, and with it the members that lie near geometry outside the
+// set: the resolution reads their sides where the jig put them, and a member nearer such geometry than the
+// jig is long would go over to its other side. The jig takes the listed nodes off exact starts and is not to
+// change the sides that the sketch holds, so the sides that the host's constraints have recorded between a
+// jigged set's members and geometry outside it are put back after the resolution.
+class sides_across_jigged_sets {
+public:
+    explicit sides_across_jigged_sets(const partition& p) {
+        std::vector<const g_node*> sets;
+        for (const listed_node& entry : p.listed)
+            if (const g_node* set = set_moved_by_jig(entry)) sets.push_back(set);
+        if (sets.empty()) return;
+        const auto in_a_jigged_set = [&sets](const g_node& end) {
+            return end.parent_set() && std::ranges::find(sets, end.parent_set()) != sets.end();
+        };
+        for (d_node& constraint : p.constraint_list) {
+            dimension_data* data = constraint.data();
+            if (!data || !constraint.has_ends() || data->current_sign().value == 0) continue;
+            if (in_a_jigged_set(constraint.first()) != in_a_jigged_set(constraint.second()))
+                recorded_.emplace_back(data);
+        }
+    }
+
+    void put_back() const {
+        for (const sign_snapshot& side : recorded_) side.restore();
+    }
+
+private:
+    std::vector<sign_snapshot> recorded_;
+};
+
 void finish_resolution_lists(partition& p) {
     p.unresolvable_list.move_members_to(&p.unresolved_list);
     const auto commit = [](graph_element& element) { element.commit_status(true); };
@@ -276,10 +308,13 @@ bool partition_resolve(partition& p, node_span listed, resolve_options options) 
     if (!analyse_partition(p, listed, options)) return false;
     partition_prepare_profile_nodes(p);
     const bool jigged = options.jig_listed && p.counts.fixed_geometry > 0;
+    std::optional<sides_across_jigged_sets> recorded_sides;
+    if (jigged && is_drag(p.kind)) recorded_sides.emplace(p);
     if (jigged) jig_listed_nodes(p, false);
 
     spline_hold splines(p);
     if (!resolve_lists(p, options.held_count == 0 && !splines.holds_points())) return false;
+    if (recorded_sides) recorded_sides->put_back();
     if (is_drag(p.kind) || splines.holds_points()) release_listed_anchors(p, options.held_count, &splines);
 
     if (jigged)

@@ -179,6 +179,9 @@ void jig_listed_node(g_node& node, move_kind kind, double ratio, bool as_drag) {
         set_size(node.geometry(), kind, value);
 }
 
+// A fixed set, and the members in it, are not jigged.
+bool jig_passes_over(const g_node* set) { return set && (set->is_fixed_geometry() || set->is_fixed()); }
+
 } // namespace
 
 double dragged_value(const g_node& node, move_kind kind) {
@@ -200,11 +203,17 @@ void g_node::apply_transform(move_kind kind, const transform* t, const double* v
     for (g_node* proxy : sub_nodes()) proxy->apply_transform(kind, t, value, false);
 }
 
+const g_node* set_moved_by_jig(const listed_node& entry) {
+    const g_node* set = entry.node->parent_set();
+    if (jig_passes_over(set) || entry.node->is_parameter_like() || !is_position_move(entry.kind))
+        return nullptr;
+    return set;
+}
+
 void jig_listed_nodes(partition& part, bool as_drag) {
     int turn = 1;
     for (const listed_node& entry : part.listed) {
-        const g_node* set = entry.node->parent_set();
-        if (set && (set->is_fixed_geometry() || set->is_fixed())) continue;
+        if (jig_passes_over(entry.node->parent_set())) continue;
         if (!entry.node->is_parameter_like()) jig_listed_node(*entry.node, entry.kind, 0.1 * turn, as_drag);
         if (!part.common_transform) turn = turn % 10 + 1;
     }

@@ -11,6 +11,8 @@
 
 namespace rkn {
 
+struct listed_node;
+
 // The host's 3 by 3 matrix, or null for none.
 using host_matrix = double (*)[3];
 
@@ -65,5 +67,8 @@ void partition_undo_to_previous(partition& part);
 
 // Displaces each listed node by a small amount of its own: at once, or `as_drag` as a step of the drag would.
 void jig_listed_nodes(partition& part, bool as_drag);
+// The set that the jig moves, with all of its members, for a listed member moved at once; null for a node in
+// no set, or one whose set the jig leaves alone.
+const g_node* set_moved_by_jig(const listed_node& entry);
 
 } // namespace rkn

@@ -36,6 +36,12 @@ namespace {
 // Whether the pass has given the node its place in the order of resolution.
 bool ordered_in_this_pass(const g_node& node) { return node.serial != -1; }
 
+// Whether the pass places the node: in its own place in the order, or with the node that resolves it, as a
+// sub-problem does its members.
+bool placed_in_this_pass(const g_node& node) {
+    return ordered_in_this_pass(node) || (node.resolving_node && ordered_in_this_pass(*node.resolving_node));
+}
+
 // The nodes at the same place as `start` that are solved before the marker.
 node_stack solved_component(g_node& start, const g_node& marker) {
     node_set reached;
@@ -644,7 +650,7 @@ std::optional<members_out> members_taken_out(g_node& a, g_node& a_source, g_node
     const members_out members = moved_in_this_pass(a_source) <= moved_in_this_pass(b_source)
                                     ? members_out{&a, &a_source, &b, &b_source}
                                     : members_out{&b, &b_source, &a, &a_source};
-    if (!ordered_in_this_pass(*members.other)) return std::nullopt;
+    if (!placed_in_this_pass(*members.other)) return std::nullopt;
     return members;
 }
 
