@@ -133,7 +133,11 @@ void partition_take_back_move(partition& p) {
 }
 
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {
-    return mode != undo_mode::to_previous || p.stage != solve_stage::at_initial;
+    // An edit since the last step (a geometry fixed, a set made, a constraint added or erased), as a reset or
+    // a failed step does, forgets the evaluation and with it the step: the motion kept from then would carry
+    // fixed geometry and the members of a new set where they no longer belong.
+    return mode != undo_mode::to_previous ||
+           (p.stage != solve_stage::at_initial && p.stage != solve_stage::none);
 }
 
 std::optional<enquired_transform> partition_enquire_transform(partition& p, g_node& node) {
