@@ -5,6 +5,7 @@
 #include "curves/pairs/match.h"
 #include "foundation/scoped_value.h"
 #include "geometry/internal_geometry.h"
+#include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
 #include "partition/node_passes.h"
@@ -93,6 +94,22 @@ void refresh_curves_taken_back(partition& p) {
     p.status_done = false;
 }
 
+// The statuses that an undo puts back are those of the geometry it puts back, solved for the values of then.
+// The host may have changed a value since, and has read it again for the undo: a constraint, radius or
+// equation that reads solved but does not hold at the value that the host holds now is not solved.
+void lower_statuses_that_no_longer_hold(partition& p) {
+    const auto lower = [](d_node_base& constraint, bool holds) {
+        if (!holds) constraint.public_status = d_status::not_solved;
+    };
+    for (d_node& constraint : p.constraint_list)
+        if (constraint.public_status == d_status::solved)
+            lower(constraint, constraint.check_satisfied({.use_recorded_ends = true}));
+    for (r_node& radius : p.radius_list)
+        if (radius.public_status == d_status::solved) lower(radius, radius.check_satisfied());
+    for (e_node& equation : p.equation_list)
+        if (equation.public_status == d_status::solved) lower(equation, equation.check_satisfied());
+}
+
 } // namespace
 
 void partition_undo_evaluation(partition& p, undo_mode mode) {
@@ -104,6 +121,7 @@ void partition_undo_evaluation(partition& p, undo_mode mode) {
         p.publication = publication_mode::against_previous;
     }
     refresh_curves_taken_back(p);
+    lower_statuses_that_no_longer_hold(p);
 }
 
 void partition_take_back_move(partition& p) {
@@ -115,7 +133,11 @@ void partition_take_back_move(partition& p) {
 }
 
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {
-    return mode != undo_mode::to_previous || p.stage != solve_stage::at_initial;
+    // An edit since the last step (a geometry fixed, a set made, a constraint added or erased), as a reset or
+    // a failed step does, forgets the evaluation and with it the step: the motion kept from then would carry
+    // fixed geometry and the members of a new set where they no longer belong.
+    return mode != undo_mode::to_previous ||
+           (p.stage != solve_stage::at_initial && p.stage != solve_stage::none);
 }
 
 std::optional<enquired_transform> partition_enquire_transform(partition& p, g_node& node) {

@@ -170,6 +170,28 @@ class FixedGeometryUndone(unittest.TestCase):
                 self.assertEqual(self.judged(actions, places), holds)
 
 
+class StatusesKeptByAnUndoAfterAnEdit(unittest.TestCase):
+    def judged(self, actions, first_status):
+        """p at 3 + 4i, 5 from O by d; d reads solved after every action but the first, which reads
+        `first_status`, and nothing moves."""
+        script = GROUND + "point p 3 4\ndistance d O p 5\n" + "".join(f"{action}\n" for action in actions)
+        reports = [report({**AXIS, "p": (3, 4)}, ["d"]) for action in actions if action.split()[0] in judge.ACTIONS]
+        reports[0].statuses["d"] = first_status
+        return verdict(script, reports)
+
+    def test_a_dimension_changed_before_an_undo_after_an_edit_may_keep_the_status_it_had(self):
+        for actions, first_status, holds in [
+            (["evaluate", "change d 7", "set s p", "undo"], "D_SOLVED", True),
+            (["evaluate", "change d 7", "fix p", "undo"], "D_SOLVED", True),
+            (["evaluate", "change d 7", "undo"], "D_SOLVED", False),  # an undo after a change alone reads it
+            (["evaluate", "change d 7", "fix p", "undo"], "D_NOT_SOLVED", False),  # it keeps, it does not solve
+            (["evaluate", "change d 7", "fix p", "evaluate"], "D_SOLVED", False),  # only an undo keeps
+            (["evaluate", "change d 7", "evaluate", "fix p", "undo"], "D_SOLVED", False),  # a change before
+        ]:
+            with self.subTest(actions=actions, first_status=first_status):
+                self.assertEqual(self.judged(actions, first_status), holds)
+
+
 class SplineOfASet(unittest.TestCase):
     CONTROLS = {"a": 0j, "b": 10 + 10j, "c": 20 + 0j}
 

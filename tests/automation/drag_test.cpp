@@ -401,6 +401,16 @@ TEST(drag, undo_goes_back_one_step_or_to_the_start) {
     EXPECT_TRUE(is_at(h, "q", {1, 5}));
 }
 
+TEST(drag, undo_to_the_start_does_not_read_a_dimension_changed_since_solved_where_it_no_longer_holds) {
+    host h(axes + "point p 1 0 \n point q 1 5 \n coincident on p X \n distance d p q 5 \n evaluate");
+    for (const double x : {1.0, 2.0}) drag(h, {{"p", {x, 0}}});
+    h.run("change d 6");
+    h.solver().undo_evaluation(RKN_UNDO_TO_INITIAL);
+    EXPECT_TRUE(is_at(h, "p", {1, 0}));
+    EXPECT_EQ(h.status("d"), "D_NOT_SOLVED");
+    EXPECT_EQ(h.status("on"), "D_SOLVED");
+}
+
 TEST(drag, the_older_calls_take_a_radius_with_the_transform) {
     host h(
         axes +
