@@ -529,13 +529,17 @@ const scalable_set_g_node* may_grow_onto_line_and_point(const g_node& line, cons
 // A motion that carries the line's copy onto the line may leave the point's copy across the line from its
 // point, nearer than the resolution but farther than the rounding of that place, where the two now lie a
 // little nearer or farther apart than the copies: the set then grows onto the point about the point's foot
-// on the line, which keeps the line where the motion put it.
+// on the line, which keeps the line where the motion put it. The point and its copy hold the rounding of
+// where the pass took them from as well: a set that the pass shrank from far away brings its copy back off
+// the point by that much, which is no miss to grow onto.
 std::optional<transform> grown_onto_line_and_point(const scalable_set_g_node& set, const transform& rigid,
                                                    const g_node& line_source, const g_node& point,
                                                    const g_node& point_source) {
     const vec2 carried = rigid.apply_point(point.geometry().generic_point());
     const vec2 to = point_source.geometry().generic_point();
-    if (length(carried - to) <= start_rounding * res_epsilon * extent_of(to)) return std::nullopt;
+    const double reach = std::max({extent_of(to), extent_of(point.geometry().generic_point(coords::base)),
+                                   extent_of(point_source.geometry().generic_point(coords::base))});
+    if (length(carried - to) <= start_rounding * res_epsilon * reach) return std::nullopt;
     const vec2 origin = line_source.geometry().line_point(), along = line_source.geometry().line_direction();
     const vec2 normal = left_of(along);
     const double from_height = dot(normal, carried - origin), to_height = dot(normal, to - origin);
