@@ -28,12 +28,13 @@ bool identical_without(const link& identity) {
         .has_value();
 }
 
-// Whether the member was placed by another identity onto geometry that no set holds and nothing fixes, which
-// is known only as one with the member's own twins.
-bool placed_onto_free_twin(const link& identity, const construction_run& run) {
+// Whether the member was placed by another identity onto a twin that is known only as one with the member's
+// own twins: geometry that no set holds and that is no source of what is known. Fixed geometry is a source,
+// but not in the trial of a set, where only the set's members are.
+bool placed_onto_dependent_twin(const link& identity, const construction_run& run) {
     return static_cast<bool>(own_links(*identity.from).first_where([&](link other) {
         return other.constraint != identity.constraint && other.constraint->bundle &&
-               run.use_of(other).spent && (!is_anchor(other) || other->is_moved()) && !set_of(other);
+               run.use_of(other).spent && !set_of(other) && (!is_anchor(other) || run.trial_set);
     }));
 }
 
@@ -164,11 +165,11 @@ verdict set_construction::by_identity(const link& edge) {
     if (!run_.fully_knows(edge) || is_dependent_curve(member) || is_dependent_curve(edge))
         return verdict::nothing;
     if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point()) {
-        // The identity holds once the member is placed onto a free twin, but where that twin is known only
+        // The identity holds once the member is placed onto another twin, but where that twin is known only
         // through this identity it is no more redundant than before: pruned, it would part member and twin.
         const verdict found = verify_or_defer(edge);
-        const bool circular = found == verdict::redundant && !is_anchor(edge) && !identical_without(edge) &&
-                              placed_onto_free_twin(edge, run_);
+        const bool circular = found == verdict::redundant && (!is_anchor(edge) || run_.trial_set) &&
+                              !identical_without(edge) && placed_onto_dependent_twin(edge, run_);
         return circular ? verdict::nothing : found;
     }
     move(transform::translation_by(position_of(edge) - position_of(member)));
