@@ -19,6 +19,25 @@ bool reaches_fixed_outside_set(g_node& node, const g_node& set) {
     return is_anchor(node) || find_path(node, crosses, [](g_node& reached) { return is_anchor(reached); });
 }
 
+// Whether the two ends of an identity are one geometry through other identities too.
+bool identical_without(const link& identity) {
+    const auto other_identity = [&](link step) {
+        return step.constraint != identity.constraint && step.constraint->bundle;
+    };
+    return find_path(*identity.from, other_identity, [&](g_node& reached) { return &reached == identity.to; })
+        .has_value();
+}
+
+// Whether the member was placed by another identity onto a twin that is known only as one with the member's
+// own twins: geometry that no set holds and that is no source of what is known. Fixed geometry is a source,
+// but not in the trial of a set, where only the set's members are.
+bool placed_onto_dependent_twin(const link& identity, const construction_run& run) {
+    return static_cast<bool>(own_links(*identity.from).first_where([&](link other) {
+        return other.constraint != identity.constraint && other.constraint->bundle &&
+               run.use_of(other).spent && !set_of(other) && (!is_anchor(other) || run.trial_set);
+    }));
+}
+
 } // namespace
 
 void set_construction::construct() {
@@ -145,8 +164,14 @@ verdict set_construction::by_identity(const link& edge) {
     g_node& member = *edge.from;
     if (!run_.fully_knows(edge) || is_dependent_curve(member) || is_dependent_curve(edge))
         return verdict::nothing;
-    if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point())
-        return verify_or_defer(edge);
+    if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point()) {
+        // The identity holds once the member is placed onto another twin, but where that twin is known only
+        // through this identity it is no more redundant than before: pruned, it would part member and twin.
+        const verdict found = verify_or_defer(edge);
+        const bool circular = found == verdict::redundant && (!is_anchor(edge) || run_.trial_set) &&
+                              !identical_without(edge) && placed_onto_dependent_twin(edge, run_);
+        return circular ? verdict::nothing : found;
+    }
     move(transform::translation_by(position_of(edge) - position_of(member)));
     run_.add(set_, known::offset);
     run_.add(member, known::all);
