@@ -31,6 +31,14 @@ const half_edge* edge_to_contact_point(const half_edge& edge) {
     return nullptr;
 }
 
+// How far the motion has taken the known geometry's point to where it stands now.
+std::optional<vec2> shift_under(const transform& motion, const g_node& known) {
+    const std::optional<transform> back = inverse(motion);
+    if (!back) return std::nullopt;
+    const vec2 now = known.geometry().copy_source().generic_point();
+    return now - back->apply_point(now);
+}
+
 } // namespace
 
 std::optional<transform> far_geometry_motion(const half_edge& edge, bool shared) {
@@ -54,11 +62,19 @@ std::optional<transform> motion_to_follow(const half_edge& edge) {
 
 transform midpoint_end_motion(const half_edge& edge) {
     const d_node& constraint = edge.constraint();
-    const transform middle = motion_of(*constraint.structure_axis(), edge.node());
+    const g_node &middle_node = *constraint.structure_axis(),
+                 &partner = *constraint.structure_partner(edge.node());
+    const transform middle = motion_of(middle_node, edge.node()), other = motion_of(partner, edge.node());
     transform motion = compose(middle, middle);
-    if (const auto back = inverse(motion_of(*constraint.structure_partner(edge.node()), edge.node())))
-        motion.then(*back);
-    return motion;
+    if (const auto back = inverse(other)) motion.then(*back);
+    if (motion.scale_is_one() || !edge.node().is_point()) return motion;
+    // The record of a member of a scaled set carries the set's scale, which composing the middle's record
+    // with itself squares: the end would be thrown out as far as the scale is large, and the place found
+    // from there would keep nothing of its digits. A point end follows the shifts themselves instead.
+    const std::optional<vec2> middle_shift = shift_under(middle, middle_node);
+    const std::optional<vec2> partner_shift = shift_under(other, partner);
+    if (!middle_shift || !partner_shift) return motion;
+    return transform::translation_by(2 * *middle_shift - *partner_shift);
 }
 
 transform midpoint_centre_motion(const half_edge& edge) {
