@@ -272,10 +272,13 @@ bool at_fixed_place(const g_node& point, const d_node& tie, const g_node& twin) 
            same_location_id(point, twin);
 }
 
-// A line tied onto a fixed line that lies on it, to the rounding: one that the resolution alone puts there
-// goes where the motion takes the piece, onto the line.
+// A line out of its set tied onto a fixed line that lies on it, to the rounding: one that the resolution
+// alone puts there goes where the motion takes the piece, onto the line. The stand-in that a set keeps for
+// its fixed line is tied to the line in the same way, but it is the set's hold on that line, and goes where
+// the set goes.
 bool on_fixed_line(const g_node& line, const d_node& tie, const g_node& twin) {
-    return tie.is(d_type::coincident) && twin.is_line() && same_geometry_by_ids(line, twin) &&
+    return !line.parent_set() && tie.is(d_type::coincident) && twin.is_line() &&
+           same_geometry_by_ids(line, twin) &&
            geometries_identical(line.geometry(), twin.geometry(), length_tolerance());
 }
 

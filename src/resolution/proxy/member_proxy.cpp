@@ -138,13 +138,29 @@ void absorb(g_node& proxy, g_node& target) {
     proxy.unlink();
 }
 
-// The copy stands for the counterpart, or both stand for one node. A geometry may have stand-ins of its own
-// that share its original but no source (one left in its set when the geometry left it for a split): a copy
-// of the geometry is none of theirs, and belongs to the split that made it.
-bool copies_of_one_node(const g_node& copy, const g_node& counterpart) {
+// Whether the copy stands for the node, through however many copies.
+bool stands_for(const g_node& copy, const g_node& node) {
     for (const g_node* source = copy.proxied_node(); source; source = source->proxied_node())
-        for (const g_node* other = &counterpart; other; other = other->proxied_node())
-            if (source == other) return true;
+        if (source == &node) return true;
+    return false;
+}
+
+// A stand-in that a set keeps for geometry that lies outside it, as for a member that left it for a split or
+// a control point of its spline that another set holds. No cut made it.
+bool is_set_stand_in(const g_node& node) {
+    const g_node* set = node.parent_set();
+    return set && !set->proxied_node() && node.proxied_node();
+}
+
+// The copy stands for the counterpart, or both stand for one node. A geometry may have stand-ins of its own,
+// with no source (one left in its set when the geometry left it for a split) or with the geometry as their
+// source (one that a set keeps for it): a copy of the geometry is none of theirs, and belongs to the split
+// that made it, which may well outlast the one being merged.
+bool copies_of_one_node(const g_node& copy, const g_node& counterpart) {
+    if (stands_for(copy, counterpart)) return true;
+    if (is_set_stand_in(counterpart)) return false;
+    for (const g_node* source = copy.proxied_node(); source; source = source->proxied_node())
+        if (stands_for(counterpart, *source)) return true;
     return false;
 }
 
