@@ -107,6 +107,14 @@ bool keeps_still(const g_node& node) {
     return transform_bias_of_g(node).code == bias_code::dont_change;
 }
 
+// Whether a candidate's key, stored when it is classified, is read before it is queued. The queue takes a
+// fresh key of every candidate, and only the comparisons of the modes that weigh levels read the stored one,
+// of a node queued by its level distance or of one whose entry went stale; in the other modes the key that
+// the classification would store is never read, and each key costs a construction or a small solve.
+bool keeps_key_until_queued(solving_mode mode) {
+    return mode == solving_mode::minimum_move || mode == solving_mode::weighted_standard;
+}
+
 bool resolution_loop::classify_unknown_nodes() {
     const solvability_memo_scope answers;
     // The answers that the last resolution left serve this classification alone.
@@ -137,7 +145,9 @@ node_list& resolution_loop::list_for(g_node& node) {
     case resolution_level::by_key:
         if (p_.order_mode == solving_mode::relaxation) return p_.unresolved_list;
         [[fallthrough]];
-    case resolution_level::preferred: node.priority = node.ordering_key(); return pending_;
+    case resolution_level::preferred:
+        if (keeps_key_until_queued(p_.order_mode)) node.priority = node.ordering_key();
+        return pending_;
     default: return p_.unresolved_list;
     }
 }
