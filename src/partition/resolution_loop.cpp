@@ -107,12 +107,13 @@ bool keeps_still(const g_node& node) {
     return transform_bias_of_g(node).code == bias_code::dont_change;
 }
 
-// Whether a candidate's key, stored when it is classified, is read before it is queued. The queue takes a
-// fresh key of every candidate, and only the comparisons of the modes that weigh levels read the stored one,
-// of a node queued by its level distance or of one whose entry went stale; in the other modes the key that
-// the classification would store is never read, and each key costs a construction or a small solve.
-bool keeps_key_until_queued(solving_mode mode) {
-    return mode == solving_mode::minimum_move || mode == solving_mode::weighted_standard;
+// Whether a candidate's key, stored when it is classified, may be read before the queue takes it. The queue
+// takes a fresh key of every candidate but those that it keys by their distance from the change, whose
+// stored keys only the comparison of two chains reads; the comparisons of the weighted mode read the stored
+// key of every candidate. Elsewhere a key stored at the classification would never be read, and each costs a
+// construction or a small solve.
+bool keeps_key_until_queued(const partition& p, const g_node& node) {
+    return p.order_mode == solving_mode::weighted_standard || node.is(geometry_kind::chain);
 }
 
 bool resolution_loop::classify_unknown_nodes() {
@@ -146,7 +147,7 @@ node_list& resolution_loop::list_for(g_node& node) {
         if (p_.order_mode == solving_mode::relaxation) return p_.unresolved_list;
         [[fallthrough]];
     case resolution_level::preferred:
-        if (keeps_key_until_queued(p_.order_mode)) node.priority = node.ordering_key();
+        if (keeps_key_until_queued(p_, node)) node.priority = node.ordering_key();
         return pending_;
     default: return p_.unresolved_list;
     }
