@@ -108,6 +108,15 @@ bool keeps_still(const g_node& node) {
     return transform_bias_of_g(node).code == bias_code::dont_change;
 }
 
+// Whether a candidate's key, stored when it is classified, may be read before the queue takes it. The queue
+// takes a fresh key of every candidate but those that it keys by their distance from the change, whose
+// stored keys only the comparison of two chains reads; the comparisons of the weighted mode read the stored
+// key of every candidate. Elsewhere a key stored at the classification would never be read, and each costs a
+// construction or a small solve.
+bool keeps_key_until_queued(const partition& p, const g_node& node) {
+    return p.order_mode == solving_mode::weighted_standard || node.is(geometry_kind::chain);
+}
+
 bool resolution_loop::classify_unknown_nodes() {
     const solvability_memo_scope answers;
     // The answers that the last resolution left serve this classification alone.
@@ -138,7 +147,9 @@ node_list& resolution_loop::list_for(g_node& node) {
     case resolution_level::by_key:
         if (p_.order_mode == solving_mode::relaxation) return p_.unresolved_list;
         [[fallthrough]];
-    case resolution_level::preferred: node.priority = node.ordering_key(); return pending_;
+    case resolution_level::preferred:
+        if (keeps_key_until_queued(p_, node)) node.priority = node.ordering_key();
+        return pending_;
     default: return p_.unresolved_list;
     }
 }
