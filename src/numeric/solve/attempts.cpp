@@ -146,8 +146,9 @@ void realign(subproblem& sub) {
     }
 }
 
-// An identity that the analysis found between two members of one set is a piece of the set's shape, and
-// holds a member that left the set at its place there.
+// A constraint that the analysis made between two members of one set, such as an identity, is a piece of the
+// set's shape, and holds a member that left the set at its place there. Every such constraint made today is
+// one that a rigid set keeps and a uniform scale keeps.
 bool holds_a_set_in_shape(const d_node& constraint) {
     const g_node* set = constraint.first().home_set();
     return set && set == constraint.second().home_set() && is_internal_constraint(constraint);

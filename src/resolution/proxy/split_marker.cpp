@@ -38,7 +38,7 @@ bool ordered_in_this_pass(const g_node& node) { return node.serial != -1; }
 
 // Whether the pass places the node: in its own place in the order, or with the node that resolves it, as a
 // sub-problem does its members.
-bool placed_in_this_pass(const g_node& node) {
+bool has_a_place_in_this_pass(const g_node& node) {
     return ordered_in_this_pass(node) || (node.resolving_node && ordered_in_this_pass(*node.resolving_node));
 }
 
@@ -654,7 +654,7 @@ std::optional<members_out> members_taken_out(g_node& a, g_node& a_source, g_node
     const members_out members = moved_in_this_pass(a_source) <= moved_in_this_pass(b_source)
                                     ? members_out{&a, &a_source, &b, &b_source}
                                     : members_out{&b, &b_source, &a, &a_source};
-    if (!placed_in_this_pass(*members.other)) return std::nullopt;
+    if (!has_a_place_in_this_pass(*members.other)) return std::nullopt;
     return members;
 }
 
