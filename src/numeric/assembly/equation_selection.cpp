@@ -98,9 +98,9 @@ private:
     // The sharing turns each member onto its class, so only a set can be left turning apart from what it
     // should be parallel or perpendicular to. Nor can one rotation that it shares with fixed lines turn it
     // onto all of them: where two of its lines are held by fixed lines, turning it onto one may turn it away
-    // from the other. A shared rotation keeps two directions only as they stand, and fixed lines of one
-    // class share it as the host holds them, which need not be as the class says: a member that turns with
-    // one of them keeps a row towards the other.
+    // from the other. A shared rotation keeps two directions only as they stand. Fixed lines of one class
+    // share one as the host holds them, which need not be as the class says, and a member turned onto one
+    // of them then stands apart from the other: there the relation keeps its row.
     bool direction_is_shared(const d_node& constraint, const g_node& first, const g_node& second) const {
         if (!solving()) return directions_agree(constraint);
         const member_record *a = rotation_owner(first), *b = rotation_owner(second);
