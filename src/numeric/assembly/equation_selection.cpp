@@ -95,15 +95,19 @@ private:
         return constraint.is(d_type::parallel) ? directions_parallel(a, b) : directions_perpendicular(a, b);
     }
 
-    // Only a set can be left turning apart from what it should be parallel or perpendicular to. Nor can
-    // one rotation that it shares with fixed lines turn it onto all of them: where two of its lines are
-    // held by fixed lines, turning it onto one may turn it away from the other.
+    // The sharing turns each member onto its class, so only a set can be left turning apart from what it
+    // should be parallel or perpendicular to. Nor can one rotation that it shares with fixed lines turn it
+    // onto all of them: where two of its lines are held by fixed lines, turning it onto one may turn it away
+    // from the other. A shared rotation keeps two directions only as they stand. Fixed lines of one class
+    // share one as the host holds them, which need not be as the class says, and a member turned onto one
+    // of them then stands apart from the other: there the relation keeps its row.
     bool direction_is_shared(const d_node& constraint, const g_node& first, const g_node& second) const {
         if (!solving()) return directions_agree(constraint);
         const member_record *a = rotation_owner(first), *b = rotation_owner(second);
-        const bool turns_a_set = first.is_set() || second.is_set();
-        if (!a || !b || !current_options().solve_all_over_rigid || !turns_a_set) return true;
-        return a == b && directions_agree(constraint);
+        if (!a || !b || !current_options().solve_all_over_rigid) return true;
+        if (first.is_set() || second.is_set()) return a == b && directions_agree(constraint);
+        const bool moves = is_moving_member(first) || is_moving_member(second);
+        return a != b || !moves || directions_agree(constraint);
     }
 
     bool needs_no_equation(d_node& constraint) const {
