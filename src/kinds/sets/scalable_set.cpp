@@ -157,16 +157,17 @@ std::optional<transform> slide_onto(const scalable_set_g_node& set, const half_e
     return slide;
 }
 
-// The copies that stand in for fixed members and lie on them, with their places, before the set moves. A
-// motion that the members holding the set allow leaves such a copy on its original, but for the rounding of
-// the far places that a scale by orders of magnitude carries it through: the point of a copied line goes as
-// far along the line as the scale takes it, and the copy keeps only the rounding of that place. Put back,
-// each is again its original.
+// The copies that stand in for members and lie on them, with their places, before the set moves: those of
+// fixed members, and those of members placed outside the set, which the set must keep to as well. A motion
+// that leaves such a copy on its original still passes it through the far places that a scale by orders of
+// magnitude reaches: the point of a copied line goes as far along the line as the scale takes it, and the
+// copy keeps only the rounding of that place, in which a distance measured from it is lost. Put back, each
+// is again its original.
 class kept_copies {
 public:
     explicit kept_copies(const node_list& members) {
         for (g_node& member : members)
-            if (holds_its_set(member) && member.stands_in() &&
+            if (member.stands_in() &&
                 lies_where_its_original_lies(member.geometry(), member.original_node().geometry()))
                 places_.push_back({&member, member.geometry().mode_record()});
     }

@@ -154,14 +154,24 @@ bool holds_a_set_in_shape(const d_node& constraint) {
     return set && set == constraint.second().home_set() && is_internal_constraint(constraint);
 }
 
+// Both ends have left their set: nothing that carries the set later brings them back together.
+bool ties_members_out(const d_node& constraint) {
+    return !constraint.first().parent_set() && !constraint.second().parent_set();
+}
+
 // A relation stands for the shape of a piece split off at it, as an identity between members of a set stands
 // for the set's. Found dependent, it was left to follow the others; a solve that moves it off its value has
-// taken the piece or the set out of its shape.
+// taken the piece or the set out of its shape. An identity that ties two members that left their set is the
+// set's shape whatever the rows made of it: one that the solve leaves broken while it meets the rest has
+// taken the set out of its shape too.
 bool split_piece_lost_its_shape(const subproblem& sub) {
     return any_of(sub.entries, [](const constraint_entry& entry) {
         d_node* constraint = entry.node->as_d_node();
-        return entry.state == entry_state::value_bound && constraint &&
-               (constraint->relation() || holds_a_set_in_shape(*constraint)) &&
+        if (!constraint) return false;
+        const bool dependent = entry.state == entry_state::value_bound;
+        const bool shape = holds_a_set_in_shape(*constraint);
+        return ((dependent && (constraint->relation() || shape)) ||
+                (shape && ties_members_out(*constraint))) &&
                !constraint->check_satisfied({.pass = check_pass::shared_value_only});
     });
 }

@@ -808,7 +808,53 @@ split_verdict pair_split_marker::split_state() {
     return helps ? split_verdict::stay_apart : split_verdict::merge;
 }
 
+namespace {
+
+// The tie that keeps a member that left its set at the place of another that left with it.
+bool tied_outside(const g_node& end, const g_node& member) {
+    for (const half_edge& edge : member.attached_edges()) {
+        const d_node& tie = edge.constraint();
+        if (&edge.far_node() == &end && !tie.retired && is_internal_constraint(tie) &&
+            (tie.is(d_type::concentric) || tie.is(d_type::coincident)))
+            return true;
+    }
+    return false;
+}
+
+// The members that left a set beside an end of the split, at that end's place, tied to it outside: their
+// copies, in the set.
+std::vector<g_node*> copies_that_left_beside(const relation_d_node& outside, const relation_d_node& inside) {
+    std::vector<g_node*> found;
+    const g_node* set = inside.first().parent_set();
+    if (!set) set = inside.second().parent_set();
+    if (!set) return found;
+    const std::array<const g_node*, 4> ends{&outside.first(), &outside.second(), &inside.first(),
+                                            &inside.second()};
+    for (g_node& member : *set->member_list()) {
+        const g_node* source = member.proxied_node();
+        if (!source || source == &member || source->parent_set() ||
+            std::find(ends.begin(), ends.end(), &member) != ends.end())
+            continue;
+        const auto beside = [&](const g_node* end) {
+            return end != source && !end->parent_set() && end->kind() == source->kind() &&
+                   same_geometry_by_ids(*end, *source) && tied_outside(*end, *source);
+        };
+        if (beside(&outside.first()) || beside(&outside.second())) found.push_back(&member);
+    }
+    return found;
+}
+
+} // namespace
+
+// The split took out of the set, with each end, the members at that end's place; merged, the relation brings
+// back only its ends. The others come back as well: left outside, each would be placed alone by its own
+// constraints while its copy held the set, and the set would lose its shape.
 void pair_split_marker::merge_split() {
+    for (g_node* copy : copies_that_left_beside(*relation->next_relation, *relation)) {
+        g_node& source = *copy->proxied_node();
+        if (g_node* set = copy->parent_set()) source.move_to(*set->member_list());
+        copy->merge_into(source);
+    }
     merge_relation_ring(*relation);
     unlink();
 }
