@@ -164,7 +164,9 @@ verdict set_construction::by_identity(const link& edge) {
     g_node& member = *edge.from;
     if (!run_.fully_knows(edge) || is_dependent_curve(member) || is_dependent_curve(edge))
         return verdict::nothing;
-    if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point()) {
+    // A scalable set that one of its points places with its direction known may still grow about that point.
+    if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point() ||
+        set_.is(geometry_kind::scalable_set)) {
         // The identity holds once the member is placed onto another twin, but where that twin is known only
         // through this identity it is no more redundant than before: pruned, it would part member and twin.
         const verdict found = verify_or_defer(edge);
