@@ -95,5 +95,21 @@ TEST(ClusterMotion, TheShortWalkMovesWhatTheComponentWalkMoves) {
     EXPECT_GT(served, 0);
 }
 
+// The re-evaluation cuts the side of s0 off at copies of p3 and O. In that piece s0 is split at p5, p5 goes
+// onto the copy of p3 and the set is carried onto p5; then the cluster of p3 and p6, placed a million away,
+// reached p5 through the copy. Taken along alone, p5 left c7 at its size two thousand times farther off, with
+// every constraint read solved. The axes are fixed after the geometry is drawn, as the case needs.
+TEST(ClusterMotion, AMemberThatItsSetWasCarriedOntoStaysWithTheSet) {
+    const std::string drawn = "point O 0 0 \n line X 0 0 1 0 \n line Y 0 0 0 1 \n point p3 499 1e-09 \n"
+                              "point p5 499 1e-09 \n point p6 0 33.64244150443997 \n"
+                              "circle c7 0.16896266546163474 1 34.143742353326246 \n fix O X Y \n"
+                              "scalable_set s0 c7 p5 \n coincident k1 p6 Y \n distance k7 X p3 1 \n"
+                              "coincident k9 O c7 \n concentric k12 p6 p3 \n evaluate \n";
+    const auto shape = [](const host& h) { return h.radius("c7") / distance(h.at("c7"), h.at("p5")); };
+    host before(drawn);
+    host after(drawn + "coincident k14 p5 p3 \n change k7 1000000 \n re_evaluate \n");
+    EXPECT_NEAR(shape(after), shape(before), 1e-9 * shape(before));
+}
+
 } // namespace
 } // namespace rkn::test

@@ -38,13 +38,13 @@ private:
     const g_node* sized_circle_;
 };
 
-// A member that a split has taken out of its set, and that nothing places yet, is rejoined by the set once
-// the split has carried the set onto it (its copy in the set is marked carried). It then stays with the set:
-// the set does not follow it again, and a cluster that reached it by a tie of its own would carry it off
-// alone, away from the rest of the set. A member not yet rejoined moves with the cluster, and the set, which
-// the pass places, follows it later.
+// A member that a split has taken out of its set is rejoined by the set once the split has carried the set
+// onto it (its copy in the set is marked carried), whether the pass placed the member first or nothing places
+// it at all. It then stays with the set: the set does not follow it again, and a cluster that reached it by a
+// tie of its own would carry it off alone, away from the rest of the set. A member not yet rejoined moves
+// with the cluster, and the set, which the pass places, follows it later.
 bool rejoined_by_its_set(const g_node& node) {
-    if (!node.is(node_status::unresolved) || !node.has_sub_nodes()) return false;
+    if (!node.has_sub_nodes()) return false;
     return std::any_of(node.sub_nodes().begin(), node.sub_nodes().end(),
                        [](const g_node* proxy) { return proxy->parent_set() && proxy->proxy_flag(); });
 }
