@@ -9,6 +9,7 @@
 #include "graph/unknowns/e_node.h"
 #include "graph/unknowns/r_node.h"
 #include "host/context.h"
+#include "partition/analysis/cascade.h"
 #include "partition/chirality.h"
 #include "partition/node_passes.h"
 #include "partition/resolution_loop.h"
@@ -248,10 +249,21 @@ bool run_pass_after_trials(partition& p) {
     return true;
 }
 
+// Fixed geometry that no constraint holds ends every pass where it began, so no trial can show any of it
+// under defined.
+bool holds_fixed_geometry_alone(const partition& p) {
+    if (!cascade_meets_no_constraint(p) || !p.chirality_requests.empty()) return false;
+    for (const g_node& node : p.unknown_list)
+        if (!node.is_fixed_geometry()) return false;
+    return true;
+}
+
 bool run_full_evaluation(partition& p, node_span listed, evaluation_kind kind = evaluation_kind::full,
                          bool publish = true) {
     begin_full_evaluation(p, kind);
-    if (!plan(p, listed) || !run_trial_pass(p, position_mode::incremental_trial) || !run_pass_after_trials(p))
+    const bool needs_trial = !holds_fixed_geometry_alone(p);
+    if (!plan(p, listed) || (needs_trial && !run_trial_pass(p, position_mode::incremental_trial)) ||
+        !run_pass_after_trials(p))
         return false;
     if (!publish) return true;
     partition_reapply_transforms(p, {}, true);

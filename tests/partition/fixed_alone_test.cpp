@@ -124,7 +124,7 @@ TEST(FixedAlonePartition, LeavesTheStateThatLaterCallsAndQueriesRead) {
          "point O 0 0\n line X 0 0 1 0\n line Y 0 0 0 1\n fix O X Y\n",
          {"O", "X", "Y"},
          {
-             R"(evaluate polls 232
+             R"(evaluate polls 220
 pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 3 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
 partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 2 radii 2 clusters 4 constraints 4 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
  resolved: copy of Y(111010 1 c3 d-1 l0 r0) O(111010 1 c1 d0 l2 r0) copy of X(111010 1 c2 d1 l0 r0)
@@ -154,7 +154,7 @@ Y G_FIXED
          "circle c 1 2 3\n fix c\n",
          {"c"},
          {
-             R"(evaluate polls 141
+             R"(evaluate polls 138
 pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 0 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
 partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 1 radii 1 clusters 2 constraints 0 variables 1 resolutions 2 accounting 1 balance 0 0 0 1 steppers 00 listed 0
  resolved: c(111010 1 c1 d0 l1 r1)
@@ -223,7 +223,7 @@ s G_WELL_DEFINED
          "coincident k f m\n",
          {"O", "X", "Y", "f", "m", "k"},
          {
-             R"(evaluate polls 316
+             R"(evaluate polls 304
 pool kind 1 stage 1 previous 0 mode 1 done 0 stale 0 change 040 classes 0 radii 0 clusters 1 constraints 4 variables 1 resolutions 1 accounting 1 balance 0 0 0 0 steppers 00 listed 0
 partition kind 1 stage 1 previous 0 mode 1 done 1 stale 0 change 040 classes 2 radii 2 clusters 4 constraints 5 variables 1 resolutions 4 accounting 1 balance 0 0 0 2 steppers 00 listed 0
  resolved: copy of Y(111010 1 c3 d-1 l0 r0) O(111010 1 c1 d0 l2 r0) copy of X(111010 1 c2 d1 l0 r0)
