@@ -1,6 +1,7 @@
 #include "resolution/proxy/split_marker.h"
 
 #include "curves/measure/dependence.h"
+#include "curves/pairs/moved_copy.h"
 #include "geometry/geometry_copy.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/distances.h"
@@ -206,16 +207,19 @@ bool meets_geometry_left_unplaced(const g_node& copy, const g_node& source) {
 
 // Whether a copy in a set ties the set to the geometry it stands for, so that it must sit on it once the
 // piece is carried: a split has carried it there in this pass, or that geometry has been placed in this pass
-// and the copy has been on it since. Fixed geometry that the host leaves where it is ties the set wherever it
-// has been, placed or not, if the copy sits on it. Geometry that the pass leaves unplaced, outside any set,
-// ties the set wherever the copy lies, for nothing else will bring the two together.
-bool holds_its_set_there(const g_node& copy, const g_node& source) {
+// and the copy has been on it since, or the motion carries the copy onto it, as a motion that brings one set
+// onto its geometry does to the copies in another set that shares members with it (`onto`, where the walk
+// reached that set through a copy of its own). Fixed geometry that the host leaves where it is ties the set
+// wherever it has been, placed or not, if the copy sits on it. Geometry that the pass leaves unplaced,
+// outside any set, ties the set wherever the copy lies, for nothing else will bring the two together.
+bool holds_its_set_there(const g_node& copy, const g_node& source, const transform* onto) {
     if (copy.is_resolved()) return false;
     if (source.is_fixed_geometry() && !source.is_moved()) return copy_sits_on(copy, source);
     if (source.is_resolved()) return false;
     if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
-    return copy_sits_on(copy, source) && (copy.proxy_flag() || ordered_in_this_pass(source));
+    if (copy_sits_on(copy, source)) return copy.proxy_flag() || ordered_in_this_pass(source);
+    return onto && sits_on(moved_copy(copy.geometry(), *onto), source.geometry(), placed_by::kind);
 }
 
 // A copy in a set and the geometry that it must sit on once the piece is carried.
@@ -256,8 +260,8 @@ bool ties_a_set_left_off_fixed_geometry(const g_node& copy) {
     return false;
 }
 
-// The geometry that a copy ties its set to, if it ties it anywhere.
-std::optional<tied_copy> tie_of(const g_node& copy) {
+// The geometry that a copy ties its set to, if it ties it anywhere once the motion `onto` has carried it.
+std::optional<tied_copy> tie_of(const g_node& copy, const transform* onto) {
     const g_node& original = copy.original_node();
     if (sits_on_fixed_original(copy)) return tied_copy{&copy, &original};
     const g_node* source = &stood_for(copy);
@@ -270,7 +274,7 @@ std::optional<tied_copy> tie_of(const g_node& copy) {
              !further->parent_set() && left_unplaced(*further);
              further = source->proxied_node())
             source = further;
-    if (holds_its_set_there(copy, *source)) return tied_copy{&copy, source};
+    if (holds_its_set_there(copy, *source, onto)) return tied_copy{&copy, source};
     return std::nullopt;
 }
 
@@ -319,8 +323,16 @@ carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*>
         walk(probe);
         sets.held_back = probe.met_set_member_left_unchanged();
         if (sets.held_back) return sets;
-        for (const g_node* copy : probe.set_copies_met())
-            if (const std::optional<tied_copy> tie = tie_of(*copy)) tied.push_back(*tie);
+        // The sets of the piece's own go where their splits take them.
+        const auto set_of_the_piece = [&](const g_node& set) {
+            return std::any_of(starts.begin(), starts.end(), [&](const g_node* start) {
+                return start && (start == &set || start->parent_set() == &set);
+            });
+        };
+        for (const g_node* copy : probe.set_copies_met()) {
+            const transform* onto = set_of_the_piece(*copy->parent_set()) ? nullptr : &how.motion;
+            if (const std::optional<tied_copy> tie = tie_of(*copy, onto)) tied.push_back(*tie);
+        }
         carried = probe.carried_sets();
     }
     keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
