@@ -398,14 +398,15 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
     const bool scales = std::abs(*scale - 1) > res_angular();
-    if (scales) motion.scale_about(scale_centre(*this), *scale);
+    // Where a contact or the members that left the set place it after the scale, it scales about the origin.
+    const bool sized_by_its_tie_alone = ties.size && !ties.member_distance && !ties.contact;
+    if (scales) motion.scale_about(sized_by_its_tie_alone ? scale_centre(*this) : vec2{}, *scale);
     if (const half_edge* contact = ties.contact) {
         const vec2 on_curve = contact->node().geometry().point_at(p_node_at(*contact)->parameter());
         motion.translate(contact->far_node().geometry().point_point() - motion.apply_point(on_curve));
     } else if (ties.member_distance) {
         follow_member_that_left(*this, *ties.member_distance, motion);
     }
-    const bool sized_by_its_tie_alone = ties.size && !ties.member_distance && !ties.contact;
     if (scales && sized_by_its_tie_alone)
         scale_to_size(*this, motion, *ties.size);
     else
