@@ -159,10 +159,10 @@ std::optional<transform> slide_onto(const scalable_set_g_node& set, const half_e
 
 // The copies that stand in for members and lie on them, with their places, before the set moves: those of
 // fixed members, and those of members placed outside the set, which the set must keep to as well. A motion
-// that leaves such a copy on its original still passes it through the far places that a scale by orders of
-// magnitude reaches: the point of a copied line goes as far along the line as the scale takes it, and the
-// copy keeps only the rounding of that place, in which a distance measured from it is lost. Put back, each
-// is again its original.
+// that leaves such a copy on its original, one that the members holding the set allow or that scales about a
+// place of the copy, still passes it through the far places that a scale by orders of magnitude reaches: the
+// point of a copied line goes as far along the line as the scale takes it, and the copy keeps only the
+// rounding of that place, in which a distance measured from it is lost. Put back, each is again its original.
 class kept_copies {
 public:
     explicit kept_copies(const node_list& members) {
@@ -189,9 +189,27 @@ private:
     std::vector<std::pair<g_node*, transform>> places_;
 };
 
+// Where the set scales: about a place of the first copy that stands in for a member, which the scale then
+// leaves where it is, on the member. About the origin, the copy would go as far out as the scale takes its
+// numbers, where their rounding can outgrow the resolution: a line a little off the origin goes as many times
+// farther off, and the set, carried back onto the member from there, with it. A line gives its foot from the
+// origin, so that one through the origin scales about the origin still. Without a copy, the origin.
+vec2 scale_centre(const scalable_set_g_node& set) {
+    for (const g_node& member : set.members) {
+        if (!member.stands_in()) continue;
+        const internal_geometry& shape = member.geometry();
+        if (shape.is_line()) {
+            const vec2 at = shape.line_point(), along = shape.line_direction();
+            return at - dot(at, along) * along;
+        }
+        if (is_point_or_circle(shape.kind())) return shape.generic_point();
+    }
+    return {};
+}
+
 // Moves the set by the closed form's motion, which a scale by orders of magnitude leaves only as near its
 // place as the rounding of the far places that it passes through allows: the size tie misses by that much of
-// its value. With the copies of fixed members back on them, the tie measured again gives the small scale that
+// its value. With the copies back on their members, the tie measured again gives the small scale that
 // takes the rest, and numbers of the size that the set now has keep it.
 void scale_to_size(scalable_set_g_node& set, const transform& motion, d_node_base& size) {
     const kept_copies copies(set.members);
@@ -204,7 +222,7 @@ void scale_to_size(scalable_set_g_node& set, const transform& motion, d_node_bas
     const std::optional<double> rest = scale_from_set_constraint(size);
     if (!rest || *rest == 1.0) return;
     transform step;
-    step.scale_about({}, *rest);
+    step.scale_about(scale_centre(set), *rest);
     move_by(step);
 }
 
@@ -381,14 +399,15 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
     const bool scales = std::abs(*scale - 1) > res_angular();
-    if (scales) motion.scale_about({}, *scale);
+    // Where a contact or the members that left the set place it after the scale, it scales about the origin.
+    const bool sized_by_its_tie_alone = ties.size && !ties.member_distance && !ties.contact;
+    if (scales) motion.scale_about(sized_by_its_tie_alone ? scale_centre(*this) : vec2{}, *scale);
     if (const half_edge* contact = ties.contact) {
         const vec2 on_curve = contact->node().geometry().point_at(p_node_at(*contact)->parameter());
         motion.translate(contact->far_node().geometry().point_point() - motion.apply_point(on_curve));
     } else if (ties.member_distance) {
         follow_member_that_left(*this, *ties.member_distance, motion);
     }
-    const bool sized_by_its_tie_alone = ties.size && !ties.member_distance && !ties.contact;
     if (scales && sized_by_its_tie_alone)
         scale_to_size(*this, motion, *ties.size);
     else
