@@ -159,10 +159,10 @@ std::optional<transform> slide_onto(const scalable_set_g_node& set, const half_e
 
 // The copies that stand in for members and lie on them, with their places, before the set moves: those of
 // fixed members, and those of members placed outside the set, which the set must keep to as well. A motion
-// that leaves such a copy on its original still passes it through the far places that a scale by orders of
-// magnitude reaches: the point of a copied line goes as far along the line as the scale takes it, and the
-// copy keeps only the rounding of that place, in which a distance measured from it is lost. Put back, each
-// is again its original.
+// that leaves such a copy on its original, one that the members holding the set allow or that scales about a
+// place of the copy, still passes it through the far places that a scale by orders of magnitude reaches: the
+// point of a copied line goes as far along the line as the scale takes it, and the copy keeps only the
+// rounding of that place, in which a distance measured from it is lost. Put back, each is again its original.
 class kept_copies {
 public:
     explicit kept_copies(const node_list& members) {
@@ -189,11 +189,36 @@ private:
     std::vector<std::pair<g_node*, transform>> places_;
 };
 
+// Where the set scales by `scale`: about a place of the first copy that stands in for a member (a point's or
+// circle's centre, a line's foot from the origin) where a scale about the origin would carry that place out
+// to where the rounding of its numbers outgrows the resolution. A line a little off the origin goes as many
+// times farther off, and the set, carried back onto the member from there, with it; the scale about the copy
+// leaves the copy where it is, on the member. Elsewhere about the origin: a shrink about the copy gathers the
+// set at the copy's place, which the member's own motion can then carry far along it, and a later growth
+// takes the set as many times farther out.
+vec2 scale_centre(const scalable_set_g_node& set, double scale) {
+    for (const g_node& member : set.members) {
+        if (!member.stands_in()) continue;
+        const internal_geometry& shape = member.geometry();
+        vec2 place;
+        if (shape.is_line()) {
+            const vec2 at = shape.line_point(), along = shape.line_direction();
+            place = at - dot(at, along) * along;
+        } else if (is_point_or_circle(shape.kind())) {
+            place = shape.generic_point();
+        } else {
+            continue;
+        }
+        return res_epsilon * std::abs(scale) * extent_of(place) > res_linear() ? place : vec2{};
+    }
+    return {};
+}
+
 // Moves the set by the closed form's motion, which a scale by orders of magnitude leaves only as near its
 // place as the rounding of the far places that it passes through allows: the size tie misses by that much of
-// its value. With the copies of fixed members back on them, the tie measured again gives the small scale that
-// takes the rest, and numbers of the size that the set now has keep it.
-void scale_to_size(scalable_set_g_node& set, const transform& motion, d_node_base& size) {
+// its value. With the copies back on their members, the tie measured again gives the small scale that
+// takes the rest, about the same place, and numbers of the size that the set now has keep it.
+void scale_to_size(scalable_set_g_node& set, const transform& motion, vec2 centre, d_node_base& size) {
     const kept_copies copies(set.members);
     const auto move_by = [&](const transform& step) {
         const transform held = set.followed_motion(step);
@@ -204,7 +229,7 @@ void scale_to_size(scalable_set_g_node& set, const transform& motion, d_node_bas
     const std::optional<double> rest = scale_from_set_constraint(size);
     if (!rest || *rest == 1.0) return;
     transform step;
-    step.scale_about({}, *rest);
+    step.scale_about(centre, *rest);
     move_by(step);
 }
 
@@ -381,16 +406,18 @@ bool scalable_set_g_node::solve_directly(const solve_request& request) {
 
     transform motion = ties.angle ? turn_from_constraint(*ties.angle) : transform{};
     const bool scales = std::abs(*scale - 1) > res_angular();
-    if (scales) motion.scale_about({}, *scale);
+    // Where a contact or the members that left the set place it after the scale, it scales about the origin.
+    const bool sized_by_its_tie_alone = ties.size && !ties.member_distance && !ties.contact;
+    const vec2 centre = scales && sized_by_its_tie_alone ? scale_centre(*this, *scale) : vec2{};
+    if (scales) motion.scale_about(centre, *scale);
     if (const half_edge* contact = ties.contact) {
         const vec2 on_curve = contact->node().geometry().point_at(p_node_at(*contact)->parameter());
         motion.translate(contact->far_node().geometry().point_point() - motion.apply_point(on_curve));
     } else if (ties.member_distance) {
         follow_member_that_left(*this, *ties.member_distance, motion);
     }
-    const bool sized_by_its_tie_alone = ties.size && !ties.member_distance && !ties.contact;
     if (scales && sized_by_its_tie_alone)
-        scale_to_size(*this, motion, *ties.size);
+        scale_to_size(*this, motion, centre, *ties.size);
     else
         compose_transform(motion, false);
     return true;
