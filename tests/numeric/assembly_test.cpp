@@ -7,6 +7,7 @@
 #include "numeric/assembly/gauge.h"
 #include "numeric/assembly/relations.h"
 #include "numeric/assembly/unknown_sharing.h"
+#include "numeric/drawn_subproblem.h"
 #include "numeric/equations/equation.h"
 #include "numeric/solve/repeated_lengths.h"
 #include "numeric/whole_sketch.h"
@@ -106,6 +107,26 @@ TEST(Assembly, ALineAndAnEllipseThatShareARotationStayParallelUnderAnyStep) {
                    along = h.g("l")->geometry().line_direction();
         EXPECT_GT(std::abs(cross(axis, vec2{1, 0})), 1e-3) << "the step turns them";
         EXPECT_NEAR(cross(axis, along), 0, 1e-12) << int(purpose);
+    }
+}
+
+// Coincidences that contradict each other can put two fixed lines that cross into one class of directions.
+// Each keeps its own rotation, as one shared rotation would seem to turn a member onto both; lines that are
+// parallel to the rounding share theirs.
+TEST(Assembly, FixedLinesThatCrossKeepTheirOwnRotationsInOneDirectionClass) {
+    struct fixed_pair {
+        const char* y_direction;
+        bool shares;
+    };
+    for (const fixed_pair& pair : {fixed_pair{"0 1", false}, fixed_pair{"1 1e-12", true}}) {
+        host h(std::string("line X 0 0 1 0 \n line Y 0 0 ") + pair.y_direction +
+               " \n fix X Y \n line l 0 5 0 1 \n coincident a X l \n coincident b Y l \n evaluate");
+        drawn_subproblem sub(h, {"l", "X", "Y"}, {"a", "b"});
+        ASSERT_TRUE(subproblem_build_system(sub, {}).built);
+        ASSERT_TRUE(same_direction_id(*h.g("X"), *h.g("Y")));
+        const member_record *x = h.g("X")->member, *y = h.g("Y")->member;
+        ASSERT_TRUE(x && y);
+        EXPECT_EQ(y->freedoms[line_rotation_freedom].owner == x, pair.shares) << pair.y_direction;
     }
 }
 

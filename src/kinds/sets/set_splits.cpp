@@ -5,6 +5,7 @@
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
+#include "graph/constraints/sides.h"
 #include "graph/edge_walk.h"
 #include "graph/implied_constraints.h"
 #include "graph/incident_queries.h"
@@ -71,8 +72,21 @@ private:
                                    {.bundles = true, .concentrics = !first->is_line(), .live_only = true}))
                 continue;
             const d_type type = first->is_line() ? d_type::coincident : d_type::concentric;
-            make_internal_d_node(*first, member, type, internal).add_implied_constraints(internal, false);
+            d_node& tie = make_internal_d_node(*first, member, type, internal);
+            if (!first->is_line() || !parallel_only_within_set(tie))
+                tie.add_implied_constraints(internal, false);
+            else
+                d_node_setup_flags(make_internal_d_node(*first, member, d_type::parallel, internal));
         }
+    }
+
+    // Two lines that lay together in the set were held parallel there by a relation the set made needless,
+    // which stays with their copies inside. Outside, only the tie holds them, and a coincidence of two lines
+    // holds their place alone: the parallel goes with it, since their class of directions can hold other
+    // lines too, which the members may be turned onto instead.
+    static bool parallel_only_within_set(const d_node& tie) {
+        const d_node* partner = parallel_partner(tie);
+        return partner && partner->retired;
     }
 
     set_g_node& set_;

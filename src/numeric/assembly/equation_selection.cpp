@@ -99,15 +99,16 @@ private:
     // should be parallel or perpendicular to. Nor can one rotation that it shares with fixed lines turn it
     // onto all of them: where two of its lines are held by fixed lines, turning it onto one may turn it away
     // from the other. A shared rotation keeps two directions only as they stand. Fixed lines of one class
-    // share one as the host holds them, which need not be as the class says, and a member turned onto one
-    // of them then stands apart from the other: there the relation keeps its row.
+    // that the host holds apart keep rotations of their own, and a member turned onto one of them then
+    // stands apart from the other, which no rotation of the solve turns: there the relation keeps its row.
     bool direction_is_shared(const d_node& constraint, const g_node& first, const g_node& second) const {
         if (!solving()) return directions_agree(constraint);
         const member_record *a = rotation_owner(first), *b = rotation_owner(second);
         if (!a || !b || !current_options().solve_all_over_rigid) return true;
         if (first.is_set() || second.is_set()) return a == b && directions_agree(constraint);
         const bool moves = is_moving_member(first) || is_moving_member(second);
-        return a != b || !moves || directions_agree(constraint);
+        if (!moves || directions_agree(constraint)) return true;
+        return a != b && (a->is_moving() || b->is_moving());
     }
 
     bool needs_no_equation(d_node& constraint) const {

@@ -357,8 +357,8 @@ private:
         if (!fixed_direction && !related(other, node, relation_class::direction)) return;
         if (other.is_moving())
             turn(node);
-        else
-            check_fixed_direction_pair(node);
+        else if (!fixed_pair_shares_direction(node))
+            return;
         take_rotation(other);
     }
 
@@ -413,19 +413,24 @@ private:
 
     void turn(g_node& node) { node.geometry().compose_mode_transform(alignment_of(node)); }
 
-    // A distance from a fixed line that is only nearly parallel to another cannot be met exactly.
-    void check_fixed_direction_pair(const g_node& other) {
-        if (!node_.is_fixed_geometry() || !other.is_fixed_geometry()) return;
+    // Whether two fixed nodes of one direction class may share one rotation. The host holds fixed geometry
+    // where it put it, which need not be as the class says: constraints that contradict each other can join
+    // two fixed lines that cross into one class. Through one rotation a member turned onto one of them would
+    // seem turned onto the other as well, so each keeps its own, unless the two stand within what snapping
+    // closes. A distance from a fixed line that is only nearly parallel to another cannot be met exactly.
+    bool fixed_pair_shares_direction(const g_node& other) {
+        if (!node_.is_fixed_geometry() || !other.is_fixed_geometry()) return true;
         const internal_geometry &a = node_.geometry(), &b = other.geometry();
-        if (same_direction_id(node_, other) ? directions_parallel(a, b, res_epsilon)
-                                            : directions_perpendicular(a, b, res_epsilon))
-            return;
-        if (2 * length_tolerance() >
-            std::abs(cross(a.generic_direction(), b.generic_direction())) * snapping_size())
-            return;
-        for (const half_edge& edge : node_.all_edges())
-            sub_.inexact_data |=
-                edge.constraint().is(d_type::distance) && subproblem_has_entry(sub_, edge.constraint());
+        const bool parallel = same_direction_id(node_, other);
+        if (parallel ? directions_parallel(a, b, res_epsilon) : directions_perpendicular(a, b, res_epsilon))
+            return true;
+        const vec2 u = a.generic_direction(), v = b.generic_direction();
+        if (2 * length_tolerance() <= std::abs(cross(u, v)) * snapping_size())
+            for (const half_edge& edge : node_.all_edges())
+                sub_.inexact_data |=
+                    edge.constraint().is(d_type::distance) && subproblem_has_entry(sub_, edge.constraint());
+        // Nearly as the class says, within what snapping would close.
+        return 2 * length_tolerance() > std::abs(parallel ? cross(u, v) : dot(u, v)) * snapping_size();
     }
 
     subproblem& sub_;
