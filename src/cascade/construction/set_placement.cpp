@@ -36,6 +36,8 @@ transform onto_line(const link& edge) {
     return motion;
 }
 
+bool is_point_identity(const link& edge) { return edge.constraint->bundle && edge.from->is_point(); }
+
 // Where a set and its members stand, so that a trial the placement turns down leaves nothing behind: a
 // constraint that holds only where that trial put the set is not held by what the placement took.
 class set_position {
@@ -271,6 +273,10 @@ void set_construction::place_scalable_set() {
             continue;
         placing.push_back(*next);
         const set_position before(set_);
+        // A point of a set with its direction known is put on its twin by a translation, which is exact where
+        // a numeric solve may not reach the tolerances on a set that spans far more than the point's place.
+        if (directed && open == 3 && is_point_identity(*next) && run_.fully_knows(*next))
+            move(transform::translation_by(position_of(*next) - position_of(*next->from)));
         if (!solve_numerically(placing)) {
             before.restore();
             placing.pop_back();
