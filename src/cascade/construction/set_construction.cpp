@@ -38,6 +38,16 @@ bool placed_onto_dependent_twin(const link& identity, const construction_run& ru
     }));
 }
 
+// Whether growing the set about the point would move none of its members: its points all lie there and its
+// lines all pass through it, so the size the set is left free to take holds nothing.
+bool size_moves_nothing_about(set_g_node& set, vec2 centre) {
+    transform grow;
+    grow.scale_about(centre, 2);
+    for (g_node* member : members_of_set(set))
+        if (!unmoved_by(member->geometry(), grow)) return false;
+    return true;
+}
+
 } // namespace
 
 void set_construction::construct() {
@@ -164,9 +174,10 @@ verdict set_construction::by_identity(const link& edge) {
     g_node& member = *edge.from;
     if (!run_.fully_knows(edge) || is_dependent_curve(member) || is_dependent_curve(edge))
         return verdict::nothing;
-    // A scalable set that one of its points places with its direction known may still grow about that point.
+    // A scalable set that one of its points places with its direction known may still grow about that point,
+    // unless growing would move none of its members.
     if (run_.knows(set_, known::offset) || !run_.knows(set_, known::direction) || !member.is_point() ||
-        set_.is(geometry_kind::scalable_set)) {
+        (set_.is(geometry_kind::scalable_set) && !size_moves_nothing_about(set_, position_of(member)))) {
         // The identity holds once the member is placed onto another twin, but where that twin is known only
         // through this identity it is no more redundant than before: pruned, it would part member and twin.
         const verdict found = verify_or_defer(edge);

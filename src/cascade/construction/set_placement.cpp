@@ -1,6 +1,7 @@
 // Places a set by several constraints at once: in closed form where there is one, else numerically.
 #include "cascade/construction/set_construction.h"
 #include "cascade/match/geometry_sides.h"
+#include "curves/measure/dependence.h"
 #include "curves/pairs/distance_angle.h"
 #include "curves/pairs/match.h"
 #include "curves/pairs/moved_copy.h"
@@ -13,6 +14,7 @@
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "numeric/subproblem.h"
+#include "resolution/apply_solution.h"
 
 #include <algorithm>
 
@@ -33,6 +35,33 @@ transform onto_line(const link& edge) {
     move_line_to_line(pair.on(moved_copy(*pair.placed, motion)), motion);
     return motion;
 }
+
+bool is_point_identity(const link& edge) { return edge.constraint->bundle && edge.from->is_point(); }
+
+// Where a set and its members stand, so that a trial the placement turns down leaves nothing behind: a
+// constraint that holds only where that trial put the set is not held by what the placement took.
+class set_position {
+public:
+    explicit set_position(set_g_node& set) {
+        keep(set);
+        for (g_node* member : members_of_set(set)) keep(*member);
+    }
+
+    void restore() const {
+        for (const auto& [geometry, record] : records_) geometry->mode_record() = record;
+        for (g_node* node : dependent_) node_reevaluate(*node, false);
+    }
+
+private:
+    void keep(g_node& node) {
+        if (node.is_parameter_like()) return;
+        records_.emplace_back(&node.geometry(), node.geometry().mode_record());
+        if (is_dependence_first_end(node)) dependent_.push_back(&node);
+    }
+
+    std::vector<std::pair<internal_geometry*, transform>> records_;
+    std::vector<g_node*> dependent_;
+};
 
 } // namespace
 
@@ -243,7 +272,13 @@ void set_construction::place_scalable_set() {
         if (settled.is_set(constraint) || constraint.structure() || constraint.configuration() > open)
             continue;
         placing.push_back(*next);
+        const set_position before(set_);
+        // A point of a set with its direction known is put on its twin by a translation, which is exact where
+        // a numeric solve may not reach the tolerances on a set that spans far more than the point's place.
+        if (directed && open == 3 && is_point_identity(*next) && run_.fully_knows(*next))
+            move(transform::translation_by(position_of(*next) - position_of(*next->from)));
         if (!solve_numerically(placing)) {
+            before.restore();
             placing.pop_back();
             continue;
         }
