@@ -490,9 +490,16 @@ void follow_shared_freedoms(const subproblem& sub, const member_record& leader,
 } // namespace
 
 void merge_duplicate_members(subproblem& sub) {
+    // A drag moves the fixed geometry that it holds, and its copies are to follow: where each record numbers
+    // its own freedoms, a copy merged into the fixed record would have none, and its rows alone could never
+    // be judged. It keeps its own, which its identity with the fixed geometry ties down.
+    const auto merges_into = [&](const member_record& fixed) {
+        return sub.shares_unknowns || !fixed.node->is_moved();
+    };
     for (member_record& fixed : sub.fixed_members)
-        for (g_node* twin : members_of_original(sub, *fixed.node))
-            if (!twin->is_parameter_like()) merge_member(sub, *twin->member, fixed);
+        if (merges_into(fixed))
+            for (g_node* twin : members_of_original(sub, *fixed.node))
+                if (!twin->is_parameter_like()) merge_member(sub, *twin->member, fixed);
     for (member_record& member : sub.members) {
         if (member.merged_into || member.node->is_parameter_like()) continue;
         for (g_node* twin : members_of_original(sub, *member.node))
