@@ -142,6 +142,16 @@ bool left_behind_by_its_sources(g_node& node) {
     return marker && marker->left_behind();
 }
 
+// A node placed in closed form from geometry that the pass has moved, where the trial found that geometry
+// staying: a relaxed solve can come out otherwise in the pass than in the trial, and the node would stay
+// behind. Its own ends of the constraints that place it are the ones still attached.
+bool left_behind_by_what_places_it(const g_node& node) {
+    if (node.code != solve_code::closed_form) return false;
+    for (const half_edge& edge : node.attached_edges())
+        if (!edge.far_node().geometry().mode_transform().is_negligible()) return true;
+    return false;
+}
+
 } // namespace
 
 bool partition_solve_changed_nodes(partition& part) {
@@ -150,7 +160,8 @@ bool partition_solve_changed_nodes(partition& part) {
     traversal_mark solved;
     const scoped_value published(part.solved_mark, &solved);
     for (g_node& node : part.resolved_list) {
-        if (!node.flags.changed && !node.flags.solve_again && !left_behind_by_its_sources(node)) {
+        if (!node.flags.changed && !node.flags.solve_again && !left_behind_by_its_sources(node) &&
+            !left_behind_by_what_places_it(node)) {
             node.notify_constraints();
             node.demote_resolved();
         } else if (abort_requested()) {
