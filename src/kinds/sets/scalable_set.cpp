@@ -163,30 +163,39 @@ std::optional<transform> slide_onto(const scalable_set_g_node& set, const half_e
 // place of the copy, still passes it through the far places that a scale by orders of magnitude reaches: the
 // point of a copied line goes as far along the line as the scale takes it, and the copy keeps only the
 // rounding of that place, in which a distance measured from it is lost. Put back, each is again its original.
+// A copy that holds the set is put back to the resolution; one of a member placed outside only to that
+// rounding: where the motion of a small set takes it off its original by less than the resolution, the solve
+// that follows carries the whole set back onto the original, and a copy put back alone would part from the
+// set's shape.
 class kept_copies {
 public:
     explicit kept_copies(const node_list& members) {
         for (g_node& member : members)
             if (member.stands_in() &&
                 lies_where_its_original_lies(member.geometry(), member.original_node().geometry()))
-                places_.push_back({&member, member.geometry().mode_record()});
+                places_.push_back({&member, member.geometry().mode_record(), holds_its_set(member)});
     }
 
     // After `motion`, those that it has left on their originals to the rounding of the numbers it passed
     // through.
     void put_back(const transform& motion) const {
-        for (const auto& [member, record] : places_) {
-            const internal_geometry& original = member->original_node().geometry();
+        for (const kept_place& place : places_) {
+            const internal_geometry& original = place.member->original_node().geometry();
             const double reach = std::abs(motion.scale) * extent_of(original.generic_point()) +
                                  extent_of(motion.translation());
-            if (geometries_identical(member->geometry(), original, res_linear() + res_epsilon * reach,
-                                     res_angular()))
-                member->geometry().mode_record() = record;
+            const double within = (place.holds ? res_linear() : 0.0) + res_epsilon * reach;
+            if (geometries_identical(place.member->geometry(), original, within, res_angular()))
+                place.member->geometry().mode_record() = place.record;
         }
     }
 
 private:
-    std::vector<std::pair<g_node*, transform>> places_;
+    struct kept_place {
+        g_node* member;
+        transform record;
+        bool holds;
+    };
+    std::vector<kept_place> places_;
 };
 
 // Where the set scales by `scale`: about a place of the first copy that stands in for a member (a point's or
