@@ -266,7 +266,9 @@ void set_construction::place_scalable_set() {
 
     node_set settled;
     std::vector<link> placing;
-    int open = directed ? 3 : 4;
+    // A scalable set has a translation, a scale and, unless its direction is known, a turn to take.
+    const int freedoms_with_direction_known = 3;
+    int open = directed ? freedoms_with_direction_known : freedoms_with_direction_known + 1;
     for (auto next = deferred_.rbegin(); next != deferred_.rend() && open > 0; ++next) {
         d_node& constraint = *next->constraint;
         if (settled.is_set(constraint) || constraint.structure() || constraint.configuration() > open)
@@ -275,7 +277,8 @@ void set_construction::place_scalable_set() {
         const set_position before(set_);
         // A point of a set with its direction known is put on its twin by a translation, which is exact where
         // a numeric solve may not reach the tolerances on a set that spans far more than the point's place.
-        if (directed && open == 3 && is_point_identity(*next) && run_.fully_knows(*next))
+        if (directed && open == freedoms_with_direction_known && is_point_identity(*next) &&
+            run_.fully_knows(*next))
             move(transform::translation_by(position_of(*next) - position_of(*next->from)));
         if (!solve_numerically(placing)) {
             before.restore();
