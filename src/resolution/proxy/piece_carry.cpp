@@ -1,18 +1,13 @@
 #include "resolution/proxy/piece_carry.h"
 
 #include "curves/pairs/moved_copy.h"
-#include "geometry/geometry_copy.h"
-#include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
-#include "graph/walks/marking_walks.h"
 #include "graph/walks/move_visitors.h"
-#include "kinds/sets/set_node.h"
 #include "resolution/internal/part_proxies.h"
-#include "resolution/resolve.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,25 +1,19 @@
 #include "resolution/proxy/split_marker.h"
 
 #include "curves/measure/dependence.h"
-#include "curves/pairs/moved_copy.h"
 #include "geometry/geometry_copy.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/distances.h"
-#include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
-#include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
-#include "graph/edge_walk.h"
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/marking_walks.h"
-#include "graph/walks/move_visitors.h"
 #include "graph/walks/status_visitors.h"
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "partition/cluster/presearch.h"
-#include "resolution/internal/part_proxies.h"
 #include "resolution/proxy/member_proxy.h"
 #include "resolution/proxy/piece_carry.h"
 #include "resolution/resolve.h"
@@ -29,7 +23,6 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace rkn {
@@ -112,25 +105,34 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     if (out) *out = motion;
     carried_sets carried;
     if (!motion.is_identity(precision::rounding) || apart_from_its_copy(copy_, source)) {
-        // The walk brings the copy onto the geometry it stands for, which is solved already: through the set
-        // it may reach that geometry by a constraint to another member, and carry it on by the same motion.
-        const piece_motion how{motion,
-                               keeps_direction,
-                               nullptr,
-                               !request.move,
-                               std::min(copy_.current_mode_word(), source.current_mode_word()),
-                               {&source, nullptr}};
-        carried = carry_piece(how, {&copy_});
+        carried = carry_piece(piece_carried_by(motion, request), {&copy_});
         if (!carried.held_back && request.mark_changed) mark_changed();
     }
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
-    const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried) &&
-                        (!carried.held_back || stays_on_its_source(copy_, source)) &&
-                        meets_geometry_left_unplaced(copy_, source) &&
-                        !left_turned_from(copy_, source, keeps_direction) &&
-                        !ties_a_set_left_off_fixed_geometry(copy_);
+    const bool landed = copy_has_landed(carried);
     demote_resolved();
     return landed;
+}
+
+// The walk brings the copy onto the geometry it stands for, which is solved already: through the set it may
+// reach that geometry by a constraint to another member, and carry it on by the same motion.
+piece_motion single_split_marker::piece_carried_by(const transform& motion,
+                                                   const solve_request& request) const {
+    const g_node& source = *copy_.proxied_node();
+    return {motion,
+            keeps_direction,
+            nullptr,
+            !request.move,
+            std::min(copy_.current_mode_word(), source.current_mode_word()),
+            {&source, nullptr}};
+}
+
+bool single_split_marker::copy_has_landed(const carried_sets& carried) {
+    g_node& source = *copy_.proxied_node();
+    return check_split_copies(*this, {{&copy_, &source}}, carried) &&
+           (!carried.held_back || stays_on_its_source(copy_, source)) &&
+           meets_geometry_left_unplaced(copy_, source) && !left_turned_from(copy_, source, keeps_direction) &&
+           !ties_a_set_left_off_fixed_geometry(copy_);
 }
 
 bool single_split_marker::keeps_split(node_list* revisit) {
@@ -405,7 +407,6 @@ bool pair_split_marker::left_behind() {
 bool pair_split_marker::bound_transform(const solve_request& request, transform* out) {
     g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
            &b_source = *proxied_at(1);
-    const g_node* shared = !first_is_copy_ ? &a : !second_is_copy_ ? &b : nullptr;
     transform motion;
     const bool found = motion_onto_sources(motion);
     if (out) *out = motion;
@@ -413,16 +414,7 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     const bool moves = !motion.is_identity(precision::rounding) ||
                        (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
                        (second_is_copy_ && apart_from_its_copy(b, b_source));
-    // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
-    // either copy may reach both through the set and the copies, and carrying one would leave the set where
-    // its copy was.
-    const piece_motion how{motion,
-                           keeps_direction,
-                           shared,
-                           !request.move,
-                           std::min({a.current_mode_word(), a_source.current_mode_word(),
-                                     b.current_mode_word(), b_source.current_mode_word()}),
-                           {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
+    const piece_motion how = piece_carried_by(motion, request);
     if (found && moves) {
         carried = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
         if (!carried.held_back && request.mark_changed) mark_changed();
@@ -430,14 +422,47 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     // A source that has changed, though it came back to its place, may move again in a later pass of the
     // drag, which must then carry the set with it.
     if (request.mark_changed && (a_source.flags.changed || b_source.flags.changed)) mark_changed();
+    distrust_the_side_that_failed();
+    const bool landed = found && copies_have_landed(moves, carried);
+    if (landed && !carried.held_back && first_is_copy_ && second_is_copy_)
+        if (const std::optional<members_out> members = members_taken_out(a, a_source, b, b_source))
+            keep_set_shape(*members, how);
+    demote_resolved();
+    return landed;
+}
 
-    // What one side could not solve by construction, the other cannot be trusted with.
+const g_node* pair_split_marker::shared_node() const {
+    return !first_is_copy_ ? bound_node_at(0) : !second_is_copy_ ? bound_node_at(1) : nullptr;
+}
+
+// The walk brings the copies onto the geometry they stand for, which is solved already: the walk from either
+// copy may reach both through the set and the copies, and carrying one would leave the set where its copy
+// was.
+piece_motion pair_split_marker::piece_carried_by(const transform& motion,
+                                                 const solve_request& request) const {
+    const g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
+                 &b_source = *proxied_at(1);
+    return {motion,
+            keeps_direction,
+            shared_node(),
+            !request.move,
+            std::min({a.current_mode_word(), a_source.current_mode_word(), b.current_mode_word(),
+                      b_source.current_mode_word()}),
+            {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
+}
+
+// What one side could not solve by construction, the other cannot be trusted with.
+void pair_split_marker::distrust_the_side_that_failed() {
     const bool copies_failed = relation->is(node_status::non_algebraic);
-    if (copies_failed != relation->next_relation->is(node_status::non_algebraic)) {
-        status_reset_visitor reset(shared, true);
-        visit_component(copies_failed ? a_source : a, reset);
-        visit_component(copies_failed ? b_source : b, reset);
-    }
+    if (copies_failed == relation->next_relation->is(node_status::non_algebraic)) return;
+    status_reset_visitor reset(shared_node(), true);
+    visit_component(copies_failed ? *proxied_at(0) : *bound_node_at(0), reset);
+    visit_component(copies_failed ? *proxied_at(1) : *bound_node_at(1), reset);
+}
+
+bool pair_split_marker::copies_have_landed(bool moved, const carried_sets& carried) {
+    g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
+           &b_source = *proxied_at(1);
     // A piece held back keeps each copy where its geometry still is; one carried keeps the members that left
     // with a bound copy on their own copies.
     const auto side_holds = [&](bool is_copy, const g_node& copy, const g_node& source) {
@@ -447,16 +472,10 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     // With nothing to carry, no carry has judged the sets of the copies: one that stands where its fixed
     // geometry does not let it, as a carry that failed earlier in the pass may have left it, has not landed,
     // though its copies lie on their geometry.
-    const bool left_off = !moves && ((first_is_copy_ && set_left_off_fixed_geometry(a)) ||
+    const bool left_off = !moved && ((first_is_copy_ && set_left_off_fixed_geometry(a)) ||
                                      (second_is_copy_ && set_left_off_fixed_geometry(b)));
-    const bool landed = found && check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
-                        side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) &&
-                        !left_off;
-    if (landed && !carried.held_back && first_is_copy_ && second_is_copy_)
-        if (const std::optional<members_out> members = members_taken_out(a, a_source, b, b_source))
-            keep_set_shape(*members, how);
-    demote_resolved();
-    return landed;
+    return check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
+           side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) && !left_off;
 }
 
 bool pair_split_marker::keeps_split(node_list* revisit) {
