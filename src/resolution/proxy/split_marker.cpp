@@ -1,26 +1,21 @@
 #include "resolution/proxy/split_marker.h"
 
 #include "curves/measure/dependence.h"
-#include "curves/pairs/moved_copy.h"
 #include "geometry/geometry_copy.h"
 #include "geometry/relations/carry.h"
 #include "geometry/relations/distances.h"
-#include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
-#include "graph/analysis/rigid_motion.h"
 #include "graph/class_ids.h"
 #include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
-#include "graph/edge_walk.h"
 #include "graph/unknowns/r_node.h"
 #include "graph/walks/marking_walks.h"
-#include "graph/walks/move_visitors.h"
 #include "graph/walks/status_visitors.h"
 #include "host/context.h"
 #include "kinds/sets/set_node.h"
 #include "partition/cluster/presearch.h"
-#include "resolution/internal/part_proxies.h"
 #include "resolution/proxy/member_proxy.h"
+#include "resolution/proxy/piece_carry.h"
 #include "resolution/resolve.h"
 
 #include <algorithm>
@@ -28,96 +23,10 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace rkn {
 namespace {
-
-// Whether the pass has given the node its place in the order of resolution.
-bool ordered_in_this_pass(const g_node& node) { return node.serial != -1; }
-
-// Whether the pass places the node: in its own place in the order, or with the node that resolves it, as a
-// sub-problem does its members.
-bool has_a_place_in_this_pass(const g_node& node) {
-    return ordered_in_this_pass(node) || (node.resolving_node && ordered_in_this_pass(*node.resolving_node));
-}
-
-// The nodes at the same place as `start` that are solved before the marker.
-node_stack solved_component(g_node& start, const g_node& marker) {
-    node_set reached;
-    node_stack nodes;
-    reached.set(start);
-    nodes.push(&start);
-    for (edge_walk walk(start.all_edges()); half_edge* edge = walk.next();) {
-        g_node& other = edge->far_node();
-        if (edge->both_detached() || !d_node_clusterable(edge->constraint())) continue;
-        if ((ordered_in_this_pass(other) && other.serial < marker.serial) || !reached.set(other)) continue;
-        nodes.push(&other);
-        walk.descend(other.all_edges());
-    }
-    return nodes;
-}
-
-// Whether a copy sits on the geometry it stands for: a line along it, not only beside it.
-bool copy_sits_on(const g_node& copy, const g_node& source) {
-    return sits_on(copy.geometry(), source.geometry(), placed_by::kind);
-}
-
-// Whether the copy stands in a set for geometry that is in none.
-bool in_set_for_geometry_outside(const g_node& copy, const g_node& source) {
-    return copy.parent_set() && !source.parent_set();
-}
-
-// Whether a line or its copy carries a direction alone, and no place.
-bool either_carries_direction_alone(const g_node& copy, const g_node& source) {
-    return copy.is_parallel_proxy() || source.is_parallel_proxy();
-}
-
-// A line matches its copy when the two are parallel, wherever they lie, for many a line is carried by its
-// direction alone. Fixed geometry stays where it is, and a copy of it has landed only on it.
-bool copy_matches(const g_node& copy, const g_node& source) {
-    if (source.is_fixed_geometry() && source.is_line() && !copy.is_parallel_proxy())
-        return copy_sits_on(copy, source);
-    return geometries_match_by_kind(copy.geometry(), source.geometry());
-}
-
-// Whether a copy lies on the geometry it stands for, so far as the two can be compared yet: a set has no
-// place of its own, and a node that has its place in the plan but is not solved yet has none so far.
-bool copy_on_its_source(const g_node& copy, const g_node& source) {
-    if (copy.is_set() || copy.is_resolved() || source.is_resolved()) return true;
-    return copy_matches(copy, source);
-}
-
-// Whether each copy of a piece outside sets has landed on the geometry it stands for. A copy in a set, or
-// one standing for a member of a set, goes where its set goes, and is judged with the sets that the motion
-// carried.
-bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
-    if (&copy == &source || copy.parent_set() || source.parent_set()) return true;
-    std::unordered_map<const g_node*, const g_node*> sources;
-    for (const g_node* node : solved_component(source, marker))
-        sources.try_emplace(&node->original_node(), node);
-    for (const g_node* node : solved_component(copy, marker)) {
-        const auto found = sources.find(&node->original_node());
-        if (found != sources.end() && !copy_on_its_source(*node, *found->second)) return false;
-    }
-    return true;
-}
-
-// A piece that stays where a failure left it keeps its copy in the set where it was: the geometry the copy
-// stands for must not have been placed elsewhere, in this pass or by the host's move of it, or the set has
-// lost it. Nor may the copy itself have been placed in this pass, by the part of its piece that the failure
-// left free: then it is not where the failure left it, and must meet what it stands for where it is. A line
-// of a set holds its place in the set as much as its direction, so its copy there meets it only along it,
-// unless one of the two carries a direction alone.
-bool stays_on_its_source(const g_node& copy, const g_node& source) {
-    const bool both_where_the_pass_found_them =
-        !ordered_in_this_pass(source) && !source.is_moved() && !ordered_in_this_pass(copy);
-    if (both_where_the_pass_found_them) return true;
-    if (copy.parent_set() && copy.is_line() && !either_carries_direction_alone(copy, source))
-        return copy_sits_on(copy, source);
-    return copy_matches(copy, source);
-}
 
 // A line that carries only a direction has no place to be carried to, so it turns where it started: in a
 // trial that neither writes nor composes after the previous record, where it started jigged.
@@ -145,261 +54,6 @@ public:
 private:
     stack<r_node*> records_;
 };
-
-struct piece_motion {
-    transform motion;
-    bool keeps_direction;
-    const g_node* pivot;
-    bool spare_invariant;
-    mode_result quality;
-    std::array<const g_node*, 2> left_alone;
-};
-
-// The geometry that a copy in a set stands for: a member proxy's source, or the fixed member whose place a
-// stand-in has taken.
-const g_node& stood_for(const g_node& copy) {
-    if (const g_node* source = copy.proxied_node()) return *source;
-    return node_cast<cluster_proxy>(copy)->source();
-}
-
-bool lines_opposed(const internal_geometry& a, const internal_geometry& b) {
-    return directions_parallel(a, b) && dot(a.line_direction(), b.line_direction()) < 0;
-}
-
-// A line of a set that lies along the line it stands for, but points the other way, has been turned by half a
-// turn more or less than its set.
-bool points_against(const g_node& copy, const g_node& source) {
-    if (copy.is_resolved() || source.is_resolved() || !copy.is_line() || !source.is_line()) return false;
-    return lines_opposed(copy.geometry(), source.geometry());
-}
-
-// Fixed geometry keeps its place in the plan and never turns, so a line of a set that stands for a fixed line
-// and points against it has been turned over with its set, whatever the copies between the two did.
-bool points_against_fixed_original(const g_node& copy) {
-    const g_node& original = copy.original_node();
-    if (copy.is_resolved() || !copy.is_line() || !original.is_line() || !original.is_fixed_geometry() ||
-        original.is_moved())
-        return false;
-    return lines_opposed(copy.geometry(), original.geometry());
-}
-
-// A set whose fixed member a drag has taken out of it and moved goes back whole after the pass if its members
-// have parted from it: the drag sees to that.
-bool dragged_by_a_fixed_member(const g_node& set) {
-    return std::any_of(set.member_list()->begin(), set.member_list()->end(), [](const g_node& copy) {
-        const g_node& original = copy.original_node();
-        return &original != &copy && !original.parent_set() && original.is_fixed_geometry() &&
-               original.is_moved();
-    });
-}
-
-// A copy in a set must lie on the geometry it stands for once that geometry is left where it was, outside any
-// set, by a pass that could not place it: nothing will bring the two together after this. The carry that
-// took the copy off it while it was still to be solved counted on its own solve to follow the copy, as a
-// line that takes its direction from its copy does, until that solve finds the direction over defined.
-// (A set whose fixed member a drag has taken out and moved is put back whole by the drag.)
-bool meets_geometry_left_unplaced(const g_node& copy, const g_node& source) {
-    if (!in_set_for_geometry_outside(copy, source) || !left_unplaced(source) ||
-        dragged_by_a_fixed_member(*copy.parent_set()))
-        return true;
-    return copy_matches(copy, source);
-}
-
-// Whether a copy in a set ties the set to the geometry it stands for, so that it must sit on it once the
-// piece is carried: a split has carried it there in this pass, or that geometry has been placed in this pass
-// and the copy has been on it since, or the motion carries the copy onto it, as a motion that brings one set
-// onto its geometry does to the copies in another set that shares members with it (`onto`, where the walk
-// reached that set through a copy of its own). Fixed geometry that the host leaves where it is ties the set
-// wherever it has been, placed or not, if the copy sits on it. Geometry that the pass leaves unplaced,
-// outside any set, ties the set wherever the copy lies, for nothing else will bring the two together.
-bool holds_its_set_there(const g_node& copy, const g_node& source, const transform* onto) {
-    if (copy.is_resolved()) return false;
-    if (source.is_fixed_geometry() && !source.is_moved()) return copy_sits_on(copy, source);
-    if (source.is_resolved()) return false;
-    if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
-        return true;
-    if (copy_sits_on(copy, source)) return copy.proxy_flag() || ordered_in_this_pass(source);
-    return onto && sits_on(moved_copy(copy.geometry(), *onto), source.geometry(), placed_by::kind);
-}
-
-// A copy in a set and the geometry that it must sit on once the piece is carried.
-struct tied_copy {
-    const g_node* copy;
-    const g_node* holder;
-};
-
-// Whether a copy in a rigid set, which is no copy itself, sits on the fixed geometry at the end of its copies
-// that the host leaves where it is. Such a set goes only where that geometry lets it, whatever the free
-// copies between have done or are yet to do: a motion that carries the copy off it has carried the set where
-// it cannot be. (A scalable set's carry keeps such a copy in place by itself, or lets it go with a free copy
-// that a later carry brings back; a copy of a set goes where its own split takes it.)
-bool sits_on_fixed_original(const g_node& copy) {
-    const g_node& original = copy.original_node();
-    const g_node& set = *copy.parent_set();
-    if (copy.is_resolved() || set.is(geometry_kind::scalable_set) || set.stands_in()) return false;
-    return original.is_fixed_geometry() && !original.is_moved() && copy_sits_on(copy, original);
-}
-
-// Whether the copy's set is a rigid set of the host's that stands where its fixed geometry does not let it:
-// its copy of fixed geometry that the host leaves where it is lies off that geometry.
-bool set_left_off_fixed_geometry(const g_node& copy) {
-    const g_node* set = copy.parent_set();
-    if (!set || set->is(geometry_kind::scalable_set) || set->stands_in() || !set->member_list()) return false;
-    return std::any_of(set->member_list()->begin(), set->member_list()->end(), [](const g_node& member) {
-        const g_node& original = member.original_node();
-        return &original != &member && !member.is_resolved() && original.is_fixed_geometry() &&
-               !original.is_moved() && !copy_sits_on(member, original);
-    });
-}
-
-// A rigid set that a constraint ties the copy to, standing where its fixed geometry does not let it: a carry
-// of the copy's piece may have turned it off that geometry.
-bool ties_a_set_left_off_fixed_geometry(const g_node& copy) {
-    for (const half_edge& edge : copy.incident.all())
-        if (set_left_off_fixed_geometry(edge.far_node())) return true;
-    return false;
-}
-
-// The geometry that a copy ties its set to, if it ties it anywhere once the motion `onto` has carried it.
-std::optional<tied_copy> tie_of(const g_node& copy, const transform* onto) {
-    const g_node& original = copy.original_node();
-    if (sits_on_fixed_original(copy)) return tied_copy{&copy, &original};
-    const g_node* source = &stood_for(copy);
-    // In a set of the host's own, a copy that stands for a copy that the pass leaves unplaced, outside any
-    // set, stands in the end for the geometry that copy is of: the host reads the member there. (A copy of a
-    // set goes where its own split takes it.)
-    if (!copy.parent_set()->stands_in())
-        for (const g_node* further = source->proxied_node();
-             further && further != source && !source->parent_set() && !source->is_resolved() &&
-             !further->parent_set() && left_unplaced(*further);
-             further = source->proxied_node())
-            source = further;
-    if (holds_its_set_there(copy, *source, onto)) return tied_copy{&copy, source};
-    return std::nullopt;
-}
-
-// What the motion of a split did to the sets it carried, as the check of its copies judges it.
-struct carried_sets {
-    // The walk met a member that a failure put back, which holds its set where it is: nothing has moved.
-    bool held_back = false;
-    // Each set that the motion carried has kept its place against the geometry that its copies stand for.
-    bool kept_in_place = true;
-};
-
-// A copy that held its set at its geometry before the motion must sit there still, and no copy
-// of a line that the motion met may point against the line it stands for, nor against the fixed line at the
-// end of its copies: else the motion has carried the one without the other, and the set has lost its shape.
-bool sets_kept_in_place(const std::vector<tied_copy>& tied, const std::vector<g_node*>& met) {
-    const auto on_source = [](const tied_copy& tie) { return copy_sits_on(*tie.copy, *tie.holder); };
-    const auto against_source = [](const g_node* copy) {
-        return points_against(*copy, stood_for(*copy)) || points_against_fixed_original(*copy);
-    };
-    return std::all_of(tied.begin(), tied.end(), on_source) &&
-           std::none_of(met.begin(), met.end(), against_source);
-}
-
-// Carries the piece from `starts`, unless a failure has put back a member of a set that the walk would carry
-// the set away from: then nothing moves. The copies in sets that the walk meets are judged as soon as it has
-// moved them, before anything else touches what it carried.
-carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
-    const auto walk = [&](keyed_walk_visitor& mover) {
-        mover.leave_alone(how.left_alone[0], how.left_alone[1]);
-        for (g_node* start : starts)
-            if (start) visit_component(*start, mover);
-    };
-    carried_sets sets;
-    if (!sets_live()) {
-        keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
-                                 how.quality);
-        walk(mover);
-        return sets;
-    }
-    std::vector<tied_copy> tied;
-    pointer_set<g_node> carried;
-    {
-        keyed_walk_visitor probe(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
-                                 how.quality);
-        probe.only_look();
-        walk(probe);
-        sets.held_back = probe.met_set_member_left_unchanged();
-        if (sets.held_back) return sets;
-        // The sets of the piece's own go where their splits take them.
-        const auto set_of_the_piece = [&](const g_node& set) {
-            return std::any_of(starts.begin(), starts.end(), [&](const g_node* start) {
-                return start && (start == &set || start->parent_set() == &set);
-            });
-        };
-        for (const g_node* copy : probe.set_copies_met()) {
-            const transform* onto = set_of_the_piece(*copy->parent_set()) ? nullptr : &how.motion;
-            if (const std::optional<tied_copy> tie = tie_of(*copy, onto)) tied.push_back(*tie);
-        }
-        carried = probe.carried_sets();
-    }
-    keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
-    mover.carry_members_with(carried);
-    walk(mover);
-    sets.kept_in_place = sets_kept_in_place(tied, mover.set_copies_met());
-    return sets;
-}
-
-// The members that left a set at the place of one of its copies left with that copy, and the pass places them
-// on their own. Each that it has placed already must lie where its copy in the set lies: else the set has
-// been placed apart from a member of its own, and has lost its shape. A motion that brought the bound copy
-// onto its geometry says nothing of the others at its place, so each is judged.
-bool placed_members_on_their_copies(const g_node& copy) {
-    const g_node* set = copy.parent_set();
-    if (!set || !set->member_list()) return true;
-    return std::none_of(set->member_list()->begin(), set->member_list()->end(), [&](const g_node& member) {
-        const g_node* source = member.proxied_node();
-        if (&member == &copy || !source || source == &member || source->parent_set()) return false;
-        if (source->is(node_status::unresolved) || !same_geometry_by_ids(member, copy)) return false;
-        return !copy_on_its_source(member, *source);
-    });
-}
-
-// A copy that a split binds, and the geometry it stands for.
-struct bound_copy {
-    g_node* copy;
-    g_node* source;
-};
-
-// The copy check of a split, once its motion is carried: whether the copies have landed on the geometry they
-// stand for. A piece that a failure held back as a whole has landed where it is, so far as the sets go (each
-// marker still asks whether its copies meet their geometry there); else every set the motion carried has kept
-// its place against its copies' geometry, and each copy outside sets matches what it stands for.
-bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> copies,
-                        const carried_sets& sets) {
-    if (sets.held_back) return true;
-    if (!sets.kept_in_place) return false;
-    return std::all_of(copies.begin(), copies.end(), [&](const bound_copy& bound) {
-        return pieces_have_landed(marker, *bound.copy, *bound.source);
-    });
-}
-
-// A copy in a set of geometry that has left it, lying apart from that geometry by the resolution or more.
-// The motion that brings it there may be below the rounding of a large drawing, yet the set is judged by the
-// sizes of its own members, and would part from the geometry. A line carried by its direction alone is apart
-// only when it has turned; a circle or an ellipse is apart when its centre is, a copy of a circle whose
-// radius is kept elsewhere standing for the centre alone.
-bool apart_from_its_copy(const g_node& copy, const g_node& source) {
-    if (&copy == &source || !in_set_for_geometry_outside(copy, source)) return false;
-    if ((copy.is_circle() && source.is_circle()) || (copy.is_ellipse() && source.is_ellipse()))
-        return !points_coincide(copy.geometry(), source.geometry());
-    if (copy.kind() != source.kind()) return false;
-    if (copy.is_point()) return !points_coincide(copy.geometry(), source.geometry());
-    if (!copy.is_line()) return false;
-    if (either_carries_direction_alone(copy, source))
-        return !directions_parallel(copy.geometry(), source.geometry());
-    return !copy_sits_on(copy, source);
-}
-
-// A line of a set that a split may not turn, left turned away from the line it stands for: the motion that
-// keeps directions cannot bring it there, and the set stands at another angle to that line than its shape.
-bool left_turned_from(const g_node& copy, const g_node& source, bool keeps_direction) {
-    if (!keeps_direction || !in_set_for_geometry_outside(copy, source)) return false;
-    if (!copy.is_line() || !source.is_line() || copy.is_resolved() || source.is_resolved()) return false;
-    return !directions_parallel(copy.geometry(), source.geometry());
-}
 
 void demote(g_node& marker) {
     if (marker.is_resolved()) marker.set_status(node_status::under_defined);
@@ -451,25 +105,34 @@ bool single_split_marker::bound_transform(const solve_request& request, transfor
     if (out) *out = motion;
     carried_sets carried;
     if (!motion.is_identity(precision::rounding) || apart_from_its_copy(copy_, source)) {
-        // The walk brings the copy onto the geometry it stands for, which is solved already: through the set
-        // it may reach that geometry by a constraint to another member, and carry it on by the same motion.
-        const piece_motion how{motion,
-                               keeps_direction,
-                               nullptr,
-                               !request.move,
-                               std::min(copy_.current_mode_word(), source.current_mode_word()),
-                               {&source, nullptr}};
-        carried = carry_piece(how, {&copy_});
+        carried = carry_piece(piece_carried_by(motion, request), {&copy_});
         if (!carried.held_back && request.mark_changed) mark_changed();
     }
     if (request.mark_changed && source.flags.changed) mark_changed(); // as for a pair
-    const bool landed = check_split_copies(*this, {{&copy_, &source}}, carried) &&
-                        (!carried.held_back || stays_on_its_source(copy_, source)) &&
-                        meets_geometry_left_unplaced(copy_, source) &&
-                        !left_turned_from(copy_, source, keeps_direction) &&
-                        !ties_a_set_left_off_fixed_geometry(copy_);
+    const bool landed = copy_has_landed(carried);
     demote_resolved();
     return landed;
+}
+
+// The walk brings the copy onto the geometry it stands for, which is solved already: through the set it may
+// reach that geometry by a constraint to another member, and carry it on by the same motion.
+piece_motion single_split_marker::piece_carried_by(const transform& motion,
+                                                   const solve_request& request) const {
+    const g_node& source = *copy_.proxied_node();
+    return {motion,
+            keeps_direction,
+            nullptr,
+            !request.move,
+            std::min(copy_.current_mode_word(), source.current_mode_word()),
+            {&source, nullptr}};
+}
+
+bool single_split_marker::copy_has_landed(const carried_sets& carried) {
+    g_node& source = *copy_.proxied_node();
+    return check_split_copies(*this, {{&copy_, &source}}, carried) &&
+           (!carried.held_back || stays_on_its_source(copy_, source)) &&
+           meets_geometry_left_unplaced(copy_, source) && !left_turned_from(copy_, source, keeps_direction) &&
+           !ties_a_set_left_off_fixed_geometry(copy_);
 }
 
 bool single_split_marker::keeps_split(node_list* revisit) {
@@ -641,6 +304,12 @@ double moved_in_this_pass(const g_node& node) {
     return distance(shape.generic_point(), shape.generic_point(coords::base));
 }
 
+// Whether the pass places the node: in its own place in the order, or with the node that resolves it, as a
+// sub-problem does its members.
+bool has_a_place_in_this_pass(const g_node& node) {
+    return ordered_in_this_pass(node) || (node.resolving_node && ordered_in_this_pass(*node.resolving_node));
+}
+
 // The two members that a rigid set's split took out at its anchors, with their copies in the set: the one
 // that holds the set, and the other, which the pass placed.
 struct members_out {
@@ -738,7 +407,6 @@ bool pair_split_marker::left_behind() {
 bool pair_split_marker::bound_transform(const solve_request& request, transform* out) {
     g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
            &b_source = *proxied_at(1);
-    const g_node* shared = !first_is_copy_ ? &a : !second_is_copy_ ? &b : nullptr;
     transform motion;
     const bool found = motion_onto_sources(motion);
     if (out) *out = motion;
@@ -746,16 +414,7 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     const bool moves = !motion.is_identity(precision::rounding) ||
                        (first_is_copy_ && apart_from_its_copy(a, a_source)) ||
                        (second_is_copy_ && apart_from_its_copy(b, b_source));
-    // The walk brings the copies onto the geometry they stand for, which is solved already: the walk from
-    // either copy may reach both through the set and the copies, and carrying one would leave the set where
-    // its copy was.
-    const piece_motion how{motion,
-                           keeps_direction,
-                           shared,
-                           !request.move,
-                           std::min({a.current_mode_word(), a_source.current_mode_word(),
-                                     b.current_mode_word(), b_source.current_mode_word()}),
-                           {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
+    const piece_motion how = piece_carried_by(motion, request);
     if (found && moves) {
         carried = carry_piece(how, {first_is_copy_ ? &a : nullptr, second_is_copy_ ? &b : nullptr});
         if (!carried.held_back && request.mark_changed) mark_changed();
@@ -763,14 +422,47 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     // A source that has changed, though it came back to its place, may move again in a later pass of the
     // drag, which must then carry the set with it.
     if (request.mark_changed && (a_source.flags.changed || b_source.flags.changed)) mark_changed();
+    distrust_the_side_that_failed();
+    const bool landed = found && copies_have_landed(moves, carried);
+    if (landed && !carried.held_back && first_is_copy_ && second_is_copy_)
+        if (const std::optional<members_out> members = members_taken_out(a, a_source, b, b_source))
+            keep_set_shape(*members, how);
+    demote_resolved();
+    return landed;
+}
 
-    // What one side could not solve by construction, the other cannot be trusted with.
+const g_node* pair_split_marker::shared_node() const {
+    return !first_is_copy_ ? bound_node_at(0) : !second_is_copy_ ? bound_node_at(1) : nullptr;
+}
+
+// The walk brings the copies onto the geometry they stand for, which is solved already: the walk from either
+// copy may reach both through the set and the copies, and carrying one would leave the set where its copy
+// was.
+piece_motion pair_split_marker::piece_carried_by(const transform& motion,
+                                                 const solve_request& request) const {
+    const g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
+                 &b_source = *proxied_at(1);
+    return {motion,
+            keeps_direction,
+            shared_node(),
+            !request.move,
+            std::min({a.current_mode_word(), a_source.current_mode_word(), b.current_mode_word(),
+                      b_source.current_mode_word()}),
+            {first_is_copy_ ? &a_source : nullptr, second_is_copy_ ? &b_source : nullptr}};
+}
+
+// What one side could not solve by construction, the other cannot be trusted with.
+void pair_split_marker::distrust_the_side_that_failed() {
     const bool copies_failed = relation->is(node_status::non_algebraic);
-    if (copies_failed != relation->next_relation->is(node_status::non_algebraic)) {
-        status_reset_visitor reset(shared, true);
-        visit_component(copies_failed ? a_source : a, reset);
-        visit_component(copies_failed ? b_source : b, reset);
-    }
+    if (copies_failed == relation->next_relation->is(node_status::non_algebraic)) return;
+    status_reset_visitor reset(shared_node(), true);
+    visit_component(copies_failed ? *proxied_at(0) : *bound_node_at(0), reset);
+    visit_component(copies_failed ? *proxied_at(1) : *bound_node_at(1), reset);
+}
+
+bool pair_split_marker::copies_have_landed(bool moved, const carried_sets& carried) {
+    g_node &a = *bound_node_at(0), &a_source = *proxied_at(0), &b = *bound_node_at(1),
+           &b_source = *proxied_at(1);
     // A piece held back keeps each copy where its geometry still is; one carried keeps the members that left
     // with a bound copy on their own copies.
     const auto side_holds = [&](bool is_copy, const g_node& copy, const g_node& source) {
@@ -780,16 +472,10 @@ bool pair_split_marker::bound_transform(const solve_request& request, transform*
     // With nothing to carry, no carry has judged the sets of the copies: one that stands where its fixed
     // geometry does not let it, as a carry that failed earlier in the pass may have left it, has not landed,
     // though its copies lie on their geometry.
-    const bool left_off = !moves && ((first_is_copy_ && set_left_off_fixed_geometry(a)) ||
+    const bool left_off = !moved && ((first_is_copy_ && set_left_off_fixed_geometry(a)) ||
                                      (second_is_copy_ && set_left_off_fixed_geometry(b)));
-    const bool landed = found && check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
-                        side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) &&
-                        !left_off;
-    if (landed && !carried.held_back && first_is_copy_ && second_is_copy_)
-        if (const std::optional<members_out> members = members_taken_out(a, a_source, b, b_source))
-            keep_set_shape(*members, how);
-    demote_resolved();
-    return landed;
+    return check_split_copies(*this, {{&a, &a_source}, {&b, &b_source}}, carried) &&
+           side_holds(first_is_copy_, a, a_source) && side_holds(second_is_copy_, b, b_source) && !left_off;
 }
 
 bool pair_split_marker::keeps_split(node_list* revisit) {

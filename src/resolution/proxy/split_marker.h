@@ -7,6 +7,8 @@
 namespace rkn {
 
 class relation_d_node;
+struct carried_sets;
+struct piece_motion;
 
 enum class split_verdict { undecided, stay_apart, merge };
 
@@ -67,6 +69,9 @@ public:
 
 private:
     transform motion_onto_source() const;
+    piece_motion piece_carried_by(const transform& motion, const solve_request& request) const;
+    // Whether the copy has landed on its geometry, once the carry has done what it did to the sets.
+    bool copy_has_landed(const carried_sets& carried);
     g_node& copy_;
 };
 
@@ -97,6 +102,13 @@ public:
 private:
     // Composes into `motion` what carries the copies onto their sources; false when nothing does.
     bool motion_onto_sources(transform& motion);
+    // The node that the two pieces share, which the carry keeps where it is; null when both are copies.
+    const g_node* shared_node() const;
+    piece_motion piece_carried_by(const transform& motion, const solve_request& request) const;
+    void distrust_the_side_that_failed();
+    // Whether the copies have landed on their geometry, once the carry, if the piece `moved`, has done what
+    // it did to the sets.
+    bool copies_have_landed(bool moved, const carried_sets& carried);
     node_stack ends_of_both_sides() const;
     g_node& first_;
     g_node& second_;

@@ -1,0 +1,296 @@
+#include "resolution/proxy/piece_carry.h"
+
+#include "curves/pairs/moved_copy.h"
+#include "geometry/relations/identity_tests.h"
+#include "graph/analysis/rigid_motion.h"
+#include "graph/class_ids.h"
+#include "graph/constraints/d_predicates.h"
+#include "graph/edge_walk.h"
+#include "graph/walks/move_visitors.h"
+#include "resolution/internal/part_proxies.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace rkn {
+namespace {
+
+// The nodes at the same place as `start` that are solved before the marker.
+node_stack solved_component(g_node& start, const g_node& marker) {
+    node_set reached;
+    node_stack nodes;
+    reached.set(start);
+    nodes.push(&start);
+    for (edge_walk walk(start.all_edges()); half_edge* edge = walk.next();) {
+        g_node& other = edge->far_node();
+        if (edge->both_detached() || !d_node_clusterable(edge->constraint())) continue;
+        if ((ordered_in_this_pass(other) && other.serial < marker.serial) || !reached.set(other)) continue;
+        nodes.push(&other);
+        walk.descend(other.all_edges());
+    }
+    return nodes;
+}
+
+// Whether a copy sits on the geometry it stands for: a line along it, not only beside it.
+bool copy_sits_on(const g_node& copy, const g_node& source) {
+    return sits_on(copy.geometry(), source.geometry(), placed_by::kind);
+}
+
+// Whether the copy stands in a set for geometry that is in none.
+bool in_set_for_geometry_outside(const g_node& copy, const g_node& source) {
+    return copy.parent_set() && !source.parent_set();
+}
+
+// A line matches its copy when the two are parallel, wherever they lie, for many a line is carried by its
+// direction alone. Fixed geometry stays where it is, and a copy of it has landed only on it.
+bool copy_matches(const g_node& copy, const g_node& source) {
+    if (source.is_fixed_geometry() && source.is_line() && !copy.is_parallel_proxy())
+        return copy_sits_on(copy, source);
+    return geometries_match_by_kind(copy.geometry(), source.geometry());
+}
+
+// Whether a copy lies on the geometry it stands for, so far as the two can be compared yet: a set has no
+// place of its own, and a node that has its place in the plan but is not solved yet has none so far.
+bool copy_on_its_source(const g_node& copy, const g_node& source) {
+    if (copy.is_set() || copy.is_resolved() || source.is_resolved()) return true;
+    return copy_matches(copy, source);
+}
+
+// Whether each copy of a piece outside sets has landed on the geometry it stands for. A copy in a set, or
+// one standing for a member of a set, goes where its set goes, and is judged with the sets that the motion
+// carried.
+bool pieces_have_landed(const g_node& marker, g_node& copy, g_node& source) {
+    if (&copy == &source || copy.parent_set() || source.parent_set()) return true;
+    std::unordered_map<const g_node*, const g_node*> sources;
+    for (const g_node* node : solved_component(source, marker))
+        sources.try_emplace(&node->original_node(), node);
+    for (const g_node* node : solved_component(copy, marker)) {
+        const auto found = sources.find(&node->original_node());
+        if (found != sources.end() && !copy_on_its_source(*node, *found->second)) return false;
+    }
+    return true;
+}
+
+// The geometry that a copy in a set stands for: a member proxy's source, or the fixed member whose place a
+// stand-in has taken.
+const g_node& stood_for(const g_node& copy) {
+    if (const g_node* source = copy.proxied_node()) return *source;
+    return node_cast<cluster_proxy>(copy)->source();
+}
+
+bool lines_opposed(const internal_geometry& a, const internal_geometry& b) {
+    return directions_parallel(a, b) && dot(a.line_direction(), b.line_direction()) < 0;
+}
+
+// A line of a set that lies along the line it stands for, but points the other way, has been turned by half a
+// turn more or less than its set.
+bool points_against(const g_node& copy, const g_node& source) {
+    if (copy.is_resolved() || source.is_resolved() || !copy.is_line() || !source.is_line()) return false;
+    return lines_opposed(copy.geometry(), source.geometry());
+}
+
+// Fixed geometry keeps its place in the plan and never turns, so a line of a set that stands for a fixed line
+// and points against it has been turned over with its set, whatever the copies between the two did.
+bool points_against_fixed_original(const g_node& copy) {
+    const g_node& original = copy.original_node();
+    if (copy.is_resolved() || !copy.is_line() || !original.is_line() || !original.is_fixed_geometry() ||
+        original.is_moved())
+        return false;
+    return lines_opposed(copy.geometry(), original.geometry());
+}
+
+// A set whose fixed member a drag has taken out of it and moved goes back whole after the pass if its members
+// have parted from it: the drag sees to that.
+bool dragged_by_a_fixed_member(const g_node& set) {
+    return std::any_of(set.member_list()->begin(), set.member_list()->end(), [](const g_node& copy) {
+        const g_node& original = copy.original_node();
+        return &original != &copy && !original.parent_set() && original.is_fixed_geometry() &&
+               original.is_moved();
+    });
+}
+
+// Whether a copy in a set ties the set to the geometry it stands for, so that it must sit on it once the
+// piece is carried: a split has carried it there in this pass, or that geometry has been placed in this pass
+// and the copy has been on it since, or the motion carries the copy onto it, as a motion that brings one set
+// onto its geometry does to the copies in another set that shares members with it (`onto`, where the walk
+// reached that set through a copy of its own). Fixed geometry that the host leaves where it is ties the set
+// wherever it has been, placed or not, if the copy sits on it. Geometry that the pass leaves unplaced,
+// outside any set, ties the set wherever the copy lies, for nothing else will bring the two together.
+bool holds_its_set_there(const g_node& copy, const g_node& source, const transform* onto) {
+    if (copy.is_resolved()) return false;
+    if (source.is_fixed_geometry() && !source.is_moved()) return copy_sits_on(copy, source);
+    if (source.is_resolved()) return false;
+    if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
+        return true;
+    if (copy_sits_on(copy, source)) return copy.proxy_flag() || ordered_in_this_pass(source);
+    return onto && sits_on(moved_copy(copy.geometry(), *onto), source.geometry(), placed_by::kind);
+}
+
+// A copy in a set and the geometry that it must sit on once the piece is carried.
+struct tied_copy {
+    const g_node* copy;
+    const g_node* holder;
+};
+
+// Whether a copy in a rigid set, which is no copy itself, sits on the fixed geometry at the end of its copies
+// that the host leaves where it is. Such a set goes only where that geometry lets it, whatever the free
+// copies between have done or are yet to do: a motion that carries the copy off it has carried the set where
+// it cannot be. (A scalable set's carry keeps such a copy in place by itself, or lets it go with a free copy
+// that a later carry brings back; a copy of a set goes where its own split takes it.)
+bool sits_on_fixed_original(const g_node& copy) {
+    const g_node& original = copy.original_node();
+    const g_node& set = *copy.parent_set();
+    if (copy.is_resolved() || set.is(geometry_kind::scalable_set) || set.stands_in()) return false;
+    return original.is_fixed_geometry() && !original.is_moved() && copy_sits_on(copy, original);
+}
+
+// The geometry that a copy ties its set to, if it ties it anywhere once the motion `onto` has carried it.
+std::optional<tied_copy> tie_of(const g_node& copy, const transform* onto) {
+    const g_node& original = copy.original_node();
+    if (sits_on_fixed_original(copy)) return tied_copy{&copy, &original};
+    const g_node* source = &stood_for(copy);
+    // In a set of the host's own, a copy that stands for a copy that the pass leaves unplaced, outside any
+    // set, stands in the end for the geometry that copy is of: the host reads the member there. (A copy of a
+    // set goes where its own split takes it.)
+    if (!copy.parent_set()->stands_in())
+        for (const g_node* further = source->proxied_node();
+             further && further != source && !source->parent_set() && !source->is_resolved() &&
+             !further->parent_set() && left_unplaced(*further);
+             further = source->proxied_node())
+            source = further;
+    if (holds_its_set_there(copy, *source, onto)) return tied_copy{&copy, source};
+    return std::nullopt;
+}
+
+// A copy that held its set at its geometry before the motion must sit there still, and no copy
+// of a line that the motion met may point against the line it stands for, nor against the fixed line at the
+// end of its copies: else the motion has carried the one without the other, and the set has lost its shape.
+bool sets_kept_in_place(const std::vector<tied_copy>& tied, const std::vector<g_node*>& met) {
+    const auto on_source = [](const tied_copy& tie) { return copy_sits_on(*tie.copy, *tie.holder); };
+    const auto against_source = [](const g_node* copy) {
+        return points_against(*copy, stood_for(*copy)) || points_against_fixed_original(*copy);
+    };
+    return std::all_of(tied.begin(), tied.end(), on_source) &&
+           std::none_of(met.begin(), met.end(), against_source);
+}
+
+} // namespace
+
+carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts) {
+    const auto walk = [&](keyed_walk_visitor& mover) {
+        mover.leave_alone(how.left_alone[0], how.left_alone[1]);
+        for (g_node* start : starts)
+            if (start) visit_component(*start, mover);
+    };
+    carried_sets sets;
+    if (!sets_live()) {
+        keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
+                                 how.quality);
+        walk(mover);
+        return sets;
+    }
+    std::vector<tied_copy> tied;
+    pointer_set<g_node> carried;
+    {
+        keyed_walk_visitor probe(how.motion, how.keeps_direction, how.pivot, how.spare_invariant,
+                                 how.quality);
+        probe.only_look();
+        walk(probe);
+        sets.held_back = probe.met_set_member_left_unchanged();
+        if (sets.held_back) return sets;
+        // The sets of the piece's own go where their splits take them.
+        const auto set_of_the_piece = [&](const g_node& set) {
+            return std::any_of(starts.begin(), starts.end(), [&](const g_node* start) {
+                return start && (start == &set || start->parent_set() == &set);
+            });
+        };
+        for (const g_node* copy : probe.set_copies_met()) {
+            const transform* onto = set_of_the_piece(*copy->parent_set()) ? nullptr : &how.motion;
+            if (const std::optional<tied_copy> tie = tie_of(*copy, onto)) tied.push_back(*tie);
+        }
+        carried = probe.carried_sets();
+    }
+    keyed_walk_visitor mover(how.motion, how.keeps_direction, how.pivot, how.spare_invariant, how.quality);
+    mover.carry_members_with(carried);
+    walk(mover);
+    sets.kept_in_place = sets_kept_in_place(tied, mover.set_copies_met());
+    return sets;
+}
+
+bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> copies,
+                        const carried_sets& sets) {
+    if (sets.held_back) return true;
+    if (!sets.kept_in_place) return false;
+    return std::all_of(copies.begin(), copies.end(), [&](const bound_copy& bound) {
+        return pieces_have_landed(marker, *bound.copy, *bound.source);
+    });
+}
+
+bool stays_on_its_source(const g_node& copy, const g_node& source) {
+    const bool both_where_the_pass_found_them =
+        !ordered_in_this_pass(source) && !source.is_moved() && !ordered_in_this_pass(copy);
+    if (both_where_the_pass_found_them) return true;
+    if (copy.parent_set() && copy.is_line() && !either_carries_direction_alone(copy, source))
+        return copy_sits_on(copy, source);
+    return copy_matches(copy, source);
+}
+
+bool placed_members_on_their_copies(const g_node& copy) {
+    const g_node* set = copy.parent_set();
+    if (!set || !set->member_list()) return true;
+    return std::none_of(set->member_list()->begin(), set->member_list()->end(), [&](const g_node& member) {
+        const g_node* source = member.proxied_node();
+        if (&member == &copy || !source || source == &member || source->parent_set()) return false;
+        if (source->is(node_status::unresolved) || !same_geometry_by_ids(member, copy)) return false;
+        return !copy_on_its_source(member, *source);
+    });
+}
+
+bool apart_from_its_copy(const g_node& copy, const g_node& source) {
+    if (&copy == &source || !in_set_for_geometry_outside(copy, source)) return false;
+    if ((copy.is_circle() && source.is_circle()) || (copy.is_ellipse() && source.is_ellipse()))
+        return !points_coincide(copy.geometry(), source.geometry());
+    if (copy.kind() != source.kind()) return false;
+    if (copy.is_point()) return !points_coincide(copy.geometry(), source.geometry());
+    if (!copy.is_line()) return false;
+    if (either_carries_direction_alone(copy, source))
+        return !directions_parallel(copy.geometry(), source.geometry());
+    return !copy_sits_on(copy, source);
+}
+
+bool either_carries_direction_alone(const g_node& copy, const g_node& source) {
+    return copy.is_parallel_proxy() || source.is_parallel_proxy();
+}
+
+bool meets_geometry_left_unplaced(const g_node& copy, const g_node& source) {
+    if (!in_set_for_geometry_outside(copy, source) || !left_unplaced(source) ||
+        dragged_by_a_fixed_member(*copy.parent_set()))
+        return true;
+    return copy_matches(copy, source);
+}
+
+bool left_turned_from(const g_node& copy, const g_node& source, bool keeps_direction) {
+    if (!keeps_direction || !in_set_for_geometry_outside(copy, source)) return false;
+    if (!copy.is_line() || !source.is_line() || copy.is_resolved() || source.is_resolved()) return false;
+    return !directions_parallel(copy.geometry(), source.geometry());
+}
+
+bool set_left_off_fixed_geometry(const g_node& copy) {
+    const g_node* set = copy.parent_set();
+    if (!set || set->is(geometry_kind::scalable_set) || set->stands_in() || !set->member_list()) return false;
+    return std::any_of(set->member_list()->begin(), set->member_list()->end(), [](const g_node& member) {
+        const g_node& original = member.original_node();
+        return &original != &member && !member.is_resolved() && original.is_fixed_geometry() &&
+               !original.is_moved() && !copy_sits_on(member, original);
+    });
+}
+
+bool ties_a_set_left_off_fixed_geometry(const g_node& copy) {
+    for (const half_edge& edge : copy.incident.all())
+        if (set_left_off_fixed_geometry(edge.far_node())) return true;
+    return false;
+}
+
+} // namespace rkn

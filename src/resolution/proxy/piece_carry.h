@@ -1,0 +1,97 @@
+// How a split marker carries its piece onto the geometry that its copies stand for, and the rules by which
+// it judges whether the copies, and the sets that the carry meets, have landed there.
+#pragma once
+
+#include "foundation/transform.h"
+#include "graph/g_node.h"
+#include "graph/resolution_codes.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace rkn {
+
+// Whether the pass has given the node its place in the order of resolution.
+inline bool ordered_in_this_pass(const g_node& node) { return node.serial != -1; }
+
+// How a split moves its piece, as the walk that moves it takes it: the walk leaves the sources in
+// `left_alone` where they are.
+struct piece_motion {
+    transform motion;
+    bool keeps_direction;
+    const g_node* pivot;
+    bool spare_invariant;
+    mode_result quality;
+    std::array<const g_node*, 2> left_alone;
+};
+
+// What the motion of a split did to the sets it carried, as the check of its copies judges it.
+struct carried_sets {
+    // The walk met a member that a failure put back, which holds its set where it is: nothing has moved.
+    bool held_back = false;
+    // Each set that the motion carried has kept its place against the geometry that its copies stand for.
+    bool kept_in_place = true;
+};
+
+// Carries the piece from `starts`, unless a failure has put back a member of a set that the walk would carry
+// the set away from: then nothing moves. The copies in sets that the walk meets are judged as soon as it has
+// moved them, before anything else touches what it carried.
+carried_sets carry_piece(const piece_motion& how, std::initializer_list<g_node*> starts);
+
+// A copy that a split binds, and the geometry it stands for.
+struct bound_copy {
+    g_node* copy;
+    g_node* source;
+};
+
+// The copy check of a split, once its motion is carried: whether the copies have landed on the geometry they
+// stand for. A piece that a failure held back as a whole has landed where it is, so far as the sets go (each
+// marker still asks whether its copies meet their geometry there); else every set the motion carried has kept
+// its place against its copies' geometry, and each copy outside sets matches what it stands for.
+bool check_split_copies(const g_node& marker, std::initializer_list<bound_copy> copies,
+                        const carried_sets& sets);
+
+// A piece that stays where a failure left it keeps its copy in the set where it was: the geometry the copy
+// stands for must not have been placed elsewhere, in this pass or by the host's move of it, or the set has
+// lost it. Nor may the copy itself have been placed in this pass, by the part of its piece that the failure
+// left free: then it is not where the failure left it, and must meet what it stands for where it is. A line
+// of a set holds its place in the set as much as its direction, so its copy there meets it only along it,
+// unless one of the two carries a direction alone.
+bool stays_on_its_source(const g_node& copy, const g_node& source);
+
+// The members that left a set at the place of one of its copies left with that copy, and the pass places them
+// on their own. Each that it has placed already must lie where its copy in the set lies: else the set has
+// been placed apart from a member of its own, and has lost its shape. A motion that brought the bound copy
+// onto its geometry says nothing of the others at its place, so each is judged.
+bool placed_members_on_their_copies(const g_node& copy);
+
+// A copy in a set of geometry that has left it, lying apart from that geometry by the resolution or more.
+// The motion that brings it there may be below the rounding of a large drawing, yet the set is judged by the
+// sizes of its own members, and would part from the geometry. A line carried by its direction alone is apart
+// only when it has turned; a circle or an ellipse is apart when its centre is, a copy of a circle whose
+// radius is kept elsewhere standing for the centre alone.
+bool apart_from_its_copy(const g_node& copy, const g_node& source);
+
+// Whether a line or its copy carries a direction alone, and no place.
+bool either_carries_direction_alone(const g_node& copy, const g_node& source);
+
+// A copy in a set must lie on the geometry it stands for once that geometry is left where it was, outside any
+// set, by a pass that could not place it: nothing will bring the two together after this. The carry that
+// took the copy off it while it was still to be solved counted on its own solve to follow the copy, as a
+// line that takes its direction from its copy does, until that solve finds the direction over defined.
+// (A set whose fixed member a drag has taken out and moved is put back whole by the drag.)
+bool meets_geometry_left_unplaced(const g_node& copy, const g_node& source);
+
+// A line of a set that a split may not turn, left turned away from the line it stands for: the motion that
+// keeps directions cannot bring it there, and the set stands at another angle to that line than its shape.
+bool left_turned_from(const g_node& copy, const g_node& source, bool keeps_direction);
+
+// Whether the copy's set is a rigid set of the host's that stands where its fixed geometry does not let it:
+// its copy of fixed geometry that the host leaves where it is lies off that geometry.
+bool set_left_off_fixed_geometry(const g_node& copy);
+
+// A rigid set that a constraint ties the copy to, standing where its fixed geometry does not let it: a carry
+// of the copy's piece may have turned it off that geometry.
+bool ties_a_set_left_off_fixed_geometry(const g_node& copy);
+
+} // namespace rkn
