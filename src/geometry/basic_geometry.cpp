@@ -221,10 +221,13 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const double about_origin = on_origin ? 0 : to / from;
     const bool across_origin = !on_origin && !(about_origin > 0);
     // A turn changes the sign of the place on its own, and leaves the scale to be told by the other members,
-    // unless the set's growth gives it already. A turn below the angular resolution is none: a set grown a
-    // trillionfold from a start the size of its rounding turns by that much, and the sign of the line's place
-    // is then its scale's doing.
-    if (across_origin && !by_set && !(solved.is_translation(precision::resolution) && solved.cos > 0))
+    // unless the set's growth gives it already: some times over, or past a millionfold, where the line would
+    // keep a scale read from its place, which the turn has made no scale at all. A turn below the angular
+    // resolution is none: a set grown a trillionfold from a start the size of its rounding turns by that
+    // much, and the sign of the line's place is then its scale's doing.
+    const bool grown_far = set_scale > lost_start_factor;
+    if (across_origin && !by_set && !grown_far &&
+        !(solved.is_translation(precision::resolution) && solved.cos > 0))
         return std::nullopt;
     // As for a point, a scale about the origin a millionfold past the set's, as where the line began next to
     // the origin and went far, is one that the next pass cannot cancel.
