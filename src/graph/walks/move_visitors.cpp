@@ -123,6 +123,11 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
 bool keyed_walk_visitor::accept_constraint(half_edge& edge) {
     d_node& constraint = edge.constraint();
     if (edge.both_detached() || constraint.is(d_type::curve_parameter)) return false;
+    // A retired constraint holds by others and ties nothing by itself, and geometry that the pass leaves
+    // unplaced stays where it is: the walk does not take such geometry along over one, as over the square
+    // that a set drew between two members that have both left it. A weld makes one body of twins, retired
+    // or not.
+    if (constraint.retired && !d_node_clusterable(constraint) && left_unplaced(edge.far_node())) return false;
     if (keeps_direction_ && constraint.is_angular()) return false;
     // Sizes that a motion keeps tie no place: a circle of the same radius lies wherever its other
     // constraints put it.

@@ -16,7 +16,8 @@ namespace rkn {
 class keyed_walk_visitor final : public component_visitor {
 public:
     // With `keeps_direction` angular constraints are not crossed. With `spare_invariant`, nor are those that
-    // a pure translation leaves satisfied. A motion that keeps sizes never crosses equal radii.
+    // a pure translation leaves satisfied. A motion that keeps sizes never crosses equal radii. No walk
+    // crosses a retired constraint, other than a weld, into geometry that the pass leaves unplaced.
     keyed_walk_visitor(const transform& motion, bool keeps_direction, const g_node* pivot,
                        bool spare_invariant, mode_result quality);
 
