@@ -15,6 +15,22 @@ namespace {
 // A transform that collapses everything has no inverse; it is taken back by doing nothing.
 transform inverted(const transform& t) { return inverse(t).value_or(transform{}); }
 
+// The record that puts a pass back where its step back began. A step back may shrink below the relative
+// zero, as that of a set grown a quadrillionfold does, and be undone all the same: only a step back that
+// shrinks to nothing has no inverse, and the record then starts from the step back.
+transform undoing(const transform& step_back) {
+    if (const std::optional<transform> back = inverse(step_back)) return *back;
+    const double k = 1 / step_back.scale;
+    if (!std::isfinite(k)) return {};
+    return {.offset0 = -k * step_back.offset0,
+            .offset1 = -k * step_back.offset1,
+            .scale = k,
+            .cos = step_back.cos,
+            .sin = -step_back.sin,
+            .tx = k * (-step_back.cos * step_back.tx + step_back.sin * step_back.ty),
+            .ty = k * (-step_back.sin * step_back.tx - step_back.cos * step_back.ty)};
+}
+
 // Every number of the two alike, bit for bit.
 bool same_bits(const transform& a, const transform& b) { return std::memcmp(&a, &b, sizeof(transform)) == 0; }
 
@@ -734,7 +750,7 @@ void internal_geometry::refresh_mode_transform(bool keep) {
     if (side_buffer_ && current_position_mode() == position_mode::incremental) *side_buffer_ = {};
     if (from_previous && (keep || !state_flag_)) {
         if (slot == record_slot::solved && !state_flag_) note_absorbed_scale(1.0, true);
-        assign_record(slot, inverted(std::as_const(*this).record(record_slot::previous)),
+        assign_record(slot, undoing(std::as_const(*this).record(record_slot::previous)),
                       inverse_of(known_record(record_slot::previous)));
         return;
     }
