@@ -186,6 +186,10 @@ verdict set_construction::by_identity(const link& edge) {
         return circular ? verdict::nothing : found;
     }
     move(transform::translation_by(position_of(edge) - position_of(member)));
+    // In the trial of another set, fixed geometry is not known but still holds its set where it stands: when
+    // that leaves the member short of its twin, the identity is checked, not taken as placing the set.
+    if (run_.trial_set && distance(position_of(edge), position_of(member)) > res_linear())
+        return verify(edge);
     run_.add(set_, known::offset);
     run_.add(member, known::all);
     run_.use(edge).spent = true;
