@@ -91,6 +91,11 @@ void partition::forget_evaluation() {
     forget_changes_and_request();
 }
 
+void partition::forget_evaluation_for_edit() {
+    forget_evaluation();
+    forgotten_for_edit = true;
+}
+
 void partition::forget_evaluation_and_requests() {
     drop_chirality_requests();
     forget_evaluation();
@@ -109,6 +114,7 @@ void partition::invalidate() {
     balance_accounting = false;
     change_kind = pending_change::unknown;
     status_done = false;
+    forgotten_for_edit = false;
 }
 
 void partition::forget_changes_and_request() {
@@ -125,6 +131,7 @@ void partition::clear_status_data() {
     drop_internal_nodes();
     stage = solve_stage::none;
     balance_accounting = false;
+    forgotten_for_edit = false;
 }
 
 void partition::drop_internal_nodes() {

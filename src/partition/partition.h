@@ -96,6 +96,9 @@ public:
 
     // The next evaluation analyses the partition afresh.
     void forget_evaluation();
+    // As `forget_evaluation`, for an edit of the model, which, unlike a failure or a reset, leaves what it
+    // has fixed where it is: an undo to the start then takes back only what is free to move.
+    void forget_evaluation_for_edit();
     // As `forget_evaluation`, and the queued chirality requests are dropped.
     void forget_evaluation_and_requests();
     // As `forget_evaluation`, and internal nodes are dropped even if nothing was solved.
@@ -161,6 +164,9 @@ public:
     evaluation_request request;
     bool status_done = false;   // well and under defined geometry have been told apart
     bool statuses_stale = true; // the geometry has moved since
+    // The evaluation was forgotten for an edit of the model (a geometry fixed, a set made, a node added or
+    // erased), and not for a failure or a reset, and nothing has been analysed since.
+    bool forgotten_for_edit = false;
 
     // What the host has changed since.
     pending_change change_kind = pending_change::unknown;

@@ -29,12 +29,38 @@ void invert_solution(partition& p) {
     partition_swap_saved_statuses(p);
 }
 
+// The outermost set that holds the node, or the node itself.
+g_node& outermost_holder(g_node& node) {
+    g_node* holder = &node;
+    while (g_node* set = holder->home_set()) holder = set;
+    return *holder;
+}
+
+// After an edit, fixed geometry stays where it was fixed, and so does each set that holds some, with all of
+// its members: neither is free to move back. Their records become the identity, so that the host is told of
+// no motion.
+void keep_fixed_geometry(partition& p) {
+    node_set held;
+    for_each_node(p, [&](g_node& node) {
+        if (node.is_fixed_geometry()) held.set(outermost_holder(node));
+    });
+    if (held.visited().empty()) return;
+    for_each_node(p, [&](g_node& node) {
+        if (held.is_set(outermost_holder(node)) && !node.is_parameter_like())
+            node.geometry().reset_mode_transform();
+    });
+}
+
 void undo_to_initial(partition& p) {
     set_position_mode(position_mode::solved);
     swap_initial_inversions(p);
     if (!holds_solution(p.stage)) {
+        const bool edited = p.forgotten_for_edit;
         p.forget_evaluation();
-        return invert_solution(p);
+        p.forgotten_for_edit = edited;
+        invert_solution(p);
+        if (edited) keep_fixed_geometry(p);
+        return;
     }
     invert_solution(p);
     const bool redone = p.stage == solve_stage::at_initial;
