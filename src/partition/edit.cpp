@@ -63,7 +63,7 @@ d_node& make_constraint(partition& p, d_type type, g_node& first, g_node& second
 void forget_evaluation_for_new_constraint(partition& p) {
     if (p.stage == solve_stage::extended) return;
     const bool was_checked = p.stage == solve_stage::checked;
-    p.forget_evaluation_for_edit();
+    p.forget_evaluation_for_edit(false);
     if (was_checked) p.stage = solve_stage::extended;
 }
 
@@ -110,6 +110,7 @@ g_node* partition_add_g(partition& p, void* item, bool for_extension) {
 
     auto* node = new g_node(p.unknown_list, make_host_geometry(kind, item, for_extension));
     p.balance_accounting = false;
+    p.step_back_kept = false;
     p.identical.dirty = true;
     node->propagate_geometry(false);
     // Nothing constrains the node yet, so it joins the plan without disturbing it.
@@ -135,6 +136,7 @@ d_node* partition_add_d(partition& p, void* item, g_node& first, g_node& second,
         added = &make_constraint(p, *type, first, second,
                                  {.holder = nullptr, .host_item = item, .extension_owned = for_extension});
         make_ready(p, *added);
+        if (p.forgotten_for_edit) p.added_since_edit.push_back(added);
     }
     for (g_node* named : {&first, &second, distance_direction(*added).line})
         if (named) named->dependants.constraints.add(*added);
@@ -177,8 +179,10 @@ g_node* partition_add_pattern(partition& p, void* item, g_node& base) {
 
 void partition_erase_d(partition& p, d_node& constraint) {
     if (p.core.is_being_erased(constraint)) return;
-    p.forget_evaluation_and_requests();
-    p.forgotten_for_edit = true;
+    // Erasing a constraint added since the evaluation takes that edit back.
+    const bool added_since = std::erase(p.added_since_edit, &constraint) != 0;
+    p.drop_chirality_requests();
+    p.forget_evaluation_for_edit(!added_since);
     erase(p, constraint);
 }
 
@@ -190,6 +194,7 @@ void partition_erase_g(partition& p, g_node& node) {
             if (record.contains(node)) delete &record;
         p.level_queue.clear();
         p.balance_accounting = false;
+        p.step_back_kept = false;
     } else {
         p.forget_evaluation_and_requests();
         p.forgotten_for_edit = true;

@@ -91,9 +91,14 @@ void partition::forget_evaluation() {
     forget_changes_and_request();
 }
 
-void partition::forget_evaluation_for_edit() {
+void partition::forget_evaluation_for_edit(bool lasting) {
+    const bool could_step_back =
+        forgotten_for_edit ? step_back_kept : stage != solve_stage::none && stage != solve_stage::at_initial;
+    std::vector<const d_node_base*> added = std::move(added_since_edit);
     forget_evaluation();
     forgotten_for_edit = true;
+    step_back_kept = could_step_back && !lasting;
+    added_since_edit = std::move(added);
 }
 
 void partition::forget_evaluation_and_requests() {
@@ -115,6 +120,8 @@ void partition::invalidate() {
     change_kind = pending_change::unknown;
     status_done = false;
     forgotten_for_edit = false;
+    step_back_kept = false;
+    added_since_edit.clear();
 }
 
 void partition::forget_changes_and_request() {
@@ -132,6 +139,8 @@ void partition::clear_status_data() {
     stage = solve_stage::none;
     balance_accounting = false;
     forgotten_for_edit = false;
+    step_back_kept = false;
+    added_since_edit.clear();
 }
 
 void partition::drop_internal_nodes() {

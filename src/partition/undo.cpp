@@ -143,7 +143,10 @@ void partition_undo_evaluation(partition& p, undo_mode mode) {
         undo_to_initial(p);
         p.publication = publication_mode::against_saved;
     } else if (mode == undo_mode::to_previous) {
+        // Edits since the evaluation that were all taken back leave its step, but not its plan.
+        const bool forgotten = p.stage == solve_stage::none;
         partition_undo_to_previous(p);
+        if (forgotten) p.stage = solve_stage::none;
         p.publication = publication_mode::against_previous;
     }
     refresh_curves_taken_back(p);
@@ -161,9 +164,11 @@ void partition_take_back_move(partition& p) {
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {
     // An edit since the last step (a geometry fixed, a set made, a constraint added or erased), as a reset or
     // a failed step does, forgets the evaluation and with it the step: the motion kept from then would carry
-    // fixed geometry and the members of a new set where they no longer belong.
+    // fixed geometry and the members of a new set where they no longer belong. Edits that were all taken back
+    // (a constraint added and erased again) leave the model as the step found it.
     return mode != undo_mode::to_previous ||
-           (p.stage != solve_stage::at_initial && p.stage != solve_stage::none);
+           (p.stage != solve_stage::at_initial && p.stage != solve_stage::none) ||
+           (p.stage == solve_stage::none && p.edits_taken_back());
 }
 
 std::optional<enquired_transform> partition_enquire_transform(partition& p, g_node& node) {
