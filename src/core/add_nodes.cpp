@@ -54,7 +54,7 @@ d_node* partition_add_d3(partition& part, item_ref item, g_node& first, g_node& 
     if (is_automatic(part.kind)) {
         made = adopt_proposed_constraint(part, item.host, type, first, second, third);
     } else {
-        part.forget_evaluation();
+        part.forget_evaluation_for_edit();
         made = make_three_geometry_constraint(part, type, first, second, third,
                                               {nullptr, item.host, item.extension_owned});
     }
@@ -169,7 +169,7 @@ p_node* parameter_node(void* item, g_node* curve, d_node* constraint) {
 
 v_node* add_v(engine_core& core, void* item) {
     return create_in(core, new_partition(core), [&](partition& part) {
-        part.forget_evaluation();
+        part.forget_evaluation_for_edit();
         return new v_node(part.unknown_list, std::make_unique<vnode_record>(item, true));
     });
 }
@@ -178,7 +178,7 @@ v_node* add_tied_v(engine_core& core, void* item, d_node_base* dimension) {
     if (!ours(core, dimension)) return nullptr;
     return create_in(core, *dimension->owner_partition(), [&](partition& part) {
         if (v_node* tied = dimension->variable()) return tied;
-        part.forget_evaluation();
+        part.forget_evaluation_for_edit();
         if (d_node* constraint = dimension->as_d_node(); constraint && constraint->is_profile_constraint())
             return &static_cast<profile_constraint*>(constraint)
                         ->get_or_make_variable(item, part.unknown_list);
@@ -198,7 +198,7 @@ e_node* add_e(engine_core& core, const equation_source& source) {
 
 bool add_v_to_e_value(engine_core& core, double coefficient, e_node* equation, v_node* variable) {
     return ours(core, equation, variable) && toggle_term(core, *equation, *variable, [&](partition& part) {
-               part.forget_evaluation();
+               part.forget_evaluation_for_edit();
                return equation->is_linear() && !equation->remove_terms_of(*variable) &&
                       equation->add_term(*variable, coefficient);
            });
@@ -207,7 +207,7 @@ bool add_v_to_e_value(engine_core& core, double coefficient, e_node* equation, v
 bool add_g_to_e(engine_core& core, void* term, e_node* equation, g_node* node) {
     if (!ours(core, equation, node)) return false;
     const bool added = toggle_term(core, *equation, *node, [&](partition& part) {
-        part.forget_evaluation();
+        part.forget_evaluation_for_edit();
         return !equation->remove_terms_of(*node) && equation->add_terms(*node, term);
     });
     if (!added) note_partitions_of(core, *node);

@@ -1,9 +1,12 @@
 #include "core/evaluate.h"
 
+#include "partition/node_passes.h"
 #include "partition/selection.h"
 #include "partition/undo.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -17,6 +20,38 @@ bool is_at_rest(const partition& part) {
     return part.stage == solve_stage::published && part.previous_stage == solve_stage::published &&
            part.change_kind == pending_change::none && part.saved_change_kind == pending_change::none &&
            part.chirality_requests.empty();
+}
+
+// The step back of the node's partition moves it.
+bool stepped_back(const g_node& node) {
+    return !node.is_parameter_like() && !node.geometry().record(record_slot::previous).is_negligible();
+}
+
+// A partition that an edit keeps out of a step back keeps its copies of fixed geometry where they are. A
+// partition whose step back would move one of them stays out too: else the host would move that geometry
+// under constraints of the first that read solved where it was.
+void leave_out_sharers_of_fixed_geometry(engine_core& core, std::vector<partition*>& taking_part) {
+    if (taking_part.empty()) return;
+    std::unordered_set<const partition*> in(taking_part.begin(), taking_part.end());
+    std::vector<partition*> left_out;
+    for (partition& part : core.partition_ring)
+        if (!in.contains(&part)) left_out.push_back(&part);
+    // Each fixed geometry is followed to its copies once, from the first partition left out that holds it.
+    node_set followed;
+    while (!left_out.empty()) {
+        partition& out = *left_out.back();
+        left_out.pop_back();
+        for_each_node(out, [&](g_node& node) {
+            g_node& original = node.proxy_original();
+            if (!original.is_fixed_geometry() || !original.has_partition_copies() || !followed.set(original))
+                return;
+            for (g_node* copy : with_copies(original)) {
+                partition* sharer = copy->owner_partition();
+                if (stepped_back(*copy) && in.erase(sharer) != 0) left_out.push_back(sharer);
+            }
+        });
+    }
+    std::erase_if(taking_part, [&](const partition* part) { return !in.contains(part); });
 }
 
 } // namespace
@@ -91,9 +126,12 @@ RKN_evaluation_type old_re_evaluate(engine_core& core, node_span listed, bool wa
 
 void undo_evaluation(engine_core& core, RKN_undo_mode mode, bool publish) {
     const auto how = static_cast<undo_mode>(mode);
-    partition_stack partitions;
+    std::vector<partition*> taking_part;
     for (partition& part : core.partition_ring)
-        if (partition_takes_part_in_undo(part, how)) partitions.push(&part);
+        if (partition_takes_part_in_undo(part, how)) taking_part.push_back(&part);
+    if (how == undo_mode::to_previous) leave_out_sharers_of_fixed_geometry(core, taking_part);
+    partition_stack partitions;
+    for (partition* part : taking_part) partitions.push(part);
     read_host_values(core, partitions, evaluation_flow::undo);
     for (partition* part : partitions)
         within(*part, [&](partition& p) { partition_undo_evaluation(p, how); });

@@ -40,7 +40,7 @@ void make_ready(partition& p, d_node& constraint) {
 d_node* add_on_one_curve(partition& p, void* item, d_type type, g_node& curve) {
     if (!d_type_applies(type, curve.geometry(), nullptr)) return nullptr;
     if (!is_equal_derivative_d_type(type) && type != d_type::curve_length) return nullptr;
-    p.forget_evaluation();
+    p.forget_evaluation_for_edit();
     d_node* added = nullptr;
     if (type == d_type::curve_length)
         added = new curve_length_d_node(curve, p.constraint_list, item);
@@ -63,7 +63,7 @@ d_node& make_constraint(partition& p, d_type type, g_node& first, g_node& second
 void forget_evaluation_for_new_constraint(partition& p) {
     if (p.stage == solve_stage::extended) return;
     const bool was_checked = p.stage == solve_stage::checked;
-    p.forget_evaluation();
+    p.forget_evaluation_for_edit(false);
     if (was_checked) p.stage = solve_stage::extended;
 }
 
@@ -110,6 +110,7 @@ g_node* partition_add_g(partition& p, void* item, bool for_extension) {
 
     auto* node = new g_node(p.unknown_list, make_host_geometry(kind, item, for_extension));
     p.balance_accounting = false;
+    p.step_back_kept = false;
     p.identical.dirty = true;
     node->propagate_geometry(false);
     // Nothing constrains the node yet, so it joins the plan without disturbing it.
@@ -135,6 +136,7 @@ d_node* partition_add_d(partition& p, void* item, g_node& first, g_node& second,
         added = &make_constraint(p, *type, first, second,
                                  {.holder = nullptr, .host_item = item, .extension_owned = for_extension});
         make_ready(p, *added);
+        if (p.forgotten_for_edit) p.added_since_edit.push_back(added);
     }
     for (g_node* named : {&first, &second, distance_direction(*added).line})
         if (named) named->dependants.constraints.add(*added);
@@ -152,7 +154,7 @@ r_node* partition_add_r(partition& p, void* item, g_node& circle) {
         added = adopt_radius_candidate(p, item, *type, circle);
         if (!added) return nullptr;
     } else {
-        if (!dimensioning) p.forget_evaluation();
+        if (!dimensioning) p.forget_evaluation_for_edit();
         added = new r_node(*type, circle, p.radius_list, {.holder = nullptr, .host_item = item});
         added->refresh();
     }
@@ -169,7 +171,7 @@ d_node& adopt_as_host_constraint(partition& p, d_node& candidate, void* item) {
 }
 
 g_node* partition_add_pattern(partition& p, void* item, g_node& base) {
-    p.forget_evaluation();
+    p.forget_evaluation_for_edit();
     g_node* pattern = pattern_node_new(item, base, p.unknown_list);
     if (pattern) base.attach_node(*pattern);
     return pattern;
@@ -177,7 +179,10 @@ g_node* partition_add_pattern(partition& p, void* item, g_node& base) {
 
 void partition_erase_d(partition& p, d_node& constraint) {
     if (p.core.is_being_erased(constraint)) return;
-    p.forget_evaluation_and_requests();
+    // Erasing a constraint added since the evaluation takes that edit back.
+    const bool added_since = std::erase(p.added_since_edit, &constraint) != 0;
+    p.drop_chirality_requests();
+    p.forget_evaluation_for_edit(!added_since);
     erase(p, constraint);
 }
 
@@ -189,8 +194,10 @@ void partition_erase_g(partition& p, g_node& node) {
             if (record.contains(node)) delete &record;
         p.level_queue.clear();
         p.balance_accounting = false;
+        p.step_back_kept = false;
     } else {
         p.forget_evaluation_and_requests();
+        p.forgotten_for_edit = true;
     }
     std::erase(p.request.nodes, &node);
     p.listed.clear();
@@ -201,7 +208,7 @@ void partition_erase_g(partition& p, g_node& node) {
 
 void partition_erase_e(partition& p, d_node_base& node) {
     if (p.core.is_being_erased(node)) return;
-    p.forget_evaluation();
+    p.forget_evaluation_for_edit();
     erase(p, node);
 }
 
@@ -226,12 +233,12 @@ void erase_dependent_constraints(partition& p, g_node& geometry) {
 }
 
 void partition_fix(partition& p, g_node& geometry) {
-    p.forget_evaluation();
+    p.forget_evaluation_for_edit();
     toggle_fixed(geometry);
 }
 
 void partition_freeze(partition& p, g_node& geometry) {
-    p.forget_evaluation();
+    p.forget_evaluation_for_edit();
     toggle_frozen(geometry);
 }
 
@@ -241,7 +248,7 @@ bool partition_move_to_set(partition& p, g_node& geometry, g_node* set) {
     if (set && (!can_be_member || !set->is_set())) return false;
     if (geometry.dependants.set == set) return true;
 
-    p.forget_evaluation();
+    p.forget_evaluation_for_edit();
     leave_set(geometry);
     geometry.move_to(set ? *set->member_list() : p.unknown_list);
     if (set) put_in_set(geometry, *set);

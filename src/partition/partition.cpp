@@ -91,6 +91,16 @@ void partition::forget_evaluation() {
     forget_changes_and_request();
 }
 
+void partition::forget_evaluation_for_edit(bool lasting) {
+    const bool could_step_back =
+        forgotten_for_edit ? step_back_kept : stage != solve_stage::none && stage != solve_stage::at_initial;
+    std::vector<const d_node_base*> added = std::move(added_since_edit);
+    forget_evaluation();
+    forgotten_for_edit = true;
+    step_back_kept = could_step_back && !lasting;
+    added_since_edit = std::move(added);
+}
+
 void partition::forget_evaluation_and_requests() {
     drop_chirality_requests();
     forget_evaluation();
@@ -109,6 +119,9 @@ void partition::invalidate() {
     balance_accounting = false;
     change_kind = pending_change::unknown;
     status_done = false;
+    forgotten_for_edit = false;
+    step_back_kept = false;
+    added_since_edit.clear();
 }
 
 void partition::forget_changes_and_request() {
@@ -125,6 +138,9 @@ void partition::clear_status_data() {
     drop_internal_nodes();
     stage = solve_stage::none;
     balance_accounting = false;
+    forgotten_for_edit = false;
+    step_back_kept = false;
+    added_since_edit.clear();
 }
 
 void partition::drop_internal_nodes() {

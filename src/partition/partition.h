@@ -96,6 +96,12 @@ public:
 
     // The next evaluation analyses the partition afresh.
     void forget_evaluation();
+    // As `forget_evaluation`, for an edit of the model rather than a failure or a reset: an undo to the start
+    // then takes back only what is free to move. An edit that a later one may take back (a constraint added,
+    // until it is erased) is not `lasting`.
+    void forget_evaluation_for_edit(bool lasting = true);
+    // Whether every edit since the evaluation has been taken back, so that its step back still stands.
+    bool edits_taken_back() const { return forgotten_for_edit && step_back_kept && added_since_edit.empty(); }
     // As `forget_evaluation`, and the queued chirality requests are dropped.
     void forget_evaluation_and_requests();
     // As `forget_evaluation`, and internal nodes are dropped even if nothing was solved.
@@ -161,6 +167,13 @@ public:
     evaluation_request request;
     bool status_done = false;   // well and under defined geometry have been told apart
     bool statuses_stale = true; // the geometry has moved since
+    // The evaluation was forgotten for an edit of the model (a geometry fixed, a set made, a node added or
+    // erased), and not for a failure or a reset, and nothing has been analysed since.
+    bool forgotten_for_edit = false;
+    // Through those edits, the evaluation could be stepped back from before the first, and no edit since has
+    // lasted; the constraints added since, while they are there.
+    bool step_back_kept = false;
+    std::vector<const d_node_base*> added_since_edit;
 
     // What the host has changed since.
     pending_change change_kind = pending_change::unknown;

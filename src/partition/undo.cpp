@@ -29,12 +29,38 @@ void invert_solution(partition& p) {
     partition_swap_saved_statuses(p);
 }
 
+// The outermost set that holds the node, or the node itself.
+g_node& outermost_holder(g_node& node) {
+    g_node* holder = &node;
+    while (g_node* set = holder->home_set()) holder = set;
+    return *holder;
+}
+
+// After an edit, fixed geometry stays where it was fixed, and so does each set that holds some, with all of
+// its members: neither is free to move back. Their records become the identity, so that the host is told of
+// no motion.
+void keep_fixed_geometry(partition& p) {
+    node_set held;
+    for_each_node(p, [&](g_node& node) {
+        if (node.is_fixed_geometry()) held.set(outermost_holder(node));
+    });
+    if (held.visited().empty()) return;
+    for_each_node(p, [&](g_node& node) {
+        if (held.is_set(outermost_holder(node)) && !node.is_parameter_like())
+            node.geometry().reset_mode_transform();
+    });
+}
+
 void undo_to_initial(partition& p) {
     set_position_mode(position_mode::solved);
     swap_initial_inversions(p);
     if (!holds_solution(p.stage)) {
+        const bool edited = p.forgotten_for_edit;
         p.forget_evaluation();
-        return invert_solution(p);
+        p.forgotten_for_edit = edited;
+        invert_solution(p);
+        if (edited) keep_fixed_geometry(p);
+        return;
     }
     invert_solution(p);
     const bool redone = p.stage == solve_stage::at_initial;
@@ -117,7 +143,10 @@ void partition_undo_evaluation(partition& p, undo_mode mode) {
         undo_to_initial(p);
         p.publication = publication_mode::against_saved;
     } else if (mode == undo_mode::to_previous) {
+        // Edits since the evaluation that were all taken back leave its step, but not its plan.
+        const bool forgotten = p.stage == solve_stage::none;
         partition_undo_to_previous(p);
+        if (forgotten) p.stage = solve_stage::none;
         p.publication = publication_mode::against_previous;
     }
     refresh_curves_taken_back(p);
@@ -135,9 +164,11 @@ void partition_take_back_move(partition& p) {
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {
     // An edit since the last step (a geometry fixed, a set made, a constraint added or erased), as a reset or
     // a failed step does, forgets the evaluation and with it the step: the motion kept from then would carry
-    // fixed geometry and the members of a new set where they no longer belong.
+    // fixed geometry and the members of a new set where they no longer belong. Edits that were all taken back
+    // (a constraint added and erased again) leave the model as the step found it.
     return mode != undo_mode::to_previous ||
-           (p.stage != solve_stage::at_initial && p.stage != solve_stage::none);
+           (p.stage != solve_stage::at_initial && p.stage != solve_stage::none) ||
+           (p.stage == solve_stage::none && p.edits_taken_back());
 }
 
 std::optional<enquired_transform> partition_enquire_transform(partition& p, g_node& node) {

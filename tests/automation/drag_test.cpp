@@ -411,6 +411,31 @@ TEST(drag, undo_to_the_start_does_not_read_a_dimension_changed_since_solved_wher
     EXPECT_EQ(h.status("on"), "D_SOLVED");
 }
 
+TEST(drag, undo_to_the_start_after_a_fix_leaves_the_fixed_geometry_where_it_was_fixed) {
+    host h(axes + "point p 1 0 \n point q 1 5 \n coincident on p X \n distance d p q 5 \n evaluate");
+    for (const double x : {1.0, 2.0}) drag(h, {{"p", {x, 0}}});
+    h.run("fix p");
+    h.solver().undo_evaluation(RKN_UNDO_TO_INITIAL);
+    EXPECT_TRUE(is_at(h, "p", {3, 0}));
+    EXPECT_TRUE(is_at(h, "q", {1, 5}));
+    EXPECT_EQ(h.status("d"), "D_NOT_SOLVED");
+    // A second undo takes the first back, and the fixed point stays.
+    h.solver().undo_evaluation(RKN_UNDO_TO_INITIAL);
+    EXPECT_TRUE(is_at(h, "p", {3, 0}));
+    EXPECT_TRUE(is_at(h, "q", {3, 5}));
+}
+
+TEST(drag, undo_to_the_start_after_a_fix_leaves_a_set_with_a_fixed_member_whole) {
+    host h(axes + "point p 1 0 \n point r 2 0 \n set s p r \n point q 1 5 \n coincident on p X \n"
+                  "distance d p q 5 \n evaluate");
+    drag(h, {{"p", {2, 0}}});
+    h.run("fix r");
+    h.solver().undo_evaluation(RKN_UNDO_TO_INITIAL);
+    EXPECT_TRUE(is_at(h, "r", {4, 0}));
+    EXPECT_TRUE(is_at(h, "p", {3, 0}));
+    EXPECT_TRUE(is_at(h, "q", {1, 5}));
+}
+
 TEST(drag, the_older_calls_take_a_radius_with_the_transform) {
     host h(
         axes +
