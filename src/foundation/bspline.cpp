@@ -75,7 +75,7 @@ void bspline_record::cache_span(int span) const {
 }
 
 // The outer functions are plain powers, and the second is what the others leave of 1. `row` holds zeros.
-void bspline_record::closed_form_row(int order, double a, double b, std::span<double> row) const {
+inline void bspline_record::closed_form_row(int order, double a, double b, std::span<double> row) const {
     const auto [first, last, c3, c2, c1, c0] = coefficients_;
     const bool of_degree = order <= degree_;
     if (degree_ == 1) {

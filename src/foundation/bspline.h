@@ -77,8 +77,8 @@ private:
     void cache_span(int span) const;
     void closed_form_basis(int span, double t, dense_matrix& values) const;
     // One row of that: the derivatives of one order of the span's functions, at a = t - the span's upper knot
-    // and b = t - its lower knot.
-    void closed_form_row(int order, double a, double b, std::span<double> row) const;
+    // and b = t - its lower knot. Inline, since a length reads it at every node of its quadrature.
+    [[gnu::always_inline]] void closed_form_row(int order, double a, double b, std::span<double> row) const;
     void recurrence_basis(int span, double t, dense_matrix& values) const;
     void update_rational();
 

@@ -214,10 +214,11 @@ std::optional<double> spline_geometry::curve_length(double t1, double t2, length
     // Without an extension to reach, a node's derivative is read from the curve's own spans and turned by a
     // motion read once for the whole length, where the way through the general evaluation would read both
     // again at every node.
-    const bool own_spans_only = !extensions_.any_enabled();
+    const bool own_spans_only = !extensions_.any_enabled(), has_corners = discontinuity_count() > 0;
     const std::optional<transform> motion = frame_motion(where);
     const auto speed = [&](double x, double t) {
-        if (const auto sided = speed_at_discontinuity(x, t, where)) return *sided;
+        if (const auto sided = has_corners ? speed_at_discontinuity(x, t, where) : std::nullopt)
+            return *sided;
         if (!own_spans_only) return internal_geometry::curve_speed(x, t, where);
         const vec2 first = curve_->first_derivative(own.confine(t), knot_side::lower);
         return rkn::length(motion ? motion->rotate_vector(first) : first);
