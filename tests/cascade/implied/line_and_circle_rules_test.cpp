@@ -149,6 +149,10 @@ TEST(ImpliedRules, FindRightAnglesAtTangents) {
         {"the tangent at an ellipse's vertex", perpendiculars,
          "ellipses e; points o p; lines x t; concentric o e; on x o p; on p e t; touch e t; *parallel x e",
          "add perpendicular t x"},
+        {"the tangent at a fixed ellipse's vertex held square to the axis", perpendiculars,
+         "ellipse e 0 0 1 0 6 3; point o 0 0; points p; line x 0 0 1 0; line t 6 0 0 1; *line f 9 0 0 1 ~ "
+         "line f 9 0 1 1; fix e f; parallel t f; concentric o e; on x o p; on p e t; touch e t; parallel x e",
+         "add perpendicular t x"},
     });
 }
 
