@@ -506,6 +506,15 @@ TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
          "q "
          "5 along 0 1",
          "stuck a; stuck b; stuck p; stuck q; stuck on a p; stuck on b q; stuck distance p q"},
+        {"a directed distance between lines through fixed points", constraint_steps,
+         "point a1 0 0; point a2 4 0; point b1 0 5; *point b2 4 5 ~ point b2 4 6; fix a1 a2 b1 b2; "
+         "points p q; lines a b; on a a1 a2 p; on b b1 b2 q; distance p q 5 along 0 1",
+         "stuck a; stuck b; stuck p; stuck q; stuck on a p; stuck on b q; stuck on a a1; stuck on a a2; "
+         "stuck on b b1; stuck on b b2; stuck distance p q"},
+        // A variable may still change the distance.
+        {"a directed distance that drives a variable", constraint_steps,
+         "points p q; line a 0 0 1 0; line b 0 5 1 0; fix a b; on p a; on q b", "",
+         [](host& h) { h.run("distance d p q 5 along 0 1 \n variable v of d"); }},
     });
 }
 
