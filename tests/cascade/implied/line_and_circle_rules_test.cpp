@@ -515,6 +515,13 @@ TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
         {"a directed distance that drives a variable", constraint_steps,
          "points p q; line a 0 0 1 0; line b 0 5 1 0; fix a b; on p a; on q b", "",
          [](host& h) { h.run("distance d p q 5 along 0 1 \n variable v of d"); }},
+        {"a frozen line turned by angles to a fixed one", hard_figures,
+         "line l 0 0 1 0; lines a; line f 0 5 1 1; fix f; angle l a 30; angle a f 40; *freeze l",
+         "stuck l; stuck a; stuck f; stuck angle a l; stuck angle a f"},
+        {"a point on a fixed line and on a parallel one with another", hard_figures,
+         "points p; line l 0 0 1 0; *line m 0 5 1 0 ~ line m 0 0 1 0; lines n; fix l m; on n m; "
+         "parallel n l; on p l n",
+         "stuck l; stuck m; stuck p"},
     });
 }
 
