@@ -146,6 +146,11 @@ TEST(ImpliedRules, FindRightAnglesAtTangents) {
          "touch c l m; concentric a c; concentric b d; on k a b; on p l d n; on q m d n; on b n; "
          "*equal_radius c d",
          "add perpendicular [lm] n; add perpendicular k n; prune on d p; prune on d q"},
+        {"an equal circle across a strip, its diameter through the centre", perpendiculars,
+         "circle c 0 0 2; circle d 9 0 2; line l 0 2 1 0; line m 0 -2 1 0; lines k n; points a b p q; "
+         "parallel l m; touch c l m; concentric a c; concentric b d; on k a b; on p l d n; on q m d n; "
+         "equal_radius c d; *on b n",
+         "add perpendicular [lm] n; add perpendicular k n; prune on d p; prune on d q"},
         {"the tangent at an ellipse's vertex", perpendiculars,
          "ellipses e; points o p; lines x t; concentric o e; on x o p; on p e t; touch e t; *parallel x e",
          "add perpendicular t x"},
