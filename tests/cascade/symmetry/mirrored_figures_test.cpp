@@ -429,6 +429,31 @@ TEST(MirroredFigures, GiveUpTheCascadesOwnSymmetryOfACycleWhoseAxesAreTied) {
     EXPECT_EQ(figure(cycle, drawn::near_miss).changes_by(cycles_with_an_implied_mirror), implied);
 }
 
+// The cascade's own mirror closes no cycle that gives it up: about axes tied to the other but on a cycle of
+// two nodes only, or on a longer cycle whose axes nothing but angles joins.
+TEST(MirroredFigures, KeepTheCascadesOwnMirrorWhereNoCycleImpliesIt) {
+    const struct {
+        const char* statements;
+        const char *a, *b, *axis;
+    } cases[] = {
+        {"points p q; lines x y; symmetric p q x; on x y", "p", "q", "y"},
+        {"lines x1 x2 x3; points p1 p2 p3; symmetric p1 p2 x1; symmetric p3 p1 x3; angle x1 x2 30; "
+         "angle x2 x3 20",
+         "p2", "p3", "x2"},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.statements);
+        figure f(one.statements);
+        const auto mirrored_again = [&](partition& p) {
+            rule_context rule(p.internal_constraint_list);
+            rule.state(d_type::symmetric, &f[one.a], &f[one.b], &f[one.axis]);
+            symmetry_cycles_pass(p);
+        };
+        EXPECT_EQ(f.changes_by(mirrored_again),
+                  std::vector<std::string>{std::string("add symmetric ") + one.a + " " + one.b});
+    }
+}
+
 TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
     constexpr int mirrors = 5000;
     std::string chain = "point p0 0 0; line a0 0.5 0 0 1; ";
