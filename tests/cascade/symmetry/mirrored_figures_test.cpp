@@ -416,6 +416,10 @@ TEST(MirroredFigures, PruneASymmetryOfEachCycle) {
          "symmetric "
          "a b x1; symmetric b c x2; *symmetric c a x3",
          "prune symmetric . ."},
+        {"three lines mirrored round, but parallel only while the third pair is", symmetry_cycles_pass,
+         "line a 0 0 0 1; line b 2 0 0 1; line c 4 0 0 1; parallel a b; lines x1 x2 x3; symmetric a b x1; "
+         "symmetric b c x2; symmetric c a x3; *parallel b c",
+         "prune symmetric . ."},
     });
 }
 
