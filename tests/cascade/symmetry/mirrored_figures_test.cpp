@@ -433,6 +433,19 @@ TEST(MirroredFigures, GiveUpTheCascadesOwnSymmetryOfACycleWhoseAxesAreTied) {
     EXPECT_EQ(figure(cycle, drawn::near_miss).changes_by(cycles_with_an_implied_mirror), implied);
 }
 
+// A cycle may pass from a point to its twin, the two being one place.
+TEST(MirroredFigures, GiveUpTheCascadesOwnMirrorOfACycleThroughTwinPoints) {
+    figure f("lines x1 x2 x3; points p1 t1 p2 p3; on p1 t1; symmetric p1 p2 x1; symmetric p3 t1 x3; "
+             "symmetric x1 x3 x2");
+    const auto mirrored_again = [&](partition& p) {
+        rule_context rule(p.internal_constraint_list);
+        rule.state(d_type::symmetric, &f["p2"], &f["p3"], &f["x2"]);
+        symmetry_cycles_pass(p);
+    };
+    EXPECT_EQ(f.changes_by(mirrored_again),
+              (std::vector<std::string>{"add symmetric p2 p3", "prune symmetric p2 p3"}));
+}
+
 // The cascade's own mirror closes no cycle that gives it up: about axes tied to the other but on a cycle of
 // two nodes only, or on a longer cycle whose axes nothing but angles joins.
 TEST(MirroredFigures, KeepTheCascadesOwnMirrorWhereNoCycleImpliesIt) {
