@@ -21,7 +21,7 @@ const std::string equal_tangents =
     "point a -5 0; point b 5 0; point q 0 0; line li 0 0 1 0; on li a b q; midpoint a b q; circle c -5 0 2; "
     "circle d 5 0 2; concentric a c; concentric b d; equal_radius c d; point f -5 2; point x -2 2; "
     "point g 5 -2; point y 2 -2; line l1 0 2 1 0; line l2 0 -2 1 0; on f c l1; on x l1; touch c l1; "
-    "on g d l2; on y l2; touch d l2; parallel l1 l2; equal_distance f x g y; ";
+    "on g d l2; on y l2; touch d l2; equal_distance f x g y; ";
 
 TEST(MidpointPairs, RemoveAMidpointThatTheFigureImplies) {
     check_rule_cases({
@@ -41,13 +41,16 @@ TEST(MidpointPairs, RemoveAMidpointThatTheFigureImplies) {
 TEST(MidpointPairs, PruneWhatTheFigureRepeats) {
     check_rule_cases({
         {"tangents of equal circles that a half turn exchanges through their ends", pair_step,
-         equal_tangents + "line m 0 0 1 -1; on m x y; *on m q", "prune span f x; prune span g y"},
+         equal_tangents + "parallel l1 l2; line m 0 0 1 -1; on m x y; *on m q",
+         "prune span f x; prune span g y"},
+        {"the same, the tangents said to be parallel", pair_step,
+         equal_tangents + "line m 0 0 1 -1; on m x y q; *parallel l1 l2", "prune span f x; prune span g y"},
         {"tangents of equal circles that a half turn exchanges with circles about the middle", pair_step,
          equal_tangents +
-             "circle k 0 0 1; *concentric q k; line n1 0 1 1 0; line n2 0 -1 1 0; parallel n1 n2; "
-             "touch k n1 n2; circle u1 -2 0.5 0.5; circle v1 -2 0.5 1.5; circle u2 2 -0.5 0.5; "
-             "circle v2 2 -0.5 1.5; concentric u1 v1; concentric u2 v2; equal_radius u1 u2; touch n1 u1 v2; "
-             "touch n2 u2 v1; on x v1; touch v1 l1; on y v2; touch v2 l2",
+             "parallel l1 l2; circle k 0 0 1; *concentric q k; line n1 0 1 1 0; line n2 0 -1 1 0; "
+             "parallel n1 n2; touch k n1 n2; circle u1 -2 0.5 0.5; circle v1 -2 0.5 1.5; "
+             "circle u2 2 -0.5 0.5; circle v2 2 -0.5 1.5; concentric u1 v1; concentric u2 v2; "
+             "equal_radius u1 u2; touch n1 u1 v2; touch n2 u2 v1; on x v1; touch v1 l1; on y v2; touch v2 l2",
          "prune span f x; prune span g y"},
         {"the middle of the middles at a closed right corner on its diagonal", pair_step,
          rectangle + corner_middles + "on s w; on t w; midpoint c v q; *on d c m w ~ on d c m",
