@@ -506,6 +506,10 @@ TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
          "circle c 0 0 5; point f 5 0; points p; line x 0 9 1 0; lines t; fix c f x; on p c t f; touch c t; "
          "*parallel t x ~ perpendicular t x",
          "stuck t; stuck parallel t x"},
+        {"a tangent held along the radius by a right angle", contradictions,
+         "circle c 0 0 5; point f 5 0; points p; line x 9 0 0 1; lines t; fix c f x; on p c t f; touch c t; "
+         "*perpendicular t x ~ parallel t x",
+         "stuck t; stuck perpendicular t x"},
         {"a directed distance between two fixed parallels", constraint_steps,
          "points p q; line a 0 0 1 0; *line b 0 5 1 0 ~ line b 0 5 1 1; fix a b; on p a; on q b; distance p "
          "q "
