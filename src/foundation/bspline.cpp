@@ -74,34 +74,35 @@ void bspline_record::cache_span(int span) const {
                      (-2 * e * h - e * e) * q - f * e * r, e * e * h * q};
 }
 
-// The outer functions are plain powers, and the second is what the others leave of 1.
-void bspline_record::closed_form_basis(int span, double t, dense_matrix& values) const {
-    const double a = t - knot(span + 1), b = t - knot(span);
-    const auto set_column = [&](int column, std::initializer_list<double> derivatives) {
-        int order = 0;
-        for (double value : derivatives)
-            if (order < values.rows()) values[order++][column] = value;
-    };
+// The outer functions are plain powers, and the second is what the others leave of 1. `row` holds zeros.
+inline void bspline_record::closed_form_row(int order, double a, double b, std::span<double> row) const {
     const auto [first, last, c3, c2, c1, c0] = coefficients_;
+    const bool of_degree = order <= degree_;
     if (degree_ == 1) {
-        set_column(0, {a * first, first});
-        set_column(1, {b * last, last});
+        const double lower[] = {a * first, first}, upper[] = {b * last, last};
+        if (of_degree) row[0] = lower[order], row[1] = upper[order];
         return;
     }
-    if (degree_ == 2) {
-        set_column(0, {a * a * first, 2 * a * first, 2 * first});
-        set_column(2, {b * b * last, 2 * b * last, 2 * last});
-    } else {
-        set_column(0, {a * a * a * first, 3 * a * a * first, 6 * a * first, 6 * first});
-        set_column(2, {((b * c3 + c2) * b + c1) * b + c0, (3 * b * c3 + 2 * c2) * b + c1, 6 * b * c3 + 2 * c2,
-                       6 * c3});
-        set_column(3, {b * b * b * last, 3 * b * b * last, 6 * b * last, 6 * last});
+    if (of_degree && degree_ == 2) {
+        const double lower[] = {a * a * first, 2 * a * first, 2 * first},
+                     upper[] = {b * b * last, 2 * b * last, 2 * last};
+        row[0] = lower[order], row[2] = upper[order];
+    } else if (of_degree) {
+        const double lower[] = {a * a * a * first, 3 * a * a * first, 6 * a * first, 6 * first};
+        // The third function, as a cubic in b.
+        const double third[] = {((b * c3 + c2) * b + c1) * b + c0, (3 * b * c3 + 2 * c2) * b + c1,
+                                6 * b * c3 + 2 * c2, 6 * c3};
+        const double upper[] = {b * b * b * last, 3 * b * b * last, 6 * b * last, 6 * last};
+        row[0] = lower[order], row[2] = third[order], row[3] = upper[order];
     }
-    for (int order = 0; order < values.rows(); ++order) {
-        double others = 0;
-        for (double value : values[order]) others += value;
-        values[order][1] = (order == 0 ? 1 : 0) - others;
-    }
+    double others = 0;
+    for (double value : row) others += value;
+    row[1] = (order == 0 ? 1 : 0) - others;
+}
+
+void bspline_record::closed_form_basis(int span, double t, dense_matrix& values) const {
+    const double a = t - knot(span + 1), b = t - knot(span);
+    for (int order = 0; order < values.rows(); ++order) closed_form_row(order, a, b, values[order]);
 }
 
 // Raises the degree one step at a time. The k-th derivatives come from differencing in the last k steps.
@@ -144,6 +145,18 @@ small_vector<homogeneous_point, 4> bspline_record::evaluate_homogeneous(double t
             result[order].w += basis.values[order][j] * control.w;
         }
     return result;
+}
+
+vec2 bspline_record::first_derivative(double t, knot_side side) const {
+    if (rational_ || degree_ < 1 || degree_ > 3) return evaluate(t, side, 1)[1];
+    const int span = span_at(t, side);
+    if (span != cached_span_) cache_span(span);
+    std::array<double, 4> row{};
+    const std::span<double> functions = std::span(row).first(static_cast<std::size_t>(degree_) + 1);
+    closed_form_row(1, t - knot(span + 1), t - knot(span), functions);
+    vec2 derivative{};
+    for (int j = 0; j <= degree_; ++j) derivative += functions[j] * control_points_[span - degree_ + j].xy;
+    return derivative;
 }
 
 small_vector<vec2, 4> bspline_record::evaluate(double t, knot_side side, int derivatives) const {

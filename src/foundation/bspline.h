@@ -62,6 +62,9 @@ public:
     // The point, then its derivatives.
     small_vector<homogeneous_point, 4> evaluate_homogeneous(double t, knot_side side, int derivatives) const;
     small_vector<vec2, 4> evaluate(double t, knot_side side, int derivatives) const;
+    // The same as evaluate(t, side, 1)[1], to the bit, with no basis or point to keep where the curve is
+    // polynomial and of degree 3 at most.
+    vec2 first_derivative(double t, knot_side side) const;
     vec2 start_point() const { return evaluate(range().lower, knot_side::lower, 0)[0]; }
     vec2 end_point() const { return evaluate(range().upper, knot_side::lower, 0)[0]; }
 
@@ -73,6 +76,9 @@ private:
     int span_at(double t, knot_side side) const;
     void cache_span(int span) const;
     void closed_form_basis(int span, double t, dense_matrix& values) const;
+    // One row of that: the derivatives of one order of the span's functions, at a = t - the span's upper knot
+    // and b = t - its lower knot. Inline, since a length reads it at every node of its quadrature.
+    [[gnu::always_inline]] void closed_form_row(int order, double a, double b, std::span<double> row) const;
     void recurrence_basis(int span, double t, dense_matrix& values) const;
     void update_rational();
 

@@ -199,8 +199,9 @@ bool through_origin(vec2 point, vec2 direction) { return std::abs(cross(directio
 // across the origin changed the sign of its place, which no scale about the origin gives, and one through the
 // origin gives no scale about it: the record scales by the set's scale `set_scale` instead, as the set's
 // similarity, which steps back as well. So does the record of a line whose set grew `by_set`, about a point
-// off the origin, some times over but short of where its own scale is kept: the translation there is judged
-// by the start's last place, as a point's, since the next pass scales its loss up again.
+// off the origin, some times over but short of where its own scale is kept. In any set that grew, the
+// translation is judged by the start's last place, as a point's, since the next pass scales its loss up
+// again: a miss of some tens of those units, grown a trillionfold, is far outside the rounding there.
 std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 start, vec2 start_direction,
                                             vec2 now, vec2 now_direction, double set_scale, bool by_set) {
     const transform& solved = g.record(record_slot::solved);
@@ -214,7 +215,9 @@ std::optional<transform> scaled_line_motion(const internal_geometry& g, vec2 sta
     const std::optional<transform> back = inverse(solved);
     if (!back) return std::nullopt;
     const double translation_miss = std::abs(cross(start_direction, back->apply_point(now) - start));
-    if (translation_miss <= start_rounding * (by_set ? last_place : res_epsilon) * place) return std::nullopt;
+    const bool grew = std::abs(set_scale) > 1;
+    if (translation_miss <= start_rounding * (by_set || grew ? last_place : res_epsilon) * place)
+        return std::nullopt;
     if (std::abs(cross(now_direction, solved.apply_point(start) - now)) >
         lost_start_factor * res_epsilon * reach)
         return std::nullopt;

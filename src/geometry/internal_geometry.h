@@ -266,6 +266,8 @@ public:
     double map_size(double base, coords where = coords::current) const;        // plus the first offset
     double map_second_size(double base, coords where = coords::current) const; // plus the second offset
     curve_frame map_frame(const curve_frame& base, coords where = coords::current) const;
+    // What `map_frame` moves a frame by, read once for many frames: none where it leaves frames as they are.
+    std::optional<transform> frame_motion(coords where = coords::current) const;
 
     // ---- The records: editing
 

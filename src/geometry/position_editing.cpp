@@ -321,6 +321,14 @@ curve_frame internal_geometry::map_frame(const curve_frame& base, coords where) 
     return with_mode_transform(*this, whole, [&](const transform& t) { return mapped(base, t); });
 }
 
+std::optional<transform> internal_geometry::frame_motion(coords where) const {
+    if (!is_mapped(where)) return std::nullopt;
+    const auto whole = [this](position_mode) { return mode_transform(); };
+    const transform motion = with_mode_transform(*this, whole, [](const transform& t) { return t; });
+    if (motion.is_identity(precision::rounding)) return std::nullopt;
+    return motion;
+}
+
 pooled_transform& internal_geometry::made_side_buffer() {
     if (!side_buffer_) side_buffer_ = std::make_unique<pooled_transform>();
     return *side_buffer_;

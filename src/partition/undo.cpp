@@ -138,6 +138,17 @@ void lower_statuses_that_no_longer_hold(partition& p) {
 
 } // namespace
 
+// The move read the host's values before it solved, so the statuses that it takes back, like an undo's, are
+// judged at the values of now.
+void partition_take_back_move(partition& p) {
+    const position_mode moved_in = current_position_mode();
+    partition_undo_to_previous(p);
+    set_position_mode(moved_in);
+    p.publication = publication_mode::against_previous;
+    refresh_curves_taken_back(p);
+    lower_statuses_that_no_longer_hold(p);
+}
+
 void partition_undo_evaluation(partition& p, undo_mode mode) {
     if (mode == undo_mode::to_initial) {
         undo_to_initial(p);
@@ -151,14 +162,6 @@ void partition_undo_evaluation(partition& p, undo_mode mode) {
     }
     refresh_curves_taken_back(p);
     lower_statuses_that_no_longer_hold(p);
-}
-
-void partition_take_back_move(partition& p) {
-    const position_mode moved_in = current_position_mode();
-    partition_undo_to_previous(p);
-    set_position_mode(moved_in);
-    p.publication = publication_mode::against_previous;
-    refresh_curves_taken_back(p);
 }
 
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {

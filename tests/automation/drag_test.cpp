@@ -791,6 +791,22 @@ TEST(move, a_scalable_set_shown_after_a_failed_move_keeps_its_shape) {
     EXPECT_NEAR(h["e"].minor_radius, scale, 1e-7);
 }
 
+// A partition taken back so shows the statuses of the step it goes back to, solved for the values of then:
+// lm was 7 when l and m were solved, and the host has made it 1 since. The move read that value, so lm is
+// no longer solved; p, still on m, is.
+TEST(move, a_partition_taken_back_with_a_fixed_line_judges_its_statuses_at_the_values_of_now) {
+    host h("line l 3 -3 0 3 \n line m -7 -7 0 1 \n point p -7 0 \n coincident on p m \n"
+           "distance lm l m 7 along 1 -1 \n fix l \n evaluate \n circle c 3 -10 1 \n distance d l c 7 \n"
+           "change lm 1");
+    const vec2 solved = h.at("m");
+    EXPECT_EQ(h.status("lm"), "D_SOLVED");
+    EXPECT_EQ(move_one(h, "l", {-10, -10}), RKN_M_AND_E_FAILED);
+    EXPECT_TRUE(is_at(h, "l", {3, -3}));
+    EXPECT_TRUE(is_at(h, "m", solved));
+    EXPECT_EQ(h.status("lm"), "D_NOT_SOLVED");
+    EXPECT_EQ(h.status("on"), "D_SOLVED");
+}
+
 TEST(changes, announced_values_are_followed_step_after_step) {
     for (const RKN_changed_longevity longevity : {CHANGED_UNTIL_EVALUATE, CHANGED_UNTIL_RE_EVALUATE}) {
         host h(axes +

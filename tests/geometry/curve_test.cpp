@@ -142,6 +142,43 @@ TEST_F(Curve, AnEllipseMeasuresWhatItsEvaluationGives) {
                 << from << " " << to;
 }
 
+// A spline reads its motion once for a length, and the derivative at each node from the span that holds it;
+// the length is, to the bit, what its evaluation at each node gives: within a span, beside a knot or a corner
+// (where a node takes its side of the corner), where it lies and where it was moved to, rational or of a
+// degree that no closed form covers.
+TEST_F(Curve, ASplineMeasuresWhatItsEvaluationGives) {
+    struct shape {
+        int order;
+        std::vector<vec2> points;
+        std::vector<double> knots;
+        std::vector<double> weights = {};
+    };
+    const shape shapes[] = {
+        {2, {{0, 0}, {3, 0}, {0, 4}}, {0, 0, 1, 2, 2}},
+        {3, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}, {0, 0, 0, 1, 3, 3, 3}},
+        {3, {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {5, 3}}, {0, 0, 0, 1, 1, 3, 3, 3}},
+        {4, {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}}, {0, 0, 0, 0, 1, 3, 3, 3, 3}},
+        {3, {{2, 0}, {2, 2}, {0, 2}}, {0, 0, 0, 1, 1, 1}, {1, std::sqrt(0.5), 1}},
+        {5, {{0, 0}, {1, 2}, {3, 2}, {4, 0}, {6, 1}}, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}},
+    };
+    for (const shape& drawn : shapes) {
+        spline_geometry spline(nullptr);
+        make_spline(spline, drawn.order, drawn.points, drawn.knots, drawn.weights);
+        spline.rotate_mode_transform({2, 1}, 0.6, 0.8);
+        spline.translate_mode_transform({-3, 5});
+        const int nodes = (2 * drawn.order - 1) * (drawn.weights.empty() ? 1 : 5);
+        // Thin enough for the first and last nodes of a rule to lie within the resolution of the knot.
+        const double knot = 1, sliver = 12 * spline.parameter_resolution();
+        const std::pair<double, double> pieces[] = {
+            {0.1, 0.9}, {knot - sliver, knot}, {knot, knot + sliver}, {0.25, knot}};
+        for (const coords where : {coords::base, coords::current})
+            for (const auto& [from, to] : pieces)
+                EXPECT_EQ(*spline.curve_length(from, to, length_method::quadrature, where),
+                          *smooth_piece_length(spline, from, to, length_method::quadrature, nodes, where))
+                    << drawn.order << ": " << from << " " << to;
+    }
+}
+
 // A piece between a corner and the end of the stretch that is too thin to be halved adds nothing, and does
 // not fail the whole length: its own length is below the rounding of the curve's parameter.
 TEST_F(Curve, APieceTooThinToHalveAddsNothing) {

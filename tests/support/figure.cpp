@@ -58,6 +58,7 @@ const char* type_word(const d_node& constraint) {
     case d_type::equal_radius: return "equal_radius";
     case d_type::equal_major_radius: return "equal_major";
     case d_type::equal_minor_radius: return "equal_minor";
+    case d_type::midpoint: return "midpoint";
     case d_type::curve_parameter: return "parameter";
     case d_type::control_point: return "control";
     case d_type::derivative_direction: return "direction";
@@ -292,7 +293,9 @@ std::vector<std::string> figure::changes_by(const std::function<void(partition&)
             for (d_node& constraint : *list) {
                 if (!type_word(constraint)) continue;
                 facts.push_back("add " + describe(constraint));
-                if (const char* verb = verb_for(constraint.status()))
+                // A decomposed midpoint lives on as its structure, and is dropped only when that goes.
+                const bool decomposed = constraint.is(d_type::midpoint) && constraint.decomposition();
+                if (const char* verb = decomposed ? nullptr : verb_for(constraint.status()))
                     facts.push_back(verb + describe(constraint));
                 if (constraint.structure() && constraint.is_attached() &&
                     constraint.relates_positions() != constraint.relates_directions())

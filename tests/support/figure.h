@@ -50,8 +50,9 @@ public:
     g_node& operator[](const std::string& name) { return *host_.g(name); }
 
     // What a rule does, in sorted lines such as "add parallel l m", "prune on l p", "drop touch c l" (made
-    // redundant), "stuck p" (not resolvable), "undirect symmetric l m" and "unplace symmetric l m" (one part
-    // released) and "merge" (of two length classes). Help geometry is called "new".
+    // redundant; for a midpoint, its structure removed), "stuck p" (not resolvable), "undirect symmetric l m"
+    // and "unplace symmetric l m" (one part released) and "merge" (of two length classes). Help geometry is
+    // called "new".
     std::vector<std::string> changes_by(const std::function<void(partition&)>& rule);
     void renumber();
 

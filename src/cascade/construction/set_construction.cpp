@@ -48,6 +48,14 @@ bool size_moves_nothing_about(set_g_node& set, vec2 centre) {
     return true;
 }
 
+// Whether the identity joins a member to another copy of the same geometry that lies in another set: a
+// control point of a spline, kept by the set of the spline and by its own set alike.
+bool joins_copies_in_two_sets(const link& identity) {
+    const g_node &member = *identity.from, &twin = *identity.to;
+    return &member.original_node() == &twin.original_node() && twin.parent_set() &&
+           twin.parent_set() != member.parent_set();
+}
+
 } // namespace
 
 void set_construction::construct() {
@@ -183,7 +191,10 @@ verdict set_construction::by_identity(const link& edge) {
         const verdict found = verify_or_defer(edge);
         const bool circular = found == verdict::redundant && (!is_anchor(edge) || run_.trial_set) &&
                               !identical_without(edge) && placed_onto_dependent_twin(edge, run_);
-        return circular ? verdict::nothing : found;
+        // Nor is one that joins the two copies of a control point: it holds the spline's shape across two
+        // sets, and where either set is taken as known while it may still move, pruned, it would let go.
+        const bool shared = found == verdict::redundant && joins_copies_in_two_sets(edge);
+        return circular || shared ? verdict::nothing : found;
     }
     move(transform::translation_by(position_of(edge) - position_of(member)));
     // In the trial of another set, fixed geometry is not known but still holds its set where it stands: when

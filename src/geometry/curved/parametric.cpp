@@ -158,11 +158,17 @@ curve_frame internal_parametric::discontinuity_data(int i, discontinuity_side si
     return map_frame(discontinuities_.side_data(i, side, wanted), where);
 }
 
-double internal_parametric::curve_speed(double direction, double t, coords where) const {
+std::optional<double> internal_parametric::speed_at_discontinuity(double direction, double t,
+                                                                  coords where) const {
     const auto side = direction <= 0 ? discontinuity_side::upper : discontinuity_side::lower;
     const int i = discontinuity_number_at(*this, t);
     if (i != 0 && std::abs(t - discontinuity_parameter(i, side)) < resolution_)
         return length(discontinuity_data(i, side, first_only, where).first);
+    return std::nullopt;
+}
+
+double internal_parametric::curve_speed(double direction, double t, coords where) const {
+    if (const auto sided = speed_at_discontinuity(direction, t, where)) return *sided;
     return internal_geometry::curve_speed(direction, t, where);
 }
 

@@ -64,6 +64,9 @@ public:
     void cache_clear() override { cache_.clear(); }
 
 protected:
+    // The one-sided speed when t falls on a discontinuity: from above for a node in the lower half of a rule
+    // (`direction` <= 0), from below for one in the upper half.
+    std::optional<double> speed_at_discontinuity(double direction, double t, coords where) const;
     // The one-sided frame when t falls on a discontinuity.
     std::optional<curve_frame> evaluate_at_discontinuity(double t, frame_parts wanted, coords where,
                                                          eval_side side) const;

@@ -1,5 +1,6 @@
 #include "geometry/relations/curve_length.h"
 
+#include "foundation/bspline.h"
 #include "foundation/quadrature.h"
 #include "geometry/curved/ellipse.h"
 #include "geometry/curved/ellipse_terms.h"
@@ -18,12 +19,13 @@ using measured = std::optional<double>;
 measured operator+(measured a, measured b) { return a && b ? measured(*a + *b) : std::nullopt; }
 
 // Halves a stretch until the halves add up to the whole. The depth is bounded by the parameter resolution.
+// `speed` answers the curve's speed at a node x of the rule in [-1, 1] and its parameter t.
+template <class Speed>
 struct quadrature_length {
     measured rule(double a, double b) const {
         if (a > b - curve.parameter_resolution()) return std::nullopt;
-        const double length = gauss_integrate(order, a, b, [&](double t, const gauss_node& node) {
-            return axes ? rkn::length(axes->frame(t).first) : curve.curve_speed(node.x, t, where);
-        });
+        const double length =
+            gauss_integrate(order, a, b, [&](double t, const gauss_node& node) { return speed(node.x, t); });
         return std::isfinite(length) ? measured(length) : std::nullopt;
     }
 
@@ -38,8 +40,7 @@ struct quadrature_length {
 
     const internal_geometry& curve;
     int order;
-    coords where;
-    const ellipse_axes* axes = nullptr; // of an ellipse whose speed is read from them alone
+    const Speed& speed;
 };
 
 struct chord_length {
@@ -121,8 +122,9 @@ measured periodic_length(const internal_geometry& curve, double from, double to,
     return one_period ? total + periods * *one_period : one_period;
 }
 
+template <class Speed>
 measured piece_length(const internal_geometry& curve, double t1, double t2, length_method method, int order,
-                      coords where, const ellipse_axes* axes) {
+                      coords where, const Speed& speed) {
     // A sliver that cannot be halved is as good as straight.
     if (t2 - t1 < 4 * curve.parameter_resolution()) return 0.0;
     if (method == length_method::chords) {
@@ -130,7 +132,7 @@ measured piece_length(const internal_geometry& curve, double t1, double t2, leng
         const auto a = chords.at(t1), b = chords.at(t2);
         return chords.refine(a, chords.between(a, b), b);
     }
-    const quadrature_length quadrature{curve, order, where, axes};
+    const quadrature_length<Speed> quadrature{curve, order, speed};
     const measured estimate = quadrature.rule(t1, t2);
     return estimate ? quadrature.refine(*estimate, t1, t2) : estimate;
 }
@@ -139,7 +141,8 @@ measured piece_length(const internal_geometry& curve, double t1, double t2, leng
 
 std::optional<double> smooth_piece_length(const internal_geometry& curve, double t1, double t2,
                                           length_method method, int order, coords where) {
-    return piece_length(curve, t1, t2, method, order, where, nullptr);
+    const auto speed = [&](double x, double t) { return curve.curve_speed(x, t, where); };
+    return piece_length(curve, t1, t2, method, order, where, speed);
 }
 
 std::optional<double> curve_length_between(const internal_geometry& curve, double t1, double t2,
@@ -194,7 +197,8 @@ std::optional<double> internal_ellipse::curve_length(double t1, double t2, lengt
     if (has_extension() || current_context->ask_host_values)
         return internal_parametric::curve_length(t1, t2, method, where);
     const ellipse_axes axes = axes_of(*this, where);
-    return measured(0.0) + piece_length(*this, t1, t2, method, usual_order, where, &axes);
+    const auto speed = [&](double, double t) { return rkn::length(axes.frame(t).first); };
+    return measured(0.0) + piece_length(*this, t1, t2, method, usual_order, where, speed);
 }
 
 std::optional<double> spline_geometry::curve_length(double t1, double t2, length_method method,
@@ -207,12 +211,27 @@ std::optional<double> spline_geometry::curve_length(double t1, double t2, length
         return curve_length(t1 + own.width(), own.upper, method, where) +
                curve_length(own.lower, t2, method, where);
 
+    // Without an extension to reach, a node's derivative is read from the curve's own spans and turned by a
+    // motion read once for the whole length, where the way through the general evaluation would read both
+    // again at every node.
+    const bool own_spans_only = !extensions_.any_enabled(), has_corners = discontinuity_count() > 0;
+    const std::optional<transform> motion = frame_motion(where);
+    const auto speed = [&](double x, double t) {
+        if (const auto sided = has_corners ? speed_at_discontinuity(x, t, where) : std::nullopt)
+            return *sided;
+        if (!own_spans_only) return internal_geometry::curve_speed(x, t, where);
+        const vec2 first = curve_->first_derivative(own.confine(t), knot_side::lower);
+        return rkn::length(motion ? motion->rotate_vector(first) : first);
+    };
+    const auto piece = [&](double a, double b) {
+        return piece_length(*this, a, b, method, nodes, where, speed);
+    };
     measured total = 0.0;
     for (int j = first_knot_above(t1), last = last_knot_below(t2); total && j <= last; ++j) {
-        total = total + smooth_piece_length(*this, t1, knot(j), method, nodes, where);
+        total = total + piece(t1, knot(j));
         t1 = knot(j);
     }
-    return total + smooth_piece_length(*this, t1, t2, method, nodes, where);
+    return total + piece(t1, t2);
 }
 
 } // namespace rkn

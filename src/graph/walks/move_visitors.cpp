@@ -94,6 +94,16 @@ void place_its_set_again(const g_node& node) {
         if (g_node* marker = split_marker_at(edge)) marker->mark_changed();
 }
 
+// Whether a copy stands in for the member outside its set: a control point that another set's spline holds.
+bool has_copy_in_another_set(const g_node& member) {
+    for (const half_edge& edge : member.all_edges()) {
+        const g_node& copy = edge.far_node();
+        if (&copy.original_node() == &member && copy.stands_in() && copy.parent_set() != member.parent_set())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool keyed_walk_visitor::visit_node(g_node& node) {
@@ -109,8 +119,10 @@ bool keyed_walk_visitor::visit_node(g_node& node) {
     if (!at_pivot && (&node == left_alone_[0] || &node == left_alone_[1])) return false;
     if (set_copy_of_geometry_elsewhere(node)) set_copies_met_.push_back(&node);
     if (at_pivot) return false;
+    // A member reached inside its set brings the set along: a copy that stands in it for geometry outside,
+    // or a control point that another set's spline holds through a copy of its own.
     if (g_node* set = node.parent_set()) {
-        if (node.stands_in()) carried_sets_.insert(set);
+        if (node.stands_in() || has_copy_in_another_set(node)) carried_sets_.insert(set);
     } else if (!looking_) {
         node.carry(motion_, copies_moved_);
         place_its_set_again(node);

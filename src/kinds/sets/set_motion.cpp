@@ -5,6 +5,7 @@
 #include "geometry/relations/distances.h"
 #include "geometry/relations/identity_tests.h"
 #include "geometry/relations/jig.h"
+#include "graph/constraints/d_predicates.h"
 #include "graph/g_node_update.h"
 #include "graph/records/iteration_limit.h"
 #include "host/context.h"
@@ -166,6 +167,33 @@ transform take_step(derivative_record& frame, std::span<const double> increments
     return t;
 }
 
+// A control point of a spline of another set belongs to that set as much as to this one: the spline's set
+// keeps a copy of it, tied to it by an identity that stands for the spline's shape. Where the members that
+// hold that set leave the point, or the copy, no motion that reaches it, this set cannot take it along.
+bool left_in_place_by(const g_node& point, const set_g_node& self) {
+    const auto* set = node_cast<set_g_node>(point.parent_set());
+    if (!set || set == &self) return false;
+    const std::optional<motion_left> left = set->held_motion();
+    if (!left) return false;
+    if (left->holds_still()) return true;
+    return !left->slide_line && left->pivot &&
+           distance(point.geometry().generic_point(), *left->pivot) < res_linear();
+}
+
+bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self) {
+    const g_node* point = member.proxied_node();
+    if (!point || !point->is_point()) return false;
+    if (left_in_place_by(*point, self)) return true;
+    for (const half_edge& edge : point->all_edges()) {
+        const d_node& tie = edge.constraint();
+        const g_node& copy = edge.far_node();
+        if (is_internal_constraint(tie) && (tie.is(d_type::identical) || tie.is(d_type::coincident)) &&
+            &copy.original_node() == &point->original_node() && left_in_place_by(copy, self))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
@@ -199,7 +227,8 @@ void set_g_node::apply_transform(move_kind kind, const transform* motion, const 
     if (!is_fixed_or_frozen() && (anchor_follows || !record.anchor || in_trial_mode())) {
         // A copy that stands in for a fixed member holds the set as that member would.
         if (std::any_of(members.begin(), members.end(), [&](const g_node& member) {
-                return holds_its_set(member) && !unmoved_by(member.geometry(), t);
+                return (holds_its_set(member) || held_by_a_set_of_its_spline(member, *this)) &&
+                       !unmoved_by(member.geometry(), t);
             }))
             return;
         // What leaves the members that hold the set where they are leaves a fixed member's numbers too.

@@ -146,8 +146,17 @@ TEST(ImpliedRules, FindRightAnglesAtTangents) {
          "touch c l m; concentric a c; concentric b d; on k a b; on p l d n; on q m d n; on b n; "
          "*equal_radius c d",
          "add perpendicular [lm] n; add perpendicular k n; prune on d p; prune on d q"},
+        {"an equal circle across a strip, its diameter through the centre", perpendiculars,
+         "circle c 0 0 2; circle d 9 0 2; line l 0 2 1 0; line m 0 -2 1 0; lines k n; points a b p q; "
+         "parallel l m; touch c l m; concentric a c; concentric b d; on k a b; on p l d n; on q m d n; "
+         "equal_radius c d; *on b n",
+         "add perpendicular [lm] n; add perpendicular k n; prune on d p; prune on d q"},
         {"the tangent at an ellipse's vertex", perpendiculars,
          "ellipses e; points o p; lines x t; concentric o e; on x o p; on p e t; touch e t; *parallel x e",
+         "add perpendicular t x"},
+        {"the tangent at a fixed ellipse's vertex held square to the axis", perpendiculars,
+         "ellipse e 0 0 1 0 6 3; point o 0 0; points p; line x 0 0 1 0; line t 6 0 0 1; *line f 9 0 0 1 ~ "
+         "line f 9 0 1 1; fix e f; parallel t f; concentric o e; on x o p; on p e t; touch e t; parallel x e",
          "add perpendicular t x"},
     });
 }
@@ -497,11 +506,31 @@ TEST(ImpliedRules, MarkWhatCannotBeConstructed) {
          "circle c 0 0 5; point f 5 0; points p; line x 0 9 1 0; lines t; fix c f x; on p c t f; touch c t; "
          "*parallel t x ~ perpendicular t x",
          "stuck t; stuck parallel t x"},
+        {"a tangent held along the radius by a right angle", contradictions,
+         "circle c 0 0 5; point f 5 0; points p; line x 9 0 0 1; lines t; fix c f x; on p c t f; touch c t; "
+         "*perpendicular t x ~ parallel t x",
+         "stuck t; stuck perpendicular t x"},
         {"a directed distance between two fixed parallels", constraint_steps,
          "points p q; line a 0 0 1 0; *line b 0 5 1 0 ~ line b 0 5 1 1; fix a b; on p a; on q b; distance p "
          "q "
          "5 along 0 1",
          "stuck a; stuck b; stuck p; stuck q; stuck on a p; stuck on b q; stuck distance p q"},
+        {"a directed distance between lines through fixed points", constraint_steps,
+         "point a1 0 0; point a2 4 0; point b1 0 5; *point b2 4 5 ~ point b2 4 6; fix a1 a2 b1 b2; "
+         "points p q; lines a b; on a a1 a2 p; on b b1 b2 q; distance p q 5 along 0 1",
+         "stuck a; stuck b; stuck p; stuck q; stuck on a p; stuck on b q; stuck on a a1; stuck on a a2; "
+         "stuck on b b1; stuck on b b2; stuck distance p q"},
+        // A variable may still change the distance.
+        {"a directed distance that drives a variable", constraint_steps,
+         "points p q; line a 0 0 1 0; line b 0 5 1 0; fix a b; on p a; on q b", "",
+         [](host& h) { h.run("distance d p q 5 along 0 1 \n variable v of d"); }},
+        {"a frozen line turned by angles to a fixed one", hard_figures,
+         "line l 0 0 1 0; lines a; line f 0 5 1 1; fix f; angle l a 30; angle a f 40; *freeze l",
+         "stuck l; stuck a; stuck f; stuck angle a l; stuck angle a f"},
+        {"a point on a fixed line and on a parallel one with another", hard_figures,
+         "points p; line l 0 0 1 0; *line m 0 5 1 0 ~ line m 0 0 1 0; lines n; fix l m; on n m; "
+         "parallel n l; on p l n",
+         "stuck l; stuck m; stuck p"},
     });
 }
 

@@ -416,6 +416,10 @@ TEST(MirroredFigures, PruneASymmetryOfEachCycle) {
          "symmetric "
          "a b x1; symmetric b c x2; *symmetric c a x3",
          "prune symmetric . ."},
+        {"three lines mirrored round, but parallel only while the third pair is", symmetry_cycles_pass,
+         "line a 0 0 0 1; line b 2 0 0 1; line c 4 0 0 1; parallel a b; lines x1 x2 x3; symmetric a b x1; "
+         "symmetric b c x2; symmetric c a x3; *parallel b c",
+         "prune symmetric . ."},
     });
 }
 
@@ -427,6 +431,44 @@ TEST(MirroredFigures, GiveUpTheCascadesOwnSymmetryOfACycleWhoseAxesAreTied) {
     pruned.push_back("prune symmetric p2 p3");
     EXPECT_EQ(figure(cycle).changes_by(cycles_with_an_implied_mirror), pruned);
     EXPECT_EQ(figure(cycle, drawn::near_miss).changes_by(cycles_with_an_implied_mirror), implied);
+}
+
+// A cycle may pass from a point to its twin, the two being one place.
+TEST(MirroredFigures, GiveUpTheCascadesOwnMirrorOfACycleThroughTwinPoints) {
+    figure f("lines x1 x2 x3; points p1 t1 p2 p3; on p1 t1; symmetric p1 p2 x1; symmetric p3 t1 x3; "
+             "symmetric x1 x3 x2");
+    const auto mirrored_again = [&](partition& p) {
+        rule_context rule(p.internal_constraint_list);
+        rule.state(d_type::symmetric, &f["p2"], &f["p3"], &f["x2"]);
+        symmetry_cycles_pass(p);
+    };
+    EXPECT_EQ(f.changes_by(mirrored_again),
+              (std::vector<std::string>{"add symmetric p2 p3", "prune symmetric p2 p3"}));
+}
+
+// The cascade's own mirror closes no cycle that gives it up: about axes tied to the other but on a cycle of
+// two nodes only, or on a longer cycle whose axes nothing but angles joins.
+TEST(MirroredFigures, KeepTheCascadesOwnMirrorWhereNoCycleImpliesIt) {
+    const struct {
+        const char* statements;
+        const char *a, *b, *axis;
+    } cases[] = {
+        {"points p q; lines x y; symmetric p q x; on x y", "p", "q", "y"},
+        {"lines x1 x2 x3; points p1 p2 p3; symmetric p1 p2 x1; symmetric p3 p1 x3; angle x1 x2 30; "
+         "angle x2 x3 20",
+         "p2", "p3", "x2"},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.statements);
+        figure f(one.statements);
+        const auto mirrored_again = [&](partition& p) {
+            rule_context rule(p.internal_constraint_list);
+            rule.state(d_type::symmetric, &f[one.a], &f[one.b], &f[one.axis]);
+            symmetry_cycles_pass(p);
+        };
+        EXPECT_EQ(f.changes_by(mirrored_again),
+                  std::vector<std::string>{std::string("add symmetric ") + one.a + " " + one.b});
+    }
 }
 
 TEST(MirroredFigures, FollowALongChainOfMirrorsOnASmallStack) {
