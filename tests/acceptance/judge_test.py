@@ -188,6 +188,16 @@ class FixedGeometryUndone(unittest.TestCase):
             with self.subTest(actions=actions, places=places):
                 self.assertEqual(self.judged(actions, places), holds)
 
+    def test_an_undo_may_put_a_fixed_member_back_where_a_step_failed_in_its_set(self):
+        """f sits in a scalable set with g; a step that failed there leaves f where the step found it."""
+        script = GROUND + "point f 5 5\npoint g 9 5\nfix f\nscalable_set s f g\ndrag f 1 2 2\nundo\n"
+        for status, holds in [("G_NOT_CONSISTENT_UNKNOWN", True), ("G_UNDER_DEFINED", False)]:
+            dragged = report({**AXIS, "f": (6, 7), "g": (10, 7), "s": ()})
+            undone = report({**AXIS, "f": (5, 5), "g": (9, 5), "s": ()})
+            undone.statuses["s"] = status
+            with self.subTest(status=status):
+                self.assertEqual(verdict(script, [dragged, undone]), holds)
+
 
 class StatusesKeptByAnUndoAfterAnEdit(unittest.TestCase):
     def judged(self, actions, first_status):
