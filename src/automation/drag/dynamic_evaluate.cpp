@@ -233,18 +233,21 @@ private:
         }
     }
 
-    // The copies that stand in for a point in the sets of the splines it defines, other than its own set.
+    // The copies that stand in for a point in the sets of the splines it defines, other than its own set: its
+    // proxies there, and the copies its identities reach.
     static std::vector<g_node*> copies_in_sets_of_splines(const g_node& member) {
         std::vector<g_node*> copies;
         const g_node& point = member.original_node();
         if (!point.is_point()) return copies;
-        for (const half_edge& edge : point.all_edges()) {
-            g_node& copy = edge.far_node();
-            if (&copy != &member && &copy.original_node() == &point && copy.parent_set() &&
-                copy.parent_set() != member.parent_set() && copy.parent_set() != member.home_set() &&
+        const auto take = [&](g_node& copy) {
+            const g_node* set = copy.parent_set();
+            if (&copy != &member && &copy.original_node() == &point && set && !set->proxied_node() &&
+                set != member.parent_set() && set != member.home_set() &&
                 std::ranges::find(copies, &copy) == copies.end())
                 copies.push_back(&copy);
-        }
+        };
+        for (g_node* proxy : point.sub_nodes()) take(*proxy);
+        for (const half_edge& edge : point.all_edges()) take(edge.far_node());
         return copies;
     }
 
