@@ -201,6 +201,7 @@ private:
         std::vector<kept_place>& places = bodies_.back().places;
         if (dragged_member) keep_places(*dragged_member, places);
         keep_set_places(set, dragged_member, places);
+        keep_copies_of_points_elsewhere(set, dragged_member, bodies_.back());
         // The members' copies in the sets of their splines, and those sets, go back with the body.
         for (g_node& inside : *set.member_list())
             for (g_node* copy : copies_in_sets_of_splines(inside))
@@ -220,8 +221,25 @@ private:
     void keep_copy(g_node& copy, const g_node& point, const g_node* dragged, body& kept) {
         kept.copies.push_back({&copy, &point});
         g_node& set = *copy.parent_set();
-        if (std::ranges::none_of(kept.places, [&set](const kept_place& place) { return place.node == &set; }))
+        if (std::ranges::none_of(kept.places,
+                                 [&set](const kept_place& place) { return place.node == &set; })) {
             keep_set_places(set, dragged, kept.places);
+            keep_copies_of_points_elsewhere(set, dragged, kept);
+        }
+    }
+
+    // The set of a spline keeps copies of the control points that other sets hold: following the step, it
+    // may leave them, or they it. Those sets go back with the body.
+    static void keep_copies_of_points_elsewhere(const g_node& set, const g_node* dragged, body& kept) {
+        for (const g_node& inside : *set.member_list()) {
+            g_node& original = inside.original_node();
+            g_node* other = original.parent_set();
+            if (!inside.stands_in() || !inside.is_point() || !other || other == &set) continue;
+            kept.copies.push_back({&inside, &original});
+            if (std::ranges::none_of(kept.places,
+                                     [other](const kept_place& place) { return place.node == other; }))
+                keep_set_places(*other, dragged, kept.places);
+        }
     }
 
     static void keep_set_places(g_node& set, const g_node* dragged, std::vector<kept_place>& places) {
