@@ -97,6 +97,17 @@ bool ties_copies_in_two_sets(const half_edge& edge) {
     return &first.original_node() == &second.original_node() && first.parent_set() != second.parent_set();
 }
 
+// The parallel that stands for an identity pruned between two rigid sets: it joins help lines of the two,
+// each through two of the set's points.
+bool joins_help_lines_of_two_sets(const half_edge& edge) {
+    const d_node* tie = edge.holder().as_d_node();
+    if (!tie || !is_internal_constraint(*tie) || !tie->is(d_type::parallel) || !edge.both_attached())
+        return false;
+    const g_node &first = tie->first(), &second = tie->second();
+    return first.not_application_owned() && second.not_application_owned() && first.parent_set() &&
+           second.parent_set() && first.parent_set() != second.parent_set();
+}
+
 } // namespace
 
 growth_set::growth_set(g_node& failed_node)
@@ -342,6 +353,18 @@ void growth_set::fill(subproblem& sub, const growth_contents& selected, const gr
                                      [&tie](const constraint_entry& entry) { return entry.node == &tie; }))
                 sub.add_entry(tie);
         }
+    // So is what stands for such an identity where a rule pruned it between two sets that it moves.
+    for (g_node* set : selected.free.oldest_first()) {
+        if (!set->member_list()) continue;
+        for (g_node& member : *set->member_list())
+            for (half_edge& edge : member.all_edges()) {
+                d_node_base& tie = edge.holder();
+                if (joins_help_lines_of_two_sets(edge) && moved.is_set(*edge.far_node().parent_set()) &&
+                    std::ranges::none_of(
+                        sub.entries, [&tie](const constraint_entry& entry) { return entry.node == &tie; }))
+                    sub.add_entry(tie);
+            }
+    }
 
     // A relation has to be solved for only when its other side stays outside.
     node_set across_sets;
