@@ -150,6 +150,25 @@ class LengthsAtTheResolution(unittest.TestCase):
                 self.assertEqual(self.judged(kind, width, gap), holds)
 
 
+
+class ScaleFromAFoldedMember(unittest.TestCase):
+    def judged(self, d_after):
+        """Points a and b of a scalable set 9e-9 apart, c and d 3.6e-7 off; a, c and d step onto b's side by the gap
+        while b stays, and d ends at `d_after`. The widest length, from c to b, shrinks by the gap."""
+        before = {"a": (0.0, 0.0), "b": (0.0, 9e-9), "c": (0.0, -3.6e-7), "d": (-3e-8, 0.0)}
+        after = dict(before, a=(0.0, 9e-9), c=(0.0, -3.51e-7), d=d_after)
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in before.items())
+        script += "scalable_set s a b c d\n" + "evaluate\n" * 2
+        return verdict(script, [report({**AXIS, **numbers}) for numbers in (before, after)])
+
+    def test_a_scale_read_from_a_length_to_a_member_within_the_resolution_of_another_is_good_only_to_the_gap(self):
+        for d_after, holds in [
+            ((-3e-8, 9e-9), True),  # the lengths that did not change miss that scale by the gap's share
+            ((-3e-8, 2.9e-8), False),  # but not a member taken off the shape by twice the resolution
+        ]:
+            with self.subTest(d_after=d_after):
+                self.assertEqual(self.judged(d_after), holds)
+
 class FixedGeometryUndone(unittest.TestCase):
     def judged(self, actions, places):
         """A fixed point f, at 5 + 5i before the actions, reported at each of `places` after them."""
@@ -168,6 +187,16 @@ class FixedGeometryUndone(unittest.TestCase):
         ]:
             with self.subTest(actions=actions, places=places):
                 self.assertEqual(self.judged(actions, places), holds)
+
+    def test_an_undo_may_put_a_fixed_member_back_where_a_step_failed_in_its_set(self):
+        """f sits in a scalable set with g; a step that failed there leaves f where the step found it."""
+        script = GROUND + "point f 5 5\npoint g 9 5\nfix f\nscalable_set s f g\ndrag f 1 2 2\nundo\n"
+        for status, holds in [("G_NOT_CONSISTENT_UNKNOWN", True), ("G_UNDER_DEFINED", False)]:
+            dragged = report({**AXIS, "f": (6, 7), "g": (10, 7), "s": ()})
+            undone = report({**AXIS, "f": (5, 5), "g": (9, 5), "s": ()})
+            undone.statuses["s"] = status
+            with self.subTest(status=status):
+                self.assertEqual(verdict(script, [dragged, undone]), holds)
 
 
 class StatusesKeptByAnUndoAfterAnEdit(unittest.TestCase):

@@ -138,6 +138,9 @@ bool find_affected_nodes(partition& part) {
 // back to where it was: the set with what it holds, and the members outside it with their proxies, which
 // moved with them. A free member is no different from a fixed one here: the step has moved it before the
 // solve, and a set that cannot follow leaves it where the step put it.
+// A control point of a spline that another set holds is held by that set as well: the set keeps a copy of it,
+// tied to it by an identity. Where the step moves the point, or the set it is a member of, and the set of the
+// spline does not come after it, the body goes back with the set of the spline, as a member's body does.
 class bodies_with_sets {
 public:
     explicit bodies_with_sets(const partition& part) {
@@ -147,12 +150,17 @@ public:
                 keep_body(*node.dependants.set, &node);
             else if (node.member_list())
                 keep_body(node, nullptr);
+            else
+                keep_sets_of_splines(node, entry.kind);
         }
     }
 
     void return_those_left_behind() const {
         for (const body& kept : bodies_) {
-            if (!parted_from_its_set(*kept.set)) continue;
+            const auto left = [](const kept_copy& tie) {
+                return !lies_where_its_original_lies(tie.copy->geometry(), tie.point->geometry());
+            };
+            if (!parted_from_its_set(*kept.set) && std::ranges::none_of(kept.copies, left)) continue;
             for (const kept_place& earlier : kept.places) {
                 internal_geometry& shape = earlier.node->geometry();
                 // In the incremental mode the record kept here was taken after the step had reset it, so
@@ -177,22 +185,88 @@ private:
         transform record;
         transform tracked;
     };
+    // A copy that a set of a spline keeps of a control point outside that set.
+    struct kept_copy {
+        const g_node* copy;
+        const g_node* point;
+    };
     struct body {
         const g_node* set;
         std::vector<kept_place> places;
+        std::vector<kept_copy> copies = {};
     };
 
     void keep_body(g_node& set, g_node* dragged_member) {
         bodies_.push_back({&set, {}});
         std::vector<kept_place>& places = bodies_.back().places;
         if (dragged_member) keep_places(*dragged_member, places);
+        keep_set_places(set, dragged_member, places);
+        keep_copies_of_points_elsewhere(set, dragged_member, bodies_.back());
+        // The members' copies in the sets of their splines, and those sets, go back with the body.
+        for (g_node& inside : *set.member_list())
+            for (g_node* copy : copies_in_sets_of_splines(inside))
+                keep_copy(*copy, inside, dragged_member, bodies_.back());
+    }
+
+    // A control point outside any set whose spline another set holds: the point and that set are one body.
+    void keep_sets_of_splines(g_node& point, move_kind kind) {
+        if (!is_position_move(kind) || point.home_set()) return;
+        const std::vector<g_node*> copies = copies_in_sets_of_splines(point);
+        if (copies.empty()) return;
+        bodies_.push_back({copies.front()->parent_set(), {}});
+        keep_places(point, bodies_.back().places);
+        for (g_node* copy : copies) keep_copy(*copy, point, &point, bodies_.back());
+    }
+
+    void keep_copy(g_node& copy, const g_node& point, const g_node* dragged, body& kept) {
+        kept.copies.push_back({&copy, &point});
+        g_node& set = *copy.parent_set();
+        if (std::ranges::none_of(kept.places,
+                                 [&set](const kept_place& place) { return place.node == &set; })) {
+            keep_set_places(set, dragged, kept.places);
+            keep_copies_of_points_elsewhere(set, dragged, kept);
+        }
+    }
+
+    // The set of a spline keeps copies of the control points that other sets hold: following the step, it
+    // may leave them, or they it. Those sets go back with the body.
+    static void keep_copies_of_points_elsewhere(const g_node& set, const g_node* dragged, body& kept) {
+        for (const g_node& inside : *set.member_list()) {
+            g_node& original = inside.original_node();
+            g_node* other = original.parent_set();
+            if (!inside.stands_in() || !inside.is_point() || !other || other == &set) continue;
+            kept.copies.push_back({&inside, &original});
+            if (std::ranges::none_of(kept.places,
+                                     [other](const kept_place& place) { return place.node == other; }))
+                keep_set_places(*other, dragged, kept.places);
+        }
+    }
+
+    static void keep_set_places(g_node& set, const g_node* dragged, std::vector<kept_place>& places) {
         places.emplace_back(set);
         for (g_node& inside : *set.member_list()) {
             places.emplace_back(inside);
-            if (g_node& original = inside.original_node();
-                &original != dragged_member && !original.parent_set())
+            if (g_node& original = inside.original_node(); &original != dragged && !original.parent_set())
                 keep_places(original, places);
         }
+    }
+
+    // The copies that stand in for a point in the sets of the splines it defines, other than its own set: its
+    // proxies there, and the copies its identities reach.
+    static std::vector<g_node*> copies_in_sets_of_splines(const g_node& member) {
+        std::vector<g_node*> copies;
+        const g_node& point = member.original_node();
+        if (!point.is_point()) return copies;
+        const auto take = [&](g_node& copy) {
+            const g_node* set = copy.parent_set();
+            if (&copy != &member && &copy.original_node() == &point && set && !set->proxied_node() &&
+                set != member.parent_set() && set != member.home_set() &&
+                std::ranges::find(copies, &copy) == copies.end())
+                copies.push_back(&copy);
+        };
+        for (g_node* proxy : point.sub_nodes()) take(*proxy);
+        for (const half_edge& edge : point.all_edges()) take(edge.far_node());
+        return copies;
     }
 
     static void keep_places(g_node& node, std::vector<kept_place>& places) {

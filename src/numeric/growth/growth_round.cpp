@@ -1,5 +1,6 @@
 #include "numeric/growth/growth_round.h"
 
+#include "graph/constraints/d_predicates.h"
 #include "graph/constraints/kinds/relation.h"
 #include "graph/constraints/parameters/p_node.h"
 #include "graph/implied_constraints.h"
@@ -83,6 +84,28 @@ bool needs_entry(d_node_base& constraint, const growth_lists& round, traversal_m
     const r_node* radius = constraint.as_r_node();
     if (!radius || !radius->carrier()) return true;
     return !sized.is_set(radius->node().original_node()) && sized.set(*radius->carrier());
+}
+
+// An identity between two copies of one geometry in two sets, which the walk may have left out though the
+// sub-problem moves both.
+bool ties_copies_in_two_sets(const half_edge& edge) {
+    const d_node* tie = edge.holder().as_d_node();
+    if (!tie || !is_internal_constraint(*tie) ||
+        !(tie->is(d_type::identical) || tie->is(d_type::coincident)) || !edge.both_attached())
+        return false;
+    const g_node &first = tie->first(), &second = tie->second();
+    return &first.original_node() == &second.original_node() && first.parent_set() != second.parent_set();
+}
+
+// The parallel that stands for an identity pruned between two rigid sets: it joins help lines of the two,
+// each through two of the set's points.
+bool joins_help_lines_of_two_sets(const half_edge& edge) {
+    const d_node* tie = edge.holder().as_d_node();
+    if (!tie || !is_internal_constraint(*tie) || !tie->is(d_type::parallel) || !edge.both_attached())
+        return false;
+    const g_node &first = tie->first(), &second = tie->second();
+    return first.not_application_owned() && second.not_application_owned() && first.parent_set() &&
+           second.parent_set() && first.parent_set() != second.parent_set();
 }
 
 } // namespace
@@ -318,6 +341,30 @@ void growth_set::fill(subproblem& sub, const growth_contents& selected, const gr
     }
     for (d_node_base* constraint : selected.constraints)
         if (needs_entry(*constraint, round, sized)) sub.add_entry(*constraint);
+    // Two copies of one geometry that the sub-problem both moves are one geometry there, whichever way the
+    // walk went: the identity between them is solved with the rest, or the solve could part them.
+    node_set moved;
+    for (g_node* node : selected.free.oldest_first()) moved.set(*node);
+    for (g_node* node : selected.free.oldest_first())
+        for (half_edge& edge : node->all_edges()) {
+            d_node_base& tie = edge.holder();
+            if (ties_copies_in_two_sets(edge) && moved.is_set(edge.far_node()) &&
+                std::ranges::none_of(sub.entries,
+                                     [&tie](const constraint_entry& entry) { return entry.node == &tie; }))
+                sub.add_entry(tie);
+        }
+    // So is what stands for such an identity where a rule pruned it between two sets that it moves.
+    for (g_node* set : selected.free.oldest_first()) {
+        if (!set->member_list()) continue;
+        for (g_node& member : *set->member_list())
+            for (half_edge& edge : member.all_edges()) {
+                d_node_base& tie = edge.holder();
+                if (joins_help_lines_of_two_sets(edge) && moved.is_set(*edge.far_node().parent_set()) &&
+                    std::ranges::none_of(
+                        sub.entries, [&tie](const constraint_entry& entry) { return entry.node == &tie; }))
+                    sub.add_entry(tie);
+            }
+    }
 
     // A relation has to be solved for only when its other side stays outside.
     node_set across_sets;
