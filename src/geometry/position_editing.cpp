@@ -687,6 +687,25 @@ void internal_geometry::take_motion_of_set(const internal_geometry& set) {
     assign_record(record_slot::solved, motion, known_value::none);
 }
 
+void internal_geometry::take_step_back_of_set(const internal_geometry& set) {
+    if (!is_point() || &copy_source() != this) return;
+    const transform &own = record(record_slot::previous), &kept = set.record(record_slot::previous);
+    if (!own.scale_is_one() || kept.scale_is_one()) return;
+    // The host holds the point where the told motion took it from a place as far out as the set went, to the
+    // rounding there; the set's step back takes that rounding back down with the set's scale, the point's own
+    // translation keeps it whole.
+    const vec2 now = generic_point(coords::base), start = kept.apply_point(now);
+    const double reach = std::max({reach_of(now), extent_of(set.record(record_slot::solved).translation())});
+    const double apart = length(own.apply_point(now) - start);
+    if (apart > start_rounding * res_epsilon * reach ||
+        apart <= start_rounding * res_epsilon * extent_of(start))
+        return;
+    assign_record(record_slot::previous, kept, known_value::none);
+    // The record leads there too, for a later settling of the same pass reads the step back from it.
+    if (record(record_slot::solved).scale_is_one())
+        assign_record(record_slot::solved, inverted(kept), known_value::none);
+}
+
 void internal_geometry::take_absorbed_scale_of(const internal_geometry& point) {
     if (!is_point() || !point.is_point() || slot_of(current_position_mode()) != record_slot::solved) return;
     note_absorbed_scale(point.absorbed_scale(), true);
@@ -726,6 +745,7 @@ void internal_geometry::settle_mode_records(bool keep_solved, const internal_geo
     // the step back's translation, which a scaled set magnifies.
     if (settled_known != known_value::none || !same_bits(settled, inverted(previous)))
         assign_record(record_slot::previous, inverted(settled), inverse_of(settled_known));
+    if (set) take_step_back_of_set(*set);
     if (state_flag_ || re_evaluating()) {
         reset_record(slot_of(mode));
         inversion.now = false;
