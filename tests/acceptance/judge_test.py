@@ -348,6 +348,18 @@ class CurveDistances(unittest.TestCase):
                 miss = max(map(abs, distance(self.straight(1), self.straight(height), value)))
                 self.assertEqual(miss < 1e-9, holds)
 
+    def test_a_line_along_a_spline_at_its_inflection_touches_it(self):
+        # Two control points on the line make the spline run along it at the knot between them, from below it to
+        # above it: the side distance stops there without turning back.
+        def through(height, slope=0):
+            controls = (-10 - 10j, 35 + height * 1j, (height + slope) * 1j, 8 + 5j)
+            return Shape("spline", degree=2, controls=controls)
+
+        line = Shape.of("line", [0, 0, 1, 0])
+        for spline, holds in [(through(0), True), (through(0.01), False), (through(0, slope=0.1), False)]:
+            with self.subTest(controls=spline.controls):
+                self.assertEqual(abs(tangent(line, spline)[0]) < 1e-6, holds)
+
 
 class CloseExtremes(unittest.TestCase):
     def test_extremes_closer_than_the_samples_are_found_near_the_value_asked_for(self):
