@@ -173,7 +173,9 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 bool left_in_place_by(const g_node& point, const set_g_node& self) {
     const auto* set = node_cast<set_g_node>(point.parent_set());
     if (!set || set == &self) return false;
-    const std::optional<motion_left> left = set->held_motion();
+    const std::optional<motion_left> left =
+        set->is(geometry_kind::scalable_set) ? set->held_motion()
+                                             : set->motion_left_by_holders(stand_ins::tied_to_fixed_geometry);
     if (!left) return false;
     if (left->holds_still()) return true;
     return !left->slide_line && left->pivot &&
