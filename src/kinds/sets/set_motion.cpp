@@ -172,7 +172,9 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 
 // A control point of a spline of another set belongs to that set as much as to this one: the spline's set
 // keeps a copy of it, tied to it by an identity that stands for the spline's shape. Where the members that
-// hold that set leave the point, or the copy, no motion that reaches it, this set cannot take it along.
+// hold that set (its fixed members, and the copies that stand on the fixed geometry they stand for, such as
+// its spline's copy of a fixed control point) leave the point, or the copy, no motion that reaches it, this
+// set cannot take it along.
 bool left_in_place_by(const g_node& point, const set_g_node& self) {
     const auto* set = node_cast<set_g_node>(point.parent_set());
     if (!set || set == &self) return false;
