@@ -170,7 +170,8 @@ public:
     // model that you have edited since (a node added, erased, fixed or moved into a set), with the fixed
     // geometry that it shares with the rest: there is no step there to take back, unless all you did there
     // was add constraints between geometry that constraints already tied together and erase them again.
-    // After an edit RKN_UNDO_TO_INITIAL leaves fixed geometry, and every set that holds some, where it is.
+    // After an edit RKN_UNDO_TO_INITIAL leaves fixed geometry, and every set that holds some, where it is,
+    // and with it the rest of the model that would move that fixed geometry back.
     void undo_evaluation(RKN_undo_mode mode);
     // Older forms of `re_evaluate` and `dynamic_evaluate`. Each answers 1 when it was fully incremental.
     int old_re_evaluate(int n, g_node** nodes, int statuses, RKN_solving_mode mode);

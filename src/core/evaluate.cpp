@@ -22,32 +22,43 @@ bool is_at_rest(const partition& part) {
            part.chirality_requests.empty();
 }
 
-// The step back of the node's partition moves it.
-bool stepped_back(const g_node& node) {
-    return !node.is_parameter_like() && !node.geometry().record(record_slot::previous).is_negligible();
+// The undo moves the node: back to where the last step began, where either the step or its own step back
+// moved it, or back to the start, where the evaluations since moved it.
+bool moved_by_undo(const g_node& node, undo_mode how) {
+    if (node.is_parameter_like()) return false;
+    const internal_geometry& g = node.geometry();
+    return !g.record(record_slot::solved).is_negligible() ||
+           (how == undo_mode::to_previous && !g.record(record_slot::previous).is_negligible());
 }
 
-// A partition that an edit keeps out of a step back keeps its copies of fixed geometry where they are. A
-// partition whose step back would move one of them stays out too: else the host would move that geometry
-// under constraints of the first that read solved where it was.
-void leave_out_sharers_of_fixed_geometry(engine_core& core, std::vector<partition*>& taking_part) {
+// A partition that an edit keeps out of a step back keeps its copies of fixed geometry where they are, and so
+// does one that an undo to the start after an edit takes back. A partition whose undo would move one of them
+// stays out too: else the host would move that geometry under constraints of the first that read solved where
+// it was.
+void leave_out_sharers_of_fixed_geometry(engine_core& core, std::vector<partition*>& taking_part,
+                                         undo_mode how) {
     if (taking_part.empty()) return;
     std::unordered_set<const partition*> in(taking_part.begin(), taking_part.end());
-    std::vector<partition*> left_out;
-    for (partition& part : core.partition_ring)
-        if (!in.contains(&part)) left_out.push_back(&part);
-    // Each fixed geometry is followed to its copies once, from the first partition left out that holds it.
+    std::unordered_set<const partition*> keeping_in;
+    std::vector<partition*> keeping;
+    for (partition& part : core.partition_ring) {
+        const bool taken = in.contains(&part);
+        if (taken && partition_keeps_fixed_geometry_in_undo(part, how)) keeping_in.insert(&part);
+        if (!taken || keeping_in.contains(&part)) keeping.push_back(&part);
+    }
+    // Each fixed geometry is followed to its copies once, from the first partition that keeps it.
     node_set followed;
-    while (!left_out.empty()) {
-        partition& out = *left_out.back();
-        left_out.pop_back();
-        for_each_node(out, [&](g_node& node) {
+    while (!keeping.empty()) {
+        partition& keeper = *keeping.back();
+        keeping.pop_back();
+        for_each_node(keeper, [&](g_node& node) {
             g_node& original = node.proxy_original();
             if (!original.is_fixed_geometry() || !original.has_partition_copies() || !followed.set(original))
                 return;
             for (g_node* copy : with_copies(original)) {
                 partition* sharer = copy->owner_partition();
-                if (stepped_back(*copy) && in.erase(sharer) != 0) left_out.push_back(sharer);
+                if (keeping_in.contains(sharer) || !moved_by_undo(*copy, how)) continue;
+                if (in.erase(sharer) != 0) keeping.push_back(sharer);
             }
         });
     }
@@ -129,7 +140,7 @@ void undo_evaluation(engine_core& core, RKN_undo_mode mode, bool publish) {
     std::vector<partition*> taking_part;
     for (partition& part : core.partition_ring)
         if (partition_takes_part_in_undo(part, how)) taking_part.push_back(&part);
-    if (how == undo_mode::to_previous) leave_out_sharers_of_fixed_geometry(core, taking_part);
+    leave_out_sharers_of_fixed_geometry(core, taking_part, how);
     partition_stack partitions;
     for (partition* part : taking_part) partitions.push(part);
     read_host_values(core, partitions, evaluation_flow::undo);

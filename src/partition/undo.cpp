@@ -55,7 +55,7 @@ void undo_to_initial(partition& p) {
     set_position_mode(position_mode::solved);
     swap_initial_inversions(p);
     if (!holds_solution(p.stage)) {
-        const bool edited = p.forgotten_for_edit;
+        const bool edited = partition_keeps_fixed_geometry_in_undo(p, undo_mode::to_initial);
         p.forget_evaluation();
         p.forgotten_for_edit = edited;
         invert_solution(p);
@@ -172,6 +172,10 @@ bool partition_takes_part_in_undo(const partition& p, undo_mode mode) {
     return mode != undo_mode::to_previous ||
            (p.stage != solve_stage::at_initial && p.stage != solve_stage::none) ||
            (p.stage == solve_stage::none && p.edits_taken_back());
+}
+
+bool partition_keeps_fixed_geometry_in_undo(const partition& p, undo_mode mode) {
+    return mode == undo_mode::to_initial && !holds_solution(p.stage) && p.forgotten_for_edit;
 }
 
 std::optional<enquired_transform> partition_enquire_transform(partition& p, g_node& node) {

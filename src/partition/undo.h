@@ -28,6 +28,9 @@ void partition_undo_evaluation(partition& p, undo_mode mode);
 void partition_take_back_move(partition& p);
 // False for a partition that has no previous step to go back to.
 bool partition_takes_part_in_undo(const partition& p, undo_mode mode);
+// Whether the undo leaves the partition's fixed geometry, and every set that holds some, where it is: an undo
+// to the start after an edit.
+bool partition_keeps_fixed_geometry_in_undo(const partition& p, undo_mode mode);
 
 // While a curve regenerates, a proxy may stand where the host believes its original to be.
 g_node& answering_node(const partition& p, g_node& node);

@@ -436,6 +436,21 @@ TEST(drag, undo_to_the_start_after_a_fix_leaves_a_set_with_a_fixed_member_whole)
     EXPECT_TRUE(is_at(h, "q", {1, 5}));
 }
 
+TEST(drag, undo_to_the_start_after_a_fix_leaves_fixed_geometry_that_the_fixed_part_shares_where_it_is) {
+    // Y, dragged, is shared by l's part of the model, fixed since, and by q's. q's part would take Y back
+    // under k, which l's part holds where Y is now.
+    host h(axes + "line l 5 0 0 1 \n distance k l Y 5 \n point q 1 7 \n distance m q Y 1 \n evaluate \n"
+                  "drag Y 1 0 2 \n fix l");
+    for (int undo = 0; undo < 2; ++undo) {
+        h.solver().undo_evaluation(RKN_UNDO_TO_INITIAL);
+        EXPECT_TRUE(is_at(h, "Y", {1, 0}));
+        EXPECT_TRUE(is_at(h, "l", {6, 0}));
+        EXPECT_TRUE(is_at(h, "q", {2, 7}));
+        EXPECT_EQ(h.status("k"), "D_SOLVED");
+        EXPECT_EQ(h.status("m"), "D_SOLVED");
+    }
+}
+
 TEST(drag, the_older_calls_take_a_radius_with_the_transform) {
     host h(
         axes +

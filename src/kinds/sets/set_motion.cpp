@@ -126,18 +126,21 @@ void restrict_to_fixed_members(const scalable_set_g_node& set, transform& t, sta
     }
 }
 
-// The motions that `restrict_to_fixed_members` keeps while the fixed members alone hold the set: a turn, a
+// The motions that `restrict_to_fixed_members` keeps while the members `held` counts hold the set: a turn, a
 // scale or both about the point that they keep, or a slide along their lines with a scale about a point of
 // them; or nothing, where what they leave moves none of the members.
-std::optional<motion_left> held_motion_of(const scalable_set_g_node& set) {
-    const holding held = holding_of(set, set.fixed_freedoms(),
-                                    [](const g_node& member) { return member.is_fixed_geometry(); });
+std::optional<motion_left> motion_left_by(const holding& held) {
     if (!held.holds()) return std::nullopt;
     if (held.holds_all()) return motion_left{};
     return motion_left{.turns = held.total.rotation > held.fixed.rotation,
                        .scales = held.total.scale > held.fixed.scale,
                        .pivot = held.pivot,
                        .slide_line = held.slide_line};
+}
+
+std::optional<motion_left> held_motion_of(const scalable_set_g_node& set) {
+    return motion_left_by(holding_of(set, set.fixed_freedoms(),
+                                     [](const g_node& member) { return member.is_fixed_geometry(); }));
 }
 
 // Takes from t what would carry the members that hold a rigid set away.
@@ -169,11 +172,16 @@ transform take_step(derivative_record& frame, std::span<const double> increments
 
 // A control point of a spline of another set belongs to that set as much as to this one: the spline's set
 // keeps a copy of it, tied to it by an identity that stands for the spline's shape. Where the members that
-// hold that set leave the point, or the copy, no motion that reaches it, this set cannot take it along.
+// hold that set (its fixed members, and the copies that stand on the fixed geometry they stand for, such as
+// its spline's copy of a fixed control point) leave the point, or the copy, no motion that reaches it, this
+// set cannot take it along.
 bool left_in_place_by(const g_node& point, const set_g_node& self) {
     const auto* set = node_cast<set_g_node>(point.parent_set());
     if (!set || set == &self) return false;
-    const std::optional<motion_left> left = set->held_motion();
+    const auto* scalable = node_cast<scalable_set_g_node>(set);
+    const std::optional<motion_left> left =
+        scalable ? motion_left_by(holding_of(*scalable, stand_ins::tied_to_fixed_geometry, nullptr))
+                 : set->motion_left_by_holders(stand_ins::tied_to_fixed_geometry);
     if (!left) return false;
     if (left->holds_still()) return true;
     return !left->slide_line && left->pivot &&
