@@ -142,11 +142,23 @@ bool left_behind_by_its_sources(g_node& node) {
     return marker && marker->left_behind();
 }
 
+// Whether the node is placed in closed form from its constraints: alone, or once a proxy has taken over its
+// direction, radius, centre or axes.
+bool placed_in_closed_form(solve_code code) {
+    switch (code) {
+    case solve_code::closed_form:
+    case solve_code::split_part:
+    case solve_code::split_centre:
+    case solve_code::split_ellipse_part: return true;
+    default: return false;
+    }
+}
+
 // A node placed in closed form from geometry that the pass has moved, where the trial found that geometry
 // staying: a relaxed solve can come out otherwise in the pass than in the trial, and the node would stay
 // behind. Its own ends of the constraints that place it are the ones still attached.
 bool left_behind_by_what_places_it(const g_node& node) {
-    if (node.code != solve_code::closed_form) return false;
+    if (!placed_in_closed_form(node.code)) return false;
     for (const half_edge& edge : node.attached_edges())
         if (!edge.far_node().geometry().mode_transform().is_negligible()) return true;
     return false;
