@@ -107,7 +107,13 @@ private:
             const auto holds = [&listed](const g_node* member) {
                 return member != &listed && member->is_fixed_geometry();
             };
-            if (std::ranges::none_of(set.dependants.attached, holds)) carry_whole(set, motion);
+            // So does a fixed control point of a member spline, which the set holds with the spline.
+            const auto copy_holds = [&listed](const g_node& member) {
+                return &member.original_node() != &listed && holds_its_set(member);
+            };
+            if (std::ranges::none_of(set.dependants.attached, holds) &&
+                std::ranges::none_of(set.members, copy_holds))
+                carry_whole(set, motion);
             return;
         }
         set.compose_transform(motion, false);
