@@ -135,10 +135,8 @@ inline transform compose(const transform& second, transform first) {
     return first;
 }
 
-// Nothing when the scale is zero. Inline, as every pass of the solver takes records back.
-inline std::optional<transform> inverse(const transform& t) {
-    if (std::abs(t.scale) < res_epsilon) return std::nullopt;
-    const double k = t.scale_is_one() ? 1 : 1 / t.scale;
+// The inverse of t, given k, the reciprocal of t's scale.
+inline transform inverse_with_scale(const transform& t, double k) {
     return transform{.offset0 = -k * t.offset0,
                      .offset1 = -k * t.offset1,
                      .scale = k,
@@ -146,6 +144,12 @@ inline std::optional<transform> inverse(const transform& t) {
                      .sin = -t.sin,
                      .tx = k * (-t.cos * t.tx + t.sin * t.ty),
                      .ty = k * (-t.sin * t.tx - t.cos * t.ty)};
+}
+
+// Nothing when the scale is zero. Inline, as every pass of the solver takes records back.
+inline std::optional<transform> inverse(const transform& t) {
+    if (std::abs(t.scale) < res_epsilon) return std::nullopt;
+    return inverse_with_scale(t, t.scale_is_one() ? 1 : 1 / t.scale);
 }
 
 // The mean of two candidates, or the one that is not the identity.

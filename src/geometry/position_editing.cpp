@@ -21,14 +21,7 @@ transform inverted(const transform& t) { return inverse(t).value_or(transform{})
 transform undoing(const transform& step_back) {
     if (const std::optional<transform> back = inverse(step_back)) return *back;
     const double k = 1 / step_back.scale;
-    if (!std::isfinite(k)) return {};
-    return {.offset0 = -k * step_back.offset0,
-            .offset1 = -k * step_back.offset1,
-            .scale = k,
-            .cos = step_back.cos,
-            .sin = -step_back.sin,
-            .tx = k * (-step_back.cos * step_back.tx + step_back.sin * step_back.ty),
-            .ty = k * (-step_back.sin * step_back.tx - step_back.cos * step_back.ty)};
+    return std::isfinite(k) ? inverse_with_scale(step_back, k) : transform{};
 }
 
 // Every number of the two alike, bit for bit.
