@@ -221,8 +221,7 @@ private:
     void keep_copy(g_node& copy, const g_node& point, const g_node* dragged, body& kept) {
         kept.copies.push_back({&copy, &point});
         g_node& set = *copy.parent_set();
-        if (std::ranges::none_of(kept.places,
-                                 [&set](const kept_place& place) { return place.node == &set; })) {
+        if (!keeps_place_of(kept.places, set)) {
             keep_set_places(set, dragged, kept.places);
             keep_copies_of_points_elsewhere(set, dragged, kept);
         }
@@ -236,10 +235,12 @@ private:
             g_node* other = original.parent_set();
             if (!inside.stands_in() || !inside.is_point() || !other || other == &set) continue;
             kept.copies.push_back({&inside, &original});
-            if (std::ranges::none_of(kept.places,
-                                     [other](const kept_place& place) { return place.node == other; }))
-                keep_set_places(*other, dragged, kept.places);
+            if (!keeps_place_of(kept.places, *other)) keep_set_places(*other, dragged, kept.places);
         }
+    }
+
+    static bool keeps_place_of(const std::vector<kept_place>& places, const g_node& node) {
+        return std::ranges::any_of(places, [&node](const kept_place& place) { return place.node == &node; });
     }
 
     static void keep_set_places(g_node& set, const g_node* dragged, std::vector<kept_place>& places) {
