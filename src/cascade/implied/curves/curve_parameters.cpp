@@ -138,6 +138,15 @@ void prune_implied_coincidence(d_node& incidence, const g_node* chain) {
 
 namespace {
 
+// Hands the curve's dependence on `node` to `successor`. What else joins the two stays with the node: it
+// says where the node is, and is measured there.
+void hand_over_dependence(g_node& node, const g_node& curve, g_node& successor) {
+    link_list moving = own_links(node).where(
+        [&](link edge) { return edge.to == &curve && edge.constraint->is_dependence(); });
+    moving.reverse();
+    for (link edge : moving) edge.edge->move_to(successor);
+}
+
 // A point or line that defines the curve beside it at this parameter is parted from that role.
 void separate_or_help_point(g_node& x, g_node& y, node_list& nodes) {
     g_node &curve = x.is_parametric_or_spline() ? x : y, &simple = &curve == &x ? y : x;
@@ -150,7 +159,7 @@ void separate_or_help_point(g_node& x, g_node& y, node_list& nodes) {
         } else if (simple.is_point()) {
             g_node& help = make_help_point_at(simple, simple.level, nodes);
             help.set_cluster_id(current_partition().fresh_identity_id());
-            return move_attachments(simple, curve, help);
+            return hand_over_dependence(simple, curve, help);
         }
     }
 }
