@@ -281,6 +281,11 @@ class PatternedLines(unittest.TestCase):
         ]:
             with self.subTest(source=source, copy=copy):
                 self.assertEqual(self.holds(source, copy, 1, first), holds)
+        # Within the resolution of the centre a pair turns as rounding takes it: that shows no step either.
+        near = (Shape("circle", 1e-9 + 1e-10j, radius=1e-9), Shape("circle", 1e-9 + 7e-11j, radius=1e-9), 1)
+        for copy, holds in [(2j, True), (3j, False)]:
+            with self.subTest(copy=copy, first="near the centre"):
+                self.assertEqual(self.holds(Shape("point", 2 + 0j), Shape("point", copy), 1, near), holds)
 
 
 def measured(statements, name, solved=None):
