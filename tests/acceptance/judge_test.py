@@ -281,6 +281,11 @@ class PatternedLines(unittest.TestCase):
         ]:
             with self.subTest(source=source, copy=copy):
                 self.assertEqual(self.holds(source, copy, 1, first), holds)
+        # Within the resolution of the centre a pair turns as rounding takes it: that shows no step either.
+        near = (Shape("circle", 1e-9 + 1e-10j, radius=1e-9), Shape("circle", 1e-9 + 7e-11j, radius=1e-9), 1)
+        for copy, holds in [(2j, True), (3j, False)]:
+            with self.subTest(copy=copy, first="near the centre"):
+                self.assertEqual(self.holds(Shape("point", 2 + 0j), Shape("point", copy), 1, near), holds)
 
 
 def measured(statements, name, solved=None):
@@ -372,6 +377,11 @@ class CloseExtremes(unittest.TestCase):
         spline = Shape("spline", degree=3, controls=(1e-9, 0j, 5 + 1j, -44.8319219980779 - 35.722423698418204j,
                                                      -20.13736506569157 + 1e-09j))
         above = Shape("point", 1e-9 + 0.001j)
+        # A spline that runs up through the origin and turns back 0.0001 beside it, all between two samples.
+        hairpin = Shape("spline", degree=3, controls=(0.025700451100873378 - 5.8108634603985383j,
+                                                      -0.012647241997827829 + 6.2637165530939551j,
+                                                      -0.022799472139776154 - 3.7362782945158752j,
+                                                      0.094908985540187923 - 6.8084656750917301j))
         for curve, point, value, holds in [
             (tip, Shape("point", 0j), 10, True),
             (tip, Shape("point", 0j), 10.5, False),
@@ -380,6 +390,8 @@ class CloseExtremes(unittest.TestCase):
             (flat, beside, 10.001, False),  # between the two
             (spline, above, 0.001, True),  # from its end
             (spline, above, 0.002, False),
+            (hairpin, Shape("point", 0j), 1e-9, True),  # where it passes, not where it turns back
+            (hairpin, Shape("point", 0j), 5e-5, False),
         ]:
             with self.subTest(curve=curve.kind, value=value):
                 self.assertEqual(abs(distance(point, curve, value)[0]) < 1e-6, holds)
