@@ -107,9 +107,11 @@ private:
             const auto holds = [&listed](const g_node* member) {
                 return member != &listed && member->is_fixed_geometry();
             };
-            // So does a fixed control point of a member spline, which the set holds with the spline.
-            const auto copy_holds = [&listed](const g_node& member) {
-                return &member.original_node() != &listed && holds_its_set(member);
+            // So does a fixed control point of a member spline, which the set holds with the spline, and a
+            // control point that the set of a fixed spline keeps in place.
+            const auto copy_holds = [&listed, &set](const g_node& member) {
+                return &member.original_node() != &listed &&
+                       (holds_its_set(member) || held_by_a_set_of_its_spline(member, set));
             };
             if (std::ranges::none_of(set.dependants.attached, holds) &&
                 std::ranges::none_of(set.members, copy_holds))
