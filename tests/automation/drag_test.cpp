@@ -684,6 +684,22 @@ TEST(move, a_set_that_cannot_follow_its_member_stays_whole) {
     }
 }
 
+// The fixed spline k keeps its control point b, and with it b's set: the set may only turn about b, so the
+// member l, moved along, goes back with its set, and k keeps its shape. A fixed member is held by k as
+// well, and goes back with its set.
+TEST(move, a_member_of_a_set_held_by_a_control_point_of_a_fixed_spline_stays_with_the_set) {
+    for (const char* member : {"line l 9 6 0 1", "circle l 6 -3 3", "line l 9 6 0 1 \n fix l"}) {
+        SCOPED_TRACE(member);
+        host h("point a -10 -10 \n point b -10 -10 \n point c -7 -4 \n spline k 2 c b a \n fix k \n" +
+               std::string(member) + " \n set s b l");
+        const vec2 line = h.at("l"), inside = h.on_curve("k", 0.5).point;
+        EXPECT_EQ(move_one(h, "l", {4, -10}), RKN_M_AND_E_SOLVED);
+        EXPECT_TRUE(is_at(h, "l", line));
+        EXPECT_TRUE(is_at(h, "b", {-10, -10}));
+        EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
+    }
+}
+
 // A fixed circle that the host moves carries its set, whose circle c has left it for its centre's coincidence
 // with p. What stands for c in the set holds c's centre and no radius: c lies where it stands in, the set
 // came after f, and f stays where the host put it.

@@ -107,9 +107,11 @@ private:
             const auto holds = [&listed](const g_node* member) {
                 return member != &listed && member->is_fixed_geometry();
             };
-            // So does a fixed control point of a member spline, which the set holds with the spline.
-            const auto copy_holds = [&listed](const g_node& member) {
-                return &member.original_node() != &listed && holds_its_set(member);
+            // So does a fixed control point of a member spline, which the set holds with the spline, and a
+            // control point that the set of a fixed spline keeps in place.
+            const auto copy_holds = [&listed, &set](const g_node& member) {
+                return &member.original_node() != &listed &&
+                       (holds_its_set(member) || held_by_a_set_of_its_spline(member, set));
             };
             if (std::ranges::none_of(set.dependants.attached, holds) &&
                 std::ranges::none_of(set.members, copy_holds))
@@ -121,7 +123,15 @@ private:
         const auto stays = [&followed](const g_node* member) {
             return !member->is_fixed_geometry() || unmoved_by(member->geometry(), followed);
         };
-        if (!std::ranges::all_of(set.dependants.attached, stays)) return return_to_start(set);
+        // A copy of a control point that the set of its spline keeps in place holds the body as a fixed
+        // member does; the point itself stands outside, where the motion has not yet taken it.
+        const auto copy_stays = [&set, &followed](const g_node& member) {
+            return !held_by_a_set_of_its_spline(member, set) ||
+                   unmoved_by(member.proxied_node()->geometry(), followed);
+        };
+        if (!std::ranges::all_of(set.dependants.attached, stays) ||
+            !std::ranges::all_of(set.members, copy_stays))
+            return return_to_start(set);
         for (g_node* member : set.dependants.attached)
             if (stands_outside(set, *member) && !member->is_fixed_geometry() && !is_dependent_curve(*member))
                 set_position_recursive(*member, followed);

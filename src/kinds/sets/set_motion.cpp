@@ -188,6 +188,8 @@ bool left_in_place_by(const g_node& point, const set_g_node& self) {
            distance(point.geometry().generic_point(), *left->pivot) < res_linear();
 }
 
+} // namespace
+
 bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self) {
     const g_node* point = member.proxied_node();
     if (!point || !point->is_point()) return false;
@@ -201,8 +203,6 @@ bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self) {
     }
     return false;
 }
-
-} // namespace
 
 void set_g_node::apply_transform(move_kind kind, const transform* motion, const double*, bool) {
     if (!motion || move().state != move_state::released) return;

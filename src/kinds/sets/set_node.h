@@ -224,4 +224,8 @@ bool only_a_collapse_meets(const scalable_set_g_node& set, const half_edge& edge
 // them, and the carry that brings them back must leave the set where it is.
 bool holds_its_set(const g_node& member, stand_ins whose = stand_ins::all, const carry_walk* carry = nullptr);
 
+// Whether the member is a copy of a control point that the set of the point's spline keeps where it is: it
+// holds its own set there as a fixed member would.
+bool held_by_a_set_of_its_spline(const g_node& member, const set_g_node& self);
+
 } // namespace rkn
