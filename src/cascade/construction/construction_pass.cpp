@@ -177,6 +177,13 @@ void known_geometry_worklist(node_list& nodes, construction_run& run, const node
         g_node& node = *waiting.back();
         waiting.pop_back();
         if (done.is_set(node) || &node == run.trial_set) continue;
+        // A geometry without twins that is offered nothing and is not fully known reads none of its
+        // constraints, and its construction would change nothing.
+        if (!node.is_set() && !node.is_parameter_like() && !node.may_have_bundle_edges() &&
+            !run.offered(node) && !run.fully_knows(node)) {
+            done.set(node);
+            continue;
+        }
         // The bundle stands until a constraint changes.
         const std::uint64_t revision = graph_revision;
         node_stack bundle = bundle_nodes(node);
