@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 namespace rkn {
 namespace {
@@ -83,12 +85,35 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     return false;
 }
 
+// The nodes and set members of the partition's list, taken for the seeding of a run and taken again for
+// putting its moves back only where the list has changed since. The list's revision leaves out the members
+// of its sets, so a list that holds a set is always taken again.
+class listed_nodes {
+public:
+    explicit listed_nodes(node_list& list)
+        : list_(list), revision_(list.revision()), taken_(nodes_and_members_of(list)) {}
+
+    std::span<g_node* const> as_taken() const {
+        return {taken_.data(), static_cast<std::size_t>(taken_.size())};
+    }
+    const node_snapshot& as_they_stand() {
+        const auto is_set = [](const g_node* node) { return node->is_set(); };
+        if (list_.revision() != revision_ || std::any_of(taken_.begin(), taken_.end(), is_set))
+            taken_ = nodes_and_members_of(list_);
+        return taken_;
+    }
+
+private:
+    node_list& list_;
+    std::uint32_t revision_;
+    node_snapshot taken_;
+};
+
 // Only in the trial of a set does fixed geometry move.
-void take_back_moves(partition& part, const construction_run& run) {
+void take_back_moves(partition& part, const construction_run& run, const node_snapshot& nodes) {
     // A node's geometry lies apart from it, so each node is fetched some steps before its turn, and then its
     // geometry.
     constexpr int ahead = node_fetch::stage_distance;
-    const node_snapshot nodes = nodes_and_members_of(part.unknown_list);
     for (int i = 0; i < nodes.size(); ++i) {
         if (i + 2 * ahead < nodes.size()) node_fetch::node_itself(nodes[i + 2 * ahead]);
         if (i + ahead < nodes.size() && !nodes[i + ahead]->is_parameter_like())
@@ -125,13 +150,14 @@ bool nothing_to_place(partition& part) {
 void construct_from_fixed_geometry(partition& part, visited_nodes& known_sets) {
     if (nothing_to_place(part)) return concentric_tangent_pass(part);
     construction_run run;
-    run.seed(part.unknown_list, knowledge::sources::fixed);
+    listed_nodes listed(part.unknown_list);
+    run.seed(listed.as_taken(), knowledge::sources::fixed);
     concentric_tangent_pass(part);
     circular_pattern_centre_step(part.unknown_list, run);
     known_geometry_worklist(part.unknown_list, run);
     for (g_node* set : nodes_of(part.unknown_list, any_set))
         if (run.fully_knows(set)) known_sets.add(set);
-    take_back_moves(part, run);
+    take_back_moves(part, run, listed.as_they_stand());
 }
 
 void construct_from_set(partition& part, set_g_node& set, const std::vector<g_node*>& all_sets) {
@@ -144,7 +170,7 @@ void construct_from_set(partition& part, set_g_node& set, const std::vector<g_no
     run.seed(set.members, knowledge::sources::all);
     for (g_node* other : all_sets) as_set(*other).clear_single_anchor_cache();
     known_geometry_worklist(part.unknown_list, run);
-    take_back_moves(part, run);
+    take_back_moves(part, run, nodes_and_members_of(part.unknown_list));
 }
 
 void apply_rules_of_kind(g_node& node) {

@@ -216,8 +216,13 @@ knowledge::gained_nodes knowledge::propagate_all_aspects(g_node& node) {
 }
 
 void knowledge::seed(node_list& nodes, sources taken) {
+    const node_snapshot listed = nodes_and_members_of(nodes);
+    seed(std::span<g_node* const>(listed.data(), listed.size()), taken);
+}
+
+void knowledge::seed(std::span<g_node* const> nodes, sources taken) {
     node_snapshot found;
-    for (g_node* node : nodes_and_members_of(nodes))
+    for (g_node* node : nodes)
         if (taken != sources::fixed || is_anchor(node) || is_anchor(set_of(node))) found.push_back(node);
     for (known aspect : {known::all, known::position, known::direction, known::radius, known::major_radius,
                          known::minor_radius}) {

@@ -9,6 +9,7 @@
 #include "graph/graph_revision.h"
 
 #include <cstdint>
+#include <span>
 
 namespace rkn {
 
@@ -100,6 +101,8 @@ public:
     // From the fixed geometry among the nodes, or from every one of them.
     enum class sources : bool { fixed, all };
     void seed(node_list& nodes, sources taken);
+    // The same, from the nodes and set members of a list as `nodes_and_members_of` gives them.
+    void seed(std::span<g_node* const> nodes, sources taken);
 
 private:
     static const graph_element* key_of(constraint_ref constraint);
