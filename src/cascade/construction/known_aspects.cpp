@@ -134,7 +134,9 @@ void knowledge::offer_to_neighbours(g_node& node, known before, known now) {
         const known aspect = handed_over(type);
         const bool hands = aspect != known::nothing ? has_any(now, aspect) && !has_any(before, aspect)
                                                     : newly_full && is_measure(type);
-        if (hands && !is_adjustable_dimension(edge.constraint())) offered_.set(edge.far_node());
+        if (!hands || is_adjustable_dimension(edge.constraint())) return;
+        known& handed = offered_.value_of(&edge.far_node());
+        handed = handed | (aspect != known::nothing ? aspect : known::all);
     });
 }
 
