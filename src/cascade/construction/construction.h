@@ -75,6 +75,8 @@ bool solve_linear_pattern_locally(node_construction& work);
 void circular_pattern_centre_step(node_list& nodes, knowledge& so_far);
 // Constructs, in turn, every node that what the run knows may help to place: at first those of `beside`
 // where it is given, then what their constructions lead to.
-void known_geometry_worklist(node_list& nodes, construction_run& run, const node_set* beside = nullptr);
+// `nodes_now`, where given, holds the nodes of the list as `nodes_of` gives them now.
+void known_geometry_worklist(node_list& nodes, construction_run& run, const node_set* beside = nullptr,
+                             const node_snapshot* nodes_now = nullptr);
 
 } // namespace rkn

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 namespace rkn {
 namespace {
@@ -55,12 +57,10 @@ void construct_shared_value(construction_run& run, internal_unknown& unknown) {
 
 // The last comes first. Points on two curves are hard to place, and wait for whatever else can be known of
 // them.
-std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
+std::vector<g_node*> first_worklist(const node_snapshot& listed, const g_node* trial_set) {
     std::vector<g_node*> waiting;
-    // The list's kind index, which seeding the run has brought up to date, stands in for a walk of its ring.
     // The test of a node is short, so the node is fetched a good many steps before it.
     constexpr std::size_t ahead = 4 * node_fetch::stage_distance;
-    const node_snapshot listed = nodes_of(nodes);
     for (int i = 0; i < listed.size(); ++i) {
         if (i + static_cast<int>(ahead) < listed.size())
             node_fetch::node_itself(listed[i + static_cast<int>(ahead)]);
@@ -83,12 +83,43 @@ std::vector<g_node*> first_worklist(node_list& nodes, const g_node* trial_set) {
     return false;
 }
 
+// The nodes of the partition's list, taken once for the pass. The steps that read them again take them
+// again only where the list has changed since, or holds a set: the list's revision leaves out the members
+// of its sets. Without a set the nodes and the set members are the nodes alone.
+class listed_nodes {
+public:
+    explicit listed_nodes(node_list& list)
+        : list_(list), revision_(list.revision()), taken_(nodes_and_members_of(list)),
+          holds_set_(
+              std::any_of(taken_.begin(), taken_.end(), [](const g_node* node) { return node->is_set(); })) {}
+
+    // As `nodes_and_members_of` gives them now. Each answer holds until the next question.
+    const node_snapshot& with_members() {
+        if (stands()) return taken_;
+        return fresh_ = nodes_and_members_of(list_);
+    }
+    // As `nodes_of` gives them now; the same.
+    const node_snapshot& own() {
+        if (stands()) return taken_;
+        return fresh_ = nodes_of(list_);
+    }
+    // False only where the list holds no set.
+    bool may_hold_set() const { return !stands(); }
+
+private:
+    bool stands() const { return !holds_set_ && list_.revision() == revision_; }
+
+    node_list& list_;
+    std::uint32_t revision_;
+    node_snapshot taken_, fresh_;
+    bool holds_set_;
+};
+
 // Only in the trial of a set does fixed geometry move.
-void take_back_moves(partition& part, const construction_run& run) {
+void take_back_moves(partition& part, const construction_run& run, const node_snapshot& nodes) {
     // A node's geometry lies apart from it, so each node is fetched some steps before its turn, and then its
     // geometry.
     constexpr int ahead = node_fetch::stage_distance;
-    const node_snapshot nodes = nodes_and_members_of(part.unknown_list);
     for (int i = 0; i < nodes.size(); ++i) {
         if (i + 2 * ahead < nodes.size()) node_fetch::node_itself(nodes[i + 2 * ahead]);
         if (i + ahead < nodes.size() && !nodes[i + ahead]->is_parameter_like())
@@ -122,16 +153,19 @@ bool nothing_to_place(partition& part) {
 }
 
 // Notes the sets that turn out to be known.
-void construct_from_fixed_geometry(partition& part, visited_nodes& known_sets) {
+void construct_from_fixed_geometry(partition& part, listed_nodes& listed, visited_nodes& known_sets) {
     if (nothing_to_place(part)) return concentric_tangent_pass(part);
     construction_run run;
-    run.seed(part.unknown_list, knowledge::sources::fixed);
+    const node_snapshot& seeded = listed.with_members();
+    run.seed(std::span<g_node* const>(seeded.data(), static_cast<std::size_t>(seeded.size())),
+             knowledge::sources::fixed);
     concentric_tangent_pass(part);
     circular_pattern_centre_step(part.unknown_list, run);
-    known_geometry_worklist(part.unknown_list, run);
-    for (g_node* set : nodes_of(part.unknown_list, any_set))
-        if (run.fully_knows(set)) known_sets.add(set);
-    take_back_moves(part, run);
+    known_geometry_worklist(part.unknown_list, run, nullptr, &listed.own());
+    if (listed.may_hold_set())
+        for (g_node* set : nodes_of(part.unknown_list, any_set))
+            if (run.fully_knows(set)) known_sets.add(set);
+    take_back_moves(part, run, listed.with_members());
 }
 
 void construct_from_set(partition& part, set_g_node& set, const std::vector<g_node*>& all_sets) {
@@ -144,7 +178,7 @@ void construct_from_set(partition& part, set_g_node& set, const std::vector<g_no
     run.seed(set.members, knowledge::sources::all);
     for (g_node* other : all_sets) as_set(*other).clear_single_anchor_cache();
     known_geometry_worklist(part.unknown_list, run);
-    take_back_moves(part, run);
+    take_back_moves(part, run, nodes_and_members_of(part.unknown_list));
 }
 
 void apply_rules_of_kind(g_node& node) {
@@ -165,9 +199,10 @@ void apply_rules_of_kind(g_node& node) {
 
 } // namespace
 
-void known_geometry_worklist(node_list& nodes, construction_run& run, const node_set* beside) {
+void known_geometry_worklist(node_list& nodes, construction_run& run, const node_set* beside,
+                             const node_snapshot* nodes_now) {
     node_set done;
-    std::vector<g_node*> listed = first_worklist(nodes, run.trial_set);
+    std::vector<g_node*> listed = first_worklist(nodes_now ? *nodes_now : nodes_of(nodes), run.trial_set);
     if (beside) std::erase_if(listed, [&](const g_node* node) { return !beside->is_set(*node); });
     for (std::vector<g_node*> waiting = std::move(listed); !waiting.empty();) {
         // The worklist is taken from its back.
@@ -177,6 +212,13 @@ void known_geometry_worklist(node_list& nodes, construction_run& run, const node
         g_node& node = *waiting.back();
         waiting.pop_back();
         if (done.is_set(node) || &node == run.trial_set) continue;
+        // A geometry without twins that is offered nothing and is not fully known reads none of its
+        // constraints, and its construction would change nothing.
+        if (!node.is_set() && !node.is_parameter_like() && !node.may_have_bundle_edges() &&
+            !run.offered(node) && !run.fully_knows(node)) {
+            done.set(node);
+            continue;
+        }
         // The bundle stands until a constraint changes.
         const std::uint64_t revision = graph_revision;
         node_stack bundle = bundle_nodes(node);
@@ -199,12 +241,15 @@ void known_geometry_worklist(node_list& nodes, construction_run& run, const node
 void construction_pass(partition& part) {
     const scoped_value<bool> walking(walk_flag, true);
     visited_nodes known_sets;
-    if (part.counts.fixed_geometry > 0) construct_from_fixed_geometry(part, known_sets);
-    const std::vector<g_node*> sets = part.unknown_list.members_of_kinds(static_cast<kind_mask>(any_set));
+    listed_nodes listed(part.unknown_list);
+    if (part.counts.fixed_geometry > 0) construct_from_fixed_geometry(part, listed, known_sets);
+    const std::vector<g_node*> sets =
+        listed.may_hold_set() ? part.unknown_list.members_of_kinds(static_cast<kind_mask>(any_set))
+                              : std::vector<g_node*>();
     for (g_node* set : sets)
         if (!known_sets.contains(set)) construct_from_set(part, as_set(*set), sets);
 
-    for_each_bundle(part.unknown_list, kinds::any, apply_rules_of_kind);
+    for_each_bundle_of(listed.own(), apply_rules_of_kind);
     spline_symmetry_pass(part);
     tangency_point_rule(part);
     for (g_node* set : sets) set_shared_line_rule(*set);

@@ -87,11 +87,12 @@ void prune_normal_tangencies(const circle_group& group) {
             if (!tangency->is_line()) continue;
             std::optional<bool> anchored; // looked for once a contact needs it
             for (link contact : contacts) {
-                if (!contact->is_point() ||
-                    !point_coincides_with_g(contact->geometry(), tangency->geometry()))
-                    continue;
+                if (!contact->is_point()) continue;
+                // A line that no fixed geometry holds has no normal here, and its contacts need no test.
                 if (!anchored) anchored = anchor_of(tangency) != nullptr;
-                if (*anchored && anchor_of(contact)) normals.add(tangency, contact, ++count);
+                if (!*anchored) break;
+                if (point_coincides_with_g(contact->geometry(), tangency->geometry()) && anchor_of(contact))
+                    normals.add(tangency, contact, ++count);
             }
         }
     }

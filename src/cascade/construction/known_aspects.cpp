@@ -134,7 +134,9 @@ void knowledge::offer_to_neighbours(g_node& node, known before, known now) {
         const known aspect = handed_over(type);
         const bool hands = aspect != known::nothing ? has_any(now, aspect) && !has_any(before, aspect)
                                                     : newly_full && is_measure(type);
-        if (hands && !is_adjustable_dimension(edge.constraint())) offered_.set(edge.far_node());
+        if (!hands || is_adjustable_dimension(edge.constraint())) return;
+        known& handed = offered_.value_of(&edge.far_node());
+        handed = handed | (aspect != known::nothing ? aspect : known::all);
     });
 }
 
@@ -216,8 +218,13 @@ knowledge::gained_nodes knowledge::propagate_all_aspects(g_node& node) {
 }
 
 void knowledge::seed(node_list& nodes, sources taken) {
+    const node_snapshot listed = nodes_and_members_of(nodes);
+    seed(std::span<g_node* const>(listed.data(), listed.size()), taken);
+}
+
+void knowledge::seed(std::span<g_node* const> nodes, sources taken) {
     node_snapshot found;
-    for (g_node* node : nodes_and_members_of(nodes))
+    for (g_node* node : nodes)
         if (taken != sources::fixed || is_anchor(node) || is_anchor(set_of(node))) found.push_back(node);
     for (known aspect : {known::all, known::position, known::direction, known::radius, known::major_radius,
                          known::minor_radius}) {

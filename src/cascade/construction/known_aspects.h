@@ -9,6 +9,7 @@
 #include "graph/graph_revision.h"
 
 #include <cstdint>
+#include <span>
 
 namespace rkn {
 
@@ -70,9 +71,16 @@ public:
     // The geometries of a constraint of three (a midpoint, a symmetry, a pattern) learn from nodes further
     // away, so where the model has one every node is offered. Offers outlast what is forgotten. They are
     // stale once `graph_revision` moves, as a constraint that is attached would offer nothing, and from then
-    // on every node is offered.
+    // on every node is offered. A node without twins cannot take an aspect that it has already, so what it
+    // was handed counts only while it lacks some of it; a node that has twins takes for them too.
     bool offered(const g_node& node) const {
-        return offered_everywhere_ || graph_revision != revision_ || offered_.is_set(node);
+        if (offered_everywhere_ || graph_revision != revision_) return true;
+        const known* handed = offered_.find(&node);
+        if (!handed || node.may_have_bundle_edges() || overlap(*handed, known::all)) return handed != nullptr;
+        const known* found = nodes_.find(&node);
+        const known held = found ? *found : known::nothing;
+        return !overlap(held, known::all) &&
+               (static_cast<unsigned>(*handed) & ~static_cast<unsigned>(held)) != 0;
     }
 
     constraint_use use_of(constraint_ref constraint) const;
@@ -100,6 +108,8 @@ public:
     // From the fixed geometry among the nodes, or from every one of them.
     enum class sources : bool { fixed, all };
     void seed(node_list& nodes, sources taken);
+    // The same, from the nodes and set members of a list as `nodes_and_members_of` gives them.
+    void seed(std::span<g_node* const> nodes, sources taken);
 
 private:
     static const graph_element* key_of(constraint_ref constraint);
@@ -111,7 +121,8 @@ private:
     pointer_map<graph_element, constraint_use> uses_;
     bool offered_everywhere_;
     std::uint64_t revision_; // of the graph, when the knowledge began
-    node_set offered_;
+    // The aspects handed to each node, and `all` where a neighbour became fully known.
+    pointer_map<g_node, known> offered_;
 };
 
 // A set in which one member can be moved alone, or which is fixed as a whole.

@@ -53,18 +53,23 @@ private:
     node_set marked_;
 };
 
-// Calls `rule` with the first node, in ring order, of every bundle of the wanted kinds. A bundle is taken as
-// it stands after its call, so nodes that the rule joins to it get no call of their own.
-// Each node is fetched from memory some steps before its turn, with the first few of its constraints and the
-// nodes at their far ends.
+// Calls `rule` with the first node, in the order given, of every bundle that the nodes meet. A bundle is
+// taken as it stands after its call, so nodes that the rule joins to it get no call of their own. Each node
+// is fetched from memory some steps before its turn, with the first few of its constraints and the nodes at
+// their far ends.
 template <class Rule>
-void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
+void for_each_bundle_of(const node_snapshot& nodes, Rule&& rule) {
     visited_nodes done;
-    node_fetch::for_each_fetched_ahead(nodes_of(list, wanted), [&](g_node& node) {
+    node_fetch::for_each_fetched_ahead(nodes, [&](g_node& node) {
         if (done.contains(node)) return;
         rule(node);
         done.add_bundle(node);
     });
+}
+// The same, of the nodes of the wanted kinds of a list, in ring order.
+template <class Rule>
+void for_each_bundle(node_list& list, kinds wanted, Rule&& rule) {
+    for_each_bundle_of(nodes_of(list, wanted), std::forward<Rule>(rule));
 }
 
 enum class walk { descend, skip, stop };
