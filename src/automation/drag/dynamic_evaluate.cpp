@@ -267,6 +267,11 @@ private:
         };
         for (g_node* proxy : point.sub_nodes()) take(*proxy);
         for (const half_edge& edge : point.all_edges()) take(edge.far_node());
+        // A cluster that stands for the set may have taken the identity over onto a proxy of its own: the
+        // set that holds a spline of the point still keeps its copy among its members.
+        for (const g_node* spline : point.dependants.attached)
+            if (const g_node* set = spline->is(geometry_kind::spline) ? spline->parent_set() : nullptr)
+                for (g_node& inside : *set->member_list()) take(inside);
         return copies;
     }
 

@@ -112,11 +112,26 @@ transform at_own_size(transform motion, vec2 centre) {
     return motion;
 }
 
+// Where a rigid set that goes along is taken at its own size: at a member that is tied to geometry outside
+// the set, so that the tie goes where the motion takes it, else at its first member that is not a line.
+vec2 own_size_centre_of(const g_node& set) {
+    const g_node* fallback = nullptr;
+    for (const g_node& member : *set.member_list()) {
+        if (member.is_line() || member.is_parameter_like()) continue;
+        for (const half_edge& edge : member.attached_edges())
+            if (edge.far_node().parent_set() != &set) return member.geometry().generic_point();
+        if (!fallback) fallback = &member;
+    }
+    return fallback ? fallback->geometry().generic_point() : vec2{};
+}
+
 // When all the fixed members have moved, the members start by going along. A set keeps its shape, and a
 // circle or an ellipse whose radius the offsets would shrink through its floor keeps its size: the guards of
 // the iteration hold a radius only on its way down, and would keep one that starts below zero. A circle whose
 // radius is no unknown of the solve goes along at its own size, as nothing in the solve would bring a scaled
-// radius back: a circle that stands for the member of a set would leave that set's shape.
+// radius back: a circle that stands for the member of a set would leave that set's shape. So does a rigid
+// set, where the fixed members that it follows are a scalable set that has grown or shrunk: scaled along, it
+// would be out of its shape before the iteration starts, and nothing in the solve scales it back.
 void realign(subproblem& sub) {
     const auto has_shape = [](const member_record& record) { return !record.node->is_parameter_like(); };
     const auto reference = std::find_if(sub.members.begin(), sub.members.end(), has_shape);
@@ -139,6 +154,10 @@ void realign(subproblem& sub) {
         g_node& node = *member.node;
         if (node.is(geometry_kind::circle_variant)) {
             node.compose_transform(at_own_size(motion, node.geometry().circle_center()), true);
+            continue;
+        }
+        if (node.is(geometry_kind::set)) {
+            node.compose_transform(at_own_size(motion, own_size_centre_of(node)), true);
             continue;
         }
         const bool rigidly = node.is_set() || !keeps_radii_above_floor(node, motion);

@@ -164,6 +164,13 @@ bool copies_of_one_node(const g_node& copy, const g_node& counterpart) {
     return false;
 }
 
+// A set's stand-in for geometry that another set holds, as for a control point of its spline: the two sets
+// keep that geometry each as its own, and the stand-in can hand it no place in its set.
+bool kept_apart_by_two_sets(const g_node& copy, const g_node& counterpart) {
+    const g_node* other = counterpart.parent_set();
+    return is_set_stand_in(copy) && other && other != copy.parent_set();
+}
+
 bool is_moved_with_open_offsets(const g_node& node) { return node.is_moved() && any_offset_unresolved(node); }
 
 template <class Test>
@@ -289,7 +296,8 @@ void merge_member_proxy(g_node& proxy, g_node& target) {
     for (g_node* copy : marked_component(proxy)) {
         const auto counterpart = counterparts.find(&copy->original_node());
         if (copy->proxied_node() && counterpart != counterparts.end() && counterpart->second != copy &&
-            copies_of_one_node(*copy, *counterpart->second)) {
+            copies_of_one_node(*copy, *counterpart->second) &&
+            !kept_apart_by_two_sets(*copy, *counterpart->second)) {
             // A copy that stands in a set for a node outside every set hands the node its place there.
             if (g_node* set = copy->parent_set(); set && !counterpart->second->parent_set())
                 counterpart->second->move_to(*set->member_list());
