@@ -253,7 +253,8 @@ private:
     }
 
     // The copies that stand in for a point in the sets of the splines it defines, other than its own set: its
-    // proxies there, and the copies its identities reach.
+    // proxies there, those that stand in there for a proxy that a split took out of such a set, and the
+    // copies its identities reach.
     static std::vector<g_node*> copies_in_sets_of_splines(const g_node& member) {
         std::vector<g_node*> copies;
         const g_node& point = member.original_node();
@@ -265,7 +266,10 @@ private:
                 std::ranges::find(copies, &copy) == copies.end())
                 copies.push_back(&copy);
         };
-        for (g_node* proxy : point.sub_nodes()) take(*proxy);
+        for (g_node* proxy : point.sub_nodes()) {
+            take(*proxy);
+            for (g_node* inner : proxy->sub_nodes()) take(*inner);
+        }
         for (const half_edge& edge : point.all_edges()) take(edge.far_node());
         // A cluster that stands for the set may have taken the identity over onto a proxy of its own: the
         // set that holds a spline of the point still keeps its copy among its members.

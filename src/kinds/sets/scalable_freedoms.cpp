@@ -112,11 +112,12 @@ bool stands_for(const g_node& copy, const g_node& node) {
 
 // The ties of a stand-in can go over to free copies of the fixed geometry, when a piece of the drawing is cut
 // out at that geometry to be solved apart and carried onto it afterwards: the copies that the stand-in, or a
-// copy that a cluster search made of it, is tied to.
+// copy that a cluster search made of it, is tied to. The stand-in is the one that a fixed member leaves in
+// its place, or a member's copy of fixed geometry, as a set keeps of a fixed control point of its spline.
 small_vector<const g_node*> free_copies_tied_to(const g_node& stand_in) {
     small_vector<const g_node*> copies;
     for (const g_node* node = &stand_in; node; node = node->proxied_node()) {
-        if (!node->is_a(node_class::cluster_proxy)) continue;
+        if (!node->is_a(node_class::cluster_proxy) && !node->is_a(node_class::member_proxy)) continue;
         for (half_edge& edge : node->all_edges()) {
             const g_node& other = edge.far_node();
             if (other.is_fixed_geometry() || &other.original_node() != &node->original_node() ||

@@ -7,6 +7,7 @@
 #include "graph/constraints/d_predicates.h"
 #include "graph/edge_walk.h"
 #include "graph/walks/move_visitors.h"
+#include "kinds/sets/set_ties.h"
 #include "resolution/internal/part_proxies.h"
 
 #include <algorithm>
@@ -111,19 +112,31 @@ bool dragged_by_a_fixed_member(const g_node& set) {
     });
 }
 
+// Whether a cut has handed all the ties of a copy in a set to the copy it made of it in a piece: the piece's
+// own split then brings that copy onto the set wherever the set goes, and with it the geometry it is tied to,
+// where no set of that geometry's own holds it elsewhere.
+bool ties_handed_to_a_piece(const g_node& copy) {
+    if (!copy.has_sub_nodes() || has_live_constraint(copy)) return false;
+    return std::any_of(copy.sub_nodes().begin(), copy.sub_nodes().end(),
+                       [&](const g_node* piece_copy) { return piece_copy->proxied_node() == &copy; });
+}
+
 // Whether a copy in a set ties the set to the geometry it stands for, so that it must sit on it once the
 // piece is carried: a split has carried it there in this pass, or that geometry has been placed in this pass
 // and the copy has been on it since, or the motion carries the copy onto it, as a motion that brings one set
 // onto its geometry does to the copies in another set that shares members with it (`onto`, where the walk
 // reached that set through a copy of its own). Fixed geometry that the host leaves where it is ties the set
 // wherever it has been, placed or not, if the copy sits on it. Geometry that the pass leaves unplaced,
-// outside any set, ties the set wherever the copy lies, for nothing else will bring the two together.
+// outside any set, ties the set wherever the copy lies, for nothing else will bring the two together. A copy
+// whose ties went to a piece ties nothing to geometry in no set: that geometry may lie where the piece was
+// placed, to be carried with it later.
 bool holds_its_set_there(const g_node& copy, const g_node& source, const transform* onto) {
     if (copy.is_resolved()) return false;
     if (source.is_fixed_geometry() && !source.is_moved()) return copy_sits_on(copy, source);
     if (source.is_resolved()) return false;
     if (!source.parent_set() && left_unplaced(source) && !dragged_by_a_fixed_member(*copy.parent_set()))
         return true;
+    if (!source.home_set() && ties_handed_to_a_piece(copy)) return false;
     if (copy_sits_on(copy, source)) return copy.proxy_flag() || ordered_in_this_pass(source);
     return onto && sits_on(moved_copy(copy.geometry(), *onto), source.geometry(), placed_by::kind);
 }
