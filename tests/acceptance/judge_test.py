@@ -273,6 +273,9 @@ class PatternedLines(unittest.TestCase):
     def test_a_first_pair_at_the_centre_shows_no_step_and_every_turn_will_do(self):
         at_centre = Shape("circle", 0j, radius=1.0)
         first = (at_centre, at_centre, 1)
+        # Nor does a pair nearer to it than the resolution, whatever turn its numbers make.
+        near = (Shape("circle", -6e-12 + 5e-12j, radius=1.0), Shape("circle", -6e-12 + 4.8e-12j, radius=1.0), 1)
+        self.assertTrue(self.holds(Shape("point", 2 + 0j), Shape("point", 2j), 1, near))
         for source, copy, holds in [
             (at_centre, at_centre, True),  # the pair itself, which no turn moves
             (at_centre, Shape("circle", 2 + 0j, radius=1.0), False),  # nor takes off the centre
