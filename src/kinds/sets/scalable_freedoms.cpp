@@ -177,6 +177,15 @@ bool held_by_the_solve(const g_node& stand_in) {
     return counted;
 }
 
+// Whether the solve counts any tie of the stand-in to another copy of its geometry among its constraints.
+bool tied_in_the_solve(const g_node& stand_in) {
+    for (half_edge& edge : stand_in.all_edges())
+        if (&edge.far_node().original_node() == &stand_in.original_node() &&
+            edge.constraint().solver_record())
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool holds_its_set(const g_node& member, stand_ins whose, const carry_walk* carry) {
@@ -191,6 +200,7 @@ bool holds_its_set(const g_node& member, stand_ins whose, const carry_walk* carr
         if (!lies_where_its_original_lies(member.geometry(), original.geometry())) return false;
         return not_taken_by_free_copies(member, carry);
     case stand_ins::not_held_by_the_solve: return !held_by_the_solve(member);
+    case stand_ins::untied_in_the_solve: return !tied_in_the_solve(member);
     }
     return true;
 }
@@ -202,6 +212,10 @@ std::optional<motion_left> set_g_node::held_motion() const {
 std::optional<motion_left> set_g_node::motion_left_by_holders(stand_ins whose) const {
     return rigid_motion_left_by(members,
                                 [whose](const g_node& member) { return holds_its_set(member, whose); });
+}
+
+std::optional<motion_left> set_g_node::held_in_the_solve() const {
+    return motion_left_by_holders(stand_ins::untied_in_the_solve);
 }
 
 std::optional<motion_left> set_g_node::motion_left_by_member(const g_node& holder) const {

@@ -9,10 +9,11 @@ namespace rkn {
 
 // Which stand-ins of unmoved fixed geometry hold a set, besides its fixed members: all of them, against a
 // motion of the set; when a split carries the set, only those that lie on that geometry and whose ties still
-// reach it, not those tied to a free copy of it; and in the steps of a numeric solve, only those that the
+// reach it, not those tied to a free copy of it; in the steps of a numeric solve, only those that the
 // solve does not hold there itself, through a tie to that geometry that it counts among its constraints and
-// does not bind to the value that the others give it.
-enum class stand_ins { all, tied_to_fixed_geometry, not_held_by_the_solve };
+// does not bind to the value that the others give it; and in the unknowns that the solve gives the set, those
+// of which it counts no tie at all, so that nothing in it but the stand-in says where the set stands.
+enum class stand_ins { all, tied_to_fixed_geometry, not_held_by_the_solve, untied_in_the_solve };
 
 // A carry of a set: its motion, and the copies outside the set that it has moved already.
 struct carry_walk {
@@ -57,6 +58,11 @@ public:
     std::optional<motion_left> motion_left_by_holders(stand_ins whose = stand_ins::all) const;
     // The same for one member alone.
     std::optional<motion_left> motion_left_by_member(const g_node& holder) const;
+    // What a numeric solve leaves the set among its unknowns: what its fixed members leave it, and for a
+    // rigid set what its stand-ins for fixed geometry leave it where the solve counts no tie of theirs. Every
+    // step of the solve keeps to that much, so the set-up holds the rest, and a sub-problem that such a set
+    // holds needs no gauge.
+    virtual std::optional<motion_left> held_in_the_solve() const;
     // The fixed members leave the set no motion at all, where they lie: two at one place leave a turn about
     // it, and lines that all run one way a slide along them.
     virtual bool held_by_fixed_members() const;
@@ -150,6 +156,7 @@ public:
     transform carried_motion(const transform& asked,
                              const pointer_set<g_node>* moved_already = nullptr) const;
     std::optional<motion_left> held_motion() const override;
+    std::optional<motion_left> held_in_the_solve() const override { return held_motion(); }
     // Two or more fixed members that keep a scalable set in place may leave it a scale or a turn about the
     // one point they keep, as two lines leave it a scale about where they cross: that point, for such a set.
     std::optional<vec2> pivot_left_by_fixed_members() const;

@@ -5,6 +5,7 @@
 #include "graph/unknowns/r_node.h"
 #include "graph/unknowns/v_node.h"
 #include "kinds/offsets/offset_tree.h"
+#include "kinds/sets/set_node.h"
 #include "kinds/splines/spline_node.h"
 #include "numeric/assembly/freedom_layout.h"
 #include "numeric/entries.h"
@@ -21,7 +22,16 @@ void hold(member_record& member, int freedom) {
     if (freedom >= 0 && freedom < member.freedom_count) member.freedoms[freedom].state = freedom_state::gauge;
 }
 
-bool held_from_outside(const subproblem& sub) { return !sub.fixed_members.empty() || sub.is_anchored(); }
+// A set that its fixed members, or its stand-ins for fixed geometry, hold in the solve holds the sub-problem
+// as fixed members do.
+bool holds_a_set(const member_record& member) {
+    const auto* set = node_cast<set_g_node>(*member.node);
+    return set && set->held_in_the_solve();
+}
+
+bool held_from_outside(const subproblem& sub) {
+    return !sub.fixed_members.empty() || sub.is_anchored() || any_of(sub.members, holds_a_set);
+}
 
 template <class Test>
 member_record* first_member(subproblem& sub, Test test) {

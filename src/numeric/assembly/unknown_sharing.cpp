@@ -368,13 +368,41 @@ private:
             if (item.attached_edges().empty() || !shape_has_direction(item) ||
                 !same_or_opposite_direction_id(item, node_) || !related(set, item, relation_class::direction))
                 continue;
-            if (set.is_moving()) set.node->compose_transform(alignment_of(item), false);
+            const int turn = rotation_freedom_index(sub_, *set.node);
+            if (record_.is_moving() && any_in_state(set, turn, turn + 1, freedom_state::held)) {
+                if (!take_held_rotation(item)) return;
+            } else if (set.is_moving()) {
+                set.node->compose_transform(alignment_of(item), false);
+            }
             return take_rotation(set);
         }
     }
 
     bool may_take_rotation(const member_record& other) const {
         return has_rotation() && other.owns(rotation_freedom_index(sub_, *other.node));
+    }
+
+    // A set that the solve keeps from turning keeps its direction, so the sharing runs the other way, as in
+    // `take_held`: the moving source turns onto the set's item and holds its rotation too. Only where the
+    // rotation is the source's own unknown and nothing has taken it yet; else the two keep their own, and a
+    // relation between them keeps its row. Handed to the set, the source's unknown would turn the source
+    // alone, away from the set that its steps leave where it is.
+    bool take_held_rotation(const g_node& item) {
+        if (!record_.owns(rotation_) || !record_.freedoms[rotation_].is_unknown()) return false;
+        for (const member_record& member : sub_.members) {
+            const int turn = rotation_freedom_index(sub_, *member.node);
+            if (&member != &record_ && turn >= 0 && turn < member.freedom_count &&
+                member.freedoms[turn].owner == &record_)
+                return false;
+        }
+        if (const std::optional<transform> back = inverse(alignment_of(item))) {
+            if (record_.node->is_set())
+                record_.node->compose_transform(*back, false);
+            else
+                record_.node->geometry().compose_mode_transform(*back);
+        }
+        if (sub_.shares_unknowns) record_.freedoms[rotation_].state = freedom_state::held;
+        return true;
     }
 
     void take_rotation(member_record& other) const {
