@@ -92,12 +92,17 @@ void partition::forget_evaluation() {
 }
 
 void partition::forget_evaluation_for_edit(bool lasting) {
-    const bool could_step_back =
-        forgotten_for_edit ? step_back_kept : stage != solve_stage::none && stage != solve_stage::at_initial;
+    const bool could_step_back = step_back_stands();
     std::vector<const d_node_base*> added = std::move(added_since_edit);
     forget_evaluation();
     forgotten_for_edit = true;
     step_back_kept = could_step_back && !lasting;
+    added_since_edit = std::move(added);
+}
+
+void partition::keep_step_back_of_merged(std::vector<const d_node_base*> added) {
+    forgotten_for_edit = true;
+    step_back_kept = true;
     added_since_edit = std::move(added);
 }
 

@@ -100,8 +100,17 @@ public:
     // then takes back only what is free to move. An edit that a later one may take back (a constraint added,
     // until it is erased) is not `lasting`.
     void forget_evaluation_for_edit(bool lasting = true);
+    // Whether the last step could still be taken back: nothing has forgotten it, or only edits that may yet
+    // be taken back (the constraints of `added_since_edit`, while they are there).
+    bool step_back_stands() const {
+        return forgotten_for_edit ? step_back_kept
+                                  : stage != solve_stage::none && stage != solve_stage::at_initial;
+    }
     // Whether every edit since the evaluation has been taken back, so that its step back still stands.
     bool edits_taken_back() const { return forgotten_for_edit && step_back_kept && added_since_edit.empty(); }
+    // Takes on the step back of partitions merged into this one, which forgot their evaluations for the merge
+    // alone: it stands while theirs all stood, with the constraints that each had added since.
+    void keep_step_back_of_merged(std::vector<const d_node_base*> added);
     // As `forget_evaluation`, and the queued chirality requests are dropped.
     void forget_evaluation_and_requests();
     // As `forget_evaluation`, and internal nodes are dropped even if nothing was solved.
