@@ -94,10 +94,22 @@ void partition::forget_evaluation() {
 void partition::forget_evaluation_for_edit(bool lasting) {
     const bool could_step_back = step_back_stands();
     std::vector<const d_node_base*> added = std::move(added_since_edit);
+    std::vector<const d_node_base*> added_before = std::move(added_before_step);
     forget_evaluation();
     forgotten_for_edit = true;
     step_back_kept = could_step_back && !lasting;
     added_since_edit = std::move(added);
+    added_before_step = std::move(added_before);
+}
+
+void partition::begin_step_afresh() {
+    std::vector<const d_node_base*> added = std::move(added_since_edit);
+    invalidate();
+    added_before_step = std::move(added);
+}
+
+bool partition::takes_back_addition(const d_node_base& constraint) {
+    return std::erase(added_since_edit, &constraint) != 0 || std::erase(added_before_step, &constraint) != 0;
 }
 
 void partition::keep_step_back_of_merged(std::vector<const d_node_base*> added) {
@@ -127,6 +139,7 @@ void partition::invalidate() {
     forgotten_for_edit = false;
     step_back_kept = false;
     added_since_edit.clear();
+    added_before_step.clear();
 }
 
 void partition::forget_changes_and_request() {
@@ -146,6 +159,7 @@ void partition::clear_status_data() {
     forgotten_for_edit = false;
     step_back_kept = false;
     added_since_edit.clear();
+    added_before_step.clear();
 }
 
 void partition::drop_internal_nodes() {

@@ -111,6 +111,14 @@ public:
     // Takes on the step back of partitions merged into this one, which forgot their evaluations for the merge
     // alone: it stands while theirs all stood, with the constraints that each had added since.
     void keep_step_back_of_merged(std::vector<const d_node_base*> added);
+    // An evaluation begins that solves the model afresh, as `invalidate` leaves it: its step back leads to
+    // before the constraints added since the last step. Any other step begins with `begin_step_on_plan`, or
+    // forgets them.
+    void begin_step_afresh();
+    void begin_step_on_plan() { added_before_step.clear(); }
+    // Whether erasing `constraint` takes back its addition, since the last step or just before it, rather
+    // than changing the model that the last step solved; it is no longer counted among those added.
+    bool takes_back_addition(const d_node_base& constraint);
     // As `forget_evaluation`, and the queued chirality requests are dropped.
     void forget_evaluation_and_requests();
     // As `forget_evaluation`, and internal nodes are dropped even if nothing was solved.
@@ -183,6 +191,9 @@ public:
     // lasted; the constraints added since, while they are there.
     bool step_back_kept = false;
     std::vector<const d_node_base*> added_since_edit;
+    // The constraints added between the step before the last and the last, while they are there: the last
+    // step's step back leads to the model without them.
+    std::vector<const d_node_base*> added_before_step;
 
     // What the host has changed since.
     pending_change change_kind = pending_change::unknown;
