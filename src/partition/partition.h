@@ -188,7 +188,8 @@ public:
     // erased), and not for a failure or a reset, and nothing has been analysed since.
     bool forgotten_for_edit = false;
     // Through those edits, the evaluation could be stepped back from before the first, and no edit since has
-    // lasted; the constraints added since, while they are there.
+    // lasted; the constraints added since the last step, while they are there (a split that hands them on
+    // leaves them in the partitions that it makes or fills, for their first step to take up).
     bool step_back_kept = false;
     std::vector<const d_node_base*> added_since_edit;
     // The constraints added between the step before the last and the last, while they are there: the last
