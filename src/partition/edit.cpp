@@ -179,8 +179,8 @@ g_node* partition_add_pattern(partition& p, void* item, g_node& base) {
 
 void partition_erase_d(partition& p, d_node& constraint) {
     if (p.core.is_being_erased(constraint)) return;
-    // Erasing a constraint added since the evaluation takes that edit back.
-    const bool added_since = std::erase(p.added_since_edit, &constraint) != 0;
+    // Erasing a constraint added since the step that an undo takes back takes that edit back.
+    const bool added_since = p.takes_back_addition(constraint);
     p.drop_chirality_requests();
     p.forget_evaluation_for_edit(!added_since);
     erase(p, constraint);

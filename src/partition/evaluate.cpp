@@ -24,7 +24,8 @@
 namespace rkn {
 
 void begin_full_evaluation(partition& p, evaluation_kind kind, bool keep_help_positions) {
-    p.invalidate();
+    // The analyses of the automatic operations take no step that an undo could take back.
+    kind == evaluation_kind::full ? p.begin_step_afresh() : p.invalidate();
     p.kind = kind;
     set_position_mode(position_mode::solved);
     partition_sort_and_reset_nodes(p, keep_help_positions);
@@ -46,6 +47,7 @@ publication_mode begin_incremental_evaluation(partition& p, evaluation_kind kind
     const bool leaves_solution =
         from_initial && (p.stage == solve_stage::published || p.stage == solve_stage::at_previous);
     if (leaves_solution) set_position_mode(position_mode::solved);
+    p.begin_step_on_plan();
     if (p.stage == solve_stage::at_initial) {
         partition_swap_saved_statuses(p);
         partition_swap_spline_records(p);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace rkn {
 namespace {
@@ -99,17 +100,25 @@ merged_partition merge_partitions(partitioned_model& core, partition& first, par
     partition& target = *given[0];
     bool merged = false;
     bool brings_copies = false;
+    // The merge alone changes nothing that an undo takes back: what each partition could step back, the
+    // merged one can.
+    bool step_back_stands = target.step_back_stands();
+    std::vector<const d_node_base*> added = target.added_since_edit;
     for (auto other = given.begin() + 1; other != given.end(); ++other) {
         partition* const folded = *other;
         if (!folded || folded == &target) continue;
         std::replace(other, given.end(), folded, static_cast<partition*>(nullptr));
         if (!std::exchange(merged, true)) forget_in_scope(target);
+        step_back_stands &= folded->step_back_stands();
+        added.insert(added.end(), folded->added_since_edit.begin(), folded->added_since_edit.end());
         brings_copies |= folded->holds_copies;
         fold_partition(*folded, target);
     }
     if (brings_copies) merge_duplicate_copies(target);
-    if (merged) note_touched_partition(core, target);
-    return {target, merged};
+    if (!merged) return {target, false};
+    if (step_back_stands) target.keep_step_back_of_merged(std::move(added));
+    note_touched_partition(core, target);
+    return {target, true};
 }
 
 merged_partition merge_all_partitions(partitioned_model& core) {

@@ -92,12 +92,29 @@ void partition::forget_evaluation() {
 }
 
 void partition::forget_evaluation_for_edit(bool lasting) {
-    const bool could_step_back =
-        forgotten_for_edit ? step_back_kept : stage != solve_stage::none && stage != solve_stage::at_initial;
+    const bool could_step_back = step_back_stands();
     std::vector<const d_node_base*> added = std::move(added_since_edit);
+    std::vector<const d_node_base*> added_before = std::move(added_before_step);
     forget_evaluation();
     forgotten_for_edit = true;
     step_back_kept = could_step_back && !lasting;
+    added_since_edit = std::move(added);
+    added_before_step = std::move(added_before);
+}
+
+void partition::begin_step_afresh() {
+    std::vector<const d_node_base*> added = std::move(added_since_edit);
+    invalidate();
+    added_before_step = std::move(added);
+}
+
+bool partition::takes_back_addition(const d_node_base& constraint) {
+    return std::erase(added_since_edit, &constraint) != 0 || std::erase(added_before_step, &constraint) != 0;
+}
+
+void partition::keep_step_back_of_merged(std::vector<const d_node_base*> added) {
+    forgotten_for_edit = true;
+    step_back_kept = true;
     added_since_edit = std::move(added);
 }
 
@@ -122,6 +139,7 @@ void partition::invalidate() {
     forgotten_for_edit = false;
     step_back_kept = false;
     added_since_edit.clear();
+    added_before_step.clear();
 }
 
 void partition::forget_changes_and_request() {
@@ -141,6 +159,7 @@ void partition::clear_status_data() {
     forgotten_for_edit = false;
     step_back_kept = false;
     added_since_edit.clear();
+    added_before_step.clear();
 }
 
 void partition::drop_internal_nodes() {

@@ -100,8 +100,25 @@ public:
     // then takes back only what is free to move. An edit that a later one may take back (a constraint added,
     // until it is erased) is not `lasting`.
     void forget_evaluation_for_edit(bool lasting = true);
+    // Whether the last step could still be taken back: nothing has forgotten it, or only edits that may yet
+    // be taken back (the constraints of `added_since_edit`, while they are there).
+    bool step_back_stands() const {
+        return forgotten_for_edit ? step_back_kept
+                                  : stage != solve_stage::none && stage != solve_stage::at_initial;
+    }
     // Whether every edit since the evaluation has been taken back, so that its step back still stands.
     bool edits_taken_back() const { return forgotten_for_edit && step_back_kept && added_since_edit.empty(); }
+    // Takes on the step back of partitions merged into this one, which forgot their evaluations for the merge
+    // alone: it stands while theirs all stood, with the constraints that each had added since.
+    void keep_step_back_of_merged(std::vector<const d_node_base*> added);
+    // An evaluation begins that solves the model afresh, as `invalidate` leaves it: its step back leads to
+    // before the constraints added since the last step. Any other step begins with `begin_step_on_plan`, or
+    // forgets them.
+    void begin_step_afresh();
+    void begin_step_on_plan() { added_before_step.clear(); }
+    // Whether erasing `constraint` takes back its addition, since the last step or just before it, rather
+    // than changing the model that the last step solved; it is no longer counted among those added.
+    bool takes_back_addition(const d_node_base& constraint);
     // As `forget_evaluation`, and the queued chirality requests are dropped.
     void forget_evaluation_and_requests();
     // As `forget_evaluation`, and internal nodes are dropped even if nothing was solved.
@@ -171,9 +188,13 @@ public:
     // erased), and not for a failure or a reset, and nothing has been analysed since.
     bool forgotten_for_edit = false;
     // Through those edits, the evaluation could be stepped back from before the first, and no edit since has
-    // lasted; the constraints added since, while they are there.
+    // lasted; the constraints added since the last step, while they are there (a split that hands them on
+    // leaves them in the partitions that it makes or fills, for their first step to take up).
     bool step_back_kept = false;
     std::vector<const d_node_base*> added_since_edit;
+    // The constraints added between the step before the last and the last, while they are there: the last
+    // step's step back leads to the model without them.
+    std::vector<const d_node_base*> added_before_step;
 
     // What the host has changed since.
     pending_change change_kind = pending_change::unknown;

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <optional>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 
 namespace rkn {
@@ -123,8 +124,9 @@ int host_geometry_count(partition& p) {
 // Numbers every node of the pool with the partition that it is to go to, from 1, and then moves it there.
 class pool_splitter {
 public:
-    explicit pool_splitter(partition& pool)
-        : pool_(pool), last_(static_cast<partition&>(*pool.previous_member())), walk_(pool, reached_) {
+    pool_splitter(partition& pool, std::vector<const d_node_base*> added)
+        : pool_(pool), last_(static_cast<partition&>(*pool.previous_member())), walk_(pool, reached_),
+          added_(std::move(added)) {
         if (&last_ == &pool_) return;
         target_count_ = 1;
         load_ = host_geometry_count(last_);
@@ -159,6 +161,7 @@ private:
     void take_end(d_node& constraint, g_node& line, shared_copy& shared);
     void settle_shared_copies();
     static bool stays_representative(const shared_copy& shared, const partition& target);
+    void hand_back_added(const std::vector<partition*>& targets);
 
     partition& pool_;
     partition& last_; // takes the first components while it has room
@@ -170,6 +173,8 @@ private:
     // partition: once the target moves on it is stale.
     pointer_map<g_node, std::size_t> latest_copy_;
     split_walk walk_;
+    // The constraints that the folded partitions had added since their last steps.
+    std::vector<const d_node_base*> added_;
     int target_count_ = 0;
     int load_ = 0;
     int component_count_ = 0;
@@ -401,6 +406,7 @@ void pool_splitter::distribute() {
     if (&last_ != &pool_) targets.push_back(&last_);
     if (&last_ != &pool_ && last_receives_) {
         const partition_scope scope(last_);
+        added_.insert(added_.end(), last_.added_since_edit.begin(), last_.added_since_edit.end());
         last_.forget_evaluation();
     }
     while (static_cast<int>(targets.size()) < target_count_) targets.push_back(&new_partition(pool_.core));
@@ -444,6 +450,19 @@ void pool_splitter::distribute() {
         merge_duplicate_copies(*target);
     }
     pool_.holds_copies = false;
+    hand_back_added(targets);
+}
+
+// Each constraint added since its partition's last step is still so in the partition that it went to, whose
+// next step solves afresh.
+void pool_splitter::hand_back_added(const std::vector<partition*>& targets) {
+    if (added_.empty()) return;
+    const std::unordered_set<const d_node_base*> added(added_.begin(), added_.end());
+    for (partition* target : targets) {
+        if (target == &last_ && !last_receives_) continue;
+        for (const d_node& constraint : target->constraint_list)
+            if (added.contains(&constraint)) target->added_since_edit.push_back(&constraint);
+    }
 }
 
 // An extension that evaluates the model itself needs it in one piece.
@@ -461,15 +480,18 @@ bool evaluate_partitions(partitioned_model& core) {
     if (!core.partitioning_enabled || (core.touched_partitions.empty() && pool.is_empty())) return false;
 
     const partition_scope scope(pool);
-    pool.forget_evaluation();
     const std::vector<partition*> touched = std::exchange(core.touched_partitions, {});
+    std::vector<const d_node_base*> added = pool.added_since_edit;
+    for (const partition* folded : touched)
+        added.insert(added.end(), folded->added_since_edit.begin(), folded->added_since_edit.end());
+    pool.forget_evaluation();
     for (auto folded = touched.rbegin(); folded != touched.rend(); ++folded) fold_partition(**folded, pool);
     merge_duplicate_copies(pool);
     prepare_pool(pool);
     if (abort_requested()) return true;
 
     const scoped_value numbers_in_use(walk_flag, true);
-    pool_splitter splitter(pool);
+    pool_splitter splitter(pool, std::move(added));
     splitter.number_components();
     splitter.distribute();
     return true;

@@ -451,6 +451,28 @@ TEST(drag, undo_to_the_start_after_a_fix_leaves_fixed_geometry_that_the_fixed_pa
     }
 }
 
+TEST(drag, undo_after_a_constraint_that_joined_two_parts_was_added_and_erased_takes_both_back) {
+    // p and q lie in parts of their own, each with a copy of X. g joins them and goes again: each part goes
+    // back as it would have alone, p over the drag's last call or to where the drag began, q nowhere.
+    struct expected {
+        RKN_undo_mode mode;
+        vec2 p, q;
+    };
+    for (const expected& undo : {expected{RKN_UNDO_TO_PREVIOUS, {3.5, 5}, {-3, 6}},
+                                 expected{RKN_UNDO_TO_INITIAL, {3, 5}, {-3, 6}}}) {
+        host h(axes + "point p 3 3 \n distance d p X 5 \n point q -3 3 \n distance e q X 6 \n evaluate \n"
+                      "drag p 1 1 2 \n distance g p q 1 \n erase g");
+        h.solver().undo_evaluation(undo.mode);
+        EXPECT_TRUE(is_at(h, "p", undo.p)) << undo.mode;
+        EXPECT_TRUE(is_at(h, "q", undo.q)) << undo.mode;
+        // A second undo takes the first back.
+        h.solver().undo_evaluation(undo.mode);
+        EXPECT_TRUE(is_at(h, "p", {4, 5})) << undo.mode;
+        EXPECT_TRUE(is_at(h, "q", {-3, 6})) << undo.mode;
+        EXPECT_EQ(h.status("d"), "D_SOLVED");
+    }
+}
+
 TEST(drag, the_older_calls_take_a_radius_with_the_transform) {
     host h(
         axes +
