@@ -722,6 +722,32 @@ TEST(move, a_member_of_a_set_held_by_a_control_point_of_a_fixed_spline_stays_wit
     }
 }
 
+// The same holds where the host moves the set itself, where the set may scale about b, and where the set
+// lies in another set: b stays, and whatever the host moves comes back to it.
+TEST(move, a_set_held_by_a_control_point_of_a_fixed_spline_stays_however_it_is_reached) {
+    const struct {
+        const char* sets;
+        const char* moved;
+    } cases[] = {
+        {"set s b l", "s"},
+        {"scalable_set s b l", "l"},
+        {"scalable_set s b l", "s"},
+        {"set s b l \n point m 3 3 \n set t s m", "l"},
+        {"set s b l \n point m 3 3 \n set t s m", "s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sets) + " moving " + c.moved);
+        host h("point a -10 -10 \n point b -10 -10 \n point c -7 -4 \n spline k 2 c b a \n fix k \n"
+               "line l 9 6 0 1 \n" +
+               std::string(c.sets));
+        const vec2 line = h.at("l"), inside = h.on_curve("k", 0.5).point;
+        EXPECT_EQ(move_one(h, c.moved, {4, -10}), RKN_M_AND_E_SOLVED);
+        EXPECT_TRUE(is_at(h, "l", line));
+        EXPECT_TRUE(is_at(h, "b", {-10, -10}));
+        EXPECT_TRUE(lies_at(h.on_curve("k", 0.5).point, inside));
+    }
+}
+
 // A fixed circle that the host moves carries its set, whose circle c has left it for its centre's coincidence
 // with p. What stands for c in the set holds c's centre and no radius: c lies where it stands in, the set
 // came after f, and f stays where the host put it.
