@@ -95,7 +95,8 @@ void hold_what_fixed_members_take(const subproblem& sub, member_record& record) 
     const auto* set = node_cast<set_g_node>(*record.node);
     if (!set) return;
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
-    const std::optional<motion_left> left = set->held_in_the_solve();
+    const std::optional<motion_left> left =
+        sub.shares_unknowns ? set->held_in_the_solve() : set->held_motion();
     if (!left) return;
     if (!left->turns) hold(rotation_freedom_index(sub, *set));
     if (node_cast<scalable_set_g_node>(*set) && !left->scales) hold(scale_freedom);
