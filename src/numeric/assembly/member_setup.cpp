@@ -90,12 +90,14 @@ void set_scales(const subproblem& sub, g_node& node, derivative_record& record) 
 // scale or the turn about their point that they leave it; a slide along the line that holds a set is stepped
 // along the axis nearer to that line. A rigid set's stand-ins for fixed geometry that no tie of the solve
 // holds hold it as its fixed members do, in every step: given as unknowns, the turn that they keep would
-// go to whatever shares it, which would turn alone.
+// go to whatever shares it, which would turn alone. The search for what conflicts holds nothing of the sort:
+// out of its count, those freedoms would take with them the rows that only the set could meet.
 void hold_what_fixed_members_take(const subproblem& sub, member_record& record) {
     const auto* set = node_cast<set_g_node>(*record.node);
     if (!set) return;
     const auto hold = [&](int freedom) { record.freedoms[freedom].state = freedom_state::held; };
-    const std::optional<motion_left> left = set->held_in_the_solve();
+    const std::optional<motion_left> left =
+        sub.shares_unknowns ? set->held_in_the_solve() : set->held_motion();
     if (!left) return;
     if (!left->turns) hold(rotation_freedom_index(sub, *set));
     if (node_cast<scalable_set_g_node>(*set) && !left->scales) hold(scale_freedom);
