@@ -314,10 +314,25 @@ std::optional<transform> kept_circle_motion(const internal_geometry& g, double s
         const double lost = std::abs(back->apply_radius(now.radius) - from_radius) * std::abs(sized->scale);
         return lost <= std::max(start_rounding * last_place * now.radius, centre_lost(*sized));
     };
+    // The sized record steps the centre back to the rounding of its inverse's translation, which a set that
+    // shrank about a pivot far from the start's place makes as many times longer than the pivot's place as
+    // the set shrank; the next pass, whose record keeps no scale, composes that rounding into the centre
+    // unscaled. The solved record, a translation with the radius's offset, keeps the radius to its digits: it
+    // stays where it leads the centre back nearer the start, and a start close to the origin was all that
+    // found its miss too great.
+    const auto solved_steps_back_nearer = [&](const transform& record) {
+        const std::optional<transform> back = inverse(solved), record_back = inverse(record);
+        if (!back || !record_back || !steps_back_to_radius(solved, now.radius, from_radius)) return false;
+        const double miss = length(record_back->apply_point(now.centre) - kept->from);
+        return miss > start_rounding * last_place * extent_of(kept->from) &&
+               length(back->apply_point(now.centre) - kept->from) < miss;
+    };
     if ((kept->record && (grown || radius_swallowed)) ||
         !steps_back_to_radius(offset_record, now.radius, from_radius))
-        if (sized && !(far_translation(*sized, kept->from, now.centre) && offset_keeps_radius()))
+        if (sized && !(far_translation(*sized, kept->from, now.centre) && offset_keeps_radius())) {
             kept->record = sized;
+            if (solved_steps_back_nearer(*sized)) return std::nullopt;
+        }
     return kept->record;
 }
 

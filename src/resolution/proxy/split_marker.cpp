@@ -259,6 +259,32 @@ std::optional<transform> grown_onto(const scalable_set_g_node& set, const g_node
     return motion;
 }
 
+// A rigid motion that carries the copies of two points onto their points to the resolution leaves the one
+// that it does not take exactly off its point by as much as the two grew apart, which a scalable set takes
+// as a scale: beyond the rounding there, the set grows onto both, and carries its other members, however
+// near one of the points, in proportion.
+void grow_onto_points(const g_node& a, const g_node& b, transform& motion) {
+    const scalable_set_g_node* growing = may_grow_onto(a, b);
+    if (!growing) return;
+    const g_node &a_source = *a.proxied_node(), &b_source = *b.proxied_node();
+    const auto miss = [&](const transform& t, const g_node& copy, const g_node& source) {
+        return length(t.apply_point(copy.geometry().generic_point()) - source.geometry().generic_point());
+    };
+    const auto reach = [](const g_node& copy, const g_node& source) {
+        return std::max({extent_of(copy.geometry().generic_point()),
+                         extent_of(source.geometry().generic_point()),
+                         extent_of(copy.geometry().generic_point(coords::base)),
+                         extent_of(source.geometry().generic_point(coords::base))});
+    };
+    const double rigid_miss = std::max(miss(motion, a, a_source), miss(motion, b, b_source));
+    if (rigid_miss <= start_rounding * res_epsilon * std::max(reach(a, a_source), reach(b, b_source))) return;
+    const std::optional<transform> grown = grown_onto(*growing, a, a_source, b, b_source);
+    if (!grown) return;
+    const transform taken = growing->carried_motion(*grown);
+    if (std::max(miss(taken, a, a_source), miss(taken, b, b_source)) >= rigid_miss) return;
+    motion = *grown;
+}
+
 // Units in the last place that carrying a set onto its members leaves in numbers of their size.
 constexpr double carried_rounding_units = 4;
 
@@ -388,7 +414,10 @@ bool pair_split_marker::motion_onto_sources(transform& motion) {
                  &b_source = *proxied_at(1);
     if (transform_between_g(motion, a.geometry(), a_source.geometry(), &b.geometry(), &b_source.geometry(),
                             !keeps_direction)) {
-        if (first_is_copy_ && second_is_copy_ && !keeps_direction) grow_onto_line_and_point(a, b, motion);
+        if (first_is_copy_ && second_is_copy_ && !keeps_direction) {
+            grow_onto_line_and_point(a, b, motion);
+            grow_onto_points(a, b, motion);
+        }
         return true;
     }
     const scalable_set_g_node* growing =
