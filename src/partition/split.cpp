@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <optional>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 
 namespace rkn {
@@ -457,11 +456,12 @@ void pool_splitter::distribute() {
 // next step solves afresh.
 void pool_splitter::hand_back_added(const std::vector<partition*>& targets) {
     if (added_.empty()) return;
-    const std::unordered_set<const d_node_base*> added(added_.begin(), added_.end());
+    std::ranges::sort(added_);
     for (partition* target : targets) {
         if (target == &last_ && !last_receives_) continue;
         for (const d_node& constraint : target->constraint_list)
-            if (added.contains(&constraint)) target->added_since_edit.push_back(&constraint);
+            if (std::ranges::binary_search(added_, static_cast<const d_node_base*>(&constraint)))
+                target->added_since_edit.push_back(&constraint);
     }
 }
 
@@ -481,7 +481,7 @@ bool evaluate_partitions(partitioned_model& core) {
 
     const partition_scope scope(pool);
     const std::vector<partition*> touched = std::exchange(core.touched_partitions, {});
-    std::vector<const d_node_base*> added = pool.added_since_edit;
+    std::vector<const d_node_base*> added = std::exchange(pool.added_since_edit, {});
     for (const partition* folded : touched)
         added.insert(added.end(), folded->added_since_edit.begin(), folded->added_since_edit.end());
     pool.forget_evaluation();
