@@ -258,8 +258,22 @@ private:
             const bool slid_along = one->g_type == RKN_LINE;
             const double off_line = std::abs((one->point.x - was.point.x) * was.direction.y -
                                              (one->point.y - was.point.y) * was.direction.x);
-            if ((slid_along ? off_line : moved) > tolerance || (slid_along && turned > tolerance))
+            // An ellipse turned half round is the same ellipse; a parametric curve is not the same curve.
+            const bool has_axis = one->g_type == RKN_LINE || one->g_type == RKN_ELLIPSE;
+            const double reoriented =
+                one->g_type == RKN_PARAMETRIC
+                    ? std::hypot(one->direction.x - was.direction.x, one->direction.y - was.direction.y)
+                : has_axis ? turned
+                           : 0;
+            if ((slid_along ? off_line : moved) > tolerance || reoriented > tolerance) {
+                if (echo_)
+                    std::fprintf(
+                        stderr,
+                        "#= %s: (%.17g, %.17g) along (%.17g, %.17g) -> (%.17g, %.17g) along (%.17g, %.17g)\n",
+                        one->name.c_str(), was.point.x, was.point.y, was.direction.x, was.direction.y,
+                        one->point.x, one->point.y, one->direction.x, one->direction.y);
                 fault(*one, "is fixed and moved");
+            }
         }
         judge_fixed_curves(dragged);
         if (undone) return;
