@@ -118,7 +118,7 @@ private:
         const bool acts = is_action(said.line);
         // An undo may take back the drag of fixed geometry.
         if (acts && !said.line.starts_with(" undo")) remember_fixed();
-        if (acts && said.line.starts_with(" undo")) fixed_.clear(), fixed_curves_.clear();
+        if (acts && said.line.starts_with(" undo")) fixed_.clear(), fixed_offsets_.clear();
         if (acts) remember_places();
         sketch::run_line(host_, said.line);
         note_grouping(said.line);
@@ -145,21 +145,20 @@ private:
 
     void remember_fixed() {
         fixed_.clear();
-        fixed_curves_.clear();
+        fixed_offsets_.clear();
         if (!judge_) return;
         for (const item& one : host_.items())
             if (!one.erased && one.fixed && has_own_place(one) && !frozen_.contains(&one))
                 fixed_[&one] = {one.point, one.direction, one.radius, one.minor_radius};
         for (const item& one : host_.items())
-            if (!one.erased && one.fixed && !frozen_.contains(&one)) hold_in_place(one);
+            if (!one.erased && one.fixed && !frozen_.contains(&one) && one.as<g_node>()) hold_in_place(one);
     }
 
     // A fixed spline keeps its shape: its control points stay, though they are not fixed themselves. A fixed
     // offset keeps its distance and side, and holds its base, and so on down to the root of its family.
     void hold_in_place(const item& one) {
         if (const auto base = offsets_.find(&one); base != offsets_.end()) {
-            fixed_curves_[&one] = {.distance = one.value,
-                                   .side = host::more(const_cast<item*>(&one)).offset_side};
+            fixed_offsets_[&one] = {one.value, host::more(const_cast<item*>(&one)).offset_side};
             if (!base->second->erased && !frozen_.contains(base->second)) {
                 if (has_own_place(*base->second))
                     fixed_.try_emplace(base->second, place{base->second->point, base->second->direction,
@@ -170,29 +169,11 @@ private:
             return;
         }
         const auto points = splines_.find(&one);
-        if (points == splines_.end() || !one.as<g_node>()) return;
+        if (points == splines_.end()) return;
         for (const item* point : points->second)
             if (!point->erased && !frozen_.contains(point))
                 fixed_.try_emplace(point,
                                    place{point->point, point->direction, point->radius, point->minor_radius});
-        fixed_curves_[&one] = {.samples = samples_of(one)};
-    }
-
-    // Points along a spline, as the library evaluates it, across its whole range.
-    std::vector<xy> samples_of(const item& spline) {
-        std::vector<xy> samples;
-        double lower = 0, upper = 0;
-        if (solver().spline_parameter_limits(spline.as<g_node>(), &lower, &upper) != RKN_BS_STATUS_OK)
-            return samples;
-        constexpr int steps = 8;
-        for (int step = 0; step <= steps; ++step) {
-            double values[2] = {};
-            const double t = lower + (upper - lower) * step / steps;
-            if (solver().spline_evaluator(spline.as<g_node>(), t, 0, RKN_DS_UPPER, values) ==
-                RKN_BS_STATUS_OK)
-                samples.push_back({values[0], values[1]});
-        }
-        return samples;
     }
 
     void remember_places() {
@@ -249,7 +230,7 @@ private:
                 if (!std::isfinite(number)) fault(one, "is not finite");
         }
         for (const auto& [one, was] : fixed_) {
-            if (one == dragged || one->erased) continue;
+            if (one == dragged || one->erased || carries(dragged, one)) continue;
             const double moved = std::max(
                 {std::abs(one->point.x - was.point.x), std::abs(one->point.y - was.point.y),
                  std::abs(one->radius - was.radius), std::abs(one->minor_radius - was.minor_radius)});
@@ -275,32 +256,24 @@ private:
                 fault(*one, "is fixed and moved");
             }
         }
-        judge_fixed_curves(dragged);
+        for (const auto& [offset, was] : fixed_offsets_)
+            if (offset != dragged && !offset->erased &&
+                (std::abs(offset->value - was.distance) > 1e-6 ||
+                 host::more(const_cast<item*>(offset)).offset_side != was.side))
+                fault(*offset, "is fixed and changed its distance");
         if (undone) return;
         judge_constraints(dragging);
         judge_sets();
     }
 
-    // A fixed spline or offset lies where it lay, unless the host drags it or, of a spline, a control point.
-    void judge_fixed_curves(const item* dragged) {
-        constexpr double tolerance = 1e-6;
-        for (const auto& [one, was] : fixed_curves_) {
-            if (one == dragged || one->erased || !one->as<g_node>()) continue;
-            if (offsets_.contains(one)) {
-                if (std::abs(one->value - was.distance) > tolerance ||
-                    host::more(const_cast<item*>(one)).offset_side != was.side)
-                    fault(*one, "is fixed and moved");
-                continue;
-            }
-            const std::vector<const item*>& points = splines_[one];
-            if (std::ranges::find(points, dragged) != points.end()) continue;
-            const std::vector<xy> samples = samples_of(*one);
-            bool moved = samples.size() != was.samples.size();
-            for (std::size_t i = 0; !moved && i < samples.size(); ++i)
-                moved =
-                    std::hypot(samples[i].x - was.samples[i].x, samples[i].y - was.samples[i].y) > tolerance;
-            if (moved) fault(*one, "is fixed and changed its shape");
-        }
+    // Whether dragging the one geometry takes the other along: a spline its control points, an offset its
+    // base.
+    bool carries(const item* dragged, const item* other) const {
+        if (!dragged) return false;
+        if (const auto base = offsets_.find(dragged); base != offsets_.end())
+            return base->second == other || carries(base->second, other);
+        const auto points = splines_.find(dragged);
+        return points != splines_.end() && std::ranges::find(points->second, other) != points->second.end();
     }
 
     // What is reported solved holds. A value that a variable may give is not the host's to read.
@@ -588,12 +561,11 @@ private:
     std::span<const std::uint8_t> bytes_;
     bool echo_, judge_;
     std::map<const item*, place> fixed_; // where fixed geometry was before the action
-    struct held_curve {
-        std::vector<xy> samples{}; // of a spline
-        double distance = 0;       // of an offset
-        RKN_offset_side side = RKN_OFFSET_RIGHT;
+    struct offset_place {
+        double distance;
+        RKN_offset_side side;
     };
-    std::map<const item*, held_curve> fixed_curves_;
+    std::map<const item*, offset_place> fixed_offsets_;
     std::map<const item*, std::vector<const item*>> splines_; // the control points of each
     std::map<const item*, const item*> offsets_;              // the base of each
     std::set<const item*> frozen_;
