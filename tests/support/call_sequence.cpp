@@ -158,7 +158,7 @@ private:
     // offset keeps its distance and side, and holds its base, and so on down to the root of its family.
     void hold_in_place(const item& one) {
         if (const auto base = offsets_.find(&one); base != offsets_.end()) {
-            fixed_offsets_[&one] = {one.value, host::more(const_cast<item*>(&one)).offset_side};
+            fixed_offsets_[&one] = {one.value, inwards(one)};
             if (!base->second->erased && !frozen_.contains(base->second)) {
                 if (has_own_place(*base->second))
                     fixed_.try_emplace(base->second, place{base->second->point, base->second->direction,
@@ -258,12 +258,18 @@ private:
         }
         for (const auto& [offset, was] : fixed_offsets_)
             if (offset != dragged && !offset->erased &&
-                (std::abs(offset->value - was.distance) > 1e-6 ||
-                 host::more(const_cast<item*>(offset)).offset_side != was.side))
+                (std::abs(offset->value - was.distance) > 1e-6 || inwards(*offset) != was.inwards))
                 fault(*offset, "is fixed and changed its distance");
         if (undone) return;
         judge_constraints(dragging);
         judge_sets();
+    }
+
+    // The library names the sides of a closed curve's offset inside and outside, which are the left and the
+    // right of an open curve.
+    static bool inwards(const item& offset) {
+        const RKN_offset_side side = host::more(const_cast<item*>(&offset)).offset_side;
+        return side == RKN_OFFSET_LEFT || side == RKN_OFFSET_INSIDE;
     }
 
     // Whether dragging the one geometry takes the other along: a spline its control points, an offset its
@@ -563,7 +569,7 @@ private:
     std::map<const item*, place> fixed_; // where fixed geometry was before the action
     struct offset_place {
         double distance;
-        RKN_offset_side side;
+        bool inwards;
     };
     std::map<const item*, offset_place> fixed_offsets_;
     std::map<const item*, std::vector<const item*>> splines_; // the control points of each
