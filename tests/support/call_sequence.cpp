@@ -118,7 +118,7 @@ private:
         const bool acts = is_action(said.line);
         // An undo may take back the drag of fixed geometry.
         if (acts && !said.line.starts_with(" undo")) remember_fixed();
-        if (acts && said.line.starts_with(" undo")) fixed_.clear();
+        if (acts && said.line.starts_with(" undo")) fixed_.clear(), fixed_offsets_.clear();
         if (acts) remember_places();
         sketch::run_line(host_, said.line);
         note_grouping(said.line);
@@ -138,12 +138,42 @@ private:
         double radius, minor_radius;
     };
 
+    // A parametric curve holds its place as a shape does: the host moves its drawing.
+    static bool has_own_place(const item& one) {
+        return one.role == role::shape || (one.role == role::group && one.g_type == RKN_PARAMETRIC);
+    }
+
     void remember_fixed() {
         fixed_.clear();
+        fixed_offsets_.clear();
         if (!judge_) return;
         for (const item& one : host_.items())
-            if (!one.erased && one.fixed && one.role == role::shape && !frozen_.contains(&one))
+            if (!one.erased && one.fixed && has_own_place(one) && !frozen_.contains(&one))
                 fixed_[&one] = {one.point, one.direction, one.radius, one.minor_radius};
+        for (const item& one : host_.items())
+            if (!one.erased && one.fixed && !frozen_.contains(&one) && one.as<g_node>()) hold_in_place(one);
+    }
+
+    // A fixed spline keeps its shape: its control points stay, though they are not fixed themselves. A fixed
+    // offset keeps its distance and side, and holds its base, and so on down to the root of its family.
+    void hold_in_place(const item& one) {
+        if (const auto base = offsets_.find(&one); base != offsets_.end()) {
+            fixed_offsets_[&one] = {one.value, inwards(one)};
+            if (!base->second->erased && !frozen_.contains(base->second)) {
+                if (has_own_place(*base->second))
+                    fixed_.try_emplace(base->second, place{base->second->point, base->second->direction,
+                                                           base->second->radius, base->second->minor_radius});
+                else
+                    hold_in_place(*base->second);
+            }
+            return;
+        }
+        const auto points = splines_.find(&one);
+        if (points == splines_.end()) return;
+        for (const item* point : points->second)
+            if (!point->erased && !frozen_.contains(point))
+                fixed_.try_emplace(point,
+                                   place{point->point, point->direction, point->radius, point->minor_radius});
     }
 
     void remember_places() {
@@ -160,12 +190,23 @@ private:
         std::istringstream words(line);
         std::string verb, name;
         words >> verb >> name;
+        if (verb == "spline") return note_control_points(name, words);
         if (verb != "set" && verb != "scalable_set") return;
         const item* set = host_.find(name);
         if (!set || !set->as<g_node>()) return;
         for (const item* member : set->members)
             for (auto& [other, held] : sets_) std::erase(held, member);
         sets_[set] = {set->members.begin(), set->members.end()};
+    }
+
+    void note_control_points(const std::string& name, std::istringstream& words) {
+        const item* spline = host_.find(name);
+        int degree = 0;
+        if (!spline || !spline->as<g_node>() || !(words >> degree)) return;
+        std::vector<const item*> points;
+        for (std::string point; words >> point;)
+            if (const item* found = host_.find(point)) points.push_back(found);
+        splines_[spline] = std::move(points);
     }
 
     void leave_set(const item& member) {
@@ -189,7 +230,7 @@ private:
                 if (!std::isfinite(number)) fault(one, "is not finite");
         }
         for (const auto& [one, was] : fixed_) {
-            if (one == dragged || one->erased) continue;
+            if (one == dragged || one->erased || carries(dragged, one)) continue;
             const double moved = std::max(
                 {std::abs(one->point.x - was.point.x), std::abs(one->point.y - was.point.y),
                  std::abs(one->radius - was.radius), std::abs(one->minor_radius - was.minor_radius)});
@@ -198,12 +239,47 @@ private:
             const bool slid_along = one->g_type == RKN_LINE;
             const double off_line = std::abs((one->point.x - was.point.x) * was.direction.y -
                                              (one->point.y - was.point.y) * was.direction.x);
-            if ((slid_along ? off_line : moved) > tolerance || (slid_along && turned > tolerance))
+            // An ellipse turned half round is the same ellipse; a parametric curve is not the same curve.
+            const bool has_axis = one->g_type == RKN_LINE || one->g_type == RKN_ELLIPSE;
+            const double reoriented =
+                one->g_type == RKN_PARAMETRIC
+                    ? std::hypot(one->direction.x - was.direction.x, one->direction.y - was.direction.y)
+                : has_axis ? turned
+                           : 0;
+            if ((slid_along ? off_line : moved) > tolerance || reoriented > tolerance) {
+                if (echo_)
+                    std::fprintf(
+                        stderr,
+                        "#= %s: (%.17g, %.17g) along (%.17g, %.17g) -> (%.17g, %.17g) along (%.17g, %.17g)\n",
+                        one->name.c_str(), was.point.x, was.point.y, was.direction.x, was.direction.y,
+                        one->point.x, one->point.y, one->direction.x, one->direction.y);
                 fault(*one, "is fixed and moved");
+            }
         }
+        for (const auto& [offset, was] : fixed_offsets_)
+            if (offset != dragged && !offset->erased &&
+                (std::abs(offset->value - was.distance) > 1e-6 || inwards(*offset) != was.inwards))
+                fault(*offset, "is fixed and changed its distance");
         if (undone) return;
         judge_constraints(dragging);
         judge_sets();
+    }
+
+    // The library names the sides of a closed curve's offset inside and outside, which are the left and the
+    // right of an open curve.
+    static bool inwards(const item& offset) {
+        const RKN_offset_side side = host::more(const_cast<item*>(&offset)).offset_side;
+        return side == RKN_OFFSET_LEFT || side == RKN_OFFSET_INSIDE;
+    }
+
+    // Whether dragging the one geometry takes the other along: a spline its control points, an offset its
+    // base.
+    bool carries(const item* dragged, const item* other) const {
+        if (!dragged) return false;
+        if (const auto base = offsets_.find(dragged); base != offsets_.end())
+            return base->second == other || carries(base->second, other);
+        const auto points = splines_.find(dragged);
+        return points != splines_.end() && std::ranges::find(points->second, other) != points->second.end();
     }
 
     // What is reported solved holds. A value that a variable may give is not the host's to read.
@@ -376,7 +452,8 @@ private:
             const std::string name = fresh();
             const int side = size() % 2, apart = size();
             if (const item* base = curve(); note({"offset", name, base, side, apart}))
-                host_.add_offset(name, base->name, static_cast<RKN_offset_side>(side), apart / 4.0);
+                offsets_[&host_.add_offset(name, base->name, static_cast<RKN_offset_side>(side),
+                                           apart / 4.0)] = base;
         }
     }
 
@@ -490,6 +567,13 @@ private:
     std::span<const std::uint8_t> bytes_;
     bool echo_, judge_;
     std::map<const item*, place> fixed_; // where fixed geometry was before the action
+    struct offset_place {
+        double distance;
+        bool inwards;
+    };
+    std::map<const item*, offset_place> fixed_offsets_;
+    std::map<const item*, std::vector<const item*>> splines_; // the control points of each
+    std::map<const item*, const item*> offsets_;              // the base of each
     std::set<const item*> frozen_;
     std::map<const item*, place> places_; // where the geometry was before the action
     std::map<const item*, std::vector<const item*>> sets_;
