@@ -169,6 +169,29 @@ class ScaleFromAFoldedMember(unittest.TestCase):
             with self.subTest(d_after=d_after):
                 self.assertEqual(self.judged(d_after), holds)
 
+class MissCarriedThroughAGrowth(unittest.TestCase):
+    SHAPE, SHRINK, GROWTH = {"a": (1e-9, 0.0), "b": (1.0, 1.0), "c": (2.0, 0.0)}, 2e-7, 1e6
+
+    def judged(self, shrunk_a, grown_a):
+        """A scalable set shrunk about the origin and then grown a millionfold, with a, which lies within the
+        resolution of the origin, left at `shrunk_a` and then at `grown_a`."""
+        shrunk = {name: (self.SHRINK * x, self.SHRINK * y) for name, (x, y) in self.SHAPE.items()}
+        grown = {name: (self.GROWTH * x, self.GROWTH * y) for name, (x, y) in shrunk.items()}
+        shrunk["a"], grown["a"] = (shrunk_a, 0.0), (grown_a, 0.0)
+        script = GROUND + "".join(f"point {name} {x!r} {y!r}\n" for name, (x, y) in self.SHAPE.items())
+        script += "scalable_set s a b c\n" + "evaluate\n" * 3
+        return verdict(script, [report({**AXIS, **numbers}) for numbers in (self.SHAPE, shrunk, grown)])
+
+    def test_a_miss_within_the_resolution_grows_with_its_set_and_no_more(self):
+        for shrunk_a, grown_a, holds in [
+            (1e-9, 1e-9, True),  # a stays put: off the shrunk shape by its miss there, grown, and right as drawn
+            (1e-9, 3e-2, False),  # but not farther than that miss grown
+            (2e-16, 1e-3, False),  # nor off a shrunk shape that it kept exactly
+        ]:
+            with self.subTest(shrunk_a=shrunk_a, grown_a=grown_a):
+                self.assertEqual(self.judged(shrunk_a, grown_a), holds)
+
+
 class FixedGeometryUndone(unittest.TestCase):
     def judged(self, actions, places):
         """A fixed point f, at 5 + 5i before the actions, reported at each of `places` after them."""
