@@ -450,17 +450,18 @@ bool drag_holds_let_go(const partition& part) {
 // given twice does, the dimensions that follow from the others are bound to what those give them, when they
 // have those values already; the host is told which repeat each other. An edit that gives one another value
 // is then found not consistent when the solution is measured. An evaluation and a drag bind them; a drag,
-// whose values the host has not edited, only where they hold as they stand, and a move, which gives new
-// values, not at all. While a drag still holds a node, only lengths given again between the same spots are
-// bound: they repeat each other whatever holds. Answers whether that leaves rows of full rank; if not, every
-// dimension is to be solved again.
+// whose values the host has not edited, only where they hold as they stand. While a drag still holds a node,
+// and in a move, which puts the nodes it lists where nothing has solved them yet, only lengths given again
+// between the same spots are bound: they repeat each other whatever holds, wherever the move puts them.
+// Answers whether that leaves rows of full rank; if not, every dimension is to be solved again.
 bool bind_repeated_dimensions(subproblem& sub) {
     const partition* part = partition_of(sub);
     const bool evaluating =
         part && (part->kind == evaluation_kind::full || part->kind == evaluation_kind::re_evaluation ||
                  part->kind == evaluation_kind::old_re_evaluation);
-    if (!evaluating && !(part && is_drag(part->kind))) return false;
-    const bool any_dimension = evaluating || drag_holds_let_go(*part);
+    const bool moving = part && part->kind == evaluation_kind::move;
+    if (!evaluating && !moving && !(part && is_drag(part->kind))) return false;
+    const bool any_dimension = evaluating || (!moving && drag_holds_let_go(*part));
     const std::vector<d_node_base*> in_loop = entries_in_dependency(sub);
     const int repeated_lengths = bind_repeated_lengths(sub, in_loop);
     int repeats = repeated_lengths;
