@@ -296,7 +296,7 @@ private:
     // The tie of a node to the copy that stands for it in a set holds the node to the set's shape. Where the
     // cluster has reached the copy another way, that way can run through constraints that the shape cannot
     // meet and that are only later found over defined: pruned, the tie would leave the node free to follow
-    // them off the set. It is kept, and the cluster stays closed without it.
+    // them off the set. It is kept: the cluster is whole without pruning it.
     static bool ties_to_own_set_copy(const half_edge& edge) {
         const g_node& node = edge.node();
         const g_node& other = edge.far_node();
